@@ -1,0 +1,627 @@
+#include "BlockParser_p.h"
+
+#include "MarkdownCore/LineTable.h"
+#include "Platform/MarkdownTree.h"
+#include "Platform/Utf8.h"
+
+#include <vector>
+
+namespace Tarvel {
+
+using Kind = MarkdownBlock::Kind;
+using Tag = MarkdownBlock::Kind::Tag;
+using NodeType = MarkdownNode::Type;
+
+namespace {
+
+constexpr int maximumCountedMarkers = 200;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+qsizetype skipBlanks(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    while (from < to && isBlank(bytes[from]))
+        ++from;
+    return from;
+}
+
+bool holdsOnlyBlanks(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    return skipBlanks(bytes, from, to) >= to;
+}
+
+qsizetype trimTrailingBlanks(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    while (to > from && isBlank(bytes[to - 1]))
+        --to;
+    return to;
+}
+
+bool lineIsBlank(const QByteArray &bytes, const LineTable &lines, qsizetype line)
+{
+    return holdsOnlyBlanks(bytes, lines.lineStart(line), lines.contentEnd(line));
+}
+
+// Trims spaces, tabs and other space separators (Unicode Zs) at both ends.
+QString trimSpaces(const QString &text)
+{
+    auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && isSpace(text[from]))
+        ++from;
+    while (to > from && isSpace(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+std::optional<MarkdownBlock::AlertType> calloutType(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    qsizetype i = skipBlanks(bytes, from, to);
+    if (i >= to || bytes[i] != '>')
+        return std::nullopt;
+    i = skipBlanks(bytes, i + 1, to);
+    const qsizetype end = trimTrailingBlanks(bytes, i, to);
+    const QString rest = Utf8::decodeRepairing(QByteArrayView(bytes.constData() + i, end - i));
+    if (!rest.startsWith(QLatin1String("[!")) || !rest.endsWith(u']') || rest.size() < 3)
+        return std::nullopt;
+    return MarkdownBlock::alertTypeFromRaw(rest.mid(2, rest.size() - 3));
+}
+
+// Offsets i + 1 after an LF in [first, end) at which a footnote definition line starts.
+QList<qsizetype> footnoteStarts(const QByteArray &bytes, qsizetype first, qsizetype end)
+{
+    QList<qsizetype> starts;
+    for (qsizetype i = bytes.indexOf('\n', first); i >= 0 && i + 1 < end; i = bytes.indexOf('\n', i + 1)) {
+        qsizetype lineEnd = bytes.indexOf('\n', i + 1);
+        if (lineEnd < 0 || lineEnd > end)
+            lineEnd = end;
+        if (footnoteLabel(bytes, i + 1, lineEnd))
+            starts.append(i + 1);
+    }
+    return starts;
+}
+
+qsizetype backOverLineBreaks(const QByteArray &bytes, qsizetype offset, qsizetype floor)
+{
+    while (offset > floor && isLineBreak(bytes[offset - 1]))
+        --offset;
+    return offset;
+}
+
+bool isReferenceDefinitionLine(const QString &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line[i] == u' ')
+        ++i;
+    if (i >= line.size() || line[i] != u'[')
+        return false;
+    const qsizetype close = line.indexOf(u']', i + 1);
+    return close >= 0 && close + 1 < line.size() && line[close + 1] == u':';
+}
+
+bool allReferenceDefinitionLines(const QString &text)
+{
+    qsizetype lineStart = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool atEnd = i == n;
+        const QChar c = atEnd ? QChar() : text[i];
+        const bool isBreak = !atEnd
+            && (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
+                || c == QChar(0x2029));
+        if (!atEnd && !isBreak)
+            continue;
+        if (i > lineStart && !isReferenceDefinitionLine(text.mid(lineStart, i - lineStart)))
+            return false;
+        if (!atEnd && c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    return true;
+}
+
+class Parse
+{
+public:
+    Parse(const MarkdownSource &source, bool countsMarkers)
+        : m_bytes(source.bytes()), m_bodyStart(source.bodyStart()), m_countsMarkers(countsMarkers)
+    {
+        m_lines = LineTable::build(m_bytes, m_bodyStart, m_bytes.size());
+    }
+
+    void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
+             MarkdownDocument::MarkerCounts &markers, bool hasBOM);
+
+private:
+    struct Converted
+    {
+        bool valid = false;
+        Kind kind;
+        ByteRange range;
+        qsizetype nodeEnd = 0; // end before trimming lists
+        bool takesChildren = false;
+    };
+
+    std::optional<qsizetype> frontMatterClosingLine() const;
+    Converted convertNode(const MarkdownNode &node, bool topLevel) const;
+    MarkdownBlock convertTree(const MarkdownNode &node, bool &ok) const;
+    ByteRange trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const;
+    void countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const;
+    void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
+    QList<MarkdownBlock> postProcess(QList<MarkdownBlock> blocks) const;
+
+    const QByteArray &m_bytes;
+    qsizetype m_bodyStart;
+    bool m_countsMarkers;
+    LineTable m_lines;
+    qsizetype m_lineOffset = 0;
+};
+
+std::optional<qsizetype> Parse::frontMatterClosingLine() const
+{
+    if (m_lines.lineCount() < 2)
+        return std::nullopt;
+    auto fenceText = [&](qsizetype line) {
+        const qsizetype start = m_lines.lineStart(line);
+        const qsizetype end = trimTrailingBlanks(m_bytes, start, m_lines.contentEnd(line));
+        return QByteArrayView(m_bytes.constData() + start, end - start);
+    };
+    if (fenceText(0) != "---")
+        return std::nullopt;
+    for (qsizetype line = 1; line < m_lines.lineCount(); ++line) {
+        const QByteArrayView text = fenceText(line);
+        if (text == "---" || text == "...")
+            return line;
+    }
+    return std::nullopt;
+}
+
+Parse::Converted Parse::convertNode(const MarkdownNode &node, bool topLevel) const
+{
+    Converted result;
+    const auto sourceRange = node.sourceRange();
+    if (!sourceRange)
+        return result;
+    const qsizetype lineCount = m_lines.lineCount();
+    const qsizetype startLine = sourceRange->start.line + m_lineOffset - 1;
+    if (startLine < 0 || startLine >= lineCount)
+        return result;
+    const qsizetype start = topLevel
+        ? m_lines.lineStart(startLine)
+        : m_lines.offset(sourceRange->start.line + m_lineOffset, sourceRange->start.column);
+
+    qsizetype endLine = sourceRange->end.line + m_lineOffset - 1;
+    if (sourceRange->end.column < 2 && endLine > startLine
+        && (endLine >= lineCount || lineIsBlank(m_bytes, m_lines, endLine)))
+        --endLine;
+    endLine = std::clamp<qsizetype>(endLine, 0, lineCount - 1);
+    const qsizetype end = m_lines.contentEnd(endLine);
+    if (start >= end)
+        return result;
+
+    const qsizetype firstLineEnd = std::min(end, m_lines.contentEnd(m_lines.line(start)));
+    const qsizetype firstByte = skipBlanks(m_bytes, start, firstLineEnd);
+    const bool firstLineBlank = firstByte >= firstLineEnd;
+
+    result.valid = true;
+    result.range = {start, end};
+    result.nodeEnd = end;
+    switch (node.type()) {
+    case NodeType::Heading: {
+        const auto style = !firstLineBlank && m_bytes[firstByte] == '#' ? MarkdownBlock::HeadingStyle::atx
+                                                                        : MarkdownBlock::HeadingStyle::setext;
+        result.kind = Kind::heading(node.headingLevel(), style);
+        break;
+    }
+    case NodeType::Paragraph:
+        if (auto label = footnoteLabel(m_bytes, start, firstLineEnd))
+            result.kind = Kind::footnoteDefinition(*label);
+        else
+            result.kind = Kind::plain(Tag::paragraph);
+        break;
+    case NodeType::List:
+        result.takesChildren = true;
+        if (node.listType() == MarkdownNode::ListType::Ordered) {
+            qsizetype i = firstByte;
+            while (i < firstLineEnd && m_bytes[i] >= '0' && m_bytes[i] <= '9')
+                ++i;
+            const char delimiter = i < firstLineEnd ? m_bytes[i] : '.';
+            result.kind = Kind::makeList(MarkdownBlock::ListKind::ordered(node.listStart(), delimiter));
+        } else {
+            const char marker = firstLineBlank ? '-' : m_bytes[firstByte];
+            bool hasCheckbox = false;
+            for (MarkdownNode item = node.firstChild(); item && !hasCheckbox; item = item.next())
+                hasCheckbox = item.checkbox() != MarkdownNode::Checkbox::None;
+            result.kind = Kind::makeList(hasCheckbox ? MarkdownBlock::ListKind::task(marker)
+                                                     : MarkdownBlock::ListKind::bullet(marker));
+        }
+        break;
+    case NodeType::Item: {
+        result.takesChildren = true;
+        std::optional<bool> checked;
+        switch (node.checkbox()) {
+        case MarkdownNode::Checkbox::None: break;
+        case MarkdownNode::Checkbox::Checked: checked = true; break;
+        case MarkdownNode::Checkbox::Unchecked: checked = false; break;
+        }
+        result.kind = Kind::listItem(checked);
+        break;
+    }
+    case NodeType::BlockQuote:
+        result.takesChildren = true;
+        if (auto type = calloutType(m_bytes, start, firstLineEnd))
+            result.kind = Kind::makeAlert(*type);
+        else
+            result.kind = Kind::plain(Tag::quote);
+        break;
+    case NodeType::CodeBlock: {
+        // Decided from the bytes: an indented block that opens with a fence run is fenced.
+        if (!firstLineBlank && (m_bytes[firstByte] == '`' || m_bytes[firstByte] == '~')) {
+            const char fence = m_bytes[firstByte];
+            qsizetype i = firstByte;
+            while (i < firstLineEnd && m_bytes[i] == fence)
+                ++i;
+            const int length = int(i - firstByte);
+            if (length >= 3) {
+                const QString info =
+                    trimSpaces(Utf8::decodeRepairing(QByteArrayView(m_bytes.constData() + i, firstLineEnd - i)));
+                result.kind = Kind::fencedCode(fence, length, info);
+                break;
+            }
+        }
+        result.kind = Kind::plain(Tag::indentedCode);
+        break;
+    }
+    case NodeType::Table:
+        result.kind = Kind::plain(Tag::table);
+        break;
+    case NodeType::ThematicBreak:
+        result.kind = Kind::plain(Tag::divider);
+        break;
+    case NodeType::HtmlBlock: {
+        const bool comment = QByteArrayView(m_bytes.constData() + firstByte, firstLineEnd - firstByte).startsWith("<!--");
+        result.kind = Kind::plain(comment ? Tag::htmlComment : Tag::htmlBlock);
+        break;
+    }
+    default:
+        result.kind = Kind::plain(Tag::unknown);
+        break;
+    }
+    return result;
+}
+
+ByteRange Parse::trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const
+{
+    qsizetype floor = range.start;
+    for (const MarkdownBlock &child : children)
+        floor = std::max(floor, child.range.end);
+    const qsizetype startLine = m_lines.line(range.start);
+    qsizetype line = m_lines.line(range.end);
+    while (line > startLine && m_lines.lineStart(line) >= floor && lineIsBlank(m_bytes, m_lines, line))
+        --line;
+    const qsizetype end = std::max(range.start, std::min(range.end, m_lines.contentEnd(line)));
+    return {range.start, end};
+}
+
+// Converts a top-level node and everything below it with an explicit stack, so
+// that deeply nested quotes and lists cannot exhaust the call stack.
+MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
+{
+    struct Frame
+    {
+        MarkdownBlock block;
+        MarkdownNode nextChild;
+        bool isList = false;
+    };
+    const Converted top = convertNode(root, true);
+    ok = top.valid;
+    if (!ok)
+        return {};
+
+    auto makeFrame = [](const Converted &converted, const MarkdownNode &node) {
+        Frame frame;
+        frame.block = MarkdownBlock(-1, converted.kind, converted.range);
+        frame.nextChild = converted.takesChildren ? node.firstChild() : MarkdownNode();
+        frame.isList = converted.kind.tag == Tag::list || converted.kind.tag == Tag::listItem;
+        return frame;
+    };
+
+    std::vector<Frame> stack;
+    stack.push_back(makeFrame(top, root));
+    for (;;) {
+        Frame &frame = stack.back();
+        if (frame.nextChild) {
+            const MarkdownNode child = frame.nextChild;
+            frame.nextChild = child.next();
+            const Converted converted = convertNode(child, false);
+            if (!converted.valid)
+                continue;
+            if (converted.takesChildren && child.firstChild()) {
+                stack.push_back(makeFrame(converted, child));
+            } else {
+                MarkdownBlock leaf(-1, converted.kind, converted.range);
+                if (leaf.kind.tag == Tag::list || leaf.kind.tag == Tag::listItem)
+                    leaf.range = trimmedListRange(leaf.range, {});
+                frame.block.children.append(std::move(leaf));
+            }
+            continue;
+        }
+        MarkdownBlock finished = std::move(frame.block);
+        if (frame.isList)
+            finished.range = trimmedListRange(finished.range, finished.children);
+        stack.pop_back();
+        if (stack.empty())
+            return finished;
+        stack.back().block.children.append(std::move(finished));
+    }
+}
+
+void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const
+{
+    int counted = 0;
+    for (MarkdownNode node = document.firstChild(); node;) {
+        if (counted >= maximumCountedMarkers)
+            return;
+        const NodeType type = node.type();
+        if (type == NodeType::Table || type == NodeType::CodeBlock || type == NodeType::HtmlBlock) {
+            node = node.nextSkippingChildren(document);
+            continue;
+        }
+        if (type == NodeType::Emphasis || type == NodeType::Strong) {
+            if (const auto range = node.sourceRange()) {
+                const qsizetype offset = m_lines.offset(range->start.line + m_lineOffset, range->start.column);
+                if (offset < m_bytes.size()) {
+                    auto &map = type == NodeType::Strong ? markers.strong : markers.emphasis;
+                    ++map[m_bytes[offset]];
+                    ++counted;
+                }
+            }
+        }
+        node = node.nextInPreOrder(document);
+    }
+}
+
+void Parse::appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const
+{
+    qsizetype first = from;
+    while (first < to && (isBlank(m_bytes[first]) || isLineBreak(m_bytes[first])))
+        ++first;
+    if (first >= to)
+        return;
+
+    auto appendPiece = [&](qsizetype start, qsizetype end) {
+        Kind kind;
+        if (auto label = footnoteLabel(m_bytes, start, end)) {
+            kind = Kind::footnoteDefinition(*label);
+        } else {
+            const qsizetype i = skipBlanks(m_bytes, start, end);
+            const qsizetype close =
+                i < end && m_bytes[i] == '[' ? QByteArrayView(m_bytes.constData(), end).indexOf(']', i + 1) : -1;
+            const bool definition = close >= 0 && close + 1 < end && m_bytes[close + 1] == ':';
+            kind = Kind::plain(definition ? Tag::linkReferenceDefinitions : Tag::unknown);
+        }
+        out.append(MarkdownBlock(-1, kind, {start, end}));
+    };
+
+    std::optional<ByteRange> piece;
+    for (qsizetype line = m_lines.line(first); line < m_lines.lineCount(); ++line) {
+        const qsizetype partStart = std::max(m_lines.lineStart(line), from);
+        const qsizetype partEnd = std::min(m_lines.contentEnd(line), to);
+        if (partStart >= to)
+            break;
+        if (holdsOnlyBlanks(m_bytes, partStart, partEnd)) {
+            if (piece)
+                appendPiece(piece->start, piece->end);
+            piece.reset();
+            continue;
+        }
+        if (!piece)
+            piece = ByteRange{partStart, partEnd};
+        piece->end = partEnd;
+    }
+    if (piece)
+        appendPiece(piece->start, piece->end);
+}
+
+QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
+{
+    QList<MarkdownBlock> out;
+    out.reserve(blocks.size());
+    for (MarkdownBlock &block : blocks) {
+        const Tag tag = block.kind.tag;
+        const ByteRange range = block.range;
+
+        if (tag == Tag::paragraph || tag == Tag::linkReferenceDefinitions) {
+            const QList<qsizetype> starts = footnoteStarts(m_bytes, range.start, range.end);
+            if (!starts.isEmpty()) {
+                const qsizetype headEnd = backOverLineBreaks(m_bytes, starts[0], range.start);
+                if (headEnd > range.start) {
+                    const QString headText = Utf8::decodeRepairing(
+                        QByteArrayView(m_bytes.constData() + range.start, headEnd - range.start));
+                    const Tag headTag =
+                        allReferenceDefinitionLines(headText) ? Tag::linkReferenceDefinitions : Tag::paragraph;
+                    out.append(MarkdownBlock(-1, Kind::plain(headTag), {range.start, headEnd}));
+                }
+                for (qsizetype k = 0; k < starts.size(); ++k) {
+                    const qsizetype end = k + 1 < starts.size()
+                        ? backOverLineBreaks(m_bytes, starts[k + 1], starts[k])
+                        : range.end;
+                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
+                }
+                continue;
+            }
+        }
+
+        if (tag == Tag::footnoteDefinition) {
+            QList<qsizetype> starts{range.start};
+            starts.append(footnoteStarts(m_bytes, range.start, range.end));
+            if (starts.size() >= 2) {
+                for (qsizetype k = 0; k < starts.size(); ++k) {
+                    qsizetype end = range.end;
+                    if (k + 1 < starts.size()) {
+                        end = starts[k + 1] - 1; // the LF before the next start
+                        if (end > starts[k] && m_bytes[end - 1] == '\r')
+                            --end;
+                    }
+                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
+                }
+                continue;
+            }
+        }
+
+        if (tag == Tag::indentedCode && !out.isEmpty() && out.last().kind.tag == Tag::footnoteDefinition) {
+            out.last().range.end = range.end;
+            continue;
+        }
+
+        if (tag == Tag::unknown && !out.isEmpty()
+            && (out.last().kind.tag == Tag::htmlBlock || out.last().kind.tag == Tag::htmlComment)) {
+            const QByteArrayView between(m_bytes.constData() + out.last().range.end,
+                                         range.start - out.last().range.end);
+            if (between == "\n" || between == "\r\n" || between == "\r") {
+                out.last().range.end = range.end;
+                continue;
+            }
+        }
+
+        out.append(std::move(block));
+    }
+    return out;
+}
+
+void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
+                MarkdownDocument::MarkerCounts &markers, bool hasBOM)
+{
+    const qsizetype byteCount = m_bytes.size();
+    QList<MarkdownBlock> pending;
+
+    if (const auto closing = frontMatterClosingLine()) {
+        pending.append(MarkdownBlock(-1, Kind::plain(Tag::frontMatter),
+                                     {m_lines.lineStart(0), m_lines.contentEnd(*closing)}));
+        m_lineOffset = *closing + 1;
+    }
+
+    if (m_lineOffset < m_lines.lineCount()) {
+        const qsizetype textStart = m_lines.lineStart(m_lineOffset);
+        const MarkdownTree tree = MarkdownTree::parse(
+            QByteArrayView(m_bytes.constData() + textStart, byteCount - textStart),
+            MarkdownTree::Options{.smartPunctuation = true});
+        const MarkdownNode document = tree.root();
+        if (m_countsMarkers)
+            countMarkers(document, markers);
+        for (MarkdownNode node = document.firstChild(); node; node = node.next()) {
+            bool ok = false;
+            MarkdownBlock block = convertTree(node, ok);
+            if (ok)
+                pending.append(std::move(block));
+        }
+    }
+
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; });
+
+    // A block that runs into the next one stops at the end of the line before it.
+    for (qsizetype i = 1; i < pending.size(); ++i) {
+        MarkdownBlock &previous = pending[i - 1];
+        const MarkdownBlock &current = pending[i];
+        if (current.range.start < previous.range.end) {
+            const qsizetype line =
+                std::max(m_lines.line(previous.range.start), std::max<qsizetype>(m_lines.line(current.range.start) - 1, 0));
+            previous.range.end = std::min(current.range.start, m_lines.contentEnd(line));
+        }
+    }
+
+    // Text between blocks becomes gap blocks; the sentinel sends the tail through too.
+    pending.append(MarkdownBlock(-1, Kind::plain(Tag::unknown), {byteCount, byteCount}));
+    QList<MarkdownBlock> withGaps;
+    withGaps.reserve(pending.size());
+    qsizetype position = m_bodyStart;
+    for (MarkdownBlock &block : pending) {
+        if (position < block.range.start)
+            appendGapBlocks(withGaps, position, block.range.start);
+        const qsizetype end = block.range.end;
+        if (!block.range.isEmpty())
+            withGaps.append(std::move(block));
+        position = std::max(position, end);
+    }
+
+    blocks = postProcess(std::move(withGaps));
+
+    // Ids in pre-order.
+    int nextId = 0;
+    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack{{&blocks, 0}};
+    while (!stack.empty()) {
+        QList<MarkdownBlock> *list = stack.back().first;
+        const qsizetype index = stack.back().second;
+        if (index == list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        MarkdownBlock &block = (*list)[index];
+        block.id = nextId++;
+        if (!block.children.isEmpty())
+            stack.emplace_back(&block.children, 0);
+    }
+
+    if (hasBOM)
+        spans.append(MarkdownDocument::Span::bom());
+    position = m_bodyStart;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const ByteRange range = blocks[i].range;
+        if (position < range.start)
+            spans.append(MarkdownDocument::Span::gap({position, range.start}));
+        spans.append(MarkdownDocument::Span::block(i));
+        position = range.end;
+    }
+    if (position < byteCount)
+        spans.append(MarkdownDocument::Span::gap({position, byteCount}));
+}
+
+} // namespace
+
+std::optional<QString> footnoteLabel(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    to = std::min(to, bytes.size());
+    const qsizetype open = skipBlanks(bytes, from, to);
+    if (open + 2 > to || bytes[open] != '[' || bytes[open + 1] != '^')
+        return std::nullopt;
+    const qsizetype close = QByteArrayView(bytes.constData(), to).indexOf(']', open + 2);
+    if (close < 0 || close + 1 >= to || bytes[close + 1] != ':')
+        return std::nullopt;
+    const qsizetype labelStart = open + 2;
+    if (close == labelStart)
+        return std::nullopt;
+    for (qsizetype i = labelStart; i < close; ++i) {
+        if (isBlank(bytes[i]))
+            return std::nullopt;
+    }
+    return Utf8::decodeRepairing(QByteArrayView(bytes.constData() + labelStart, close - labelStart));
+}
+
+void BlockParser::parse(MarkdownDocument &document, bool countsMarkers)
+{
+    const MarkdownSource &source = document.m_source;
+    const QByteArray &bytes = source.bytes();
+    if (bytes.isEmpty())
+        return;
+    if (!source.isParseable()) {
+        document.m_blocks.append(MarkdownBlock(0, Kind::plain(Tag::raw), {0, bytes.size()}));
+        document.m_spans.append(MarkdownDocument::Span::block(0));
+        return;
+    }
+    Parse parse(source, countsMarkers);
+    parse.run(document.m_blocks, document.m_spans, document.m_markerCounts, source.hasBOM());
+}
+
+} // namespace Tarvel

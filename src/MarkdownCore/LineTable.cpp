@@ -1,0 +1,56 @@
+#include "MarkdownCore/LineTable.h"
+
+#include <algorithm>
+
+namespace Tarvel {
+
+LineTable LineTable::build(const QByteArray &bytes, qsizetype start, qsizetype end)
+{
+    LineTable table;
+    start = std::clamp<qsizetype>(start, 0, bytes.size());
+    end = std::clamp<qsizetype>(end, start, bytes.size());
+    const char *p = bytes.constData();
+    qsizetype lineStart = start;
+    for (qsizetype i = start; i < end; ++i) {
+        const char c = p[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        table.starts.append(lineStart);
+        table.contentEnds.append(i);
+        if (c == '\r' && i + 1 < end && p[i + 1] == '\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    if (lineStart < end || table.starts.isEmpty()) {
+        table.starts.append(lineStart);
+        table.contentEnds.append(end);
+    }
+    table.count = end;
+    return table;
+}
+
+qsizetype LineTable::line(qsizetype offset) const
+{
+    if (starts.size() < 2)
+        return 0;
+    qsizetype lo = 0, hi = starts.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (starts[mid] <= offset)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+qsizetype LineTable::offset(qsizetype line, qsizetype column) const
+{
+    if (line < 1)
+        return starts.isEmpty() ? count : starts[0];
+    if (line > lineCount())
+        return count;
+    return std::min(starts[line - 1] + std::max<qsizetype>(column - 1, 0), count);
+}
+
+} // namespace Tarvel

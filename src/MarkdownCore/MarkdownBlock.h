@@ -1,0 +1,118 @@
+#pragma once
+
+#include "MarkdownCore/ByteRange.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <ostream>
+
+namespace Tarvel {
+
+// One block of a page: its kind, its byte range in the page bytes and its nested
+// blocks. Only list, listItem, quote and alert blocks have children. Copies share
+// their children; destruction and comparison do not recurse, so deeply nested
+// pages cost no stack.
+struct MarkdownBlock
+{
+    enum class HeadingStyle { atx, setext };
+    enum class AlertType { note, tip, important, warning, caution };
+
+    static const std::array<AlertType, 5> &allAlertTypes();
+    static QString rawValue(AlertType type);
+    // Exact, case-sensitive match of "NOTE", "TIP", "IMPORTANT", "WARNING", "CAUTION".
+    static std::optional<AlertType> alertTypeFromRaw(const QString &text);
+
+    struct ListKind
+    {
+        enum class Tag { bullet, ordered, task };
+        Tag tag = Tag::bullet;
+        char marker = '-';    // bullet, task: "-", "*" or "+"
+        int start = 1;        // ordered
+        char delimiter = '.'; // ordered: "." or ")"
+
+        static ListKind bullet(char marker) { return {Tag::bullet, marker, 1, '.'}; }
+        static ListKind ordered(int start, char delimiter) { return {Tag::ordered, '-', start, delimiter}; }
+        static ListKind task(char marker) { return {Tag::task, marker, 1, '.'}; }
+
+        friend bool operator==(const ListKind &, const ListKind &) = default;
+    };
+
+    // The kind with its payload; only the fields of the tag are meaningful, and the
+    // factories leave the others at their defaults so equality stays structural.
+    struct Kind
+    {
+        enum class Tag {
+            heading,
+            list,
+            listItem,
+            alert,
+            fencedCode,
+            footnoteDefinition,
+            frontMatter,
+            paragraph,
+            quote,
+            indentedCode,
+            table,
+            divider,
+            htmlBlock,
+            htmlComment,
+            linkReferenceDefinitions,
+            unknown,
+            raw,
+        };
+        Tag tag = Tag::unknown;
+        int level = 0;                                // heading
+        HeadingStyle style = HeadingStyle::atx;       // heading
+        ListKind list;                                // list
+        std::optional<bool> checked;                  // listItem
+        AlertType alert = AlertType::note;            // alert
+        char fence = '`';                             // fencedCode
+        int length = 0;                               // fencedCode
+        QString info;                                 // fencedCode
+        QString label;                                // footnoteDefinition
+
+        static Kind heading(int level, HeadingStyle style);
+        static Kind makeList(ListKind list);
+        static Kind listItem(std::optional<bool> checked);
+        static Kind makeAlert(AlertType type);
+        static Kind fencedCode(char fence, int length, QString info);
+        static Kind footnoteDefinition(QString label);
+        static Kind plain(Tag tag)
+        {
+            Kind kind;
+            kind.tag = tag;
+            return kind;
+        }
+
+        bool is(Tag t) const { return tag == t; }
+        friend bool operator==(const Kind &, const Kind &) = default;
+    };
+
+    int id = -1; // unique in its document, numbered depth first in pre-order from 0
+    Kind kind;
+    ByteRange range;
+    QList<MarkdownBlock> children;
+
+    MarkdownBlock() = default;
+    MarkdownBlock(int id, Kind kind, ByteRange range, QList<MarkdownBlock> children = {});
+    MarkdownBlock(const MarkdownBlock &) = default;
+    MarkdownBlock(MarkdownBlock &&) noexcept = default;
+    MarkdownBlock &operator=(const MarkdownBlock &) = default;
+    MarkdownBlock &operator=(MarkdownBlock &&) noexcept = default;
+    ~MarkdownBlock();
+
+    // Footnote definitions, front matter, HTML, reference definitions, unknown and
+    // raw blocks are shown and kept byte for byte.
+    bool isVerbatim() const;
+
+    friend bool operator==(const MarkdownBlock &a, const MarkdownBlock &b);
+};
+
+std::ostream &operator<<(std::ostream &out, MarkdownBlock::Kind::Tag tag);
+std::ostream &operator<<(std::ostream &out, const MarkdownBlock::Kind &kind);
+std::ostream &operator<<(std::ostream &out, const MarkdownBlock &block);
+
+} // namespace Tarvel

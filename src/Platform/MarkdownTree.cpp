@@ -1,0 +1,349 @@
+#include "Platform/MarkdownTree.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
+
+#include <mutex>
+
+extern "C" {
+// Node types that the extensions register at run time.
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace Tarvel {
+
+namespace {
+
+cmark_node *raw(void *node)
+{
+    return static_cast<cmark_node *>(node);
+}
+
+void ensureExtensions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
+}
+
+const char *const extensionNames[] = {"table", "strikethrough", "autolink", "tasklist", "tagfilter"};
+
+// Checkbox of an item whose task marker the library missed, kept in the node's user data.
+constexpr intptr_t repairedUnchecked = 1;
+constexpr intptr_t repairedChecked = 2;
+
+bool insideBlockQuote(cmark_node *node)
+{
+    for (cmark_node *p = cmark_node_parent(node); p; p = cmark_node_parent(p)) {
+        if (cmark_node_get_type(p) == CMARK_NODE_BLOCK_QUOTE)
+            return true;
+    }
+    return false;
+}
+
+// The tasklist extension of this library version does not see "[ ]" and "[x]" in
+// items inside block quotes. Such items get their checkbox here, and their first
+// paragraph loses the marker exactly as the extension does it elsewhere: the text
+// and the paragraph then start at the first non-blank byte after the "]".
+void repairQuotedTaskItems(cmark_node *document, QByteArrayView source)
+{
+    QList<qsizetype> lineStarts{0};
+    bool lineStartsBuilt = false;
+    auto offsetOf = [&](int line, int column) -> qsizetype {
+        if (!lineStartsBuilt) {
+            for (qsizetype i = 0; i < source.size(); ++i) {
+                if (source[i] == '\n' || (source[i] == '\r' && (i + 1 >= source.size() || source[i + 1] != '\n')))
+                    lineStarts.append(i + 1);
+            }
+            lineStartsBuilt = true;
+        }
+        if (line < 1 || line > lineStarts.size())
+            return -1;
+        return lineStarts[line - 1] + column - 1;
+    };
+
+    cmark_iter *iter = cmark_iter_new(document);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node *item = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(item) != CMARK_NODE_ITEM || item->extension)
+            continue;
+        cmark_node *paragraph = cmark_node_first_child(item);
+        if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH
+            || paragraph->start_line != item->start_line || !insideBlockQuote(item))
+            continue;
+        cmark_node *text = cmark_node_first_child(paragraph);
+        if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT)
+            continue;
+        const qsizetype at = offsetOf(paragraph->start_line, paragraph->start_column);
+        if (at < 0 || at + 3 > source.size() || source[at] != '[' || source[at + 2] != ']')
+            continue;
+        const char mark = source[at + 1];
+        if (mark != ' ' && mark != 'x' && mark != 'X')
+            continue;
+        qsizetype after = at + 3;
+        if (after < source.size() && source[after] != ' ' && source[after] != '\t')
+            continue;
+        while (after < source.size() && (source[after] == ' ' || source[after] == '\t'))
+            ++after;
+        if (after >= source.size() || source[after] == '\n' || source[after] == '\r')
+            continue; // nothing after the marker on its line
+        const int skipped = int(after - at);
+        const QByteArray literal(cmark_node_get_literal(text));
+        if (!literal.startsWith(QByteArrayView(source.data() + at, skipped)))
+            continue;
+        item->user_data = reinterpret_cast<void *>(mark == ' ' ? repairedUnchecked : repairedChecked);
+        paragraph->start_column += skipped;
+        if (literal.size() == skipped) {
+            cmark_node_unlink(text);
+            cmark_node_free(text);
+        } else {
+            cmark_node_set_literal(text, literal.mid(skipped).constData());
+            text->start_column += skipped;
+        }
+    }
+    cmark_iter_free(iter);
+}
+
+} // namespace
+
+MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
+{
+    ensureExtensions();
+    int flags = CMARK_OPT_DEFAULT;
+    if (options.smartPunctuation)
+        flags |= CMARK_OPT_SMART;
+    if (options.footnotes)
+        flags |= CMARK_OPT_FOOTNOTES;
+    cmark_parser *parser = cmark_parser_new(flags);
+    for (const char *name : extensionNames) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+    if (utf8.contains('>'))
+        repairQuotedTaskItems(document, utf8);
+
+    MarkdownTree tree;
+    tree.m_root.reset(document);
+    return tree;
+}
+
+MarkdownTree::~MarkdownTree() = default;
+
+void MarkdownTree::Deleter::operator()(void *node) const
+{
+    // cmark_node_free releases a subtree without recursion.
+    cmark_node_free(raw(node));
+}
+
+MarkdownNode::Type MarkdownNode::type() const
+{
+    if (!m_node)
+        return Type::None;
+    const cmark_node_type t = cmark_node_get_type(raw(m_node));
+    switch (t) {
+    case CMARK_NODE_DOCUMENT: return Type::Document;
+    case CMARK_NODE_BLOCK_QUOTE: return Type::BlockQuote;
+    case CMARK_NODE_LIST: return Type::List;
+    case CMARK_NODE_ITEM: return Type::Item;
+    case CMARK_NODE_CODE_BLOCK: return Type::CodeBlock;
+    case CMARK_NODE_HTML_BLOCK: return Type::HtmlBlock;
+    case CMARK_NODE_CUSTOM_BLOCK: return Type::CustomBlock;
+    case CMARK_NODE_PARAGRAPH: return Type::Paragraph;
+    case CMARK_NODE_HEADING: return Type::Heading;
+    case CMARK_NODE_THEMATIC_BREAK: return Type::ThematicBreak;
+    case CMARK_NODE_FOOTNOTE_DEFINITION: return Type::FootnoteDefinition;
+    case CMARK_NODE_TEXT: return Type::Text;
+    case CMARK_NODE_SOFTBREAK: return Type::SoftBreak;
+    case CMARK_NODE_LINEBREAK: return Type::LineBreak;
+    case CMARK_NODE_CODE: return Type::Code;
+    case CMARK_NODE_HTML_INLINE: return Type::HtmlInline;
+    case CMARK_NODE_CUSTOM_INLINE: return Type::CustomInline;
+    case CMARK_NODE_EMPH: return Type::Emphasis;
+    case CMARK_NODE_STRONG: return Type::Strong;
+    case CMARK_NODE_LINK: return Type::Link;
+    case CMARK_NODE_IMAGE: return Type::Image;
+    case CMARK_NODE_FOOTNOTE_REFERENCE: return Type::FootnoteReference;
+    default: break;
+    }
+    if (t == CMARK_NODE_TABLE)
+        return Type::Table;
+    if (t == CMARK_NODE_TABLE_ROW)
+        return Type::TableRow;
+    if (t == CMARK_NODE_TABLE_CELL)
+        return Type::TableCell;
+    if (t == CMARK_NODE_STRIKETHROUGH)
+        return Type::Strikethrough;
+    return Type::Other;
+}
+
+bool MarkdownNode::isBlock() const
+{
+    return m_node && (cmark_node_get_type(raw(m_node)) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+}
+
+std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
+{
+    if (!m_node)
+        return std::nullopt;
+    cmark_node *n = raw(m_node);
+    const int startLine = cmark_node_get_start_line(n);
+    if (startLine <= 0)
+        return std::nullopt;
+    // The library's end column is inclusive; ours points past the last byte.
+    return SourceRange{{startLine, cmark_node_get_start_column(n)},
+                       {cmark_node_get_end_line(n), cmark_node_get_end_column(n) + 1}};
+}
+
+MarkdownNode MarkdownNode::parent() const
+{
+    return MarkdownNode(m_node ? cmark_node_parent(raw(m_node)) : nullptr);
+}
+
+MarkdownNode MarkdownNode::firstChild() const
+{
+    return MarkdownNode(m_node ? cmark_node_first_child(raw(m_node)) : nullptr);
+}
+
+MarkdownNode MarkdownNode::lastChild() const
+{
+    return MarkdownNode(m_node ? cmark_node_last_child(raw(m_node)) : nullptr);
+}
+
+MarkdownNode MarkdownNode::next() const
+{
+    return MarkdownNode(m_node ? cmark_node_next(raw(m_node)) : nullptr);
+}
+
+MarkdownNode MarkdownNode::previous() const
+{
+    return MarkdownNode(m_node ? cmark_node_previous(raw(m_node)) : nullptr);
+}
+
+QList<MarkdownNode> MarkdownNode::children() const
+{
+    QList<MarkdownNode> result;
+    for (MarkdownNode child = firstChild(); child; child = child.next())
+        result.append(child);
+    return result;
+}
+
+MarkdownNode MarkdownNode::nextInPreOrder(const MarkdownNode &root) const
+{
+    if (MarkdownNode child = firstChild())
+        return child;
+    return nextSkippingChildren(root);
+}
+
+MarkdownNode MarkdownNode::nextSkippingChildren(const MarkdownNode &root) const
+{
+    for (MarkdownNode node = *this; node && node != root; node = node.parent()) {
+        if (MarkdownNode sibling = node.next())
+            return sibling;
+    }
+    return {};
+}
+
+int MarkdownNode::headingLevel() const
+{
+    return m_node ? cmark_node_get_heading_level(raw(m_node)) : 0;
+}
+
+MarkdownNode::ListType MarkdownNode::listType() const
+{
+    if (!m_node)
+        return ListType::None;
+    switch (cmark_node_get_list_type(raw(m_node))) {
+    case CMARK_BULLET_LIST: return ListType::Bullet;
+    case CMARK_ORDERED_LIST: return ListType::Ordered;
+    default: return ListType::None;
+    }
+}
+
+int MarkdownNode::listStart() const
+{
+    return m_node ? cmark_node_get_list_start(raw(m_node)) : 0;
+}
+
+bool MarkdownNode::listIsTight() const
+{
+    return m_node && cmark_node_get_list_tight(raw(m_node));
+}
+
+MarkdownNode::Checkbox MarkdownNode::checkbox() const
+{
+    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_ITEM)
+        return Checkbox::None;
+    // The tasklist extension claims items that carry a checkbox.
+    const intptr_t repaired = reinterpret_cast<intptr_t>(raw(m_node)->user_data);
+    if (repaired == repairedChecked)
+        return Checkbox::Checked;
+    if (repaired == repairedUnchecked)
+        return Checkbox::Unchecked;
+    const char *typeName = cmark_node_get_type_string(raw(m_node));
+    if (!typeName || qstrcmp(typeName, "tasklist") != 0)
+        return Checkbox::None;
+    return cmark_gfm_extensions_get_tasklist_item_checked(raw(m_node)) ? Checkbox::Checked
+                                                                       : Checkbox::Unchecked;
+}
+
+QByteArray MarkdownNode::literal() const
+{
+    const char *text = m_node ? cmark_node_get_literal(raw(m_node)) : nullptr;
+    return text ? QByteArray(text) : QByteArray();
+}
+
+QByteArray MarkdownNode::fenceInfo() const
+{
+    const char *text = m_node ? cmark_node_get_fence_info(raw(m_node)) : nullptr;
+    return text ? QByteArray(text) : QByteArray();
+}
+
+bool MarkdownNode::isFencedCode() const
+{
+    int length = 0, offset = 0;
+    char character = 0;
+    return m_node && cmark_node_get_fenced(raw(m_node), &length, &offset, &character) != 0;
+}
+
+QByteArray MarkdownNode::url() const
+{
+    const char *text = m_node ? cmark_node_get_url(raw(m_node)) : nullptr;
+    return text ? QByteArray(text) : QByteArray();
+}
+
+QByteArray MarkdownNode::title() const
+{
+    const char *text = m_node ? cmark_node_get_title(raw(m_node)) : nullptr;
+    return text ? QByteArray(text) : QByteArray();
+}
+
+bool MarkdownNode::isTableHeaderRow() const
+{
+    return type() == Type::TableRow && cmark_gfm_extensions_get_table_row_is_header(raw(m_node));
+}
+
+QList<MarkdownNode::Alignment> MarkdownNode::tableAlignments() const
+{
+    QList<Alignment> result;
+    if (type() != Type::Table)
+        return result;
+    const int columns = cmark_gfm_extensions_get_table_columns(raw(m_node));
+    const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(raw(m_node));
+    for (int i = 0; i < columns; ++i) {
+        switch (alignments ? alignments[i] : 0) {
+        case 'l': result.append(Alignment::Left); break;
+        case 'c': result.append(Alignment::Center); break;
+        case 'r': result.append(Alignment::Right); break;
+        default: result.append(Alignment::None); break;
+        }
+    }
+    return result;
+}
+
+} // namespace Tarvel

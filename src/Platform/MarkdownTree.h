@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace Tarvel {
+
+// A node of a parsed Markdown tree: a non-owning handle, valid while the
+// MarkdownTree that produced it lives. A default handle is null.
+class MarkdownNode
+{
+public:
+    enum class Type {
+        None,
+        Document,
+        BlockQuote,
+        List,
+        Item,
+        CodeBlock,
+        HtmlBlock,
+        CustomBlock,
+        Paragraph,
+        Heading,
+        ThematicBreak,
+        FootnoteDefinition,
+        Table,
+        TableRow,
+        TableCell,
+        Text,
+        SoftBreak,
+        LineBreak,
+        Code,
+        HtmlInline,
+        CustomInline,
+        Emphasis,
+        Strong,
+        Link,
+        Image,
+        Strikethrough,
+        FootnoteReference,
+        Other,
+    };
+    enum class ListType { None, Bullet, Ordered };
+    enum class Checkbox { None, Unchecked, Checked };
+    enum class Alignment { None, Left, Center, Right };
+
+    // 1-based line and 1-based byte column.
+    struct Position
+    {
+        int line = 0;
+        int column = 0;
+        friend bool operator==(const Position &, const Position &) = default;
+    };
+    // The end column points just after the node's last byte (exclusive).
+    struct SourceRange
+    {
+        Position start;
+        Position end;
+        friend bool operator==(const SourceRange &, const SourceRange &) = default;
+    };
+
+    MarkdownNode() = default;
+
+    bool isNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+    friend bool operator==(const MarkdownNode &a, const MarkdownNode &b) { return a.m_node == b.m_node; }
+
+    Type type() const;
+    bool isBlock() const;
+    // None when the library reports no position (start line 0).
+    std::optional<SourceRange> sourceRange() const;
+
+    MarkdownNode parent() const;
+    MarkdownNode firstChild() const;
+    MarkdownNode lastChild() const;
+    MarkdownNode next() const;
+    MarkdownNode previous() const;
+    QList<MarkdownNode> children() const;
+
+    // Depth-first pre-order successor within the subtree of root (root itself
+    // excluded); null after the last node. Iterative, so depth costs no stack.
+    MarkdownNode nextInPreOrder(const MarkdownNode &root) const;
+    // Like nextInPreOrder, but skipping this node's own descendants.
+    MarkdownNode nextSkippingChildren(const MarkdownNode &root) const;
+
+    int headingLevel() const;
+    ListType listType() const;
+    int listStart() const;
+    bool listIsTight() const;
+    Checkbox checkbox() const;
+    // Text of text, inline code, HTML and code block nodes (UTF-8).
+    QByteArray literal() const;
+    QByteArray fenceInfo() const;
+    bool isFencedCode() const;
+    QByteArray url() const;
+    QByteArray title() const;
+    bool isTableHeaderRow() const;
+    QList<Alignment> tableAlignments() const;
+
+private:
+    friend class MarkdownTree;
+    explicit MarkdownNode(void *node) : m_node(node) {}
+    void *m_node = nullptr;
+};
+
+// A parsed Markdown document (CommonMark with the GitHub extensions table,
+// strikethrough, autolink, tasklist and tagfilter). Owns its nodes; move-only.
+class MarkdownTree
+{
+public:
+    struct Options
+    {
+        bool smartPunctuation = false;
+        bool footnotes = false;
+    };
+
+    static MarkdownTree parse(QByteArrayView utf8, Options options);
+    static MarkdownTree parse(QByteArrayView utf8) { return parse(utf8, Options{}); }
+
+    MarkdownTree(MarkdownTree &&) noexcept = default;
+    MarkdownTree &operator=(MarkdownTree &&) noexcept = default;
+    ~MarkdownTree();
+
+    MarkdownNode root() const { return MarkdownNode(m_root.get()); }
+
+private:
+    struct Deleter
+    {
+        void operator()(void *node) const;
+    };
+    MarkdownTree() = default;
+    std::unique_ptr<void, Deleter> m_root;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace Tarvel {
+
+// Runs fn(i) for every i in [0, count) on a dedicated worker pool and returns when
+// all have finished. The calling thread takes part, so a nested call cannot
+// deadlock waiting for a pool that is busy with its own caller.
+void parallelFor(std::size_t count, const std::function<void(std::size_t)> &fn);
+
+} // namespace Tarvel

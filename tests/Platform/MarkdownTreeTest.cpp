@@ -1,0 +1,135 @@
+#include "Platform/MarkdownTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using Type = MarkdownNode::Type;
+
+namespace {
+
+MarkdownNode firstOfType(const MarkdownTree &tree, Type type)
+{
+    const MarkdownNode root = tree.root();
+    for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root)) {
+        if (node.type() == type)
+            return node;
+    }
+    return {};
+}
+
+MarkdownNode::SourceRange range(int l1, int c1, int l2, int c2)
+{
+    return {{l1, c1}, {l2, c2}};
+}
+
+} // namespace
+
+TEST(MarkdownTree, ParagraphEndColumnIsExclusive)
+{
+    const auto tree = MarkdownTree::parse("hello\n");
+    const MarkdownNode paragraph = tree.root().firstChild();
+    ASSERT_EQ(paragraph.type(), Type::Paragraph);
+    EXPECT_EQ(paragraph.sourceRange(), range(1, 1, 1, 6));
+}
+
+TEST(MarkdownTree, InlineCodeRangeExcludesBackticks)
+{
+    const auto tree = MarkdownTree::parse("a `code` b\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.literal(), "code");
+    ASSERT_TRUE(code.sourceRange());
+    EXPECT_EQ(code.sourceRange()->start.column, 4);
+    EXPECT_EQ(code.sourceRange()->end.column, 8);
+}
+
+TEST(MarkdownTree, CodeTextDropsCarriageReturns)
+{
+    const auto tree = MarkdownTree::parse("```\r\na\r\nb\r\n```\r\n");
+    const MarkdownNode code = firstOfType(tree, Type::CodeBlock);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.literal(), "a\nb\n");
+    EXPECT_TRUE(code.isFencedCode());
+}
+
+TEST(MarkdownTree, TaskItemsInsideBlockQuotesCarryCheckboxes)
+{
+    const auto tree = MarkdownTree::parse("> - [x] done\n> - [ ] open\n> - plain\n");
+    const MarkdownNode list = firstOfType(tree, Type::List);
+    ASSERT_TRUE(list);
+    const QList<MarkdownNode> items = list.children();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].checkbox(), MarkdownNode::Checkbox::Checked);
+    EXPECT_EQ(items[1].checkbox(), MarkdownNode::Checkbox::Unchecked);
+    EXPECT_EQ(items[2].checkbox(), MarkdownNode::Checkbox::None);
+    // As for top-level task items, the paragraph starts after the marker.
+    const MarkdownNode paragraph = items[0].firstChild();
+    EXPECT_EQ(paragraph.sourceRange()->start, (MarkdownNode::Position{1, 9}));
+    EXPECT_EQ(paragraph.firstChild().literal(), "done");
+}
+
+TEST(MarkdownTree, TopLevelTaskParagraphStartsAfterMarker)
+{
+    const auto tree = MarkdownTree::parse("- [x] done\n");
+    const MarkdownNode item = tree.root().firstChild().firstChild();
+    EXPECT_EQ(item.checkbox(), MarkdownNode::Checkbox::Checked);
+    EXPECT_EQ(item.firstChild().sourceRange()->start, (MarkdownNode::Position{1, 7}));
+    EXPECT_EQ(item.firstChild().firstChild().literal(), "done");
+}
+
+TEST(MarkdownTree, TablesReportHeaderRowAndAlignments)
+{
+    const auto tree = MarkdownTree::parse("| a | b | c |\n|:--|:-:|--:|\n| 1 | 2 | 3 |\n");
+    const MarkdownNode table = tree.root().firstChild();
+    ASSERT_EQ(table.type(), Type::Table);
+    using A = MarkdownNode::Alignment;
+    EXPECT_EQ(table.tableAlignments(), (QList<A>{A::Left, A::Center, A::Right}));
+    const MarkdownNode head = table.firstChild();
+    EXPECT_EQ(head.type(), Type::TableRow);
+    EXPECT_TRUE(head.isTableHeaderRow());
+    EXPECT_FALSE(head.next().isTableHeaderRow());
+    EXPECT_EQ(head.firstChild().type(), Type::TableCell);
+}
+
+TEST(MarkdownTree, SmartPunctuationIsAnOption)
+{
+    const auto plain = MarkdownTree::parse("\"q\"\n");
+    const auto smart = MarkdownTree::parse("\"q\"\n", {.smartPunctuation = true});
+    EXPECT_EQ(firstOfType(plain, Type::Text).literal(), "\"q\"");
+    EXPECT_EQ(firstOfType(smart, Type::Text).literal(), "\xE2\x80\x9Cq\xE2\x80\x9D");
+}
+
+TEST(MarkdownTree, ListEndsAfterTrailingBlankLineWithColumnZero)
+{
+    // The library ends a list that precedes a blank line on that blank line, with
+    // an inclusive end column of 0 (exclusive 1).
+    const auto tree = MarkdownTree::parse("- a\n- b\n\npara\n");
+    const MarkdownNode list = tree.root().firstChild();
+    ASSERT_EQ(list.type(), Type::List);
+    ASSERT_TRUE(list.sourceRange());
+    EXPECT_EQ(list.sourceRange()->start, (MarkdownNode::Position{1, 1}));
+    EXPECT_EQ(list.sourceRange()->end, (MarkdownNode::Position{3, 1}));
+}
+
+TEST(MarkdownTree, LinksAndImagesCarryDestinations)
+{
+    const auto tree = MarkdownTree::parse("[t](a%20b.md \"T\") ![i](img.png)\n");
+    const MarkdownNode link = firstOfType(tree, Type::Link);
+    const MarkdownNode image = firstOfType(tree, Type::Image);
+    EXPECT_EQ(link.url(), "a%20b.md");
+    EXPECT_EQ(link.title(), "T");
+    EXPECT_EQ(image.url(), "img.png");
+}
+
+TEST(MarkdownTree, DeepNestingParsesAndWalksWithoutRecursion)
+{
+    const QByteArray quotes = QByteArray(100'000, '>') + " x\n";
+    const auto tree = MarkdownTree::parse(quotes);
+    const MarkdownNode root = tree.root();
+    int depth = 0;
+    for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root)) {
+        if (node.type() == Type::BlockQuote)
+            ++depth;
+    }
+    EXPECT_EQ(depth, 100'000);
+}
