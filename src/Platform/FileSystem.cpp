@@ -1,0 +1,191 @@
+#include "Platform/FileSystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Tarvel {
+
+bool FileError::isNotFound() const { return code == ENOENT; }
+bool FileError::isAlreadyExists() const { return code == EEXIST; }
+bool FileError::isPermissionDenied() const { return code == EACCES || code == EPERM; }
+bool FileError::isDiskFull() const { return code == ENOSPC || code == EDQUOT; }
+bool FileError::isReadOnly() const { return code == EROFS; }
+
+FileError FileError::fromErrno(int code)
+{
+    return {code, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+namespace FileSystem {
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+std::optional<FileError> writeFully(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileError::fromErrno(errno);
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0)
+        return FileError::fromErrno(errno);
+    return std::nullopt;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Follows symbolic links so that a write replaces the target, not the link.
+QString resolvedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target;
+}
+
+} // namespace
+
+FileResult<QByteArray> readAll(const QString &path)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError::fromErrno(errno);
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            return FileError::fromErrno(code);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QString target = resolvedTarget(path);
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+
+    mode_t mode = 0644;
+    struct stat existing;
+    if (::stat(encoded(target).constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    else if (errno != ENOENT)
+        return FileError::fromErrno(errno);
+
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder + QLatin1String("/.") + info.fileName() + QLatin1String(".tarvel-")
+            + QString::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return FileError::fromErrno(errno);
+    }
+    if (fd < 0)
+        return FileError::fromErrno(EEXIST);
+
+    std::optional<FileError> failure = writeFully(fd, bytes);
+    if (!failure && ::fchmod(fd, mode) != 0)
+        failure = FileError::fromErrno(errno);
+    ::close(fd);
+    if (!failure && ::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
+        failure = FileError::fromErrno(errno);
+    if (failure) {
+        ::unlink(encoded(temporary).constData());
+        return failure;
+    }
+    syncFolder(folder);
+    return std::nullopt;
+}
+
+std::optional<FileError> writeNew(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return FileError::fromErrno(errno);
+    std::optional<FileError> failure = writeFully(fd, bytes);
+    ::close(fd);
+    if (failure) {
+        ::unlink(encoded(path).constData());
+        return failure;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return std::nullopt;
+}
+
+std::optional<FileError> renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = encoded(from);
+    const QByteArray destination = encoded(to);
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(),
+                  RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno != EINVAL && errno != ENOSYS)
+        return FileError::fromErrno(errno);
+    // File systems without renameat2 flags: a hard link refuses an existing name too.
+    // Folders cannot be hard-linked, so they fall back to a checked rename.
+    if (::link(source.constData(), destination.constData()) == 0) {
+        ::unlink(source.constData());
+        return std::nullopt;
+    }
+    if (errno != EPERM && errno != EXDEV)
+        return FileError::fromErrno(errno);
+    struct stat existing;
+    if (::lstat(destination.constData(), &existing) == 0)
+        return FileError::fromErrno(EEXIST);
+    if (::rename(source.constData(), destination.constData()) != 0)
+        return FileError::fromErrno(errno);
+    return std::nullopt;
+}
+
+std::optional<FileError> makeFolders(const QString &path)
+{
+    if (QDir().mkpath(path))
+        return std::nullopt;
+    struct stat info;
+    if (::stat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FileError::fromErrno(errno ? errno : EIO);
+}
+
+} // namespace FileSystem
+} // namespace Tarvel
