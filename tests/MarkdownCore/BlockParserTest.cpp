@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"crOnlyPage", "# A\r\rb\r", {"heading(1, atx) [0, 3)", "paragraph [5, 6)"}},
         ParseCase{"crlfPage", "# A\r\n\r\n- x\r\n", {"heading(1, atx) [0, 3)", "list(bullet -) [7, 10)",
                                                     "  listItem [7, 10)", "    paragraph [9, 10)"}},
-        ParseCase{"indentedTopLevelBlockStartsAtLineStart", "  para\n", {"paragraph [0, 6)"}}),
+        ParseCase{"indentedTopLevelBlockStartsAtLineStart", "  para\n", {"paragraph [0, 6)"}},
+        // The library ends this heading on the following line, past its quote.
+        ParseCase{"setextHeadingInQuoteStaysInside", "> a\n>---\nb\n",
+                  {"quote [0, 8)", "  heading(2, setext) [2, 8)", "paragraph [9, 10)"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BlockParser, RawPageCoversByteOrderMark)
