@@ -9,30 +9,28 @@ namespace {
 
 // Decision bits of the pairs (i, j), i < rows, j < columns: set when the longest
 // common subsequence after skipping side id j is at least as long as after skipping
-// base id i.
+// base id i. Each row starts on a fresh 64-bit word.
 class DecisionTable
 {
 public:
     DecisionTable(qsizetype rows, qsizetype columns)
-        : m_columns(columns)
-        , m_words(size_t((rows * columns + 63) / 64), 0)
+        : m_wordsPerRow((columns + 63) / 64)
+        , m_words(size_t(rows * m_wordsPerRow), 0)
     {
     }
 
-    void set(qsizetype row, qsizetype column)
+    std::uint64_t &word(qsizetype row, qsizetype index)
     {
-        const qsizetype bit = row * m_columns + column;
-        m_words[size_t(bit / 64)] |= std::uint64_t(1) << (bit % 64);
+        return m_words[size_t(row * m_wordsPerRow + index)];
     }
 
     bool test(qsizetype row, qsizetype column) const
     {
-        const qsizetype bit = row * m_columns + column;
-        return (m_words[size_t(bit / 64)] >> (bit % 64)) & 1;
+        return (m_words[size_t(row * m_wordsPerRow + column / 64)] >> (column % 64)) & 1;
     }
 
 private:
-    qsizetype m_columns;
+    qsizetype m_wordsPerRow;
     std::vector<std::uint64_t> m_words;
 };
 
@@ -56,22 +54,26 @@ Walk walk(const std::vector<int> &base, const std::vector<int> &side, qsizetype 
 
     DecisionTable insertFirst(n, m);
     {
-        // lengths[j] of row i + 1 while row i is filled in from the right; counts never
-        // exceed min(n, m).
+        // Common subsequence lengths of row i + 1 (below) while row i is filled in from
+        // the right; they never exceed min(n, m). One decision word at a time.
         std::vector<std::uint32_t> below(size_t(m + 1), 0);
         std::vector<std::uint32_t> row(size_t(m + 1), 0);
         for (qsizetype i = n - 1; i >= 0; --i) {
+            const int baseId = a[i];
             row[size_t(m)] = 0;
-            for (qsizetype j = m - 1; j >= 0; --j) {
-                if (a[i] == b[j]) {
-                    row[size_t(j)] = below[size_t(j + 1)] + 1;
-                } else {
-                    const std::uint32_t skipSide = row[size_t(j + 1)];
+            std::uint32_t right = 0; // row[j + 1]
+            for (qsizetype wordIndex = (m + 63) / 64 - 1; wordIndex >= 0; --wordIndex) {
+                const qsizetype first = wordIndex * 64;
+                std::uint64_t bits = 0;
+                for (qsizetype j = std::min(m, first + 64) - 1; j >= first; --j) {
+                    const std::uint32_t skipSide = right;
                     const std::uint32_t skipBase = below[size_t(j)];
-                    row[size_t(j)] = std::max(skipSide, skipBase);
-                    if (skipSide >= skipBase)
-                        insertFirst.set(i, j);
+                    right = baseId == b[j] ? below[size_t(j + 1)] + 1 : std::max(skipSide, skipBase);
+                    row[size_t(j)] = right;
+                    // Meaningful only for a mismatch, the one case the walk reads it.
+                    bits |= std::uint64_t(skipSide >= skipBase) << (j - first);
                 }
+                insertFirst.word(i, wordIndex) = bits;
             }
             std::swap(row, below);
         }

@@ -352,11 +352,11 @@ QString BlockMerge::listSummary(const QString &oldText, const QString &newText)
     const qsizetype a = difference.added.size();
     const qsizetype r = difference.removed.size();
     if (a == 1 && r == 1)
-        return QCoreApplication::translate("Sync", "Changed item %1").arg(itemText(difference.added.first()));
+        return QCoreApplication::translate("Sync", "Changed item %1").arg(itemText(difference.added[0]));
     if (a == 1 && r == 0)
-        return QCoreApplication::translate("Sync", "Added item %1").arg(itemText(difference.added.first()));
+        return QCoreApplication::translate("Sync", "Added item %1").arg(itemText(difference.added[0]));
     if (a == 0 && r == 1)
-        return QCoreApplication::translate("Sync", "Removed item %1").arg(itemText(difference.removed.first()));
+        return QCoreApplication::translate("Sync", "Removed item %1").arg(itemText(difference.removed[0]));
     if (a >= 2 && r == 0)
         return QCoreApplication::translate("Sync", "Added %1 items").arg(count(a));
     if (a == 0 && r >= 2)
@@ -384,11 +384,11 @@ QString BlockMerge::tableSummary(const QString &oldText, const QString &newText)
     const qsizetype a = difference.added.size();
     const qsizetype r = difference.removed.size();
     if (a == 1 && r == 1)
-        return QCoreApplication::translate("Sync", "Changed row %1").arg(rowText(difference.added.first()));
+        return QCoreApplication::translate("Sync", "Changed row %1").arg(rowText(difference.added[0]));
     if (a == 1 && r == 0)
-        return QCoreApplication::translate("Sync", "Added row %1").arg(rowText(difference.added.first()));
+        return QCoreApplication::translate("Sync", "Added row %1").arg(rowText(difference.added[0]));
     if (a == 0 && r == 1)
-        return QCoreApplication::translate("Sync", "Removed row %1").arg(rowText(difference.removed.first()));
+        return QCoreApplication::translate("Sync", "Removed row %1").arg(rowText(difference.removed[0]));
     if (a >= 2 && r == 0)
         return QCoreApplication::translate("Sync", "Added %1 rows").arg(count(a));
     if (a == 0 && r >= 2)

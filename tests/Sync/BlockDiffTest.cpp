@@ -98,13 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BlockDiff, RandomSequences_MatchUntrimmedWalk)
 {
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> length(0, 20);
+    std::uniform_int_distribution<int> shortLength(0, 20);
+    std::uniform_int_distribution<int> longLength(60, 200); // rows of several table words
     for (int trial = 0; trial < 4000; ++trial) {
         const int letters = trial % 3 == 0 ? 2 : 4;
         std::uniform_int_distribution<int> letter(0, letters - 1);
         auto make = [&] {
             std::string text;
-            for (int index = length(random); index > 0; --index)
+            for (int index = trial % 10 == 0 ? longLength(random) : shortLength(random); index > 0; --index)
                 text += char('a' + letter(random));
             return text;
         };

@@ -183,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"invalidUtf8EditedOnBothSides", "a\xFF\n\nb\n", "a\xFF\n\nb2\n", "a\xFF\n\nb3\n",
                   {"conflict 0..<1 disk [a\xFF\n\nb2] mine [a\xFF\n\nb3] @Introduction"}}));
 
+// Ranges of a merge made by hand may lie outside its base; nothing is read there.
+TEST(BlockMerge, RangeBeyondTheBase_IsClampedToIt)
+{
+    BlockMerge merge;
+    merge.base = BlockMerge::units("A\n\nB\n");
+    merge.changes.append({QStringLiteral("c"), Side::disk, {1, 9}, {{"X\n", std::nullopt}}, {}, {}});
+    merge.conflicts.append({QStringLiteral("k"), {12, 15}, {}, {}, {}, {}, {}});
+    EXPECT_EQ(BlockMerge::joinPieces(merge.merged({QStringLiteral("c")}, {})), "A\n\nX\n");
+    EXPECT_EQ(BlockMerge::joinPieces(merge.merged({}, {})), "A\n\nB\n");
+}
+
 TEST(BlockMerge, UndecidedConflict_ShowsItsBaseUnitsWithItsId)
 {
     const BlockMerge merge = BlockMerge::build("A\n\nB\n\nC\n", "A\n\nB1\n\nC\n", "A\n\nB2\n\nC\n");
@@ -359,8 +370,8 @@ TEST(BlockMerge, SeparateEditsWithoutConflicts_TakingAllChangesGivesBothSidesEdi
         const BlockMerge merge = BlockMerge::build(RandomPages::join(base), RandomPages::join(diskBlocks),
                                                    RandomPages::join(mineBlocks));
         ASSERT_TRUE(merge.conflicts.isEmpty()) << "trial " << trial;
-        EXPECT_EQ(BlockMerge::joinPieces(merge.merged(idsOfChanges(merge, {Side::disk, Side::mine, Side::both}), {})),
-                  RandomPages::join(bothBlocks))
+        const QSet<QString> all = idsOfChanges(merge, {Side::disk, Side::mine, Side::both});
+        EXPECT_EQ(BlockMerge::joinPieces(merge.merged(all, {})), RandomPages::join(bothBlocks))
             << "trial " << trial;
     }
 }

@@ -182,11 +182,12 @@ const QByteArray table = "| a |\n|---|\n| 1 |\n\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, SectionOfChange,
     testing::Values(
-        SectionCase{"insertionInFrontOfAHeading", guide, "# G\n\nIntro\n\nNew\n\n## Setup\n\nStep\n\n", "Setup"},
+        SectionCase{"insertionInFrontOfAHeading", guide, "# G\n\nIntro\n\nNew\n\n## Setup\n\nStep\n\n",
+                    "Setup"},
         SectionCase{"appendedAfterTheLastBlock", guide, guide + "New\n", "Setup"},
         SectionCase{"tableReplaced", guide + table, guide + "| b |\n|---|\n| 1 |\n\n", "Setup table"},
-        SectionCase{"tableInsertedInFrontOfAParagraph", guide, "# G\n\nIntro\n\n## Setup\n\n" + table + "Step\n\n",
-                    "Setup table"},
+        SectionCase{"tableInsertedInFrontOfAParagraph", guide,
+                    "# G\n\nIntro\n\n## Setup\n\n" + table + "Step\n\n", "Setup table"},
         SectionCase{"paragraphReplacedByATable", guide, "# G\n\nIntro\n\n## Setup\n\n" + table, "Setup"},
         SectionCase{"emptyBase", "", "Text\n", "Page"},
         SectionCase{"tableIntoAnEmptyBase", "", table, "Page table"}));
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Section, ConflictIsNamedByTheDiskVersion)
 {
     const QByteArray base = "# G\n\n## Setup\n\nStep\n";
-    const BlockMerge merge = BlockMerge::build(base, "# G\n\n## Setup\n\n" + table, "# G\n\n## Setup\n\nOther\n");
+    const BlockMerge merge
+        = BlockMerge::build(base, "# G\n\n## Setup\n\n" + table, "# G\n\n## Setup\n\nOther\n");
     ASSERT_EQ(merge.conflicts.size(), 1);
     EXPECT_EQ(utf8(merge.conflicts[0].section), "Setup");
     EXPECT_EQ(utf8(merge.conflicts[0].diskSummary), "Changed 2 rows");
