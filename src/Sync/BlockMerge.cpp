@@ -204,16 +204,19 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         const Side side = group.front()->side;
         const bool oneSide = std::all_of(group.begin(), group.end(),
                                          [&](const SideHunk *member) { return member->side == side; });
-        if (oneSide && group.size() == 1) {
-            const Hunk &hunk = group.front()->hunk;
-            Change change;
-            change.id = changeID(side, hunk.range, {hunk.units});
-            change.side = side;
-            change.baseRange = hunk.range;
-            change.units = hunk.units;
-            change.section = sectionName(hunk.range.lower, hunk.range.upper, hunk.units, merge.base, names);
-            change.summary = summary(slice(merge.base, hunk.range.lower, hunk.range.upper), hunk.units);
-            merge.changes.append(std::move(change));
+        if (oneSide) {
+            // Hunks of one side never collide, so such a group holds a single hunk.
+            for (const SideHunk *member : group) {
+                const Hunk &hunk = member->hunk;
+                Change change;
+                change.id = changeID(side, hunk.range, {hunk.units});
+                change.side = side;
+                change.baseRange = hunk.range;
+                change.units = hunk.units;
+                change.section = sectionName(hunk.range.lower, hunk.range.upper, hunk.units, merge.base, names);
+                change.summary = summary(slice(merge.base, hunk.range.lower, hunk.range.upper), hunk.units);
+                merge.changes.append(std::move(change));
+            }
             continue;
         }
 
