@@ -28,6 +28,8 @@ void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *pointer, size_t size);
 void *__libc_memalign(size_t alignment, size_t size);
+void *__libc_valloc(size_t size);
+void *__libc_pvalloc(size_t size);
 void __libc_free(void *pointer);
 }
 
@@ -85,8 +87,27 @@ void *aligned_alloc(size_t alignment, size_t size)
 {
     return counted(__libc_memalign(alignment, size));
 }
+void *valloc(size_t size)
+{
+    return counted(__libc_valloc(size));
+}
+void *pvalloc(size_t size)
+{
+    return counted(__libc_pvalloc(size));
+}
+void *reallocarray(void *pointer, size_t count, size_t size)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(pointer, bytes);
+}
 int posix_memalign(void **result, size_t alignment, size_t size)
 {
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
     void *pointer = counted(__libc_memalign(alignment, size));
     if (!pointer)
         return ENOMEM;
