@@ -1,5 +1,7 @@
 #include "Tarvel/JsonRead_p.h"
 
+#include "Platform/Utf8.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariant>
@@ -10,6 +12,9 @@ namespace Tarvel::JsonRead {
 
 std::optional<QJsonValue> parse(const QByteArray &bytes)
 {
+    // Qt's parser lets some ill-formed UTF-8 through (encoded surrogates).
+    if (!Utf8::isValid(bytes))
+        return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
