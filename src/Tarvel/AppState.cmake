@@ -1,6 +1,8 @@
 # State files, settings, window routes and folder access of the application model.
 list(APPEND TARVEL_APP_MODEL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AppSettings.h ${CMAKE_CURRENT_LIST_DIR}/AppSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppStateLocation.h ${CMAKE_CURRENT_LIST_DIR}/AppStateLocation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JsonSettingsFormat.h ${CMAKE_CURRENT_LIST_DIR}/JsonSettingsFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorMode.h ${CMAKE_CURRENT_LIST_DIR}/EditorMode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FolderAccess.h ${CMAKE_CURRENT_LIST_DIR}/FolderAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JsonRead_p.h ${CMAKE_CURRENT_LIST_DIR}/JsonRead.cpp
