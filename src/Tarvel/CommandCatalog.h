@@ -87,7 +87,7 @@ struct CatalogButton
     std::optional<QString> title = std::nullopt; // replaces the entry's title (its titleWhenOn while on)
     std::optional<QString> unavailableReason = std::nullopt;
     bool availableHere = false;   // the entry's feature does not apply here
-    std::function<void()> action;
+    std::function<void()> action = {};
 
     CatalogControl content() const;
     // Runs the action when the button is enabled.
