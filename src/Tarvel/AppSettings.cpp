@@ -1,6 +1,7 @@
 #include "Tarvel/AppSettings.h"
 
 #include <QCoreApplication>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTranslator>
@@ -115,12 +116,13 @@ Choice AppSettings::choice(const QString &key, std::initializer_list<Choice> cas
 
 void AppSettings::store(const QString &key, const QVariant &value)
 {
-    const QVariant old = m_defaults->value(key);
+    // Compared as JSON: a list read from the file and one just set differ as variants.
+    const QJsonValue old = QJsonValue::fromVariant(m_defaults->value(key));
     if (value.isValid())
         m_defaults->setValue(key, value);
     else
         m_defaults->remove(key);
-    if (old != value)
+    if (old != QJsonValue::fromVariant(value))
         Q_EMIT settingChanged(key);
 }
 

@@ -204,6 +204,20 @@ TEST_F(AppSettingsTest, ObserversHearOnlyChanges)
     EXPECT_EQ(changed, (QStringList{AppSettings::wrapLongLinesKey, AppSettings::startupKey}));
 }
 
+TEST_F(AppSettingsTest, RewritingTheStoredLanguageIsNoChange)
+{
+    writeFile(R"({"AppleLanguages":["ru"]})");
+    auto defaults = open();
+    AppSettings settings(defaults.get(), domain);
+    int changes = 0;
+    QObject::connect(&settings, &AppSettings::settingChanged, [&] { ++changes; });
+    settings.setLanguage(AppSettings::Language::ru);
+    EXPECT_EQ(changes, 0);
+    settings.setLanguage(AppSettings::Language::system);
+    settings.setLanguage(AppSettings::Language::system);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST(AppSettingsLanguage, SystemMatchAndTitles)
 {
     EXPECT_EQ(AppSettings::systemMatch({QStringLiteral("ru-RU"), QStringLiteral("en-US")}), AppSettings::Language::ru);
