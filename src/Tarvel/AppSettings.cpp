@@ -15,8 +15,8 @@ namespace {
 
 std::atomic<AppSettings::Language> runningLanguageValue{AppSettings::Language::en};
 
-// NSString-style truth of a text: leading blanks, an optional sign and leading
-// zeros are skipped; then "Y", "y", "T", "t" or a digit 1–9 make it true.
+// A stored text is true when, after leading blanks, an optional sign and leading
+// zeros, it begins with "Y", "y", "T", "t" or a digit 1–9.
 bool textTruth(const QString &text)
 {
     qsizetype i = 0;

@@ -65,6 +65,8 @@ TEST_F(AppSettingsTest, FreshUserReadsEveryDefault)
     EXPECT_EQ(settings.language(), AppSettings::Language::system);
 }
 
+namespace {
+
 struct ReadRule
 {
     const char *name;
@@ -80,6 +82,8 @@ void PrintTo(const ReadRule &rule, std::ostream *os)
 
 class AppSettingsReadRule : public SettingsFile, public testing::WithParamInterface<ReadRule>
 {};
+
+} // namespace
 
 TEST_P(AppSettingsReadRule, ReadsTheStoredValueOrTheDefaultAndLeavesTheFile)
 {

@@ -9,7 +9,7 @@
 using namespace Tarvel;
 
 namespace Tarvel {
-void PrintTo(const CommandID &id, std::ostream *os)
+inline void PrintTo(const CommandID &id, std::ostream *os)
 {
     *os << id.name().toStdString();
 }
@@ -169,6 +169,8 @@ TEST(CommandCatalog, MissingIdentifierGivesAPlaceholder)
     EXPECT_EQ(missing.title, QStringLiteral("heading(7)"));
 }
 
+namespace {
+
 struct ListTitleCase
 {
     const char *name;
@@ -183,6 +185,8 @@ void PrintTo(const ListTitleCase &c, std::ostream *os)
 
 class ListTitle : public testing::TestWithParam<ListTitleCase>
 {};
+
+} // namespace
 
 TEST_P(ListTitle, JoinsTheTwoTitlesAndTheSubmenu)
 {
@@ -225,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListTitleCase{"OneWordTitles", entry(CommandID::readOnly, "On", "Off"), QStringLiteral("On / Off")}),
     [](const testing::TestParamInfo<ListTitleCase> &info) { return std::string(info.param.name); });
 
+namespace {
+
 struct GlyphCase
 {
     const char *name;
@@ -240,6 +246,8 @@ void PrintTo(const GlyphCase &c, std::ostream *os)
 
 class ShortcutGlyphs : public testing::TestWithParam<GlyphCase>
 {};
+
+} // namespace
 
 TEST_P(ShortcutGlyphs, WritesModifiersInFixedOrderThenTheKey)
 {

@@ -10,6 +10,8 @@
 
 using namespace Tarvel;
 
+namespace {
+
 struct WriterCase
 {
     const char *name;
@@ -24,6 +26,8 @@ void PrintTo(const WriterCase &c, std::ostream *os)
 
 class JsonWriterForm : public testing::TestWithParam<WriterCase>
 {};
+
+} // namespace
 
 TEST_P(JsonWriterForm, WritesTheExactBytes)
 {

@@ -66,6 +66,8 @@ TEST(SessionFile, UnknownMembersAreIgnoredAndNullOptionalsReadAsAbsent)
     EXPECT_EQ(file.windows[0], goldenWindows()[1]);
 }
 
+namespace {
+
 struct UnreadableSession
 {
     const char *name;
@@ -79,6 +81,8 @@ void PrintTo(const UnreadableSession &c, std::ostream *os)
 
 class SessionFileUnreadable : public testing::TestWithParam<UnreadableSession>
 {};
+
+} // namespace
 
 TEST_P(SessionFileUnreadable, GivesVersionTwoWithNoWindows)
 {
@@ -192,6 +196,8 @@ TEST(SessionFile, MissingFileReadsAsNoWindows)
     EXPECT_EQ(SessionFile::read(AppStateLocation{dir.filePath(QStringLiteral("none"))}), SessionFile{});
 }
 
+namespace {
+
 struct FrameCase
 {
     const char *name;
@@ -207,6 +213,8 @@ void PrintTo(const FrameCase &c, std::ostream *os)
 
 class RestorableFrame : public testing::TestWithParam<FrameCase>
 {};
+
+} // namespace
 
 TEST_P(RestorableFrame, UsesTheSavedFrameOnlyWhereAScreenShowsEnoughOfIt)
 {
@@ -239,6 +247,8 @@ TEST(WindowFrame, TextFormRoundTrips)
     EXPECT_EQ(rectFromText(rectText(rect)), rect);
 }
 
+namespace {
+
 struct PlacementCase
 {
     const char *name;
@@ -254,6 +264,8 @@ void PrintTo(const PlacementCase &c, std::ostream *os)
 
 class TabPlacement : public testing::TestWithParam<PlacementCase>
 {};
+
+} // namespace
 
 namespace {
 const QUuid a = uuid("AAAAAAAA-0000-4000-8000-000000000001");

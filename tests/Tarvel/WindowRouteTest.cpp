@@ -49,6 +49,8 @@ TEST(WindowRoute, SameFolderPageAndModeWithDifferentIds_AreTwoRoutes)
     EXPECT_EQ(QSet<WindowRoute>({first, second, first}).size(), 2);
 }
 
+namespace {
+
 struct RouteReadCase
 {
     const char *name;
@@ -65,6 +67,8 @@ void PrintTo(const RouteReadCase &c, std::ostream *os)
 
 class WindowRouteRead : public testing::TestWithParam<RouteReadCase>
 {};
+
+} // namespace
 
 TEST_P(WindowRouteRead, ReadsOrFailsAsWhole)
 {
