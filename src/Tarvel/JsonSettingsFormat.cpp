@@ -45,8 +45,11 @@ QSettings::Format jsonSettingsFormat()
 
 std::unique_ptr<QSettings> openUserSettings()
 {
-    return std::make_unique<QSettings>(jsonSettingsFormat(), QSettings::UserScope, QStringLiteral("Tarvel"),
-                                       QStringLiteral("Tarvel"));
+    auto settings = std::make_unique<QSettings>(jsonSettingsFormat(), QSettings::UserScope, QStringLiteral("Tarvel"),
+                                                QStringLiteral("Tarvel"));
+    // The application's own preferences only, not the system-wide files.
+    settings->setFallbacksEnabled(false);
+    return settings;
 }
 
 } // namespace Tarvel
