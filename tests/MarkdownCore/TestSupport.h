@@ -2,9 +2,18 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 
+#include <QString>
+
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Readable failures for Qt strings (found by argument-dependent lookup).
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace Tarvel::Testing {
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <ostream>
+
+namespace Tarvel {
+
+class MarkdownDocument;
+
+// Anchors of a page's headings: plain text and a slug unique within the page, which
+// a link's fragment names.
+namespace HeadingSlugs {
+
+struct Anchor
+{
+    qint64 blockID = 0;
+    qint64 level = 1;
+    QString text; // plain text, trimmed of tabs and space separators
+    QString slug; // unique within the page
+
+    friend bool operator==(const Anchor &, const Anchor &) = default;
+    friend void PrintTo(const Anchor &anchor, std::ostream *out)
+    {
+        *out << '{' << anchor.blockID << ", " << anchor.level << ", \"" << anchor.text.toStdString() << "\", \""
+             << anchor.slug.toStdString() << "\"}";
+    }
+};
+
+// One anchor per heading block, nested headings included, in depth-first block order.
+QList<Anchor> anchors(const MarkdownDocument &document);
+
+// The slug of a text, not yet made unique: lower-cased; a space becomes "-"; "-",
+// "_", letters, marks, numbers and connector punctuation stay; all else is dropped.
+QString slug(const QString &text);
+
+} // namespace HeadingSlugs
+} // namespace Tarvel

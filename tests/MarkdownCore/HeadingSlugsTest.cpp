@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+
+#include "MarkdownCore/HeadingSlugs.h"
+#include "MarkdownCore/InlinePlainText.h"
+#include "MarkdownCore/PageOutline.h"
+#include "Platform/MarkdownTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+
+namespace {
+
+QStringList slugsOf(const char *page)
+{
+    QStringList slugs;
+    for (const auto &anchor : HeadingSlugs::anchors(MarkdownDocument(QByteArray(page))))
+        slugs.append(anchor.slug);
+    return slugs;
+}
+
+struct SlugCase
+{
+    const char *name;
+    friend void PrintTo(const SlugCase &c, std::ostream *out) { *out << c.name; }
+    const char *heading; // after "# "
+    QString text;
+    QString slug;
+};
+
+class HeadingAnchors : public testing::TestWithParam<SlugCase>
+{
+};
+
+TEST_P(HeadingAnchors, GiveTextAndSlug)
+{
+    const MarkdownDocument document(QByteArray("# ") + GetParam().heading + "\n");
+    const auto anchors = HeadingSlugs::anchors(document);
+    ASSERT_EQ(anchors.size(), 1);
+    EXPECT_EQ(anchors[0].text, GetParam().text);
+    EXPECT_EQ(anchors[0].slug, GetParam().slug);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadingAnchors,
+    testing::Values(
+        SlugCase{"plain", "Hello World", u"Hello World"_qs, u"hello-world"_qs},
+        SlugCase{"punctuationDropped", "Hello, World!", u"Hello, World!"_qs, u"hello-world"_qs},
+        SlugCase{"symbolsVanishSpacesStay", "Q&A + Tips", u"Q&A + Tips"_qs, u"qa--tips"_qs},
+        SlugCase{"numbered", "1. Setup", u"1. Setup"_qs, u"1-setup"_qs},
+        SlugCase{"lettersOutsideAscii", "\xC3\x9C" "ber Stra\xC3\x9F" "e", u"Über Straße"_qs, u"über-straße"_qs},
+        SlugCase{"emojiDropped", "Launch \xF0\x9F\x9A\x80 now", u"Launch 🚀 now"_qs, u"launch--now"_qs},
+        SlugCase{"markup", "`code` and [link](x.md)", u"code and link"_qs, u"code-and-link"_qs},
+        SlugCase{"inlineHtml", "A <b>b</b>", u"A b"_qs, u"a-b"_qs},
+        SlugCase{"noBreakSpaceIsDropped", "a\xC2\xA0" "b", u"a\u00A0b"_qs, u"ab"_qs},
+        SlugCase{"ideographicSpaceIsDropped", "a\xE3\x80\x80" "b", u"a\u3000b"_qs, u"ab"_qs},
+        SlugCase{"underscoreAndHyphenKept", "snake_case-name", u"snake_case-name"_qs, u"snake_case-name"_qs},
+        SlugCase{"combiningMarkKept", "e\xCC\x81t\xC3\xA9", u"e\u0301té"_qs, u"e\u0301té"_qs},
+        SlugCase{"empty", "", u""_qs, u""_qs}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HeadingSlugs, RepeatsGetCountersAndSkipTakenCandidates)
+{
+    EXPECT_EQ(slugsOf("# Intro\n# Intro\n# Intro\n"), (QStringList{"intro", "intro-1", "intro-2"}));
+    EXPECT_EQ(slugsOf("# Intro\n# Intro\n# Intro-1\n"), (QStringList{"intro", "intro-1", "intro-1-1"}));
+    EXPECT_EQ(slugsOf("# Intro-1\n# Intro\n# Intro\n"), (QStringList{"intro-1", "intro", "intro-2"}));
+    EXPECT_EQ(slugsOf("#\n#\n"), (QStringList{"", "-1"}));
+}
+
+TEST(HeadingSlugs, NestedAndSetextHeadingsAreAnchored)
+{
+    const MarkdownDocument document(QByteArray("Two\nlines\n===\n\n> ## Quoted\n\n- # In list\n"));
+    const auto anchors = HeadingSlugs::anchors(document);
+    ASSERT_EQ(anchors.size(), 3);
+    EXPECT_EQ(anchors[0], (HeadingSlugs::Anchor{0, 1, u"Two lines"_qs, u"two-lines"_qs}));
+    EXPECT_EQ(anchors[1].slug, u"quoted"_qs);
+    EXPECT_EQ(anchors[1].level, 2);
+    EXPECT_EQ(anchors[2].slug, u"in-list"_qs);
+}
+
+TEST(HeadingSlugs, CrOnlyPage)
+{
+    EXPECT_EQ(slugsOf("# One\r\rTwo\r===\r"), (QStringList{"one", "two"}));
+}
+
+TEST(InlinePlainText, JoinsLineBreaksWithSpacesAndDropsHtml)
+{
+    const auto tree = MarkdownTree::parse("a *b*\nc  \nd <i>e</i> ![alt](x.png) `f`\n");
+    EXPECT_EQ(inlinePlainText(tree.root().firstChild()), u"a b c d e alt f"_qs);
+}
+
+// Levels 2, 3, 1, 3, 2, 4 at offsets 0, 5, ...
+PageOutline outlineOf(const char *page)
+{
+    return PageOutline(MarkdownDocument(QByteArray(page)));
+}
+
+TEST(PageOutline, ParentsAreTheNearestShallowerEarlierHeading)
+{
+    const PageOutline outline = outlineOf("## a\n### b\n# c\n### d\n## e\n#### f\n");
+    QList<std::optional<qint64>> parents;
+    for (const auto &entry : outline.entries)
+        parents.append(entry.parent);
+    EXPECT_EQ(parents, (QList<std::optional<qint64>>{std::nullopt, 0, std::nullopt, 2, 2, 4}));
+    EXPECT_EQ(outline.entries[1], (PageOutline::Entry{3, u"b"_qs, u"b"_qs, 5, 0}));
+    EXPECT_EQ(outline.relativeLevel(0), 1);
+    EXPECT_EQ(outline.relativeLevel(2), 0);
+    EXPECT_TRUE(outline.hasChildren(0));
+    EXPECT_FALSE(outline.hasChildren(1));
+    EXPECT_FALSE(outline.hasChildren(5));
+}
+
+TEST(PageOutline, EntryIndexAtOffset)
+{
+    const PageOutline outline = outlineOf("Intro paragraph\n\n# a\n\nText of more than twenty bytes.\n\n# b\n");
+    ASSERT_EQ(outline.entries.size(), 2);
+    const qint64 first = outline.entries[0].byteOffset;
+    const qint64 second = outline.entries[1].byteOffset;
+    EXPECT_EQ(first, 17);
+    EXPECT_EQ(outline.entryIndex(first - 1), std::nullopt);
+    EXPECT_EQ(outline.entryIndex(first), 0);
+    EXPECT_EQ(outline.entryIndex(second - 1), 0);
+    EXPECT_EQ(outline.entryIndex(second), 1);
+    EXPECT_EQ(outline.entryIndex(1'000), 1);
+    EXPECT_EQ(PageOutline().entryIndex(0), std::nullopt);
+}
+
+TEST(PageOutline, CollapsingHidesDescendantsOnly)
+{
+    const PageOutline outline = outlineOf("# A\n## B\n### C\n## D\n# E\n");
+    EXPECT_EQ(outline.visibleIndices({}), (QList<qsizetype>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(outline.visibleIndices({u"b"_qs}), (QList<qsizetype>{0, 1, 3, 4}));
+    EXPECT_EQ(outline.visibleIndices({u"a"_qs}), (QList<qsizetype>{0, 4}));
+}
+
+TEST(PageOutline, MatchingIgnoresCaseAndSurroundingBlanks)
+{
+    const PageOutline outline = outlineOf("# Setup\n## Install Steps\n## Usage\n");
+    EXPECT_EQ(outline.matchingIndices(u"  "_qs), (QList<qsizetype>{0, 1, 2}));
+    EXPECT_EQ(outline.matchingIndices(u" \tSTEP "_qs), (QList<qsizetype>{1}));
+    EXPECT_EQ(outline.matchingIndices(u"s"_qs), (QList<qsizetype>{0, 1, 2}));
+    EXPECT_TRUE(outline.matchingIndices(u"zzz"_qs).isEmpty());
+}
+
+} // namespace
