@@ -434,6 +434,8 @@ QString rootFolderPath(const QUrl &rootURL)
 
 } // namespace
 
+TreeScanner::TreeScanner() = default;
+
 TreeScanner::Options TreeScanner::Options::fromSettings(const Settings &settings)
 {
     Options options;

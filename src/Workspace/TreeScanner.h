@@ -80,7 +80,8 @@ public:
         std::optional<FileError> error; // listing failed; every other field is empty
     };
 
-    explicit TreeScanner(const Options &options = {}) : m_options(options) {}
+    TreeScanner();
+    explicit TreeScanner(const Options &options) : m_options(options) {}
 
     const Options &options() const { return m_options; }
     void setOptions(const Options &options) { m_options = options; }

@@ -10,6 +10,11 @@
 
 #include <ostream>
 
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace Tarvel {
 
 inline void PrintTo(const TreeNode &node, std::ostream *os)
