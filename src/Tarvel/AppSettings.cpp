@@ -378,4 +378,14 @@ AppSettings::Language AppSettings::applyLanguage(Language chosen, const QStringL
     return shown;
 }
 
+TreeScanner::Options AppSettings::scanOptions(const QString &attachmentsFolderName, int titleReadLimit) const
+{
+    TreeScanner::Options options;
+    options.showHidden = showHiddenFiles();
+    options.attachmentsFolderName = attachmentsFolderName;
+    options.titleReadLimit = titleReadLimit;
+    options.sectionPageFiles = sectionPageFiles(sectionPageOrder());
+    return options;
+}
+
 } // namespace Tarvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Workspace/TreeScanner.h"
+
 #include "Tarvel/EditorMode.h"
 
 #include <QObject>
@@ -74,6 +76,9 @@ public:
 
     // The file names that make a folder's section page, in the order tried.
     static QStringList sectionPageFiles(SectionPageOrder order);
+    // The effective scan options: hidden files and section page order from the
+    // settings, the other two from the caller's base values.
+    TreeScanner::Options scanOptions(const QString &attachmentsFolderName, int titleReadLimit) const;
 
     static QString rawValue(Appearance value);
     static QString rawValue(Startup value);

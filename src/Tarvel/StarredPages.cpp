@@ -1,5 +1,7 @@
 #include "Tarvel/StarredPages.h"
 
+#include "Workspace/DocumentationTree.h"
+
 #include "Platform/FileSystem.h"
 #include "Tarvel/AppStateLocation.h"
 #include "Tarvel/JsonRead_p.h"
@@ -123,6 +125,19 @@ std::optional<StarredPages::PagesByFolder> StarredPages::fromJson(const QByteArr
         pages.insert(it.key(), *list);
     }
     return pages;
+}
+
+QList<TreeNode> StarredPages::nodes(const DocumentationTree &tree) const
+{
+    QList<TreeNode> result;
+    const std::optional<TreeNode> &home = tree.home();
+    for (const QString &id : pages(tree.rootURL().toLocalFile())) {
+        if (home && home->id == id)
+            result.append(*home);
+        else if (std::optional<TreeNode> node = tree.node(id))
+            result.append(*node);
+    }
+    return result;
 }
 
 } // namespace Tarvel

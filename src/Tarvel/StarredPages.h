@@ -4,12 +4,16 @@
 #include <QObject>
 #include <QStringList>
 
+#include "Workspace/TreeNode.h"
+
 #include <optional>
 
 namespace Tarvel {
 
 // The starred pages of each documentation folder, in starring order, kept in
 // "starred.json". Main thread only; every change is saved at once.
+class DocumentationTree;
+
 class StarredPages : public QObject
 {
     Q_OBJECT
@@ -32,6 +36,10 @@ public:
     // Removes every occurrence; drops the folder's entry when its list empties.
     void unstar(const QString &folderPath, const QString &pageID);
     void save() const;
+
+    // The starred pages of the tree's folder that are in the tree, in starring order;
+    // ids that name no node are skipped and stay stored.
+    QList<TreeNode> nodes(const DocumentationTree &tree) const;
 
     // The folder's absolute path with "." and ".." resolved, symbolic links resolved
     // and no trailing "/" (except for "/" itself).

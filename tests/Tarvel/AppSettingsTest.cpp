@@ -65,6 +65,23 @@ TEST_F(AppSettingsTest, FreshUserReadsEveryDefault)
     EXPECT_EQ(settings.language(), AppSettings::Language::system);
 }
 
+TEST_F(AppSettingsTest, ScanOptionsTakeHiddenFilesAndSectionOrderFromTheSettings)
+{
+    auto defaults = open();
+    AppSettings settings(defaults.get(), domain);
+    TreeScanner::Options options = settings.scanOptions(QStringLiteral("assets"), 65'536);
+    EXPECT_FALSE(options.showHidden);
+    EXPECT_EQ(options.attachmentsFolderName, QStringLiteral("assets"));
+    EXPECT_EQ(options.titleReadLimit, 65'536);
+    EXPECT_EQ(options.sectionPageFiles, (QStringList{QStringLiteral("README.md"), QStringLiteral("index.md")}));
+    settings.setShowHiddenFiles(true);
+    settings.setSectionPageOrder(AppSettings::SectionPageOrder::indexFirst);
+    options = settings.scanOptions(QStringLiteral("media"), 100);
+    EXPECT_TRUE(options.showHidden);
+    EXPECT_EQ(options.attachmentsFolderName, QStringLiteral("media"));
+    EXPECT_EQ(options.sectionPageFiles, (QStringList{QStringLiteral("index.md"), QStringLiteral("README.md")}));
+}
+
 namespace {
 
 struct ReadRule

@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 #include "Tarvel/StarredPages.h"
+#include "Workspace/DocumentationTree.h"
 #include "Tarvel/TableWidths.h"
 
 #include <QDir>
@@ -173,4 +174,26 @@ TEST_F(TableWidthsTest, MissingStateFolderIsCreatedOnFirstSave)
     TableWidths widths(path);
     widths.setPageWidth(QStringLiteral("t"), QStringLiteral("a.md"), true, QStringLiteral("/d"));
     EXPECT_EQ(fileContents(path), R"({"\/d":["a.md#t"]})");
+}
+
+TEST_F(StarredPagesTest, NodesFollowStarringOrderAndSkipMissingIds)
+{
+    const QString docs = folder(QStringLiteral("docs"));
+    TreeNode home;
+    home.id = QStringLiteral("README.md");
+    home.title = QStringLiteral("Home");
+    TreeNode guide;
+    guide.id = QStringLiteral("guide.md");
+    guide.title = QStringLiteral("Guide");
+    const DocumentationTree tree(QUrl::fromLocalFile(docs), QStringLiteral("Docs"), home, {guide});
+
+    StarredPages starred(statePath(QStringLiteral("starred.json")));
+    starred.star(docs, QStringLiteral("guide.md"));
+    starred.star(docs, QStringLiteral("gone.md"));
+    starred.star(docs, QStringLiteral("README.md"));
+    QStringList titles;
+    for (const TreeNode &node : starred.nodes(tree))
+        titles.append(node.title);
+    EXPECT_EQ(titles, list({"Guide", "Home"}));
+    EXPECT_EQ(starred.pages(docs).size(), 3);
 }
