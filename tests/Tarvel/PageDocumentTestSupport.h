@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -50,6 +51,17 @@ bool waitFor(const QFuture<T> &future, int timeoutMilliseconds = 5000)
     }
     drainEvents();
     return future.isFinished();
+}
+
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMilliseconds = 5000)
+{
+    QDeadlineTimer deadline(timeoutMilliseconds);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::yieldCurrentThread();
+    }
+    drainEvents();
+    return condition();
 }
 
 // A page writer whose writes wait until the test completes them; reads come from a

@@ -2,6 +2,8 @@
 list(APPEND TARVEL_APP_MODEL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CoordinatedPageWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageDocumentTestSupport.h
+  ${CMAKE_CURRENT_LIST_DIR}/PageDocumentDiskTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageDocumentStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageDocumentTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageWriterCrashTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SaveResultsTest.cpp)
