@@ -1,6 +1,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -43,4 +46,33 @@ TEST(ManualScheduler, CancelledAndDestroyedHandlesNeverRun)
     EXPECT_EQ(scheduler.pendingCount(), 1);
     scheduler.advance(1000);
     EXPECT_EQ(runs, 1);
+}
+
+TEST(MainThreadScheduler, FiresOnceAfterTheDelayUnlessCancelled)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "TestPlatform";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int fired = 0;
+    int cancelledRuns = 0;
+    qint64 firedAfter = -1;
+    auto timer = Scheduler::mainThread().after(30, [&] {
+        ++fired;
+        firedAfter = elapsed.elapsed();
+    });
+    auto cancelled = Scheduler::mainThread().after(10, [&] { ++cancelledRuns; });
+    cancelled.cancel();
+    QDeadlineTimer deadline(2000);
+    while (fired == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_GE(firedAfter, 29);
+    EXPECT_EQ(cancelledRuns, 0);
+    EXPECT_FALSE(timer.isActive());
 }

@@ -307,3 +307,50 @@ TEST(PageDocument, KeptDiskVersionNames)
 }
 
 } // namespace
+
+namespace {
+
+// Sets an environment variable for the scope of a test.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The standard trash (QFile::moveToTrash) moves a file on the home file system into
+// the home trash by renaming it, with its information file beside it.
+TEST(StandardTrash, MovesTheKeptVersionIntoTheHomeTrash)
+{
+    ensureApplication();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home.path()));
+    const ScopedEnvironment dataVariable("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("data"))));
+    const QString kept = home.filePath(QStringLiteral("intro (disk version 14-05).md"));
+    ASSERT_EQ(FileSystem::writeNew(kept, "theirs"), std::nullopt);
+
+    EXPECT_EQ(PageDocument::Environment::standard().trashItem(kept), std::nullopt);
+    EXPECT_FALSE(QFile::exists(kept));
+    const QString trashed = home.filePath(QStringLiteral("data/Trash/files/intro (disk version 14-05).md"));
+    EXPECT_EQ(contents(trashed), "theirs");
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("data/Trash/info/intro (disk version 14-05).md.trashinfo"))));
+}
+
+} // namespace
