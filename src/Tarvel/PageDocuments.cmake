@@ -3,7 +3,8 @@ list(APPEND TARVEL_APP_MODEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CoordinatedPageWriter.h ${CMAKE_CURRENT_LIST_DIR}/CoordinatedPageWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FutureSupport_p.h
   ${CMAKE_CURRENT_LIST_DIR}/PageDocument.h ${CMAKE_CURRENT_LIST_DIR}/PageDocument.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PageDocumentState.h
+  ${CMAKE_CURRENT_LIST_DIR}/PageDocumentDiskChanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageDocumentState.h ${CMAKE_CURRENT_LIST_DIR}/PageDocumentState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageDocumentStore.h ${CMAKE_CURRENT_LIST_DIR}/PageDocumentStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageWriting.h
   ${CMAKE_CURRENT_LIST_DIR}/SaveFailure.h ${CMAKE_CURRENT_LIST_DIR}/SaveResults.cpp
