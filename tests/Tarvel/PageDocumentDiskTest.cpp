@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Tarvel;
 using namespace Tarvel::Testing;
 using State = PageDocument::State;
@@ -164,8 +167,8 @@ TEST_F(DiskChanges, CombiningIsOneUndoStepAndAnExplicitSaveAgainstTheDiskVersion
     EXPECT_EQ(document->state(), State::unsaved());
 }
 
-// Replacing the disk version, with real files and the fixture's trash.
-class ReplaceDiskVersion : public DocumentFixture
+// A document of a real file, with the fixture's trash.
+class DocumentOnDisk : public DocumentFixture
 {
 protected:
     void SetUp() override
@@ -194,7 +197,26 @@ protected:
     QString path;
 };
 
-TEST_F(ReplaceDiskVersion, KeepsTheDiskVersionInTheTrashThenWritesMine)
+TEST_F(DocumentOnDisk, AutosaveOfAFileChangedSinceLoadIsAConflictAndLeavesTheFile)
+{
+    auto document = open();
+    ASSERT_EQ(FileSystem::writeAtomically(path, "theirs"), std::nullopt);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'777, 987'654'321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    type(*document, "!");
+    scheduler.advance(1000);
+    ASSERT_TRUE(waitUntil([&] { return !document->isWriting(); }));
+    EXPECT_EQ(document->state(), State::conflict(FileTimestamp{1'700'000'777, 987'654'321}));
+    EXPECT_EQ(document->state().statusText(), QStringLiteral("⚠ Changed on Disk — autosave paused"));
+    EXPECT_EQ(contents(path), "theirs");
+    type(*document, "?");
+    scheduler.advance(5000);
+    EXPECT_FALSE(document->isWriting());
+    EXPECT_EQ(contents(path), "theirs");
+    EXPECT_EQ(document->bytes(), "base!?");
+}
+
+TEST_F(DocumentOnDisk, KeepsTheDiskVersionInTheTrashThenWritesMine)
 {
     auto document = open();
     type(*document, "!");
@@ -214,7 +236,7 @@ TEST_F(ReplaceDiskVersion, KeepsTheDiskVersionInTheTrashThenWritesMine)
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("intro.md")});
 }
 
-TEST_F(ReplaceDiskVersion, FileChangedAgainAfterKeepingIsANewConflict)
+TEST_F(DocumentOnDisk, FileChangedAgainAfterKeepingIsANewConflict)
 {
     auto document = open();
     type(*document, "!");
@@ -225,7 +247,7 @@ TEST_F(ReplaceDiskVersion, FileChangedAgainAfterKeepingIsANewConflict)
     EXPECT_EQ(contents(path), "newer");
 }
 
-TEST_F(ReplaceDiskVersion, TrashThatRefusesWritesNothing)
+TEST_F(DocumentOnDisk, TrashThatRefusesWritesNothing)
 {
     trashRefuses = true;
     auto document = open();
@@ -241,7 +263,7 @@ TEST_F(ReplaceDiskVersion, TrashThatRefusesWritesNothing)
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("intro.md")});
 }
 
-TEST_F(ReplaceDiskVersion, WithoutAKeptConflictReadsTheFileFirst)
+TEST_F(DocumentOnDisk, WithoutAKeptConflictReadsTheFileFirst)
 {
     auto document = open();
     type(*document, "!");
@@ -256,7 +278,7 @@ TEST_F(ReplaceDiskVersion, WithoutAKeptConflictReadsTheFileFirst)
     EXPECT_EQ(contents(path), "base!");
 }
 
-TEST_F(ReplaceDiskVersion, MissingFileIsWrittenAnew)
+TEST_F(DocumentOnDisk, MissingFileIsWrittenAnew)
 {
     auto document = open();
     type(*document, "!");
@@ -268,7 +290,7 @@ TEST_F(ReplaceDiskVersion, MissingFileIsWrittenAnew)
     EXPECT_EQ(document->state(), State::saved());
 }
 
-TEST_F(ReplaceDiskVersion, FileThatExistsButCannotBeReadIsNeverWrittenOver)
+TEST_F(DocumentOnDisk, FileThatExistsButCannotBeReadIsNeverWrittenOver)
 {
     auto document = open();
     type(*document, "!");
@@ -282,7 +304,7 @@ TEST_F(ReplaceDiskVersion, FileThatExistsButCannotBeReadIsNeverWrittenOver)
     EXPECT_TRUE(trashed.empty());
 }
 
-TEST_F(ReplaceDiskVersion, RestoreRecreatesTheFileAndItsFolders)
+TEST_F(DocumentOnDisk, RestoreRecreatesTheFileAndItsFolders)
 {
     path = folder.filePath(QStringLiteral("gone/deeper/intro.md"));
     auto document = open();
