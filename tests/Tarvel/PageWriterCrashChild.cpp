@@ -1,5 +1,6 @@
 // Saves a page over and over until it is killed: the two versions alternate, each
-// written with the hash of the other as the expected base.
+// written with the hash of the other as the expected base. Arguments: the page and
+// the files holding the two versions.
 #include "Tarvel/CoordinatedPageWriter.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@ int main(int argc, char **argv)
     if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
         return 2;
     const QByteArray bytes[2] = {first.readAll(), second.readAll()};
+    // Tells the test that the loop starts now, so that its kill lands among the writes.
+    std::fputc('r', stdout);
+    std::fflush(stdout);
     for (unsigned round = 0;; ++round) {
         const QByteArray &next = bytes[(round + 1) % 2];
         const QByteArray &current = bytes[round % 2];

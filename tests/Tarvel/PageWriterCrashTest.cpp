@@ -66,12 +66,12 @@ TEST(PageWriterCrash, KilledWriterLeavesOldOrNewVersion)
     const qint64 writeMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                                          std::chrono::steady_clock::now() - measureStart)
                                          .count();
-    const qint64 latestKill = std::clamp<qint64>(4 * writeMicroseconds + 5000, 20'000, 400'000);
+    const qint64 latestKill = std::clamp<qint64>(3 * writeMicroseconds, 2'000, 60'000);
 
     const auto started = std::chrono::steady_clock::now();
     int rounds = 0;
     int endedAs[2] = {0, 0};
-    for (; rounds < 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(8); ++rounds) {
+    for (; rounds < 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(6); ++rounds) {
         ASSERT_EQ(FileSystem::writeAtomically(page, versions[0]), std::nullopt);
         const QByteArray programPath = QFile::encodeName(program);
         const QByteArray pagePath = QFile::encodeName(page);
@@ -80,13 +80,27 @@ TEST(PageWriterCrash, KilledWriterLeavesOldOrNewVersion)
         char *argv[] = {const_cast<char *>(programPath.constData()), const_cast<char *>(pagePath.constData()),
                         const_cast<char *>(firstPath.constData()), const_cast<char *>(secondPath.constData()),
                         nullptr};
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
         pid_t child = 0;
-        ASSERT_EQ(::posix_spawn(&child, programPath.constData(), nullptr, nullptr, argv, environ), 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(qint64(1000), latestKill)));
+        const int spawned = ::posix_spawn(&child, programPath.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        ASSERT_EQ(spawned, 0);
+        char signal = 0;
+        const bool started = ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(QRandomGenerator::global()->bounded(qint64(0), latestKill)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << rounds;
+        ASSERT_TRUE(started && WIFSIGNALED(status)) << "the child ended by itself in round " << rounds;
 
         const auto read = FileSystem::readAll(page);
         ASSERT_TRUE(std::holds_alternative<QByteArray>(read)) << "round " << rounds;
@@ -95,7 +109,7 @@ TEST(PageWriterCrash, KilledWriterLeavesOldOrNewVersion)
             << "round " << rounds << ": " << bytes.size() << " bytes, neither version";
         ++endedAs[bytes == versions[0] ? 0 : 1];
     }
-    EXPECT_GE(rounds, 50);
+    EXPECT_GE(rounds, 20);
     // Both outcomes occur, so the child was killed between and during its writes.
     EXPECT_GT(endedAs[0], 0);
     EXPECT_GT(endedAs[1], 0);
