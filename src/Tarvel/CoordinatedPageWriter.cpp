@@ -1,0 +1,129 @@
+#include "Tarvel/CoordinatedPageWriter.h"
+
+#include "Platform/FileAttributes.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cerrno>
+#include <memory>
+
+namespace Tarvel {
+
+namespace {
+
+QThreadPool &filePool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(4);
+        created->setObjectName(QStringLiteral("Tarvel page files"));
+        return created;
+    }();
+    return *pool;
+}
+
+template<typename T, typename Fn>
+QFuture<T> runOnFilePool(Fn work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    filePool().start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+bool isLocked(const QString &path)
+{
+    return FileAttributes::isImmutable(path) || FileAttributes::isWriteProtected(path);
+}
+
+} // namespace
+
+QByteArray CoordinatedPageWriter::hash(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+SaveFailure CoordinatedPageWriter::failureFor(const FileError &error)
+{
+    switch (error.code) {
+    case EPERM:
+    case EACCES:
+        return SaveFailure::permission();
+    case ENOSPC:
+    case EDQUOT:
+        return SaveFailure::diskFull();
+    case EROFS:
+        return SaveFailure::locked();
+    default:
+        return SaveFailure::other(error.message);
+    }
+}
+
+FileResult<QByteArray> CoordinatedPageWriter::readPageBytesNow(const QString &path)
+{
+    return FileSystem::readAll(path);
+}
+
+WriteResult CoordinatedPageWriter::writePageNow(const QByteArray &bytes, const QString &path,
+                                                const std::optional<QByteArray> &expectedHash, bool force)
+{
+    // Stat afresh on every call: nothing is cached between writes.
+    const FileResult<FileTimestamp> stamp = FileAttributes::modificationTime(path);
+    const std::optional<FileTimestamp> modified = std::holds_alternative<FileTimestamp>(stamp)
+        ? std::optional<FileTimestamp>(std::get<FileTimestamp>(stamp))
+        : std::nullopt;
+
+    if (isLocked(path))
+        return WriteResult::failed(SaveFailure::locked());
+
+    const bool exists = FileAttributes::exists(path);
+    if (!force) {
+        if (!exists)
+            return WriteResult::failed(SaveFailure::other(
+                QCoreApplication::translate("Tarvel", "The file no longer exists.")));
+        if (expectedHash) {
+            const FileResult<QByteArray> disk = FileSystem::readAll(path);
+            if (!std::holds_alternative<QByteArray>(disk))
+                return WriteResult::failed(SaveFailure::permission());
+            if (hash(std::get<QByteArray>(disk)) != *expectedHash)
+                return WriteResult::conflict(modified);
+        }
+    }
+
+    // The atomic replace renames over the file, which needs only the folder's
+    // permission: test the file's own so that a file this process may not write
+    // is never replaced.
+    if (exists) {
+        if (const std::optional<FileError> denied = FileAttributes::checkWritable(path))
+            return WriteResult::failed(failureFor(*denied));
+    }
+
+    if (const std::optional<FileError> failure = FileSystem::writeAtomically(path, bytes)) {
+        if (FileAttributes::isImmutable(path))
+            return WriteResult::failed(SaveFailure::locked());
+        return WriteResult::failed(failureFor(*failure));
+    }
+    return WriteResult::saved(hash(bytes));
+}
+
+QFuture<FileResult<QByteArray>> CoordinatedPageWriter::readPageBytes(const QUrl &url)
+{
+    return runOnFilePool<FileResult<QByteArray>>([path = url.toLocalFile()] { return readPageBytesNow(path); });
+}
+
+QFuture<WriteResult> CoordinatedPageWriter::writePage(const QByteArray &bytes, const QUrl &url,
+                                                      const std::optional<QByteArray> &expectedHash, bool force)
+{
+    return runOnFilePool<WriteResult>([bytes, path = url.toLocalFile(), expectedHash, force] {
+        return writePageNow(bytes, path, expectedHash, force);
+    });
+}
+
+} // namespace Tarvel

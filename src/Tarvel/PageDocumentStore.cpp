@@ -1,0 +1,203 @@
+#include "Tarvel/PageDocumentStore.h"
+
+#include "Tarvel/FutureSupport_p.h"
+#include "Tarvel/PageWriting.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <algorithm>
+
+namespace Tarvel {
+
+namespace {
+
+bool precedes(const QString &a, const QString &b)
+{
+    return a.toUtf8() < b.toUtf8();
+}
+
+// The stem with the extension when that name is free, else the stem followed by "-"
+// and the smallest number from 2 whose name is free. Names compare lower-cased.
+QString freeFileName(const QString &stem, const QString &extension, const QStringList &present)
+{
+    QSet<QString> taken;
+    for (const QString &name : present)
+        taken.insert(name.toLower());
+    const auto withExtension = [&](const QString &name) {
+        return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+    };
+    QString candidate = withExtension(stem);
+    for (int number = 2; taken.contains(candidate.toLower()); ++number)
+        candidate = withExtension(stem + QLatin1Char('-') + QString::number(number));
+    return candidate;
+}
+
+} // namespace
+
+PageDocumentStore::PageDocumentStore(PageDocument::Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+}
+
+PageDocumentStore::~PageDocumentStore() = default;
+
+std::shared_ptr<PageDocument> PageDocumentStore::document(const QString &pageID) const
+{
+    const auto found = m_documents.find(pageID);
+    return found == m_documents.end() ? nullptr : found->second;
+}
+
+void PageDocumentStore::insertDocument(const QString &pageID, std::shared_ptr<PageDocument> document)
+{
+    if (!document)
+        return;
+    m_documents[pageID] = std::move(document);
+    Q_EMIT documentsChanged();
+}
+
+QFuture<std::shared_ptr<PageDocument>> PageDocumentStore::open(const QString &pageID, const QUrl &fileURL)
+{
+    if (auto existing = document(pageID))
+        return QtFuture::makeReadyFuture(existing);
+    if (const auto loading = m_loading.constFind(pageID); loading != m_loading.constEnd())
+        return *loading;
+
+    auto promise = std::make_shared<QPromise<std::shared_ptr<PageDocument>>>();
+    QFuture<std::shared_ptr<PageDocument>> future = promise->future();
+    promise->start();
+    m_loading.insert(pageID, future);
+    whenFinished(this, m_environment.writer->readPageBytes(fileURL),
+                 [this, promise, pageID, fileURL](std::optional<FileResult<QByteArray>> read) {
+                     std::shared_ptr<PageDocument> result;
+                     if (read && std::holds_alternative<QByteArray>(*read)) {
+                         // A document put in while the page was loading wins.
+                         result = document(pageID);
+                         if (!result) {
+                             result = std::make_shared<PageDocument>(pageID, fileURL, std::get<QByteArray>(*read),
+                                                                     m_environment);
+                             result->setIsWaitingForFolder(m_isWaitingForFolder);
+                             m_documents[pageID] = result;
+                             Q_EMIT documentsChanged();
+                         }
+                     }
+                     m_loading.remove(pageID);
+                     promise->addResult(result);
+                     promise->finish();
+                 });
+    return future;
+}
+
+void PageDocumentStore::removeDocument(const QString &pageID)
+{
+    if (m_documents.erase(pageID) > 0)
+        Q_EMIT documentsChanged();
+}
+
+void PageDocumentStore::moveDocument(const QString &oldPageID, const QString &newPageID)
+{
+    applyMoves({{oldPageID, newPageID}});
+}
+
+void PageDocumentStore::applyMoves(const QHash<QString, QString> &moves)
+{
+    Documents moved;
+    for (auto move = moves.constBegin(); move != moves.constEnd(); ++move) {
+        const auto found = m_documents.find(move.key());
+        if (found == m_documents.end())
+            continue;
+        moved[move.value()] = std::move(found->second);
+        m_documents.erase(found);
+    }
+    if (moved.empty())
+        return;
+    for (auto &[pageID, document] : moved)
+        m_documents[pageID] = std::move(document);
+    Q_EMIT documentsChanged();
+}
+
+void PageDocumentStore::setIsWaitingForFolder(bool waiting)
+{
+    if (m_isWaitingForFolder != waiting) {
+        m_isWaitingForFolder = waiting;
+        Q_EMIT isWaitingForFolderChanged();
+    }
+    for (const auto &[pageID, document] : m_documents)
+        document->setIsWaitingForFolder(waiting);
+}
+
+QList<std::shared_ptr<PageDocument>> PageDocumentStore::unsavedDocuments() const
+{
+    QList<std::shared_ptr<PageDocument>> unsaved;
+    for (const auto &[pageID, document] : m_documents) {
+        const auto kind = document->state().kind;
+        if (kind == PageDocument::State::Kind::deleted || kind == PageDocument::State::Kind::conflict
+            || kind == PageDocument::State::Kind::failed || document->bytes() != document->baseBytes())
+            unsaved.append(document);
+    }
+    std::stable_sort(unsaved.begin(), unsaved.end(),
+                     [](const auto &a, const auto &b) { return precedes(a->pageID(), b->pageID()); });
+    return unsaved;
+}
+
+QSet<QString> PageDocumentStore::conflictedPageIDs() const
+{
+    QSet<QString> conflicted;
+    for (const auto &[pageID, document] : m_documents) {
+        if (document->state().kind == PageDocument::State::Kind::conflict)
+            conflicted.insert(document->pageID());
+    }
+    return conflicted;
+}
+
+FileResult<QList<QUrl>> PageDocumentStore::saveCopies(const QString &folder) const
+{
+    QList<std::shared_ptr<PageDocument>> sorted;
+    for (const auto &[pageID, document] : m_documents)
+        sorted.append(document);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return precedes(a->pageID(), b->pageID()); });
+
+    QList<QUrl> written;
+    for (const auto &document : sorted) {
+        if (document->awaitingName())
+            continue;
+        const QString fileName = QFileInfo(document->fileURL().toLocalFile()).fileName();
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot > 0 ? fileName.left(dot) : fileName;
+        const QString extension = dot > 0 ? fileName.mid(dot + 1) : QString();
+        // Listed again for every page, so that earlier copies count as taken.
+        const QStringList present
+            = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QString path = QDir(folder).filePath(freeFileName(stem, extension, present));
+        if (const std::optional<FileError> failure = FileSystem::writeAtomically(path, document->bytes()))
+            return *failure;
+        written.append(QUrl::fromLocalFile(path));
+    }
+    return written;
+}
+
+QFuture<void> PageDocumentStore::flushAll()
+{
+    auto pending = std::make_shared<QList<std::shared_ptr<PageDocument>>>();
+    for (const auto &[pageID, document] : m_documents)
+        pending->append(document);
+    Completion done;
+    auto next = std::make_shared<std::function<void()>>();
+    // The step holds itself only weakly; each pending flush keeps it alive.
+    *next = [this, pending, done, weakNext = std::weak_ptr<std::function<void()>>(next)] {
+        if (pending->isEmpty())
+            return done();
+        const std::shared_ptr<PageDocument> document = pending->takeFirst();
+        whenFinished(this, document->flush(), [step = weakNext.lock()] {
+            if (step)
+                (*step)();
+        });
+    };
+    (*next)();
+    return done.future();
+}
+
+} // namespace Tarvel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <iosfwd>
+
+namespace Tarvel {
+
+// Why a page write failed, with the words the user reads for it.
+struct SaveFailure
+{
+    enum class Kind { other, diskFull, permission, locked };
+
+    Kind kind = Kind::other;
+    QString text; // other only: the reason, inserted into the message
+
+    static SaveFailure other(QString text) { return {Kind::other, std::move(text)}; }
+    static SaveFailure diskFull() { return {Kind::diskFull, {}}; }
+    static SaveFailure permission() { return {Kind::permission, {}}; }
+    static SaveFailure locked() { return {Kind::locked, {}}; }
+
+    QString message() const;
+
+    friend bool operator==(const SaveFailure &, const SaveFailure &) = default;
+};
+
+void PrintTo(const SaveFailure &failure, std::ostream *out);
+
+} // namespace Tarvel
