@@ -1,6 +1,7 @@
 #include "BlockParser_p.h"
 #include "InlinePositions_p.h"
 
+#include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/Utf8.h"
@@ -49,18 +50,6 @@ qsizetype trimTrailingBlanks(const QByteArray &bytes, qsizetype from, qsizetype 
 bool lineIsBlank(const QByteArray &bytes, const LineTable &lines, qsizetype line)
 {
     return holdsOnlyBlanks(bytes, lines.lineStart(line), lines.contentEnd(line));
-}
-
-// Trims spaces, tabs and other space separators (Unicode Zs) at both ends.
-QString trimSpaces(const QString &text)
-{
-    auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype from = 0, to = text.size();
-    while (from < to && isSpace(text[from]))
-        ++from;
-    while (to > from && isSpace(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
 }
 
 std::optional<MarkdownBlock::AlertType> calloutType(const QByteArray &bytes, qsizetype from, qsizetype to)
@@ -273,7 +262,7 @@ Parse::Converted Parse::convertNode(const MarkdownNode &node, bool topLevel) con
             const int length = int(i - firstByte);
             if (length >= 3) {
                 const QString info =
-                    trimSpaces(Utf8::decodeRepairing(QByteArrayView(m_bytes.constData() + i, firstLineEnd - i)));
+                    trimmedOfSpaces(Utf8::decodeRepairing(QByteArrayView(m_bytes.constData() + i, firstLineEnd - i)));
                 result.kind = Kind::fencedCode(fence, length, info);
                 break;
             }

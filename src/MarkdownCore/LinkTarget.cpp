@@ -1,5 +1,7 @@
 #include "MarkdownCore/LinkTarget.h"
 
+#include "MarkdownCore/InlinePlainText.h"
+
 #include "Platform/Utf8.h"
 
 #include <QStringList>
@@ -32,20 +34,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Tabs and space separators (Zs) at both ends; line breaks stay. A character above
-// U+FFFF is never a space separator, so UTF-16 units can be tested one by one.
-QString trimmedDestination(const QString &text)
-{
-    auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QStringList nonEmptyComponents(const QString &path)
@@ -141,7 +129,7 @@ std::optional<QString> LinkTarget::percentDecoded(const QString &text)
 
 LinkTarget LinkTarget::classify(const QString &destination, const QString &pagePath)
 {
-    const QString trimmed = trimmedDestination(destination);
+    const QString trimmed = trimmedOfSpaces(destination);
     if (trimmed.startsWith(u"//") || hasURLScheme(trimmed))
         return external(trimmed);
 

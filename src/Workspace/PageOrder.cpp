@@ -1,11 +1,11 @@
 #include "Workspace/PageOrder.h"
 
+#include "Platform/NameOrder.h"
+
 #include "Platform/Utf8.h"
 #include "Workspace/WorkspaceText.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -45,19 +45,6 @@ bool isEntryLine(const QString &trimmed)
     return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'));
 }
 
-QCollator makeCollator()
-{
-    QLocale locale;
-    // The C locale collates by code point and ignores numeric mode; such a user has
-    // no locale preference, so English collation stands in.
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 } // namespace
 
 QStringList parse(const QString &text)
@@ -79,9 +66,7 @@ QStringList parse(const QString &text)
 
 int compareTitles(const QString &a, const QString &b)
 {
-    // A collator is not safe to share between threads; one per thread is cheap.
-    thread_local const QCollator collator = makeCollator();
-    return collator.compare(a, b);
+    return localizedStandardCompare(a, b);
 }
 
 std::vector<qsizetype> displayOrder(const QStringList &names, const QStringList &titles,
