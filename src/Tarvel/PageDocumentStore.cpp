@@ -1,5 +1,7 @@
 #include "Tarvel/PageDocumentStore.h"
 
+#include "Workspace/PageNames.h"
+
 #include "Tarvel/FutureSupport_p.h"
 #include "Tarvel/PageWriting.h"
 
@@ -16,22 +18,6 @@ namespace {
 bool precedes(const QString &a, const QString &b)
 {
     return a.toUtf8() < b.toUtf8();
-}
-
-// The stem with the extension when that name is free, else the stem followed by "-"
-// and the smallest number from 2 whose name is free. Names compare lower-cased.
-QString freeFileName(const QString &stem, const QString &extension, const QStringList &present)
-{
-    QSet<QString> taken;
-    for (const QString &name : present)
-        taken.insert(name.toLower());
-    const auto withExtension = [&](const QString &name) {
-        return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
-    };
-    QString candidate = withExtension(stem);
-    for (int number = 2; taken.contains(candidate.toLower()); ++number)
-        candidate = withExtension(stem + QLatin1Char('-') + QString::number(number));
-    return candidate;
 }
 
 } // namespace
@@ -171,7 +157,7 @@ FileResult<QList<QUrl>> PageDocumentStore::saveCopies(const QString &folder) con
         // Listed again for every page, so that earlier copies count as taken.
         const QStringList present
             = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const QString path = QDir(folder).filePath(freeFileName(stem, extension, present));
+        const QString path = QDir(folder).filePath(PageNames::freeFileName(stem, extension.isEmpty() ? std::nullopt : std::optional<QString>(extension), present));
         if (const std::optional<FileError> failure = FileSystem::writeAtomically(path, document->bytes()))
             return *failure;
         written.append(QUrl::fromLocalFile(path));

@@ -9,4 +9,4 @@ list(APPEND TARVEL_APP_MODEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PageWriting.h
   ${CMAKE_CURRENT_LIST_DIR}/SaveFailure.h ${CMAKE_CURRENT_LIST_DIR}/SaveResults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WriteResult.h)
-list(APPEND TARVEL_APP_MODEL_LIBS Tarvel::Platform Qt6::Core)
+list(APPEND TARVEL_APP_MODEL_LIBS Tarvel::Workspace Tarvel::Platform Qt6::Core)
