@@ -116,6 +116,10 @@ private:
             return;
         }
         const bool isImage = type == MarkdownNode::Type::Image;
+        if (const auto angled = angleAutolink(node, origin)) {
+            m_out.append(link(node, *angled, origin));
+            return;
+        }
         std::optional<qsizetype> start = offsetOf(source->start, origin);
         const std::optional<qsizetype> text = textStart(node, origin);
         if (*start >= end || !opensLink(*start, isImage) || (text && *text <= *start))
@@ -123,6 +127,28 @@ private:
         if (!start || *start >= end || end > m_block.end || !closesLink(*start, end))
             return; // cannot be located safely
         m_out.append(link(node, {*start, end}, origin));
+    }
+
+    // An autolink in angle brackets is located by its text, whose position the
+    // library reports correctly; its own columns are wrong after the first line.
+    std::optional<ByteRange> angleAutolink(const MarkdownNode &node, std::optional<Position> origin) const
+    {
+        const MarkdownNode text = node.firstChild();
+        if (node.type() != MarkdownNode::Type::Link || !text || text.next() || text.type() != MarkdownNode::Type::Text)
+            return std::nullopt;
+        const QByteArray written = text.literal();
+        const QByteArray url = node.url();
+        if (url != written && url != "mailto:" + written)
+            return std::nullopt;
+        const auto source = text.sourceRange();
+        if (!source || !withinBlockLines(*source))
+            return std::nullopt;
+        const qsizetype start = offsetOf(source->start, origin);
+        const qsizetype end = offsetOf(source->end, origin);
+        if (start <= m_block.start || end >= m_block.end || end - start != written.size() || m_bytes[start - 1] != '<'
+            || m_bytes[end] != '>' || QByteArrayView(m_bytes).sliced(start, written.size()) != written)
+            return std::nullopt;
+        return ByteRange{start - 1, end + 1};
     }
 
     bool opensLink(qsizetype offset, bool isImage) const
