@@ -172,8 +172,8 @@ private:
         return true; // a bare autolink, checked against its text when located
     }
 
-    // The library's start of a link or image is wrong in two more cases. A "www."
-    // autolink starts one byte early. A link whose text spans lines reports the start
+    // Where the library's start of a link or image is wrong, its end right: a "www."
+    // autolink starts one byte early; a link whose text spans lines reports the start
     // column of its "[" on the line of its end; the "[" then lies on the line of its
     // first positioned child or on the line before.
     std::optional<qsizetype> locatedStart(const MarkdownNode &node, const MarkdownNode::SourceRange &source,

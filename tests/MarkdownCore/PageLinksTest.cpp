@@ -148,6 +148,30 @@ TEST(PageLinks, LibraryPositionsOfExtensionAutolinks)
               Strings{R"~(autolink "www.x.org" @"www.x.org" in "www.x.org")~"});
 }
 
+MarkdownNode::SourceRange firstLinkRange(const MarkdownTree &tree)
+{
+    const MarkdownNode root = tree.root();
+    for (MarkdownNode node = root; node; node = node.nextInPreOrder(root)) {
+        if (node.type() == MarkdownNode::Type::Link)
+            return node.sourceRange().value_or(MarkdownNode::SourceRange{});
+    }
+    return {};
+}
+
+// Inline position quirks of the library that the link scan mends; a failure here
+// means the library changed and the mending should be revisited.
+TEST(PageLinks, LibraryPositionsOfLinks)
+{
+    using P = MarkdownNode::Position;
+    // A link over two lines: the start column of its "[" on line 1, but line 2.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("x [a\nb](c)\n")), (MarkdownNode::SourceRange{{2, 3}, {2, 6}}));
+    // An indented continuation line: columns as if its indentation were not there.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("x\n   [a](b)\n")), (MarkdownNode::SourceRange{{2, 1}, {2, 7}}));
+    // After a code span over two lines, later inlines stay on the first line and
+    // count columns through the line break.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("a `b\nc` [d](e)\n")).start, (P{1, 9}));
+}
+
 struct DestinationCase
 {
     const char *name;
