@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/PageSummary.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/ScrollAnchor.h"
@@ -174,6 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {{u"a | b · c"_qs, 0}, {u"x y · z"_qs, 0}}},
         ReadableCase{"crOnly", "one\rtwo\r\r| h |\r|---|\r| *c* |\r", {{u"one two"_qs, 0}, {u"h"_qs, 9}, {u"c"_qs, 9}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AlertMarker, LettersBetweenBracketsAfterWhiteSpace)
+{
+    EXPECT_EQ(alertMarkerLength(u" \u00A0[!Tip] x", false), 8);
+    EXPECT_EQ(alertMarkerLength(u" \u00A0[!Tip] x", true), 9);
+    EXPECT_EQ(alertMarkerLength(u"[!custom]", true), 9);
+    EXPECT_EQ(alertMarkerLength(u"[!]", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"[!NOTE", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"[!N0TE]", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"x [!NOTE]", true), 0);
+}
 
 TEST(ReadableText, NeedsParsing)
 {
