@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.emphasisMarker = '_';
                       s.strongMarker = u"__"_qs;
                   })},
+        StyleCase{"markersAfterBackslashBreakInQuote", "> a\\\n>   _b_ _c_\n", true,
+                  with([](HouseStyle &s) { s.emphasisMarker = '_'; })},
         StyleCase{"withoutMarkerCounting", "_a_ __b__\n", false, HouseStyle()},
         StyleCase{"crlf", "- a\r\n- b\r\n", true, with([](HouseStyle &s) { s.lineEnding = LE::crlf; })},
         StyleCase{"crOnly", "* a\r\r* b\r\r~~~\rx\r~~~\r", true, with([](HouseStyle &s) {
