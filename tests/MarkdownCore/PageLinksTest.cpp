@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinksCase{"labelMatchedOnlyByCaseFolding", "[SS]\n\n[\xC3\x9F]: /s\n", {R"~(link "/s" @none label "SS" in "[SS]")~"}},
         LinksCase{"rejectedDefinitionBeforeFootnote", "[a] [b]\n\n[a]: /a\n[x]: /x 'open\n[b]: /b\n[^1]: note\n",
                   {R"~(link "/a" @"/a" label "a" in "[a]")~"}},
+        LinksCase{"paragraphOpenedByDefinitions", "[a]: /a\n[b]:\n  /b\nSee [c](d) [a]\n\n> [e]: /e\n> x [f](g)\n",
+                  {R"~(link "d" @"d" in "[c](d)")~", R"~(link "/a" @none label "a" in "[a]")~", R"~(link "g" @"g" in "[f](g)")~"}},
         LinksCase{"angleAutolink", "Go <http://a.b/c> now\n",
                   {R"~(autolink "http://a.b/c" @"http://a.b/c" angled in "<http://a.b/c>")~"}},
         LinksCase{"angleMailAutolink", "<ann@x.org>\n", {R"~(autolink "ann@x.org" @"ann@x.org" angled in "<ann@x.org>")~"}},
