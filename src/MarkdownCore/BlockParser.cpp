@@ -341,8 +341,11 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
         if (frame.nextChild) {
             const MarkdownNode child = frame.nextChild;
             frame.nextChild = child.next();
-            const Converted converted = convertNode(child, false);
-            if (!converted.valid)
+            Converted converted = convertNode(child, false);
+            // The library ends a fenced code block that its container closes on the
+            // line after the container; no child reaches past its parent.
+            converted.range.end = std::min(converted.range.end, frame.block.range.end);
+            if (!converted.valid || converted.range.isEmpty())
                 continue;
             if (converted.takesChildren && child.firstChild()) {
                 stack.push_back(makeFrame(converted, child));
