@@ -71,6 +71,8 @@ const PlanCase planCases[] = {
      {{u"p.md"_qs, "[a](<a.md>)\n"}}, {{u"p.md"_qs, "[a](<x%0Ay z.md>)\n"}}, {}, {}},
     {"AngleBracketed_HashPercentAndBackslashStayEncoded", {{u"a.md"_qs, u"c#\\%41.md"_qs}},
      {{u"p.md"_qs, "[a](<a.md#top>)\n"}}, {{u"p.md"_qs, "[a](<c%23%5C%2541.md#top>)\n"}}, {}, {}},
+    {"AngleBracketed_BackslashStaysEncoded", {{u"a.md"_qs, u"x\\_y.md"_qs}},
+     {{u"p.md"_qs, "[a](<a.md>)\n"}}, {{u"p.md"_qs, "[a](<x%5C_y.md>)\n"}}, {}, {}},
     {"AngleBracketed_LeadingSpaceStaysEncoded", {{u"a.md"_qs, u" lead.md"_qs}},
      {{u"p.md"_qs, "[a](<a.md>)\n"}}, {{u"p.md"_qs, "[a](<%20lead.md>)\n"}}, {}, {}},
     {"AngleBracketed_SchemeLikeNameStaysEncoded", {{u"a.md"_qs, u"note:1.md"_qs}},
