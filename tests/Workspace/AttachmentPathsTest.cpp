@@ -1,4 +1,5 @@
 #include "Workspace/AttachmentPaths.h"
+#include "Workspace/UniformTypes.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
 
@@ -296,6 +297,16 @@ TEST(AttachmentPaths, LinkedPaths_RepeatsKeptWebAndSamePageDropped)
                                            "![again](/assets/a.png?v=1#x) [up](../../out.md)\n"));
     EXPECT_EQ(AttachmentPaths::linkedPaths(page, u"guide/setup.md"_qs),
               (QStringList{u"assets/a.png"_qs, u"assets/a.png"_qs}));
+}
+
+TEST(UniformTypes, ExtensionsMapToTypesLetterCaseIgnored)
+{
+    EXPECT_EQ(UniformTypes::typeForExtension(u"PNG"_qs), QString::fromLatin1(UniformTypes::png));
+    EXPECT_EQ(UniformTypes::typeForExtension(u"jpg"_qs), UniformTypes::typeForExtension(u"JPEG"_qs));
+    EXPECT_EQ(UniformTypes::typeForExtension(u"pdf"_qs), std::nullopt);
+    EXPECT_TRUE(UniformTypes::conformsToImage(QString::fromLatin1(UniformTypes::png)));
+    EXPECT_TRUE(UniformTypes::conformsToImage(QString::fromLatin1(UniformTypes::image)));
+    EXPECT_FALSE(UniformTypes::conformsToImage(u"com.adobe.pdf"_qs));
 }
 
 TEST(AttachmentPaths, Constants)
