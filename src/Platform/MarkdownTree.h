@@ -73,6 +73,14 @@ public:
     bool isBlock() const;
     // None when the library reports no position (start line 0).
     std::optional<SourceRange> sourceRange() const;
+    // For inline code, the range widened over its opening and closing backtick runs
+    // (the library's range covers only the text between them); when the runs could
+    // not be found in the parsed bytes at the reported positions, or for any other
+    // node, the same as sourceRange().
+    std::optional<SourceRange> sourceRangeWithDelimiters() const;
+    // Length of the backtick run that opens and closes an inline code node; 0 when
+    // unknown or for any other node.
+    int codeDelimiterLength() const;
 
     MarkdownNode parent() const;
     MarkdownNode firstChild() const;
@@ -108,7 +116,8 @@ private:
 };
 
 // A parsed Markdown document (CommonMark with the GitHub extensions table,
-// strikethrough, autolink, tasklist and tagfilter). Owns its nodes; move-only.
+// strikethrough, autolink (optional), tasklist and tagfilter). Owns its nodes;
+// move-only.
 class MarkdownTree
 {
 public:
@@ -116,6 +125,10 @@ public:
     {
         bool smartPunctuation = false;
         bool footnotes = false;
+        // The autolink extension turns bare web addresses into links, but reports
+        // wrong or no positions for them and for the text after them; parses that
+        // map positions back to bytes turn it off and find addresses themselves.
+        bool autolinkExtension = true;
     };
 
     static MarkdownTree parse(QByteArrayView utf8, Options options);

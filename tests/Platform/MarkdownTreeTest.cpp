@@ -133,3 +133,57 @@ TEST(MarkdownTree, DeepNestingParsesAndWalksWithoutRecursion)
     }
     EXPECT_EQ(depth, 100'000);
 }
+
+TEST(MarkdownTree, InlineCodeRangeWithDelimitersCoversBacktickRuns)
+{
+    // "a ``x`y`` b": the library's range is the three bytes between the runs.
+    const auto tree = MarkdownTree::parse("a ``x`y`` b\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.sourceRange(), range(1, 5, 1, 8));
+    EXPECT_EQ(code.codeDelimiterLength(), 2);
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 3, 1, 10));
+}
+
+TEST(MarkdownTree, InlineCodeWithPaddingSpacesWidensOverThem)
+{
+    const auto tree = MarkdownTree::parse("` x `\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.literal(), "x");
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 1, 1, 6));
+}
+
+TEST(MarkdownTree, InlineCodeInsideListItemWidens)
+{
+    const auto tree = MarkdownTree::parse("- [ ] task `c`\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 12, 1, 15));
+}
+
+TEST(MarkdownTree, OtherNodesKeepTheirRangeWithDelimiters)
+{
+    const auto tree = MarkdownTree::parse("plain text\n");
+    const MarkdownNode text = firstOfType(tree, Type::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.codeDelimiterLength(), 0);
+    EXPECT_EQ(text.sourceRangeWithDelimiters(), text.sourceRange());
+}
+
+TEST(MarkdownTree, AutolinkExtensionCanBeLeftOff)
+{
+    // With the extension the address becomes a link whose position is missing.
+    const QByteArray page = "see https://example.org/a now\n";
+    const auto withExtension = MarkdownTree::parse(page);
+    const MarkdownNode link = firstOfType(withExtension, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link.sourceRange());
+
+    const auto without = MarkdownTree::parse(page, MarkdownTree::Options{.autolinkExtension = false});
+    EXPECT_FALSE(firstOfType(without, Type::Link));
+    const MarkdownNode text = firstOfType(without, Type::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.literal(), "see https://example.org/a now");
+    EXPECT_EQ(text.sourceRange(), range(1, 1, 1, 30));
+}

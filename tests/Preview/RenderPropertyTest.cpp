@@ -1,0 +1,115 @@
+#include "PreviewTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::Testing;
+
+namespace {
+
+// Every run list of a page with where it was found, nested kinds included.
+void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, QList<ByteRange> &tasks)
+{
+    using Tag = RenderBlock::Kind::Tag;
+    switch (kind.tag()) {
+    case Tag::title:
+    case Tag::heading:
+    case Tag::paragraph:
+        lists.append(kind.runs());
+        break;
+    case Tag::quote:
+    case Tag::callout:
+        for (const auto &child : kind.content())
+            collectRuns(child, lists, tasks);
+        break;
+    case Tag::list:
+        for (const auto &item : kind.items()) {
+            if (item.taskMarker)
+                tasks.append(*item.taskMarker);
+            for (const auto &child : item.content)
+                collectRuns(child, lists, tasks);
+        }
+        break;
+    case Tag::table:
+        for (const auto &cell : kind.tableValue().header)
+            lists.append(cell);
+        for (const auto &row : kind.tableValue().rows) {
+            for (const auto &cell : row)
+                lists.append(cell);
+        }
+        break;
+    case Tag::footnotes:
+        for (const auto &note : kind.footnoteList())
+            lists.append(note.runs);
+        break;
+    default:
+        break;
+    }
+}
+
+// For every text container: its runs, with atoms standing for their source, spell
+// out exactly the bytes of its range; task markers sit between "[" and "]".
+void checkPage(const QByteArray &page, const QString &name)
+{
+    SCOPED_TRACE(name.toStdString());
+    const QList<RenderBlock> blocks = render(page, true);
+    QList<QList<InlineRun>> lists;
+    QList<ByteRange> tasks;
+    for (const RenderBlock &block : blocks)
+        collectRuns(block.kind, lists, tasks);
+    for (const QList<InlineRun> &runs : lists) {
+        qsizetype i = 0;
+        while (i < runs.size()) {
+            if (!runs[i].container) {
+                ++i;
+                continue;
+            }
+            const TextContainer container = *runs[i].container;
+            QString source;
+            for (; i < runs.size() && runs[i].container == container; ++i)
+                source += runs[i].atom ? *runs[i].atom : runs[i].text;
+            ASSERT_GE(container.byteRange.start, 0);
+            ASSERT_LE(container.byteRange.end, page.size());
+            const QString expected = QString::fromUtf8(page.mid(container.byteRange.start, container.byteRange.size()));
+            EXPECT_EQ(source, expected) << "container " << container.byteRange;
+        }
+    }
+    for (const ByteRange &task : tasks) {
+        ASSERT_GE(task.start, 1);
+        ASSERT_LE(task.end + 1, page.size());
+        const QByteArray box = page.mid(task.start - 1, 3);
+        EXPECT_TRUE(box == "[ ]" || box == "[x]" || box == "[X]") << box.constData();
+    }
+}
+
+} // namespace
+
+TEST(RenderProperty, FixturePagesMapShownTextToTheirBytes)
+{
+    QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
+    int pages = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        checkPage(file.readAll(), it.filePath());
+        ++pages;
+    }
+    EXPECT_GT(pages, 0);
+}
+
+TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
+{
+    const QByteArray corpus = qgetenv("TARVEL_CORPUS");
+    if (corpus.isEmpty())
+        GTEST_SKIP() << "TARVEL_CORPUS is not set";
+    QDirIterator it(QString::fromLocal8Bit(corpus), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            checkPage(file.readAll(), it.filePath());
+    }
+}
