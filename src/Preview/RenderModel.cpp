@@ -103,7 +103,19 @@ std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) cons
     const auto end = sourceOffset(range->end);
     if (!start || !end || *end < *start)
         return std::nullopt;
-    return ByteRange{*start, *end};
+    ByteRange result{*start, *end};
+    // Before a line break the library's text range covers the blanks that it
+    // strips from the text itself; those belong to the break.
+    if (node.type() == MarkdownNode::Type::Text) {
+        const MarkdownNode::Type next = node.next().type();
+        const QByteArray literal = node.literal();
+        if ((next == MarkdownNode::Type::SoftBreak || next == MarkdownNode::Type::LineBreak)
+            && !literal.endsWith(' ') && !literal.endsWith('\t')) {
+            while (result.end > result.start && (bytes[result.end - 1] == ' ' || bytes[result.end - 1] == '\t'))
+                --result.end;
+        }
+    }
+    return result;
 }
 
 QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) const

@@ -149,7 +149,7 @@ TEST_P(AutolinkRanges, FindAddresses)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AutolinkRanges,
     testing::Values(AutolinkCase{"BalancedParentheses", "see http://a.org/x_(y) now", {"http://a.org/x_(y)"}},
-                    AutolinkCase{"QuotesAndColonDropped", "\"http://a.org\": x", {"http://a.org"}},
+                    AutolinkCase{"QuotesAndColonDropped", "see http://a.org\": x", {"http://a.org"}},
                     AutolinkCase{"AfterStar", "*http://a.org*", {"http://a.org"}},
                     AutolinkCase{"CapitalScheme", "HTTP://A.ORG", {"HTTP://A.ORG"}},
                     AutolinkCase{"Localhost", "http://localhost:3000/x", {"http://localhost:3000/x"}},

@@ -358,7 +358,7 @@ TEST(RenderModel, HtmlBlocks)
     EXPECT_FALSE(one[0].kind.imageValue().offset);
     const QList<RenderBlock> row = render("<img src=\"a.png\"> <img src=\"b.png\">\n");
     ASSERT_TRUE(row[0].kind.is(Tag::imageRow));
-    EXPECT_EQ(row[0].kind.images()[1].offset, 17);
+    EXPECT_EQ(row[0].kind.images()[1].offset, 18);
 }
 
 TEST(RenderModel, NotUtf8GivesNothing)

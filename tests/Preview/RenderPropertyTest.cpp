@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,36 @@ void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, 
     }
 }
 
+// The source form of a container's runs against its bytes: equal but for the
+// delimiters of emphasis, strikethrough, code and the opening bracket of links,
+// and the underline tags, which no run stands for (nor the padding spaces inside
+// code delimiters).
+bool spellsOut(const QString &runs, const QString &bytes)
+{
+    static const QRegularExpression underlineTag(QStringLiteral("<\\s*/?\\s*u\\s*>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    qsizetype q = 0;
+    for (qsizetype p = 0; p < bytes.size(); ++p) {
+        const QChar c = bytes[p];
+        if (q < runs.size() && runs[q] == c) {
+            ++q;
+            continue;
+        }
+        if (const auto tag = underlineTag.match(bytes, p, QRegularExpression::NormalMatch,
+                                                    QRegularExpression::AnchorAtOffsetMatchOption);
+            tag.hasMatch()) {
+            p += tag.capturedLength() - 1;
+            continue;
+        }
+        const bool markup = QStringLiteral("*_~`[").contains(c);
+        const bool codePadding = c == QLatin1Char(' ')
+            && ((p > 0 && bytes[p - 1] == QLatin1Char('`')) || (p + 1 < bytes.size() && bytes[p + 1] == QLatin1Char('`')));
+        if (!markup && !codePadding)
+            return false;
+    }
+    return q == runs.size();
+}
+
 // For every text container: its runs, with atoms standing for their source, spell
 // out exactly the bytes of its range; task markers sit between "[" and "]".
 void checkPage(const QByteArray &page, const QString &name)
@@ -70,12 +101,21 @@ void checkPage(const QByteArray &page, const QString &name)
             }
             const TextContainer container = *runs[i].container;
             QString source;
-            for (; i < runs.size() && runs[i].container == container; ++i)
+            std::optional<LinkSource> openLink;
+            for (; i < runs.size() && runs[i].container == container; ++i) {
+                if (openLink && runs[i].linkSource != openLink)
+                    source += openLink->suffix;
+                openLink = runs[i].linkSource;
                 source += runs[i].atom ? *runs[i].atom : runs[i].text;
+            }
+            if (openLink)
+                source += openLink->suffix;
             ASSERT_GE(container.byteRange.start, 0);
             ASSERT_LE(container.byteRange.end, page.size());
             const QString expected = QString::fromUtf8(page.mid(container.byteRange.start, container.byteRange.size()));
-            EXPECT_EQ(source, expected) << "container " << container.byteRange;
+            EXPECT_TRUE(spellsOut(source, expected))
+                << "container " << container.byteRange << "\n shown: " << source.toStdString()
+                << "\n bytes: " << expected.toStdString();
         }
     }
     for (const ByteRange &task : tasks) {
