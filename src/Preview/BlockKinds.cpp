@@ -1,4 +1,5 @@
-#include "Preview/ListItemFacts_p.h"
+#include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/TaskMarkers.h"
 #include "Preview/RenderContext_p.h"
 
 namespace Tarvel {
@@ -86,7 +87,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
         if (isTask && position == 0 && child.type() == Type::Paragraph) {
             const auto childRange = child.sourceRange();
             if (childRange && itemStart && *itemStart < bytes.size()) {
-                const auto line = ListItemFacts::parseLine(*itemStart, bytes, true);
+                const auto line = ListItems::parseLine(*itemStart, bytes, true);
                 taskShift = std::pair<qint64, qint64>(childRange->start.line, line.contentStart - line.markerEnd);
             }
         }
@@ -110,7 +111,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
         const QString plain = trimmedOfSpacesAndTabs(plainText(only));
         if (plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]")) {
             if (itemStart && *itemStart < bytes.size()) {
-                const auto line = ListItemFacts::parseLine(*itemStart, bytes, true);
+                const auto line = ListItems::parseLine(*itemStart, bytes, true);
                 if (line.checkbox && line.checkbox->start + 1 < bytes.size()) {
                     const qsizetype b = line.checkbox->start;
                     result.checked = bytes[b + 1] != ' ';
@@ -126,7 +127,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     }
     if (result.content.isEmpty() && itemStart && *itemStart < bytes.size()) {
         const qsizetype s = *itemStart;
-        const auto line = ListItemFacts::parseLine(s, bytes, isTask);
+        const auto line = ListItems::parseLine(s, bytes, isTask);
         const qsizetype c = line.contentStart;
         const bool blankBefore = s < c && (bytes[c - 1] == ' ' || bytes[c - 1] == '\t');
         result.content = {Kind::paragraph({})};

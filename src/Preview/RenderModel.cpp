@@ -2,7 +2,8 @@
 
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/LinkTarget.h"
-#include "Preview/ListItemFacts_p.h"
+#include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/TaskMarkers.h"
 #include "Preview/RenderContext_p.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
     definitions = definitionTexts.join("\n\n");
     for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
         anchors.insert(anchor.blockID, anchor.slug);
-    taskMarkers = ListItemFacts::taskMarkers(document);
+    taskMarkers = TaskMarkers::ranges(document);
 }
 
 QString RenderContext::pageText(qsizetype start, qsizetype end) const
