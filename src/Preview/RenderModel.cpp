@@ -141,8 +141,15 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
 QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     QByteArray text = bytes.mid(block.range.start, block.range.size());
-    text += "\n\n";
-    text += definitions;
+    // The page's reference definitions serve links written with brackets. Code uses
+    // none, and an unclosed fence would take the blank lines and definitions in as
+    // code text: code is parsed on its own.
+    const bool isCode = block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
+    if (!isCode) {
+        text += "\n\n";
+        if (text.contains('['))
+            text += definitions;
+    }
     const MarkdownTree tree = parseForRender(text);
     lineTable = LineTable::build(bytes, block.range.start, block.range.end);
     blockStart = block.range.start;

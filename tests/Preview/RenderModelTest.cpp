@@ -366,3 +366,23 @@ TEST(RenderModel, NotUtf8GivesNothing)
     EXPECT_TRUE(render("a\xff\n", true).isEmpty());
     EXPECT_TRUE(render(QByteArray("a\0b", 3), true).isEmpty());
 }
+
+TEST(RenderModel, UnclosedFenceDoesNotSwallowReferenceDefinitions)
+{
+    const QList<RenderBlock> blocks = render("[a]: b.md\n\n```\ncode");
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::code}));
+    EXPECT_EQ(blocks[0].kind.text(), QStringLiteral("code"));
+}
+
+TEST(RenderModel, ReferenceLinksResolveThroughThePageDefinitions)
+{
+    const QList<RenderBlock> blocks = render("See [the guide][g] and ![pic][p].\n\n[g]: guide.md\n[p]: assets/p.png\n");
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::paragraph}));
+    const QList<InlineRun> runs = blocks[0].kind.runs();
+    ASSERT_GE(runs.size(), 3);
+    ASSERT_TRUE(runs[1].link);
+    EXPECT_EQ(runs[1].link->target, RenderLink::Target::page(QStringLiteral("guide.md")));
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("][g]")}));
+    EXPECT_EQ(runs[3].atom, QStringLiteral("![pic][p]"));
+    EXPECT_EQ(runs[3].image, QUrl::fromLocalFile(QStringLiteral("/docs/assets/p.png")));
+}
