@@ -354,6 +354,14 @@ MarkdownNode::Checkbox MarkdownNode::checkbox() const
                                                                        : Checkbox::Unchecked;
 }
 
+bool MarkdownNode::checkboxShiftsContinuationColumns() const
+{
+    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_ITEM || raw(m_node)->user_data)
+        return false;
+    const char *typeName = cmark_node_get_type_string(raw(m_node));
+    return typeName && qstrcmp(typeName, "tasklist") == 0;
+}
+
 QByteArray MarkdownNode::literal() const
 {
     const char *text = m_node ? cmark_node_get_literal(raw(m_node)) : nullptr;

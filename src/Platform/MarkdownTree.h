@@ -100,6 +100,11 @@ public:
     int listStart() const;
     bool listIsTight() const;
     Checkbox checkbox() const;
+    // True for a task item whose checkbox the tasklist extension read: the library
+    // then reports the columns on the continuation lines of the item's first
+    // paragraph shifted right by the bytes from the marker's blanks to the text
+    // after the checkbox. Items whose checkbox this layer repaired report true columns.
+    bool checkboxShiftsContinuationColumns() const;
     // Text of text, inline code, HTML and code block nodes (UTF-8).
     QByteArray literal() const;
     QByteArray fenceInfo() const;

@@ -84,7 +84,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     for (MarkdownNode child = item.firstChild(); child; child = child.next(), ++position) {
         itemType = position == 0 ? std::optional<ListType>(type) : std::nullopt;
         taskShift.reset();
-        if (isTask && position == 0 && child.type() == Type::Paragraph) {
+        if (isTask && position == 0 && child.type() == Type::Paragraph && item.checkboxShiftsContinuationColumns()) {
             const auto childRange = child.sourceRange();
             if (childRange && itemStart && *itemStart < bytes.size()) {
                 const auto line = ListItems::parseLine(*itemStart, bytes, true);

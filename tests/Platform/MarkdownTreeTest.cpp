@@ -187,3 +187,26 @@ TEST(MarkdownTree, AutolinkExtensionCanBeLeftOff)
     EXPECT_EQ(text.literal(), "see https://example.org/a now");
     EXPECT_EQ(text.sourceRange(), range(1, 1, 1, 30));
 }
+
+TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)
+{
+    // "  more" starts at column 3, but the library reports column 7.
+    const auto tree = MarkdownTree::parse("- [ ] task\n  more\n");
+    const MarkdownNode item = firstOfType(tree, Type::Item);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item.checkboxShiftsContinuationColumns());
+    const MarkdownNode paragraph = item.firstChild();
+    const MarkdownNode more = paragraph.lastChild();
+    ASSERT_EQ(more.literal(), "more");
+    EXPECT_EQ(more.sourceRange()->start, (MarkdownNode::Position{2, 7}));
+
+    // Items inside quotes get their checkbox from this layer and true columns.
+    const auto quoted = MarkdownTree::parse("> - [ ] task\n>   more\n");
+    const MarkdownNode quotedItem = firstOfType(quoted, Type::Item);
+    ASSERT_TRUE(quotedItem);
+    EXPECT_EQ(quotedItem.checkbox(), MarkdownNode::Checkbox::Unchecked);
+    EXPECT_FALSE(quotedItem.checkboxShiftsContinuationColumns());
+    EXPECT_EQ(quotedItem.firstChild().lastChild().sourceRange()->start, (MarkdownNode::Position{2, 5}));
+
+    EXPECT_FALSE(firstOfType(MarkdownTree::parse("- plain\n"), Type::Item).checkboxShiftsContinuationColumns());
+}

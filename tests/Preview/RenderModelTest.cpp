@@ -239,16 +239,43 @@ TEST(RenderModel, ListsKeepStartAndTaskMarkers)
     EXPECT_EQ(items[2].content[0].runs()[0].container->listItem, TextContainer::ListType::bulleted);
 }
 
-TEST(RenderModel, TaskContinuationLinesMapThroughTheShift)
+struct TaskLineCase
 {
-    const QByteArray page = "- [ ] task\n  more text\n";
-    const QList<RenderBlock> blocks = render(page);
-    const QList<InlineRun> runs = blocks[0].kind.items()[0].content[0].runs();
+    const char *name;
+    QByteArray page;
+    ByteRange range;
+    QString source;
+};
+
+void PrintTo(const TaskLineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TaskContinuationLines : public testing::TestWithParam<TaskLineCase>
+{
+};
+
+TEST_P(TaskContinuationLines, MapToTheirBytes)
+{
+    const QList<RenderBlock> blocks = render(GetParam().page);
+    ASSERT_EQ(blocks.size(), 1);
+    RenderBlock::Kind list = blocks[0].kind;
+    if (list.is(Tag::quote))
+        list = list.content()[0];
+    const QList<InlineRun> runs = list.items()[0].content[0].runs();
     ASSERT_FALSE(runs.isEmpty());
     ASSERT_TRUE(runs[0].container);
-    EXPECT_EQ(runs[0].container->byteRange, (ByteRange{6, 22}));
-    EXPECT_EQ(sourceForm(runs), QStringLiteral("task\n  more text"));
+    EXPECT_EQ(runs[0].container->byteRange, GetParam().range);
+    EXPECT_EQ(sourceForm(runs), GetParam().source);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskContinuationLines,
+    testing::Values(TaskLineCase{"Bullet", "- [ ] task\n  more text\n", {6, 22}, "task\n  more text"},
+                    TaskLineCase{"Numbered", "1. [x] task\n   more\n", {7, 19}, "task\n   more"},
+                    TaskLineCase{"InsideQuote", "> - [ ] task\n>   more\n", {8, 21}, "task\n>   more"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct EmptyItemCase
 {
