@@ -27,8 +27,22 @@ QString trimmedOfSpacesAndTabs(const QString &text)
 
 } // namespace
 
+namespace {
+
+struct NestingGuard
+{
+    explicit NestingGuard(int &depth) : depth(++depth) {}
+    ~NestingGuard() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
 std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
 {
+    if (blockNesting >= maximumNesting)
+        return std::nullopt;
+    const NestingGuard guard(blockNesting);
     switch (node.type()) {
     case Type::Heading: {
         std::optional<QString> headingAnchor = anchor;

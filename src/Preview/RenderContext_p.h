@@ -115,6 +115,13 @@ public:
     bool offersTitleLine = false;
     std::optional<QString> titlePlaceholder;
 
+    // Builders recurse once per level of nesting; pathological pages nest deeper
+    // than any stack allows. Blocks below this depth are dropped; inline content
+    // below it is shown as its plain text.
+    static constexpr int maximumNesting = 128;
+    int blockNesting = 0;
+    int inlineNesting = 0;
+
 private:
     QList<RenderBlock::Footnote> footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitions);
     QList<InlineRun> footnoteBody(const MarkdownBlock &block);

@@ -413,3 +413,15 @@ TEST(RenderModel, ReferenceLinksResolveThroughThePageDefinitions)
     EXPECT_EQ(runs[3].atom, QStringLiteral("![pic][p]"));
     EXPECT_EQ(runs[3].image, QUrl::fromLocalFile(QStringLiteral("/docs/assets/p.png")));
 }
+
+TEST(RenderModel, DeeplyNestedPagesRenderWithoutExhaustingTheStack)
+{
+    const QByteArray quotes = QByteArray(20000, '>') + " a\n";
+    QByteArray lists;
+    for (int i = 0; i < 1000; ++i) // a page of about a megabyte
+        lists += QByteArray(i * 2, ' ') + "- x\n";
+    const QByteArray emphasis = QByteArray(20000, '*') + "a" + QByteArray(20000, '*') + "\n";
+    const QByteArray brackets = QByteArray(20000, '[') + "a" + QByteArray(20000, ']') + "\n";
+    for (const QByteArray &page : {quotes, lists, emphasis, brackets})
+        EXPECT_FALSE(render(page, true).isEmpty());
+}
