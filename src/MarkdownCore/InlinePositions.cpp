@@ -4,42 +4,27 @@
 
 namespace Tarvel {
 
-std::optional<InlinePositions::Position> InlinePositions::contentOrigin(const MarkdownNode &node)
+MarkdownNode InlinePositions::contentBlock(const MarkdownNode &node)
 {
     for (MarkdownNode block = node.parent(); block; block = block.parent()) {
         if (!block.isBlock())
             continue;
         const auto type = block.type();
-        if (type != MarkdownNode::Type::Paragraph && type != MarkdownNode::Type::Heading)
-            return std::nullopt;
-        if (const auto range = block.sourceRange())
-            return range->start;
-        return std::nullopt;
+        if ((type == MarkdownNode::Type::Paragraph || type == MarkdownNode::Type::Heading) && block.sourceRange())
+            return block;
+        return {};
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<qsizetype> InlinePositions::lineIndex(int treeLine) const
-{
-    const qsizetype index = treeLine + m_lineOffset - 1;
-    if (index < 0 || index >= m_lines.lineCount())
-        return std::nullopt;
-    return index;
-}
-
-qsizetype InlinePositions::offsetOf(Position position, std::optional<Position> origin) const
+qsizetype InlinePositions::plainOffset(Position position) const
 {
     if (position.line < 1)
         return std::min(m_lines.lineStart(0), m_cap);
-    const auto line = lineIndex(position.line);
-    if (!line)
+    const qsizetype line = position.line + m_lineOffset - 1;
+    if (line < 0 || line >= m_lines.lineCount())
         return m_cap;
-    qsizetype offset;
-    if (origin && position.line > origin->line)
-        offset = continuationContentStart(*line) + std::max(position.column - origin->column, 0);
-    else
-        offset = m_lines.lineStart(*line) + std::max(position.column - 1, 0);
-    return std::min(offset, m_cap);
+    return std::min(m_lines.lineStart(line) + std::max(position.column - 1, 0), m_cap);
 }
 
 qsizetype InlinePositions::continuationContentStart(qsizetype line) const
@@ -53,6 +38,79 @@ qsizetype InlinePositions::continuationContentStart(qsizetype line) const
             return at;
         ++at;
     }
+}
+
+qsizetype InlinePositions::joinedIndex(const Paragraph &paragraph, Position position) const
+{
+    const qsizetype segment = position.line - paragraph.origin.line;
+    if (segment < 0 || segment >= paragraph.segmentStarts.size())
+        return -1;
+    return paragraph.segmentStarts[segment] + std::max(position.column - paragraph.origin.column, 0);
+}
+
+const InlinePositions::Paragraph &InlinePositions::paragraph(const MarkdownNode &block) const
+{
+    if (m_paragraph.block == block)
+        return m_paragraph;
+    Paragraph built;
+    built.block = block;
+    const MarkdownNode::SourceRange range = *block.sourceRange();
+    built.origin = range.start;
+    const qsizetype first = std::clamp<qsizetype>(range.start.line + m_lineOffset - 1, 0, m_lines.lineCount() - 1);
+    const qsizetype last = std::clamp<qsizetype>(range.end.line + m_lineOffset - 1, first, m_lines.lineCount() - 1);
+    for (qsizetype line = first; line <= last; ++line) {
+        const qsizetype start = line == first ? std::max(plainOffset(range.start), m_lines.lineStart(line))
+                                              : continuationContentStart(line);
+        const qsizetype end = m_lines.contentEnd(line);
+        for (qsizetype at = start; at < end; ++at)
+            built.pageOffsets.append(at);
+        if (line < last)
+            built.pageOffsets.append(end); // the break, one character even when CR LF
+    }
+    built.pageOffsets.append(m_lines.contentEnd(last));
+
+    // Each break the library saw as a line end starts a reported line: the first
+    // line break after the last text before the break node.
+    built.segmentStarts.append(0);
+    qsizetype textEnd = 0;
+    const qsizetype joinedEnd = built.pageOffsets.size() - 1;
+    for (MarkdownNode node = block.firstChild(); node; node = node.nextInPreOrder(block)) {
+        const auto type = node.type();
+        if (type == MarkdownNode::Type::SoftBreak || type == MarkdownNode::Type::LineBreak) {
+            qsizetype at = textEnd;
+            while (at < joinedEnd && m_bytes[built.pageOffsets[at]] != '\n' && m_bytes[built.pageOffsets[at]] != '\r')
+                ++at;
+            if (at >= joinedEnd)
+                break;
+            const bool backslashBreak = type == MarkdownNode::Type::LineBreak && at > 0
+                && m_bytes[built.pageOffsets[at - 1]] == '\\';
+            const qsizetype after = at + 1;
+            if (!backslashBreak)
+                built.segmentStarts.append(after);
+            textEnd = after;
+            continue;
+        }
+        if (node.firstChild())
+            continue; // containers end after their text; only leaves mark progress
+        if (const auto source = node.sourceRange()) {
+            const qsizetype index = joinedIndex(built, source->end);
+            if (index >= textEnd)
+                textEnd = std::min(index, joinedEnd);
+        }
+    }
+    m_paragraph = std::move(built);
+    return m_paragraph;
+}
+
+qsizetype InlinePositions::offsetOf(Position position, const MarkdownNode &block) const
+{
+    if (!block || position.line < 1)
+        return plainOffset(position);
+    const Paragraph &joined = paragraph(block);
+    const qsizetype index = joinedIndex(joined, position);
+    if (index < 0)
+        return plainOffset(position);
+    return std::min(joined.pageOffsets[std::min(index, joined.pageOffsets.size() - 1)], m_cap);
 }
 
 } // namespace Tarvel

@@ -88,9 +88,9 @@ public:
 private:
     using Position = MarkdownNode::Position;
 
-    qsizetype offsetOf(Position position, std::optional<Position> origin) const
+    qsizetype offsetOf(Position position, const MarkdownNode &paragraph) const
     {
-        return m_positions.offsetOf(position, origin);
+        return m_positions.offsetOf(position, paragraph);
     }
 
     bool withinBlockLines(const MarkdownNode::SourceRange &source) const
@@ -107,22 +107,48 @@ private:
         const auto source = node.sourceRange();
         if (!source || !withinBlockLines(*source))
             return;
-        const std::optional<Position> origin = InlinePositions::contentOrigin(node);
-        const qsizetype end = offsetOf(source->end, origin);
+        const MarkdownNode paragraph = InlinePositions::contentBlock(node);
+        const qsizetype end = offsetOf(source->end, paragraph);
         if (type == MarkdownNode::Type::HtmlInline) {
-            const qsizetype start = offsetOf(source->start, origin);
+            const qsizetype start = offsetOf(source->start, paragraph);
             if (start < end && m_bytes[start] == '<')
                 m_out += htmlImages({start, end}, m_bytes);
             return;
         }
         const bool isImage = type == MarkdownNode::Type::Image;
-        std::optional<qsizetype> start = offsetOf(source->start, origin);
-        const std::optional<qsizetype> text = textStart(node, origin);
+        if (const auto angled = angleAutolink(node, paragraph)) {
+            m_out.append(link(node, *angled, paragraph));
+            return;
+        }
+        std::optional<qsizetype> start = offsetOf(source->start, paragraph);
+        const std::optional<qsizetype> text = textStart(node, paragraph);
         if (*start >= end || !opensLink(*start, isImage) || (text && *text <= *start))
-            start = locatedStart(node, *source, origin, isImage, end);
+            start = locatedStart(node, *source, paragraph, isImage, end);
         if (!start || *start >= end || end > m_block.end || !closesLink(*start, end))
             return; // cannot be located safely
-        m_out.append(link(node, {*start, end}, origin));
+        m_out.append(link(node, {*start, end}, paragraph));
+    }
+
+    // An autolink in angle brackets is located by its text, whose position the
+    // library reports correctly; its own columns are wrong after the first line.
+    std::optional<ByteRange> angleAutolink(const MarkdownNode &node, const MarkdownNode &paragraph) const
+    {
+        const MarkdownNode text = node.firstChild();
+        if (node.type() != MarkdownNode::Type::Link || !text || text.next() || text.type() != MarkdownNode::Type::Text)
+            return std::nullopt;
+        const QByteArray written = text.literal();
+        const QByteArray url = node.url();
+        if (url != written && url != "mailto:" + written)
+            return std::nullopt;
+        const auto source = text.sourceRange();
+        if (!source || !withinBlockLines(*source))
+            return std::nullopt;
+        const qsizetype start = offsetOf(source->start, paragraph);
+        const qsizetype end = offsetOf(source->end, paragraph);
+        if (start <= m_block.start || end >= m_block.end || end - start != written.size() || m_bytes[start - 1] != '<'
+            || m_bytes[end] != '>' || QByteArrayView(m_bytes).sliced(start, written.size()) != written)
+            return std::nullopt;
+        return ByteRange{start - 1, end + 1};
     }
 
     bool opensLink(qsizetype offset, bool isImage) const
@@ -146,18 +172,18 @@ private:
         return true; // a bare autolink, checked against its text when located
     }
 
-    // The library's start of a link or image is wrong in two more cases. A "www."
-    // autolink starts one byte early. A link whose text spans lines reports the start
+    // Where the library's start of a link or image is wrong, its end right: a "www."
+    // autolink starts one byte early; a link whose text spans lines reports the start
     // column of its "[" on the line of its end; the "[" then lies on the line of its
     // first positioned child or on the line before.
     std::optional<qsizetype> locatedStart(const MarkdownNode &node, const MarkdownNode::SourceRange &source,
-                                          std::optional<Position> origin, bool isImage, qsizetype end) const
+                                          const MarkdownNode &paragraph, bool isImage, qsizetype end) const
     {
         const MarkdownNode text = node.firstChild();
         if (!isImage && text && !text.next() && text.type() == MarkdownNode::Type::Text) {
             const QByteArray written = text.literal();
             const qsizetype start = end - written.size();
-            const qsizetype reported = offsetOf(source.start, origin);
+            const qsizetype reported = offsetOf(source.start, paragraph);
             if ((start == reported || start == reported + 1) && start >= m_block.start
                 && QByteArrayView(m_bytes).sliced(start, written.size()) == written
                 && node.url().endsWith(written))
@@ -171,28 +197,27 @@ private:
         }
         const int highest = std::min(source.start.line, firstChild ? firstChild->line : source.start.line);
         const int lowest = std::max(1, highest - 1);
-        const qsizetype limit = textStart(node, origin).value_or(end);
-        for (int line = highest; line >= lowest && line <= m_lines.lineCount(); --line) {
-            const qsizetype offset = offsetOf({line, source.start.column}, origin);
-            if (offset < m_lines.contentEnd(line - 1) && offset < limit && opensLink(offset, isImage)
-                && m_bytes[offset] != '<')
+        const qsizetype limit = textStart(node, paragraph).value_or(end);
+        for (int line = highest; line >= lowest; --line) {
+            const qsizetype offset = offsetOf({line, source.start.column}, paragraph);
+            if (offset < limit && opensLink(offset, isImage) && m_bytes[offset] != '<')
                 return offset;
         }
         return std::nullopt;
     }
 
     // Mapped start of the first child that has a position.
-    std::optional<qsizetype> textStart(const MarkdownNode &node, std::optional<Position> origin) const
+    std::optional<qsizetype> textStart(const MarkdownNode &node, const MarkdownNode &paragraph) const
     {
         for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
             if (const auto source = child.sourceRange())
-                return source->start.line <= m_lines.lineCount() ? std::optional(offsetOf(source->start, origin))
+                return source->start.line <= m_lines.lineCount() ? std::optional(offsetOf(source->start, paragraph))
                                                                  : std::nullopt;
         }
         return std::nullopt;
     }
 
-    std::optional<qsizetype> textEnd(const MarkdownNode &node, std::optional<Position> origin) const
+    std::optional<qsizetype> textEnd(const MarkdownNode &node, const MarkdownNode &paragraph) const
     {
         for (MarkdownNode child = node.lastChild(); child; child = child.previous()) {
             const auto source = child.sourceRange();
@@ -200,12 +225,12 @@ private:
                 continue;
             if (source->end.line > m_lines.lineCount())
                 return std::nullopt;
-            return offsetOf(source->end, origin);
+            return offsetOf(source->end, paragraph);
         }
         return std::nullopt;
     }
 
-    PageLink link(const MarkdownNode &node, ByteRange range, std::optional<Position> origin) const
+    PageLink link(const MarkdownNode &node, ByteRange range, const MarkdownNode &paragraph) const
     {
         const bool isImage = node.type() == MarkdownNode::Type::Image;
         const QString nodeDestination = QString::fromUtf8(node.url());
@@ -226,7 +251,7 @@ private:
 
         result.kind = isImage ? PageLink::Kind::image : PageLink::Kind::link;
         const qsizetype textStart = range.start + (isImage ? 2 : 1);
-        const qsizetype searchFrom = std::clamp(textEnd(node, origin).value_or(textStart), range.start, range.end);
+        const qsizetype searchFrom = std::clamp(textEnd(node, paragraph).value_or(textStart), range.start, range.end);
         qsizetype close = range.end;
         for (qsizetype i = searchFrom; i < range.end; ++i) {
             if (m_bytes[i] == ']') {
