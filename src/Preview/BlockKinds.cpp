@@ -52,13 +52,17 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
             containerKind = TextContainer::Kind::of(ContainerTag::nested);
         }
         const auto container = textContainer(node, containerKind, 0);
-        return Kind::heading(node.headingLevel(), headingAnchor, inlineRuns(node, container));
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::heading(node.headingLevel(), headingAnchor, runs);
     }
     case Type::Paragraph: {
         if (auto media = mediaKind(node.children()))
             return media;
         const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
-        return Kind::paragraph(inlineRuns(node, container));
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::paragraph(runs);
     }
     case Type::List: {
         const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;
@@ -183,6 +187,7 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
         if (!runs.isEmpty() && runs.first().atom
             && (runs.first().text == QLatin1String(" ") || runs.first().text == QString(QChar(0x2028))))
             runs.removeFirst();
+        checkContainers(runs);
         QList<Kind> content;
         const QList<MarkdownNode> inlines = paragraph.children().mid(1);
         if (auto media = mediaKind(inlines))

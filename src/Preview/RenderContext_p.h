@@ -72,6 +72,11 @@ public:
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // Takes the container off runs whose source form (atoms for their source, link
+    // suffixes after each link) does not spell out the container's bytes but for
+    // the delimiters no run stands for: a position the library reported wrongly
+    // must not let an edit write into other bytes.
+    void checkContainers(QList<InlineRun> &runs) const;
     bool positionsAgree(const MarkdownNode &node) const;
 
     // Footnote references and autolinks.
@@ -133,8 +138,9 @@ private:
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
 
-// Parses text for the render model: no smart punctuation, no footnotes, and no
-// autolink extension (its positions are wrong; addresses are found in plain text).
+// Parses text for the render model: no smart punctuation, no footnotes, no
+// autolink extension (its positions are wrong; addresses are found in plain text)
+// and exact positions after inline code and HTML that span lines.
 MarkdownTree parseForRender(const QByteArray &text);
 
 // Fields of a front matter block: lines with ":" that start with none of space,

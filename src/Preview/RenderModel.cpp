@@ -17,7 +17,8 @@ using Tag = MarkdownBlock::Kind::Tag;
 MarkdownTree parseForRender(const QByteArray &text)
 {
     return MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = false, .footnotes = false,
-                                                           .autolinkExtension = false});
+                                                           .autolinkExtension = false,
+                                                           .exactInlinePositions = true});
 }
 
 qint64 frontMatterFieldCount(const QString &text)
@@ -322,8 +323,10 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
                 QByteArray text = body.toByteArray() + "\n\n" + definitions;
                 const MarkdownTree tree = parseForRender(text);
                 const MarkdownNode first = tree.root().firstChild();
-                if (first.type() == MarkdownNode::Type::Paragraph)
+                if (first.type() == MarkdownNode::Type::Paragraph) {
                     runs = inlineRuns(first, container);
+                    checkContainers(runs);
+                }
             }
             if (runs.isEmpty()) {
                 InlineRun empty(QString(), {});

@@ -210,3 +210,23 @@ TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)
 
     EXPECT_FALSE(firstOfType(MarkdownTree::parse("- plain\n"), Type::Item).checkboxShiftsContinuationColumns());
 }
+
+TEST(MarkdownTree, ExactInlinePositionsFollowCodeSpansOverLines)
+{
+    const QByteArray page = "a `b\nc` d\n";
+    auto textAfterCode = [](const MarkdownTree &tree) {
+        return firstOfType(tree, Type::Code).next().sourceRange()->start;
+    };
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page)), (MarkdownNode::Position{1, 8}));
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page, {.exactInlinePositions = true})),
+              (MarkdownNode::Position{2, 3}));
+}
+
+TEST(MarkdownTree, LinkOverLinesStartsOnItsOpenersLine)
+{
+    const auto tree = MarkdownTree::parse("a [link\ntext](x.md) b\n");
+    const MarkdownNode link = firstOfType(tree, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link.sourceRange()->start, (MarkdownNode::Position{2, 3})); // as the library reports it
+    EXPECT_EQ(link.sourceRangeWithDelimiters()->start, (MarkdownNode::Position{1, 3}));
+}

@@ -425,3 +425,35 @@ TEST(RenderModel, DeeplyNestedPagesRenderWithoutExhaustingTheStack)
     for (const QByteArray &page : {quotes, lists, emphasis, brackets})
         EXPECT_FALSE(render(page, true).isEmpty());
 }
+
+TEST(RenderModel, CodeSpanOverTwoLinesKeepsTheContainer)
+{
+    const QByteArray page = "a `b\nc` *d* e\n";
+    const QList<InlineRun> runs = render(page)[0].kind.runs();
+    ASSERT_FALSE(runs.isEmpty());
+    ASSERT_TRUE(runs.last().container);
+    EXPECT_EQ(runs.last().container->byteRange, (ByteRange{0, 13}));
+}
+
+TEST(RenderModel, LinkTextOverTwoLinesKeepsItsLinkSource)
+{
+    const QList<InlineRun> runs = render("a [link\ntext](x.md) b\n")[0].kind.runs();
+    ASSERT_EQ(runs.size(), 5);
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    ASSERT_TRUE(runs[4].container);
+    EXPECT_EQ(runs[4].container->byteRange, (ByteRange{0, 21}));
+}
+
+TEST(RenderModel, MisreportedPositionsLeaveTheTextWithoutContainer)
+{
+    // The library does not count the line ending inside a link title as a line, and
+    // its column then runs on past the quote marker of the next line: the text
+    // after the link would map two bytes early.
+    const QByteArray page = "> a [l](x.md \"t\n> u\") b\n";
+    const QList<RenderBlock> blocks = render(page);
+    ASSERT_EQ(blocks.size(), 1);
+    const QList<InlineRun> runs = blocks[0].kind.content()[0].runs();
+    EXPECT_EQ(shown(runs), QStringLiteral("a l b"));
+    for (const InlineRun &run : runs)
+        EXPECT_FALSE(run.container) << run.container->byteRange;
+}

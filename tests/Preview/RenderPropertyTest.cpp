@@ -67,6 +67,13 @@ bool spellsOut(const QString &runs, const QString &bytes)
             ++q;
             continue;
         }
+        if (q < runs.size() && runs[q] == QLatin1Char(' ') && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            // a line break inside inline code, shown as a space
+            while (p + 1 < bytes.size() && QStringLiteral("\n \t>").contains(bytes[p + 1]))
+                ++p;
+            ++q;
+            continue;
+        }
         if (const auto tag = underlineTag.match(bytes, p, QRegularExpression::NormalMatch,
                                                     QRegularExpression::AnchorAtOffsetMatchOption);
             tag.hasMatch()) {
