@@ -457,3 +457,28 @@ TEST(RenderModel, MisreportedPositionsLeaveTheTextWithoutContainer)
     for (const InlineRun &run : runs)
         EXPECT_FALSE(run.container) << run.container->byteRange;
 }
+
+TEST(RenderModel, CalloutHoldingOnlyAnImageShowsTheImage)
+{
+    const QList<RenderBlock> blocks = render("> [!TIP]\n> ![pic](assets/p.png)\n");
+    ASSERT_TRUE(blocks[0].kind.is(Tag::callout));
+    ASSERT_EQ(blocks[0].kind.content().size(), 1);
+    EXPECT_TRUE(blocks[0].kind.content()[0].is(Tag::image));
+}
+
+TEST(RenderModel, TableAlignmentsAndCells)
+{
+    const QList<RenderBlock> blocks = render("| a | b | c | d |\n|:--|:-:|--:|---|\n| `x` | [l](o.md) | | z |\n");
+    ASSERT_TRUE(blocks[0].kind.is(Tag::table));
+    const RenderBlock::Table table = blocks[0].kind.tableValue();
+    using Alignment = RenderBlock::Table::Alignment;
+    EXPECT_EQ(table.alignments,
+              (QList<Alignment>{Alignment::leading, Alignment::center, Alignment::trailing, Alignment::leading}));
+    ASSERT_EQ(table.header.size(), 4);
+    EXPECT_EQ(shown(table.header[1]), QStringLiteral("b"));
+    ASSERT_EQ(table.rows.size(), 1);
+    ASSERT_EQ(table.rows[0].size(), 4);
+    EXPECT_EQ(table.rows[0][0][0].style.rawValue, InlineRun::Style::code);
+    EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)")}));
+    EXPECT_TRUE(table.rows[0][2].isEmpty());
+}
