@@ -143,6 +143,9 @@ private:
 // and exact positions after inline code and HTML that span lines.
 MarkdownTree parseForRender(const QByteArray &text);
 
+// The path's extension, lower-cased, is one of the picture formats shown in pages.
+bool isShowableImagePath(const QString &path);
+
 // Fields of a front matter block: lines with ":" that start with none of space,
 // tab, "#" and "-".
 qint64 frontMatterFieldCount(const QString &text);
