@@ -40,6 +40,18 @@ qsizetype InlinePositions::continuationContentStart(qsizetype line) const
     }
 }
 
+bool InlinePositions::startsDefinition(qsizetype line) const
+{
+    qsizetype at = m_lines.lineStart(line);
+    const qsizetype end = m_lines.contentEnd(line);
+    while (at < end && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '>'))
+        ++at;
+    if (at >= end || m_bytes[at] != '[')
+        return false;
+    const qsizetype close = QByteArrayView(m_bytes.constData() + at, end - at).indexOf("]:");
+    return close > 0;
+}
+
 qsizetype InlinePositions::joinedIndex(const Paragraph &paragraph, Position position) const
 {
     const qsizetype segment = position.line - paragraph.origin.line;
@@ -58,16 +70,45 @@ const InlinePositions::Paragraph &InlinePositions::paragraph(const MarkdownNode 
     built.origin = range.start;
     const qsizetype first = std::clamp<qsizetype>(range.start.line + m_lineOffset - 1, 0, m_lines.lineCount() - 1);
     const qsizetype last = std::clamp<qsizetype>(range.end.line + m_lineOffset - 1, first, m_lines.lineCount() - 1);
-    for (qsizetype line = first; line <= last; ++line) {
-        const qsizetype start = line == first ? std::max(plainOffset(range.start), m_lines.lineStart(line))
-                                              : continuationContentStart(line);
-        const qsizetype end = m_lines.contentEnd(line);
-        for (qsizetype at = start; at < end; ++at)
-            built.pageOffsets.append(at);
-        if (line < last)
-            built.pageOffsets.append(end); // the break, one character even when CR LF
+    auto joinFrom = [&](qsizetype textLine) {
+        QList<qsizetype> offsets;
+        for (qsizetype line = textLine; line <= last; ++line) {
+            const qsizetype start = line == first ? std::max(plainOffset(range.start), m_lines.lineStart(line))
+                                                  : continuationContentStart(line);
+            const qsizetype end = m_lines.contentEnd(line);
+            for (qsizetype at = start; at < end; ++at)
+                offsets.append(at);
+            if (line < last)
+                offsets.append(end); // the break, one character even when CR LF
+        }
+        offsets.append(m_lines.contentEnd(last));
+        return offsets;
+    };
+    built.pageOffsets = joinFrom(first);
+
+    // Reference definitions that open a paragraph are taken out of its text, but the
+    // positions of what follows still count from the paragraph's first line. The
+    // text then starts at the line where the first text node's bytes are found.
+    if (startsDefinition(first)) {
+        for (MarkdownNode node = block.firstChild(); node; node = node.nextInPreOrder(block)) {
+            const auto type = node.type();
+            const auto source = node.sourceRange();
+            if ((type != MarkdownNode::Type::Text && type != MarkdownNode::Type::Code) || !source
+                || source->start.line != range.start.line)
+                continue;
+            const QByteArray literal = node.literal().left(8);
+            const qsizetype index = std::max(source->start.column - range.start.column, 0);
+            for (qsizetype textLine = first; textLine <= last && !literal.isEmpty(); ++textLine) {
+                QList<qsizetype> offsets = joinFrom(textLine);
+                if (index + literal.size() < offsets.size()
+                    && QByteArrayView(m_bytes).sliced(offsets[index], literal.size()) == literal) {
+                    built.pageOffsets = std::move(offsets);
+                    break;
+                }
+            }
+            break;
+        }
     }
-    built.pageOffsets.append(m_lines.contentEnd(last));
 
     // Each break the library saw as a line end starts a reported line: the first
     // line break after the last text before the break node.

@@ -46,6 +46,7 @@ private:
 
     qsizetype plainOffset(Position position) const;
     qsizetype continuationContentStart(qsizetype line) const;
+    bool startsDefinition(qsizetype line) const;
     const Paragraph &paragraph(const MarkdownNode &block) const;
     qsizetype joinedIndex(const Paragraph &paragraph, Position position) const;
 

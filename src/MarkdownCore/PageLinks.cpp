@@ -1,11 +1,14 @@
 #include "MarkdownCore/PageLinks.h"
 
 #include "InlinePositions_p.h"
+#include "PageLinks_p.h"
 
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
+
+#include <QMultiHash>
 
 #include <algorithm>
 
@@ -60,13 +63,122 @@ bool mayHoldLinks(QByteArrayView block)
     return false;
 }
 
+// The page's definitions as the single definitions the library accepts, so that a
+// block is parsed with only those it may refer to: a page of thousands of
+// definitions would otherwise have all of them parsed again with every block.
+// The result is the same as with every definition appended.
+class DefinitionUnits
+{
+public:
+    DefinitionUnits(const MarkdownDocument &document, const ReferenceDefinitions &definitions)
+        : m_all(definitions.text.toUtf8())
+    {
+        const QByteArray &bytes = document.source().bytes();
+        for (const MarkdownBlock &block : document.blocks()) {
+            if (block.kind.is(Tag::linkReferenceDefinitions) && !addPiece(bytes, block.range))
+                m_filterable = false;
+        }
+    }
+
+    const QByteArray &allText() const { return m_all; }
+
+    // Labels compare case-folded in the library; only in ASCII is that plain
+    // lower-casing, so a block with any other character gets every definition, and
+    // so does every definition whose label has one. A label holds no unescaped
+    // bracket, so the text from each "[" to the next "]" names every label the block
+    // can use.
+    QByteArray textFor(QByteArrayView block) const
+    {
+        if (!m_filterable || std::any_of(block.begin(), block.end(), [](char c) { return uchar(c) >= 0x80; }))
+            return m_all;
+        QList<qsizetype> kept = m_alwaysKept;
+        for (qsizetype open = block.indexOf('['); open >= 0; open = block.indexOf('[', open + 1)) {
+            for (qsizetype at = open + 1; at < block.size(); ++at) {
+                if (block[at] == '\\') {
+                    ++at;
+                } else if (block[at] == '[') {
+                    break;
+                } else if (block[at] == ']') {
+                    const QString label = QString::fromLatin1(block.sliced(open + 1, at - open - 1));
+                    kept += m_byKey.values(ReferenceDefinitions::normalizedLabel(label).toUtf8());
+                    break;
+                }
+            }
+        }
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        QByteArray text;
+        for (const qsizetype index : kept) {
+            if (!text.isEmpty())
+                text += "\n\n";
+            text += m_units[index];
+        }
+        return text;
+    }
+
+private:
+    // A line of a definition block that opens a definition: its label.
+    static std::optional<QByteArray> labelOf(QByteArrayView line)
+    {
+        qsizetype at = 0;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        if (at >= line.size() || line[at] != '[')
+            return std::nullopt;
+        const qsizetype close = line.indexOf(']', at + 1);
+        if (close < 0 || close + 1 >= line.size() || line[close + 1] != ':')
+            return std::nullopt;
+        return line.sliced(at + 1, close - at - 1).toByteArray();
+    }
+
+    bool addPiece(const QByteArray &bytes, ByteRange range)
+    {
+        const QByteArrayView piece(bytes.constData() + range.start, range.size());
+        // A piece the library does not take whole (a rejected definition ends the
+        // definitions; its leftover paragraph reports no usable line) is not split.
+        const MarkdownTree tree = MarkdownTree::parse(piece);
+        if (tree.root().firstChild())
+            return false;
+        QList<std::pair<qsizetype, QByteArray>> starts; // offset in piece, label
+        for (qsizetype lineStart = 0; lineStart < piece.size();) {
+            qsizetype lineEnd = lineStart;
+            while (lineEnd < piece.size() && piece[lineEnd] != '\n' && piece[lineEnd] != '\r')
+                ++lineEnd;
+            if (const auto label = labelOf(piece.sliced(lineStart, lineEnd - lineStart))) {
+                starts.append({lineStart, *label});
+            } else if (starts.isEmpty()) {
+                return false; // text before the first definition: not split
+            }
+            lineStart = lineEnd + 1;
+        }
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1].first : piece.size();
+            const qsizetype index = m_units.size();
+            m_units.append(piece.sliced(starts[i].first, end - starts[i].first).toByteArray());
+            const QString key = ReferenceDefinitions::normalizedLabel(QString::fromUtf8(starts[i].second));
+            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii || key.isEmpty())
+                m_alwaysKept.append(index);
+            else
+                m_byKey.insert(key.toUtf8(), index);
+        }
+        return true;
+    }
+
+    QByteArray m_all;
+    QList<QByteArray> m_units;            // in page order
+    QMultiHash<QByteArray, qsizetype> m_byKey; // normalised label to unit
+    QList<qsizetype> m_alwaysKept;
+    bool m_filterable = true;
+};
+
 // One top-level block parsed alone, with the page's definitions appended so that
 // reference links resolve.
 class BlockScan
 {
 public:
     BlockScan(const QByteArray &bytes, const MarkdownBlock &block, const ReferenceDefinitions &definitions,
-              QList<PageLink> &out)
+              const QByteArray &definitionsText, QList<PageLink> &out)
         : m_bytes(bytes), m_block(block.range), m_definitions(definitions), m_out(out),
           m_lines(LineTable::build(bytes, block.range.start, block.range.end)),
           m_positions(bytes, m_lines, 0, block.range.end)
@@ -78,7 +190,7 @@ public:
                 std::fill(copy.begin(), copy.begin() + colon + 1, 'x');
         }
         copy += "\n\n";
-        copy += definitions.text.toUtf8();
+        copy += definitionsText;
         const MarkdownTree tree = MarkdownTree::parse(copy);
         const MarkdownNode root = tree.root();
         for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root))
@@ -422,11 +534,17 @@ QList<PageLink> htmlImages(ByteRange range, const QByteArray &bytes)
 
 QList<PageLink> extract(const MarkdownDocument &document)
 {
+    return extractLinks(document, true);
+}
+
+QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDefinitions)
+{
     QList<PageLink> links;
     if (!document.source().isParseable())
         return links;
     const QByteArray &bytes = document.source().bytes();
     const ReferenceDefinitions definitions = ReferenceDefinitions::collect(document);
+    const DefinitionUnits units(document, definitions);
     for (const MarkdownBlock &block : document.blocks()) {
         switch (block.kind.tag) {
         case Tag::frontMatter:
@@ -436,8 +554,10 @@ QList<PageLink> extract(const MarkdownDocument &document)
         case Tag::raw: break;
         case Tag::htmlBlock: links += htmlImages(block.range, bytes); break;
         default:
-            if (mayHoldLinks(document.bytes(block)))
-                BlockScan(bytes, block, definitions, links);
+            if (mayHoldLinks(document.bytes(block))) {
+                const QByteArray text = onlyUsableDefinitions ? units.textFor(document.bytes(block)) : units.allText();
+                BlockScan(bytes, block, definitions, text, links);
+            }
             break;
         }
     }

@@ -4,6 +4,8 @@
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvel;
@@ -73,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {R"~(link "x y.md" @"x y.md" angled label "a" in "[a]")~"}},
         LinksCase{"escapedDefinition", "[a]\n\n[a]: b\\_c.md\n", {R"~(link "b_c.md" @"b\_c.md" label "a" in "[a]")~"}},
         LinksCase{"referenceImage", "![i][a]\n\n[a]: p.png\n", {R"~(image "p.png" @"p.png" label "a" in "![i][a]")~"}},
+        LinksCase{"labelMatchedOnlyByCaseFolding", "[SS]\n\n[\xC3\x9F]: /s\n", {R"~(link "/s" @none label "SS" in "[SS]")~"}},
+        LinksCase{"rejectedDefinitionBeforeFootnote", "[a] [b]\n\n[a]: /a\n[x]: /x 'open\n[b]: /b\n[^1]: note\n",
+                  {R"~(link "/a" @"/a" label "a" in "[a]")~"}},
+        LinksCase{"paragraphOpenedByDefinitions", "[a]: /a\n[b]:\n  /b\nSee [c](d) [a]\n\n> [e]: /e\n> x [f](g)\n",
+                  {R"~(link "d" @"d" in "[c](d)")~", R"~(link "/a" @none label "a" in "[a]")~", R"~(link "g" @"g" in "[f](g)")~"}},
         LinksCase{"angleAutolink", "Go <http://a.b/c> now\n",
                   {R"~(autolink "http://a.b/c" @"http://a.b/c" angled in "<http://a.b/c>")~"}},
         LinksCase{"angleMailAutolink", "<ann@x.org>\n", {R"~(autolink "ann@x.org" @"ann@x.org" angled in "<ann@x.org>")~"}},
@@ -126,6 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {R"~(htmlImage "a.png" @"a.png" in "<img src=a.png>")~", R"~(link "b.md" @"b.md" in "[b](b.md)")~",
                    R"~(link "c.md" @"c.md" in "[c](c.md)")~"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PageLinks, ManyDefinitionsAreNotParsedWithEveryBlock)
+{
+    QByteArray page;
+    for (int i = 0; i < 3'000; ++i)
+        page += "See [item " + QByteArray::number(i) + "] here.\n\n";
+    for (int i = 0; i < 3'000; ++i)
+        page += "[Item " + QByteArray::number(i) + "]: /items/" + QByteArray::number(i) + ".md\n";
+    const MarkdownDocument document(page);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<PageLink> links = PageLinks::extract(document);
+    EXPECT_LT(timer.elapsed(), 3'000);
+    ASSERT_EQ(links.size(), 3'000);
+    EXPECT_EQ(links[1234].destination, u"/items/1234.md"_qs);
+    EXPECT_EQ(links[1234].referenceLabel, u"item 1234"_qs);
+    EXPECT_TRUE(links[1234].destinationRange);
+}
 
 TEST(PageLinks, PageWithNulHasNoLinks)
 {
