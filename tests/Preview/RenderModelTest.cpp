@@ -482,3 +482,11 @@ TEST(RenderModel, TableAlignmentsAndCells)
     EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)")}));
     EXPECT_TRUE(table.rows[0][2].isEmpty());
 }
+
+TEST(RenderModel, CommentCountsAsContentBesideTheTitle)
+{
+    const QList<RenderBlock> blocks = render("<!-- note -->\n", true);
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::titleLine, Tag::labelled}));
+    EXPECT_EQ(blocks[0].kind.titleLineValue().placeholder, QStringLiteral("Add a title"));
+    EXPECT_FALSE(blocks[0].kind.titleLineValue().hint);
+}
