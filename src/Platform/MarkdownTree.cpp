@@ -107,6 +107,46 @@ void repairQuotedTaskItems(cmark_node *document, QByteArrayView source)
     cmark_iter_free(iter);
 }
 
+// Lengths of the backtick runs around inline code, kept in the code nodes' user
+// data. The library reports a code span's range from the first byte after its
+// opening run to the last byte before its closing run; the closing run has exactly
+// the opening run's length, so its length is read after the reported end and
+// checked against the bytes before the reported start.
+void recordCodeDelimiters(cmark_node *document, QByteArrayView source)
+{
+    QList<qsizetype> lineStarts{0};
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n' || (source[i] == '\r' && (i + 1 >= source.size() || source[i + 1] != '\n')))
+            lineStarts.append(i + 1);
+    }
+    auto offsetOf = [&](int line, int column) -> qsizetype {
+        if (line < 1 || line > lineStarts.size() || column < 1)
+            return -1;
+        return lineStarts[line - 1] + column - 1;
+    };
+    cmark_iter *iter = cmark_iter_new(document);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE)
+            continue;
+        const qsizetype start = offsetOf(node->start_line, node->start_column);
+        const qsizetype last = offsetOf(node->end_line, node->end_column);
+        if (start < 0 || last + 1 < start || last + 1 > source.size())
+            continue;
+        qsizetype run = 0;
+        while (last + 1 + run < source.size() && source[last + 1 + run] == '`')
+            ++run;
+        if (run == 0 || start < run)
+            continue;
+        bool opens = true;
+        for (qsizetype i = start - run; i < start; ++i)
+            opens = opens && source[i] == '`';
+        if (opens)
+            node->user_data = reinterpret_cast<void *>(intptr_t(run));
+    }
+    cmark_iter_free(iter);
+}
+
 } // namespace
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
@@ -117,8 +157,12 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
         flags |= CMARK_OPT_SMART;
     if (options.footnotes)
         flags |= CMARK_OPT_FOOTNOTES;
+    if (options.exactInlinePositions)
+        flags |= CMARK_OPT_SOURCEPOS;
     cmark_parser *parser = cmark_parser_new(flags);
     for (const char *name : extensionNames) {
+        if (!options.autolinkExtension && qstrcmp(name, "autolink") == 0)
+            continue;
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);
     }
@@ -127,6 +171,8 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
     cmark_parser_free(parser);
     if (utf8.contains('>'))
         repairQuotedTaskItems(document, utf8);
+    if (utf8.contains('`'))
+        recordCodeDelimiters(document, utf8);
 
     MarkdownTree tree;
     tree.m_root.reset(document);
@@ -198,6 +244,36 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
     // The library's end column is inclusive; ours points past the last byte.
     return SourceRange{{startLine, cmark_node_get_start_column(n)},
                        {cmark_node_get_end_line(n), cmark_node_get_end_column(n) + 1}};
+}
+
+std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters() const
+{
+    std::optional<SourceRange> range = sourceRange();
+    if (!range)
+        return range;
+    const int run = codeDelimiterLength();
+    if (run > 0) {
+        range->start.column -= run;
+        range->end.column += run;
+    }
+    const Type nodeType = type();
+    if (nodeType == Type::Link || nodeType == Type::Image) {
+        for (MarkdownNode child = firstChild(); child; child = child.next()) {
+            if (const auto childRange = child.sourceRange()) {
+                if (childRange->start.line < range->start.line)
+                    range->start.line = childRange->start.line;
+                break;
+            }
+        }
+    }
+    return range;
+}
+
+int MarkdownNode::codeDelimiterLength() const
+{
+    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_CODE)
+        return 0;
+    return int(reinterpret_cast<intptr_t>(raw(m_node)->user_data));
 }
 
 MarkdownNode MarkdownNode::parent() const
@@ -290,6 +366,14 @@ MarkdownNode::Checkbox MarkdownNode::checkbox() const
         return Checkbox::None;
     return cmark_gfm_extensions_get_tasklist_item_checked(raw(m_node)) ? Checkbox::Checked
                                                                        : Checkbox::Unchecked;
+}
+
+bool MarkdownNode::checkboxShiftsContinuationColumns() const
+{
+    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_ITEM || raw(m_node)->user_data)
+        return false;
+    const char *typeName = cmark_node_get_type_string(raw(m_node));
+    return typeName && qstrcmp(typeName, "tasklist") == 0;
 }
 
 QByteArray MarkdownNode::literal() const

@@ -133,3 +133,100 @@ TEST(MarkdownTree, DeepNestingParsesAndWalksWithoutRecursion)
     }
     EXPECT_EQ(depth, 100'000);
 }
+
+TEST(MarkdownTree, InlineCodeRangeWithDelimitersCoversBacktickRuns)
+{
+    // "a ``x`y`` b": the library's range is the three bytes between the runs.
+    const auto tree = MarkdownTree::parse("a ``x`y`` b\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.sourceRange(), range(1, 5, 1, 8));
+    EXPECT_EQ(code.codeDelimiterLength(), 2);
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 3, 1, 10));
+}
+
+TEST(MarkdownTree, InlineCodeWithPaddingSpacesWidensOverThem)
+{
+    const auto tree = MarkdownTree::parse("` x `\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.literal(), "x");
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 1, 1, 6));
+}
+
+TEST(MarkdownTree, InlineCodeInsideListItemWidens)
+{
+    const auto tree = MarkdownTree::parse("- [ ] task `c`\n");
+    const MarkdownNode code = firstOfType(tree, Type::Code);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 12, 1, 15));
+}
+
+TEST(MarkdownTree, OtherNodesKeepTheirRangeWithDelimiters)
+{
+    const auto tree = MarkdownTree::parse("plain text\n");
+    const MarkdownNode text = firstOfType(tree, Type::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.codeDelimiterLength(), 0);
+    EXPECT_EQ(text.sourceRangeWithDelimiters(), text.sourceRange());
+}
+
+TEST(MarkdownTree, AutolinkExtensionCanBeLeftOff)
+{
+    // With the extension the address becomes a link whose position is missing.
+    const QByteArray page = "see https://example.org/a now\n";
+    const auto withExtension = MarkdownTree::parse(page);
+    const MarkdownNode link = firstOfType(withExtension, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(link.sourceRange());
+
+    const auto without = MarkdownTree::parse(page, MarkdownTree::Options{.autolinkExtension = false});
+    EXPECT_FALSE(firstOfType(without, Type::Link));
+    const MarkdownNode text = firstOfType(without, Type::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.literal(), "see https://example.org/a now");
+    EXPECT_EQ(text.sourceRange(), range(1, 1, 1, 30));
+}
+
+TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)
+{
+    // "  more" starts at column 3, but the library reports column 7.
+    const auto tree = MarkdownTree::parse("- [ ] task\n  more\n");
+    const MarkdownNode item = firstOfType(tree, Type::Item);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item.checkboxShiftsContinuationColumns());
+    const MarkdownNode paragraph = item.firstChild();
+    const MarkdownNode more = paragraph.lastChild();
+    ASSERT_EQ(more.literal(), "more");
+    EXPECT_EQ(more.sourceRange()->start, (MarkdownNode::Position{2, 7}));
+
+    // Items inside quotes get their checkbox from this layer and true columns.
+    const auto quoted = MarkdownTree::parse("> - [ ] task\n>   more\n");
+    const MarkdownNode quotedItem = firstOfType(quoted, Type::Item);
+    ASSERT_TRUE(quotedItem);
+    EXPECT_EQ(quotedItem.checkbox(), MarkdownNode::Checkbox::Unchecked);
+    EXPECT_FALSE(quotedItem.checkboxShiftsContinuationColumns());
+    EXPECT_EQ(quotedItem.firstChild().lastChild().sourceRange()->start, (MarkdownNode::Position{2, 5}));
+
+    EXPECT_FALSE(firstOfType(MarkdownTree::parse("- plain\n"), Type::Item).checkboxShiftsContinuationColumns());
+}
+
+TEST(MarkdownTree, ExactInlinePositionsFollowCodeSpansOverLines)
+{
+    const QByteArray page = "a `b\nc` d\n";
+    auto textAfterCode = [](const MarkdownTree &tree) {
+        return firstOfType(tree, Type::Code).next().sourceRange()->start;
+    };
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page)), (MarkdownNode::Position{1, 8}));
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page, {.exactInlinePositions = true})),
+              (MarkdownNode::Position{2, 3}));
+}
+
+TEST(MarkdownTree, LinkOverLinesStartsOnItsOpenersLine)
+{
+    const auto tree = MarkdownTree::parse("a [link\ntext](x.md) b\n");
+    const MarkdownNode link = firstOfType(tree, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link.sourceRange()->start, (MarkdownNode::Position{2, 3})); // as the library reports it
+    EXPECT_EQ(link.sourceRangeWithDelimiters()->start, (MarkdownNode::Position{1, 3}));
+}

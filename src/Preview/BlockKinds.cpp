@@ -1,0 +1,335 @@
+#include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/TaskMarkers.h"
+#include "Preview/RenderContext_p.h"
+
+namespace Tarvel {
+
+using Type = MarkdownNode::Type;
+using Kind = RenderBlock::Kind;
+using ContainerTag = TextContainer::Kind::Tag;
+
+namespace {
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedOfSpacesAndTabs(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isSpaceOrTab(text[from]))
+        ++from;
+    while (to > from && isSpaceOrTab(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+} // namespace
+
+namespace {
+
+struct NestingGuard
+{
+    explicit NestingGuard(int &depth) : depth(++depth) {}
+    ~NestingGuard() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
+std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
+{
+    if (blockNesting >= maximumNesting)
+        return std::nullopt;
+    const NestingGuard guard(blockNesting);
+    switch (node.type()) {
+    case Type::Heading: {
+        std::optional<QString> headingAnchor = anchor;
+        TextContainer::Kind containerKind = TextContainer::Kind::heading(node.headingLevel());
+        if (nested) {
+            headingAnchor = nestedAnchors.isEmpty() ? std::nullopt : std::optional<QString>(nestedAnchors.takeFirst());
+            containerKind = TextContainer::Kind::of(ContainerTag::nested);
+        }
+        const auto container = textContainer(node, containerKind, 0);
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::heading(node.headingLevel(), headingAnchor, runs);
+    }
+    case Type::Paragraph: {
+        if (auto media = mediaKind(node.children()))
+            return media;
+        const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::paragraph(runs);
+    }
+    case Type::List: {
+        const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;
+        QList<RenderBlock::ListItem> items;
+        for (MarkdownNode item = node.firstChild(); item; item = item.next())
+            items.append(listItemBlock(item, ordered));
+        return Kind::list(ordered, ordered ? node.listStart() : 1, items);
+    }
+    case Type::BlockQuote:
+        return quoteKind(node);
+    case Type::CodeBlock:
+        return codeKind(node);
+    case Type::Table:
+        return Kind::table(renderTable(node));
+    case Type::ThematicBreak:
+        return Kind::divider();
+    case Type::HtmlBlock:
+        return htmlBlockKind(node);
+    default:
+        return std::nullopt;
+    }
+}
+
+RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, bool ordered)
+{
+    using ListType = TextContainer::ListType;
+    RenderBlock::ListItem result;
+    const MarkdownNode::Checkbox checkbox = item.checkbox();
+    const bool isTask = checkbox != MarkdownNode::Checkbox::None;
+    const ListType type = isTask ? ListType::task : ordered ? ListType::numbered : ListType::bulleted;
+    if (isTask && !taskMarkers.isEmpty())
+        result.taskMarker = taskMarkers.takeFirst();
+    const auto itemRange = item.sourceRange();
+    const std::optional<qint64> itemStart = itemRange ? sourceOffset(itemRange->start) : std::nullopt;
+
+    qsizetype position = 0;
+    for (MarkdownNode child = item.firstChild(); child; child = child.next(), ++position) {
+        itemType = position == 0 ? std::optional<ListType>(type) : std::nullopt;
+        taskShift.reset();
+        if (isTask && position == 0 && child.type() == Type::Paragraph && item.checkboxShiftsContinuationColumns()) {
+            const auto childRange = child.sourceRange();
+            if (childRange && itemStart && *itemStart < bytes.size()) {
+                const auto line = ListItems::parseLine(*itemStart, bytes, true);
+                taskShift = std::pair<qint64, qint64>(childRange->start.line, line.contentStart - line.markerEnd);
+            }
+        }
+        if (auto kind = blockKind(child, std::nullopt, true))
+            result.content.append(std::move(*kind));
+    }
+    itemType.reset();
+    taskShift.reset();
+    if (isTask)
+        result.checked = checkbox == MarkdownNode::Checkbox::Checked;
+
+    auto emptyContainer = [&](qsizetype c, ListType listType, QString insertPrefix) {
+        TextContainer container({c, c}, TextContainer::Kind::of(ContainerTag::nested), QString(), false);
+        container.insertPrefix = std::move(insertPrefix);
+        container.listItem = listType;
+        return container;
+    };
+
+    const MarkdownNode only = item.firstChild();
+    if (!isTask && only && !only.next() && only.type() == Type::Paragraph) {
+        const QString plain = trimmedOfSpacesAndTabs(plainText(only));
+        if (plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]")) {
+            if (itemStart && *itemStart < bytes.size()) {
+                const auto line = ListItems::parseLine(*itemStart, bytes, true);
+                if (line.checkbox && line.checkbox->start + 1 < bytes.size()) {
+                    const qsizetype b = line.checkbox->start;
+                    result.checked = bytes[b + 1] != ' ';
+                    result.taskMarker = ByteRange{b + 1, b + 2};
+                    result.content = {Kind::paragraph({})};
+                    const qsizetype c = line.contentStart;
+                    result.emptyContainer = emptyContainer(c, ListType::task,
+                                                           line.checkbox->end == c ? QStringLiteral(" ") : QString());
+                    return result;
+                }
+            }
+        }
+    }
+    if (result.content.isEmpty() && itemStart && *itemStart < bytes.size()) {
+        const qsizetype s = *itemStart;
+        const auto line = ListItems::parseLine(s, bytes, isTask);
+        const qsizetype c = line.contentStart;
+        const bool blankBefore = s < c && (bytes[c - 1] == ' ' || bytes[c - 1] == '\t');
+        result.content = {Kind::paragraph({})};
+        result.emptyContainer = emptyContainer(c, type, blankBefore ? QString() : QStringLiteral(" "));
+    }
+    return result;
+}
+
+Kind RenderContext::quoteKind(const MarkdownNode &quote)
+{
+    ++quoteDepth;
+    QList<MarkdownNode> children = quote.children();
+    std::optional<MarkdownBlock::AlertType> alert;
+    QString marker;
+    if (!children.isEmpty() && children.first().type() == Type::Paragraph) {
+        const MarkdownNode text = children.first().firstChild();
+        if (text.type() == Type::Text) {
+            marker = QString::fromUtf8(text.literal());
+            if (marker.startsWith(QLatin1String("[!")) && marker.endsWith(QLatin1Char(']')) && marker.size() >= 3)
+                alert = MarkdownBlock::alertTypeFromRaw(marker.mid(2, marker.size() - 3));
+        }
+    }
+    Kind result;
+    if (alert) {
+        const MarkdownNode paragraph = children.takeFirst();
+        const auto container = textContainer(paragraph, TextContainer::Kind::of(ContainerTag::nested), 2);
+        QList<InlineRun> runs = inlineRuns(paragraph, container);
+        if (!runs.isEmpty() && runs.first().text.startsWith(marker)) {
+            QString rest = runs.first().text.mid(marker.size());
+            qsizetype skip = 0;
+            while (skip < rest.size() && (rest[skip] == QLatin1Char(' ') || rest[skip] == QChar(0x2028)))
+                ++skip;
+            rest = rest.mid(skip);
+            if (rest.isEmpty())
+                runs.removeFirst();
+            else
+                runs.first().text = rest;
+        }
+        if (!runs.isEmpty() && runs.first().atom
+            && (runs.first().text == QLatin1String(" ") || runs.first().text == QString(QChar(0x2028))))
+            runs.removeFirst();
+        checkContainers(runs);
+        QList<Kind> content;
+        const QList<MarkdownNode> inlines = paragraph.children().mid(1);
+        if (auto media = mediaKind(inlines))
+            content = {*media};
+        else if (!runs.isEmpty())
+            content = {Kind::paragraph(runs)};
+        for (const MarkdownNode &child : children) {
+            if (auto kind = blockKind(child, std::nullopt, true))
+                content.append(std::move(*kind));
+        }
+        if (content.isEmpty()) {
+            if (auto run = emptyQuoteRun(quote, true))
+                content = {Kind::paragraph({*run})};
+        }
+        result = Kind::callout(*alert, content);
+    } else {
+        QList<Kind> content;
+        for (const MarkdownNode &child : children) {
+            if (auto kind = blockKind(child, std::nullopt, true))
+                content.append(std::move(*kind));
+        }
+        if (content.isEmpty()) {
+            if (auto run = emptyQuoteRun(quote, false))
+                content = {Kind::paragraph({*run})};
+        }
+        result = Kind::quote(content);
+    }
+    --quoteDepth;
+    return result;
+}
+
+std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote, bool callout)
+{
+    if (!lineTable || lineTable->lineCount() == 0)
+        return std::nullopt;
+    const auto range = quote.sourceRange();
+    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
+    if (!start)
+        return std::nullopt;
+    if (!callout && quote.firstChild())
+        return std::nullopt;
+    const qsizetype h = *start;
+    const qsizetype m = lineTable->line(h);
+    const qsizetype p = lineTable->contentEnd(m);
+    const QString prefix = pageText(lineTable->lineStart(m), h) + QStringLiteral("> ");
+    QString insertPrefix;
+    if (callout)
+        insertPrefix = (p < bytes.size() && bytes[p] == '\r' ? QStringLiteral("\r\n") : QStringLiteral("\n")) + prefix;
+    else if (p == h + 1)
+        insertPrefix = QStringLiteral(" ");
+    TextContainer container({p, p}, TextContainer::Kind::of(ContainerTag::nested), prefix, false);
+    container.insertPrefix = insertPrefix;
+    InlineRun run(QString(), {});
+    run.container = container;
+    return run;
+}
+
+// Code is shown with its language and text; it is not yet editable in place.
+Kind RenderContext::codeKind(const MarkdownNode &code)
+{
+    const QString info = QString::fromUtf8(code.fenceInfo());
+    QString text = QString::fromUtf8(code.literal());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return Kind::code(info.isEmpty() ? std::nullopt : std::optional<QString>(info), text, {});
+}
+
+// Cells are shown with their runs; they are not yet editable in place.
+RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
+{
+    RenderBlock::Table table;
+    for (MarkdownNode::Alignment alignment : tableNode.tableAlignments()) {
+        switch (alignment) {
+        case MarkdownNode::Alignment::Center: table.alignments.append(RenderBlock::Table::Alignment::center); break;
+        case MarkdownNode::Alignment::Right: table.alignments.append(RenderBlock::Table::Alignment::trailing); break;
+        default: table.alignments.append(RenderBlock::Table::Alignment::leading); break;
+        }
+    }
+    auto cellRuns = [&](const MarkdownNode &cell) {
+        linkCount = 0;
+        QList<InlineRun> runs;
+        bool underline = false;
+        appendInlineRuns(cell, {}, std::nullopt, std::nullopt, underline, runs);
+        breakChain.reset();
+        cellEscapes.clear();
+        return mergedRuns(runs);
+    };
+    for (MarkdownNode row = tableNode.firstChild(); row; row = row.next()) {
+        QList<QList<InlineRun>> cells;
+        for (MarkdownNode cell = row.firstChild(); cell; cell = cell.next())
+            cells.append(cellRuns(cell));
+        if (row.isTableHeaderRow())
+            table.header = cells;
+        else
+            table.rows.append(cells);
+    }
+    return table;
+}
+
+std::optional<Kind> RenderContext::htmlBlockKind(const MarkdownNode &html)
+{
+    const auto range = html.sourceRange();
+    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
+    const std::optional<qint64> end = range ? sourceOffset(range->end) : std::nullopt;
+    if (start && end) {
+        qsizetype e = *end;
+        while (e < blockEnd && e < bytes.size() && bytes[e] != '\n')
+            ++e;
+        if (const auto found = htmlImages(bytes, *start, e)) {
+            QList<RenderBlock::Image> images;
+            for (const auto &[parsed, offset] : *found) {
+                RenderBlock::Image image;
+                image.destination = parsed.source;
+                image.alt = parsed.alt;
+                if (parsed.title && !parsed.title->isEmpty())
+                    image.caption = parsed.title;
+                image.width = parsed.width;
+                placeImage(image);
+                image.offset = *start + offset - blockStart;
+                images.append(image);
+            }
+            if (images.size() == 1)
+                return Kind::image(images.first());
+            return Kind::imageRow(images);
+        }
+    }
+    const QByteArray raw = html.literal();
+    if (raw.startsWith("<!--"))
+        return Kind::labelled({RenderBlock::Labelled::Kind::comment()});
+    qint64 lines = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= raw.size(); ++i) {
+        const bool atEnd = i == raw.size();
+        if (atEnd || raw[i] == '\n' || raw[i] == '\r') {
+            if (i > lineStart)
+                ++lines;
+            if (!atEnd && raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+            lineStart = i + 1;
+        }
+    }
+    return Kind::labelled({RenderBlock::Labelled::Kind::html(lines)});
+}
+
+} // namespace Tarvel

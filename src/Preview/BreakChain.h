@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+
+#include <optional>
+
+namespace Tarvel {
+
+class MarkdownNode;
+struct LineTable;
+
+// The lines of one block that end in a backslash line break. The document tree
+// reports text after such a break as if the next line continued the line of the
+// backslash (the line number stays, the column counts on through the line ending);
+// the chain maps those positions back to the right bytes.
+struct BreakChain
+{
+    qint64 firstLine = 1;   // 1-based line of the block's start, as the tree reports it
+    qint64 blockOffset = 0; // bytes before the block's text on its first line
+    QSet<qint64> chained;   // 0-based indexes into the line table
+
+    // None for a block without a range, a single-line block, or one without breaks.
+    static std::optional<BreakChain> build(const MarkdownNode &block, const LineTable &lines,
+                                           const QByteArray &bytes);
+    // The byte offset of a tree position (line and column from 1), or none.
+    std::optional<qint64> offset(qint64 line, qint64 column, const LineTable &lines) const;
+
+    friend bool operator==(const BreakChain &, const BreakChain &) = default;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,343 @@
+#include "Preview/ImageMarkdown.h"
+
+#include "Platform/Utf8.h"
+
+#include <QList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Tarvel {
+
+namespace {
+
+bool isAsciiPunctuation(char c)
+{
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+bool isHTMLSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+QString utf8Text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+// Backslash escapes removed, read as UTF-8, then character references decoded.
+QString decodeMarkdownPart(const QByteArray &raw)
+{
+    QByteArray unescaped;
+    unescaped.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && isAsciiPunctuation(raw[i + 1])) {
+            unescaped.append(raw[i + 1]);
+            ++i;
+        } else {
+            unescaped.append(raw[i]);
+        }
+    }
+    return ImageMarkdown::decodeEntities(utf8Text(unescaped));
+}
+
+// Spaces, tabs and carriage returns, and at most one line feed.
+qsizetype skipLinkSpace(const QByteArray &bytes, qsizetype position)
+{
+    bool lineFeed = false;
+    while (position < bytes.size()) {
+        const char c = bytes[position];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++position;
+        } else if (c == '\n' && !lineFeed) {
+            lineFeed = true;
+            ++position;
+        } else {
+            break;
+        }
+    }
+    return position;
+}
+
+// A backslash skips the byte after it unless it is the last byte.
+qsizetype skipEscape(const QByteArray &bytes, qsizetype position)
+{
+    return bytes[position] == '\\' && position + 1 < bytes.size() ? position + 2 : position + 1;
+}
+
+std::optional<double> readNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QByteArray latin = text.toLatin1();
+    if (latin != text.toUtf8())
+        return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(latin.constData(), &end);
+    if (end != latin.constData() + latin.size() || !std::isfinite(value))
+        return std::nullopt;
+    // strtod also reads hexadecimal and words; only decimal notation counts.
+    for (char c : latin) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+QString ImageMarkdown::decodeEntities(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] != QLatin1Char('&')) {
+            result.append(text[i++]);
+            continue;
+        }
+        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i + 1);
+        if (semicolon < 0 || semicolon - i > 10) {
+            result.append(text[i++]);
+            continue;
+        }
+        const QString name = text.mid(i + 1, semicolon - i - 1);
+        std::optional<char32_t> decoded;
+        static const QList<std::pair<QString, char32_t>> named = {
+            {QStringLiteral("amp"), U'&'}, {QStringLiteral("quot"), U'"'}, {QStringLiteral("lt"), U'<'},
+            {QStringLiteral("gt"), U'>'},  {QStringLiteral("apos"), U'\''}, {QStringLiteral("nbsp"), U'\u00A0'}};
+        for (const auto &[entity, character] : named) {
+            if (name == entity)
+                decoded = character;
+        }
+        if (!decoded && name.startsWith(QLatin1Char('#'))) {
+            QString digits = name.mid(1);
+            int base = 10;
+            if (digits.startsWith(QLatin1Char('x')) || digits.startsWith(QLatin1Char('X'))) {
+                base = 16;
+                digits = digits.mid(1);
+            }
+            if (digits.startsWith(QLatin1Char('+')))
+                digits = digits.mid(1);
+            bool ok = !digits.isEmpty();
+            for (QChar c : digits)
+                ok = ok && (base == 16 ? isxdigit(c.unicode()) && c.unicode() < 128 : c.isDigit() && c.unicode() < 128);
+            const qulonglong value = ok ? digits.toULongLong(&ok, base) : 0;
+            if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+                decoded = char32_t(value);
+        }
+        if (decoded) {
+            result.append(QString::fromUcs4(&*decoded, 1));
+            i = semicolon + 1;
+        } else {
+            result.append(text[i++]);
+        }
+    }
+    return result;
+}
+
+ImageMarkdown::Width ImageMarkdown::Width::parse(const std::optional<QString> &attribute)
+{
+    QString text = attribute.value_or(QString());
+    qsizetype from = 0, to = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    text = text.mid(from, to - from).toLower();
+    if (text.endsWith(QLatin1Char('%'))) {
+        if (const auto number = readNumber(text.chopped(1)); number && *number > 0)
+            return percent(*number);
+    }
+    const QString digits = text.endsWith(QLatin1String("px")) ? text.chopped(2) : text;
+    if (const auto number = readNumber(digits); number && *number > 0)
+        return pixels(*number);
+    return fit();
+}
+
+std::optional<ImageMarkdown> ImageMarkdown::parse(const QByteArray &bytes, qsizetype offset)
+{
+    qsizetype position = offset;
+    while (position < bytes.size() && (bytes[position] == ' ' || bytes[position] == '\t'))
+        ++position;
+    if (position >= bytes.size())
+        return std::nullopt;
+    if (bytes[position] == '<')
+        return parseHTMLForm(bytes, position);
+    if (bytes[position] == '!')
+        return parseMarkdownForm(bytes, position);
+    return std::nullopt;
+}
+
+std::optional<ImageMarkdown> ImageMarkdown::parseMarkdownForm(const QByteArray &bytes, qsizetype s)
+{
+    const qsizetype size = bytes.size();
+    if (s < 0 || s + 1 >= size || bytes[s] != '!' || bytes[s + 1] != '[')
+        return std::nullopt;
+    qsizetype position = s + 2;
+    int depth = 1;
+    while (position < size) {
+        const char c = bytes[position];
+        if (c == '\\') {
+            position = skipEscape(bytes, position);
+            continue;
+        }
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && --depth == 0)
+            break;
+        ++position;
+    }
+    if (position >= size)
+        return std::nullopt;
+    ImageMarkdown image;
+    image.alt = decodeMarkdownPart(bytes.mid(s + 2, position - s - 2));
+    const qsizetype close = position;
+    if (close + 1 >= size || (bytes[close + 1] != '(' && bytes[close + 1] != '[')) {
+        image.form = Form::reference;
+        image.range = {s, close + 1};
+        return image;
+    }
+    if (bytes[close + 1] == '[') {
+        image.form = Form::reference;
+        qsizetype end = close + 2;
+        while (end < size && bytes[end] != ']' && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        image.range = {s, end < size && bytes[end] == ']' ? end + 1 : end};
+        return image;
+    }
+    qsizetype r = skipLinkSpace(bytes, close + 2);
+    if (r >= size)
+        return std::nullopt;
+    if (bytes[r] == '<') {
+        qsizetype q = r + 1;
+        while (q < size && bytes[q] != '>') {
+            if (bytes[q] == '\n' || bytes[q] == '\r')
+                return std::nullopt;
+            q = skipEscape(bytes, q);
+        }
+        if (q >= size)
+            return std::nullopt;
+        image.source = decodeMarkdownPart(bytes.mid(r + 1, q - r - 1));
+        position = q + 1;
+    } else {
+        qsizetype q = r;
+        int parentheses = 0;
+        while (q < size) {
+            const char c = bytes[q];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                break;
+            if (c == '(')
+                ++parentheses;
+            else if (c == ')' && parentheses-- == 0)
+                break;
+            q = c == '\\' ? skipEscape(bytes, q) : q + 1;
+        }
+        q = std::min(q, size);
+        image.source = decodeMarkdownPart(bytes.mid(r, q - r));
+        position = q;
+    }
+    position = skipLinkSpace(bytes, position);
+    if (position < size && (bytes[position] == '"' || bytes[position] == '\'' || bytes[position] == '(')) {
+        const char closing = bytes[position] == '(' ? ')' : bytes[position];
+        qsizetype q = position + 1;
+        while (q < size && bytes[q] != closing)
+            q = skipEscape(bytes, q);
+        if (q >= size)
+            return std::nullopt;
+        image.title = decodeMarkdownPart(bytes.mid(position + 1, q - position - 1));
+        position = skipLinkSpace(bytes, q + 1);
+    }
+    if (position >= size || bytes[position] != ')')
+        return std::nullopt;
+    image.form = Form::markdown;
+    image.range = {s, position + 1};
+    return image;
+}
+
+std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &bytes, qsizetype s)
+{
+    const qsizetype size = bytes.size();
+    if (s < 0 || s + 4 >= size || bytes.mid(s, 4).toLower() != "<img")
+        return std::nullopt;
+    const char after = bytes[s + 4];
+    if (!isHTMLSpace(after) && after != '/' && after != '>')
+        return std::nullopt;
+    std::optional<QString> source, alt, title, width;
+    QList<QString> seen;
+    qsizetype position = s + 4;
+    qsizetype tagEnd = -1;
+    while (true) {
+        while (position < size && isHTMLSpace(bytes[position]))
+            ++position;
+        if (position >= size)
+            return std::nullopt;
+        if (bytes[position] == '>' || (bytes[position] == '/' && position + 1 < size && bytes[position + 1] == '>')) {
+            tagEnd = position;
+            break;
+        }
+        qsizetype nameEnd = position;
+        auto nameByte = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+                || c == ':' || c == '_';
+        };
+        while (nameEnd < size && nameByte(bytes[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == position)
+            return std::nullopt;
+        const QString name = QString::fromLatin1(bytes.mid(position, nameEnd - position)).toLower();
+        qsizetype q = nameEnd;
+        while (q < size && isHTMLSpace(bytes[q]))
+            ++q;
+        QString value;
+        if (q < size && bytes[q] == '=') {
+            ++q;
+            while (q < size && isHTMLSpace(bytes[q]))
+                ++q;
+            if (q >= size)
+                return std::nullopt;
+            if (bytes[q] == '"' || bytes[q] == '\'') {
+                const qsizetype closing = bytes.indexOf(bytes[q], q + 1);
+                if (closing < 0)
+                    return std::nullopt;
+                value = decodeEntities(utf8Text(bytes.mid(q + 1, closing - q - 1)));
+                position = closing + 1;
+            } else {
+                qsizetype end = q;
+                while (end < size && !isHTMLSpace(bytes[end]) && bytes[end] != '>')
+                    ++end;
+                value = decodeEntities(utf8Text(bytes.mid(q, end - q)));
+                position = end;
+            }
+        } else {
+            position = nameEnd;
+        }
+        if (!seen.contains(name)) {
+            seen.append(name);
+            if (name == QLatin1String("src"))
+                source = value;
+            else if (name == QLatin1String("alt"))
+                alt = value;
+            else if (name == QLatin1String("title"))
+                title = value;
+            else if (name == QLatin1String("width"))
+                width = value;
+        }
+    }
+    if (!source)
+        return std::nullopt;
+    ImageMarkdown image;
+    image.form = Form::html;
+    image.range = {s, bytes[tagEnd] == '>' ? tagEnd + 1 : tagEnd + 2};
+    image.source = *source;
+    image.alt = alt.value_or(QString());
+    image.title = title;
+    image.width = width ? Width::parse(width) : Width::fit();
+    return image;
+}
+
+} // namespace Tarvel

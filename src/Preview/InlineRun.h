@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Preview/RenderLink.h"
+#include "Preview/TextContainer.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <ostream>
+
+namespace Tarvel {
+
+// For the text of a link written with brackets: where the rest of the link lies.
+struct LinkSource
+{
+    qint64 index = 0; // 1-based among the bracketed links of its text container
+    QString suffix;   // source text from the end of the link text to the end of the link
+
+    friend bool operator==(const LinkSource &, const LinkSource &) = default;
+};
+
+// One piece of shown text with one style.
+struct InlineRun
+{
+    struct Style
+    {
+        qint64 rawValue = 0;
+
+        static constexpr qint64 strong = 1;
+        static constexpr qint64 emphasis = 2;
+        static constexpr qint64 code = 4;
+        static constexpr qint64 strikethrough = 8;
+        static constexpr qint64 underline = 16;
+        static constexpr qint64 footnoteReference = 32;
+
+        bool contains(qint64 bits) const { return (rawValue & bits) == bits; }
+        Style adding(qint64 bits) const { return {rawValue | bits}; }
+        friend bool operator==(const Style &, const Style &) = default;
+    };
+
+    QString text;
+    Style style;
+    std::optional<RenderLink> link;
+    std::optional<QString> atom; // the exact source text when the shown text differs from it
+    std::optional<LinkSource> linkSource;
+    std::optional<TextContainer> container;
+    std::optional<QUrl> image; // image runs: the image file inside the folder
+
+    InlineRun() = default;
+    InlineRun(QString text, Style style, std::optional<RenderLink> link = {})
+        : text(std::move(text)), style(style), link(std::move(link))
+    {
+    }
+
+    // container and image take no part: equal runs are equal wherever they stand.
+    friend bool operator==(const InlineRun &a, const InlineRun &b)
+    {
+        return a.text == b.text && a.style == b.style && a.link == b.link && a.atom == b.atom
+            && a.linkSource == b.linkSource;
+    }
+};
+
+size_t qHash(const LinkSource &source, size_t seed = 0);
+size_t qHash(const InlineRun &run, size_t seed = 0);
+void PrintTo(const InlineRun &run, std::ostream *out);
+
+} // namespace Tarvel

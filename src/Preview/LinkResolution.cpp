@@ -1,0 +1,90 @@
+#include "Preview/RenderContext_p.h"
+
+#include <QCoreApplication>
+
+namespace Tarvel {
+
+namespace {
+
+// Diagram files shown as pictures: ".bpmn", ".drawio", ".dio" and ".drawio.svg".
+bool namesDiagramFile(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+    return name.endsWith(QLatin1String(".bpmn")) || name.endsWith(QLatin1String(".drawio"))
+        || name.endsWith(QLatin1String(".dio")) || name.endsWith(QLatin1String(".drawio.svg"));
+}
+
+} // namespace
+
+QUrl RenderContext::fileURL(const QString &path) const
+{
+    QString base = root.toLocalFile();
+    if (base.isEmpty())
+        base = root.path();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QString relative = path;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return QUrl::fromLocalFile(base + relative);
+}
+
+QString RenderContext::linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination)
+{
+    using Tag = ResolvedLink::Problem::Tag;
+    switch (problem.tag) {
+    case Tag::caseMismatch:
+        return QCoreApplication::translate("Preview", "Letter case differs: ") + problem.text;
+    case Tag::missingAnchor:
+        return QCoreApplication::translate("Preview", "No heading “#") + problem.text
+            + QCoreApplication::translate("Preview", "” on that page");
+    case Tag::outsideDocumentation:
+        return QCoreApplication::translate("Preview", "Points outside this documentation");
+    case Tag::missingFile:
+        return QCoreApplication::translate("Preview", "Can’t find “") + destination + QStringLiteral("”");
+    }
+    return {};
+}
+
+RenderLink RenderContext::renderLink(const QString &destination) const
+{
+    RenderLink link;
+    link.destination = destination;
+    const ResolvedLink::Resolution resolution = resolve ? resolve(destination) : ResolvedLink::Resolution{};
+    if (resolution.problem) {
+        link.problem = linkProblemMessage(*resolution.problem, destination);
+        return link;
+    }
+    using Tag = ResolvedLink::Target::Tag;
+    const ResolvedLink::Target &target = resolution.target;
+    switch (target.tag) {
+    case Tag::page: link.target = RenderLink::Target::page(target.text, target.anchor); break;
+    case Tag::section: link.target = RenderLink::Target::section(target.text); break;
+    case Tag::file: link.target = RenderLink::Target::file(fileURL(target.text)); break;
+    case Tag::external: {
+        const QUrl url(target.text, QUrl::StrictMode);
+        if (url.isValid() && !url.isEmpty())
+            link.target = RenderLink::Target::external(url);
+        break;
+    }
+    case Tag::sameDocument: link.target = RenderLink::Target::sameDocument(target.text); break;
+    case Tag::outside:
+    case Tag::missing: break;
+    }
+    return link;
+}
+
+std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const
+{
+    if (!resolve)
+        return std::nullopt;
+    const ResolvedLink::Resolution resolution = resolve(destination);
+    if (resolution.target.tag != ResolvedLink::Target::Tag::file)
+        return std::nullopt;
+    const QString &path = resolution.target.text;
+    if (isShowableImagePath(path) || namesDiagramFile(path))
+        return fileURL(path);
+    return std::nullopt;
+}
+
+} // namespace Tarvel

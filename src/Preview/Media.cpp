@@ -1,0 +1,184 @@
+#include "MarkdownCore/LinkTarget.h"
+#include "Preview/RenderContext_p.h"
+
+namespace Tarvel {
+
+using Type = MarkdownNode::Type;
+using Kind = RenderBlock::Kind;
+
+namespace {
+
+const QStringList &imageExtensions()
+{
+    static const QStringList extensions = {"png", "jpg", "jpeg", "gif", "webp", "heic", "svg", "tif", "tiff", "bmp"};
+    return extensions;
+}
+
+bool isBlankText(const MarkdownNode &node)
+{
+    if (node.type() != Type::Text)
+        return false;
+    for (QChar c : QString::fromUtf8(node.literal())) {
+        if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
+            return false;
+    }
+    return true;
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+} // namespace
+
+std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
+{
+    QList<MarkdownNode> counted;
+    for (const MarkdownNode &node : inlines) {
+        if (node.type() == Type::SoftBreak || isBlankText(node))
+            continue;
+        counted.append(node);
+    }
+    if (counted.isEmpty())
+        return std::nullopt;
+    QList<RenderBlock::Image> images;
+    for (const MarkdownNode &node : counted) {
+        if (auto image = imageBlock(node))
+            images.append(*image);
+    }
+    if (images.size() >= 2 && images.size() == counted.size())
+        return Kind::imageRow(images);
+    QList<RenderBlock::FileChip> chips;
+    for (const MarkdownNode &node : counted) {
+        if (auto chip = chipBlock(node))
+            chips.append(*chip);
+    }
+    if (chips.size() >= 2 && chips.size() == counted.size())
+        return Kind::chipRow(chips);
+    if (counted.size() == 1) {
+        if (!images.isEmpty())
+            return Kind::image(images.first());
+        if (!chips.isEmpty())
+            return Kind::fileChip(chips.first());
+    }
+    return std::nullopt;
+}
+
+std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &node)
+{
+    RenderBlock::Image image;
+    if (node.type() == Type::Image) {
+        image.destination = QString::fromUtf8(node.url());
+        image.alt = plainText(node);
+        const QString title = QString::fromUtf8(node.title());
+        if (!title.isEmpty())
+            image.caption = title;
+    } else if (node.type() == Type::HtmlInline) {
+        const auto parsed = ImageMarkdown::parse(node.literal(), 0);
+        if (!parsed || parsed->form != ImageMarkdown::Form::html)
+            return std::nullopt;
+        image.destination = parsed->source;
+        image.alt = parsed->alt;
+        if (parsed->title && !parsed->title->isEmpty())
+            image.caption = parsed->title;
+        image.width = parsed->width;
+    } else {
+        return std::nullopt;
+    }
+    placeImage(image);
+    if (const auto range = node.sourceRange()) {
+        if (const auto start = sourceOffset(range->start))
+            image.offset = *start - blockStart;
+    }
+    return image;
+}
+
+std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode &node)
+{
+    if (node.type() != Type::Link)
+        return std::nullopt;
+    const QString destination = QString::fromUtf8(node.url());
+    if (destination.isEmpty())
+        return std::nullopt;
+    const auto range = byteRange(node);
+    if (!destination.contains(QLatin1Char(' ')) && range && pageText(range->start, range->end).contains(QLatin1String("](<")))
+        return std::nullopt;
+    const ResolvedLink::Resolution resolution = resolve(destination);
+    if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
+        return std::nullopt;
+    RenderBlock::FileChip chip;
+    chip.url = fileURL(resolution.target.text);
+    chip.name = plainText(node);
+    chip.link.destination = destination;
+    if (resolution.problem) {
+        chip.link.problem = linkProblemMessage(*resolution.problem, destination);
+    } else {
+        chip.link.target = RenderLink::Target::file(chip.url);
+    }
+    if (const auto nodeRange = node.sourceRange()) {
+        if (const auto start = sourceOffset(nodeRange->start))
+            chip.offset = *start - blockStart;
+    }
+    return chip;
+}
+
+std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> RenderContext::htmlImages(const QByteArray &bytes,
+                                                                                   qsizetype start, qsizetype end)
+{
+    QList<std::pair<ImageMarkdown, qsizetype>> found;
+    qsizetype position = start;
+    end = std::min<qsizetype>(end, bytes.size());
+    while (true) {
+        while (position < end && (bytes[position] == ' ' || bytes[position] == '\t' || bytes[position] == '\r'
+                                  || bytes[position] == '\n'))
+            ++position;
+        if (position >= end)
+            break;
+        std::optional<ImageMarkdown> image;
+        if (bytes[position] == '<')
+            image = ImageMarkdown::parseHTMLForm(bytes, position);
+        else if (bytes[position] == '!')
+            image = ImageMarkdown::parseMarkdownForm(bytes, position);
+        else
+            return std::nullopt;
+        if (!image || image->form != ImageMarkdown::Form::html || image->range.end > end)
+            return std::nullopt;
+        found.append({*image, position - start});
+        position = image->range.end;
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
+void RenderContext::placeImage(RenderBlock::Image &image) const
+{
+    const LinkTarget target = LinkTarget::classify(image.destination, pageFile);
+    switch (target.tag) {
+    case LinkTarget::Tag::external:
+        image.isRemote = true;
+        image.url.reset();
+        image.isMissing = false;
+        break;
+    case LinkTarget::Tag::documentation:
+        image.url = fileURL(target.path);
+        image.isRemote = false;
+        image.isMissing = !fileExists(image.url->toLocalFile());
+        break;
+    default:
+        image.url.reset();
+        image.isRemote = false;
+        image.isMissing = true;
+        break;
+    }
+}
+
+bool isShowableImagePath(const QString &path)
+{
+    return imageExtensions().contains(extensionOf(path));
+}
+
+} // namespace Tarvel

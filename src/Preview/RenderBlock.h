@@ -1,0 +1,239 @@
+#pragma once
+
+#include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/MarkdownBlock.h"
+#include "Preview/ImageMarkdown.h"
+#include "Preview/InlineRun.h"
+#include "Preview/RenderLink.h"
+#include "Preview/TextContainer.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace Tarvel {
+
+// One rendered block of a page. Plain values: kinds hold their payload behind an
+// immutable shared box, so copies are cheap and behave as values.
+struct RenderBlock
+{
+    struct ListItem;
+    struct Table;
+    struct Image;
+    struct FileChip;
+    struct Labelled;
+    struct Footnote;
+    struct TitleLine;
+    struct CodePosition;
+
+    class Kind
+    {
+    public:
+        enum class Tag {
+            title,
+            titleLine,
+            heading,
+            paragraph,
+            list,
+            quote,
+            callout,
+            code,
+            table,
+            image,
+            imageRow,
+            chipRow,
+            fileChip,
+            labelled,
+            footnotes,
+            divider,
+        };
+        struct Payload;
+
+        Kind();
+        static Kind title(QList<InlineRun> runs);
+        static Kind titleLine(TitleLine line);
+        static Kind heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs);
+        static Kind paragraph(QList<InlineRun> runs);
+        static Kind list(bool ordered, qint64 start, QList<ListItem> items);
+        static Kind quote(QList<Kind> content);
+        static Kind callout(MarkdownBlock::AlertType type, QList<Kind> content);
+        static Kind code(std::optional<QString> language, QString text, CodePosition editable);
+        static Kind table(Table table);
+        static Kind image(Image image);
+        static Kind imageRow(QList<Image> images);
+        static Kind chipRow(QList<FileChip> chips);
+        static Kind fileChip(FileChip chip);
+        static Kind labelled(Labelled labelled);
+        static Kind footnotes(QList<Footnote> footnotes);
+        static Kind divider();
+
+        Tag tag() const { return m_tag; }
+        bool is(Tag tag) const { return m_tag == tag; }
+        const Payload &payload() const { return *m_payload; }
+
+        // title, heading, paragraph
+        const QList<InlineRun> &runs() const;
+        // heading
+        qint64 level() const;
+        const std::optional<QString> &anchor() const;
+        // list
+        bool ordered() const;
+        qint64 start() const;
+        const QList<ListItem> &items() const;
+        // quote, callout
+        const QList<Kind> &content() const;
+        MarkdownBlock::AlertType alert() const;
+        // code
+        const std::optional<QString> &language() const;
+        const QString &text() const;
+        const CodePosition &editable() const;
+        // the other payloads
+        const TitleLine &titleLineValue() const;
+        const Table &tableValue() const;
+        const Image &imageValue() const;
+        const QList<Image> &images() const;
+        const QList<FileChip> &chips() const;
+        const FileChip &fileChipValue() const;
+        const Labelled &labelledValue() const;
+        const QList<Footnote> &footnoteList() const;
+
+        friend bool operator==(const Kind &a, const Kind &b);
+
+    private:
+        Kind(Tag tag, std::shared_ptr<const Payload> payload) : m_tag(tag), m_payload(std::move(payload)) {}
+        static Kind make(Tag tag, Payload &&payload);
+        Tag m_tag = Tag::divider;
+        std::shared_ptr<const Payload> m_payload;
+    };
+
+    // An editable line with a placeholder standing for a missing or empty title.
+    struct TitleLine
+    {
+        QString placeholder;
+        std::optional<QString> hint;
+        TextContainer container;
+        // The container takes no part.
+        friend bool operator==(const TitleLine &a, const TitleLine &b)
+        {
+            return a.placeholder == b.placeholder && a.hint == b.hint;
+        }
+    };
+
+    struct CodePosition
+    {
+        std::optional<TextContainer> container; // kind code; absent when not editable in place
+        // Any two are equal: code kinds compare by language and text.
+        friend bool operator==(const CodePosition &, const CodePosition &) { return true; }
+    };
+
+    struct ListItem
+    {
+        std::optional<bool> checked; // absent for a plain item
+        QList<Kind> content;
+        std::optional<ByteRange> taskMarker; // the check character between the brackets
+        std::optional<TextContainer> emptyContainer;
+        friend bool operator==(const ListItem &, const ListItem &) = default;
+    };
+
+    struct Table
+    {
+        enum class Alignment { leading, center, trailing };
+        QList<Alignment> alignments;
+        QList<QList<InlineRun>> header;
+        QList<QList<QList<InlineRun>>> rows;
+        friend bool operator==(const Table &, const Table &) = default;
+    };
+
+    struct Image
+    {
+        QString destination;         // as written
+        std::optional<QUrl> url;     // the file inside the documentation folder
+        bool isRemote = false;
+        QString alt;
+        std::optional<QString> caption;
+        ImageMarkdown::Width width;
+        bool isMissing = false;
+        std::optional<qint64> offset; // from the start of its top-level block
+
+        double displayWidth(double available, std::optional<double> natural) const;
+        QString fileName() const;
+        friend bool operator==(const Image &, const Image &) = default;
+    };
+
+    struct FileChip
+    {
+        QUrl url;
+        QString name;
+        RenderLink link;
+        std::optional<qint64> offset; // from the start of its top-level block
+        friend bool operator==(const FileChip &, const FileChip &) = default;
+    };
+
+    struct Labelled
+    {
+        struct Kind
+        {
+            enum class Tag { frontMatter, html, comment };
+            Tag tag = Tag::comment;
+            qint64 count = 0; // frontMatter: fields; html: lines
+
+            static Kind frontMatter(qint64 fields) { return {Tag::frontMatter, fields}; }
+            static Kind html(qint64 lines) { return {Tag::html, lines}; }
+            static Kind comment() { return {}; }
+            // The localised title of the box.
+            QString caption() const;
+            friend bool operator==(const Kind &, const Kind &) = default;
+        };
+        Kind kind;
+        friend bool operator==(const Labelled &, const Labelled &) = default;
+    };
+
+    struct Footnote
+    {
+        qint64 number = 0;
+        QString label;
+        QList<InlineRun> runs;
+        friend bool operator==(const Footnote &, const Footnote &) = default;
+    };
+
+    std::optional<qint64> sourceID; // the top-level MarkdownBlock's id
+    Kind kind;
+    std::optional<qint64> sourceOffset; // that block's start offset
+
+    friend bool operator==(const RenderBlock &, const RenderBlock &) = default;
+};
+
+struct RenderBlock::Kind::Payload
+{
+    QList<InlineRun> runs;
+    qint64 level = 0;
+    std::optional<QString> anchor;
+    bool ordered = false;
+    qint64 start = 1;
+    QList<ListItem> items;
+    QList<Kind> content;
+    MarkdownBlock::AlertType alert = MarkdownBlock::AlertType::note;
+    std::optional<QString> language;
+    QString text;
+    CodePosition editable;
+    TitleLine titleLine;
+    Table table;
+    Image image;
+    QList<Image> images;
+    QList<FileChip> chips;
+    FileChip fileChip;
+    Labelled labelled;
+    QList<Footnote> footnotes;
+
+    friend bool operator==(const Payload &, const Payload &) = default;
+};
+
+std::ostream &operator<<(std::ostream &out, RenderBlock::Kind::Tag tag);
+void PrintTo(const RenderBlock::Kind &kind, std::ostream *out);
+void PrintTo(const RenderBlock &block, std::ostream *out);
+
+} // namespace Tarvel

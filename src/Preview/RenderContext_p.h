@@ -1,0 +1,153 @@
+#pragma once
+
+#include "MarkdownCore/LineTable.h"
+#include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/MarkdownTree.h"
+#include "Preview/BreakChain.h"
+#include "Preview/RenderBlock.h"
+#include "Preview/RenderModel.h"
+#include "Preview/ResolvedLink.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+
+namespace Tarvel {
+
+// The private state of one build: the page, its tables and the fields the builders
+// set around the part they build. All offsets are page byte offsets.
+class RenderContext
+{
+public:
+    using Kind = RenderBlock::Kind;
+    using Position = MarkdownNode::Position;
+
+    RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
+                  const LinkResolver &resolve, const RenderModel::FileExists &fileExists);
+
+    // The walk over the top-level blocks; sourceOffset is left unset.
+    QList<RenderBlock> renderBlocks();
+
+    // Page offset of a position of the parsed text (line and column from 1).
+    std::optional<qint64> sourceOffset(qint64 line, qint64 column) const;
+    std::optional<qint64> sourceOffset(const Position &position) const { return sourceOffset(position.line, position.column); }
+    std::optional<ByteRange> byteRange(const MarkdownNode &node) const;
+
+    // Blocks.
+    QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
+    std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
+    RenderBlock::ListItem listItemBlock(const MarkdownNode &item, bool ordered);
+    Kind quoteKind(const MarkdownNode &quote);
+    std::optional<InlineRun> emptyQuoteRun(const MarkdownNode &quote, bool callout);
+    Kind codeKind(const MarkdownNode &code);
+    RenderBlock::Table renderTable(const MarkdownNode &table);
+    std::optional<Kind> htmlBlockKind(const MarkdownNode &html);
+
+    // Media.
+    std::optional<Kind> mediaKind(const QList<MarkdownNode> &inlines);
+    std::optional<RenderBlock::Image> imageBlock(const MarkdownNode &node);
+    std::optional<RenderBlock::FileChip> chipBlock(const MarkdownNode &node);
+    static std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> htmlImages(const QByteArray &bytes, qsizetype start,
+                                                                                qsizetype end);
+    void placeImage(RenderBlock::Image &image) const;
+
+    // Inline runs.
+    QList<InlineRun> inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container);
+    void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const std::optional<RenderLink> &link,
+                          const std::optional<LinkSource> &linkSource, bool &underline, QList<InlineRun> &runs);
+    struct TextPiece
+    {
+        QString text;
+        std::optional<QString> atom;
+    };
+    std::optional<QList<TextPiece>> textPieces(const MarkdownNode &text) const;
+    static QString plainText(const MarkdownNode &node);
+    static QList<InlineRun> mergedRuns(const QList<InlineRun> &runs);
+
+    // Text containers.
+    std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
+    bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // Takes the container off runs whose source form (atoms for their source, link
+    // suffixes after each link) does not spell out the container's bytes but for
+    // the delimiters no run stands for: a position the library reported wrongly
+    // must not let an edit write into other bytes.
+    void checkContainers(QList<InlineRun> &runs) const;
+    bool positionsAgree(const MarkdownNode &node) const;
+
+    // Footnote references and autolinks.
+    void appendFootnoteReferences(const QString &text, InlineRun::Style style, const std::optional<RenderLink> &link,
+                                  const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    void appendTextRun(InlineRun run, const std::optional<RenderLink> &link,
+                       const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    // Character ranges (UTF-16 positions, half-open) of web addresses in text.
+    static QList<std::pair<qsizetype, qsizetype>> autolinkRanges(const QString &text);
+
+    // Links.
+    RenderLink renderLink(const QString &destination) const;
+    static QString linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination);
+    std::optional<QUrl> imageFileURL(const QString &destination) const;
+    QUrl fileURL(const QString &path) const;
+
+    // Page bytes as text (invalid bytes repaired).
+    QString pageText(qsizetype start, qsizetype end) const;
+
+    const MarkdownDocument &document;
+    const QByteArray &bytes;
+    QUrl root;
+    QString pageFile;
+    LinkResolver resolve;
+    RenderModel::FileExists fileExists;
+    QByteArray definitions;
+    QHash<QString, qint64> footnoteNumbers;
+    QHash<QString, QList<InlineRun>> footnoteBodies;
+    QHash<qint64, QString> anchors;
+    QList<QString> nestedAnchors;
+    QList<ByteRange> taskMarkers;
+    std::optional<LineTable> lineTable;
+    qsizetype blockStart = 0;
+    qsizetype blockEnd = 0;
+    std::optional<BreakChain> breakChain;
+    std::optional<TextContainer::ListType> itemType;
+    qint64 quoteDepth = 0;
+    std::optional<std::pair<qint64, qint64>> taskShift;
+    QList<qsizetype> cellEscapes;
+    qint64 linkCount = 0;
+    bool offersTitleLine = false;
+    std::optional<QString> titlePlaceholder;
+
+    // Builders recurse once per level of nesting; pathological pages nest deeper
+    // than any stack allows. Blocks below this depth are dropped; inline content
+    // below it is shown as its plain text.
+    static constexpr int maximumNesting = 128;
+    int blockNesting = 0;
+    int inlineNesting = 0;
+
+private:
+    QList<RenderBlock::Footnote> footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitions);
+    QList<InlineRun> footnoteBody(const MarkdownBlock &block);
+    RenderBlock::TitleLine titleLine(const TextContainer &container) const;
+    TextContainer titleLineForHeading(const MarkdownBlock &block) const;
+    TextContainer titleLineBeforeContent() const;
+    bool hasContentBesidesTitle() const;
+    QList<QString> nestedHeadingAnchors(const MarkdownBlock &block) const;
+    std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
+};
+
+// Parses text for the render model: no smart punctuation, no footnotes, no
+// autolink extension (its positions are wrong; addresses are found in plain text)
+// and exact positions after inline code and HTML that span lines.
+MarkdownTree parseForRender(const QByteArray &text);
+
+// The path's extension, lower-cased, is one of the picture formats shown in pages.
+bool isShowableImagePath(const QString &path);
+
+// Fields of a front matter block: lines with ":" that start with none of space,
+// tab, "#" and "-".
+qint64 frontMatterFieldCount(const QString &text);
+
+} // namespace Tarvel

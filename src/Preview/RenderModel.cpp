@@ -1,0 +1,479 @@
+#include "Preview/RenderModel.h"
+
+#include "MarkdownCore/HeadingSlugs.h"
+#include "MarkdownCore/LinkTarget.h"
+#include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/TaskMarkers.h"
+#include "Preview/RenderContext_p.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+
+namespace Tarvel {
+
+using Tag = MarkdownBlock::Kind::Tag;
+
+MarkdownTree parseForRender(const QByteArray &text)
+{
+    return MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = false, .footnotes = false,
+                                                           .autolinkExtension = false,
+                                                           .exactInlinePositions = true});
+}
+
+qint64 frontMatterFieldCount(const QString &text)
+{
+    qint64 fields = 0;
+    QString line;
+    auto finish = [&] {
+        if (!line.isEmpty()) {
+            const QChar first = line[0];
+            if (first != QLatin1Char(' ') && first != QLatin1Char('\t') && first != QLatin1Char('#')
+                && first != QLatin1Char('-') && line.contains(QLatin1Char(':')))
+                ++fields;
+        }
+        line.clear();
+    };
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029)
+            finish();
+        else
+            line.append(c);
+    }
+    finish();
+    return fields;
+}
+
+RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
+                             const LinkResolver &resolve, const RenderModel::FileExists &fileExists)
+    : document(document), bytes(document.source().bytes()), root(root), pageFile(pageFile), resolve(resolve),
+      fileExists(fileExists)
+{
+    if (!this->fileExists)
+        this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    QList<QByteArray> definitionTexts;
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.kind.is(Tag::linkReferenceDefinitions))
+            definitionTexts.append(document.text(block).toUtf8());
+    }
+    definitions = definitionTexts.join("\n\n");
+    for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
+        anchors.insert(anchor.blockID, anchor.slug);
+    taskMarkers = TaskMarkers::ranges(document);
+}
+
+QString RenderContext::pageText(qsizetype start, qsizetype end) const
+{
+    start = std::clamp<qsizetype>(start, 0, bytes.size());
+    end = std::clamp<qsizetype>(end, start, bytes.size());
+    return QString::fromUtf8(bytes.constData() + start, end - start);
+}
+
+std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
+{
+    if (!lineTable || line > lineTable->lineCount())
+        return std::nullopt;
+    if (taskShift && taskShift->first < line)
+        column = std::max<qint64>(column - taskShift->second, 1);
+    std::optional<qint64> offset;
+    if (breakChain)
+        offset = breakChain->offset(line, column, *lineTable);
+    if (!offset) {
+        if (lineTable->lineCount() == 0)
+            offset = lineTable->count;
+        else if (line < 1)
+            offset = lineTable->lineStart(0);
+        else
+            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
+    }
+    for (qsizetype escape : cellEscapes) {
+        if (escape < *offset)
+            *offset += 1;
+    }
+    if (*offset > blockEnd)
+        return std::nullopt;
+    return offset;
+}
+
+std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) const
+{
+    const auto range = node.sourceRangeWithDelimiters();
+    if (!range)
+        return std::nullopt;
+    const auto start = sourceOffset(range->start);
+    const auto end = sourceOffset(range->end);
+    if (!start || !end || *end < *start)
+        return std::nullopt;
+    ByteRange result{*start, *end};
+    // Before a line break the library's text range covers the blanks that it
+    // strips from the text itself; those belong to the break.
+    if (node.type() == MarkdownNode::Type::Text) {
+        const MarkdownNode::Type next = node.next().type();
+        const QByteArray literal = node.literal();
+        if ((next == MarkdownNode::Type::SoftBreak || next == MarkdownNode::Type::LineBreak)
+            && !literal.endsWith(' ') && !literal.endsWith('\t')) {
+            while (result.end > result.start && (bytes[result.end - 1] == ' ' || bytes[result.end - 1] == '\t'))
+                --result.end;
+        }
+    }
+    return result;
+}
+
+QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) const
+{
+    QList<QString> result;
+    QList<const MarkdownBlock *> stack;
+    for (auto it = block.children.crbegin(); it != block.children.crend(); ++it)
+        stack.append(&*it);
+    while (!stack.isEmpty()) {
+        const MarkdownBlock *child = stack.takeLast();
+        if (child->kind.is(Tag::heading)) {
+            if (const auto anchor = anchors.constFind(child->id); anchor != anchors.constEnd())
+                result.append(*anchor);
+            continue;
+        }
+        for (auto it = child->children.crbegin(); it != child->children.crend(); ++it)
+            stack.append(&*it);
+    }
+    return result;
+}
+
+QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
+{
+    QByteArray text = bytes.mid(block.range.start, block.range.size());
+    // The page's reference definitions serve links written with brackets. Code uses
+    // none, and an unclosed fence would take the blank lines and definitions in as
+    // code text: code is parsed on its own.
+    const bool isCode = block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
+    if (!isCode) {
+        text += "\n\n";
+        if (text.contains('['))
+            text += definitions;
+    }
+    const MarkdownTree tree = parseForRender(text);
+    lineTable = LineTable::build(bytes, block.range.start, block.range.end);
+    blockStart = block.range.start;
+    blockEnd = block.range.end;
+    nestedAnchors = nestedHeadingAnchors(block);
+    QList<Kind> kinds;
+    for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
+        if (auto kind = blockKind(node, anchor, false))
+            kinds.append(std::move(*kind));
+    }
+    lineTable.reset();
+    nestedAnchors.clear();
+    return kinds;
+}
+
+std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &block)
+{
+    const QByteArray raw = bytes.mid(block.range.start, block.range.size());
+    qsizetype from = 0, to = raw.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (from < to && blank(raw[from]))
+        ++from;
+    while (to > from && blank(raw[to - 1]))
+        --to;
+    const QByteArray trimmed = raw.mid(from, to - from);
+    auto makeImage = [&](const ImageMarkdown &parsed, std::optional<qint64> offset) {
+        RenderBlock::Image image;
+        image.destination = parsed.source;
+        image.alt = parsed.alt;
+        if (parsed.title && !parsed.title->isEmpty())
+            image.caption = parsed.title;
+        image.width = parsed.width;
+        image.offset = offset;
+        placeImage(image);
+        return image;
+    };
+    if (const auto parsed = ImageMarkdown::parse(trimmed, 0);
+        parsed && parsed->form == ImageMarkdown::Form::html && trimmed.count('<') == 1)
+        return RenderBlock{block.id, Kind::image(makeImage(*parsed, std::nullopt)), {}};
+    if (const auto found = htmlImages(bytes, block.range.start, block.range.end); found && found->size() >= 2) {
+        QList<RenderBlock::Image> images;
+        for (const auto &[parsed, offset] : *found)
+            images.append(makeImage(parsed, offset));
+        return RenderBlock{block.id, Kind::imageRow(images), {}};
+    }
+    qint64 lines = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\n' || (raw[i] == '\r' && (i + 1 >= raw.size() || raw[i + 1] != '\n')))
+            ++lines;
+    }
+    if (!raw.isEmpty() && raw.back() != '\n' && raw.back() != '\r')
+        ++lines;
+    return RenderBlock{block.id, Kind::labelled({RenderBlock::Labelled::Kind::html(lines)}), {}};
+}
+
+QList<RenderBlock> RenderContext::renderBlocks()
+{
+    QList<RenderBlock> result;
+    QList<std::pair<QString, const MarkdownBlock *>> definitionsFound;
+    bool contentSeen = false;
+    bool titleFound = false;
+    for (const MarkdownBlock &block : document.blocks()) {
+        const qint64 id = block.id;
+        auto anchor = [&]() -> std::optional<QString> {
+            if (const auto found = anchors.constFind(id); found != anchors.constEnd())
+                return *found;
+            return std::nullopt;
+        };
+        switch (block.kind.tag) {
+        case Tag::footnoteDefinition:
+            definitionsFound.append({block.kind.label, &block});
+            continue;
+        case Tag::frontMatter:
+            result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::frontMatter(
+                                   frontMatterFieldCount(document.text(block)))}), {}});
+            continue;
+        case Tag::htmlComment:
+            result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::comment()}), {}});
+            continue;
+        case Tag::linkReferenceDefinitions:
+        case Tag::raw:
+            continue;
+        case Tag::htmlBlock:
+            if (auto html = topLevelHTML(block))
+                result.append(std::move(*html));
+            contentSeen = true;
+            continue;
+        case Tag::unknown:
+            result.append({id, Kind::code(std::nullopt, document.text(block), {}), {}});
+            contentSeen = true;
+            continue;
+        default:
+            break;
+        }
+        if (block.kind.is(Tag::heading) && block.kind.level == 1 && !contentSeen && !titleFound) {
+            const QList<Kind> kinds = blockKinds(block, anchor());
+            titleFound = true;
+            contentSeen = true;
+            if (kinds.isEmpty() || !kinds.first().is(Kind::Tag::heading))
+                continue;
+            const QList<InlineRun> &runs = kinds.first().runs();
+            const bool empty = std::all_of(runs.begin(), runs.end(),
+                                           [](const InlineRun &run) { return run.text.isEmpty() && !run.atom; });
+            if (offersTitleLine && empty) {
+                result.append({id, Kind::titleLine(titleLine(titleLineForHeading(block))), {}});
+            } else {
+                QList<InlineRun> titleRuns = runs;
+                for (InlineRun &run : titleRuns) {
+                    if (run.container)
+                        run.container->kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
+                }
+                result.append({id, Kind::title(titleRuns), {}});
+            }
+            continue;
+        }
+        contentSeen = true;
+        for (Kind &kind : blockKinds(block, anchor()))
+            result.append({id, std::move(kind), {}});
+    }
+    if (offersTitleLine && !titleFound) {
+        const bool afterFrontMatter = !result.isEmpty() && result.first().kind.is(Kind::Tag::labelled)
+            && result.first().kind.labelledValue().kind.tag == RenderBlock::Labelled::Kind::Tag::frontMatter;
+        result.insert(afterFrontMatter ? 1 : 0,
+                      RenderBlock{std::nullopt, Kind::titleLine(titleLine(titleLineBeforeContent())), std::nullopt});
+    }
+    if (!definitionsFound.isEmpty())
+        result.append({std::nullopt, Kind::footnotes(footnotesSection(definitionsFound)), std::nullopt});
+    return result;
+}
+
+QList<RenderBlock::Footnote>
+RenderContext::footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound)
+{
+    for (const auto &[label, block] : definitionsFound)
+        footnoteBodies.insert(label, footnoteBody(*block));
+    for (const auto &[label, block] : definitionsFound) {
+        if (!footnoteNumbers.contains(label))
+            footnoteNumbers.insert(label, footnoteNumbers.size() + 1);
+    }
+    QList<RenderBlock::Footnote> notes;
+    for (auto it = footnoteNumbers.constBegin(); it != footnoteNumbers.constEnd(); ++it)
+        notes.append({it.value(), it.key(), footnoteBodies.value(it.key())});
+    std::sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a.number < b.number; });
+    return notes;
+}
+
+QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
+{
+    const qsizetype a = block.range.start;
+    const qsizetype e = std::min<qsizetype>(block.range.end, bytes.size());
+    const qsizetype bracket = bytes.indexOf(']', a);
+    if (bracket >= 0 && bracket < e && bracket + 1 < e && bytes[bracket + 1] == ':') {
+        qsizetype o = bracket + 2;
+        while (o < e && (bytes[o] == ' ' || bytes[o] == '\t'))
+            ++o;
+        qsizetype p = e;
+        while (p > o && (bytes[p - 1] == ' ' || bytes[p - 1] == '\n' || bytes[p - 1] == '\r'))
+            --p;
+        const QByteArrayView body(bytes.constData() + o, p - o);
+        if (!body.contains('\n') && !body.contains('\r')) {
+            const auto savedLines = std::move(lineTable);
+            const qsizetype savedStart = blockStart, savedEnd = blockEnd;
+            lineTable = LineTable::build(bytes, o, p);
+            blockStart = a;
+            blockEnd = p;
+            TextContainer container({o, p}, TextContainer::Kind::of(TextContainer::Kind::Tag::nested),
+                                    QStringLiteral("    "), false, ByteRange{a, e});
+            QList<InlineRun> runs;
+            if (o < p) {
+                QByteArray text = body.toByteArray() + "\n\n" + definitions;
+                const MarkdownTree tree = parseForRender(text);
+                const MarkdownNode first = tree.root().firstChild();
+                if (first.type() == MarkdownNode::Type::Paragraph) {
+                    runs = inlineRuns(first, container);
+                    checkContainers(runs);
+                }
+            }
+            if (runs.isEmpty()) {
+                InlineRun empty(QString(), {});
+                empty.container = container;
+                runs = {empty};
+            }
+            lineTable = savedLines;
+            blockStart = savedStart;
+            blockEnd = savedEnd;
+            return runs;
+        }
+    }
+    const QString source = document.text(block);
+    const qsizetype colon = source.indexOf(QLatin1Char(':'));
+    QString rest = colon < 0 ? source : source.mid(colon + 1);
+    auto blank = [](QChar c) {
+        return c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) && c != QChar(0x2029) && c.isSpace();
+    };
+    qsizetype from = 0, to = rest.size();
+    while (from < to && blank(rest[from]))
+        ++from;
+    while (to > from && blank(rest[to - 1]))
+        --to;
+    QByteArray text = rest.mid(from, to - from).toUtf8() + "\n\n" + definitions;
+    const auto savedLines = std::move(lineTable);
+    lineTable.reset();
+    const MarkdownTree tree = parseForRender(text);
+    QList<InlineRun> body;
+    for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
+        if (node.type() != MarkdownNode::Type::Paragraph)
+            continue;
+        linkCount = 0;
+        QList<InlineRun> runs;
+        bool underline = false;
+        appendInlineRuns(node, {}, std::nullopt, std::nullopt, underline, runs);
+        body += mergedRuns(runs);
+        breakChain.reset();
+    }
+    lineTable = savedLines;
+    return body;
+}
+
+RenderBlock::TitleLine RenderContext::titleLine(const TextContainer &container) const
+{
+    const QString hint = QCoreApplication::translate(
+        "Preview", "Press Return to start writing. Type / or use Insert to add a table, callout or image.");
+    const bool content = hasContentBesidesTitle();
+    RenderBlock::TitleLine line;
+    line.container = container;
+    if (titlePlaceholder) {
+        line.placeholder = *titlePlaceholder;
+        if (!content)
+            line.hint = hint;
+    } else if (content) {
+        line.placeholder = QCoreApplication::translate("Preview", "Add a title");
+    } else {
+        line.placeholder = QCoreApplication::translate("Preview", "Untitled");
+        line.hint = hint;
+    }
+    return line;
+}
+
+TextContainer RenderContext::titleLineForHeading(const MarkdownBlock &block) const
+{
+    const qsizetype a = block.range.start, e = block.range.end;
+    qsizetype j = a;
+    while (j < e && bytes[j] == ' ')
+        ++j;
+    while (j < e && bytes[j] == '#')
+        ++j;
+    TextContainer container({j, j}, TextContainer::Kind::of(TextContainer::Kind::Tag::title), QString(), true,
+                            ByteRange{a, e});
+    if (j < bytes.size() && (bytes[j] == ' ' || bytes[j] == '\t')) {
+        if (j < e) {
+            qsizetype k = j;
+            while (k < e && (bytes[k] == ' ' || bytes[k] == '\t'))
+                ++k;
+            container.byteRange = {k, k};
+        }
+    } else {
+        container.insertPrefix = QStringLiteral(" ");
+    }
+    return container;
+}
+
+TextContainer RenderContext::titleLineBeforeContent() const
+{
+    const QString lineEnding = QString::fromLatin1(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.kind.is(Tag::frontMatter) || block.kind.is(Tag::linkReferenceDefinitions) || block.kind.is(Tag::raw))
+            continue;
+        const qsizetype s = block.range.start;
+        TextContainer container({s, s}, TextContainer::Kind::of(TextContainer::Kind::Tag::title), QString(), true,
+                                ByteRange{0, 0});
+        container.pending = TextContainer::Pending::before;
+        container.insertPrefix = lineEnding + lineEnding;
+        container.pendingPrefix = QStringLiteral("# ");
+        return container;
+    }
+    const qsizetype end = bytes.size();
+    TextContainer container({end, end}, TextContainer::Kind::of(TextContainer::Kind::Tag::title), QString(), true,
+                            ByteRange{0, 0});
+    container.pending = TextContainer::Pending::before;
+    container.insertPrefix = lineEnding;
+    const bool needsBreak = !bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r';
+    container.pendingPrefix = needsBreak ? lineEnding + QStringLiteral("# ") : QStringLiteral("# ");
+    return container;
+}
+
+bool RenderContext::hasContentBesidesTitle() const
+{
+    bool firstOther = true;
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.kind.is(Tag::frontMatter) || block.kind.is(Tag::linkReferenceDefinitions) || block.kind.is(Tag::raw))
+            continue;
+        if (firstOther && block.kind.is(Tag::heading) && block.kind.level == 1) {
+            firstOther = false;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace RenderModel {
+
+QList<RenderBlock> build(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
+                         bool offersTitleLine, const std::optional<QString> &titlePlaceholder,
+                         const LinkResolver &resolve, const FileExists &fileExists)
+{
+    if (!document.source().isUTF8() || document.source().containsNUL())
+        return {};
+    RenderContext context(document, root, pageFile, resolve, fileExists);
+    context.offersTitleLine = offersTitleLine;
+    context.titlePlaceholder = titlePlaceholder;
+    QHash<qint64, qint64> starts;
+    for (const MarkdownBlock &block : document.blocks())
+        starts.insert(block.id, block.range.start);
+    QList<RenderBlock> blocks = context.renderBlocks();
+    for (RenderBlock &block : blocks) {
+        if (block.sourceID) {
+            if (const auto found = starts.constFind(*block.sourceID); found != starts.constEnd())
+                block.sourceOffset = *found;
+        }
+    }
+    return blocks;
+}
+
+} // namespace RenderModel
+} // namespace Tarvel

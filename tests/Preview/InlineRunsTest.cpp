@@ -1,0 +1,160 @@
+#include "PreviewTestSupport.h"
+#include "Preview/RenderContext_p.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::Testing;
+
+namespace {
+
+QList<InlineRun> paragraphRuns(const QByteArray &page)
+{
+    const QList<RenderBlock> blocks = render(page);
+    for (const RenderBlock &block : blocks) {
+        if (block.kind.is(RenderBlock::Kind::Tag::paragraph))
+            return block.kind.runs();
+    }
+    return {};
+}
+
+struct RunCase
+{
+    const char *name;
+    QByteArray page;
+    // Shown text of each run, "|" between runs; atoms in brackets after their text.
+    QString expected;
+};
+
+void PrintTo(const RunCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QString describe(const QList<InlineRun> &runs)
+{
+    QStringList parts;
+    for (const InlineRun &run : runs) {
+        QString part = run.text;
+        part.replace(QChar(0x2028), QStringLiteral("<LS>")).replace(QChar(0x2060), QStringLiteral("<WJ>"));
+        if (run.atom)
+            part += QStringLiteral("{") + QString(*run.atom).replace(QLatin1Char('\n'), QStringLiteral("\\n")) + QStringLiteral("}");
+        if (run.style.rawValue)
+            part += QStringLiteral("/") + QString::number(run.style.rawValue);
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+class InlineRunCases : public testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(InlineRunCases, GiveExpectedRuns)
+{
+    EXPECT_EQ(describe(paragraphRuns(GetParam().page)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineRunCases,
+    testing::Values(
+        RunCase{"EscapedStar", "a\\*b\n", "a|*{\\*}|b"},
+        RunCase{"Entity", "x &amp; y\n", "x |&{&amp;}| y"},
+        RunCase{"UnknownEntityStaysText", "x &bogus; y\n", "x &bogus; y"},
+        RunCase{"SoftBreakWithIndentation", "one\n  two\n", "one| {\\n  }|two"},
+        RunCase{"SoftBreakTrailingBlanks", "one \ntwo\n", "one| { \\n}|two"},
+        RunCase{"HardBreakSpaces", "one  \ntwo\n", "one|<LS>{  \\n}|two"},
+        RunCase{"HardBreakBackslash", "one\\\ntwo\n", "one|<LS>{\\\\n}|two"},
+        RunCase{"Underline", "a <u>word</u> b\n", "a |word/16| b"},
+        RunCase{"UnderlineCapitalsAndSpace", "a <U >word</u > b\n", "a |word/16| b"},
+        RunCase{"BreakTag", "a<BR />b\n", "a|<LS>{<BR />}|b"},
+        RunCase{"OtherTagIsInvisible", "a<span>b\n", "a|<WJ>{<span>}|b"},
+        RunCase{"StrongInsideEmphasis", "*a **b***\n", "a /2|b/3"},
+        RunCase{"InlineCode", "a `b` c\n", "a |b/4| c"},
+        RunCase{"EmptyLinkShowsDestination", "a [](x.md) b\n", "a |x.md{[](x.md)}| b"},
+        RunCase{"FootnoteReferences", "a[^1] b[^x] c[^1]\n", "a|1{[^1]}/32| b|2{[^x]}/32| c|1{[^1]}/32"},
+        RunCase{"MalformedReferenceEndsSearch", "a[^ x] b[^y]\n", "a[^ x] b[^y]"},
+        RunCase{"Autolink", "see www.example.com.\n", "see |www.example.com{www.example.com}|."},
+        RunCase{"AutolinkAfterLetterIsText", "xhttp://a.org\n", "xhttp://a.org"},
+        RunCase{"AutolinkInParentheses", "(http://a.org/x)\n", "(|http://a.org/x{http://a.org/x}|)"},
+        RunCase{"TrailingBlanksKept", "text   \n", "text   "}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
+{
+    const QList<InlineRun> runs = paragraphRuns("[a *b*](x.md) and [c](y.md \"t\")\n");
+    ASSERT_EQ(runs.size(), 4);
+    ASSERT_TRUE(runs[0].linkSource && runs[1].linkSource && runs[3].linkSource);
+    EXPECT_EQ(runs[0].linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    EXPECT_EQ(runs[1].linkSource, runs[0].linkSource);
+    EXPECT_EQ(runs[1].style.rawValue, InlineRun::Style::emphasis);
+    EXPECT_EQ(runs[3].linkSource, (LinkSource{2, QStringLiteral("](y.md \"t\")")}));
+    ASSERT_TRUE(runs[0].link);
+    EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
+}
+
+TEST(InlineRuns, AngleAutolinkHasLinkButNoLinkSource)
+{
+    const QList<InlineRun> runs = paragraphRuns("<https://a.org>\n");
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_TRUE(runs[0].link);
+    EXPECT_FALSE(runs[0].linkSource);
+    EXPECT_EQ(runs[0].link->target.tag, RenderLink::Target::Tag::external);
+}
+
+TEST(InlineRuns, FootnoteInsideLinkKeepsItsOwnLinkAndInheritsTheSource)
+{
+    const QList<InlineRun> runs = paragraphRuns("[a[^n]](x.md)\n");
+    ASSERT_EQ(runs.size(), 2);
+    ASSERT_TRUE(runs[1].link);
+    EXPECT_EQ(runs[1].link->target, RenderLink::Target::footnoteNumber(1));
+    EXPECT_EQ(runs[1].linkSource, runs[0].linkSource);
+}
+
+TEST(InlineRuns, AddressesInsideLinksAndCodeAreNotAutolinks)
+{
+    const QList<InlineRun> runs = paragraphRuns("[http://a.org](x.md) `http://b.org`\n");
+    for (const InlineRun &run : runs)
+        EXPECT_FALSE(run.link && run.link->destination == QLatin1String("http://b.org"));
+    EXPECT_EQ(runs[0].link->destination, QStringLiteral("x.md"));
+}
+
+struct AutolinkCase
+{
+    const char *name;
+    QString text;
+    QStringList addresses;
+};
+
+void PrintTo(const AutolinkCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AutolinkRanges : public testing::TestWithParam<AutolinkCase>
+{
+};
+
+TEST_P(AutolinkRanges, FindAddresses)
+{
+    QStringList found;
+    for (const auto &[start, end] : RenderContext::autolinkRanges(GetParam().text))
+        found.append(GetParam().text.mid(start, end - start));
+    EXPECT_EQ(found, GetParam().addresses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutolinkRanges,
+    testing::Values(AutolinkCase{"BalancedParentheses", "see http://a.org/x_(y) now", {"http://a.org/x_(y)"}},
+                    AutolinkCase{"QuotesAndColonDropped", "see http://a.org\": x", {"http://a.org"}},
+                    AutolinkCase{"AfterStar", "*http://a.org*", {"http://a.org"}},
+                    AutolinkCase{"CapitalScheme", "HTTP://A.ORG", {"HTTP://A.ORG"}},
+                    AutolinkCase{"Localhost", "http://localhost:3000/x", {"http://localhost:3000/x"}},
+                    AutolinkCase{"HostWithoutDot", "http://intranet/x", {}},
+                    AutolinkCase{"Ftp", "ftp://files.example.org", {"ftp://files.example.org"}},
+                    AutolinkCase{"EndsBeforeAngle", "http://a.org<b", {"http://a.org"}},
+                    AutolinkCase{"Two", "www.a.com and https://b.org", {"www.a.com", "https://b.org"}}),
+    [](const auto &info) { return std::string(info.param.name); });
