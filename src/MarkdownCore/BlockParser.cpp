@@ -506,6 +506,34 @@ QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
     return out;
 }
 
+// The library sometimes ends a nested block past its container (a setext heading
+// in a quote that a lazy line follows), and the overlap repair shortens only
+// top-level blocks. Children are cut to their parent and to their next sibling,
+// and dropped when nothing is left, so every child lies inside its parent.
+void keepChildrenInsideParents(QList<MarkdownBlock> &blocks)
+{
+    std::vector<MarkdownBlock *> pending;
+    for (MarkdownBlock &block : blocks)
+        pending.push_back(&block);
+    while (!pending.empty()) {
+        MarkdownBlock *parent = pending.back();
+        pending.pop_back();
+        if (parent->children.isEmpty())
+            continue;
+        QList<MarkdownBlock> &children = parent->children;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            ByteRange &range = children[i].range;
+            range.start = std::max(range.start, parent->range.start);
+            range.end = std::min(range.end, parent->range.end);
+            if (i + 1 < children.size())
+                range.end = std::min(range.end, children[i + 1].range.start);
+        }
+        children.removeIf([](const MarkdownBlock &child) { return child.range.isEmpty(); });
+        for (MarkdownBlock &child : children)
+            pending.push_back(&child);
+    }
+}
+
 void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
                 MarkdownDocument::MarkerCounts &markers, bool hasBOM)
 {
@@ -563,6 +591,7 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
     }
 
     blocks = postProcess(std::move(withGaps));
+    keepChildrenInsideParents(blocks);
 
     // Ids in pre-order.
     int nextId = 0;

@@ -37,3 +37,14 @@ TEST(Utf8, DecodeReplacesInvalidBytes)
     const QString text = Utf8::decodeRepairing("a\xFF" "b");
     EXPECT_EQ(text, QString::fromUtf8("a\xEF\xBF\xBD" "b"));
 }
+
+#include "Platform/NameOrder.h"
+
+#include <QStringList>
+
+TEST(NameOrder, NumbersByValueAndCaseIgnored)
+{
+    QStringList names{QStringLiteral("Page 10"), QStringLiteral("page 2"), QStringLiteral("Page 1")};
+    std::stable_sort(names.begin(), names.end(), localizedStandardLess);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Page 1"), QStringLiteral("page 2"), QStringLiteral("Page 10")}));
+}

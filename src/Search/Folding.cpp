@@ -1,0 +1,56 @@
+#include "Search/Folding.h"
+
+namespace Tarvel::Search {
+
+namespace {
+
+QString foldWidth(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t code = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        const auto tag = QChar::decompositionTag(code);
+        if (tag == QChar::Wide || tag == QChar::Narrow)
+            out += QChar::decomposition(code);
+        else
+            out += QStringView(text).mid(i, length);
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+QString fold(const QString &text)
+{
+    const QString decomposed = foldWidth(text).normalized(QString::NormalizationForm_D);
+    QString stripped;
+    stripped.reserve(decomposed.size());
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar c = decomposed[i];
+        if (c.isHighSurrogate() && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, decomposed[i + 1]);
+            if (QChar::category(code) != QChar::Mark_NonSpacing) {
+                stripped += c;
+                stripped += decomposed[i + 1];
+            }
+            ++i;
+            continue;
+        }
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x00DF) || c == QChar(0x1E9E))
+            stripped += QLatin1String("ss");
+        else
+            stripped += c;
+    }
+    return stripped.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+} // namespace Tarvel::Search

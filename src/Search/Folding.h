@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tarvel {
+
+namespace Search {
+inline constexpr const char *name = "Search";
+
+// Folds a text for matching, case-, diacritic- and width-insensitively, with no locale:
+// 1. width: every character whose decomposition is tagged <wide> or <narrow>
+//    (full-width ASCII, the ideographic space, half-width katakana and forms) becomes
+//    that decomposition;
+// 2. diacritics: canonical decomposition, then every non-spacing mark (Mn) is dropped;
+// 3. case: Unicode simple case folding, plus "ß" and "ẞ" to "ss";
+// 4. the result is recomposed (NFC), so equivalent sequences fold to equal text.
+QString fold(const QString &text);
+} // namespace Search
+
+// The UTF-8 bytes of one folded text.
+struct Folded
+{
+    QByteArray bytes;
+
+    static Folded of(const QString &text) { return {Search::fold(text).toUtf8()}; }
+    friend bool operator==(const Folded &, const Folded &) = default;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "MarkdownCore/ReadableText.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Tarvel {
+
+class MarkdownDocument;
+
+// One page as fed to the search index.
+struct PageEntry
+{
+    struct Heading
+    {
+        QString text;
+        qint64 level = 2;
+        QString slug;
+        qint64 offset = 0; // byte offset of the heading's block in the page
+        friend bool operator==(const Heading &, const Heading &) = default;
+    };
+
+    QString id;
+    QString file; // relative to the folder root; its last component is also matched
+    QString title;
+    QString location;
+    QList<Heading> headings; // level 2 and deeper, in page order
+    QList<ReadableText::Block> blocks;
+
+    static PageEntry fromDocument(QString id, QString file, QString title, QString location,
+                                  const MarkdownDocument &document);
+    static PageEntry fromBytes(QString id, QString file, QString title, QString location, const QByteArray &bytes);
+
+    friend bool operator==(const PageEntry &, const PageEntry &) = default;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,286 @@
+#include "Search/SearchIndex.h"
+
+#include "Platform/NameOrder.h"
+#include "Platform/SerialExecutor.h"
+#include "Platform/Utf8.h"
+#include "Search/Folding.h"
+#include "TextMatching_p.h"
+
+#include <algorithm>
+
+namespace Tarvel {
+
+using namespace Search;
+
+namespace {
+
+constexpr int cancellationStride = 64;
+
+QString lastPathComponent(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QByteArray> &words, qsizetype &index)
+{
+    if (!containsAllWords(blocks.folded, words))
+        return std::nullopt;
+    for (qsizetype i = 0; i < blocks.blockCount(); ++i) {
+        const QByteArrayView block = blocks.foldedBlock(i);
+        if (containsAllWords(block, words)) {
+            index = i;
+            return byteMatchScore(block, words);
+        }
+    }
+    return std::nullopt;
+}
+
+struct Match
+{
+    int score = 0;
+    qsizetype position = 0;
+    QString pageID;
+    qsizetype index = 0; // heading or block index
+    bool byFileName = false;
+};
+
+void rank(QList<Match> &matches, int limit)
+{
+    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+        return a.score != b.score ? a.score > b.score : a.position < b.position;
+    });
+    if (matches.size() > limit)
+        matches.resize(std::max(limit, 0));
+}
+
+} // namespace
+
+QString SearchHit::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::page: return QStringLiteral("page");
+    case Kind::heading: return QStringLiteral("heading");
+    case Kind::text: return QStringLiteral("text");
+    }
+    return {};
+}
+
+QString SearchHit::id() const
+{
+    return QStringList{kindName(kind), pageID, anchor.value_or(QString()),
+                       QString::number(offset.value_or(-1)), leftCharacters(text, 40)}
+        .join(u'|');
+}
+
+SearchIndex::Indexed SearchIndex::indexed(PageEntry entry, qsizetype packLimit)
+{
+    Indexed page;
+    page.title = Folded::of(entry.title);
+    page.fileName = Folded::of(lastPathComponent(entry.file));
+    for (const PageEntry::Heading &heading : entry.headings)
+        page.headings.append(Folded::of(heading.text));
+    page.blocks = PackedBlocks::make(entry.blocks, packLimit);
+    entry.blocks.clear();
+    page.entry = std::move(entry);
+    return page;
+}
+
+void SearchIndex::State::update(const QList<PageEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (const PageEntry &entry : entries)
+        m_entries.insert_or_assign(entry.id, indexed(entry));
+    rebuildOrder();
+    ++m_version;
+}
+
+void SearchIndex::State::remove(const QStringList &ids)
+{
+    bool removed = false;
+    for (const QString &id : ids)
+        removed |= m_entries.erase(id) > 0;
+    if (removed) {
+        rebuildOrder();
+        ++m_version;
+    }
+}
+
+void SearchIndex::State::retain(const QSet<QString> &ids)
+{
+    QStringList gone;
+    for (const auto &[id, page] : m_entries) {
+        if (!ids.contains(id))
+            gone.append(id);
+    }
+    remove(gone);
+}
+
+void SearchIndex::State::rebuildOrder()
+{
+    QList<const Indexed *> pages;
+    pages.reserve(qsizetype(m_entries.size()));
+    for (const auto &[id, page] : m_entries)
+        pages.append(&page);
+    std::stable_sort(pages.begin(), pages.end(), [](const Indexed *a, const Indexed *b) {
+        return localizedStandardCompare(a->entry.title, b->entry.title) < 0;
+    });
+    m_order.clear();
+    m_order.reserve(pages.size());
+    for (const Indexed *page : pages)
+        m_order.append(page->entry.id);
+}
+
+std::optional<PageEntry> SearchIndex::State::entry(const QString &id) const
+{
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return std::nullopt;
+    PageEntry entry = it->second.entry;
+    const PackedBlocks &blocks = it->second.blocks;
+    for (qsizetype i = 0; i < blocks.blockCount(); ++i)
+        entry.blocks.append({Utf8::decodeRepairing(blocks.textBlock(i)), qint64(blocks.offsets[i])});
+    return entry;
+}
+
+std::optional<SearchResults> SearchIndex::State::search(const QString &query, int limit,
+                                                        const CancelToken &cancel) const
+{
+    const QList<QString> words = queryWords(query);
+    if (words.isEmpty())
+        return SearchResults{};
+    const QList<QByteArray> bytes = utf8Words(words);
+
+    QList<Match> pageMatches, headingMatches, textMatches;
+    for (qsizetype position = 0; position < m_order.size(); ++position) {
+        if (position % cancellationStride == 0 && cancel.isCancelled())
+            return std::nullopt;
+        const auto it = m_entries.find(m_order[position]);
+        if (it == m_entries.end())
+            continue;
+        const Indexed &page = it->second;
+        if (auto score = byteMatchScore(page.title.bytes, bytes))
+            pageMatches.append({*score, position, page.entry.id, 0, false});
+        else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
+            pageMatches.append({*byName - 1, position, page.entry.id, 0, true});
+        for (qsizetype h = 0; h < page.headings.size(); ++h) {
+            if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
+                headingMatches.append({*score, position, page.entry.id, h, false});
+        }
+        qsizetype block = 0;
+        if (auto score = firstMatchingBlock(page.blocks, bytes, block))
+            textMatches.append({*score, position, page.entry.id, block, false});
+    }
+    rank(pageMatches, limit);
+    rank(headingMatches, limit);
+    rank(textMatches, limit);
+
+    SearchResults results;
+    for (const Match &match : pageMatches) {
+        const Indexed &page = m_entries.at(match.pageID);
+        SearchHit hit{SearchHit::Kind::page, match.pageID, page.entry.title, {}, page.entry.location, {}, {}};
+        if (!match.byFileName)
+            hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
+        results.pages.append(hit);
+    }
+    for (const Match &match : headingMatches) {
+        const Indexed &page = m_entries.at(match.pageID);
+        const PageEntry::Heading &heading = page.entry.headings[match.index];
+        results.headings.append({SearchHit::Kind::heading, match.pageID, heading.text,
+                                 matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
+                                 page.entry.title, heading.slug, heading.offset});
+    }
+    for (const Match &match : textMatches) {
+        const Indexed &page = m_entries.at(match.pageID);
+        const Snippet snippet = makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
+        results.text.append({SearchHit::Kind::text, match.pageID, snippet.text, snippet.matches, page.entry.title, {},
+                             qint64(page.blocks.offsets[match.index])});
+    }
+    return results;
+}
+
+std::optional<QHash<QString, FilterMatch>> SearchIndex::State::filter(const QString &query,
+                                                                      const CancelToken &cancel) const
+{
+    const QList<QString> words = queryWords(query);
+    QHash<QString, FilterMatch> matches;
+    if (words.isEmpty())
+        return matches;
+    const QList<QByteArray> bytes = utf8Words(words);
+    qsizetype counted = 0;
+    for (const auto &[id, page] : m_entries) {
+        if (counted++ % cancellationStride == 0 && cancel.isCancelled())
+            return std::nullopt;
+        if (containsAllWords(page.title.bytes, bytes)) {
+            matches.insert(id, FilterMatch::title);
+            continue;
+        }
+        if (std::any_of(page.headings.begin(), page.headings.end(),
+                        [&](const Folded &heading) { return containsAllWords(heading.bytes, bytes); })) {
+            matches.insert(id, FilterMatch::heading);
+            continue;
+        }
+        qsizetype block = 0;
+        if (firstMatchingBlock(page.blocks, bytes, block))
+            matches.insert(id, FilterMatch::text);
+    }
+    return matches;
+}
+
+SearchIndex::SearchIndex()
+    : m_state(std::make_shared<State>()), m_executor(std::make_unique<SerialExecutor>(QStringLiteral("search-index")))
+{
+}
+
+SearchIndex::~SearchIndex() = default;
+
+QFuture<qint64> SearchIndex::version() const
+{
+    return m_executor->run([state = m_state] { return state->version(); });
+}
+
+QFuture<qint64> SearchIndex::count() const
+{
+    return m_executor->run([state = m_state] { return state->count(); });
+}
+
+QFuture<void> SearchIndex::update(QList<PageEntry> entries)
+{
+    return m_executor->run([state = m_state, entries = std::move(entries)] { state->update(entries); });
+}
+
+QFuture<void> SearchIndex::remove(QStringList ids)
+{
+    return m_executor->run([state = m_state, ids = std::move(ids)] { state->remove(ids); });
+}
+
+QFuture<void> SearchIndex::retain(QSet<QString> ids)
+{
+    return m_executor->run([state = m_state, ids = std::move(ids)] { state->retain(ids); });
+}
+
+QFuture<void> SearchIndex::rebuildOrder()
+{
+    return m_executor->run([state = m_state] { state->rebuildOrder(); });
+}
+
+QFuture<std::optional<PageEntry>> SearchIndex::entry(QString id) const
+{
+    return m_executor->run([state = m_state, id = std::move(id)] { return state->entry(id); });
+}
+
+QFuture<std::optional<SearchResults>> SearchIndex::search(QString query, int limit, CancelToken cancel) const
+{
+    return m_executor->run([state = m_state, query = std::move(query), limit, cancel] {
+        return state->search(query, limit, cancel);
+    });
+}
+
+QFuture<std::optional<QHash<QString, FilterMatch>>> SearchIndex::filter(QString query, CancelToken cancel) const
+{
+    return m_executor->run(
+        [state = m_state, query = std::move(query), cancel] { return state->filter(query, cancel); });
+}
+
+} // namespace Tarvel

@@ -1,0 +1,179 @@
+#include "TextMatching_p.h"
+
+#include "Search/Folding.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace Tarvel::Search {
+
+namespace {
+
+bool isWhiteSpace(const QString &text, qsizetype i)
+{
+    return text[i].isSpace() || text[i] == QChar(0x2028) || text[i] == QChar(0x2029);
+}
+
+// UTF-16 indices of the grapheme boundaries of text, 0 and size() included.
+QList<qsizetype> graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() >= 0)
+        boundaries.append(finder.position());
+    if (boundaries.last() != text.size())
+        boundaries.append(text.size());
+    return boundaries;
+}
+
+// UTF-16 index of the first character after `characters` grapheme clusters.
+qsizetype indexOfCharacter(const QList<qsizetype> &boundaries, qsizetype characters)
+{
+    characters = std::clamp<qsizetype>(characters, 0, boundaries.size() - 1);
+    return boundaries[characters];
+}
+
+qsizetype countBefore(const QList<qsizetype> &boundaries, qsizetype position)
+{
+    return std::upper_bound(boundaries.begin(), boundaries.end(), position) - boundaries.begin() - 1;
+}
+
+void sortByStart(QList<CharacterRange> &ranges)
+{
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const CharacterRange &a, const CharacterRange &b) { return a.start < b.start; });
+}
+
+bool isAsciiAlphanumeric(char byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+} // namespace
+
+QList<QString> queryWords(const QString &query)
+{
+    const QString folded = fold(query);
+    QList<QString> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= folded.size(); ++i) {
+        const bool space = i == folded.size() || isWhiteSpace(folded, i);
+        if (space && start >= 0) {
+            words.append(folded.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+QList<QByteArray> utf8Words(const QList<QString> &words)
+{
+    QList<QByteArray> out;
+    out.reserve(words.size());
+    for (const QString &word : words)
+        out.append(word.toUtf8());
+    return out;
+}
+
+bool containsAllWords(QByteArrayView bytes, const QList<QByteArray> &words)
+{
+    if (bytes.isEmpty())
+        return false;
+    for (const QByteArray &word : words) {
+        if (bytes.indexOf(word) < 0)
+            return false;
+    }
+    return true;
+}
+
+std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> &words)
+{
+    if (words.isEmpty() || !containsAllWords(field, words))
+        return std::nullopt;
+    const QByteArray &first = words.first();
+    if (words.size() == 1 && field == first)
+        return 50;
+    if (field.startsWith(first))
+        return 40;
+    for (qsizetype at = field.indexOf(first); at >= 0; at = field.indexOf(first, at + 1)) {
+        if (at == 0 || !isAsciiAlphanumeric(field[at - 1]))
+            return 30;
+    }
+    return 20;
+}
+
+qsizetype characterCount(const QString &text, qsizetype position)
+{
+    return countBefore(graphemeBoundaries(text), position);
+}
+
+qsizetype characterCount(const QString &text)
+{
+    return graphemeBoundaries(text).size() - 1;
+}
+
+QString leftCharacters(const QString &text, qsizetype characters)
+{
+    return text.left(indexOfCharacter(graphemeBoundaries(text), characters));
+}
+
+QList<CharacterRange> matchRanges(const QList<QString> &words, const QString &foldedText)
+{
+    const QList<qsizetype> boundaries = graphemeBoundaries(foldedText);
+    QList<CharacterRange> ranges;
+    for (const QString &word : words) {
+        const qsizetype at = foldedText.indexOf(word);
+        if (at < 0)
+            return {};
+        const qsizetype start = countBefore(boundaries, at);
+        ranges.append({start, start + characterCount(word)});
+    }
+    sortByStart(ranges);
+    return ranges;
+}
+
+Snippet makeSnippet(const QString &text, const QList<QString> &words, qsizetype maximumLength)
+{
+    const QString folded = fold(text);
+    const QList<qsizetype> textBoundaries = graphemeBoundaries(text);
+    const qsizetype textLength = textBoundaries.size() - 1;
+
+    qsizetype earliest = -1;
+    for (const QString &word : words) {
+        const qsizetype at = folded.indexOf(word);
+        if (at >= 0 && (earliest < 0 || at < earliest))
+            earliest = at;
+    }
+    if (earliest < 0)
+        return {text.left(indexOfCharacter(textBoundaries, maximumLength)), {}};
+
+    // The count is taken in the folded text and applied to the unfolded one.
+    const qsizetype before = characterCount(folded, earliest);
+    const qsizetype start = std::min(std::max<qsizetype>(0, before - 30), textLength);
+    const qsizetype end = std::min(start + maximumLength, textLength);
+    QString snippet = text.mid(indexOfCharacter(textBoundaries, start),
+                               indexOfCharacter(textBoundaries, end) - indexOfCharacter(textBoundaries, start));
+    if (start > 0)
+        snippet.prepend(QChar(0x2026));
+    if (end < textLength)
+        snippet.append(QChar(0x2026));
+
+    const QString foldedSnippet = fold(snippet);
+    const QList<qsizetype> snippetBoundaries = graphemeBoundaries(foldedSnippet);
+    QList<CharacterRange> matches;
+    for (const QString &word : words) {
+        const qsizetype wordLength = characterCount(word);
+        for (qsizetype at = foldedSnippet.indexOf(word); at >= 0 && !word.isEmpty();
+             at = foldedSnippet.indexOf(word, at + word.size())) {
+            const qsizetype characterStart = countBefore(snippetBoundaries, at);
+            matches.append({characterStart, characterStart + wordLength});
+        }
+    }
+    sortByStart(matches);
+    return {snippet, matches};
+}
+
+} // namespace Tarvel::Search

@@ -1,0 +1,154 @@
+#include "BlockDiff_p.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Tarvel::BlockDiff {
+
+namespace {
+
+// Decision bits of the pairs (i, j), i < rows, j < columns: set when the longest
+// common subsequence after skipping side id j is at least as long as after skipping
+// base id i. Each row starts on a fresh 64-bit word.
+class DecisionTable
+{
+public:
+    DecisionTable(qsizetype rows, qsizetype columns)
+        : m_wordsPerRow((columns + 63) / 64)
+        , m_words(size_t(rows * m_wordsPerRow), 0)
+    {
+    }
+
+    std::uint64_t &word(qsizetype row, qsizetype index)
+    {
+        return m_words[size_t(row * m_wordsPerRow + index)];
+    }
+
+    bool test(qsizetype row, qsizetype column) const
+    {
+        return (m_words[size_t(row * m_wordsPerRow + column / 64)] >> (column % 64)) & 1;
+    }
+
+private:
+    qsizetype m_wordsPerRow;
+    std::vector<std::uint64_t> m_words;
+};
+
+struct Walk
+{
+    std::vector<IndexHunk> hunks;
+    // A unit walked past while one side was exhausted equals the first unit of the
+    // common suffix: the untrimmed walk could have matched it there instead.
+    bool metSuffixHead = false;
+};
+
+// The walk over base[prefix, n - suffix) and side[prefix, m - suffix); the trimmed
+// prefix and suffix match unit by unit.
+Walk walk(const std::vector<int> &base, const std::vector<int> &side, qsizetype prefix,
+          qsizetype suffix)
+{
+    const qsizetype n = qsizetype(base.size()) - prefix - suffix;
+    const qsizetype m = qsizetype(side.size()) - prefix - suffix;
+    const int *a = base.data() + prefix;
+    const int *b = side.data() + prefix;
+
+    DecisionTable insertFirst(n, m);
+    {
+        // Common subsequence lengths of row i + 1 (below) while row i is filled in from
+        // the right; they never exceed min(n, m). One decision word at a time.
+        std::vector<std::uint32_t> below(size_t(m + 1), 0);
+        std::vector<std::uint32_t> row(size_t(m + 1), 0);
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            const int baseId = a[i];
+            row[size_t(m)] = 0;
+            std::uint32_t right = 0; // row[j + 1]
+            for (qsizetype wordIndex = (m + 63) / 64 - 1; wordIndex >= 0; --wordIndex) {
+                const qsizetype first = wordIndex * 64;
+                std::uint64_t bits = 0;
+                for (qsizetype j = std::min(m, first + 64) - 1; j >= first; --j) {
+                    const std::uint32_t skipSide = right;
+                    const std::uint32_t skipBase = below[size_t(j)];
+                    right = baseId == b[j] ? below[size_t(j + 1)] + 1 : std::max(skipSide, skipBase);
+                    row[size_t(j)] = right;
+                    // Meaningful only for a mismatch, the one case the walk reads it.
+                    bits |= std::uint64_t(skipSide >= skipBase) << (j - first);
+                }
+                insertFirst.word(i, wordIndex) = bits;
+            }
+            std::swap(row, below);
+        }
+    }
+
+    Walk result;
+    const bool hasSuffix = suffix > 0;
+    const int suffixHead = hasSuffix ? base[size_t(prefix + n)] : 0;
+    bool open = false;
+    qsizetype openI = 0, openJ = 0;
+    auto openHunk = [&](qsizetype i, qsizetype j) {
+        if (!open) {
+            open = true;
+            openI = i;
+            openJ = j;
+        }
+    };
+    auto closeHunk = [&](qsizetype i, qsizetype j) {
+        if (open) {
+            result.hunks.push_back({prefix + openI, prefix + i, prefix + openJ, prefix + j});
+            open = false;
+        }
+    };
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        if (i < n && j < m) {
+            if (a[i] == b[j]) {
+                closeHunk(i, j);
+                ++i;
+                ++j;
+            } else {
+                openHunk(i, j);
+                if (insertFirst.test(i, j))
+                    ++j;
+                else
+                    ++i;
+            }
+        } else if (i < n) {
+            openHunk(i, j);
+            result.metSuffixHead |= hasSuffix && a[i] == suffixHead;
+            ++i;
+        } else if (j < m) {
+            openHunk(i, j);
+            result.metSuffixHead |= hasSuffix && b[j] == suffixHead;
+            ++j;
+        } else {
+            closeHunk(n, m);
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<IndexHunk> hunks(const std::vector<int> &base, const std::vector<int> &side)
+{
+    const qsizetype n = qsizetype(base.size());
+    const qsizetype m = qsizetype(side.size());
+    qsizetype prefix = 0;
+    while (prefix < n && prefix < m && base[size_t(prefix)] == side[size_t(prefix)])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix
+           && base[size_t(n - 1 - suffix)] == side[size_t(m - 1 - suffix)])
+        ++suffix;
+
+    // With both trimmed parts non-empty inside, the walk decides every step exactly as
+    // the untrimmed one would (a common suffix adds the same length to both ways
+    // round). Only past the end of one side could the untrimmed walk match the first
+    // suffix unit early; then walk again without trimming the suffix.
+    Walk trimmed = walk(base, side, prefix, suffix);
+    if (trimmed.metSuffixHead)
+        return walk(base, side, prefix, 0).hunks;
+    return std::move(trimmed.hunks);
+}
+
+} // namespace Tarvel::BlockDiff

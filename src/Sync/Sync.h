@@ -1,0 +1,5 @@
+#pragma once
+
+namespace Tarvel::Sync {
+inline constexpr const char *name = "Sync";
+}

@@ -1,0 +1,117 @@
+#include "Search/SearchIndex.h"
+
+#include "MarkdownCore/MarkdownDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+
+namespace {
+
+PageEntry page(QString id, QString title, QList<ReadableText::Block> blocks = {}, QList<PageEntry::Heading> headings = {})
+{
+    PageEntry entry;
+    entry.id = id;
+    entry.file = id;
+    entry.title = std::move(title);
+    entry.location = QStringLiteral("Docs");
+    entry.headings = std::move(headings);
+    entry.blocks = std::move(blocks);
+    return entry;
+}
+
+} // namespace
+
+TEST(SearchIndex, NewIndexIsEmpty)
+{
+    SearchIndex index;
+    EXPECT_EQ(index.count().result(), 0);
+    EXPECT_EQ(index.version().result(), 0);
+    EXPECT_EQ(index.entry(QStringLiteral("a.md")).result(), std::nullopt);
+}
+
+TEST(SearchIndex, VersionCountsOnlyRealChanges)
+{
+    SearchIndex::State state;
+    state.update({});
+    EXPECT_EQ(state.version(), 0);
+    state.update({page(QStringLiteral("a.md"), QStringLiteral("A")), page(QStringLiteral("a.md"), QStringLiteral("A2"))});
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(state.version(), 1);
+    EXPECT_EQ(state.entry(QStringLiteral("a.md"))->title, QStringLiteral("A2"));
+    state.remove({QStringLiteral("nothing.md")});
+    EXPECT_EQ(state.version(), 1);
+    state.update({page(QStringLiteral("b.md"), QStringLiteral("B"))});
+    state.retain({QStringLiteral("a.md"), QStringLiteral("b.md")});
+    EXPECT_EQ(state.version(), 2);
+    state.remove({QStringLiteral("b.md"), QStringLiteral("nothing.md")});
+    EXPECT_EQ(state.version(), 3);
+    state.retain({});
+    EXPECT_EQ(state.count(), 0);
+    EXPECT_EQ(state.version(), 4);
+}
+
+TEST(SearchIndex, OrderIsTheFileBrowsersTitleOrder)
+{
+    SearchIndex::State state;
+    state.update({page(QStringLiteral("x.md"), QStringLiteral("Page 10")), page(QStringLiteral("y.md"), QStringLiteral("page 2")),
+                  page(QStringLiteral("z.md"), QStringLiteral("Page 1"))});
+    EXPECT_EQ(state.order(), (QStringList{QStringLiteral("z.md"), QStringLiteral("y.md"), QStringLiteral("x.md")}));
+}
+
+TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
+{
+    SearchIndex::State state;
+    const PageEntry original = page(QStringLiteral("a.md"), QStringLiteral("A"),
+                                    {{QStringLiteral("first"), 5}, {QStringLiteral("zweite Zeile"), 5'000'000'000}});
+    state.update({original});
+    PageEntry expected = original;
+    expected.blocks[1].offset = 2'147'483'647;
+    EXPECT_EQ(state.entry(QStringLiteral("a.md")), expected);
+}
+
+TEST(PackedBlocks, LayoutOfBuffers)
+{
+    const PackedBlocks packed = PackedBlocks::make({{QStringLiteral("Ab"), 0}, {QStringLiteral("É"), 9}});
+    EXPECT_EQ(packed.text, QByteArray("Ab\xC3\x89"));
+    EXPECT_EQ(packed.folded, QByteArray("ab\0e\0", 5));
+    EXPECT_EQ(packed.textStarts, (QList<std::int32_t>{0, 2, 4}));
+    EXPECT_EQ(packed.foldedStarts, (QList<std::int32_t>{0, 3, 5}));
+    EXPECT_EQ(packed.foldedBlock(1), QByteArrayView("e"));
+
+    const PackedBlocks empty = PackedBlocks::make({});
+    EXPECT_EQ(empty.textStarts, QList<std::int32_t>{0});
+    EXPECT_TRUE(empty.offsets.isEmpty());
+}
+
+TEST(PackedBlocks, PageTooLargeForStartsIsIndexedWithoutBlocks)
+{
+    const PackedBlocks packed = PackedBlocks::make({{QStringLiteral("0123456789"), 0}}, 8);
+    EXPECT_EQ(packed.blockCount(), 0);
+    SearchIndex::Indexed indexed = SearchIndex::indexed(page(QStringLiteral("big.md"), QStringLiteral("Big"),
+                                                             {{QStringLiteral("0123456789"), 0}}), 8);
+    EXPECT_EQ(indexed.title.bytes, "big");
+}
+
+TEST(PageEntry, KeepsHeadingsFromLevelTwoWithBlockOffsets)
+{
+    const QByteArray bytes("# Top\n\n## One\n\ntext\n\n### Two\n");
+    const PageEntry entry = PageEntry::fromBytes(QStringLiteral("p.md"), QStringLiteral("p.md"), QStringLiteral("P"),
+                                                 QString(), bytes);
+    ASSERT_EQ(entry.headings.size(), 2);
+    EXPECT_EQ(entry.headings[0].text, QStringLiteral("One"));
+    EXPECT_EQ(entry.headings[0].slug, QStringLiteral("one"));
+    EXPECT_EQ(entry.headings[0].offset, 7);
+    EXPECT_EQ(entry.headings[1].level, 3);
+    EXPECT_EQ(entry.headings[1].offset, 21);
+}
+
+TEST(PageEntry, InvalidUtf8PageDoesNotStopIndexing)
+{
+    const PageEntry broken = PageEntry::fromBytes(QStringLiteral("bad.md"), QStringLiteral("bad.md"),
+                                                  QStringLiteral("Bad"), QString(), QByteArray("# H\xFF\n\0x", 7));
+    SearchIndex::State state;
+    state.update({broken, page(QStringLiteral("good.md"), QStringLiteral("Good"), {{QStringLiteral("words"), 0}})});
+    EXPECT_EQ(state.count(), 2);
+    EXPECT_EQ(state.search(QStringLiteral("words"), 6, {})->text.size(), 1);
+}
