@@ -147,10 +147,14 @@ QList<GrammarEntry> buildTable()
 
     Grammar json;
     json.keywords = keywordSet("true false null");
-    // Possessive bodies: a body can only be followed by its closing quote at its
-    // longest, so giving characters back never finds another match.
-    json.rules = {rule(R"(("(?:[^"\\]|\\.)*+")\s*:)", 1, Kind::key),
-                  rule(R"("(?:[^"\\]|\\.)*+")", 0, Kind::string)};
+    // A string body is possessive: it can be followed by its closing quote only at
+    // its longest, so giving characters back never finds a match, and a deep
+    // backtracking stack made long strings fail to match at all. (*SKIP) restarts a
+    // failed attempt at the body's end: every quote inside the body is escaped, and
+    // an attempt from one of them scans on to the same end and fails the same way,
+    // so skipping them keeps the matches and makes the scan linear.
+    json.rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
+                  rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
     add({"json"}, json);
     json.lineComments = {QStringLiteral("//")};
     add({"jsonc", "json5"}, json);

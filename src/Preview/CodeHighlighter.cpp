@@ -246,9 +246,14 @@ std::ostream &operator<<(std::ostream &out, Kind kind)
     return out << "kind " << int(kind);
 }
 
+std::ostream &operator<<(std::ostream &out, const Range &range)
+{
+    return out << '[' << range.location << ", " << range.end() << ')';
+}
+
 std::ostream &operator<<(std::ostream &out, const Token &token)
 {
-    return out << token.kind << " [" << token.range.location << ", " << token.range.end() << ')';
+    return out << token.kind << ' ' << token.range;
 }
 
 } // namespace Tarvel::CodeHighlighter

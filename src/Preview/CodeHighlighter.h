@@ -81,6 +81,7 @@ QList<Token> tokens(const QString &code, const std::optional<QString> &language)
 std::optional<Grammar> grammar(const QString &word);
 
 std::ostream &operator<<(std::ostream &out, Kind kind);
+std::ostream &operator<<(std::ostream &out, const Range &range);
 std::ostream &operator<<(std::ostream &out, const Token &token);
 
 } // namespace CodeHighlighter
