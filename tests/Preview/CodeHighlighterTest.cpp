@@ -229,6 +229,16 @@ TEST(CodeHighlighter, LoneSurrogateInTheCodeStillGivesTokens)
     EXPECT_EQ(tokens.first(), (Token{{2, 3}, Kind::keyword}));
 }
 
+// A deep backtracking stack once made a long string fail to match at all.
+TEST(CodeHighlighter, LongJsonStringIsOneToken)
+{
+    const QString name = QStringLiteral("\"") + QString(200 * 1024, QLatin1Char('a')) + QStringLiteral("\"");
+    const QString code = QStringLiteral("{") + name + QStringLiteral(": ") + name + QStringLiteral("}");
+    const QList<Token> tokens = CodeHighlighter::tokens(code, QStringLiteral("json"));
+    const QList<Token> expected = {{{1, name.size()}, Kind::key}, {{name.size() + 3, name.size()}, Kind::string}};
+    EXPECT_EQ(tokens, expected);
+}
+
 // One word per grammar, and the second form of the two grammars whose comments
 // depend on the word.
 const char *const everyGrammar[] = {
