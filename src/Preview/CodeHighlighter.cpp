@@ -60,7 +60,9 @@ public:
 private:
     bool matchesAt(qsizetype p, const QString &marker) const
     {
-        return p + marker.size() <= m_text.size() && m_text.sliced(p, marker.size()) == marker;
+        // Markers are never empty; the first unit rules out almost every position.
+        return p + marker.size() <= m_text.size() && m_text[p] == marker.front()
+            && m_text.sliced(p, marker.size()) == marker;
     }
 
     // The end of a token that starts at p, or p when no marker opens there.
