@@ -382,7 +382,7 @@ void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerC
         }
         if (type == NodeType::Emphasis || type == NodeType::Strong) {
             if (const auto range = node.sourceRange()) {
-                const qsizetype offset = positions.offsetOf(range->start, InlinePositions::contentOrigin(node));
+                const qsizetype offset = positions.offsetOf(range->start, InlinePositions::contentBlock(node));
                 // Only "*" and "_" open emphasis; any other byte is a position the
                 // library got wrong, and would teach the house style a bogus marker.
                 if (offset < m_bytes.size() && (m_bytes[offset] == '*' || m_bytes[offset] == '_')) {

@@ -40,4 +40,24 @@ QString trimmedOfSpaces(const QString &text)
     return text.mid(start, end - start);
 }
 
+qsizetype alertMarkerLength(QStringView text, bool withFollowingSpace)
+{
+    auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    qsizetype at = 0;
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    if (!text.sliced(at).startsWith(u"[!"))
+        return 0;
+    at += 2;
+    const qsizetype letters = at;
+    while (at < text.size() && isAsciiLetter(text[at]))
+        ++at;
+    if (at == letters || at >= text.size() || text[at] != u']')
+        return 0;
+    ++at;
+    while (withFollowingSpace && at < text.size() && text[at].isSpace())
+        ++at;
+    return at;
+}
+
 } // namespace Tarvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace Tarvel {
 
@@ -17,5 +18,9 @@ QString collapsedWhiteSpace(const QString &text);
 
 // Trimmed of tabs and space separators (Zs) at both ends; line breaks stay.
 QString trimmedOfSpaces(const QString &text);
+
+// The length of an alert marker at the start of text: white space, "[!", ASCII
+// letters, "]" (and the white space after it when withFollowingSpace); 0 without one.
+qsizetype alertMarkerLength(QStringView text, bool withFollowingSpace);
 
 } // namespace Tarvel

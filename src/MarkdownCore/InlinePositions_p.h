@@ -4,15 +4,17 @@
 #include "Platform/MarkdownTree.h"
 
 #include <QByteArray>
-
-#include <optional>
+#include <QList>
 
 namespace Tarvel {
 
-// Byte offsets of the library's inline positions. On a continuation line of a
-// paragraph or heading the library counts columns from the paragraph's first column
-// as if the line's indentation and quote markers were not there; origin (the
-// paragraph's start, from contentOrigin) lets such positions be mended.
+// Byte offsets of the library's inline positions, mended inside paragraphs and
+// headings. The library reads a paragraph as one text: its lines joined, each later
+// line without its indentation and container markers. Its line number counts only
+// the soft and hard breaks it saw as line ends (not a backslash break, nor a break
+// inside a code span, inline HTML or a link title), and its column counts from the
+// paragraph's first column through everything since that line's start. The text is
+// rebuilt here from the page bytes so that such a position can be traced back.
 class InlinePositions
 {
 public:
@@ -24,24 +26,35 @@ public:
     {
     }
 
-    // The start of the nearest enclosing paragraph or heading; none inside table
-    // cells and other blocks, whose positions need no mending.
-    static std::optional<Position> contentOrigin(const MarkdownNode &node);
+    // The nearest enclosing paragraph or heading; null inside table cells and other
+    // blocks, whose positions need no mending.
+    static MarkdownNode contentBlock(const MarkdownNode &node);
 
+    // The offset of a position of an inline node inside block (from contentBlock).
     // A line below 1 maps to the first line's start; column 0 (reported for a "www."
     // autolink at a line start) counts as column 1.
-    qsizetype offsetOf(Position position, std::optional<Position> origin) const;
-
-    // Index into the line table of a tree line, or none outside the table.
-    std::optional<qsizetype> lineIndex(int treeLine) const;
+    qsizetype offsetOf(Position position, const MarkdownNode &block) const;
 
 private:
+    struct Paragraph
+    {
+        MarkdownNode block;
+        Position origin;
+        QList<qsizetype> pageOffsets;    // of every byte of the joined text, and its end
+        QList<qsizetype> segmentStarts;  // joined-text index where each reported line starts
+    };
+
+    qsizetype plainOffset(Position position) const;
     qsizetype continuationContentStart(qsizetype line) const;
+    bool startsDefinition(qsizetype line) const;
+    const Paragraph &paragraph(const MarkdownNode &block) const;
+    qsizetype joinedIndex(const Paragraph &paragraph, Position position) const;
 
     const QByteArray &m_bytes;
     const LineTable &m_lines;
     qsizetype m_lineOffset;
     qsizetype m_cap;
+    mutable Paragraph m_paragraph; // the last one asked for: nodes come paragraph by paragraph
 };
 
 } // namespace Tarvel

@@ -1,11 +1,14 @@
 #include "MarkdownCore/PageLinks.h"
 
 #include "InlinePositions_p.h"
+#include "PageLinks_p.h"
 
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
+
+#include <QMultiHash>
 
 #include <algorithm>
 
@@ -60,13 +63,122 @@ bool mayHoldLinks(QByteArrayView block)
     return false;
 }
 
+// The page's definitions as the single definitions the library accepts, so that a
+// block is parsed with only those it may refer to: a page of thousands of
+// definitions would otherwise have all of them parsed again with every block.
+// The result is the same as with every definition appended.
+class DefinitionUnits
+{
+public:
+    DefinitionUnits(const MarkdownDocument &document, const ReferenceDefinitions &definitions)
+        : m_all(definitions.text.toUtf8())
+    {
+        const QByteArray &bytes = document.source().bytes();
+        for (const MarkdownBlock &block : document.blocks()) {
+            if (block.kind.is(Tag::linkReferenceDefinitions) && !addPiece(bytes, block.range))
+                m_filterable = false;
+        }
+    }
+
+    const QByteArray &allText() const { return m_all; }
+
+    // Labels compare case-folded in the library; only in ASCII is that plain
+    // lower-casing, so a block with any other character gets every definition, and
+    // so does every definition whose label has one. A label holds no unescaped
+    // bracket, so the text from each "[" to the next "]" names every label the block
+    // can use.
+    QByteArray textFor(QByteArrayView block) const
+    {
+        if (!m_filterable || std::any_of(block.begin(), block.end(), [](char c) { return uchar(c) >= 0x80; }))
+            return m_all;
+        QList<qsizetype> kept = m_alwaysKept;
+        for (qsizetype open = block.indexOf('['); open >= 0; open = block.indexOf('[', open + 1)) {
+            for (qsizetype at = open + 1; at < block.size(); ++at) {
+                if (block[at] == '\\') {
+                    ++at;
+                } else if (block[at] == '[') {
+                    break;
+                } else if (block[at] == ']') {
+                    const QString label = QString::fromLatin1(block.sliced(open + 1, at - open - 1));
+                    kept += m_byKey.values(ReferenceDefinitions::normalizedLabel(label).toUtf8());
+                    break;
+                }
+            }
+        }
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        QByteArray text;
+        for (const qsizetype index : kept) {
+            if (!text.isEmpty())
+                text += "\n\n";
+            text += m_units[index];
+        }
+        return text;
+    }
+
+private:
+    // A line of a definition block that opens a definition: its label.
+    static std::optional<QByteArray> labelOf(QByteArrayView line)
+    {
+        qsizetype at = 0;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        if (at >= line.size() || line[at] != '[')
+            return std::nullopt;
+        const qsizetype close = line.indexOf(']', at + 1);
+        if (close < 0 || close + 1 >= line.size() || line[close + 1] != ':')
+            return std::nullopt;
+        return line.sliced(at + 1, close - at - 1).toByteArray();
+    }
+
+    bool addPiece(const QByteArray &bytes, ByteRange range)
+    {
+        const QByteArrayView piece(bytes.constData() + range.start, range.size());
+        // A piece the library does not take whole (a rejected definition ends the
+        // definitions; its leftover paragraph reports no usable line) is not split.
+        const MarkdownTree tree = MarkdownTree::parse(piece);
+        if (tree.root().firstChild())
+            return false;
+        QList<std::pair<qsizetype, QByteArray>> starts; // offset in piece, label
+        for (qsizetype lineStart = 0; lineStart < piece.size();) {
+            qsizetype lineEnd = lineStart;
+            while (lineEnd < piece.size() && piece[lineEnd] != '\n' && piece[lineEnd] != '\r')
+                ++lineEnd;
+            if (const auto label = labelOf(piece.sliced(lineStart, lineEnd - lineStart))) {
+                starts.append({lineStart, *label});
+            } else if (starts.isEmpty()) {
+                return false; // text before the first definition: not split
+            }
+            lineStart = lineEnd + 1;
+        }
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1].first : piece.size();
+            const qsizetype index = m_units.size();
+            m_units.append(piece.sliced(starts[i].first, end - starts[i].first).toByteArray());
+            const QString key = ReferenceDefinitions::normalizedLabel(QString::fromUtf8(starts[i].second));
+            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii || key.isEmpty())
+                m_alwaysKept.append(index);
+            else
+                m_byKey.insert(key.toUtf8(), index);
+        }
+        return true;
+    }
+
+    QByteArray m_all;
+    QList<QByteArray> m_units;            // in page order
+    QMultiHash<QByteArray, qsizetype> m_byKey; // normalised label to unit
+    QList<qsizetype> m_alwaysKept;
+    bool m_filterable = true;
+};
+
 // One top-level block parsed alone, with the page's definitions appended so that
 // reference links resolve.
 class BlockScan
 {
 public:
     BlockScan(const QByteArray &bytes, const MarkdownBlock &block, const ReferenceDefinitions &definitions,
-              QList<PageLink> &out)
+              const QByteArray &definitionsText, QList<PageLink> &out)
         : m_bytes(bytes), m_block(block.range), m_definitions(definitions), m_out(out),
           m_lines(LineTable::build(bytes, block.range.start, block.range.end)),
           m_positions(bytes, m_lines, 0, block.range.end)
@@ -78,7 +190,7 @@ public:
                 std::fill(copy.begin(), copy.begin() + colon + 1, 'x');
         }
         copy += "\n\n";
-        copy += definitions.text.toUtf8();
+        copy += definitionsText;
         const MarkdownTree tree = MarkdownTree::parse(copy);
         const MarkdownNode root = tree.root();
         for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root))
@@ -88,9 +200,9 @@ public:
 private:
     using Position = MarkdownNode::Position;
 
-    qsizetype offsetOf(Position position, std::optional<Position> origin) const
+    qsizetype offsetOf(Position position, const MarkdownNode &paragraph) const
     {
-        return m_positions.offsetOf(position, origin);
+        return m_positions.offsetOf(position, paragraph);
     }
 
     bool withinBlockLines(const MarkdownNode::SourceRange &source) const
@@ -107,22 +219,48 @@ private:
         const auto source = node.sourceRange();
         if (!source || !withinBlockLines(*source))
             return;
-        const std::optional<Position> origin = InlinePositions::contentOrigin(node);
-        const qsizetype end = offsetOf(source->end, origin);
+        const MarkdownNode paragraph = InlinePositions::contentBlock(node);
+        const qsizetype end = offsetOf(source->end, paragraph);
         if (type == MarkdownNode::Type::HtmlInline) {
-            const qsizetype start = offsetOf(source->start, origin);
+            const qsizetype start = offsetOf(source->start, paragraph);
             if (start < end && m_bytes[start] == '<')
                 m_out += htmlImages({start, end}, m_bytes);
             return;
         }
         const bool isImage = type == MarkdownNode::Type::Image;
-        std::optional<qsizetype> start = offsetOf(source->start, origin);
-        const std::optional<qsizetype> text = textStart(node, origin);
+        if (const auto angled = angleAutolink(node, paragraph)) {
+            m_out.append(link(node, *angled, paragraph));
+            return;
+        }
+        std::optional<qsizetype> start = offsetOf(source->start, paragraph);
+        const std::optional<qsizetype> text = textStart(node, paragraph);
         if (*start >= end || !opensLink(*start, isImage) || (text && *text <= *start))
-            start = locatedStart(node, *source, origin, isImage, end);
+            start = locatedStart(node, *source, paragraph, isImage, end);
         if (!start || *start >= end || end > m_block.end || !closesLink(*start, end))
             return; // cannot be located safely
-        m_out.append(link(node, {*start, end}, origin));
+        m_out.append(link(node, {*start, end}, paragraph));
+    }
+
+    // An autolink in angle brackets is located by its text, whose position the
+    // library reports correctly; its own columns are wrong after the first line.
+    std::optional<ByteRange> angleAutolink(const MarkdownNode &node, const MarkdownNode &paragraph) const
+    {
+        const MarkdownNode text = node.firstChild();
+        if (node.type() != MarkdownNode::Type::Link || !text || text.next() || text.type() != MarkdownNode::Type::Text)
+            return std::nullopt;
+        const QByteArray written = text.literal();
+        const QByteArray url = node.url();
+        if (url != written && url != "mailto:" + written)
+            return std::nullopt;
+        const auto source = text.sourceRange();
+        if (!source || !withinBlockLines(*source))
+            return std::nullopt;
+        const qsizetype start = offsetOf(source->start, paragraph);
+        const qsizetype end = offsetOf(source->end, paragraph);
+        if (start <= m_block.start || end >= m_block.end || end - start != written.size() || m_bytes[start - 1] != '<'
+            || m_bytes[end] != '>' || QByteArrayView(m_bytes).sliced(start, written.size()) != written)
+            return std::nullopt;
+        return ByteRange{start - 1, end + 1};
     }
 
     bool opensLink(qsizetype offset, bool isImage) const
@@ -146,18 +284,18 @@ private:
         return true; // a bare autolink, checked against its text when located
     }
 
-    // The library's start of a link or image is wrong in two more cases. A "www."
-    // autolink starts one byte early. A link whose text spans lines reports the start
+    // Where the library's start of a link or image is wrong, its end right: a "www."
+    // autolink starts one byte early; a link whose text spans lines reports the start
     // column of its "[" on the line of its end; the "[" then lies on the line of its
     // first positioned child or on the line before.
     std::optional<qsizetype> locatedStart(const MarkdownNode &node, const MarkdownNode::SourceRange &source,
-                                          std::optional<Position> origin, bool isImage, qsizetype end) const
+                                          const MarkdownNode &paragraph, bool isImage, qsizetype end) const
     {
         const MarkdownNode text = node.firstChild();
         if (!isImage && text && !text.next() && text.type() == MarkdownNode::Type::Text) {
             const QByteArray written = text.literal();
             const qsizetype start = end - written.size();
-            const qsizetype reported = offsetOf(source.start, origin);
+            const qsizetype reported = offsetOf(source.start, paragraph);
             if ((start == reported || start == reported + 1) && start >= m_block.start
                 && QByteArrayView(m_bytes).sliced(start, written.size()) == written
                 && node.url().endsWith(written))
@@ -171,28 +309,27 @@ private:
         }
         const int highest = std::min(source.start.line, firstChild ? firstChild->line : source.start.line);
         const int lowest = std::max(1, highest - 1);
-        const qsizetype limit = textStart(node, origin).value_or(end);
-        for (int line = highest; line >= lowest && line <= m_lines.lineCount(); --line) {
-            const qsizetype offset = offsetOf({line, source.start.column}, origin);
-            if (offset < m_lines.contentEnd(line - 1) && offset < limit && opensLink(offset, isImage)
-                && m_bytes[offset] != '<')
+        const qsizetype limit = textStart(node, paragraph).value_or(end);
+        for (int line = highest; line >= lowest; --line) {
+            const qsizetype offset = offsetOf({line, source.start.column}, paragraph);
+            if (offset < limit && opensLink(offset, isImage) && m_bytes[offset] != '<')
                 return offset;
         }
         return std::nullopt;
     }
 
     // Mapped start of the first child that has a position.
-    std::optional<qsizetype> textStart(const MarkdownNode &node, std::optional<Position> origin) const
+    std::optional<qsizetype> textStart(const MarkdownNode &node, const MarkdownNode &paragraph) const
     {
         for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
             if (const auto source = child.sourceRange())
-                return source->start.line <= m_lines.lineCount() ? std::optional(offsetOf(source->start, origin))
+                return source->start.line <= m_lines.lineCount() ? std::optional(offsetOf(source->start, paragraph))
                                                                  : std::nullopt;
         }
         return std::nullopt;
     }
 
-    std::optional<qsizetype> textEnd(const MarkdownNode &node, std::optional<Position> origin) const
+    std::optional<qsizetype> textEnd(const MarkdownNode &node, const MarkdownNode &paragraph) const
     {
         for (MarkdownNode child = node.lastChild(); child; child = child.previous()) {
             const auto source = child.sourceRange();
@@ -200,12 +337,12 @@ private:
                 continue;
             if (source->end.line > m_lines.lineCount())
                 return std::nullopt;
-            return offsetOf(source->end, origin);
+            return offsetOf(source->end, paragraph);
         }
         return std::nullopt;
     }
 
-    PageLink link(const MarkdownNode &node, ByteRange range, std::optional<Position> origin) const
+    PageLink link(const MarkdownNode &node, ByteRange range, const MarkdownNode &paragraph) const
     {
         const bool isImage = node.type() == MarkdownNode::Type::Image;
         const QString nodeDestination = QString::fromUtf8(node.url());
@@ -226,7 +363,7 @@ private:
 
         result.kind = isImage ? PageLink::Kind::image : PageLink::Kind::link;
         const qsizetype textStart = range.start + (isImage ? 2 : 1);
-        const qsizetype searchFrom = std::clamp(textEnd(node, origin).value_or(textStart), range.start, range.end);
+        const qsizetype searchFrom = std::clamp(textEnd(node, paragraph).value_or(textStart), range.start, range.end);
         qsizetype close = range.end;
         for (qsizetype i = searchFrom; i < range.end; ++i) {
             if (m_bytes[i] == ']') {
@@ -397,11 +534,17 @@ QList<PageLink> htmlImages(ByteRange range, const QByteArray &bytes)
 
 QList<PageLink> extract(const MarkdownDocument &document)
 {
+    return extractLinks(document, true);
+}
+
+QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDefinitions)
+{
     QList<PageLink> links;
     if (!document.source().isParseable())
         return links;
     const QByteArray &bytes = document.source().bytes();
     const ReferenceDefinitions definitions = ReferenceDefinitions::collect(document);
+    const DefinitionUnits units(document, definitions);
     for (const MarkdownBlock &block : document.blocks()) {
         switch (block.kind.tag) {
         case Tag::frontMatter:
@@ -411,8 +554,10 @@ QList<PageLink> extract(const MarkdownDocument &document)
         case Tag::raw: break;
         case Tag::htmlBlock: links += htmlImages(block.range, bytes); break;
         default:
-            if (mayHoldLinks(document.bytes(block)))
-                BlockScan(bytes, block, definitions, links);
+            if (mayHoldLinks(document.bytes(block))) {
+                const QByteArray text = onlyUsableDefinitions ? units.textFor(document.bytes(block)) : units.allText();
+                BlockScan(bytes, block, definitions, text, links);
+            }
             break;
         }
     }

@@ -4,7 +4,6 @@
 #include "MarkdownCore/PageTitle.h"
 #include "Platform/MarkdownTree.h"
 
-#include <QRegularExpression>
 
 namespace Tarvel {
 
@@ -34,10 +33,7 @@ bool insideBlockQuote(const MarkdownNode &node)
 
 QString withoutAlertMarker(const QString &text)
 {
-    static const QRegularExpression marker(QStringLiteral("^\\s*\\[![A-Za-z]+\\]"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = marker.match(text);
-    return match.hasMatch() ? text.mid(match.capturedEnd()) : text;
+    return text.mid(alertMarkerLength(text, false));
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "Platform/MarkdownTree.h"
 #include "Platform/Utf8.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace Tarvel::ReadableText {
@@ -60,12 +59,7 @@ QString plainText(const QString &text)
 
 QString withoutAlertMarker(const QString &text)
 {
-    static const QRegularExpression marker(QStringLiteral("^\\s*\\[![A-Za-z]+\\]\\s*"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    if (!marker.isValid())
-        return text;
-    const QRegularExpressionMatch match = marker.match(text);
-    return match.hasMatch() ? text.mid(match.capturedEnd()) : text;
+    return text.mid(alertMarkerLength(text, true));
 }
 
 void appendRow(QList<Block> &out, const QStringList &cells, qint64 offset)

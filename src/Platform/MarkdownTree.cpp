@@ -157,6 +157,8 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
         flags |= CMARK_OPT_SMART;
     if (options.footnotes)
         flags |= CMARK_OPT_FOOTNOTES;
+    if (options.exactInlinePositions)
+        flags |= CMARK_OPT_SOURCEPOS;
     cmark_parser *parser = cmark_parser_new(flags);
     for (const char *name : extensionNames) {
         if (!options.autolinkExtension && qstrcmp(name, "autolink") == 0)
@@ -247,10 +249,22 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters() const
 {
     std::optional<SourceRange> range = sourceRange();
+    if (!range)
+        return range;
     const int run = codeDelimiterLength();
-    if (range && run > 0) {
+    if (run > 0) {
         range->start.column -= run;
         range->end.column += run;
+    }
+    const Type nodeType = type();
+    if (nodeType == Type::Link || nodeType == Type::Image) {
+        for (MarkdownNode child = firstChild(); child; child = child.next()) {
+            if (const auto childRange = child.sourceRange()) {
+                if (childRange->start.line < range->start.line)
+                    range->start.line = childRange->start.line;
+                break;
+            }
+        }
     }
     return range;
 }
@@ -352,6 +366,14 @@ MarkdownNode::Checkbox MarkdownNode::checkbox() const
         return Checkbox::None;
     return cmark_gfm_extensions_get_tasklist_item_checked(raw(m_node)) ? Checkbox::Checked
                                                                        : Checkbox::Unchecked;
+}
+
+bool MarkdownNode::checkboxShiftsContinuationColumns() const
+{
+    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_ITEM || raw(m_node)->user_data)
+        return false;
+    const char *typeName = cmark_node_get_type_string(raw(m_node));
+    return typeName && qstrcmp(typeName, "tasklist") == 0;
 }
 
 QByteArray MarkdownNode::literal() const

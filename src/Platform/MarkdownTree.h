@@ -73,10 +73,13 @@ public:
     bool isBlock() const;
     // None when the library reports no position (start line 0).
     std::optional<SourceRange> sourceRange() const;
-    // For inline code, the range widened over its opening and closing backtick runs
-    // (the library's range covers only the text between them); when the runs could
-    // not be found in the parsed bytes at the reported positions, or for any other
-    // node, the same as sourceRange().
+    // The range of the node's whole source text where the library reports less:
+    // for inline code, widened over its opening and closing backtick runs (the
+    // library's range covers only the text between them; unchanged when the runs
+    // are not found in the parsed bytes at the reported positions); for a link or
+    // image whose text spans lines, starting on the line of its first child (the
+    // library reports the opener's column on the closing bracket's line). Any other
+    // node: the same as sourceRange().
     std::optional<SourceRange> sourceRangeWithDelimiters() const;
     // Length of the backtick run that opens and closes an inline code node; 0 when
     // unknown or for any other node.
@@ -100,6 +103,11 @@ public:
     int listStart() const;
     bool listIsTight() const;
     Checkbox checkbox() const;
+    // True for a task item whose checkbox the tasklist extension read: the library
+    // then reports the columns on the continuation lines of the item's first
+    // paragraph shifted right by the bytes from the marker's blanks to the text
+    // after the checkbox. Items whose checkbox this layer repaired report true columns.
+    bool checkboxShiftsContinuationColumns() const;
     // Text of text, inline code, HTML and code block nodes (UTF-8).
     QByteArray literal() const;
     QByteArray fenceInfo() const;
@@ -129,6 +137,10 @@ public:
         // wrong or no positions for them and for the text after them; parses that
         // map positions back to bytes turn it off and find addresses themselves.
         bool autolinkExtension = true;
+        // Inline code and inline HTML that span lines advance the reported line, so
+        // that the positions after them point at their bytes (the library's
+        // source-position mode). Off, the line stays and the column counts on.
+        bool exactInlinePositions = false;
     };
 
     static MarkdownTree parse(QByteArrayView utf8, Options options);

@@ -27,8 +27,22 @@ QString trimmedOfSpacesAndTabs(const QString &text)
 
 } // namespace
 
+namespace {
+
+struct NestingGuard
+{
+    explicit NestingGuard(int &depth) : depth(++depth) {}
+    ~NestingGuard() { --depth; }
+    int &depth;
+};
+
+} // namespace
+
 std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
 {
+    if (blockNesting >= maximumNesting)
+        return std::nullopt;
+    const NestingGuard guard(blockNesting);
     switch (node.type()) {
     case Type::Heading: {
         std::optional<QString> headingAnchor = anchor;
@@ -38,13 +52,17 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
             containerKind = TextContainer::Kind::of(ContainerTag::nested);
         }
         const auto container = textContainer(node, containerKind, 0);
-        return Kind::heading(node.headingLevel(), headingAnchor, inlineRuns(node, container));
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::heading(node.headingLevel(), headingAnchor, runs);
     }
     case Type::Paragraph: {
         if (auto media = mediaKind(node.children()))
             return media;
         const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
-        return Kind::paragraph(inlineRuns(node, container));
+        QList<InlineRun> runs = inlineRuns(node, container);
+        checkContainers(runs);
+        return Kind::paragraph(runs);
     }
     case Type::List: {
         const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;
@@ -84,7 +102,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     for (MarkdownNode child = item.firstChild(); child; child = child.next(), ++position) {
         itemType = position == 0 ? std::optional<ListType>(type) : std::nullopt;
         taskShift.reset();
-        if (isTask && position == 0 && child.type() == Type::Paragraph) {
+        if (isTask && position == 0 && child.type() == Type::Paragraph && item.checkboxShiftsContinuationColumns()) {
             const auto childRange = child.sourceRange();
             if (childRange && itemStart && *itemStart < bytes.size()) {
                 const auto line = ListItems::parseLine(*itemStart, bytes, true);
@@ -169,6 +187,7 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
         if (!runs.isEmpty() && runs.first().atom
             && (runs.first().text == QLatin1String(" ") || runs.first().text == QString(QChar(0x2028))))
             runs.removeFirst();
+        checkContainers(runs);
         QList<Kind> content;
         const QList<MarkdownNode> inlines = paragraph.children().mid(1);
         if (auto media = mediaKind(inlines))

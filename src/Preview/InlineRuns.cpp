@@ -1,5 +1,6 @@
 #include "Preview/RenderContext_p.h"
 
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
 namespace Tarvel {
@@ -84,6 +85,13 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                                      const std::optional<LinkSource> &linkSource, bool &underline,
                                      QList<InlineRun> &runs)
 {
+    if (inlineNesting >= maximumNesting) {
+        runs.append(makeRun(plainText(node), underline ? baseStyle.adding(Style::underline) : baseStyle, link,
+                            linkSource, {}));
+        return;
+    }
+    ++inlineNesting;
+    const auto leave = qScopeGuard([this] { --inlineNesting; });
     for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
         const Style style = underline ? baseStyle.adding(Style::underline) : baseStyle;
         switch (child.type()) {

@@ -4,8 +4,6 @@
 
 namespace Tarvel {
 
-bool isShowableImagePath(const QString &path);
-
 namespace {
 
 // Diagram files shown as pictures: ".bpmn", ".drawio", ".dio" and ".drawio.svg".

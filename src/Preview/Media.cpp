@@ -34,8 +34,6 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
-bool isShowableImagePath(const QString &path);
-
 std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
 {
     QList<MarkdownNode> counted;

@@ -105,6 +105,7 @@ struct RenderBlock
 
     private:
         Kind(Tag tag, std::shared_ptr<const Payload> payload) : m_tag(tag), m_payload(std::move(payload)) {}
+        static Kind make(Tag tag, Payload &&payload);
         Tag m_tag = Tag::divider;
         std::shared_ptr<const Payload> m_payload;
     };

@@ -72,6 +72,11 @@ public:
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // Takes the container off runs whose source form (atoms for their source, link
+    // suffixes after each link) does not spell out the container's bytes but for
+    // the delimiters no run stands for: a position the library reported wrongly
+    // must not let an edit write into other bytes.
+    void checkContainers(QList<InlineRun> &runs) const;
     bool positionsAgree(const MarkdownNode &node) const;
 
     // Footnote references and autolinks.
@@ -115,6 +120,13 @@ public:
     bool offersTitleLine = false;
     std::optional<QString> titlePlaceholder;
 
+    // Builders recurse once per level of nesting; pathological pages nest deeper
+    // than any stack allows. Blocks below this depth are dropped; inline content
+    // below it is shown as its plain text.
+    static constexpr int maximumNesting = 128;
+    int blockNesting = 0;
+    int inlineNesting = 0;
+
 private:
     QList<RenderBlock::Footnote> footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitions);
     QList<InlineRun> footnoteBody(const MarkdownBlock &block);
@@ -126,9 +138,13 @@ private:
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
 
-// Parses text for the render model: no smart punctuation, no footnotes, and no
-// autolink extension (its positions are wrong; addresses are found in plain text).
+// Parses text for the render model: no smart punctuation, no footnotes, no
+// autolink extension (its positions are wrong; addresses are found in plain text)
+// and exact positions after inline code and HTML that span lines.
 MarkdownTree parseForRender(const QByteArray &text);
+
+// The path's extension, lower-cased, is one of the picture formats shown in pages.
+bool isShowableImagePath(const QString &path);
 
 // Fields of a front matter block: lines with ":" that start with none of space,
 // tab, "#" and "-".

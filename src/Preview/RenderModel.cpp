@@ -17,7 +17,8 @@ using Tag = MarkdownBlock::Kind::Tag;
 MarkdownTree parseForRender(const QByteArray &text)
 {
     return MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = false, .footnotes = false,
-                                                           .autolinkExtension = false});
+                                                           .autolinkExtension = false,
+                                                           .exactInlinePositions = true});
 }
 
 qint64 frontMatterFieldCount(const QString &text)
@@ -141,8 +142,15 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
 QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     QByteArray text = bytes.mid(block.range.start, block.range.size());
-    text += "\n\n";
-    text += definitions;
+    // The page's reference definitions serve links written with brackets. Code uses
+    // none, and an unclosed fence would take the blank lines and definitions in as
+    // code text: code is parsed on its own.
+    const bool isCode = block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
+    if (!isCode) {
+        text += "\n\n";
+        if (text.contains('['))
+            text += definitions;
+    }
     const MarkdownTree tree = parseForRender(text);
     lineTable = LineTable::build(bytes, block.range.start, block.range.end);
     blockStart = block.range.start;
@@ -315,8 +323,10 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
                 QByteArray text = body.toByteArray() + "\n\n" + definitions;
                 const MarkdownTree tree = parseForRender(text);
                 const MarkdownNode first = tree.root().firstChild();
-                if (first.type() == MarkdownNode::Type::Paragraph)
+                if (first.type() == MarkdownNode::Type::Paragraph) {
                     runs = inlineRuns(first, container);
+                    checkContainers(runs);
+                }
             }
             if (runs.isEmpty()) {
                 InlineRun empty(QString(), {});

@@ -3,7 +3,6 @@
 #include "MarkdownCore/LinkTarget.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -145,42 +144,127 @@ const Payload &emptyPayload()
 
 Kind::Kind() : m_tag(Tag::divider), m_payload(std::shared_ptr<const Payload>(&emptyPayload(), [](const Payload *) {})) {}
 
-#define TARVEL_KIND(tagName, fill)                                                                                   \
-    auto payload = std::make_shared<Payload>();                                                                      \
-    fill;                                                                                                            \
-    return Kind(Tag::tagName, std::move(payload));
+Kind Kind::make(Tag tag, Payload &&payload)
+{
+    return Kind(tag, std::make_shared<const Payload>(std::move(payload)));
+}
 
-Kind Kind::title(QList<InlineRun> runs) { TARVEL_KIND(title, payload->runs = std::move(runs)) }
-Kind Kind::titleLine(TitleLine line) { TARVEL_KIND(titleLine, payload->titleLine = std::move(line)) }
+Kind Kind::title(QList<InlineRun> runs)
+{
+    Payload payload;
+    payload.runs = std::move(runs);
+    return make(Tag::title, std::move(payload));
+}
+
+Kind Kind::titleLine(TitleLine line)
+{
+    Payload payload;
+    payload.titleLine = std::move(line);
+    return make(Tag::titleLine, std::move(payload));
+}
+
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
-    TARVEL_KIND(heading, (payload->level = level, payload->anchor = std::move(anchor), payload->runs = std::move(runs)))
+    Payload payload;
+    payload.level = level;
+    payload.anchor = std::move(anchor);
+    payload.runs = std::move(runs);
+    return make(Tag::heading, std::move(payload));
 }
-Kind Kind::paragraph(QList<InlineRun> runs) { TARVEL_KIND(paragraph, payload->runs = std::move(runs)) }
+
+Kind Kind::paragraph(QList<InlineRun> runs)
+{
+    Payload payload;
+    payload.runs = std::move(runs);
+    return make(Tag::paragraph, std::move(payload));
+}
+
 Kind Kind::list(bool ordered, qint64 start, QList<ListItem> items)
 {
-    TARVEL_KIND(list, (payload->ordered = ordered, payload->start = start, payload->items = std::move(items)))
+    Payload payload;
+    payload.ordered = ordered;
+    payload.start = start;
+    payload.items = std::move(items);
+    return make(Tag::list, std::move(payload));
 }
-Kind Kind::quote(QList<Kind> content) { TARVEL_KIND(quote, payload->content = std::move(content)) }
+
+Kind Kind::quote(QList<Kind> content)
+{
+    Payload payload;
+    payload.content = std::move(content);
+    return make(Tag::quote, std::move(payload));
+}
+
 Kind Kind::callout(MarkdownBlock::AlertType type, QList<Kind> content)
 {
-    TARVEL_KIND(callout, (payload->alert = type, payload->content = std::move(content)))
+    Payload payload;
+    payload.alert = type;
+    payload.content = std::move(content);
+    return make(Tag::callout, std::move(payload));
 }
+
 Kind Kind::code(std::optional<QString> language, QString text, CodePosition editable)
 {
-    TARVEL_KIND(code, (payload->language = std::move(language), payload->text = std::move(text),
-                       payload->editable = std::move(editable)))
+    Payload payload;
+    payload.language = std::move(language);
+    payload.text = std::move(text);
+    payload.editable = std::move(editable);
+    return make(Tag::code, std::move(payload));
 }
-Kind Kind::table(Table table) { TARVEL_KIND(table, payload->table = std::move(table)) }
-Kind Kind::image(Image image) { TARVEL_KIND(image, payload->image = std::move(image)) }
-Kind Kind::imageRow(QList<Image> images) { TARVEL_KIND(imageRow, payload->images = std::move(images)) }
-Kind Kind::chipRow(QList<FileChip> chips) { TARVEL_KIND(chipRow, payload->chips = std::move(chips)) }
-Kind Kind::fileChip(FileChip chip) { TARVEL_KIND(fileChip, payload->fileChip = std::move(chip)) }
-Kind Kind::labelled(Labelled labelled) { TARVEL_KIND(labelled, payload->labelled = std::move(labelled)) }
-Kind Kind::footnotes(QList<Footnote> footnotes) { TARVEL_KIND(footnotes, payload->footnotes = std::move(footnotes)) }
-Kind Kind::divider() { return Kind(); }
 
-#undef TARVEL_KIND
+Kind Kind::table(Table table)
+{
+    Payload payload;
+    payload.table = std::move(table);
+    return make(Tag::table, std::move(payload));
+}
+
+Kind Kind::image(Image image)
+{
+    Payload payload;
+    payload.image = std::move(image);
+    return make(Tag::image, std::move(payload));
+}
+
+Kind Kind::imageRow(QList<Image> images)
+{
+    Payload payload;
+    payload.images = std::move(images);
+    return make(Tag::imageRow, std::move(payload));
+}
+
+Kind Kind::chipRow(QList<FileChip> chips)
+{
+    Payload payload;
+    payload.chips = std::move(chips);
+    return make(Tag::chipRow, std::move(payload));
+}
+
+Kind Kind::fileChip(FileChip chip)
+{
+    Payload payload;
+    payload.fileChip = std::move(chip);
+    return make(Tag::fileChip, std::move(payload));
+}
+
+Kind Kind::labelled(Labelled labelled)
+{
+    Payload payload;
+    payload.labelled = std::move(labelled);
+    return make(Tag::labelled, std::move(payload));
+}
+
+Kind Kind::footnotes(QList<Footnote> footnotes)
+{
+    Payload payload;
+    payload.footnotes = std::move(footnotes);
+    return make(Tag::footnotes, std::move(payload));
+}
+
+Kind Kind::divider()
+{
+    return Kind();
+}
 
 const QList<InlineRun> &Kind::runs() const { return m_payload->runs; }
 qint64 Kind::level() const { return m_payload->level; }

@@ -129,4 +129,95 @@ bool RenderContext::positionsAgree(const MarkdownNode &node) const
     return true;
 }
 
+namespace {
+
+// An underline tag ("<u>" or "</u>", any case, blanks allowed) at position p: its length, else 0.
+qsizetype underlineTagLength(QByteArrayView bytes, qsizetype p)
+{
+    qsizetype i = p;
+    auto blanks = [&] {
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+    };
+    if (i >= bytes.size() || bytes[i] != '<')
+        return 0;
+    ++i;
+    blanks();
+    if (i < bytes.size() && bytes[i] == '/')
+        ++i;
+    blanks();
+    if (i >= bytes.size() || (bytes[i] != 'u' && bytes[i] != 'U'))
+        return 0;
+    ++i;
+    blanks();
+    if (i >= bytes.size() || bytes[i] != '>')
+        return 0;
+    return i + 1 - p;
+}
+
+// The source form equals the bytes but for emphasis, strikethrough and code
+// delimiters, the opening brackets of links, the blanks inside code delimiters and
+// underline tags, which no run stands for, and the line breaks that inline code
+// shows as spaces.
+bool spellsOut(QByteArrayView form, QByteArrayView bytes)
+{
+    qsizetype q = 0;
+    for (qsizetype p = 0; p < bytes.size(); ++p) {
+        const char c = bytes[p];
+        if (q < form.size() && form[q] == c) {
+            ++q;
+            continue;
+        }
+        // Inline code shows each line ending with the next line's prefix as a space.
+        if (q < form.size() && form[q] == ' ' && (c == '\n' || c == '\r')) {
+            if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
+                ++p;
+            while (p + 1 < bytes.size() && (bytes[p + 1] == ' ' || bytes[p + 1] == '\t' || bytes[p + 1] == '>'))
+                ++p;
+            ++q;
+            continue;
+        }
+        if (const qsizetype tag = underlineTagLength(bytes, p)) {
+            p += tag - 1;
+            continue;
+        }
+        const bool markup = c == '*' || c == '_' || c == '~' || c == '`' || c == '[';
+        const bool codePadding = c == ' ' && ((p > 0 && bytes[p - 1] == '`') || (p + 1 < bytes.size() && bytes[p + 1] == '`'));
+        if (!markup && !codePadding)
+            return false;
+    }
+    return q == form.size();
+}
+
+} // namespace
+
+void RenderContext::checkContainers(QList<InlineRun> &runs) const
+{
+    qsizetype i = 0;
+    while (i < runs.size()) {
+        if (!runs[i].container) {
+            ++i;
+            continue;
+        }
+        const TextContainer container = *runs[i].container;
+        const qsizetype first = i;
+        QString form;
+        std::optional<LinkSource> openLink;
+        for (; i < runs.size() && runs[i].container == container; ++i) {
+            if (openLink && runs[i].linkSource != openLink)
+                form += openLink->suffix;
+            openLink = runs[i].linkSource;
+            form += runs[i].atom ? *runs[i].atom : runs[i].text;
+        }
+        if (openLink)
+            form += openLink->suffix;
+        const ByteRange range = container.byteRange;
+        const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
+        if (inside && spellsOut(form.toUtf8(), QByteArrayView(bytes.constData() + range.start, range.size())))
+            continue;
+        for (qsizetype k = first; k < i; ++k)
+            runs[k].container.reset();
+    }
+}
+
 } // namespace Tarvel

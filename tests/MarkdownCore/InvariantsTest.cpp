@@ -4,6 +4,7 @@
 #include "MarkdownCore/ListItemContext.h"
 #include "MarkdownCore/MarkdownTable.h"
 #include "MarkdownCore/PageLinks.h"
+#include "MarkdownCore/PageLinks_p.h"
 #include "MarkdownCore/PageOutline.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/TaskMarkers.h"
@@ -108,6 +109,8 @@ QString factProblems(const MarkdownDocument &document)
             || (link.kind == PageLink::Kind::htmlImage && first != '<'))
             return problem("link start", link.range);
     }
+    if (PageLinks::extractLinks(document, true) != PageLinks::extractLinks(document, false))
+        return QStringLiteral("links differ when blocks are parsed with every definition");
     const PageOutline outline(document);
     for (qsizetype i = 0; i < outline.entries.size(); ++i) {
         const auto &entry = outline.entries[i];
@@ -130,7 +133,7 @@ const char *const fragments[] = {
     "<!-- c -->\n", "---\n", "...\n", "***\n", "[^1]: note\n", "[^x]: two words\n", "[ref]: /url\n", "\t\n",
     "   \n", "text\\\n", "*", "[", "]", ":", "^", "`", "\xC3\xA9", "\xEF\xBB\xBF", "\t- tab item\n", "+ plus\n",
     "[a](b.md)", "![i](p.png \"t\")", "[r]", "www.x.org ", "<http://a.b>", "<img src=a.png>", "> - [ ] q\n",
-    "| x \\| y |\n", "  ", "[\n", "](u)",
+    "| x \\| y |\n", "  ", "[\n", "](u)", "[R]: <a b>\n", "[r]: x 'bad\n", "[\u00DF]: /s\n", "[SS]", "[ss]: /t\n",
 };
 
 QByteArray randomPage(QRandomGenerator &random, int pieces)

@@ -4,6 +4,8 @@
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvel;
@@ -73,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {R"~(link "x y.md" @"x y.md" angled label "a" in "[a]")~"}},
         LinksCase{"escapedDefinition", "[a]\n\n[a]: b\\_c.md\n", {R"~(link "b_c.md" @"b\_c.md" label "a" in "[a]")~"}},
         LinksCase{"referenceImage", "![i][a]\n\n[a]: p.png\n", {R"~(image "p.png" @"p.png" label "a" in "![i][a]")~"}},
+        LinksCase{"labelMatchedOnlyByCaseFolding", "[SS]\n\n[\xC3\x9F]: /s\n", {R"~(link "/s" @none label "SS" in "[SS]")~"}},
+        LinksCase{"rejectedDefinitionBeforeFootnote", "[a] [b]\n\n[a]: /a\n[x]: /x 'open\n[b]: /b\n[^1]: note\n",
+                  {R"~(link "/a" @"/a" label "a" in "[a]")~"}},
+        LinksCase{"paragraphOpenedByDefinitions", "[a]: /a\n[b]:\n  /b\nSee [c](d) [a]\n\n> [e]: /e\n> x [f](g)\n",
+                  {R"~(link "d" @"d" in "[c](d)")~", R"~(link "/a" @none label "a" in "[a]")~", R"~(link "g" @"g" in "[f](g)")~"}},
         LinksCase{"angleAutolink", "Go <http://a.b/c> now\n",
                   {R"~(autolink "http://a.b/c" @"http://a.b/c" angled in "<http://a.b/c>")~"}},
         LinksCase{"angleMailAutolink", "<ann@x.org>\n", {R"~(autolink "ann@x.org" @"ann@x.org" angled in "<ann@x.org>")~"}},
@@ -111,11 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
         LinksCase{"lazyContinuationInQuote", "> x\n[a](b) www.c.org <d@e.org>\n",
                   {R"~(link "b" @"b" in "[a](b)")~", R"~(autolink "www.c.org" @"www.c.org" in "www.c.org")~",
                    R"~(autolink "d@e.org" @"d@e.org" angled in "<d@e.org>")~"}},
+        LinksCase{"angleAutolinksOnLaterLines", "a longer first line of text\n<http://x.org/> and <m@x.org>\n\n- item\n  see <http://y.org>\n",
+                  {R"~(autolink "http://x.org/" @"http://x.org/" angled in "<http://x.org/>")~",
+                   R"~(autolink "m@x.org" @"m@x.org" angled in "<m@x.org>")~",
+                   R"~(autolink "http://y.org" @"http://y.org" angled in "<http://y.org>")~"}},
+        LinksCase{"afterBreaksTheLibraryDoesNotCount",
+                  "- a\\\n  b [c](d)\n\n> `e\n> f` [g](h)\n\n  [i](j \"k\n  l\") <span\n  m> [n](o)\n",
+                  {R"~(link "d" @"d" in "[c](d)")~", R"~(link "h" @"h" in "[g](h)")~",
+                   "link \"j\" @\"j\" in \"[i](j \"k\n  l\")\"", R"~(link "o" @"o" in "[n](o)")~"}},
+        LinksCase{"continuationLinesWithCrLf", "> x\r\n>   [a](b)\\\r\n>  [c\r\n> d](e)\r\n",
+                  {R"~(link "b" @"b" in "[a](b)")~", "link \"e\" @\"e\" in \"[c\r\n> d](e)\""}},
         LinksCase{"indentedInlineHtml", "x\n  <img src=a.png>\n", {R"~(htmlImage "a.png" @"a.png" in "<img src=a.png>")~"}},
         LinksCase{"orderedByStart", "<img src=a.png>\n\n[b](b.md) [c](c.md)\n",
                   {R"~(htmlImage "a.png" @"a.png" in "<img src=a.png>")~", R"~(link "b.md" @"b.md" in "[b](b.md)")~",
                    R"~(link "c.md" @"c.md" in "[c](c.md)")~"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PageLinks, ManyDefinitionsAreNotParsedWithEveryBlock)
+{
+    QByteArray page;
+    for (int i = 0; i < 3'000; ++i)
+        page += "See [item " + QByteArray::number(i) + "] here.\n\n";
+    for (int i = 0; i < 3'000; ++i)
+        page += "[Item " + QByteArray::number(i) + "]: /items/" + QByteArray::number(i) + ".md\n";
+    const MarkdownDocument document(page);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<PageLink> links = PageLinks::extract(document);
+    EXPECT_LT(timer.elapsed(), 3'000);
+    ASSERT_EQ(links.size(), 3'000);
+    EXPECT_EQ(links[1234].destination, u"/items/1234.md"_qs);
+    EXPECT_EQ(links[1234].referenceLabel, u"item 1234"_qs);
+    EXPECT_TRUE(links[1234].destinationRange);
+}
 
 TEST(PageLinks, PageWithNulHasNoLinks)
 {
@@ -142,6 +177,30 @@ TEST(PageLinks, LibraryPositionsOfExtensionAutolinks)
     EXPECT_EQ(ranges[2]->end, (MarkdownNode::Position{1, 38}));
     EXPECT_EQ(describeLinks("a http://x.org b me@x.org c www.x.org\n"),
               Strings{R"~(autolink "www.x.org" @"www.x.org" in "www.x.org")~"});
+}
+
+MarkdownNode::SourceRange firstLinkRange(const MarkdownTree &tree)
+{
+    const MarkdownNode root = tree.root();
+    for (MarkdownNode node = root; node; node = node.nextInPreOrder(root)) {
+        if (node.type() == MarkdownNode::Type::Link)
+            return node.sourceRange().value_or(MarkdownNode::SourceRange{});
+    }
+    return {};
+}
+
+// Inline position quirks of the library that the link scan mends; a failure here
+// means the library changed and the mending should be revisited.
+TEST(PageLinks, LibraryPositionsOfLinks)
+{
+    using P = MarkdownNode::Position;
+    // A link over two lines: the start column of its "[" on line 1, but line 2.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("x [a\nb](c)\n")), (MarkdownNode::SourceRange{{2, 3}, {2, 6}}));
+    // An indented continuation line: columns as if its indentation were not there.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("x\n   [a](b)\n")), (MarkdownNode::SourceRange{{2, 1}, {2, 7}}));
+    // After a code span over two lines, later inlines stay on the first line and
+    // count columns through the line break.
+    EXPECT_EQ(firstLinkRange(MarkdownTree::parse("a `b\nc` [d](e)\n")).start, (P{1, 9}));
 }
 
 struct DestinationCase

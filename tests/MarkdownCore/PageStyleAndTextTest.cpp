@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/PageSummary.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/ScrollAnchor.h"
@@ -94,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.emphasisMarker = '_';
                       s.strongMarker = u"__"_qs;
                   })},
+        StyleCase{"markersAfterBackslashBreakInQuote", "> a\\\n>   _b_ _c_\n", true,
+                  with([](HouseStyle &s) { s.emphasisMarker = '_'; })},
         StyleCase{"withoutMarkerCounting", "_a_ __b__\n", false, HouseStyle()},
         StyleCase{"crlf", "- a\r\n- b\r\n", true, with([](HouseStyle &s) { s.lineEnding = LE::crlf; })},
         StyleCase{"crOnly", "* a\r\r* b\r\r~~~\rx\r~~~\r", true, with([](HouseStyle &s) {
@@ -174,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {{u"a | b · c"_qs, 0}, {u"x y · z"_qs, 0}}},
         ReadableCase{"crOnly", "one\rtwo\r\r| h |\r|---|\r| *c* |\r", {{u"one two"_qs, 0}, {u"h"_qs, 9}, {u"c"_qs, 9}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AlertMarker, LettersBetweenBracketsAfterWhiteSpace)
+{
+    EXPECT_EQ(alertMarkerLength(u" \u00A0[!Tip] x", false), 8);
+    EXPECT_EQ(alertMarkerLength(u" \u00A0[!Tip] x", true), 9);
+    EXPECT_EQ(alertMarkerLength(u"[!custom]", true), 9);
+    EXPECT_EQ(alertMarkerLength(u"[!]", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"[!NOTE", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"[!N0TE]", true), 0);
+    EXPECT_EQ(alertMarkerLength(u"x [!NOTE]", true), 0);
+}
 
 TEST(ReadableText, NeedsParsing)
 {

@@ -187,3 +187,46 @@ TEST(MarkdownTree, AutolinkExtensionCanBeLeftOff)
     EXPECT_EQ(text.literal(), "see https://example.org/a now");
     EXPECT_EQ(text.sourceRange(), range(1, 1, 1, 30));
 }
+
+TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)
+{
+    // "  more" starts at column 3, but the library reports column 7.
+    const auto tree = MarkdownTree::parse("- [ ] task\n  more\n");
+    const MarkdownNode item = firstOfType(tree, Type::Item);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item.checkboxShiftsContinuationColumns());
+    const MarkdownNode paragraph = item.firstChild();
+    const MarkdownNode more = paragraph.lastChild();
+    ASSERT_EQ(more.literal(), "more");
+    EXPECT_EQ(more.sourceRange()->start, (MarkdownNode::Position{2, 7}));
+
+    // Items inside quotes get their checkbox from this layer and true columns.
+    const auto quoted = MarkdownTree::parse("> - [ ] task\n>   more\n");
+    const MarkdownNode quotedItem = firstOfType(quoted, Type::Item);
+    ASSERT_TRUE(quotedItem);
+    EXPECT_EQ(quotedItem.checkbox(), MarkdownNode::Checkbox::Unchecked);
+    EXPECT_FALSE(quotedItem.checkboxShiftsContinuationColumns());
+    EXPECT_EQ(quotedItem.firstChild().lastChild().sourceRange()->start, (MarkdownNode::Position{2, 5}));
+
+    EXPECT_FALSE(firstOfType(MarkdownTree::parse("- plain\n"), Type::Item).checkboxShiftsContinuationColumns());
+}
+
+TEST(MarkdownTree, ExactInlinePositionsFollowCodeSpansOverLines)
+{
+    const QByteArray page = "a `b\nc` d\n";
+    auto textAfterCode = [](const MarkdownTree &tree) {
+        return firstOfType(tree, Type::Code).next().sourceRange()->start;
+    };
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page)), (MarkdownNode::Position{1, 8}));
+    EXPECT_EQ(textAfterCode(MarkdownTree::parse(page, {.exactInlinePositions = true})),
+              (MarkdownNode::Position{2, 3}));
+}
+
+TEST(MarkdownTree, LinkOverLinesStartsOnItsOpenersLine)
+{
+    const auto tree = MarkdownTree::parse("a [link\ntext](x.md) b\n");
+    const MarkdownNode link = firstOfType(tree, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link.sourceRange()->start, (MarkdownNode::Position{2, 3})); // as the library reports it
+    EXPECT_EQ(link.sourceRangeWithDelimiters()->start, (MarkdownNode::Position{1, 3}));
+}

@@ -239,16 +239,43 @@ TEST(RenderModel, ListsKeepStartAndTaskMarkers)
     EXPECT_EQ(items[2].content[0].runs()[0].container->listItem, TextContainer::ListType::bulleted);
 }
 
-TEST(RenderModel, TaskContinuationLinesMapThroughTheShift)
+struct TaskLineCase
 {
-    const QByteArray page = "- [ ] task\n  more text\n";
-    const QList<RenderBlock> blocks = render(page);
-    const QList<InlineRun> runs = blocks[0].kind.items()[0].content[0].runs();
+    const char *name;
+    QByteArray page;
+    ByteRange range;
+    QString source;
+};
+
+void PrintTo(const TaskLineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TaskContinuationLines : public testing::TestWithParam<TaskLineCase>
+{
+};
+
+TEST_P(TaskContinuationLines, MapToTheirBytes)
+{
+    const QList<RenderBlock> blocks = render(GetParam().page);
+    ASSERT_EQ(blocks.size(), 1);
+    RenderBlock::Kind list = blocks[0].kind;
+    if (list.is(Tag::quote))
+        list = list.content()[0];
+    const QList<InlineRun> runs = list.items()[0].content[0].runs();
     ASSERT_FALSE(runs.isEmpty());
     ASSERT_TRUE(runs[0].container);
-    EXPECT_EQ(runs[0].container->byteRange, (ByteRange{6, 22}));
-    EXPECT_EQ(sourceForm(runs), QStringLiteral("task\n  more text"));
+    EXPECT_EQ(runs[0].container->byteRange, GetParam().range);
+    EXPECT_EQ(sourceForm(runs), GetParam().source);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaskContinuationLines,
+    testing::Values(TaskLineCase{"Bullet", "- [ ] task\n  more text\n", {6, 22}, "task\n  more text"},
+                    TaskLineCase{"Numbered", "1. [x] task\n   more\n", {7, 19}, "task\n   more"},
+                    TaskLineCase{"InsideQuote", "> - [ ] task\n>   more\n", {8, 21}, "task\n>   more"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct EmptyItemCase
 {
@@ -365,4 +392,101 @@ TEST(RenderModel, NotUtf8GivesNothing)
 {
     EXPECT_TRUE(render("a\xff\n", true).isEmpty());
     EXPECT_TRUE(render(QByteArray("a\0b", 3), true).isEmpty());
+}
+
+TEST(RenderModel, UnclosedFenceDoesNotSwallowReferenceDefinitions)
+{
+    const QList<RenderBlock> blocks = render("[a]: b.md\n\n```\ncode");
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::code}));
+    EXPECT_EQ(blocks[0].kind.text(), QStringLiteral("code"));
+}
+
+TEST(RenderModel, ReferenceLinksResolveThroughThePageDefinitions)
+{
+    const QList<RenderBlock> blocks = render("See [the guide][g] and ![pic][p].\n\n[g]: guide.md\n[p]: assets/p.png\n");
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::paragraph}));
+    const QList<InlineRun> runs = blocks[0].kind.runs();
+    ASSERT_GE(runs.size(), 3);
+    ASSERT_TRUE(runs[1].link);
+    EXPECT_EQ(runs[1].link->target, RenderLink::Target::page(QStringLiteral("guide.md")));
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("][g]")}));
+    EXPECT_EQ(runs[3].atom, QStringLiteral("![pic][p]"));
+    EXPECT_EQ(runs[3].image, QUrl::fromLocalFile(QStringLiteral("/docs/assets/p.png")));
+}
+
+TEST(RenderModel, DeeplyNestedPagesRenderWithoutExhaustingTheStack)
+{
+    const QByteArray quotes = QByteArray(20000, '>') + " a\n";
+    QByteArray lists;
+    for (int i = 0; i < 1000; ++i) // a page of about a megabyte
+        lists += QByteArray(i * 2, ' ') + "- x\n";
+    const QByteArray emphasis = QByteArray(20000, '*') + "a" + QByteArray(20000, '*') + "\n";
+    const QByteArray brackets = QByteArray(20000, '[') + "a" + QByteArray(20000, ']') + "\n";
+    for (const QByteArray &page : {quotes, lists, emphasis, brackets})
+        EXPECT_FALSE(render(page, true).isEmpty());
+}
+
+TEST(RenderModel, CodeSpanOverTwoLinesKeepsTheContainer)
+{
+    const QByteArray page = "a `b\nc` *d* e\n";
+    const QList<InlineRun> runs = render(page)[0].kind.runs();
+    ASSERT_FALSE(runs.isEmpty());
+    ASSERT_TRUE(runs.last().container);
+    EXPECT_EQ(runs.last().container->byteRange, (ByteRange{0, 13}));
+}
+
+TEST(RenderModel, LinkTextOverTwoLinesKeepsItsLinkSource)
+{
+    const QList<InlineRun> runs = render("a [link\ntext](x.md) b\n")[0].kind.runs();
+    ASSERT_EQ(runs.size(), 5);
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    ASSERT_TRUE(runs[4].container);
+    EXPECT_EQ(runs[4].container->byteRange, (ByteRange{0, 21}));
+}
+
+TEST(RenderModel, MisreportedPositionsLeaveTheTextWithoutContainer)
+{
+    // The library does not count the line ending inside a link title as a line, and
+    // its column then runs on past the quote marker of the next line: the text
+    // after the link would map two bytes early.
+    const QByteArray page = "> a [l](x.md \"t\n> u\") b\n";
+    const QList<RenderBlock> blocks = render(page);
+    ASSERT_EQ(blocks.size(), 1);
+    const QList<InlineRun> runs = blocks[0].kind.content()[0].runs();
+    EXPECT_EQ(shown(runs), QStringLiteral("a l b"));
+    for (const InlineRun &run : runs)
+        EXPECT_FALSE(run.container) << run.container->byteRange;
+}
+
+TEST(RenderModel, CalloutHoldingOnlyAnImageShowsTheImage)
+{
+    const QList<RenderBlock> blocks = render("> [!TIP]\n> ![pic](assets/p.png)\n");
+    ASSERT_TRUE(blocks[0].kind.is(Tag::callout));
+    ASSERT_EQ(blocks[0].kind.content().size(), 1);
+    EXPECT_TRUE(blocks[0].kind.content()[0].is(Tag::image));
+}
+
+TEST(RenderModel, TableAlignmentsAndCells)
+{
+    const QList<RenderBlock> blocks = render("| a | b | c | d |\n|:--|:-:|--:|---|\n| `x` | [l](o.md) | | z |\n");
+    ASSERT_TRUE(blocks[0].kind.is(Tag::table));
+    const RenderBlock::Table table = blocks[0].kind.tableValue();
+    using Alignment = RenderBlock::Table::Alignment;
+    EXPECT_EQ(table.alignments,
+              (QList<Alignment>{Alignment::leading, Alignment::center, Alignment::trailing, Alignment::leading}));
+    ASSERT_EQ(table.header.size(), 4);
+    EXPECT_EQ(shown(table.header[1]), QStringLiteral("b"));
+    ASSERT_EQ(table.rows.size(), 1);
+    ASSERT_EQ(table.rows[0].size(), 4);
+    EXPECT_EQ(table.rows[0][0][0].style.rawValue, InlineRun::Style::code);
+    EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)")}));
+    EXPECT_TRUE(table.rows[0][2].isEmpty());
+}
+
+TEST(RenderModel, CommentCountsAsContentBesideTheTitle)
+{
+    const QList<RenderBlock> blocks = render("<!-- note -->\n", true);
+    ASSERT_EQ(tags(blocks), (QList<Tag>{Tag::titleLine, Tag::labelled}));
+    EXPECT_EQ(blocks[0].kind.titleLineValue().placeholder, QStringLiteral("Add a title"));
+    EXPECT_FALSE(blocks[0].kind.titleLineValue().hint);
 }

@@ -67,6 +67,13 @@ bool spellsOut(const QString &runs, const QString &bytes)
             ++q;
             continue;
         }
+        if (q < runs.size() && runs[q] == QLatin1Char(' ') && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            // a line break inside inline code, shown as a space
+            while (p + 1 < bytes.size() && QStringLiteral("\n \t>").contains(bytes[p + 1]))
+                ++p;
+            ++q;
+            continue;
+        }
         if (const auto tag = underlineTag.match(bytes, p, QRegularExpression::NormalMatch,
                                                     QRegularExpression::AnchorAtOffsetMatchOption);
             tag.hasMatch()) {
@@ -84,7 +91,9 @@ bool spellsOut(const QString &runs, const QString &bytes)
 
 // For every text container: its runs, with atoms standing for their source, spell
 // out exactly the bytes of its range; task markers sit between "[" and "]".
-void checkPage(const QByteArray &page, const QString &name)
+} // namespace
+
+void checkRenderedPage(const QByteArray &page, const QString &name)
 {
     SCOPED_TRACE(name.toStdString());
     const QList<RenderBlock> blocks = render(page, true);
@@ -126,8 +135,6 @@ void checkPage(const QByteArray &page, const QString &name)
     }
 }
 
-} // namespace
-
 TEST(RenderProperty, FixturePagesMapShownTextToTheirBytes)
 {
     QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
@@ -135,7 +142,7 @@ TEST(RenderProperty, FixturePagesMapShownTextToTheirBytes)
     while (it.hasNext()) {
         QFile file(it.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        checkPage(file.readAll(), it.filePath());
+        checkRenderedPage(file.readAll(), it.filePath());
         ++pages;
     }
     EXPECT_GT(pages, 0);
@@ -150,6 +157,6 @@ TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
-            checkPage(file.readAll(), it.filePath());
+            checkRenderedPage(file.readAll(), it.filePath());
     }
 }
