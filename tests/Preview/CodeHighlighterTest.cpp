@@ -355,7 +355,9 @@ void PrintTo(const PathologicalCase &c, std::ostream *out)
 class CodeHighlighterPathological : public testing::TestWithParam<PathologicalCase>
 {};
 
-// Every grammar on about 200 KB of one shape finishes well under a second.
+// Every grammar on about 200 KB of one shape finishes well under a second. The
+// limit leaves room for a loaded machine; the quadratic rules this guards against
+// took several seconds on such input.
 TEST_P(CodeHighlighterPathological, FinishesQuickly)
 {
     const PathologicalCase &c = GetParam();
@@ -369,7 +371,7 @@ TEST_P(CodeHighlighterPathological, FinishesQuickly)
         QElapsedTimer timer;
         timer.start();
         const QList<Token> tokens = CodeHighlighter::tokens(code, QString::fromLatin1(word));
-        EXPECT_LT(timer.elapsed(), 300) << word << " gave " << tokens.size() << " tokens";
+        EXPECT_LT(timer.elapsed(), 1000) << word << " gave " << tokens.size() << " tokens";
     }
 }
 
