@@ -1,4 +1,5 @@
 #include "BlockParser_p.h"
+#include "InlinePositions_p.h"
 
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"
@@ -369,6 +370,7 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
 
 void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const
 {
+    const InlinePositions positions(m_bytes, m_lines, m_lineOffset, m_bytes.size());
     int counted = 0;
     for (MarkdownNode node = document.firstChild(); node;) {
         if (counted >= maximumCountedMarkers)
@@ -380,8 +382,10 @@ void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerC
         }
         if (type == NodeType::Emphasis || type == NodeType::Strong) {
             if (const auto range = node.sourceRange()) {
-                const qsizetype offset = m_lines.offset(range->start.line + m_lineOffset, range->start.column);
-                if (offset < m_bytes.size()) {
+                const qsizetype offset = positions.offsetOf(range->start, InlinePositions::contentOrigin(node));
+                // Only "*" and "_" open emphasis; any other byte is a position the
+                // library got wrong, and would teach the house style a bogus marker.
+                if (offset < m_bytes.size() && (m_bytes[offset] == '*' || m_bytes[offset] == '_')) {
                     auto &map = type == NodeType::Strong ? markers.strong : markers.emphasis;
                     ++map[m_bytes[offset]];
                     ++counted;

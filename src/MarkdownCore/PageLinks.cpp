@@ -1,5 +1,7 @@
 #include "MarkdownCore/PageLinks.h"
 
+#include "InlinePositions_p.h"
+
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
@@ -66,7 +68,8 @@ public:
     BlockScan(const QByteArray &bytes, const MarkdownBlock &block, const ReferenceDefinitions &definitions,
               QList<PageLink> &out)
         : m_bytes(bytes), m_block(block.range), m_definitions(definitions), m_out(out),
-          m_lines(LineTable::build(bytes, block.range.start, block.range.end))
+          m_lines(LineTable::build(bytes, block.range.start, block.range.end)),
+          m_positions(bytes, m_lines, 0, block.range.end)
     {
         QByteArray copy = bytes.mid(block.range.start, block.range.size());
         if (block.kind.is(Tag::footnoteDefinition)) {
@@ -85,49 +88,9 @@ public:
 private:
     using Position = MarkdownNode::Position;
 
-    // Inline positions on a continuation line of a paragraph or heading are counted
-    // by the library from the paragraph's first column as if the line's indentation
-    // and container markers were not there; origin is that paragraph's start.
     qsizetype offsetOf(Position position, std::optional<Position> origin) const
     {
-        if (position.line < 1)
-            return m_block.start;
-        const qsizetype line = position.line - 1;
-        qsizetype offset;
-        if (origin && position.line > origin->line)
-            offset = continuationContentStart(line) + std::max(position.column - origin->column, 0);
-        else // column 0 is reported for a "www." autolink at a line start
-            offset = m_lines.lineStart(line) + std::max(position.column - 1, 0);
-        return std::min(offset, m_block.end);
-    }
-
-    // After blanks and quote markers: where a paragraph's text resumes on a line.
-    qsizetype continuationContentStart(qsizetype line) const
-    {
-        qsizetype at = m_lines.lineStart(line);
-        const qsizetype end = m_lines.contentEnd(line);
-        for (;;) {
-            while (at < end && (m_bytes[at] == ' ' || m_bytes[at] == '\t'))
-                ++at;
-            if (at >= end || m_bytes[at] != '>')
-                return at;
-            ++at;
-        }
-    }
-
-    static std::optional<Position> contentOrigin(const MarkdownNode &node)
-    {
-        for (MarkdownNode block = node.parent(); block; block = block.parent()) {
-            if (!block.isBlock())
-                continue;
-            const auto type = block.type();
-            if (type != MarkdownNode::Type::Paragraph && type != MarkdownNode::Type::Heading)
-                return std::nullopt;
-            if (const auto range = block.sourceRange())
-                return range->start;
-            return std::nullopt;
-        }
-        return std::nullopt;
+        return m_positions.offsetOf(position, origin);
     }
 
     bool withinBlockLines(const MarkdownNode::SourceRange &source) const
@@ -144,7 +107,7 @@ private:
         const auto source = node.sourceRange();
         if (!source || !withinBlockLines(*source))
             return;
-        const std::optional<Position> origin = contentOrigin(node);
+        const std::optional<Position> origin = InlinePositions::contentOrigin(node);
         const qsizetype end = offsetOf(source->end, origin);
         if (type == MarkdownNode::Type::HtmlInline) {
             const qsizetype start = offsetOf(source->start, origin);
@@ -306,6 +269,7 @@ private:
     const ReferenceDefinitions &m_definitions;
     QList<PageLink> &m_out;
     LineTable m_lines;
+    InlinePositions m_positions;
 };
 
 } // namespace

@@ -61,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"crlfPage", "# A\r\n\r\n- x\r\n", {"heading(1, atx) [0, 3)", "list(bullet -) [7, 10)",
                                                     "  listItem [7, 10)", "    paragraph [9, 10)"}},
         ParseCase{"indentedTopLevelBlockStartsAtLineStart", "  para\n", {"paragraph [0, 6)"}},
+        // The library ends this heading on the following line, past its quote.
+        ParseCase{"setextHeadingInQuoteStaysInside", "> a\n>---\nb\n",
+                  {"quote [0, 8)", "  heading(2, setext) [2, 8)", "paragraph [9, 10)"}},
         ParseCase{"fenceClosedByQuoteEndStaysInQuote", "> ```js\nb\n",
                   {"quote [0, 7)", "  fencedCode(` 3 \"js\") [2, 7)", "paragraph [8, 9)"}},
         ParseCase{"fenceClosedByItemEndStaysInItem", "- a\n  ```js\n***\n",
                   {"list(bullet -) [0, 11)", "  listItem [0, 11)", "    paragraph [2, 3)",
-                   "    fencedCode(` 3 \"js\") [6, 11)", "divider [12, 15)"}},
-        // The library ends this heading on the following line, past its quote.
-        ParseCase{"setextHeadingInQuoteStaysInside", "> a\n>---\nb\n",
-                  {"quote [0, 8)", "  heading(2, setext) [2, 8)", "paragraph [9, 10)"}}),
+                   "    fencedCode(` 3 \"js\") [6, 11)", "divider [12, 15)"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BlockParser, RawPageCoversByteOrderMark)

@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"underscoreEmphasis", "_a_ _b_ _c_ *d*\n", true, with([](HouseStyle &s) { s.emphasisMarker = '_'; })},
         StyleCase{"strongTie", "__a__ __b__ **c** **d**\n", true, HouseStyle()},
         StyleCase{"underscoreStrong", "__a__\n", true, with([](HouseStyle &s) { s.strongMarker = u"__"_qs; })},
+        StyleCase{"markersOnIndentedContinuationLines", "x\n   _a_ _b_ __c__\n> y\n>   __d__ *e*\n", true,
+                  with([](HouseStyle &s) {
+                      s.emphasisMarker = '_';
+                      s.strongMarker = u"__"_qs;
+                  })},
         StyleCase{"withoutMarkerCounting", "_a_ __b__\n", false, HouseStyle()},
         StyleCase{"crlf", "- a\r\n- b\r\n", true, with([](HouseStyle &s) { s.lineEnding = LE::crlf; })},
         StyleCase{"crOnly", "* a\r\r* b\r\r~~~\rx\r~~~\r", true, with([](HouseStyle &s) {
