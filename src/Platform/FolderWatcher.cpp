@@ -187,7 +187,10 @@ void FolderWatcher::readEvents(bool &relevant, bool &rootChanged)
             const char *name = event->len > 0 ? event->name : "";
 
             if (event->mask & IN_Q_OVERFLOW) {
-                relevant = true; // events were lost: the reader rescans everything
+                // Events were lost: the reader rescans everything, and folders made
+                // meanwhile get their watches now (watching a folder again is harmless).
+                relevant = true;
+                addTree(m_root);
                 continue;
             }
             if (const auto ancestor = m_ancestorChild.constFind(event->wd); ancestor != m_ancestorChild.cend()) {

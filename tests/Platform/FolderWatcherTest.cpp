@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,4 +147,39 @@ TEST_F(FolderWatcherTest, StopEndsTheStreamAndAMissingFolderEndsAtOnce)
     FolderWatcher missing(root() + QStringLiteral("/absent"), latency);
     EXPECT_FALSE(missing.nextBatch(0ms, &ended));
     EXPECT_TRUE(ended);
+}
+
+// The watch limit is lowered in a user namespace of its own (so nothing else on the
+// machine is affected): the test runs itself again there.
+TEST_F(FolderWatcherTest, RunningOutOfWatchesIsReported)
+{
+    if (qEnvironmentVariableIsSet("TARVEL_WATCH_LIMIT_CHILD")) {
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("many/f%1").arg(i))));
+        FolderWatcher watcher(root(), latency);
+        write(path(QStringLiteral("page.md")));
+        const auto reported = batch(watcher);
+        ASSERT_TRUE(reported);
+        EXPECT_TRUE(reported->missedFolders);
+        return;
+    }
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "no unshare";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARVEL_WATCH_LIMIT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("sh"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("echo 8 > /proc/sys/user/max_inotify_watches || exit 77; exec \"$0\" "
+                                         "--gtest_filter=FolderWatcherTest.RunningOutOfWatchesIsReported"),
+                          QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 77 || output.contains("unshare failed"))
+        GTEST_SKIP() << "user namespaces are not available";
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
