@@ -1,6 +1,6 @@
 #include "FileOps/AttachmentPlanner.h"
 
-#include "FileOps/AttachmentNames_p.h"
+#include "Workspace/AttachmentPaths.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Workspace/PageOrder.h"
 
@@ -52,8 +52,8 @@ QString nameOf(const QString &path)
 // generated suffix.
 bool isNamedAfter(const QString &folderName, const QString &page)
 {
-    return folderName.toLower() == AttachmentNames::baseName(page).toLower()
-           || AttachmentNames::ownedSuffix(folderName, page).has_value();
+    return folderName.toLower() == AttachmentPaths::baseName(page).toLower()
+           || AttachmentPaths::ownedSuffix(folderName, page).has_value();
 }
 
 bool allIn(const QSet<QString> &pages, const QSet<QString> &set)
@@ -108,7 +108,7 @@ Uses uses(const PageSnapshot &pages)
         if (!mentionsAttachments(bytes))
             continue;
         const MarkdownDocument document(bytes, false);
-        for (const QString &linked : AttachmentNames::linkedPaths(document, page)) {
+        for (const QString &linked : AttachmentPaths::linkedPaths(document, page)) {
             const QString key = linked.toLower();
             if (!key.startsWith(assetsPrefix))
                 continue;
@@ -168,8 +168,8 @@ Owned owned(const QSet<QString> &pages, const Uses &uses, const Exists &exists)
 Moves movesForRename(const QString &oldPage, const QString &newPage, const Uses &uses,
                      const QSet<QString> &folderNames, const Exists &exists, const std::function<QString()> &salt)
 {
-    const QString oldBase = AttachmentNames::baseName(oldPage);
-    const QString newBase = AttachmentNames::baseName(newPage);
+    const QString oldBase = AttachmentPaths::baseName(oldPage);
+    const QString newBase = AttachmentPaths::baseName(newPage);
     if (oldBase.toLower() == newBase.toLower())
         return {};
 
@@ -206,7 +206,7 @@ Moves movesForRename(const QString &oldPage, const QString &newPage, const Uses 
     std::optional<PageOperation::Move> firstFolderMove;
     for (const QString &folder : std::as_const(ownedFolders)) {
         const QString name = folder.mid(assetsPrefix.size());
-        const auto suffix = AttachmentNames::ownedSuffix(name, oldPage);
+        const auto suffix = AttachmentPaths::ownedSuffix(name, oldPage);
         const PageOperation::Move move{folder, newFolderPath(suffix, newBase, salt, taken)};
         result.moves.append(move);
         if (!firstFolderMove)
@@ -231,7 +231,7 @@ Moves movesForRename(const QString &oldPage, const QString &newPage, const Uses 
         if (collides(name)) {
             QSet<QString> tried{name};
             do {
-                name = AttachmentNames::freeName(nameOf(file), tried);
+                name = AttachmentPaths::freeName(nameOf(file), tried);
                 tried.insert(name);
             } while (collides(name));
         }
@@ -254,7 +254,7 @@ QList<File> attachmentFiles(const QString &root)
             folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo &entry : entries) {
             const QString relative = assetsPrefix + entry.filePath().mid(assets.size() + 1);
-            if (relative.toLower() == AttachmentNames::unusedFolderPath)
+            if (relative.toLower() == AttachmentPaths::unusedFolderPath())
                 continue;
             if (entry.isDir())
                 pending.append(entry.filePath());
@@ -285,7 +285,7 @@ Moves movesToUnused(const QStringList &paths, const Exists &exists)
     QStringList notedFolders;
     for (const QString &path : paths) {
         const QString rest = path.mid(assetsPrefix.size());
-        const QString targetFolder = folderOf(AttachmentNames::unusedFolderPath + u'/' + rest);
+        const QString targetFolder = folderOf(AttachmentPaths::unusedFolderPath() + u'/' + rest);
         const auto collides = [&](const QString &name) {
             const QString target = targetFolder + u'/' + name;
             return chosen.contains(target.toLower()) || exists(target);
@@ -293,7 +293,7 @@ Moves movesToUnused(const QStringList &paths, const Exists &exists)
         QString name = nameOf(path);
         QSet<QString> tried;
         while (collides(name)) {
-            name = AttachmentNames::freeName(nameOf(path), tried);
+            name = AttachmentPaths::freeName(nameOf(path), tried);
             tried.insert(name);
         }
         const QString target = targetFolder + u'/' + name;

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QList>
 
-// Link rewriting for file moves, private to this module: the page planner's link
-// step goes through these three functions only.
+#include <optional>
+
+// The page planner's view of the folder's link rewrite planner: plan values and page
+// snapshots as this module holds them.
 namespace Tarvel::LinkRewrites {
 
 struct Edit
@@ -32,6 +34,7 @@ QString movedPath(const QString &path, const QList<PageOperation::Move> &moves);
 // its new place, fragments and queries kept. Reads only the snapshot.
 Plan plan(const QList<PageOperation::Move> &moves, const PageSnapshot &snapshot);
 
-QByteArray applyEdits(const QList<Edit> &edits, const QByteArray &bytes);
+// None when the edits overlap or leave the bytes.
+std::optional<QByteArray> applyEdits(const QList<Edit> &edits, const QByteArray &bytes);
 
 } // namespace Tarvel::LinkRewrites

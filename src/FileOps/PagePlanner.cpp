@@ -216,9 +216,12 @@ Outcome duplicate(const Page &page, const QString &title, const std::optional<QS
     const QString newPath = inFolder(target, newName);
     QByteArray bytes = snapshot.value(page.file);
     const LinkRewrites::Plan links = LinkRewrites::plan({{page.file, newPath}}, {{page.file, bytes}});
+    qsizetype linkEdits = 0;
     const QList<LinkRewrites::Edit> edits = links.edits.value(newPath);
-    if (!edits.isEmpty())
-        bytes = LinkRewrites::applyEdits(edits, bytes);
+    if (const auto edited = LinkRewrites::applyEdits(edits, bytes); edited && !edits.isEmpty()) {
+        bytes = *edited;
+        linkEdits = edits.size();
+    }
     if (copyTitle != title)
         bytes = retitle(bytes, copyTitle);
 
@@ -238,7 +241,7 @@ Outcome duplicate(const Page &page, const QString &title, const std::optional<QS
             appendWrite(operation, orderWrite(*destinationOrder, std::nullopt, newName, position));
         }
     }
-    planned.summary.linksInsidePage = edits.size();
+    planned.summary.linksInsidePage = linkEdits;
     planned.summary.newFile = newPath;
     return planned;
 }

@@ -87,8 +87,11 @@ Planned linkUpdates(const QString &pageFile, const QList<PageOperation::Move> &m
         const auto bytes = snapshot.constFind(oldPath);
         if (bytes == snapshot.constEnd())
             continue;
-        const QList<LinkRewrites::Edit> &edits = plan.edits.value(newPath);
-        result.operation.writes.append({newPath, *bytes, LinkRewrites::applyEdits(edits, *bytes)});
+        const QList<LinkRewrites::Edit> edits = plan.edits.value(newPath);
+        const auto newBytes = LinkRewrites::applyEdits(edits, *bytes);
+        if (!newBytes)
+            continue;
+        result.operation.writes.append({newPath, *bytes, *newBytes});
         if (newPath == summary.newFile || plan.movedFiles.contains(oldPath)) {
             summary.linksInsidePage += edits.size();
         } else {
