@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace Tarvel::AttachmentPlanner {
@@ -80,20 +81,22 @@ QString newFolderPath(const std::optional<QString> &suffix, const QString &base,
 
 bool mentionsAttachments(const QByteArray &bytes)
 {
-    static const char pattern[] = "assets/";
-    const qsizetype length = 7;
+    // From each "/" back: "assets" with any letter in either case.
+    static const char word[] = "assets";
     const char *data = bytes.constData();
-    for (qsizetype i = 0; i + length <= bytes.size(); ++i) {
-        qsizetype j = 0;
-        while (j < length) {
-            const char c = data[i + j];
-            const char wanted = pattern[j];
-            if (c != wanted && !(wanted != '/' && c == wanted - 'a' + 'A'))
-                break;
-            ++j;
+    const char *end = data + bytes.size();
+    for (const char *slash = data + 6; slash < end;) {
+        slash = static_cast<const char *>(std::memchr(slash, '/', size_t(end - slash)));
+        if (!slash)
+            return false;
+        bool matches = true;
+        for (int i = 0; i < 6 && matches; ++i) {
+            const char c = slash[i - 6];
+            matches = c == word[i] || c == word[i] - 'a' + 'A';
         }
-        if (j == length)
+        if (matches)
             return true;
+        ++slash;
     }
     return false;
 }
