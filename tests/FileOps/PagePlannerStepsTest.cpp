@@ -117,3 +117,29 @@ TEST(LinkUpdates, WithOtherPagesOff_StillFixesTheMovedPage)
 
 } // namespace
 } // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+// Plans reuse the links of pages they have seen; a page whose bytes changed under the
+// same path is read afresh.
+TEST(LinkUpdates, ChangedBytesUnderTheSamePath_ArePlannedAfresh)
+{
+    const QList<PageOperation::Move> moves{{QStringLiteral("a.md"), QStringLiteral("b.md")}};
+    PageSnapshot snapshot{{QStringLiteral("a.md"), "# A\n"}, {QStringLiteral("o.md"), "[a](a.md)\n"}};
+    auto planned = PagePlanner::linkUpdates(QStringLiteral("a.md"), moves, snapshot, true, QStringLiteral("Move"));
+    ASSERT_EQ(planned.operation.writes.size(), 1);
+    EXPECT_EQ(planned.operation.writes.first().bytes, QByteArray("[a](b.md)\n"));
+
+    snapshot.insert(QStringLiteral("o.md"), "text first [a](a.md)\n");
+    planned = PagePlanner::linkUpdates(QStringLiteral("a.md"), moves, snapshot, true, QStringLiteral("Move"));
+    ASSERT_EQ(planned.operation.writes.size(), 1);
+    EXPECT_EQ(planned.operation.writes.first().bytes, QByteArray("text first [a](b.md)\n"));
+
+    snapshot.insert(QStringLiteral("o.md"), "`[a](a.md)`\n");
+    planned = PagePlanner::linkUpdates(QStringLiteral("a.md"), moves, snapshot, true, QStringLiteral("Move"));
+    EXPECT_TRUE(planned.operation.writes.isEmpty()) << "a link in code is no link";
+}
+
+} // namespace
+} // namespace Tarvel
