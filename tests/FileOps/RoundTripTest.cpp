@@ -48,6 +48,9 @@ struct RoundTripCase
 {
     const char *name;
     std::function<PageOperation(const Folder &)> plan;
+    // A top-level folder the run made stays behind, empty, after the undo: folders
+    // directly in the root are never removed.
+    QStringList emptyFoldersLeft = {};
 };
 
 void PrintTo(const RoundTripCase &row, std::ostream *out) { *out << row.name; }
@@ -97,7 +100,8 @@ const RoundTripCase roundTripCases[] = {
                                                            folder.snapshot(), std::nullopt,
                                                            orderOf(folder, QString(), {"intro.md", "guide"}));
          return std::get<PagePlanner::Planned>(conversion).operation;
-     }},
+     },
+     {QStringLiteral("intro")}},
 };
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -110,6 +114,7 @@ TEST_P(RoundTrip, InverseRestoresTheFolderExactly)
     writeFixture(folder);
     const PageOperation plan = GetParam().plan(folder);
     const auto before = folder.files();
+    const auto foldersBefore = folder.folders();
     ASSERT_FALSE(plan.isEmpty());
 
     const auto done = expectResult(runPlan(plan, folder.root()));
@@ -127,6 +132,11 @@ TEST_P(RoundTrip, InverseRestoresTheFolderExactly)
 
     expectResult(runPlan(redone.inverse, folder.root(), true));
     EXPECT_EQ(folder.files(), before);
+    QStringList expectedFolders = foldersBefore + GetParam().emptyFoldersLeft;
+    expectedFolders.sort();
+    EXPECT_EQ(folder.folders(), expectedFolders);
+    for (const QString &left : GetParam().emptyFoldersLeft)
+        EXPECT_TRUE(QDir(folder.path(left)).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(roundTripCases),
