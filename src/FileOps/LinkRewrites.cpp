@@ -1,0 +1,164 @@
+#include "FileOps/LinkRewrites_p.h"
+
+#include "MarkdownCore/LinkTarget.h"
+#include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/PageLinks.h"
+#include "Workspace/LinkRewritePlanner.h"
+#include "Workspace/WorkspaceText.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace Tarvel::LinkRewrites {
+
+namespace {
+
+QList<LinkRewritePlanner::Move> plannerMoves(const QList<PageOperation::Move> &moves)
+{
+    QList<LinkRewritePlanner::Move> result;
+    result.reserve(moves.size());
+    for (const PageOperation::Move &move : moves)
+        result.append({move.from, move.to});
+    return result;
+}
+
+// A page that does not move can link to a moved item only by naming it: its last
+// component (in either normal form), or some of it percent-encoded. Only such pages
+// need parsing, which keeps a rename plan of a large folder fast.
+class NameFilter
+{
+public:
+    explicit NameFilter(const QList<PageOperation::Move> &moves)
+    {
+        for (const PageOperation::Move &move : moves) {
+            const QString name = move.from.mid(move.from.lastIndexOf(u'/') + 1);
+            for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+                const QByteArray bytes = name.normalized(form).toUtf8();
+                if (!bytes.isEmpty() && !m_names.contains(bytes))
+                    m_names.append(bytes);
+            }
+        }
+    }
+
+    bool mayLink(const QByteArray &bytes) const
+    {
+        if (std::memchr(bytes.constData(), '%', size_t(bytes.size())))
+            return true;
+        return std::any_of(m_names.cbegin(), m_names.cend(), [&](const QByteArray &name) {
+            return ::memmem(bytes.constData(), size_t(bytes.size()), name.constData(), size_t(name.size()));
+        });
+    }
+
+private:
+    QList<QByteArray> m_names;
+};
+
+bool reachesSameTarget(const LinkTarget &a, const LinkTarget &b)
+{
+    return a.tag == LinkTarget::Tag::documentation && b.tag == LinkTarget::Tag::documentation
+           && WorkspaceText::same(a.path, b.path) && a.anchor == b.anchor && a.query == b.query;
+}
+
+// The links of recently planned pages by path, kept with the bytes they came from
+// (holding those bytes keeps their address unique): the rename sheet plans again on
+// every keystroke over the same snapshot, and parsing dominates a plan.
+class LinkCache
+{
+public:
+    QList<PageLink> links(const QString &path, const QByteArray &bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_entries.constFind(path);
+            if (found != m_entries.constEnd() && found->bytes.constData() == bytes.constData()
+                && found->bytes.size() == bytes.size())
+                return found->links;
+        }
+        const QList<PageLink> links = PageLinks::extract(MarkdownDocument(bytes, false));
+        std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= maximumEntries)
+            m_entries.clear();
+        m_entries.insert(path, {bytes, links});
+        return links;
+    }
+
+private:
+    static constexpr qsizetype maximumEntries = 20000;
+    struct Entry
+    {
+        QByteArray bytes;
+        QList<PageLink> links;
+    };
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
+QList<PageLink> cachedLinks(const QString &path, const QByteArray &bytes)
+{
+    static LinkCache cache;
+    return cache.links(path, bytes);
+}
+
+} // namespace
+
+QString movedPath(const QString &path, const QList<PageOperation::Move> &moves)
+{
+    return LinkRewritePlanner::movedPath(path, plannerMoves(moves));
+}
+
+Plan plan(const QList<PageOperation::Move> &moves, const PageSnapshot &snapshot)
+{
+    const QList<LinkRewritePlanner::Move> planned = plannerMoves(moves);
+    const NameFilter filter(moves);
+    Plan result;
+    for (auto page = snapshot.cbegin(); page != snapshot.cend(); ++page) {
+        const QString &path = page.key();
+        const QString movedPage = LinkRewritePlanner::movedPath(path, planned);
+        const bool pageMoves = !WorkspaceText::same(movedPage, path);
+        if (pageMoves)
+            result.movedFiles.insert(path, movedPage);
+        else if (!filter.mayLink(page.value()))
+            continue;
+
+        // The rule of LinkRewritePlanner::plan, over cached links.
+        QList<Edit> edits;
+        QSet<qsizetype> editedStarts;
+        for (const PageLink &link : cachedLinks(path, page.value())) {
+            const LinkTarget target = LinkTarget::classify(link.destination, path);
+            if (target.tag != LinkTarget::Tag::documentation || !link.destinationRange)
+                continue;
+            const QString movedTarget = LinkRewritePlanner::movedPath(target.path, planned);
+            if (!pageMoves && WorkspaceText::same(movedTarget, target.path))
+                continue;
+            LinkTarget expected = target;
+            expected.path = movedTarget;
+            if (reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected))
+                continue;
+            if (editedStarts.contains(link.destinationRange->start))
+                continue; // reference links share their definition's destination
+            editedStarts.insert(link.destinationRange->start);
+            const QString replacement = LinkRewritePlanner::rewrittenDestination(
+                link.destination, link.isAngleBracketed, movedPage, movedTarget, target.anchor, target.query);
+            edits.append({*link.destinationRange, replacement.toUtf8()});
+        }
+        if (edits.isEmpty())
+            continue;
+        std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.range.start < b.range.start; });
+        result.edits.insert(movedPage, edits);
+    }
+    return result;
+}
+
+std::optional<QByteArray> applyEdits(const QList<Edit> &edits, const QByteArray &bytes)
+{
+    QList<LinkRewritePlanner::Edit> planned;
+    planned.reserve(edits.size());
+    for (const Edit &edit : edits)
+        planned.append({edit.range, QString::fromUtf8(edit.replacement)});
+    return LinkRewritePlanner::applyEdits(planned, bytes);
+}
+
+} // namespace Tarvel::LinkRewrites
