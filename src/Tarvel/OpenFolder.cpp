@@ -802,7 +802,7 @@ void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree
             FileResult<FileTimestamp> modified = FileAttributes::modificationTime(path);
             if (auto *time = std::get_if<FileTimestamp>(&modified))
                 state.modified = *time;
-            state.exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+            state.exists = QFileInfo::exists(path);
             states.append(state);
         }
         return states;

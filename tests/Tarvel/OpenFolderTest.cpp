@@ -209,6 +209,8 @@ TEST_F(OpenFolderScenario, OpenPageChangedThenCopiedTwice_BecomesDeleted)
                      [&] { told = true; });
     ASSERT_TRUE(QFile::copy(path("guide/setup.md"), path("copy-one.md")));
     ASSERT_TRUE(QFile::copy(path("guide/setup.md"), path("copy-two.md")));
+    ASSERT_TRUE(waitUntil([&] { return folder->tree().fileTable().contains(QStringLiteral("copy-two.md")); },
+                          patience));
     ASSERT_TRUE(QFile::remove(path("guide/setup.md")));
 
     ASSERT_TRUE(waitUntil([&] { return document->state().kind == PageDocumentState::Kind::deleted; }, patience));
