@@ -363,5 +363,59 @@ TEST_F(OpenFolderScenario, LinkRebuildWithNothingChanged_StartsNothing)
               QStringList{QStringLiteral("intro.md")});
 }
 
+
+TEST_F(OpenFolderScenario, BecomingActiveWhileTheRootIsAFile_MarksUnavailableUntilTheFolderIsBack)
+{
+    openFolder(false);
+    const QString away = root.path() + QStringLiteral(".away");
+    ASSERT_TRUE(QDir().rename(root.path(), away));
+    writeFile(root.path(), "not a folder");
+
+    NotificationHub::instance().postApplicationBecameActive(); // not started: nobody listens
+    EXPECT_FALSE(folder->isUnavailable());
+    folder->applicationBecameActive();
+    EXPECT_TRUE(folder->isUnavailable());
+    EXPECT_TRUE(folder->documents().isWaitingForFolder());
+
+    ASSERT_TRUE(QFile::remove(root.path()));
+    ASSERT_TRUE(QDir().rename(away, root.path()));
+    folder->applicationBecameActive();
+    ASSERT_TRUE(waitUntil([&] { return !folder->documents().isWaitingForFolder(); }, patience));
+    EXPECT_FALSE(folder->isUnavailable());
+}
+
+TEST_F(OpenFolderScenario, Relocated_DocumentsFollowTheNewRootAndItsEvents)
+{
+    openFolder();
+    std::shared_ptr<PageDocument> document = openPage(QStringLiteral("guide/setup.md"));
+    QTemporaryDir place;
+    const QString newRoot = place.path() + QStringLiteral("/docs");
+    ASSERT_TRUE(QDir().rename(root.path(), newRoot));
+    ASSERT_TRUE(waitUntil([&] { return folder->isUnavailable(); }, patience));
+
+    auto newWorkspace = std::make_shared<DocumentationWorkspace>(QUrl::fromLocalFile(newRoot),
+                                                                 TreeScanner::Options{}, 80ms);
+    QFuture<TreeScanner::ScanResult> scan = newWorkspace->scan();
+    ASSERT_TRUE(waitFor(scan));
+    const TreeScanner::ScanResult result = scan.result();
+    ASSERT_TRUE(std::holds_alternative<DocumentationTree>(result));
+    ASSERT_TRUE(waitFor(folder->relocate(QUrl::fromLocalFile(newRoot), newWorkspace,
+                                         std::get<DocumentationTree>(result), true),
+                        patience));
+
+    EXPECT_FALSE(folder->isUnavailable());
+    EXPECT_TRUE(folder->stopsAccessOnClose());
+    EXPECT_TRUE(folder->isStarted());
+    EXPECT_EQ(document->pageID(), QStringLiteral("guide/setup.md"));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(newRoot + QStringLiteral("/guide/setup.md")));
+
+    ASSERT_TRUE(waitFor(newWorkspace->startWatching()));
+    writeFile(newRoot + QStringLiteral("/guide/setup.md"), "# Setup\n\nChanged in the new place.\n");
+    EXPECT_TRUE(waitUntil([&] { return document->bytes() == "# Setup\n\nChanged in the new place.\n"; }, patience));
+    folder->stop();
+    folder.reset();
+    QDir(newRoot).removeRecursively();
+}
+
 } // namespace
 } // namespace Tarvel
