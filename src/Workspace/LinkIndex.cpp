@@ -184,7 +184,18 @@ QList<ResolvedLink> LinkIndex::resolvedLinks(const QString &id) const
 
 void LinkIndex::rebuildInbound()
 {
+    // Counted first, so that each entry is allocated once.
+    QHash<QString, qsizetype> counts;
+    for (const QList<ResolvedLink> &links : std::as_const(m_outbound)) {
+        for (const ResolvedLink &link : links) {
+            if (link.target.tag == ResolvedLink::Target::Tag::page)
+                ++counts[key(link.target.text)];
+        }
+    }
     QHash<QString, QList<Inbound>> inbound;
+    inbound.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        inbound[it.key()].reserve(it.value());
     for (auto it = m_outbound.cbegin(); it != m_outbound.cend(); ++it) {
         for (const ResolvedLink &link : it.value()) {
             if (link.target.tag == ResolvedLink::Target::Tag::page)
