@@ -417,5 +417,28 @@ TEST_F(OpenFolderScenario, Relocated_DocumentsFollowTheNewRootAndItsEvents)
     QDir(newRoot).removeRecursively();
 }
 
+TEST_F(OpenFolderScenario, RequestsWithinTheDebounce_GiveOneRebuildAfterTheLast)
+{
+    openFolder(false);
+    folder->rebuildLinkIndex();
+    ASSERT_TRUE(waitUntil([&] { return folder->linkIndex().has_value(); }, patience));
+    writeFile(path("guide/README.md"), "# Guide\n\nSee [intro](../intro.md).\n");
+    int stored = 0;
+    QObject::connect(folder.get(), &OpenFolder::linkIndexChanged, folder.get(), [&] { ++stored; });
+
+    for (int request = 0; request < 3; ++request) {
+        folder->rebuildLinkIndex();
+        scheduler.advance(OpenFolder::linkIndexDebounce / 4);
+    }
+    Testing::drainEvents();
+    EXPECT_EQ(stored, 0) << "the earlier requests end in their sleep";
+    scheduler.advance(OpenFolder::linkIndexDebounce);
+    ASSERT_TRUE(waitUntil([&] { return stored == 1; }, patience));
+    Testing::drainEvents();
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(folder->linkIndex()->linkingPages(QStringLiteral("intro.md")),
+              QStringList{folder->tree().fileTable().value(QStringLiteral("guide/README.md"))});
+}
+
 } // namespace
 } // namespace Tarvel
