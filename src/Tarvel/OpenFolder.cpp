@@ -220,15 +220,18 @@ std::optional<LinkIndex> buildLinkIndex(const DocumentationTree &tree, LinkFacts
                             cancel);
 }
 
-// The folder's page writer: passes every call on and tells the folder, with the
-// stamp read right after the write, what it has just saved.
+// The folder's page writer: passes every call on and tells the folder when a write
+// of its own begins (on the calling thread, the main thread) and how it ended, with
+// the stamp read right after a saved write.
 class OwnWriteRecorder final : public PageWriting
 {
 public:
-    using Noted = std::function<void(const QString &path, const QByteArray &bytes, FileStamp stamp)>;
+    using Began = std::function<void(const QString &path)>;
+    // stamp is absent when nothing was saved.
+    using Ended = std::function<void(const QString &path, const QByteArray &bytes, std::optional<FileStamp> stamp)>;
 
-    OwnWriteRecorder(std::shared_ptr<PageWriting> inner, Noted noted)
-        : m_inner(std::move(inner)), m_noted(std::move(noted))
+    OwnWriteRecorder(std::shared_ptr<PageWriting> inner, Began began, Ended ended)
+        : m_inner(std::move(inner)), m_began(std::move(began)), m_ended(std::move(ended))
     {
     }
 
@@ -237,20 +240,20 @@ public:
     QFuture<WriteResult> writePage(const QByteArray &bytes, const QUrl &url,
                                    const std::optional<QByteArray> &expectedHash, bool force) override
     {
-        Noted noted = m_noted;
+        Ended ended = m_ended;
         const QString path = url.toLocalFile();
-        return m_inner->writePage(bytes, url, expectedHash, force).then([noted, path, bytes](WriteResult result) {
-            if (result.kind == WriteResult::Kind::saved) {
-                if (std::optional<FileStamp> stamp = fileStamp(path))
-                    noted(path, bytes, *stamp);
-            }
+        m_began(path);
+        return m_inner->writePage(bytes, url, expectedHash, force).then([ended, path, bytes](WriteResult result) {
+            ended(path, bytes,
+                  result.kind == WriteResult::Kind::saved ? fileStamp(path) : std::optional<FileStamp>());
             return result;
         });
     }
 
 private:
     std::shared_ptr<PageWriting> m_inner;
-    Noted m_noted;
+    Began m_began;
+    Ended m_ended;
 };
 
 } // namespace
@@ -286,10 +289,18 @@ OpenFolder::OpenFolder(DocumentationID id, QUrl url, std::shared_ptr<Documentati
         environment.writer = std::make_shared<CoordinatedPageWriter>();
     QPointer<OpenFolder> self(this);
     environment.writer = std::make_shared<OwnWriteRecorder>(
-        environment.writer, [self](const QString &path, const QByteArray &bytes, FileStamp stamp) {
-            onMainThread([self, path, bytes, stamp] {
+        environment.writer,
+        [self](const QString &path) {
+            if (self)
+                self->m_ownWritesInFlight[self->filePathOf(QUrl::fromLocalFile(path))] += 1;
+        },
+        [self](const QString &path, const QByteArray &bytes, std::optional<FileStamp> stamp) {
+            std::optional<std::pair<qint64, FileTimestamp>> written;
+            if (stamp)
+                written = std::pair(stamp->size, stamp->date);
+            onMainThread([self, path, bytes, written] {
                 if (self)
-                    self->indexOwnWrite(path, bytes, stamp.size, stamp.date);
+                    self->ownWriteEnded(path, bytes, written);
             });
         });
     m_documents = std::make_unique<PageDocumentStore>(environment);
@@ -672,6 +683,13 @@ void OpenFolder::indexPages(Done done)
                 else
                     it = m_indexedDates.erase(it);
             }
+            // Pages the folder is writing itself are indexed from their bytes when the
+            // write ends (ownWriteEnded), and so are those it wrote meanwhile.
+            pass->pages.removeIf([this, pass](const PageToIndex &page) {
+                const auto indexed = m_indexedDates.constFind(page.filePath);
+                return m_ownWritesInFlight.contains(page.filePath)
+                       || (indexed != m_indexedDates.cend() && *indexed == pass->dates.value(page.filePath));
+            });
             if (pass->pages.isEmpty()) {
                 raiseSearchVersion();
                 rebuildLinkIndex();
@@ -741,25 +759,33 @@ QString OpenFolder::filePathOf(const QUrl &fileURL) const
     return path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
 }
 
-void OpenFolder::indexOwnWrite(const QString &path, const QByteArray &bytes, qint64 size, FileTimestamp date)
+void OpenFolder::ownWriteEnded(const QString &path, const QByteArray &bytes,
+                               const std::optional<std::pair<qint64, FileTimestamp>> &stamp)
 {
     const QString filePath = filePathOf(QUrl::fromLocalFile(path));
+    const auto inFlight = m_ownWritesInFlight.find(filePath);
+    if (inFlight != m_ownWritesInFlight.end() && --inFlight.value() <= 0)
+        m_ownWritesInFlight.erase(inFlight);
     const QString pageID = m_tree.fileTable().value(filePath);
-    if (filePath.isEmpty() || pageID.isEmpty())
-        return; // a page new to the tree is indexed once the tree has it
+    if (!stamp || filePath.isEmpty() || pageID.isEmpty()) {
+        // Nothing of ours to index (a failed write, or a page the tree does not hold
+        // yet): a pass that skipped the page catches up.
+        reindex();
+        return;
+    }
     const QString title = pageTitle(m_tree, pageID, filePath);
     const QString location = locationText(m_tree, pageID);
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
-    QFuture<PageEntry> built = runDetached([pageID, filePath, title, location, bytes, size, date, cache] {
-        return buildEntry(pageID, filePath, title, location, bytes, FileStamp{size, date}, *cache);
+    const FileStamp written{stamp->first, stamp->second};
+    QFuture<PageEntry> built = runDetached([pageID, filePath, title, location, bytes, written, cache] {
+        return buildEntry(pageID, filePath, title, location, bytes, written, *cache);
     });
-    whenFinished(this, built, [this, filePath, date](std::optional<PageEntry> entry) {
+    // Recorded at once, so that a pass starting before the entry is fed skips the page.
+    m_indexedDates.insert(filePath, written.date);
+    whenFinished(this, built, [this](std::optional<PageEntry> entry) {
         if (!entry)
             return;
-        whenFinished(this, m_searchIndex->update({*entry}), [this, filePath, date] {
-            m_indexedDates.insert(filePath, date);
-            raiseSearchVersion();
-        });
+        whenFinished(this, m_searchIndex->update({*entry}), [this] { raiseSearchVersion(); });
     });
 }
 

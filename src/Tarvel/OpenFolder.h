@@ -36,10 +36,11 @@ struct OpenFolderServices
 // keeps open documents in step with changes made outside. Main thread only; file
 // work runs on worker threads and comes back to the main thread.
 //
-// The folder's own saves are recognised by the stamp (size and modification time,
-// read right after the write) of what was just written: the written page is
-// indexed from its bytes at once and its stamp recorded in `indexedDates` and the
-// link facts cache, so the watcher's next pass and link rebuild read no page for it.
+// The folder's own saves are recognised through its page writer: while a write of
+// its own runs, indexing passes skip that page; when it has saved, the page is
+// indexed from the bytes just written and the stamp (size and modification time)
+// read right after the write goes into `indexedDates` and the link facts cache, so
+// the watcher's passes and link rebuilds read no page for it.
 class OpenFolder final : public QObject
 {
     Q_OBJECT
@@ -143,7 +144,10 @@ private:
 
     void indexPages(Done done);
     void indexBatch(std::shared_ptr<IndexPass> pass, Done done);
-    void indexOwnWrite(const QString &path, const QByteArray &bytes, qint64 size, FileTimestamp date);
+    // stamp: size in bytes and modification time of what was written; absent when
+    // nothing was saved.
+    void ownWriteEnded(const QString &path, const QByteArray &bytes,
+                       const std::optional<std::pair<qint64, FileTimestamp>> &stamp);
     QString filePathOf(const QUrl &fileURL) const;
 
     const DocumentationID m_id;
@@ -163,6 +167,7 @@ private:
     qint64 m_searchVersion = 0;
     std::optional<IndexProgress> m_indexProgress;
     QHash<QString, FileTimestamp> m_indexedDates;
+    QHash<QString, int> m_ownWritesInFlight; // file path -> writes of our own not yet ended
     bool m_reindexing = false;
     bool m_reindexAgain = false;
     QMetaObject::Connection m_activationObserver;
