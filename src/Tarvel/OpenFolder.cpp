@@ -623,24 +623,22 @@ void OpenFolder::reindex()
     }
     m_reindexing = true;
     m_reindexAgain = false;
-    auto pass = std::make_shared<std::function<void()>>();
+    runReindexPass();
+}
+
+void OpenFolder::runReindexPass()
+{
     QPointer<OpenFolder> self(this);
-    *pass = [self, pass] {
+    indexPages([self] {
         if (!self)
             return;
-        self->indexPages([self, pass] {
-            if (!self)
-                return;
-            if (self->m_reindexAgain) {
-                self->m_reindexAgain = false;
-                (*pass)();
-            } else {
-                self->m_reindexing = false;
-                *pass = nullptr; // breaks the cycle
-            }
-        });
-    };
-    (*pass)();
+        if (self->m_reindexAgain) {
+            self->m_reindexAgain = false;
+            self->runReindexPass();
+        } else {
+            self->m_reindexing = false;
+        }
+    });
 }
 
 void OpenFolder::indexPages(Done done)

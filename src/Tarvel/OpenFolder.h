@@ -142,6 +142,7 @@ private:
     void findMovedDocuments(const QList<std::shared_ptr<PageDocument>> &missing, const DocumentationTree &tree,
                             std::function<void(QHash<PageDocument *, Move>)> done);
 
+    void runReindexPass();
     void indexPages(Done done);
     void indexBatch(std::shared_ptr<IndexPass> pass, Done done);
     // stamp: size in bytes and modification time of what was written; absent when
