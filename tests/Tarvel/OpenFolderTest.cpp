@@ -440,5 +440,26 @@ TEST_F(OpenFolderScenario, RequestsWithinTheDebounce_GiveOneRebuildAfterTheLast)
               QStringList{folder->tree().fileTable().value(QStringLiteral("guide/README.md"))});
 }
 
+TEST_F(OpenFolderScenario, OneFileMatchingTwoVanishedTwins_BecomesThePlaceOfOneOnly)
+{
+    writeFile(path("same.md"), "# Twin\n");
+    writeFile(path("twin.md"), "# Twin\n");
+    openFolder();
+    std::shared_ptr<PageDocument> first = openPage(QStringLiteral("same.md"));
+    std::shared_ptr<PageDocument> second = openPage(QStringLiteral("twin.md"));
+
+    ASSERT_TRUE(QFile::rename(path("same.md"), path("moved.md")));
+    ASSERT_TRUE(QFile::remove(path("twin.md")));
+
+    ASSERT_TRUE(waitUntil([&] {
+        return first->state().kind != PageDocumentState::Kind::rest && second->state().kind != PageDocumentState::Kind::rest;
+    }, patience));
+    EXPECT_EQ(first->pageID(), QStringLiteral("moved.md")) << "the first in page-id order takes the file";
+    EXPECT_EQ(first->state().kind, PageDocumentState::Kind::moved);
+    EXPECT_EQ(second->state().kind, PageDocumentState::Kind::deleted);
+    EXPECT_EQ(folder->documents().document(QStringLiteral("moved.md")), first);
+    EXPECT_EQ(folder->documents().document(QStringLiteral("twin.md")), second);
+}
+
 } // namespace
 } // namespace Tarvel
