@@ -466,7 +466,8 @@ void OpenFolder::applyTree(const DocumentationTree &tree)
 QFuture<void> OpenFolder::refreshTree()
 {
     Completion completion;
-    whenFinished(this, m_workspace->refresh(), [this, completion](std::optional<std::optional<DocumentationTree>> tree) {
+    using Refreshed = std::optional<std::optional<DocumentationTree>>;
+    whenFinished(this, m_workspace->refresh(), [this, completion](Refreshed tree) {
         if (tree && *tree && !(**tree == m_tree)) {
             setTree(**tree);
             reindex();
@@ -674,7 +675,8 @@ void OpenFolder::indexPages(Done done)
             pass->pages = chosen->second;
         }
         const QList<QString> ids = fileTable.values();
-        whenFinished(this, m_searchIndex->retain(QSet<QString>(ids.cbegin(), ids.cend())), [this, pass, fileTable, done] {
+        const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
+        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done] {
             for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
                 if (fileTable.contains(it.key()))
                     ++it;

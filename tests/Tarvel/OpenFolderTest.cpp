@@ -452,7 +452,8 @@ TEST_F(OpenFolderScenario, OneFileMatchingTwoVanishedTwins_BecomesThePlaceOfOneO
     ASSERT_TRUE(QFile::remove(path("twin.md")));
 
     ASSERT_TRUE(waitUntil([&] {
-        return first->state().kind != PageDocumentState::Kind::rest && second->state().kind != PageDocumentState::Kind::rest;
+        using Kind = PageDocumentState::Kind;
+        return first->state().kind != Kind::rest && second->state().kind != Kind::rest;
     }, patience));
     EXPECT_EQ(first->pageID(), QStringLiteral("moved.md")) << "the first in page-id order takes the file";
     EXPECT_EQ(first->state().kind, PageDocumentState::Kind::moved);
