@@ -462,5 +462,25 @@ TEST_F(OpenFolderScenario, OneFileMatchingTwoVanishedTwins_BecomesThePlaceOfOneO
     EXPECT_EQ(folder->documents().document(QStringLiteral("twin.md")), second);
 }
 
+TEST_F(OpenFolderScenario, OutsideEditDuringAPageOperation_IsAnnouncedButLeavesDocumentsAlone)
+{
+    openFolder();
+    std::shared_ptr<PageDocument> document = openPage(QStringLiteral("intro.md"));
+    const QByteArray before = document->bytes();
+    int filesMayHaveChanged = 0;
+    QObject::connect(&NotificationHub::instance(), &NotificationHub::documentationFilesMayHaveChanged,
+                     folder.get(), [&] { ++filesMayHaveChanged; });
+    folder->operations += 1;
+
+    writeFile(path("intro.md"), "# Intro\n\nMoved by the operation.\n");
+    ASSERT_TRUE(waitUntil([&] { return filesMayHaveChanged >= 1; }, patience));
+    EXPECT_EQ(document->bytes(), before);
+
+    writeFile(path("added.md"), "# Added\n");
+    folder->operations -= 1;
+    ASSERT_TRUE(waitFor(folder->refreshTree(), patience));
+    EXPECT_TRUE(folder->tree().fileTable().contains(QStringLiteral("added.md")));
+}
+
 } // namespace
 } // namespace Tarvel
