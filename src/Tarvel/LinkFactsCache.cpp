@@ -1,0 +1,47 @@
+#include "Tarvel/LinkFactsCache.h"
+
+namespace Tarvel {
+
+LinkFactsCache::Entries LinkFactsCache::snapshot() const
+{
+    std::lock_guard lock(m_lock);
+    return m_entries;
+}
+
+qint64 LinkFactsCache::changes() const
+{
+    std::lock_guard lock(m_lock);
+    return m_changes;
+}
+
+void LinkFactsCache::record(const QString &filePath, qint64 size, FileTimestamp date,
+                            const LinkIndex::PageFacts &facts)
+{
+    std::lock_guard lock(m_lock);
+    const auto existing = m_entries.constFind(filePath);
+    if (existing == m_entries.cend() || !(existing->facts == facts))
+        ++m_changes;
+    m_entries.insert(filePath, Entry{size, date, facts});
+}
+
+void LinkFactsCache::commit(const DocumentationTree::FileTable &fileTable, const Entries &newEntries)
+{
+    std::lock_guard lock(m_lock);
+    Entries kept;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (fileTable.contains(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    bool changed = kept.size() < m_entries.size();
+    for (auto it = newEntries.cbegin(); !changed && it != newEntries.cend(); ++it) {
+        const auto existing = m_entries.constFind(it.key());
+        changed = existing == m_entries.cend() || !(existing->facts == it->facts);
+    }
+    if (changed)
+        ++m_changes;
+    for (auto it = newEntries.cbegin(); it != newEntries.cend(); ++it)
+        kept.insert(it.key(), it.value());
+    m_entries = std::move(kept);
+}
+
+} // namespace Tarvel

@@ -1,0 +1,11 @@
+#include "Tarvel/NotificationHub.h"
+
+namespace Tarvel {
+
+NotificationHub &NotificationHub::instance()
+{
+    static NotificationHub *hub = new NotificationHub; // lives as long as the process
+    return *hub;
+}
+
+} // namespace Tarvel

@@ -1,0 +1,934 @@
+#include "Tarvel/OpenFolder.h"
+
+#include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/FileSystem.h"
+#include "Platform/ParallelFor.h"
+#include "Search/PageEntry.h"
+#include "Tarvel/CoordinatedPageWriter.h"
+#include "Tarvel/FutureSupport_p.h"
+#include "Tarvel/NotificationHub.h"
+#include "Tarvel/PageWriting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPromise>
+#include <QSet>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace Tarvel {
+
+namespace {
+
+// Reading, hashing, indexing and link builds; never the pool of a caller, so a
+// parallelFor inside cannot starve it.
+QThreadPool &workPool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        return created;
+    }();
+    return *pool;
+}
+
+template<typename Fn>
+auto runDetached(Fn fn) -> QFuture<std::invoke_result_t<Fn>>
+{
+    using Result = std::invoke_result_t<Fn>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    workPool().start([promise, fn = std::move(fn)]() mutable {
+        if constexpr (std::is_void_v<Result>) {
+            fn();
+        } else {
+            promise->addResult(fn());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+// Runs fn on the main thread.
+void onMainThread(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+struct FileStamp
+{
+    qint64 size = -1;
+    FileTimestamp date = LinkFactsCache::unknownDate;
+};
+
+// One stat, following symbolic links as reading does.
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(info.st_size), FileTimestamp{qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)}};
+}
+
+QString standardisedPath(const QUrl &url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+QString rootPrefix(const QUrl &root)
+{
+    QString prefix = standardisedPath(root);
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    return prefix;
+}
+
+QUrl fileURLIn(const QUrl &root, const QString &filePath)
+{
+    return QUrl::fromLocalFile(rootPrefix(root) + filePath);
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    FileResult<QByteArray> read = FileSystem::readAll(path);
+    if (auto *bytes = std::get_if<QByteArray>(&read))
+        return *bytes;
+    return std::nullopt;
+}
+
+// The ids of the folders that hold the page, outermost first.
+QStringList pageAncestorIDs(const QString &pageID)
+{
+    QStringList pieces = pageID.split(u'/', Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        pieces.removeLast();
+    QStringList ids;
+    QString prefix;
+    for (const QString &piece : pieces) {
+        prefix = prefix.isEmpty() ? piece : prefix + u'/' + piece;
+        ids.append(prefix);
+    }
+    return ids;
+}
+
+QString pageTitle(const DocumentationTree &tree, const QString &pageID, const QString &filePath)
+{
+    if (std::optional<TreeNode> node = tree.node(pageID))
+        return node->title;
+    return filePath.section(u'/', -1);
+}
+
+QString locationText(const DocumentationTree &tree, const QString &pageID)
+{
+    QStringList titles;
+    for (const QString &ancestor : pageAncestorIDs(pageID)) {
+        if (std::optional<TreeNode> node = tree.node(ancestor))
+            titles.append(node->title);
+    }
+    return titles.isEmpty() ? tree.displayName() : titles.join(QStringLiteral(" \u203A "));
+}
+
+QString placeTitle(const DocumentationTree &tree, const QString &pageID)
+{
+    const QStringList ancestors = pageAncestorIDs(pageID);
+    if (!ancestors.isEmpty()) {
+        if (std::optional<TreeNode> node = tree.node(ancestors.last()))
+            return node->title;
+    }
+    return tree.displayName();
+}
+
+bool scalarLess(const QString &left, const QString &right)
+{
+    return left.normalized(QString::NormalizationForm_C).toUtf8()
+           < right.normalized(QString::NormalizationForm_C).toUtf8();
+}
+
+// Parses a page once for both indexes, leaving its facts in the cache.
+PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
+                     const QByteArray &bytes, const std::optional<FileStamp> &stamp, LinkFactsCache &cache)
+{
+    const MarkdownDocument document(bytes, false);
+    const FileStamp known = stamp.value_or(FileStamp{});
+    cache.record(filePath, known.size, known.date, LinkIndex::PageFacts::fromDocument(document));
+    return PageEntry::fromDocument(pageID, filePath, title, location, document);
+}
+
+// Gives the link facts of every page of the file table, by page id, reading only
+// pages whose cached entry was read at another size or date; none when cancelled.
+std::optional<LinkIndex::FactsByID> gatherLinkFacts(const DocumentationTree::FileTable &fileTable,
+                                                    const DocumentationTree &tree, LinkFactsCache &cache,
+                                                    const CancelToken &cancel)
+{
+    struct Pending
+    {
+        QString filePath;
+        QString pageID;
+        FileStamp stamp;
+    };
+    const LinkFactsCache::Entries cached = cache.snapshot();
+    const QString prefix = rootPrefix(tree.rootURL());
+    LinkIndex::FactsByID result;
+    QList<Pending> pending;
+    for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it) {
+        if (cancel.isCancelled())
+            return std::nullopt;
+        const FileStamp stamp = fileStamp(prefix + it.key()).value_or(FileStamp{});
+        const auto entry = cached.constFind(it.key());
+        if (entry != cached.cend() && entry->size == stamp.size && entry->date == stamp.date)
+            result.insert(it.value(), entry->facts);
+        else
+            pending.append({it.key(), it.value(), stamp});
+    }
+    LinkFactsCache::Entries newEntries;
+    for (qsizetype start = 0; start < pending.size(); start += OpenFolder::factsChunkSize) {
+        if (cancel.isCancelled())
+            return std::nullopt;
+        const QList<Pending> chunk = pending.mid(start, OpenFolder::factsChunkSize);
+        QList<std::pair<QString, LinkIndex::Loader>> pairs;
+        for (const Pending &record : chunk) {
+            const QString path = prefix + record.filePath;
+            pairs.append({record.filePath, [path] { return readBytes(path); }});
+        }
+        const LinkIndex::FactsByID read = LinkIndex::loadFacts(pairs);
+        for (const Pending &record : chunk) {
+            const auto facts = read.constFind(record.filePath);
+            if (facts == read.cend())
+                continue;
+            result.insert(record.pageID, *facts);
+            newEntries.insert(record.filePath, LinkFactsCache::Entry{record.stamp.size, record.stamp.date, *facts});
+        }
+    }
+    cache.commit(fileTable, newEntries);
+    return result;
+}
+
+std::optional<LinkIndex> buildLinkIndex(const DocumentationTree &tree, LinkFactsCache &cache,
+                                        const CancelToken &cancel)
+{
+    const std::optional<LinkIndex::FactsByID> facts = gatherLinkFacts(tree.fileTable(), tree, cache, cancel);
+    if (!facts)
+        return std::nullopt;
+    const QString root = standardisedPath(tree.rootURL());
+    return LinkIndex::build(tree, *facts,
+                            [root](const QString &path) { return FileAttributes::exists(root + u'/' + path); },
+                            cancel);
+}
+
+// The folder's page writer: passes every call on and tells the folder when a write
+// of its own begins (on the calling thread, the main thread) and how it ended, with
+// the stamp read right after a saved write.
+class OwnWriteRecorder final : public PageWriting
+{
+public:
+    using Began = std::function<void(const QString &path)>;
+    // stamp is absent when nothing was saved.
+    using Ended = std::function<void(const QString &path, const QByteArray &bytes, std::optional<FileStamp> stamp)>;
+
+    OwnWriteRecorder(std::shared_ptr<PageWriting> inner, Began began, Ended ended)
+        : m_inner(std::move(inner)), m_began(std::move(began)), m_ended(std::move(ended))
+    {
+    }
+
+    QFuture<FileResult<QByteArray>> readPageBytes(const QUrl &url) override { return m_inner->readPageBytes(url); }
+
+    QFuture<WriteResult> writePage(const QByteArray &bytes, const QUrl &url,
+                                   const std::optional<QByteArray> &expectedHash, bool force) override
+    {
+        Ended ended = m_ended;
+        const QString path = url.toLocalFile();
+        m_began(path);
+        return m_inner->writePage(bytes, url, expectedHash, force).then([ended, path, bytes](WriteResult result) {
+            ended(path, bytes,
+                  result.kind == WriteResult::Kind::saved ? fileStamp(path) : std::optional<FileStamp>());
+            return result;
+        });
+    }
+
+private:
+    std::shared_ptr<PageWriting> m_inner;
+    Began m_began;
+    Ended m_ended;
+};
+
+} // namespace
+
+struct OpenFolder::IndexPass
+{
+    QHash<QString, FileTimestamp> dates; // current dates, by file path
+    QList<PageToIndex> pages;
+    QUrl root;
+    qint64 done = 0;
+};
+
+struct OpenFolder::RebuildTask
+{
+    CancelToken cancel;
+    ScheduledTimer sleep;
+};
+
+OpenFolder::OpenFolder(DocumentationID id, QUrl url, std::shared_ptr<DocumentationWorkspace> workspace,
+                       DocumentationTree tree, bool stopsAccessOnClose, Services services, QObject *parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_url(std::move(url))
+    , m_tree(std::move(tree))
+    , m_linkFacts(std::make_shared<LinkFactsCache>())
+    , m_workspace(std::move(workspace))
+    , m_stopsAccessOnClose(stopsAccessOnClose)
+    , m_searchIndex(std::make_unique<SearchIndex>())
+    , m_scheduler(services.scheduler)
+{
+    PageDocument::Environment environment = services.documents;
+    if (!environment.writer)
+        environment.writer = std::make_shared<CoordinatedPageWriter>();
+    QPointer<OpenFolder> self(this);
+    environment.writer = std::make_shared<OwnWriteRecorder>(
+        environment.writer,
+        [self](const QString &path) {
+            if (self)
+                self->m_ownWritesInFlight[self->filePathOf(QUrl::fromLocalFile(path))] += 1;
+        },
+        [self](const QString &path, const QByteArray &bytes, std::optional<FileStamp> stamp) {
+            std::optional<std::pair<qint64, FileTimestamp>> written;
+            if (stamp)
+                written = std::pair(stamp->size, stamp->date);
+            onMainThread([self, path, bytes, written] {
+                if (self)
+                    self->ownWriteEnded(path, bytes, written);
+            });
+        });
+    m_documents = std::make_unique<PageDocumentStore>(environment);
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_indexTask)
+        m_indexTask->cancel.cancel();
+    if (m_workspace)
+        m_workspace->events()->setNotifier({});
+}
+
+Scheduler &OpenFolder::scheduler() const
+{
+    return m_scheduler ? *m_scheduler : Scheduler::mainThread();
+}
+
+void OpenFolder::setURL(const QUrl &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    Q_EMIT urlChanged();
+}
+
+void OpenFolder::setTree(const DocumentationTree &tree)
+{
+    const bool changed = !(m_tree == tree);
+    m_tree = tree;
+    if (changed)
+        Q_EMIT treeChanged();
+}
+
+void OpenFolder::setIsUnavailable(bool unavailable)
+{
+    if (m_isUnavailable == unavailable)
+        return;
+    m_isUnavailable = unavailable;
+    Q_EMIT isUnavailableChanged();
+}
+
+void OpenFolder::setIndexProgress(const std::optional<IndexProgress> &progress)
+{
+    m_indexProgress = progress;
+    Q_EMIT indexProgressChanged();
+}
+
+void OpenFolder::raiseSearchVersion()
+{
+    ++m_searchVersion;
+    Q_EMIT searchVersionChanged();
+}
+
+// Lifecycle and events
+
+void OpenFolder::start()
+{
+    if (m_eventsTaskPresent)
+        return;
+    reindex();
+    watchEvents();
+    if (!m_activationObserver) {
+        m_activationObserver = connect(&NotificationHub::instance(), &NotificationHub::applicationBecameActive,
+                                       this, &OpenFolder::applicationBecameActive);
+    }
+}
+
+void OpenFolder::stop()
+{
+    m_eventsTaskPresent = false;
+    ++m_eventsGeneration;
+    m_workspace->events()->setNotifier({});
+    m_availabilityTask.cancel();
+    if (m_activationObserver) {
+        disconnect(m_activationObserver);
+        m_activationObserver = {};
+    }
+    std::shared_ptr<DocumentationWorkspace> workspace = m_workspace;
+    whenFinished(QCoreApplication::instance(), workspace->stopWatching(), [workspace] {});
+}
+
+void OpenFolder::watchEvents()
+{
+    m_eventsTaskPresent = true;
+    const quint64 generation = ++m_eventsGeneration;
+    std::shared_ptr<DocumentationWorkspace> workspace = m_workspace;
+    whenFinished(this, workspace->startWatching(), [this, generation, workspace] {
+        if (generation != m_eventsGeneration)
+            return;
+        QPointer<OpenFolder> self(this);
+        workspace->events()->setNotifier([self, generation] {
+            onMainThread([self, generation] {
+                if (self)
+                    self->drainEvents(generation);
+            });
+        });
+        drainEvents(generation);
+    });
+}
+
+void OpenFolder::drainEvents(quint64 generation)
+{
+    if (generation != m_eventsGeneration || !m_eventsTaskPresent || m_handlingEvent)
+        return;
+    std::optional<DocumentationWorkspace::Event> event = m_workspace->events()->next(std::chrono::milliseconds(0));
+    if (!event)
+        return;
+    m_handlingEvent = true;
+    QPointer<OpenFolder> self(this);
+    handleEvent(*event, [self] {
+        if (!self)
+            return;
+        self->m_handlingEvent = false;
+        self->drainEvents(self->m_eventsGeneration);
+    });
+}
+
+void OpenFolder::handleEvent(const DocumentationWorkspace::Event &event, Done done)
+{
+    using Kind = DocumentationWorkspace::Event::Kind;
+    switch (event.kind) {
+    case Kind::rootUnavailable:
+        markUnavailable();
+        done();
+        return;
+    case Kind::filesChanged:
+        NotificationHub::instance().postDocumentationFilesMayHaveChanged();
+        if (operations > 0) {
+            done();
+            return;
+        }
+        handleFolderChange(std::nullopt, [this, done] {
+            reindex();
+            done();
+        });
+        return;
+    case Kind::tree: {
+        if (operations > 0 || !event.tree) {
+            done();
+            return;
+        }
+        const DocumentationTree tree = *event.tree;
+        auto check = [this, tree, done] { handleFolderChange(tree, done); };
+        if (m_isUnavailable)
+            folderReturned(check);
+        else
+            check();
+        return;
+    }
+    }
+    done();
+}
+
+void OpenFolder::applyTree(const DocumentationTree &tree)
+{
+    if (tree == m_tree)
+        return;
+    setTree(tree);
+    reindex();
+}
+
+QFuture<void> OpenFolder::refreshTree()
+{
+    Completion completion;
+    using Refreshed = std::optional<std::optional<DocumentationTree>>;
+    whenFinished(this, m_workspace->refresh(), [this, completion](Refreshed tree) {
+        if (tree && *tree && !(**tree == m_tree)) {
+            setTree(**tree);
+            reindex();
+        }
+        completion();
+    });
+    return completion.future();
+}
+
+// Availability
+
+bool OpenFolder::rootIsDirectory() const
+{
+    return QFileInfo(m_url.toLocalFile()).isDir();
+}
+
+void OpenFolder::markUnavailable()
+{
+    if (m_isUnavailable)
+        return;
+    setIsUnavailable(true);
+    m_documents->setIsWaitingForFolder(true);
+    m_availabilityTask.cancel();
+    schedulePoll();
+}
+
+void OpenFolder::schedulePoll()
+{
+    QPointer<OpenFolder> self(this);
+    m_availabilityTask = scheduler().after(availabilityPollInterval, [self] {
+        if (!self || !self->m_isUnavailable)
+            return;
+        if (self->rootIsDirectory())
+            self->folderReturned([] {});
+        else
+            self->schedulePoll();
+    });
+}
+
+void OpenFolder::folderReturned(Done done)
+{
+    if (!m_isUnavailable) {
+        done();
+        return;
+    }
+    m_availabilityTask.cancel();
+    setIsUnavailable(false);
+    m_documents->setIsWaitingForFolder(false);
+    std::shared_ptr<DocumentationWorkspace> workspace = m_workspace;
+    workspace->stopWatching();
+    whenFinished(this, workspace->refresh(),
+                 [this, workspace, done](std::optional<std::optional<DocumentationTree>> tree) {
+                     if (tree && *tree) {
+                         setTree(**tree);
+                         rebuildLinkIndex();
+                     }
+                     whenFinished(this, workspace->startWatching(), [this, done] {
+                         handleFolderChange(std::nullopt,
+                                            [this, done] { whenFinished(this, m_documents->flushAll(), done); });
+                     });
+                 });
+}
+
+void OpenFolder::applicationBecameActive()
+{
+    if (rootIsDirectory()) {
+        if (m_isUnavailable)
+            folderReturned([] {});
+        else
+            handleFolderChange(std::nullopt, [] {});
+    } else {
+        markUnavailable();
+    }
+}
+
+QFuture<void> OpenFolder::relocate(const QUrl &url, std::shared_ptr<DocumentationWorkspace> workspace,
+                                   const DocumentationTree &tree, bool stopsAccessOnClose)
+{
+    Completion completion;
+    const QUrl oldURL = m_url;
+    m_eventsTaskPresent = false;
+    ++m_eventsGeneration;
+    std::shared_ptr<DocumentationWorkspace> oldWorkspace = m_workspace;
+    oldWorkspace->events()->setNotifier({});
+    whenFinished(this, oldWorkspace->stopWatching(),
+                 [this, completion, oldURL, oldWorkspace, url, workspace, tree, stopsAccessOnClose] {
+                     setURL(url);
+                     m_workspace = workspace;
+                     setTree(tree);
+                     m_stopsAccessOnClose = stopsAccessOnClose;
+                     const QString oldPrefix = rootPrefix(oldURL);
+                     for (const auto &[pageID, document] : m_documents->documents()) {
+                         const QString path = standardisedPath(document->fileURL());
+                         if (!path.startsWith(oldPrefix))
+                             continue;
+                         const QString relative = path.mid(oldPrefix.size());
+                         document->setPageID(relative);
+                         document->setFileURL(fileURLIn(url, relative));
+                     }
+                     rebuildLinkIndex();
+                     setIsUnavailable(true);
+                     folderReturned([this, completion] {
+                         start();
+                         completion();
+                     });
+                 });
+    return completion.future();
+}
+
+// Link index upkeep
+
+void OpenFolder::rebuildLinkIndex()
+{
+    if (m_indexTask) {
+        m_indexTask->cancel.cancel();
+        m_indexTask->sleep.cancel();
+    }
+    const DocumentationTree tree = m_tree;
+    std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
+    if (m_linkIndex && m_linkIndexInputs && m_linkIndexInputs->first == tree
+        && cache->changes() == m_linkIndexInputs->second)
+        return;
+    auto task = std::make_shared<RebuildTask>();
+    m_indexTask = task;
+    QPointer<OpenFolder> self(this);
+    auto run = [self, task, tree, cache] {
+        if (!self || task->cancel.isCancelled())
+            return;
+        const qint64 count = cache->changes();
+        whenFinished(self.data(), runDetached([tree, cache, cancel = task->cancel] {
+                         return buildLinkIndex(tree, *cache, cancel);
+                     }),
+                     [self, task, tree, count](std::optional<std::optional<LinkIndex>> index) {
+                         if (!self || !index || !*index || task->cancel.isCancelled())
+                             return;
+                         self->m_linkIndex = std::move(**index);
+                         self->m_linkIndexInputs = std::pair(tree, count);
+                         Q_EMIT self->linkIndexChanged();
+                     });
+    };
+    if (m_linkIndex)
+        task->sleep = scheduler().after(linkIndexDebounce, run);
+    else
+        run();
+}
+
+// Search index feeding
+
+void OpenFolder::reindex()
+{
+    if (m_reindexing) {
+        m_reindexAgain = true;
+        return;
+    }
+    m_reindexing = true;
+    m_reindexAgain = false;
+    runReindexPass();
+}
+
+void OpenFolder::runReindexPass()
+{
+    QPointer<OpenFolder> self(this);
+    indexPages([self] {
+        if (!self)
+            return;
+        if (self->m_reindexAgain) {
+            self->m_reindexAgain = false;
+            self->runReindexPass();
+        } else {
+            self->m_reindexing = false;
+        }
+    });
+}
+
+void OpenFolder::indexPages(Done done)
+{
+    const DocumentationTree tree = m_tree;
+    const QUrl root = m_url;
+    const DocumentationTree::FileTable fileTable = tree.fileTable();
+    const QHash<QString, FileTimestamp> indexed = m_indexedDates;
+    using Chosen = std::pair<QHash<QString, FileTimestamp>, QList<PageToIndex>>;
+    QFuture<Chosen> chosen = runDetached([tree, root, fileTable, indexed] {
+        const QString prefix = rootPrefix(root);
+        Chosen result;
+        QList<std::pair<QString, QString>> changed;
+        for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it) {
+            const FileTimestamp date =
+                fileStamp(prefix + it.key()).value_or(FileStamp{}).date;
+            result.first.insert(it.key(), date);
+            const auto before = indexed.constFind(it.key());
+            if (before == indexed.cend() || !(*before == date))
+                changed.append({it.key(), it.value()});
+        }
+        std::sort(changed.begin(), changed.end(),
+                  [](const auto &left, const auto &right) { return scalarLess(left.first, right.first); });
+        for (const auto &[filePath, pageID] : changed)
+            result.second.append({filePath, pageID, pageTitle(tree, pageID, filePath), locationText(tree, pageID)});
+        return result;
+    });
+    whenFinished(this, chosen, [this, root, fileTable, done](std::optional<Chosen> chosen) {
+        auto pass = std::make_shared<IndexPass>();
+        pass->root = root;
+        if (chosen) {
+            pass->dates = chosen->first;
+            pass->pages = chosen->second;
+        }
+        const QList<QString> ids = fileTable.values();
+        const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
+        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done] {
+            for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
+                if (fileTable.contains(it.key()))
+                    ++it;
+                else
+                    it = m_indexedDates.erase(it);
+            }
+            // Pages the folder is writing itself are indexed from their bytes when the
+            // write ends (ownWriteEnded), and so are those it wrote meanwhile.
+            pass->pages.removeIf([this, pass](const PageToIndex &page) {
+                const auto indexed = m_indexedDates.constFind(page.filePath);
+                return m_ownWritesInFlight.contains(page.filePath)
+                       || (indexed != m_indexedDates.cend() && *indexed == pass->dates.value(page.filePath));
+            });
+            if (pass->pages.isEmpty()) {
+                raiseSearchVersion();
+                rebuildLinkIndex();
+                done();
+                return;
+            }
+            setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
+            indexBatch(pass, done);
+        });
+    });
+}
+
+void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
+{
+    const qint64 total = pass->pages.size();
+    const qint64 end = std::min(total, pass->done + qint64(std::max(1, indexBatchSize)));
+    const QList<PageToIndex> slice = pass->pages.mid(pass->done, end - pass->done);
+    const QString prefix = rootPrefix(pass->root);
+    std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
+    QFuture<QList<PageEntry>> built = runDetached([slice, prefix, cache] {
+        std::vector<std::optional<PageEntry>> slots(std::size_t(slice.size()));
+        parallelFor(slots.size(), [&](std::size_t index) {
+            const PageToIndex &page = slice[qsizetype(index)];
+            const QString path = prefix + page.filePath;
+            const std::optional<FileStamp> stamp = fileStamp(path);
+            const std::optional<QByteArray> bytes = readBytes(path);
+            if (!bytes)
+                return;
+            slots[index] = buildEntry(page.pageID, page.filePath, page.title, page.location, *bytes, stamp, *cache);
+        });
+        QList<PageEntry> entries;
+        for (std::optional<PageEntry> &slot : slots) {
+            if (slot)
+                entries.append(std::move(*slot));
+        }
+        return entries;
+    });
+    const qint64 sliceSize = slice.size();
+    whenFinished(this, built, [this, pass, sliceSize, done](std::optional<QList<PageEntry>> entries) {
+        const QList<PageEntry> fed = entries.value_or(QList<PageEntry>());
+        whenFinished(this, m_searchIndex->update(fed), [this, pass, fed, sliceSize, done] {
+            for (const PageEntry &entry : fed) {
+                const auto date = pass->dates.constFind(entry.file);
+                if (date != pass->dates.cend())
+                    m_indexedDates.insert(entry.file, *date);
+                else
+                    m_indexedDates.remove(entry.file);
+            }
+            pass->done += sliceSize;
+            const qint64 total = pass->pages.size();
+            setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);
+            raiseSearchVersion();
+            if (pass->done >= total) {
+                rebuildLinkIndex();
+                done();
+            } else {
+                indexBatch(pass, done);
+            }
+        });
+    });
+}
+
+QString OpenFolder::filePathOf(const QUrl &fileURL) const
+{
+    const QString prefix = rootPrefix(m_url);
+    const QString path = standardisedPath(fileURL);
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
+}
+
+void OpenFolder::ownWriteEnded(const QString &path, const QByteArray &bytes,
+                               const std::optional<std::pair<qint64, FileTimestamp>> &stamp)
+{
+    const QString filePath = filePathOf(QUrl::fromLocalFile(path));
+    const auto inFlight = m_ownWritesInFlight.find(filePath);
+    if (inFlight != m_ownWritesInFlight.end() && --inFlight.value() <= 0)
+        m_ownWritesInFlight.erase(inFlight);
+    const QString pageID = m_tree.fileTable().value(filePath);
+    if (!stamp || filePath.isEmpty() || pageID.isEmpty()) {
+        // Nothing of ours to index (a failed write, or a page the tree does not hold
+        // yet): a pass that skipped the page catches up.
+        reindex();
+        return;
+    }
+    const QString title = pageTitle(m_tree, pageID, filePath);
+    const QString location = locationText(m_tree, pageID);
+    std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
+    const FileStamp written{stamp->first, stamp->second};
+    QFuture<PageEntry> built = runDetached([pageID, filePath, title, location, bytes, written, cache] {
+        return buildEntry(pageID, filePath, title, location, bytes, written, *cache);
+    });
+    // Recorded at once, so that a pass starting before the entry is fed skips the page.
+    m_indexedDates.insert(filePath, written.date);
+    whenFinished(this, built, [this](std::optional<PageEntry> entry) {
+        if (!entry)
+            return;
+        whenFinished(this, m_searchIndex->update({*entry}), [this] { raiseSearchVersion(); });
+    });
+}
+
+// Open documents and outside changes
+
+QFuture<void> OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree)
+{
+    Completion completion;
+    handleFolderChange(tree, [completion] { completion(); });
+    return completion.future();
+}
+
+void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree, Done done)
+{
+    if (m_isUnavailable || operations > 0) {
+        if (tree)
+            applyTree(*tree);
+        done();
+        return;
+    }
+    struct DiskState
+    {
+        std::optional<QByteArray> bytes;
+        std::optional<FileTimestamp> modified;
+        bool exists = false;
+    };
+    QList<std::shared_ptr<PageDocument>> candidates;
+    QStringList paths;
+    for (const auto &[pageID, document] : m_documents->documents()) {
+        if (document->awaitingName() || document->isWriting())
+            continue;
+        candidates.append(document);
+        paths.append(document->fileURL().toLocalFile());
+    }
+    QFuture<QList<DiskState>> read = runDetached([paths] {
+        QList<DiskState> states;
+        for (const QString &path : paths) {
+            DiskState state;
+            state.bytes = readBytes(path);
+            FileResult<FileTimestamp> modified = FileAttributes::modificationTime(path);
+            if (auto *time = std::get_if<FileTimestamp>(&modified))
+                state.modified = *time;
+            state.exists = QFileInfo::exists(path);
+            states.append(state);
+        }
+        return states;
+    });
+    whenFinished(this, read, [this, tree, done, candidates](std::optional<QList<DiskState>> read) {
+        const QList<DiskState> states = read.value_or(QList<DiskState>());
+        if (states.size() != candidates.size()) {
+            done();
+            return;
+        }
+        QList<std::shared_ptr<PageDocument>> missing;
+        for (qsizetype index = 0; index < candidates.size(); ++index) {
+            if (!states[index].exists)
+                missing.append(candidates[index]);
+        }
+        auto finish = [this, tree, done, candidates, states, missing](QHash<PageDocument *, Move> moves) {
+            for (qsizetype index = 0; index < candidates.size(); ++index) {
+                if (states[index].bytes)
+                    candidates[index]->diskChanged(*states[index].bytes, states[index].modified);
+            }
+            QHash<QString, QString> pageMoves;
+            for (const std::shared_ptr<PageDocument> &document : missing) {
+                const auto move = moves.constFind(document.get());
+                if (move != moves.cend()) {
+                    pageMoves.insert(document->pageID(), move->pageID);
+                    document->movedOnDisk(move->pageID, move->fileURL, move->place);
+                } else if (!document->awaitingName() && document->state().kind != PageDocumentState::Kind::deleted) {
+                    document->cancelAutosaveTask();
+                    document->cancelNoticeTask();
+                    document->setState(PageDocumentState::deleted());
+                }
+            }
+            m_documents->applyMoves(pageMoves);
+            if (tree)
+                applyTree(*tree);
+            if (!pageMoves.isEmpty()) {
+                QVariantMap movesInfo;
+                for (auto it = pageMoves.cbegin(); it != pageMoves.cend(); ++it)
+                    movesInfo.insert(it.key(), it.value());
+                NotificationHub::instance().postPagesMovedOutside(
+                    {{NotificationHub::folderKey, m_id.rawValue}, {NotificationHub::movesKey, movesInfo}});
+            }
+            done();
+        };
+        if (missing.isEmpty())
+            finish({});
+        else
+            findMovedDocuments(missing, tree.value_or(m_tree), finish);
+    });
+}
+
+void OpenFolder::findMovedDocuments(const QList<std::shared_ptr<PageDocument>> &missing,
+                                    const DocumentationTree &tree,
+                                    std::function<void(QHash<PageDocument *, Move>)> done)
+{
+    struct Digest
+    {
+        QString filePath;
+        QString pageID;
+        QByteArray hash;
+    };
+    const QString prefix = rootPrefix(m_url);
+    QSet<QString> claimed;
+    for (const auto &[pageID, document] : m_documents->documents())
+        claimed.insert(standardisedPath(document->fileURL()));
+    QList<std::pair<QString, QString>> unclaimed;
+    const DocumentationTree::FileTable fileTable = tree.fileTable();
+    for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it) {
+        if (!claimed.contains(prefix + it.key()))
+            unclaimed.append({it.key(), it.value()});
+    }
+    QFuture<QList<Digest>> digests = runDetached([prefix, unclaimed] {
+        QList<Digest> result;
+        for (const auto &[filePath, pageID] : unclaimed) {
+            if (std::optional<QByteArray> bytes = readBytes(prefix + filePath))
+                result.append({filePath, pageID, CoordinatedPageWriter::hash(*bytes)});
+        }
+        return result;
+    });
+    const QUrl root = m_url;
+    whenFinished(this, digests, [missing, tree, root, done](std::optional<QList<Digest>> digests) {
+        QHash<PageDocument *, Move> moves;
+        QSet<QString> taken; // one file becomes the new place of at most one document
+        for (const std::shared_ptr<PageDocument> &document : missing) {
+            const Digest *match = nullptr;
+            int matches = 0;
+            for (const Digest &digest : digests.value_or(QList<Digest>())) {
+                if (digest.hash == document->baseHash()) {
+                    ++matches;
+                    match = &digest;
+                }
+            }
+            if (matches != 1 || taken.contains(match->filePath))
+                continue;
+            taken.insert(match->filePath);
+            moves.insert(document.get(),
+                         Move{match->pageID, fileURLIn(root, match->filePath), placeTitle(tree, match->pageID)});
+        }
+        done(moves);
+    });
+}
+
+} // namespace Tarvel
