@@ -1,12 +1,10 @@
 #include "FileOps/LinkRewrites_p.h"
 
-#include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
 #include "Workspace/LinkRewritePlanner.h"
 #include "Workspace/WorkspaceText.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -55,12 +53,6 @@ public:
 private:
     QList<QByteArray> m_names;
 };
-
-bool reachesSameTarget(const LinkTarget &a, const LinkTarget &b)
-{
-    return a.tag == LinkTarget::Tag::documentation && b.tag == LinkTarget::Tag::documentation
-           && WorkspaceText::same(a.path, b.path) && a.anchor == b.anchor && a.query == b.query;
-}
 
 // The links of recently planned pages by path, kept with the bytes they came from
 // (holding those bytes keeps their address unique): the rename sheet plans again on
@@ -123,31 +115,12 @@ Plan plan(const QList<PageOperation::Move> &moves, const PageSnapshot &snapshot)
         else if (!filter.mayLink(page.value()))
             continue;
 
-        // The rule of LinkRewritePlanner::plan, over cached links.
         QList<Edit> edits;
-        QSet<qsizetype> editedStarts;
-        for (const PageLink &link : cachedLinks(path, page.value())) {
-            const LinkTarget target = LinkTarget::classify(link.destination, path);
-            if (target.tag != LinkTarget::Tag::documentation || !link.destinationRange)
-                continue;
-            const QString movedTarget = LinkRewritePlanner::movedPath(target.path, planned);
-            if (!pageMoves && WorkspaceText::same(movedTarget, target.path))
-                continue;
-            LinkTarget expected = target;
-            expected.path = movedTarget;
-            if (reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected))
-                continue;
-            if (editedStarts.contains(link.destinationRange->start))
-                continue; // reference links share their definition's destination
-            editedStarts.insert(link.destinationRange->start);
-            const QString replacement = LinkRewritePlanner::rewrittenDestination(
-                link.destination, link.isAngleBracketed, movedPage, movedTarget, target.anchor, target.query);
-            edits.append({*link.destinationRange, replacement.toUtf8()});
-        }
-        if (edits.isEmpty())
-            continue;
-        std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.range.start < b.range.start; });
-        result.edits.insert(movedPage, edits);
+        for (const LinkRewritePlanner::Edit &edit :
+             LinkRewritePlanner::editsForPage(path, movedPage, cachedLinks(path, page.value()), planned))
+            edits.append({edit.range, edit.replacement.toUtf8()});
+        if (!edits.isEmpty())
+            result.edits.insert(movedPage, edits);
     }
     return result;
 }

@@ -112,6 +112,46 @@ QString rewrittenDestination(const QString &oldDestination, bool isAngleBrackete
     return decoded;
 }
 
+QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QList<PageLink> &links,
+                         const QList<Move> &moves, QList<Unresolved> *unresolved)
+{
+    const bool pageMoves = !WorkspaceText::same(movedPage, page);
+    QList<Edit> edits;
+    QSet<qsizetype> editedStarts;
+    for (const PageLink &link : links) {
+        const LinkTarget target = LinkTarget::classify(link.destination, page);
+        if (target.tag == LinkTarget::Tag::outside) {
+            if (pageMoves && unresolved)
+                unresolved->append({page, link.destination});
+            continue;
+        }
+        if (target.tag != LinkTarget::Tag::documentation)
+            continue;
+
+        const QString movedTarget = movedPath(target.path, moves);
+        if (!pageMoves && WorkspaceText::same(movedTarget, target.path))
+            continue;
+        LinkTarget expected = target;
+        expected.path = movedTarget;
+        if (reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected))
+            continue;
+        if (!link.destinationRange) {
+            if (unresolved)
+                unresolved->append({page, link.destination});
+            continue;
+        }
+        // Reference links that share a definition share its destination range.
+        if (editedStarts.contains(link.destinationRange->start))
+            continue;
+        editedStarts.insert(link.destinationRange->start);
+        edits.append({*link.destinationRange,
+                      rewrittenDestination(link.destination, link.isAngleBracketed, movedPage, movedTarget,
+                                           target.anchor, target.query)});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.range.start < b.range.start; });
+    return edits;
+}
+
 Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages)
 {
     Plan result;
@@ -120,47 +160,12 @@ Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages)
 
     for (const QString &page : std::as_const(paths)) {
         const QString movedPage = movedPath(page, moves);
-        const bool pageMoves = !WorkspaceText::same(movedPage, page);
-        if (pageMoves)
+        if (!WorkspaceText::same(movedPage, page))
             result.movedFiles.insert(page, movedPage);
-
         const MarkdownDocument document(pages.value(page), /*countsMarkers=*/false);
-        QList<Edit> edits;
-        QSet<qsizetype> editedStarts;
-        for (const PageLink &link : PageLinks::extract(document)) {
-            const LinkTarget target = LinkTarget::classify(link.destination, page);
-            if (target.tag == LinkTarget::Tag::outside) {
-                if (pageMoves)
-                    result.unresolved.append({page, link.destination});
-                continue;
-            }
-            if (target.tag != LinkTarget::Tag::documentation)
-                continue;
-
-            const QString movedTarget = movedPath(target.path, moves);
-            if (!pageMoves && WorkspaceText::same(movedTarget, target.path))
-                continue;
-            LinkTarget expected = target;
-            expected.path = movedTarget;
-            if (reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected))
-                continue;
-            if (!link.destinationRange) {
-                result.unresolved.append({page, link.destination});
-                continue;
-            }
-            // Reference links that share a definition share its destination range.
-            if (editedStarts.contains(link.destinationRange->start))
-                continue;
-            editedStarts.insert(link.destinationRange->start);
-            edits.append({*link.destinationRange,
-                          rewrittenDestination(link.destination, link.isAngleBracketed, movedPage, movedTarget,
-                                               target.anchor, target.query)});
-        }
-        if (edits.isEmpty())
-            continue;
-        std::sort(edits.begin(), edits.end(),
-                  [](const Edit &a, const Edit &b) { return a.range.start < b.range.start; });
-        result.edits.insert(movedPage, edits);
+        const QList<Edit> edits = editsForPage(page, movedPage, PageLinks::extract(document), moves, &result.unresolved);
+        if (!edits.isEmpty())
+            result.edits.insert(movedPage, edits);
     }
     return result;
 }

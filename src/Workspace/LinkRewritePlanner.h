@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/PageLink.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,6 +54,12 @@ struct Plan
 
 // pages: page path before the moves -> the page's bytes. Parses each page once.
 Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages);
+
+// The edits of one page whose links are already extracted: `page` is its path
+// before the moves, `movedPage` after. Links that cannot be rewritten are appended
+// to `unresolved` when it is given. Ascending and disjoint.
+QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QList<PageLink> &links,
+                         const QList<Move> &moves, QList<Unresolved> *unresolved = nullptr);
 
 // The path after the moves; the first move that matches decides.
 QString movedPath(const QString &path, const QList<Move> &moves);
