@@ -45,7 +45,9 @@ public:
     Kind quoteKind(const MarkdownNode &quote);
     std::optional<InlineRun> emptyQuoteRun(const MarkdownNode &quote, bool callout);
     Kind codeKind(const MarkdownNode &code);
+    RenderBlock::CodePosition codePosition(const MarkdownNode &code) const;
     RenderBlock::Table renderTable(const MarkdownNode &table);
+    std::optional<TextContainer> cellContainer(const MarkdownNode &cell, ByteRange content);
     std::optional<Kind> htmlBlockKind(const MarkdownNode &html);
 
     // Media.
