@@ -6,7 +6,7 @@
 #include "Preview/BreakChain.h"
 #include "Preview/RenderBlock.h"
 #include "Preview/RenderModel.h"
-#include "Preview/ResolvedLink.h"
+#include "Preview/LinkResolver.h"
 
 #include <QHash>
 #include <QList>

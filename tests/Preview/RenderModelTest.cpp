@@ -349,7 +349,7 @@ TEST(RenderModel, ReferenceDefinitionLookalikeHasNoContainer)
 
 TEST(RenderModel, LinkProblemsBecomeBrokenLinksWithMessages)
 {
-    const auto resolve = [](const QString &destination) -> ResolvedLink::Resolution {
+    const auto resolve = [](const QString &destination) -> LinkIndex::Resolution {
         if (destination == QLatin1String("Case.md"))
             return {ResolvedLink::Target::page(QStringLiteral("case.md")), ResolvedLink::Problem::caseMismatch("case.md")};
         if (destination == QLatin1String("../out.md"))
