@@ -17,7 +17,8 @@ Kind RenderContext::codeKind(const MarkdownNode &code)
 // The code text is matched line by line against the page bytes; any line that does
 // not match leaves the block without a container. Editing maps code back to bytes
 // with the page's own line ending, so a block whose breaks differ from it (a page of
-// mixed endings) is not editable either.
+// mixed endings) is not editable either. The library gives every CR LF and lone CR
+// of code text as one line feed, so such pages still match line by line.
 RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) const
 {
     const auto range = code.sourceRange();
@@ -48,8 +49,8 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     qsizetype fence = h;
     while (fence < lines.contentEnd(k) && bytes[fence] == ' ')
         ++fence;
-    const bool fenced = fence + 2 < bytes.size() && (bytes[fence] == '`' || bytes[fence] == '~') && bytes[fence + 1] == bytes[fence]
-        && bytes[fence + 2] == bytes[fence];
+    const bool fenced = fence + 2 < bytes.size() && (bytes[fence] == '`' || bytes[fence] == '~')
+        && bytes[fence + 1] == bytes[fence] && bytes[fence + 2] == bytes[fence];
     qsizetype firstLine = k;
     qsizetype prefixEnd = fence;
     if (fenced) {
