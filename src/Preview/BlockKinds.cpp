@@ -245,48 +245,6 @@ std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote,
     return run;
 }
 
-// Code is shown with its language and text; it is not yet editable in place.
-Kind RenderContext::codeKind(const MarkdownNode &code)
-{
-    const QString info = QString::fromUtf8(code.fenceInfo());
-    QString text = QString::fromUtf8(code.literal());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return Kind::code(info.isEmpty() ? std::nullopt : std::optional<QString>(info), text, {});
-}
-
-// Cells are shown with their runs; they are not yet editable in place.
-RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
-{
-    RenderBlock::Table table;
-    for (MarkdownNode::Alignment alignment : tableNode.tableAlignments()) {
-        switch (alignment) {
-        case MarkdownNode::Alignment::Center: table.alignments.append(RenderBlock::Table::Alignment::center); break;
-        case MarkdownNode::Alignment::Right: table.alignments.append(RenderBlock::Table::Alignment::trailing); break;
-        default: table.alignments.append(RenderBlock::Table::Alignment::leading); break;
-        }
-    }
-    auto cellRuns = [&](const MarkdownNode &cell) {
-        linkCount = 0;
-        QList<InlineRun> runs;
-        bool underline = false;
-        appendInlineRuns(cell, {}, std::nullopt, std::nullopt, underline, runs);
-        breakChain.reset();
-        cellEscapes.clear();
-        return mergedRuns(runs);
-    };
-    for (MarkdownNode row = tableNode.firstChild(); row; row = row.next()) {
-        QList<QList<InlineRun>> cells;
-        for (MarkdownNode cell = row.firstChild(); cell; cell = cell.next())
-            cells.append(cellRuns(cell));
-        if (row.isTableHeaderRow())
-            table.header = cells;
-        else
-            table.rows.append(cells);
-    }
-    return table;
-}
-
 std::optional<Kind> RenderContext::htmlBlockKind(const MarkdownNode &html)
 {
     const auto range = html.sourceRange();

@@ -50,7 +50,8 @@ RenderLink RenderContext::renderLink(const QString &destination) const
 {
     RenderLink link;
     link.destination = destination;
-    const ResolvedLink::Resolution resolution = resolve ? resolve(destination) : ResolvedLink::Resolution{};
+    const LinkIndex::Resolution resolution = resolve ? resolve(destination)
+                                                    : LinkIndex::Resolution{ResolvedLink::Target::missing({}), {}};
     if (resolution.problem) {
         link.problem = linkProblemMessage(*resolution.problem, destination);
         return link;
@@ -67,7 +68,7 @@ RenderLink RenderContext::renderLink(const QString &destination) const
             link.target = RenderLink::Target::external(url);
         break;
     }
-    case Tag::sameDocument: link.target = RenderLink::Target::sameDocument(target.text); break;
+    case Tag::sameDocument: link.target = RenderLink::Target::sameDocument(target.anchor.value_or(QString())); break;
     case Tag::outside:
     case Tag::missing: break;
     }
@@ -78,7 +79,7 @@ std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) cons
 {
     if (!resolve)
         return std::nullopt;
-    const ResolvedLink::Resolution resolution = resolve(destination);
+    const LinkIndex::Resolution resolution = resolve(destination);
     if (resolution.target.tag != ResolvedLink::Target::Tag::file)
         return std::nullopt;
     const QString &path = resolution.target.text;

@@ -106,7 +106,7 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
     const auto range = byteRange(node);
     if (!destination.contains(QLatin1Char(' ')) && range && pageText(range->start, range->end).contains(QLatin1String("](<")))
         return std::nullopt;
-    const ResolvedLink::Resolution resolution = resolve(destination);
+    const LinkIndex::Resolution resolution = resolve(destination);
     if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
         return std::nullopt;
     RenderBlock::FileChip chip;

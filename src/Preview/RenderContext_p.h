@@ -6,7 +6,7 @@
 #include "Preview/BreakChain.h"
 #include "Preview/RenderBlock.h"
 #include "Preview/RenderModel.h"
-#include "Preview/ResolvedLink.h"
+#include "Preview/LinkResolver.h"
 
 #include <QHash>
 #include <QList>
@@ -45,7 +45,9 @@ public:
     Kind quoteKind(const MarkdownNode &quote);
     std::optional<InlineRun> emptyQuoteRun(const MarkdownNode &quote, bool callout);
     Kind codeKind(const MarkdownNode &code);
+    RenderBlock::CodePosition codePosition(const MarkdownNode &code) const;
     RenderBlock::Table renderTable(const MarkdownNode &table);
+    std::optional<TextContainer> cellContainer(const MarkdownNode &cell, ByteRange content);
     std::optional<Kind> htmlBlockKind(const MarkdownNode &html);
 
     // Media.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Preview/RenderBlock.h"
-#include "Preview/ResolvedLink.h"
+#include "Preview/LinkResolver.h"
 
 #include <QList>
 #include <QString>

@@ -83,7 +83,7 @@ TEST(Media, ImagePlacement)
 
 TEST(Media, FileChipWithProblemHasBrokenLink)
 {
-    const auto resolve = [](const QString &destination) -> ResolvedLink::Resolution {
+    const auto resolve = [](const QString &destination) -> LinkIndex::Resolution {
         return {ResolvedLink::Target::file(destination), ResolvedLink::Problem::caseMismatch(QStringLiteral("A.pdf"))};
     };
     const QList<RenderBlock> blocks = render("[A](a.pdf)\n", false, {}, resolve);

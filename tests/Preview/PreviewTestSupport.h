@@ -18,7 +18,7 @@ namespace Tarvel::Testing {
 
 // A folder where "*.md" paths are pages, "missing*" names nothing and every other
 // path is a file; destinations are classified relative to the page.
-inline ResolvedLink::Resolution fakeResolve(const QString &destination)
+inline LinkIndex::Resolution fakeResolve(const QString &destination)
 {
     using Target = ResolvedLink::Target;
     const LinkTarget target = LinkTarget::classify(destination, QStringLiteral("page.md"));

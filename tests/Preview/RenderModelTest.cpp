@@ -349,7 +349,7 @@ TEST(RenderModel, ReferenceDefinitionLookalikeHasNoContainer)
 
 TEST(RenderModel, LinkProblemsBecomeBrokenLinksWithMessages)
 {
-    const auto resolve = [](const QString &destination) -> ResolvedLink::Resolution {
+    const auto resolve = [](const QString &destination) -> LinkIndex::Resolution {
         if (destination == QLatin1String("Case.md"))
             return {ResolvedLink::Target::page(QStringLiteral("case.md")), ResolvedLink::Problem::caseMismatch("case.md")};
         if (destination == QLatin1String("../out.md"))
@@ -480,7 +480,9 @@ TEST(RenderModel, TableAlignmentsAndCells)
     ASSERT_EQ(table.rows[0].size(), 4);
     EXPECT_EQ(table.rows[0][0][0].style.rawValue, InlineRun::Style::code);
     EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)")}));
-    EXPECT_TRUE(table.rows[0][2].isEmpty());
+    ASSERT_EQ(table.rows[0][2].size(), 1);
+    EXPECT_TRUE(table.rows[0][2][0].text.isEmpty());
+    EXPECT_TRUE(table.rows[0][2][0].container);
 }
 
 TEST(RenderModel, CommentCountsAsContentBesideTheTitle)

@@ -13,7 +13,8 @@ using namespace Tarvel::Testing;
 namespace {
 
 // Every run list of a page with where it was found, nested kinds included.
-void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, QList<ByteRange> &tasks)
+void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, QList<ByteRange> &tasks,
+                 QList<RenderBlock::Kind> &code)
 {
     using Tag = RenderBlock::Kind::Tag;
     switch (kind.tag()) {
@@ -25,14 +26,14 @@ void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, 
     case Tag::quote:
     case Tag::callout:
         for (const auto &child : kind.content())
-            collectRuns(child, lists, tasks);
+            collectRuns(child, lists, tasks, code);
         break;
     case Tag::list:
         for (const auto &item : kind.items()) {
             if (item.taskMarker)
                 tasks.append(*item.taskMarker);
             for (const auto &child : item.content)
-                collectRuns(child, lists, tasks);
+                collectRuns(child, lists, tasks, code);
         }
         break;
     case Tag::table:
@@ -46,6 +47,9 @@ void collectRuns(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &lists, 
     case Tag::footnotes:
         for (const auto &note : kind.footnoteList())
             lists.append(note.runs);
+        break;
+    case Tag::code:
+        code.append(kind);
         break;
     default:
         break;
@@ -89,8 +93,51 @@ bool spellsOut(const QString &runs, const QString &bytes)
     return q == runs.size();
 }
 
+// A code container's bytes, line by line, are its prefix bytes (blanks and ">"
+// as the continuation prefix has them) and then exactly that line of the code text.
+void checkCodeContainer(const RenderBlock::Kind &code, const QByteArray &page)
+{
+    const TextContainer container = *code.editable().container;
+    const QByteArray text = code.text().toUtf8();
+    ASSERT_GE(container.byteRange.start, 0);
+    ASSERT_LE(container.byteRange.end, page.size());
+    EXPECT_EQ(container.blockRange, container.byteRange);
+    if (container.opensLine) {
+        EXPECT_TRUE(container.byteRange.isEmpty());
+        EXPECT_TRUE(text.isEmpty());
+        const qsizetype at = container.byteRange.start;
+        EXPECT_TRUE(at > 0 && (page[at - 1] == '\n' || page[at - 1] == '\r')) << at;
+        return;
+    }
+    QList<QByteArray> lines;
+    QByteArray line;
+    const QByteArray bytes = page.mid(container.byteRange.start, container.byteRange.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            lines.append(line);
+            line.clear();
+        } else {
+            line += bytes[i];
+        }
+    }
+    lines.append(line);
+    const QList<QByteArray> codeLines = text.split('\n');
+    ASSERT_EQ(lines.size(), codeLines.size()) << "code: " << text.constData() << "\n bytes: " << bytes.constData();
+    ASSERT_EQ(container.codePrefixes.size(), codeLines.size());
+    const QByteArray prefix = container.continuationPrefix.toUtf8();
+    for (qsizetype j = 0; j < lines.size(); ++j) {
+        const qsizetype skip = j == 0 ? 0 : container.codePrefixes[j];
+        ASSERT_LE(skip, lines[j].size());
+        EXPECT_EQ(lines[j].left(skip), prefix.left(skip)) << "line " << j;
+        EXPECT_EQ(lines[j].mid(skip), codeLines[j]) << "line " << j;
+    }
+}
+
 // For every text container: its runs, with atoms standing for their source, spell
-// out exactly the bytes of its range; task markers sit between "[" and "]".
+// out exactly the bytes of its range (code: line by line after the prefixes); task
+// markers sit between "[" and "]".
 } // namespace
 
 void checkRenderedPage(const QByteArray &page, const QString &name)
@@ -99,8 +146,13 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
     const QList<RenderBlock> blocks = render(page, true);
     QList<QList<InlineRun>> lists;
     QList<ByteRange> tasks;
+    QList<RenderBlock::Kind> code;
     for (const RenderBlock &block : blocks)
-        collectRuns(block.kind, lists, tasks);
+        collectRuns(block.kind, lists, tasks, code);
+    for (const RenderBlock::Kind &kind : code) {
+        if (kind.editable().container)
+            checkCodeContainer(kind, page);
+    }
     for (const QList<InlineRun> &runs : lists) {
         qsizetype i = 0;
         while (i < runs.size()) {
@@ -146,6 +198,28 @@ TEST(RenderProperty, FixturePagesMapShownTextToTheirBytes)
         ++pages;
     }
     EXPECT_GT(pages, 0);
+}
+
+// The fixtures above must not pass by leaving code and cells uneditable.
+TEST(RenderProperty, FixtureCodeAndEscapedPipeCellsAreEditable)
+{
+    for (const char *name : {"render-code-crlf.md", "render-code-tables.md"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(TARVEL_FIXTURES "/pages/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QList<InlineRun>> lists;
+        QList<ByteRange> tasks;
+        QList<RenderBlock::Kind> code;
+        for (const RenderBlock &block : render(file.readAll()))
+            collectRuns(block.kind, lists, tasks, code);
+        EXPECT_GE(code.size(), 4);
+        for (const RenderBlock::Kind &kind : code)
+            EXPECT_TRUE(kind.editable().container) << kind.text().toStdString();
+        const qsizetype escapedCells = std::count_if(lists.begin(), lists.end(), [](const QList<InlineRun> &runs) {
+            return !runs.isEmpty() && runs.first().container && shown(runs).contains(QLatin1Char('|'));
+        });
+        EXPECT_GE(escapedCells, 3);
+    }
 }
 
 TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)

@@ -18,6 +18,8 @@ TEST(RenderProperty, RandomPagesMapShownTextToTheirBytes)
         "[l\ntext](x.md) ", "![i](p.png) ", "<u>u</u> ", "<br> ", "<span> ", "www.a.org ", "[^n] ", "a\\\n",
         "b  \n", "c\n", "\n", "> ", "- ", "- [ ] ", "1. ", "  ", "# ", "~~s~~ ", "`x\ny` ", "[r][d] ", "\t",
         "[d]: y.md\n", "[^n]: note\n", "> [!NOTE]\n", "```\ncode\n```\n", "| a | b |\n|---|---|\n| c | d |\n",
+        "| a \\| b | `c` |\n|--|--|\n| \\| | |\n", "> ```\n> x\n>\n> y\n> ```\n", "    code\n", "~~~ js\r\nz\r\n~~~\r\n",
+        "```\n```\n", "\r\n",
     };
     QRandomGenerator random(20261215);
     for (int page = 0; page < 400; ++page) {

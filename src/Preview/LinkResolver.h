@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Workspace/LinkIndex.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace Tarvel {
+
+// Resolves a destination exactly as written in the page being rendered; callers
+// bind it to the folder's link index. Called synchronously on the caller's thread.
+using LinkResolver = std::function<LinkIndex::Resolution(const QString &destination)>;
+
+} // namespace Tarvel
