@@ -33,7 +33,7 @@ QByteArray pageOfBlocks(int blocks, int definitions = 0)
     return page;
 }
 
-ResolvedLink::Resolution resolve(const QString &destination)
+LinkIndex::Resolution resolve(const QString &destination)
 {
     if (destination.startsWith(QLatin1String("http")))
         return {ResolvedLink::Target::external(destination), {}};
