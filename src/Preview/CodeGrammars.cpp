@@ -1,0 +1,210 @@
+#include "Preview/CodeGrammars_p.h"
+
+#include <initializer_list>
+
+namespace Tarvel::CodeHighlighter {
+
+namespace {
+
+using StringDelimiter = Grammar::StringDelimiter;
+
+QSet<QString> keywordSet(const char *words)
+{
+    QSet<QString> set;
+    for (const QString &word : QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        set.insert(word);
+    return set;
+}
+
+QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options)
+{
+    // \d, \s and \b keep their Unicode meaning.
+    QRegularExpression expression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
+    expression.optimize();
+    return expression;
+}
+
+Grammar::Rule rule(const char *pattern, int group, Kind kind, std::optional<QChar> afterLast = {})
+{
+    return {compiled(QString::fromLatin1(pattern), QRegularExpression::MultilineOption), group, kind, afterLast};
+}
+
+StringDelimiter delimiter(const char *text, bool escapes)
+{
+    return {QString::fromLatin1(text), QString::fromLatin1(text), escapes};
+}
+
+// Rows 1 to 7: C-like comments, case-sensitive keywords, capitalised types.
+Grammar cLike(QList<StringDelimiter> strings, const char *keywords)
+{
+    Grammar grammar;
+    grammar.lineComments = {QStringLiteral("//")};
+    grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    grammar.strings = std::move(strings);
+    grammar.keywords = keywordSet(keywords);
+    grammar.types = true;
+    return grammar;
+}
+
+Grammar hashCommented(QList<StringDelimiter> strings, const char *keywords)
+{
+    Grammar grammar;
+    grammar.lineComments = {QStringLiteral("#")};
+    grammar.strings = std::move(strings);
+    grammar.keywords = keywordSet(keywords);
+    return grammar;
+}
+
+const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimiter("'", true)};
+
+QList<GrammarEntry> buildTable()
+{
+    QList<GrammarEntry> table;
+    auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar) {
+        for (const char *word : words)
+            table.append({QString::fromLatin1(word), grammar});
+    };
+
+    add({"swift"},
+        cLike({delimiter("\"\"\"", true), delimiter("\"", true), delimiter("'", true)},
+              "actor any as associatedtype async await break case catch class continue default defer deinit do "
+              "else enum extension fallthrough false fileprivate final for func guard if import in init inout "
+              "internal is lazy let mutating nil nonisolated open operator override private protocol public "
+              "repeat rethrows return self Self some static struct subscript super switch throw throws true try "
+              "typealias var weak where while"));
+    add({"kotlin", "kt", "kts"},
+        cLike({delimiter("\"\"\"", false), delimiter("\"", true), delimiter("'", true)},
+              "as break by class companion const continue data do else enum false for fun if import in "
+              "interface internal is lateinit null object open override package private protected public "
+              "return sealed super suspend this throw true try typealias val var when while"));
+    add({"java", "groovy", "scala"},
+        cLike(quotesWithEscapes,
+              "abstract boolean break byte case catch char class continue default do double else enum extends "
+              "false final finally float for if implements import instanceof int interface long new null "
+              "package private protected public return short static super switch synchronized this throw "
+              "throws true try var void volatile while"));
+    add({"javascript", "js", "jsx", "typescript", "ts", "tsx", "mjs"},
+        cLike({delimiter("`", true), delimiter("\"", true), delimiter("'", true)},
+              "async await break case catch class const continue debugger default delete do else enum export "
+              "extends false finally for from function if implements import in instanceof interface let new "
+              "null of private protected public readonly return static super switch this throw true try type "
+              "typeof undefined var void while yield"));
+    add({"go", "golang"},
+        cLike({delimiter("`", false), delimiter("\"", true), delimiter("'", true)},
+              "break case chan const continue default defer else fallthrough false for func go goto if import "
+              "interface map nil package range return select struct switch true type var"));
+    add({"rust", "rs"},
+        cLike(quotesWithEscapes,
+              "as async await break const continue crate else enum extern false fn for if impl in let loop "
+              "match mod move mut pub ref return self Self static struct super trait true type unsafe use "
+              "where while"));
+    add({"c", "h", "cpp", "c++", "cc", "hpp", "objc", "cs", "csharp", "c#"},
+        cLike(quotesWithEscapes,
+              "auto bool break case catch char class const continue default delete do double else enum extern "
+              "false float for goto if inline int long namespace new nullptr private protected public return "
+              "short signed sizeof static struct switch template this throw true try typedef typename union "
+              "unsigned using virtual void volatile while var string null using"));
+
+    Grammar python = hashCommented({delimiter("\"\"\"", true), delimiter("'''", true), delimiter("\"", true),
+                                    delimiter("'", true)},
+                                   "False None True and as assert async await break class continue def del "
+                                   "elif else except finally for from global if import in is lambda nonlocal "
+                                   "not or pass raise return try while with yield self");
+    python.types = true;
+    add({"python", "py"}, python);
+
+    Grammar ruby = hashCommented(quotesWithEscapes,
+                                 "alias and begin break case class def defined do else elsif end ensure false "
+                                 "for if in module next nil not or redo rescue retry return self super then "
+                                 "true undef unless until when while yield");
+    ruby.types = true;
+    add({"ruby", "rb"}, ruby);
+
+    Grammar shell = hashCommented(quotesWithEscapes,
+                                  "if then else elif fi for in do done while until case esac function return "
+                                  "export local echo exit set unset source");
+    shell.rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
+    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell);
+
+    add({"dockerfile", "docker"},
+        hashCommented(quotesWithEscapes, "FROM RUN CMD LABEL EXPOSE ENV ADD COPY ENTRYPOINT VOLUME USER WORKDIR "
+                                         "ARG ONBUILD STOPSIGNAL HEALTHCHECK SHELL AS"));
+
+    Grammar sql;
+    sql.lineComments = {QStringLiteral("--")};
+    sql.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    sql.strings = {delimiter("'", false)};
+    sql.keywords = keywordSet("select from where and or not insert into values update set delete create table "
+                              "alter drop index primary key foreign references join left right inner outer on as "
+                              "group by order having limit offset distinct null is in like between case when "
+                              "then else end union all exists default unique view returning with");
+    sql.caseInsensitiveKeywords = true;
+    add({"sql", "postgresql", "mysql"}, sql);
+
+    Grammar yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
+    yaml.rules = {rule(R"(^[ \t-]*([A-Za-z0-9_.\-/]+)\s*:(?=\s|$))", 1, Kind::key)};
+    add({"yaml", "yml"}, yaml);
+
+    Grammar json;
+    json.keywords = keywordSet("true false null");
+    // A string body is possessive: it can be followed by its closing quote only at
+    // its longest, so giving characters back never finds a match, and a deep
+    // backtracking stack made long strings fail to match at all. (*SKIP) restarts a
+    // failed attempt at the body's end: every quote inside the body is escaped, and
+    // an attempt from one of them scans on to the same end and fails the same way,
+    // so skipping them keeps the matches and makes the scan linear.
+    json.rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
+                  rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
+    add({"json"}, json);
+    json.lineComments = {QStringLiteral("//")};
+    add({"jsonc", "json5"}, json);
+
+    Grammar markup;
+    markup.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
+    markup.rules = {rule(R"(</?([A-Za-z][A-Za-z0-9:\-]*))", 1, Kind::keyword),
+                    rule(R"(\s([A-Za-z_:][A-Za-z0-9_:.\-]*)\s*=)", 1, Kind::key),
+                    rule(R"("[^"]*"|'[^']*')", 0, Kind::string)};
+    add({"html", "xml", "svg", "plist", "xhtml"}, markup);
+
+    Grammar css;
+    css.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    css.strings = quotesWithEscapes;
+    // A property is a name and a colon with no "{" anywhere after it. Matching
+    // after the last "{" replaces the look-ahead (?![^{]*\{), and the look-behind
+    // starts a match only where a name starts (a start inside a name finds the
+    // same colon or none); both keep the matches and make the scan linear.
+    css.rules = {rule(R"((?<![A-Za-z\-])([A-Za-z\-]+)\s*:)", 1, Kind::key, QLatin1Char('{')),
+                 rule(R"(#[0-9A-Fa-f]{3,8}\b)", 0, Kind::number)};
+    add({"css"}, css);
+    css.lineComments = {QStringLiteral("//")};
+    add({"scss", "less"}, css);
+
+    return table;
+}
+
+} // namespace
+
+const QList<GrammarEntry> &grammarTable()
+{
+    static const QList<GrammarEntry> table = buildTable();
+    return table;
+}
+
+const QRegularExpression &wordExpression()
+{
+    static const QRegularExpression expression =
+        compiled(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"), QRegularExpression::NoPatternOption);
+    return expression;
+}
+
+const QRegularExpression &numberExpression()
+{
+    // The digits are atomic: a number followed by a letter ("12px", "0xFFg") is no
+    // number at all rather than a shorter one that gave its last digit back.
+    static const QRegularExpression expression = compiled(
+        QStringLiteral(R"((?<![A-Za-z0-9_.])(?>0x[0-9A-Fa-f_]+|\d[\d_]*(?:\.\d+)?(?:[eE][+-]?\d+)?)(?![A-Za-z_]))"),
+        QRegularExpression::NoPatternOption);
+    return expression;
+}
+
+} // namespace Tarvel::CodeHighlighter

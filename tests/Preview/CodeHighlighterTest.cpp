@@ -1,0 +1,377 @@
+#include "Preview/CodeHighlighter.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpressionMatchIterator>
+
+#include <ostream>
+
+namespace Tarvel {
+namespace {
+
+using CodeHighlighter::Kind;
+using CodeHighlighter::Token;
+
+QString describe(Kind kind)
+{
+    switch (kind) {
+    case Kind::keyword: return QStringLiteral("keyword");
+    case Kind::string: return QStringLiteral("string");
+    case Kind::comment: return QStringLiteral("comment");
+    case Kind::number: return QStringLiteral("number");
+    case Kind::type: return QStringLiteral("type");
+    case Kind::key: return QStringLiteral("key");
+    }
+    return QStringLiteral("?");
+}
+
+// "kind(text)" per token in order, line feeds shown as \n.
+QString describe(const QString &code, const QList<Token> &tokens)
+{
+    QStringList parts;
+    for (const Token &token : tokens) {
+        QString text = code.mid(token.range.location, token.range.length);
+        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+        parts.append(describe(token.kind) + QLatin1Char('(') + text + QLatin1Char(')'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+struct HighlightCase
+{
+    const char *name;
+    const char *language;
+    const char *code;
+    const char *expected;
+};
+
+void PrintTo(const HighlightCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CodeHighlighterGrammar : public testing::TestWithParam<HighlightCase>
+{};
+
+TEST_P(CodeHighlighterGrammar, GivesTokenKindsOverTheirTexts)
+{
+    const HighlightCase &c = GetParam();
+    const QString code = QString::fromUtf8(c.code);
+    const QList<Token> tokens = CodeHighlighter::tokens(code, QString::fromUtf8(c.language));
+    EXPECT_EQ(describe(code, tokens).toStdString(), c.expected);
+}
+
+const HighlightCase grammarCases[] = {
+    {"Swift", "swift", "let s: String = \"let\\\"\" // let\nSelf.self _Foo 42",
+     "keyword(let) type(String) string(\"let\\\"\") comment(// let) keyword(Self) keyword(self) number(42)"},
+    {"SwiftTripleQuotesEscape", "swift", "\"\"\"a\\\"\"\"\" x", "string(\"\"\"a\\\"\"\"\")"},
+    {"KotlinTripleQuotesDoNotEscape", "kotlin", "fun f() { val x = \"\"\"a\\\"\"\" }",
+     "keyword(fun) keyword(val) string(\"\"\"a\\\"\"\")"},
+    {"Java", "java", "public class Foo { int x = 0x1F; } /* c */",
+     "keyword(public) keyword(class) type(Foo) keyword(int) number(0x1F) comment(/* c */)"},
+    {"ScriptBacktickStopsAtLineFeed", "ts", "let t = `a\nb` + 1", "keyword(let) string(`a) string(` + 1)"},
+    {"GoRawStringIgnoresBackslash", "golang", "s := `a\\` + \"b\\\"c\"", "string(`a\\`) string(\"b\\\"c\")"},
+    {"Rust", "rs", "fn main() -> Result<u8> { let mut x = 1_000; }",
+     "keyword(fn) type(Result) keyword(let) keyword(mut) number(1_000)"},
+    {"C", "c", "#include <stdio.h>\nint main(void) { return 0; } // done",
+     "keyword(int) keyword(void) keyword(return) number(0) comment(// done)"},
+    {"CSharpWord", "c#", "using System; string s = null;", "keyword(using) type(System) keyword(string) keyword(null)"},
+    {"PythonTripleQuotesSpanLines", "python", "def f():\n    \"\"\"doc\nstring\"\"\"\n    return None # x",
+     "keyword(def) string(\"\"\"doc\\nstring\"\"\") keyword(return) keyword(None) comment(# x)"},
+    {"PythonUnclosedQuoteEndsBeforeLineFeed", "py", "x = \"abc\nTrue", "string(\"abc) keyword(True)"},
+    {"Ruby", "ruby", "class Foo < Bar\n  def x; nil end # c\nend",
+     "keyword(class) type(Foo) type(Bar) keyword(def) keyword(nil) keyword(end) comment(# c) keyword(end)"},
+    {"ShellVariables", "bash", "export P=\"$HOME\" # $c\necho ${HOME} $PATH",
+     "keyword(export) string(\"$HOME\") comment(# $c) keyword(echo) key(${HOME}) key($PATH)"},
+    {"ShellHasNoTypes", "sh", "Foo if", "keyword(if)"},
+    {"DockerfileUpperCaseOnly", "dockerfile", "FROM alpine AS base\nfrom x\nRUN echo \"hi\" # c",
+     "keyword(FROM) keyword(AS) keyword(RUN) string(\"hi\") comment(# c)"},
+    {"SqlCaseInsensitiveAndNoEscapes", "sql", "SELECT a FROM t WHERE b = 'x\\' -- c\n/* d */ select 1",
+     "keyword(SELECT) keyword(FROM) keyword(WHERE) string('x\\') comment(-- c) comment(/* d */) keyword(select) "
+     "number(1)"},
+    {"YamlKeysAndWords", "yml", "- name: x\nenabled: yes # c\nmode: on\nurl: http://x",
+     "key(name) key(enabled) keyword(yes) comment(# c) key(mode) keyword(on) key(url)"},
+    {"JsonKeysStringsAndWords", "json", "{\"name\": \"x\", \"n\": 12, \"ok\": true, \"e\": \"a\\\"b\"}",
+     "key(\"name\") string(\"x\") key(\"n\") number(12) key(\"ok\") keyword(true) key(\"e\") string(\"a\\\"b\")"},
+    {"JsonEscapedQuotesInKeysAndValues", "json", "{\"a\\\"b\": \"c\\\"d\", \"e\": 1}",
+     "key(\"a\\\"b\") string(\"c\\\"d\") key(\"e\") number(1)"},
+    {"JsonHasNoComments", "json", "// null", "keyword(null)"},
+    {"JsoncLineComments", "jsonc", "// c\n{\"a\": null}", "comment(// c) key(\"a\") keyword(null)"},
+    {"RuleMatchPartlyInCommentIsDropped", "json5", "{\"a//b\": 1}", "comment(//b\": 1})"},
+    {"Html", "html", "<!-- <b> --><a href=\"x\" class='y'>Hi</a>",
+     "comment(<!-- <b> -->) keyword(a) key(href) string(\"x\") key(class) string('y') keyword(a)"},
+    {"XmlUnclosedComment", "svg", "<svg/><!-- a=\"b\"", "keyword(svg) comment(<!-- a=\"b\")"},
+    {"CssLastDeclaration", "css", "color: #fff;", "key(color) number(#fff)"},
+    {"CssSelectorBeforeBraceIsNoKey", "css", "a:hover { color: #fff; }", "key(color) number(#fff)"},
+    {"CssOnlyAfterLastBrace", "css", "a { color: red; }\nb { margin: 0; }", "key(margin) number(0)"},
+    {"CssHasNoLineComments", "css", "// x: 1", "key(x) number(1)"},
+    {"ScssLineComments", "scss", "// x: 1\n$y: 2px 3;", "comment(// x: 1) key(y) number(3)"},
+    {"NumbersNeedWordBoundaries", "swift", "x1 id2.5 1.5e-3 0xFF_FF 7",
+     "number(1.5e-3) number(0xFF_FF) number(7)"},
+    {"NumberFollowedByLetterIsNoNumber", "go", "12px 0xFFg 1.5em 3", "number(3)"},
+    {"WordAfterUnderscoreIsNoType", "swift", "_Foo Foo_ foo", "type(Foo_)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grammars, CodeHighlighterGrammar, testing::ValuesIn(grammarCases),
+                         [](const testing::TestParamInfo<HighlightCase> &info) { return info.param.name; });
+
+struct LanguageCase
+{
+    const char *name;
+    std::optional<QString> language;
+    bool highlights;
+};
+
+void PrintTo(const LanguageCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CodeHighlighterLanguage : public testing::TestWithParam<LanguageCase>
+{};
+
+TEST_P(CodeHighlighterLanguage, ChoosesTheGrammarOfTheFirstWord)
+{
+    const QString code = QStringLiteral("def x(): return 1 # c");
+    const QList<Token> tokens = CodeHighlighter::tokens(code, GetParam().language);
+    if (GetParam().highlights)
+        EXPECT_EQ(describe(code, tokens), QStringLiteral("keyword(def) keyword(return) number(1) comment(# c)"));
+    else
+        EXPECT_TRUE(tokens.isEmpty()) << describe(code, tokens).toStdString();
+}
+
+const LanguageCase languageCases[] = {
+    {"NoLanguage", std::nullopt, false},
+    {"Empty", QString(), false},
+    {"OnlySpaces", QStringLiteral("   \t"), false},
+    {"Diff", QStringLiteral("diff"), false},
+    {"Toml", QStringLiteral("toml"), false},
+    {"Php", QStringLiteral("php"), false},
+    {"ObjectiveC", QStringLiteral("objectivec"), false},
+    {"ObjCWithDash", QStringLiteral("obj-c"), false},
+    {"Capitalised", QStringLiteral("Python"), true},
+    {"UpperCaseAlias", QStringLiteral("PY"), true},
+    {"InfoWithAttributes", QStringLiteral("python title=x.py"), true},
+    {"LeadingWhitespace", QStringLiteral("\u00A0 python\tx"), true},
+    {"SecondWordIsIgnored", QStringLiteral("text python"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, CodeHighlighterLanguage, testing::ValuesIn(languageCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
+
+TEST(CodeHighlighter, GrammarLookupTrimsSpacesAndTabsAndIgnoresCase)
+{
+    EXPECT_TRUE(CodeHighlighter::grammar(QStringLiteral(" \tKT ")).has_value());
+    EXPECT_FALSE(CodeHighlighter::grammar(QStringLiteral("\nkt")).has_value());
+    EXPECT_FALSE(CodeHighlighter::grammar(QStringLiteral("markdown")).has_value());
+    const auto sql = CodeHighlighter::grammar(QStringLiteral("MySQL"));
+    ASSERT_TRUE(sql.has_value());
+    EXPECT_TRUE(sql->caseInsensitiveKeywords);
+    EXPECT_EQ(sql->keywords.size(), 53);
+    const auto c = CodeHighlighter::grammar(QStringLiteral("cpp"));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->keywords.size(), 54); // "using" is listed twice
+}
+
+TEST(CodeHighlighter, EmptyCodeGivesNoTokens)
+{
+    EXPECT_TRUE(CodeHighlighter::tokens(QString(), QStringLiteral("swift")).isEmpty());
+}
+
+struct RangeCase
+{
+    const char *name;
+    const char *language;
+    const char *code;
+    Token expected;
+};
+
+void PrintTo(const RangeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CodeHighlighterRange : public testing::TestWithParam<RangeCase>
+{};
+
+TEST_P(CodeHighlighterRange, GivesTheFirstTokenExactly)
+{
+    const RangeCase &c = GetParam();
+    const QList<Token> tokens = CodeHighlighter::tokens(QString::fromUtf8(c.code), QString::fromUtf8(c.language));
+    ASSERT_FALSE(tokens.isEmpty());
+    EXPECT_EQ(tokens.first(), c.expected);
+}
+
+const RangeCase rangeCases[] = {
+    {"EscapedQuoteInsideString", "swift", "\"a\\\"b\" x", {{0, 6}, Kind::string}},
+    {"SqlBackslashDoesNotEscape", "sql", "'a\\' x", {{0, 4}, Kind::string}},
+    {"UnclosedBlockCommentRunsToEnd", "java", "/* a\nb", {{0, 6}, Kind::comment}},
+    {"UnclosedTripleQuotesRunToEnd", "python", "'''a\nb\n", {{0, 7}, Kind::string}},
+    {"LineCommentKeepsCarriageReturn", "ruby", "# a\r\nx", {{0, 4}, Kind::comment}},
+    {"UnclosedStringKeepsCarriageReturn", "rust", "\"ab\r\ncd", {{0, 4}, Kind::string}},
+    {"BackslashCarriesStringOverLineFeed", "js", "'a\\\nb' c", {{0, 6}, Kind::string}},
+    {"EscapeAtTheEndStopsAtTheEnd", "kotlin", "'a\\", {{0, 3}, Kind::string}},
+    {"OffsetsCountUtf16Units", "swift", "\"\U0001F600\" 1", {{0, 4}, Kind::string}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CodeHighlighterRange, testing::ValuesIn(rangeCases),
+                         [](const testing::TestParamInfo<RangeCase> &info) { return info.param.name; });
+
+TEST(CodeHighlighter, LoneSurrogateInTheCodeStillGivesTokens)
+{
+    QString code = QStringLiteral("x let");
+    code[0] = QChar(0xD800);
+    const QList<Token> tokens = CodeHighlighter::tokens(code, QStringLiteral("swift"));
+    ASSERT_EQ(tokens.size(), 1);
+    EXPECT_EQ(tokens.first(), (Token{{2, 3}, Kind::keyword}));
+}
+
+// A deep backtracking stack once made a long string fail to match at all.
+TEST(CodeHighlighter, LongJsonStringIsOneToken)
+{
+    const QString name = QStringLiteral("\"") + QString(200 * 1024, QLatin1Char('a')) + QStringLiteral("\"");
+    const QString code = QStringLiteral("{") + name + QStringLiteral(": ") + name + QStringLiteral("}");
+    const QList<Token> tokens = CodeHighlighter::tokens(code, QStringLiteral("json"));
+    const QList<Token> expected = {{{1, name.size()}, Kind::key}, {{name.size() + 3, name.size()}, Kind::string}};
+    EXPECT_EQ(tokens, expected);
+}
+
+// One word per grammar, and the second form of the two grammars whose comments
+// depend on the word.
+const char *const everyGrammar[] = {
+    "swift", "kotlin", "java", "js", "go", "rust", "c", "python", "ruby",
+    "shell", "dockerfile", "sql", "yaml", "json", "jsonc", "html", "css", "scss",
+};
+
+// Random code from the characters that open, close and escape the grammars' markers.
+TEST(CodeHighlighter, TokensAreSortedDisjointAndNonEmptyOnRandomCode)
+{
+    const QString alphabet = QStringLiteral("\"'`\\/*#-<>!{}:=$_ \n\r\tabXY19.x");
+    QRandomGenerator random(20261215);
+    for (const char *word : everyGrammar) {
+        for (int round = 0; round < 60; ++round) {
+            QString code;
+            const int length = int(random.bounded(1, 120));
+            for (int i = 0; i < length; ++i)
+                code.append(alphabet[random.bounded(int(alphabet.size()))]);
+            const QList<Token> tokens = CodeHighlighter::tokens(code, QString::fromLatin1(word));
+            qsizetype previousEnd = 0;
+            for (const Token &token : tokens) {
+                ASSERT_GT(token.range.length, 0) << word << ": " << code.toStdString();
+                ASSERT_GE(token.range.location, previousEnd) << word << ": " << code.toStdString();
+                ASSERT_LE(token.range.end(), code.size()) << word << ": " << code.toStdString();
+                previousEnd = token.range.end();
+            }
+        }
+    }
+}
+
+// Group ranges of every match, as the rules pass reads them.
+QList<CodeHighlighter::Range> ruleMatches(const QRegularExpression &expression, int group, const QString &code,
+                                          qsizetype offset)
+{
+    QList<CodeHighlighter::Range> ranges;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(code, offset);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        ranges.append({match.capturedStart(group), match.capturedLength(group)});
+    }
+    return ranges;
+}
+
+struct RewrittenRule
+{
+    const char *word;
+    int rule;
+    const char *written; // the expression the linear rule stands for
+    const char *alphabet;
+};
+
+// The linear forms of the CSS property and JSON rules match exactly where the
+// written expressions match.
+TEST(CodeHighlighter, LinearRulesMatchLikeTheirWrittenExpressions)
+{
+    const RewrittenRule rules[] = {
+        {"css", 0, R"re(([A-Za-z\-]+)\s*:(?![^{]*\{))re", "ab-:{} \n;"},
+        {"json", 0, R"re(("(?:[^"\\]|\\.)*")\s*:)re", "\"\\a: \n"},
+        {"json", 1, R"re("(?:[^"\\]|\\.)*")re", "\"\\a: \n"},
+    };
+    QRandomGenerator random(7);
+    for (const RewrittenRule &rewritten : rules) {
+        const QRegularExpression written(QString::fromLatin1(rewritten.written), QRegularExpression::MultilineOption);
+        ASSERT_TRUE(written.isValid());
+        const CodeHighlighter::Grammar::Rule rule = CodeHighlighter::grammar(QString::fromLatin1(rewritten.word))
+                                                       ->rules.at(rewritten.rule);
+        const QString alphabet = QString::fromLatin1(rewritten.alphabet);
+        for (int round = 0; round < 2000; ++round) {
+            QString code;
+            const int length = int(random.bounded(0, 24));
+            for (int i = 0; i < length; ++i)
+                code.append(alphabet[random.bounded(int(alphabet.size()))]);
+            qsizetype offset = 0;
+            if (rule.afterLast)
+                offset = code.lastIndexOf(*rule.afterLast) + 1;
+            const auto expected = ruleMatches(written, rule.group, code, 0);
+            const auto actual = ruleMatches(rule.expression, rule.group, code, offset);
+            ASSERT_EQ(actual, expected) << rewritten.word << ": " << code.toStdString();
+        }
+    }
+}
+
+struct PathologicalCase
+{
+    const char *name;
+    const char *unit;    // repeated to about 200 KB
+    const char *closing; // appended once
+};
+
+void PrintTo(const PathologicalCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CodeHighlighterPathological : public testing::TestWithParam<PathologicalCase>
+{};
+
+// Every grammar on about 200 KB of one shape finishes well under a second.
+TEST_P(CodeHighlighterPathological, FinishesQuickly)
+{
+    const PathologicalCase &c = GetParam();
+    const QString unit = QString::fromUtf8(c.unit);
+    QString code;
+    code.reserve(210 * 1024);
+    while (code.size() < 200 * 1024)
+        code += unit;
+    code += QString::fromUtf8(c.closing);
+    for (const char *word : everyGrammar) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Token> tokens = CodeHighlighter::tokens(code, QString::fromLatin1(word));
+        EXPECT_LT(timer.elapsed(), 300) << word << " gave " << tokens.size() << " tokens";
+    }
+}
+
+const PathologicalCase pathologicalCases[] = {
+    {"UnterminatedDoubleQuote", "a", "\"a\": 1"},
+    {"OneUnterminatedString", "\"", ""},
+    {"EscapedQuotes", "\\\"", "x: 1 { a:"},
+    {"UnterminatedBlockComment", "/* a ", ""},
+    {"UnterminatedMarkupComment", "<!-- a", "-"},
+    {"CssDeclarationsAfterTheLastBrace", "color: red; ", "{ a: b"},
+    {"LongWord", "a", " b: c = 1"},
+    {"LongNumber", "1_", "a 1"},
+    {"DeepNesting", "{[(<", ")]}"},
+    {"DashesAndColons", "- -:", "\n:"},
+    {"SpacesAndEquals", " a ", "="},
+    {"Quotes", "'\"`", "'"},
+    {"ShortLines", "a: 'b' # c\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CodeHighlighterPathological, testing::ValuesIn(pathologicalCases),
+                         [](const testing::TestParamInfo<PathologicalCase> &info) { return info.param.name; });
+
+} // namespace
+} // namespace Tarvel
