@@ -67,6 +67,20 @@ void AttributedText::setAttribute(const QString &key, const AttributeValue &valu
     if (from == to)
         return;
     std::vector<Span> &spans = m_runs[key];
+    // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
+    auto exact = std::lower_bound(spans.begin(), spans.end(), from,
+                                  [](const Span &span, qsizetype offset) { return span.start < offset; });
+    if (exact != spans.end() && exact->start == from && exact->end == to) {
+        exact->value = value;
+        const bool joinsNext = exact + 1 != spans.end() && (exact + 1)->start == to && (exact + 1)->value == value;
+        const bool joinsPrevious = exact != spans.begin() && (exact - 1)->end == from && (exact - 1)->value == value;
+        if (!joinsNext && !joinsPrevious)
+            return;
+        Span span = *exact;
+        spans.erase(exact);
+        insertSpan(spans, std::move(span));
+        return;
+    }
     clearRange(spans, from, to);
     insertSpan(spans, Span{from, to, value});
 }
@@ -85,6 +99,26 @@ void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizet
     clearRange(*found, std::max<qsizetype>(start, 0), start + length);
     if (found->empty())
         m_runs.erase(found);
+}
+
+void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
+{
+    std::vector<Span> joined;
+    joined.reserve(spans.size());
+    for (Span &span : spans) {
+        span.start = std::clamp<qsizetype>(span.start, 0, m_text.size());
+        span.end = std::clamp<qsizetype>(span.end, span.start, m_text.size());
+        if (span.start == span.end || (!joined.empty() && span.start < joined.back().end))
+            continue;
+        if (!joined.empty() && joined.back().end == span.start && joined.back().value == span.value)
+            joined.back().end = span.end;
+        else
+            joined.push_back(std::move(span));
+    }
+    if (joined.empty())
+        m_runs.remove(key);
+    else
+        m_runs[key] = std::move(joined);
 }
 
 void AttributedText::append(const AttributedText &other)

@@ -102,6 +102,9 @@ public:
     void setAttribute(const QString &key, const AttributeValue &value, qsizetype start, qsizetype length);
     void setAttributes(const Attributes &attributes, qsizetype start, qsizetype length);
     void removeAttribute(const QString &key, qsizetype start, qsizetype length);
+    // Replaces all runs of a key at once (sorted, disjoint, inside the text); equal
+    // neighbours are joined. For passes that restyle many ranges in one walk.
+    void replaceSpans(const QString &key, std::vector<Span> spans);
 
     // The value at a character, or null; effective receives the run's range.
     const AttributeValue *attribute(const QString &key, qsizetype index, Span *effective = nullptr) const;

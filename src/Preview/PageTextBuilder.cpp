@@ -240,31 +240,43 @@ void PageTextBuilder::finishPageText()
         paragraphs.append({start, end, output.object<BlockDecoration>(A::decoration, start)});
         position = end > position ? end : position + 1;
     }
+    // Paragraph styles are rebuilt in one walk: restyling decorated paragraphs one
+    // by one would shift the run table for each.
     const double z = style.zoom;
+    std::vector<AttributedText::Span> styles;
+    std::vector<AttributedText::Span> positions;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
         const Paragraph &p = paragraphs[i];
-        if (!p.decoration)
-            continue;
-        const bool first = i == 0 || paragraphs[i - 1].decoration != p.decoration;
-        const bool last = i + 1 == paragraphs.size() || paragraphs[i + 1].decoration != p.decoration;
-        output.setAttribute(A::decorationPosition,
-                            integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0)),
-                            p.start, p.end - p.start);
-        const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, p.start);
-        if (!existing)
-            continue;
-        ParagraphStyle changed = *existing;
-        const double padding = p.decoration->padding;
-        const bool isCode = p.decoration->kind.tag == BlockDecoration::Kind::Tag::code;
-        const double x = isCode ? 0.6 * padding : 0.7 * padding;
-        if (first)
-            changed.spacingBefore = isCode ? x : x + 4 * z;
-        if (last)
-            changed.spacingAfter = x + 16 * z;
-        else if (!isCode)
-            changed.spacingAfter = std::min(8 * z, changed.spacingAfter);
-        output.setAttribute(A::paragraphStyle, changed, p.start, p.end - p.start);
+        const ParagraphStyle *existing =
+            p.decoration ? output.value<ParagraphStyle>(A::paragraphStyle, p.start) : nullptr;
+        if (p.decoration) {
+            const bool first = i == 0 || paragraphs[i - 1].decoration != p.decoration;
+            const bool last = i + 1 == paragraphs.size() || paragraphs[i + 1].decoration != p.decoration;
+            positions.push_back({p.start, p.end,
+                                 integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
+            if (existing) {
+                ParagraphStyle changed = *existing;
+                const double padding = p.decoration->padding;
+                const bool isCode = p.decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+                const double x = isCode ? 0.6 * padding : 0.7 * padding;
+                if (first)
+                    changed.spacingBefore = isCode ? x : x + 4 * z;
+                if (last)
+                    changed.spacingAfter = x + 16 * z;
+                else if (!isCode)
+                    changed.spacingAfter = std::min(8 * z, changed.spacingAfter);
+                styles.push_back({p.start, p.end, changed});
+                continue;
+            }
+        }
+        output.enumerate(A::paragraphStyle, p.start, p.end - p.start,
+                         [&](const AttributeValue *value, qsizetype at, qsizetype length) {
+                             if (value)
+                                 styles.push_back({at, at + length, *value});
+                         });
     }
+    output.replaceSpans(A::paragraphStyle, std::move(styles));
+    output.replaceSpans(A::decorationPosition, std::move(positions));
 
     const qsizetype n = output.length();
     if (n > 0 && output.string().at(n - 1) == u'\n' && !output.attribute(A::container, n - 1))

@@ -88,3 +88,15 @@ TEST(AttributedText, ParagraphRangeIncludesItsLineBreak)
     EXPECT_EQ(text.paragraphRange(6), (std::pair<qsizetype, qsizetype>{6, 7}));
     EXPECT_EQ(text.paragraphRange(8), (std::pair<qsizetype, qsizetype>{7, 9}));
 }
+
+TEST(AttributedText, ReplacingOneRunJoinsEqualNeighbours)
+{
+    AttributedText text(QStringLiteral("aabbcc"));
+    text.setAttribute("k", qint64(1), 0, 2);
+    text.setAttribute("k", qint64(2), 2, 2);
+    text.setAttribute("k", qint64(1), 4, 2);
+    text.setAttribute("k", qint64(3), 2, 2);
+    EXPECT_EQ(dump(text, "k"), "[0,2)=1 [2,4)=3 [4,6)=1 ");
+    text.setAttribute("k", qint64(1), 2, 2);
+    EXPECT_EQ(dump(text, "k"), "[0,6)=1 ");
+}

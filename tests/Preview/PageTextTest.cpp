@@ -33,6 +33,9 @@ QStringList dump(const PageText &page)
             line += QStringLiteral(" | ") + number(style->spacingBefore) + "/" + number(style->spacingAfter) + " @"
                 + number(style->firstLineHeadIndent) + "," + number(style->headIndent);
         }
+        if (const auto *style = text.value<ParagraphStyle>(A::paragraphStyle, start);
+            style && style->alignment == ParagraphStyle::Alignment::center)
+            line += " centre";
         if (const auto *level = text.value<qint64>(A::headingLevel, start))
             line += " h" + QString::number(*level);
         if (const auto *position = text.value<qint64>(A::decorationPosition, start))
@@ -92,6 +95,10 @@ const DumpCase dumpCases[] = {
      {"▣ Warning⏎ | 13.8/4 @14,14 pos1", "Careful. | 0/25.8 @14,14 pos2"}},
     {"ImageInsideListCarriesTheMarker", "- ![a](pic.png)\n",
      {"▣ | 0/14 @26,26 marker=•"}},
+    {"ImageAtTopLevelIsCentred", "![a](pic.png)\n", {"▣ | 0/18 @0,0 centre"}},
+    {"ImageRow", "![a](a.png) ![b](b.png)\n", {"▣▣ | 0/18 @0,0 centre"}},
+    {"EmptyItemKeepsItsContainer", "- \n- b\n", {"•⇥⏎ | 0/6 @0,26 container⏎", "•⇥b | 0/14 @0,26"}},
+    {"CodeInsideListItem", "- ```\n  x\n  ```\n", {"▣⏎ | 0/0 @26,26 marker=•", "x | 8.4/24.4 @40,40 pos3 line1"}},
     {"TableAndDivider", "| a |\n|---|\n| b |\n\n---\n", {"▣⏎ | 0/16 @0,0", "▣ | 0/14 @0,0"}},
 };
 
@@ -301,4 +308,29 @@ TEST(PageTextBuilder, LineOfOnlyFootnoteMarksGetsCompensation)
     EXPECT_EQ(page.string.value<ParagraphStyle>(A::paragraphStyle, 0)->spacingAfter, 14 + 8);
     const qsizetype word = page.string.string().indexOf(QStringLiteral("word"));
     EXPECT_EQ(page.string.value<ParagraphStyle>(A::paragraphStyle, word)->spacingAfter, 14);
+}
+
+TEST(PageTextBuilder, OpenDiagramShowsItsCodeAbovePreview)
+{
+    PageStyle diagrams;
+    diagrams.drawsDiagrams = true;
+    diagrams.openDiagrams = {0};
+    const PageText page = build("```mermaid\ngraph A\n```\n", diagrams);
+    const AttributedText &text = page.string;
+    ASSERT_EQ(visible(text.string()), QStringLiteral("▣⏎graph A⏎▣"));
+    EXPECT_EQ(text.object<PageAttachment>(A::attachment, 0)->content.tag, PageAttachment::Content::Tag::codeHeader);
+    const auto preview = text.object<PageAttachment>(A::attachment, text.length() - 1);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->content.diagram.isPreview);
+    EXPECT_TRUE(preview->content.diagram.chrome);
+    EXPECT_EQ(text.value<ParagraphStyle>(A::paragraphStyle, 2)->headIndent, 14);
+}
+
+TEST(PageTextBuilder, BrokenLinkIsUnderlinedRedEvenWhenUnderlined)
+{
+    const PageText page = build("<u>[x](missing.md)</u> [y](missing.md)\n");
+    const qsizetype y = page.string.string().indexOf(u'y');
+    ASSERT_GE(y, 0);
+    EXPECT_EQ(*page.string.value<qint64>(A::underlineStyle, y), 257);
+    EXPECT_EQ(*page.string.value<Color>(A::underlineColor, y), SemanticColor::systemRed());
 }
