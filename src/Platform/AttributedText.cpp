@@ -136,6 +136,22 @@ void AttributedText::append(const AttributedText &other)
     }
 }
 
+void AttributedText::append(AttributedText &&other)
+{
+    const qsizetype shift = m_text.size();
+    m_text += other.m_text;
+    for (auto it = other.m_runs.begin(); it != other.m_runs.end(); ++it) {
+        std::vector<Span> &spans = m_runs[it.key()];
+        for (Span &span : it.value()) {
+            if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
+                spans.back().end = span.end + shift;
+            else
+                spans.push_back(Span{span.start + shift, span.end + shift, std::move(span.value)});
+        }
+    }
+    other = AttributedText();
+}
+
 void AttributedText::append(const QString &text, const Attributes &attributes)
 {
     append(AttributedText(text, attributes));

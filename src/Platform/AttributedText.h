@@ -95,6 +95,7 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
     void append(const AttributedText &other);
+    void append(AttributedText &&other);
     void append(const QString &text, const Attributes &attributes = {});
     void deleteCharacters(qsizetype start, qsizetype length);
 

@@ -324,7 +324,7 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDesc
     text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
     if (decoration)
         text.setAttribute(A::decoration, object(decoration), 0, text.length());
-    output.append(text);
+    output.append(std::move(text));
 }
 
 void PageTextBuilder::attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent)
@@ -337,7 +337,7 @@ void PageTextBuilder::attachmentLine(const std::shared_ptr<PageAttachment> &atta
     AttributedText text(objectCharacter() + QLatin1Char('\n'),
                         {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
     text.setAttribute(A::attachment, object(attachment), 0, 1);
-    output.append(text);
+    output.append(std::move(text));
 }
 
 void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
@@ -461,7 +461,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         }
         row.append(QStringLiteral("\n"));
         row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
-        output.append(row);
+        output.append(std::move(row));
         break;
     }
     case Tag::labelled: {
@@ -486,7 +486,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             if (holdsOnlyFootnoteMarks(runs))
                 paragraph.spacingAfter += footnoteMarkCompensation(style.smallFont(), 1.35);
             text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
-            output.append(text);
+            output.append(std::move(text));
             output.setAttribute(A::anchor, QLatin1String("fn-") + QString::number(note.number), noteStart, 1);
             if (isEmptyEditableLine(note.runs)) {
                 const qsizetype last = output.length() - 1;

@@ -175,7 +175,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
     text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
     if (decoration)
         text.setAttribute(A::decoration, object(decoration), 0, text.length());
-    output.append(text);
+    output.append(std::move(text));
 }
 
 void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderBlock::ListItem> &items, qint64 depth,
@@ -260,7 +260,7 @@ void PageTextBuilder::renderCalloutTitle(MarkdownBlock::AlertType type,
                                        {A::decoration, object(decoration)},
                                        {A::font, FontCache::systemFont(15 * z, FontWeight::regular)},
                                        {A::calloutTitle, object(title)}});
-    output.append(line);
+    output.append(std::move(line));
 }
 
 void PageTextBuilder::decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration,
@@ -310,7 +310,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     AttributedText headerLine(objectCharacter() + QLatin1Char('\n'),
                               {{A::paragraphStyle, headerStyle}, {A::font, style.bodyFont()}});
     headerLine.setAttribute(A::attachment, object(header), 0, 1);
-    output.append(headerLine);
+    output.append(std::move(headerLine));
 
     const auto decoration = makeCodeDecoration(indent);
     ParagraphStyle lineStyle = style.paragraphStyle(0, 0, indent + 14 * z + decoration->gutter, 1.25);
@@ -353,7 +353,7 @@ void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment>
     AttributedText line(objectCharacter() + QLatin1Char('\n'),
                         {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
     line.setAttribute(A::attachment, object(attachment), 0, 1);
-    output.append(line);
+    output.append(std::move(line));
 }
 
 void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, double indent)
@@ -375,7 +375,7 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
     }
     row.append(QStringLiteral("\n"));
     row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
-    output.append(row);
+    output.append(std::move(row));
 }
 
 } // namespace Tarvel
