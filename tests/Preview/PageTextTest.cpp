@@ -334,3 +334,24 @@ TEST(PageTextBuilder, BrokenLinkIsUnderlinedRedEvenWhenUnderlined)
     EXPECT_EQ(*page.string.value<qint64>(A::underlineStyle, y), 257);
     EXPECT_EQ(*page.string.value<Color>(A::underlineColor, y), SemanticColor::systemRed());
 }
+
+TEST(PageTextBuilder, ImagesOfOneDiagramFileGetTheirOwnSlots)
+{
+    RenderBlock::Image diagram;
+    diagram.url = QUrl::fromLocalFile(QStringLiteral("/docs/flow.drawio"));
+    RenderBlock::Image picture;
+    picture.url = QUrl::fromLocalFile(QStringLiteral("/docs/pic.png"));
+    const QList<RenderBlock> blocks = {
+        {std::nullopt, RenderBlock::Kind::image(diagram), std::nullopt},
+        {std::nullopt, RenderBlock::Kind::image(picture), std::nullopt},
+        {std::nullopt, RenderBlock::Kind::imageRow({diagram}), std::nullopt},
+    };
+    const PageText page = PageTextBuilder::build(blocks, PageStyle{});
+    QStringList slots;
+    for (const auto &span : page.string.spans(A::attachment)) {
+        const auto attachment =
+            std::dynamic_pointer_cast<PageAttachment>(std::get<std::shared_ptr<AttributeObject>>(span.value));
+        slots.append(attachment->diagramSlot.value_or(QStringLiteral("none")));
+    }
+    EXPECT_EQ(slots, (QStringList{"/docs/flow.drawio#0", "none", "/docs/flow.drawio#1"}));
+}
