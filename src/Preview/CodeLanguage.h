@@ -27,7 +27,7 @@ struct CodeLanguage
     // What the language picker lists for a query: rows with a key beginning with
     // it, then rows with a key containing it; every row for an empty query.
     static QList<CodeLanguage> matching(const QString &query);
-    // The first whitespace-separated piece of a fence's info string.
+    // The first whitespace-separated word of a fence's info string.
     static std::optional<QString> firstInfoWord(const std::optional<QString> &info);
     // The text without whitespace and backticks, usable as a fence word.
     static QString sanitizedWord(const QString &text);

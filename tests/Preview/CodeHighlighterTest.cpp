@@ -7,6 +7,8 @@
 #include <QRegularExpressionMatchIterator>
 
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace Tarvel {
 namespace {
@@ -227,6 +229,23 @@ TEST(CodeHighlighter, LoneSurrogateInTheCodeStillGivesTokens)
     const QList<Token> tokens = CodeHighlighter::tokens(code, QStringLiteral("swift"));
     ASSERT_EQ(tokens.size(), 1);
     EXPECT_EQ(tokens.first(), (Token{{2, 3}, Kind::keyword}));
+}
+
+TEST(CodeHighlighter, ThreadsShareTheCompiledGrammars)
+{
+    const QString code = QStringLiteral("{\"a\": [1, true]}\n");
+    const QList<Token> expected = {{{1, 3}, Kind::key}, {{7, 1}, Kind::number}, {{10, 4}, Kind::keyword}};
+    std::vector<QList<Token>> results(4);
+    std::vector<std::thread> threads;
+    for (QList<Token> &result : results)
+        threads.emplace_back([&code, &result] {
+            for (int i = 0; i < 200; ++i)
+                result = CodeHighlighter::tokens(code, QStringLiteral("json"));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QList<Token> &result : results)
+        EXPECT_EQ(result, expected);
 }
 
 // A deep backtracking stack once made a long string fail to match at all.
