@@ -1,0 +1,278 @@
+#include "Platform/AttributedText.h"
+
+#include <algorithm>
+
+namespace Tarvel {
+
+QString FontDescriptor::name() const
+{
+    QString result = family;
+    if (weight != 0)
+        result += QLatin1String("-w") + QString::number(weight);
+    if (traits & boldTrait)
+        result += QLatin1String("-Bold");
+    if (traits & italicTrait)
+        result += QLatin1String("-Italic");
+    return result;
+}
+
+AttributedText::AttributedText(QString text, const Attributes &attributes) : m_text(std::move(text))
+{
+    setAttributes(attributes, 0, m_text.size());
+}
+
+void AttributedText::clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end)
+{
+    auto it = std::lower_bound(spans.begin(), spans.end(), start,
+                               [](const Span &span, qsizetype offset) { return span.end <= offset; });
+    while (it != spans.end() && it->start < end) {
+        if (it->start < start && it->end > end) {
+            Span tail{end, it->end, it->value};
+            it->end = start;
+            spans.insert(it + 1, std::move(tail));
+            return;
+        }
+        if (it->start < start) {
+            it->end = start;
+            ++it;
+        } else if (it->end > end) {
+            it->start = end;
+            return;
+        } else {
+            it = spans.erase(it);
+        }
+    }
+}
+
+void AttributedText::insertSpan(std::vector<Span> &spans, Span span)
+{
+    auto it = std::lower_bound(spans.begin(), spans.end(), span.start,
+                               [](const Span &existing, qsizetype offset) { return existing.start < offset; });
+    it = spans.insert(it, std::move(span));
+    if (it + 1 != spans.end() && (it + 1)->start == it->end && (it + 1)->value == it->value) {
+        it->end = (it + 1)->end;
+        spans.erase(it + 1);
+    }
+    if (it != spans.begin() && (it - 1)->end == it->start && (it - 1)->value == it->value) {
+        (it - 1)->end = it->end;
+        spans.erase(it);
+    }
+}
+
+void AttributedText::setAttribute(const QString &key, const AttributeValue &value, qsizetype start,
+                                  qsizetype length)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
+    if (from == to)
+        return;
+    std::vector<Span> &spans = m_runs[key];
+    // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
+    auto exact = std::lower_bound(spans.begin(), spans.end(), from,
+                                  [](const Span &span, qsizetype offset) { return span.start < offset; });
+    if (exact != spans.end() && exact->start == from && exact->end == to) {
+        exact->value = value;
+        const bool joinsNext = exact + 1 != spans.end() && (exact + 1)->start == to && (exact + 1)->value == value;
+        const bool joinsPrevious = exact != spans.begin() && (exact - 1)->end == from && (exact - 1)->value == value;
+        if (!joinsNext && !joinsPrevious)
+            return;
+        Span span = *exact;
+        spans.erase(exact);
+        insertSpan(spans, std::move(span));
+        return;
+    }
+    clearRange(spans, from, to);
+    insertSpan(spans, Span{from, to, value});
+}
+
+void AttributedText::setAttributes(const Attributes &attributes, qsizetype start, qsizetype length)
+{
+    for (const auto &[key, value] : attributes)
+        setAttribute(key, value, start, length);
+}
+
+void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizetype length)
+{
+    auto found = m_runs.find(key);
+    if (found == m_runs.end())
+        return;
+    clearRange(*found, std::max<qsizetype>(start, 0), start + length);
+    if (found->empty())
+        m_runs.erase(found);
+}
+
+void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
+{
+    std::vector<Span> joined;
+    joined.reserve(spans.size());
+    for (Span &span : spans) {
+        span.start = std::clamp<qsizetype>(span.start, 0, m_text.size());
+        span.end = std::clamp<qsizetype>(span.end, span.start, m_text.size());
+        if (span.start == span.end || (!joined.empty() && span.start < joined.back().end))
+            continue;
+        if (!joined.empty() && joined.back().end == span.start && joined.back().value == span.value)
+            joined.back().end = span.end;
+        else
+            joined.push_back(std::move(span));
+    }
+    if (joined.empty())
+        m_runs.remove(key);
+    else
+        m_runs[key] = std::move(joined);
+}
+
+void AttributedText::append(const AttributedText &other)
+{
+    const qsizetype shift = m_text.size();
+    m_text += other.m_text;
+    for (auto it = other.m_runs.cbegin(); it != other.m_runs.cend(); ++it) {
+        std::vector<Span> &spans = m_runs[it.key()];
+        for (const Span &span : it.value()) {
+            if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
+                spans.back().end = span.end + shift;
+            else
+                spans.push_back(Span{span.start + shift, span.end + shift, span.value});
+        }
+    }
+}
+
+void AttributedText::append(AttributedText &&other)
+{
+    const qsizetype shift = m_text.size();
+    m_text += other.m_text;
+    for (auto it = other.m_runs.begin(); it != other.m_runs.end(); ++it) {
+        std::vector<Span> &spans = m_runs[it.key()];
+        for (Span &span : it.value()) {
+            if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
+                spans.back().end = span.end + shift;
+            else
+                spans.push_back(Span{span.start + shift, span.end + shift, std::move(span.value)});
+        }
+    }
+    other = AttributedText();
+}
+
+void AttributedText::append(const QString &text, const Attributes &attributes)
+{
+    append(AttributedText(text, attributes));
+}
+
+void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
+    if (from == to)
+        return;
+    const qsizetype removed = to - from;
+    m_text.remove(from, removed);
+    for (auto it = m_runs.begin(); it != m_runs.end();) {
+        std::vector<Span> &spans = *it;
+        clearRange(spans, from, to);
+        for (Span &span : spans) {
+            if (span.start >= to) {
+                span.start -= removed;
+                span.end -= removed;
+            }
+        }
+        // Runs that met at the cut may now be adjacent with one value.
+        auto at = std::find_if(spans.begin(), spans.end(), [&](const Span &s) { return s.start >= from; });
+        if (at != spans.begin() && at != spans.end() && (at - 1)->end == at->start && (at - 1)->value == at->value) {
+            (at - 1)->end = at->end;
+            spans.erase(at);
+        }
+        if (spans.empty())
+            it = m_runs.erase(it);
+        else
+            ++it;
+    }
+}
+
+const AttributeValue *AttributedText::attribute(const QString &key, qsizetype index, Span *effective) const
+{
+    auto found = m_runs.constFind(key);
+    if (found == m_runs.cend() || index < 0 || index >= m_text.size())
+        return nullptr;
+    const std::vector<Span> &spans = *found;
+    auto it = std::upper_bound(spans.begin(), spans.end(), index,
+                               [](qsizetype offset, const Span &span) { return offset < span.end; });
+    if (it == spans.end() || it->start > index)
+        return nullptr;
+    if (effective)
+        *effective = *it;
+    return &it->value;
+}
+
+const std::vector<AttributedText::Span> &AttributedText::spans(const QString &key) const
+{
+    static const std::vector<Span> none;
+    auto found = m_runs.constFind(key);
+    return found == m_runs.cend() ? none : *found;
+}
+
+QStringList AttributedText::keys() const
+{
+    QStringList result = m_runs.keys();
+    result.sort();
+    return result;
+}
+
+void AttributedText::enumerate(const QString &key, qsizetype start, qsizetype length,
+                               const std::function<void(const AttributeValue *, qsizetype, qsizetype)> &visit) const
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
+    const std::vector<Span> &all = spans(key);
+    auto it = std::lower_bound(all.begin(), all.end(), from,
+                               [](const Span &span, qsizetype offset) { return span.end <= offset; });
+    qsizetype position = from;
+    while (position < to) {
+        if (it == all.end() || it->start >= to) {
+            visit(nullptr, position, to - position);
+            return;
+        }
+        if (it->start > position) {
+            visit(nullptr, position, it->start - position);
+            position = it->start;
+        }
+        const qsizetype end = std::min(it->end, to);
+        visit(&it->value, position, end - position);
+        position = end;
+        ++it;
+    }
+}
+
+std::pair<qsizetype, qsizetype> AttributedText::paragraphRange(qsizetype index) const
+{
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2029); };
+    qsizetype start = std::clamp<qsizetype>(index, 0, m_text.size());
+    while (start > 0 && !isBreak(m_text[start - 1]))
+        --start;
+    qsizetype end = std::clamp<qsizetype>(index, 0, m_text.size());
+    while (end < m_text.size() && !isBreak(m_text[end]))
+        ++end;
+    if (end < m_text.size()) {
+        if (m_text[end] == u'\r' && end + 1 < m_text.size() && m_text[end + 1] == u'\n')
+            ++end;
+        ++end;
+    }
+    return {start, end};
+}
+
+bool operator==(const AttributedText &a, const AttributedText &b)
+{
+    if (a.m_text != b.m_text || a.keys() != b.keys())
+        return false;
+    for (auto it = a.m_runs.cbegin(); it != a.m_runs.cend(); ++it) {
+        const auto &other = b.spans(it.key());
+        if (other.size() != it->size())
+            return false;
+        for (size_t i = 0; i < other.size(); ++i) {
+            const auto &x = (*it)[i];
+            if (x.start != other[i].start || x.end != other[i].end || !(x.value == other[i].value))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace Tarvel

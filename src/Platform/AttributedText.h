@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <variant>
+#include <vector>
+
+namespace Tarvel {
+
+// A font as a value: what a text measurer or view needs to make the real font.
+// weight: -1 … 1 as the platform's font weights (regular 0, semibold 0.3, bold 0.4).
+struct FontDescriptor
+{
+    static constexpr quint32 italicTrait = 1;
+    static constexpr quint32 boldTrait = 2;
+
+    QString family; // "system" or "monospaced"
+    double pointSize = 0;
+    double weight = 0;
+    quint32 traits = 0;
+
+    // Stable name of the face: family and traits, without the size.
+    QString name() const;
+    friend bool operator==(const FontDescriptor &, const FontDescriptor &) = default;
+};
+
+// Components 0 … 1.
+struct Color
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 1;
+    friend bool operator==(const Color &, const Color &) = default;
+};
+
+// Lengths in points.
+struct ParagraphStyle
+{
+    enum class Alignment { natural, left, center };
+    enum class LineBreakMode { wordWrapping, charWrapping };
+
+    double lineHeightMultiple = 0;
+    double spacingBefore = 0;
+    double spacingAfter = 0;
+    double firstLineHeadIndent = 0;
+    double headIndent = 0;
+    double tailIndent = 0; // negative: measured in from the trailing edge
+    double lineSpacing = 0;
+    Alignment alignment = Alignment::natural;
+    LineBreakMode lineBreakMode = LineBreakMode::wordWrapping;
+    std::optional<QList<double>> tabStops; // left-aligned; absent: the platform's default stops
+
+    friend bool operator==(const ParagraphStyle &, const ParagraphStyle &) = default;
+};
+
+// Base of attribute values that have identity: two values are the same exactly when
+// they are the same object.
+class AttributeObject
+{
+public:
+    virtual ~AttributeObject() = default;
+};
+
+using AttributeValue = std::variant<bool, qint64, double, QString, FontDescriptor, Color, ParagraphStyle,
+                                    std::shared_ptr<AttributeObject>>;
+
+// A text with attribute runs, like a platform attributed string. Offsets and lengths
+// in UTF-16 code units. Per key the runs are sorted, disjoint and maximal: adjacent
+// runs with equal values are merged, so lookups are a binary search.
+class AttributedText
+{
+public:
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        AttributeValue value;
+        qsizetype length() const { return end - start; }
+    };
+    using Attributes = QList<std::pair<QString, AttributeValue>>;
+
+    AttributedText() = default;
+    explicit AttributedText(QString text, const Attributes &attributes = {});
+
+    const QString &string() const { return m_text; }
+    qsizetype length() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    void append(const AttributedText &other);
+    void append(AttributedText &&other);
+    void append(const QString &text, const Attributes &attributes = {});
+    void deleteCharacters(qsizetype start, qsizetype length);
+
+    // Replaces the key's value over [start, start + length), clamped to the text.
+    void setAttribute(const QString &key, const AttributeValue &value, qsizetype start, qsizetype length);
+    void setAttributes(const Attributes &attributes, qsizetype start, qsizetype length);
+    void removeAttribute(const QString &key, qsizetype start, qsizetype length);
+    // Replaces all runs of a key at once (sorted, disjoint, inside the text); equal
+    // neighbours are joined. For passes that restyle many ranges in one walk.
+    void replaceSpans(const QString &key, std::vector<Span> spans);
+
+    // The value at a character, or null; effective receives the run's range.
+    const AttributeValue *attribute(const QString &key, qsizetype index, Span *effective = nullptr) const;
+    template<class T>
+    const T *value(const QString &key, qsizetype index) const
+    {
+        const AttributeValue *found = attribute(key, index);
+        return found ? std::get_if<T>(found) : nullptr;
+    }
+    template<class T>
+    std::shared_ptr<T> object(const QString &key, qsizetype index) const
+    {
+        const auto *found = value<std::shared_ptr<AttributeObject>>(key, index);
+        return found ? std::dynamic_pointer_cast<T>(*found) : nullptr;
+    }
+
+    // The runs of one key in text order.
+    const std::vector<Span> &spans(const QString &key) const;
+    QStringList keys() const;
+    // Maximal ranges of one value over [start, start + length), ranges without the key
+    // included (value null).
+    void enumerate(const QString &key, qsizetype start, qsizetype length,
+                   const std::function<void(const AttributeValue *, qsizetype, qsizetype)> &visit) const;
+
+    // [start, end) of the paragraph holding index, its closing line break included.
+    std::pair<qsizetype, qsizetype> paragraphRange(qsizetype index) const;
+
+    friend bool operator==(const AttributedText &, const AttributedText &);
+
+private:
+    void insertSpan(std::vector<Span> &spans, Span span);
+    static void clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end);
+
+    QString m_text;
+    QHash<QString, std::vector<Span>> m_runs;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/MarkdownBlock.h"
+#include "Platform/AttributedText.h"
+#include "Preview/InlineRun.h"
+#include "Preview/PageAttachment.h"
+#include "Preview/RenderLink.h"
+#include "Preview/TextContainer.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace Tarvel {
+
+// Attribute keys of the page text: the platform's own and those that lead back to
+// the page source.
+namespace PageAttribute {
+inline const QString font = QStringLiteral("NSFont");
+inline const QString foregroundColor = QStringLiteral("NSColor");
+inline const QString backgroundColor = QStringLiteral("NSBackgroundColor");
+inline const QString paragraphStyle = QStringLiteral("NSParagraphStyle");
+inline const QString link = QStringLiteral("NSLink");
+inline const QString attachment = QStringLiteral("NSAttachment");
+inline const QString toolTip = QStringLiteral("NSToolTip");
+inline const QString strikethroughStyle = QStringLiteral("NSStrikethrough");
+inline const QString underlineStyle = QStringLiteral("NSUnderline");
+inline const QString underlineColor = QStringLiteral("NSUnderlineColor");
+inline const QString baselineOffset = QStringLiteral("NSBaselineOffset");
+inline const QString kern = QStringLiteral("NSKern");
+
+inline const QString sourceBlock = QStringLiteral("TarvelSourceBlock");
+inline const QString sourceOffset = QStringLiteral("TarvelSourceOffset");
+inline const QString blockKey = QStringLiteral("TarvelBlockKey");
+inline const QString container = QStringLiteral("TarvelContainer");
+inline const QString inlineStyle = QStringLiteral("TarvelInline");
+inline const QString atom = QStringLiteral("TarvelAtom");
+inline const QString linkSource = QStringLiteral("TarvelLinkSource");
+inline const QString externalLink = QStringLiteral("TarvelExternalLink");
+inline const QString decoration = QStringLiteral("TarvelDecoration");
+inline const QString decorationPosition = QStringLiteral("TarvelDecorationPosition");
+inline const QString codeLine = QStringLiteral("TarvelCodeLine");
+inline const QString anchor = QStringLiteral("TarvelAnchor");
+inline const QString headingLevel = QStringLiteral("TarvelHeadingLevel");
+inline const QString title = QStringLiteral("TarvelTitle");
+inline const QString placeholder = QStringLiteral("TarvelPlaceholder");
+inline const QString hint = QStringLiteral("TarvelHint");
+inline const QString notePlaceholder = QStringLiteral("TarvelNotePlaceholder");
+inline const QString taskChecked = QStringLiteral("TarvelTaskChecked");
+inline const QString calloutTitle = QStringLiteral("TarvelCalloutTitle");
+} // namespace PageAttribute
+
+// Decoration position bits.
+namespace DecorationPosition {
+inline constexpr qint64 first = 1;
+inline constexpr qint64 last = 2;
+} // namespace DecorationPosition
+
+struct TextContainerBox : AttributeObject
+{
+    explicit TextContainerBox(TextContainer container) : container(std::move(container)) {}
+    const TextContainer container;
+};
+
+struct SourceOffsetBox : AttributeObject
+{
+    explicit SourceOffsetBox(qint64 offset) : offset(offset) {}
+    const qint64 offset; // UTF-8 bytes
+};
+
+struct AtomBox : AttributeObject
+{
+    explicit AtomBox(QString source) : source(std::move(source)) {}
+    const QString source;
+};
+
+struct LinkSourceBox : AttributeObject
+{
+    explicit LinkSourceBox(LinkSource source) : source(std::move(source)) {}
+    const LinkSource source;
+    bool isEqual(const AttributeObject *other) const;
+};
+
+// Drawn behind the paragraphs of a quote, callout or code block. One object per
+// block: paragraphs of one block share it, and blocks are told apart by identity.
+struct BlockDecoration : AttributeObject
+{
+    struct Kind
+    {
+        enum class Tag { callout, quote, code };
+        Tag tag = Tag::quote;
+        MarkdownBlock::AlertType callout = MarkdownBlock::AlertType::note;
+        friend bool operator==(const Kind &a, const Kind &b)
+        {
+            return a.tag == b.tag && (a.tag != Tag::callout || a.callout == b.callout);
+        }
+    };
+    Kind kind;
+    qint64 group = 0;
+    double indent = 0;
+    double padding = 0;
+    double gutter = 0;
+    std::optional<FontDescriptor> numberFont;
+
+    bool sameLook(const BlockDecoration &other) const
+    {
+        return kind == other.kind && indent == other.indent && padding == other.padding && gutter == other.gutter
+            && numberFont == other.numberFont;
+    }
+};
+
+// On every character of a callout's title line.
+struct CalloutTitle : AttributeObject
+{
+    explicit CalloutTitle(MarkdownBlock::AlertType type) : type(type) {}
+    const MarkdownBlock::AlertType type;
+};
+
+// One built page.
+struct PageText
+{
+    AttributedText string;
+    QList<RenderLink> links;     // "tarvel-link:" n indexes it
+    QList<ByteRange> tasks;      // task markers' source ranges; "tarvel-task:" n indexes it
+    QHash<qint64, QString> plainCode; // left empty by the builder
+};
+
+std::optional<qint64> linkIndexFromURL(const QUrl &url);
+std::optional<qint64> taskIndexFromURL(const QUrl &url);
+
+// The box offset of "TarvelSourceOffset" at a character.
+std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedText &text);
+
+// How many source bytes a prefix of a container's text stands for. The default
+// counts UTF-8, the line ending and line prefixes at line breaks, atoms by their
+// source, and the delimiters of inline styles and bracketed links.
+struct SourceLengthRules
+{
+    QString lineEnding = QStringLiteral("\n");
+};
+
+// The character at which a source byte offset is shown; candidates are the text's
+// container runs. Logarithmic in the run's length.
+std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const SourceLengthRules &rules,
+                                                       const AttributedText &text);
+// The inverse for characters of editable text: the source offset at which the
+// character stands; absent outside containers.
+std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const SourceLengthRules &rules,
+                                                    const AttributedText &text);
+
+std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text);
+
+std::optional<std::pair<RenderBlock::Table, PageAttachment::TableInfo>> findTableAttachment(qint64 ordinal,
+                                                                                            const AttributedText &text);
+
+} // namespace Tarvel

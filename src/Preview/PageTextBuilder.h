@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Preview/PageText.h"
+#include "Preview/PageStyle.h"
+#include "Preview/RenderBlock.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace Tarvel {
+
+// The state of one build of a page text from render blocks. Main thread only.
+class PageTextBuilder
+{
+public:
+    static PageText build(const QList<RenderBlock> &blocks, const PageStyle &style);
+
+    explicit PageTextBuilder(PageStyle style) : style(std::move(style)) {}
+
+    void appendBlock(const RenderBlock &block);
+    bool renderDiagramBlock(const RenderBlock &block);
+    void finishPageText();
+
+    void renderBlock(const RenderBlock::Kind &kind, qint64 depth, const std::shared_ptr<BlockDecoration> &decoration);
+    void renderList(bool ordered, qint64 start, const QList<RenderBlock::ListItem> &items, qint64 depth,
+                    const std::shared_ptr<BlockDecoration> &decoration);
+    AttributedText taskCheckbox(bool done) const;
+    void renderCalloutTitle(MarkdownBlock::AlertType type, const std::shared_ptr<BlockDecoration> &decoration,
+                            double indent);
+    void decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration, const RenderBlock::Kind &kind,
+                                 qsizetype start);
+    AttributedText renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
+                                   bool struckThrough);
+    void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
+    void renderCodeBlock(const std::optional<QString> &language, const QString &text,
+                         const RenderBlock::CodePosition &editable, double indent);
+    std::shared_ptr<BlockDecoration> makeCodeDecoration(double indent);
+    void renderImageParagraph(const std::shared_ptr<PageAttachment> &attachment, bool centred, double indent,
+                              double spacing);
+    void renderImageRow(const QList<RenderBlock::Image> &images, double indent);
+    void registerDiagramSlot(PageAttachment &attachment);
+
+    // Extra spacing after a line that holds only footnote marks (0 without a measurer).
+    static double footnoteMarkCompensation(const FontDescriptor &font, double lineHeightMultiple);
+
+    PageStyle style;
+    AttributedText output;
+    QList<RenderLink> links;
+    QList<ByteRange> tasks;
+    qint64 decorationGroup = 0;
+    std::shared_ptr<TextContainerBox> lastContainer;
+    qint64 tableCount = 0;
+    QHash<QString, qint64> diagramPlaces;
+    qint64 itemDepth = 0;
+    std::optional<AttributedText> pendingMarker;
+    std::optional<QString> lastHeading;
+
+private:
+    std::shared_ptr<TextContainerBox> boxFor(const TextContainer &container);
+    void textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
+                       ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration);
+    void emptyLineContainer(const QList<InlineRun> &runs, AttributedText &text);
+    void attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent);
+    std::shared_ptr<PageAttachment> makeAttachment(PageAttachment::Content content) const;
+    void takePendingMarker(PageAttachment &attachment);
+    void renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker, double markerIndent,
+                             double contentIndent, std::optional<bool> checked, bool struck,
+                             const std::shared_ptr<BlockDecoration> &decoration);
+
+    // The link of the run just rendered, so a link split over runs keeps one number.
+    struct LastLink
+    {
+        RenderLink link;
+        std::optional<qint64> bracketIndex;
+        qint64 index = 0;
+    };
+    std::optional<LastLink> m_lastLink;
+};
+
+// Hash of a block kind consistent with its equality: the "TarvelBlockKey" value.
+qint64 blockKeyOf(const RenderBlock::Kind &kind);
+
+} // namespace Tarvel

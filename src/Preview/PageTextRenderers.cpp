@@ -1,0 +1,381 @@
+#include "Preview/PageTextBuilder.h"
+
+#include "Preview/CodeHighlighter.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+using Tag = RenderBlock::Kind::Tag;
+
+namespace {
+
+QString objectCharacter() { return QString(QChar(PageAttachment::character)); }
+AttributeValue object(std::shared_ptr<AttributeObject> value) { return AttributeValue(std::move(value)); }
+AttributeValue integer(qint64 value) { return AttributeValue(value); }
+
+Color tokenColor(CodeHighlighter::Kind kind)
+{
+    using K = CodeHighlighter::Kind;
+    switch (kind) {
+    case K::keyword: return SemanticColor::systemPink();
+    case K::string: return SemanticColor::systemRed();
+    case K::comment: return SemanticColor::secondaryLabel();
+    case K::number: return SemanticColor::systemPurple();
+    case K::type: return SemanticColor::systemTeal();
+    case K::key: break;
+    }
+    return SemanticColor::systemOrange();
+}
+
+bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
+{
+    bool anyMark = false;
+    for (const InlineRun &run : runs) {
+        if (run.style.contains(InlineRun::Style::footnoteReference)) {
+            anyMark = true;
+        } else {
+            for (QChar c : run.text) {
+                if (c != u' ' && c != u'\t' && c != u'\n')
+                    return false;
+            }
+        }
+    }
+    return anyMark;
+}
+
+} // namespace
+
+AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont,
+                                                const Color &color, bool struckThrough)
+{
+    using S = InlineRun::Style;
+    const bool strong = run.style.contains(S::strong);
+    const bool emphasis = run.style.contains(S::emphasis);
+    FontDescriptor font = baseFont;
+    if (run.style.contains(S::code)) {
+        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
+    } else if (strong || emphasis) {
+        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
+                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
+    }
+    const bool footnote = run.style.contains(S::footnoteReference);
+    if (footnote)
+        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+
+    AttributedText text(run.text);
+    const qsizetype n = text.length();
+    text.setAttribute(A::font, font, 0, n);
+    text.setAttribute(A::foregroundColor, color, 0, n);
+    if (run.style.contains(S::code))
+        text.setAttribute(A::backgroundColor, SemanticColor::quaternarySystemFill(), 0, n);
+    if (run.style.contains(S::strikethrough) || struckThrough)
+        text.setAttribute(A::strikethroughStyle, integer(1), 0, n);
+    if (struckThrough)
+        text.setAttribute(A::foregroundColor, SemanticColor::secondaryLabel(), 0, n);
+    if (run.style.contains(S::underline))
+        text.setAttribute(A::underlineStyle, integer(1), 0, n);
+    if (footnote)
+        text.setAttribute(A::baselineOffset, baseFont.pointSize * 0.35, 0, n);
+    if (run.style.rawValue != 0)
+        text.setAttribute(A::inlineStyle, integer(run.style.rawValue), 0, n);
+    if (run.atom)
+        text.setAttribute(A::atom, object(std::make_shared<AtomBox>(*run.atom)), 0, n);
+    if (run.linkSource)
+        text.setAttribute(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), 0, n);
+    if (run.container)
+        text.setAttribute(A::container, object(boxFor(*run.container)), 0, n);
+    if (run.link) {
+        // A link split over runs (a bold word inside it) is one link: the runs right
+        // after each other share its number, so it gets one external-link mark.
+        const std::optional<qint64> bracket =
+            run.linkSource ? std::optional<qint64>(run.linkSource->index) : std::nullopt;
+        qint64 index;
+        if (m_lastLink && m_lastLink->link == *run.link && m_lastLink->bracketIndex == bracket) {
+            index = m_lastLink->index;
+        } else {
+            links.append(*run.link);
+            index = links.size() - 1;
+            m_lastLink = LastLink{*run.link, bracket, index};
+        }
+        text.setAttribute(A::link, QLatin1String("tarvel-link:") + QString::number(index), 0, n);
+        if (run.link->target.tag == RenderLink::Target::Tag::external)
+            text.setAttribute(A::externalLink, integer(index), 0, n);
+        if (run.link->problem) {
+            text.setAttribute(A::underlineStyle, integer(257), 0, n);
+            text.setAttribute(A::underlineColor, SemanticColor::systemRed(), 0, n);
+        }
+    } else {
+        m_lastLink.reset();
+    }
+    return text;
+}
+
+void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length)
+{
+    if (!value || length < 1)
+        return;
+    const qsizetype last = location + length - 1;
+    const FontDescriptor *font = output.value<FontDescriptor>(A::font, last);
+    const double size = font ? font->pointSize : style.bodyFont().pointSize;
+    output.setAttribute(A::kern, double(std::round(size * 0.62)), last, 1);
+}
+
+AttributedText PageTextBuilder::taskCheckbox(bool done) const
+{
+    const double z = style.zoom;
+    auto symbol = std::make_shared<SymbolAttachment>();
+    symbol->symbolName = done ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
+    symbol->accessibilityDescription = done ? QCoreApplication::translate("Preview", "Done")
+                                            : QCoreApplication::translate("Preview", "Not done");
+    symbol->pointSize = 15 * z;
+    symbol->weight = FontWeight::regular;
+    symbol->originY = -2 * z;
+    symbol->fallbackSize = 15 * z;
+    return AttributedText(objectCharacter(),
+                          {{A::attachment, object(symbol)},
+                           {A::foregroundColor, done ? SemanticColor::controlAccent() : SemanticColor::secondaryLabel()}});
+}
+
+void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker,
+                                          double markerIndent, double contentIndent, std::optional<bool> checked,
+                                          bool struck, const std::shared_ptr<BlockDecoration> &decoration)
+{
+    const FontDescriptor body = style.bodyFont();
+    ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
+    AttributedText text;
+    if (marker) {
+        paragraph.firstLineHeadIndent = markerIndent;
+        paragraph.tabStops = QList<double>{contentIndent};
+        text.append(*marker);
+        if (checked && !text.isEmpty() && text.attribute(A::link, 0)) {
+            text.setAttribute(A::toolTip,
+                              *checked ? QCoreApplication::translate("Preview", "Mark as not done")
+                                       : QCoreApplication::translate("Preview", "Mark as done"),
+                              0, 1);
+            text.setAttribute(A::taskChecked, AttributeValue(*checked), 0, 1);
+        }
+        text.append(QStringLiteral("\t"), {{A::font, body}});
+    }
+    m_lastLink.reset();
+    for (const InlineRun &run : runs)
+        text.append(renderInlineRun(run, body, SemanticColor::label(), struck));
+    m_lastLink.reset();
+    text.append(QStringLiteral("\n"), {{A::font, body}});
+    bool emptyText = !runs.isEmpty() && runs.first().container;
+    for (const InlineRun &run : runs)
+        emptyText = emptyText && run.text.isEmpty() && !run.atom;
+    if (emptyText)
+        text.setAttribute(A::container, object(boxFor(*runs.first().container)), text.length() - 1, 1);
+    if (holdsOnlyFootnoteMarks(runs))
+        paragraph.spacingAfter += footnoteMarkCompensation(body, 1.35);
+    text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
+    if (decoration)
+        text.setAttribute(A::decoration, object(decoration), 0, text.length());
+    output.append(std::move(text));
+}
+
+void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderBlock::ListItem> &items, qint64 depth,
+                                 const std::shared_ptr<BlockDecoration> &decoration)
+{
+    ++itemDepth;
+    const double z = style.zoom;
+    const double markerIndent = 26 * z * depth + (decoration ? 14 * z : 0);
+    const double contentIndent = markerIndent + 26 * z;
+    const QString bullet = depth % 2 == 0 ? QStringLiteral("\u2022") : QStringLiteral("\u25E6");
+    const FontDescriptor body = style.bodyFont();
+
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const RenderBlock::ListItem &item = items[i];
+        const auto marker = [&] {
+            if (item.checked)
+                return taskCheckbox(*item.checked);
+            const QString text = ordered ? QString::number(start + i) + QLatin1Char('.') : bullet;
+            return AttributedText(text, {{A::font, body}, {A::foregroundColor, SemanticColor::secondaryLabel()}});
+        };
+        for (qsizetype b = 0; b < item.content.size(); ++b) {
+            const RenderBlock::Kind &block = item.content[b];
+            if (b == 0 && block.is(Tag::paragraph)) {
+                AttributedText shown = marker();
+                if (item.checked && item.taskMarker) {
+                    tasks.append(*item.taskMarker);
+                    shown.setAttribute(A::link, QLatin1String("tarvel-task:") + QString::number(tasks.size() - 1), 0,
+                                       1);
+                }
+                renderItemParagraph(block.runs(), &shown, markerIndent, contentIndent, item.checked,
+                                    item.checked.value_or(false), decoration);
+                if (item.emptyContainer && !output.isEmpty())
+                    output.setAttribute(A::container, object(std::make_shared<TextContainerBox>(*item.emptyContainer)),
+                                        output.length() - 1, 1);
+            } else if (block.is(Tag::list)) {
+                renderList(block.ordered(), block.start(), block.items(), depth + 1, decoration);
+            } else if (b == 0) {
+                pendingMarker = marker();
+                renderBlock(block, depth + 1, decoration);
+                pendingMarker.reset();
+            } else if (block.is(Tag::paragraph)) {
+                renderItemParagraph(block.runs(), nullptr, contentIndent, contentIndent, std::nullopt, false,
+                                    decoration);
+            } else {
+                renderBlock(block, depth + 1, decoration);
+            }
+        }
+    }
+
+    if (depth == 0 && !output.isEmpty()) {
+        const auto [from, to] = output.paragraphRange(output.length() - 1);
+        if (const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, from)) {
+            ParagraphStyle changed = *existing;
+            changed.spacingAfter = 14 * z;
+            output.setAttribute(A::paragraphStyle, changed, from, to - from);
+        }
+    }
+    --itemDepth;
+}
+
+void PageTextBuilder::renderCalloutTitle(MarkdownBlock::AlertType type,
+                                         const std::shared_ptr<BlockDecoration> &decoration, double indent)
+{
+    const double z = style.zoom;
+    auto icon = std::make_shared<SymbolAttachment>();
+    icon->symbolName = calloutSymbolName(type);
+    icon->pointSize = 15 * z;
+    icon->weight = FontWeight::semibold;
+    icon->originY = -2.5 * z;
+    icon->fallbackSize = 16;
+    ParagraphStyle paragraph = style.paragraphStyle(0, 4, indent, 1.35);
+    auto title = std::make_shared<CalloutTitle>(type);
+
+    AttributedText line(objectCharacter() + QLatin1Char(' ') + calloutTypeName(type),
+                        {{A::font, FontCache::systemFont(15 * z, FontWeight::semibold)},
+                         {A::foregroundColor, calloutColor(type)},
+                         {A::paragraphStyle, paragraph},
+                         {A::decoration, object(decoration)},
+                         {A::calloutTitle, object(title)}});
+    line.setAttribute(A::attachment, object(icon), 0, 1);
+    line.append(QStringLiteral("\n"), {{A::paragraphStyle, paragraph},
+                                       {A::decoration, object(decoration)},
+                                       {A::font, FontCache::systemFont(15 * z, FontWeight::regular)},
+                                       {A::calloutTitle, object(title)}});
+    output.append(std::move(line));
+}
+
+void PageTextBuilder::decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration,
+                                              const RenderBlock::Kind &kind, qsizetype start)
+{
+    if (!decoration)
+        return;
+    switch (kind.tag()) {
+    case Tag::table:
+    case Tag::image:
+    case Tag::imageRow:
+    case Tag::chipRow:
+    case Tag::fileChip:
+    case Tag::labelled:
+    case Tag::divider:
+        if (start < output.length())
+            output.setAttribute(A::decoration, object(decoration), start, output.length() - start);
+        break;
+    default: break;
+    }
+}
+
+std::shared_ptr<BlockDecoration> PageTextBuilder::makeCodeDecoration(double indent)
+{
+    auto decoration = std::make_shared<BlockDecoration>();
+    decoration->kind.tag = BlockDecoration::Kind::Tag::code;
+    decoration->group = ++decorationGroup;
+    decoration->indent = indent;
+    decoration->padding = 14 * style.zoom;
+    decoration->gutter = style.codeGutterWidth();
+    if (style.codeLineNumbers)
+        decoration->numberFont = FontCache::monospacedFont(12.5 * style.zoom * 0.85, FontWeight::regular);
+    return decoration;
+}
+
+void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, const QString &text,
+                                      const RenderBlock::CodePosition &editable, double indent)
+{
+    const double z = style.zoom;
+    PageAttachment::Content content;
+    content.tag = PageAttachment::Content::Tag::codeHeader;
+    content.language = language;
+    content.text = text;
+    auto header = makeAttachment(std::move(content));
+    const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
+    takePendingMarker(*header);
+    AttributedText headerLine(objectCharacter() + QLatin1Char('\n'),
+                              {{A::paragraphStyle, headerStyle}, {A::font, style.bodyFont()}});
+    headerLine.setAttribute(A::attachment, object(header), 0, 1);
+    output.append(std::move(headerLine));
+
+    const auto decoration = makeCodeDecoration(indent);
+    ParagraphStyle lineStyle = style.paragraphStyle(0, 0, indent + 14 * z + decoration->gutter, 1.25);
+    lineStyle.tailIndent = -14 * z;
+    lineStyle.lineBreakMode = ParagraphStyle::LineBreakMode::charWrapping;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    std::shared_ptr<TextContainerBox> box;
+    if (editable.container)
+        box = boxFor(*editable.container);
+
+    const qsizetype start = output.length();
+    const FontDescriptor codeFont = style.codeFont();
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        ParagraphStyle paragraph = lineStyle;
+        if (k + 1 == lines.size())
+            paragraph.spacingAfter = 16 * z;
+        output.append(lines[k] + QLatin1Char('\n'), {{A::font, codeFont},
+                                                     {A::foregroundColor, SemanticColor::label()},
+                                                     {A::paragraphStyle, paragraph},
+                                                     {A::decoration, object(decoration)},
+                                                     {A::codeLine, integer(k + 1)}});
+    }
+    const qsizetype appended = output.length() - start;
+    for (const CodeHighlighter::Token &token : CodeHighlighter::tokens(text, language)) {
+        if (token.range.location + token.range.length <= appended)
+            output.setAttribute(A::foregroundColor, tokenColor(token.kind), start + token.range.location,
+                                token.range.length);
+    }
+    if (box)
+        output.setAttribute(A::container, object(box), start, appended);
+}
+
+void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment> &attachment, bool centred,
+                                           double indent, double spacing)
+{
+    ParagraphStyle paragraph = style.paragraphStyle(0, spacing, indent, 1.0);
+    if (centred)
+        paragraph.alignment = ParagraphStyle::Alignment::center;
+    takePendingMarker(*attachment);
+    AttributedText line(objectCharacter() + QLatin1Char('\n'),
+                        {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
+    line.setAttribute(A::attachment, object(attachment), 0, 1);
+    output.append(std::move(line));
+}
+
+void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, double indent)
+{
+    ParagraphStyle paragraph = style.paragraphStyle(0, 18, indent, 1.0);
+    paragraph.alignment = itemDepth < 1 ? ParagraphStyle::Alignment::center : ParagraphStyle::Alignment::left;
+    paragraph.lineSpacing = 12 * style.zoom;
+    AttributedText row;
+    for (const RenderBlock::Image &image : images) {
+        PageAttachment::Content content;
+        content.tag = PageAttachment::Content::Tag::image;
+        content.image = image;
+        auto attachment = makeAttachment(std::move(content));
+        registerDiagramSlot(*attachment);
+        attachment->inRow = true;
+        if (row.isEmpty())
+            takePendingMarker(*attachment);
+        row.append(objectCharacter(), {{A::attachment, object(attachment)}});
+    }
+    row.append(QStringLiteral("\n"));
+    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
+    output.append(std::move(row));
+}
+
+} // namespace Tarvel

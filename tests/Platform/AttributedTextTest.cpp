@@ -1,0 +1,102 @@
+#include "Platform/AttributedText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+
+namespace {
+
+// "key: [s,e)=value ..." for integer values.
+std::string dump(const AttributedText &text, const QString &key)
+{
+    std::string out;
+    for (const auto &span : text.spans(key)) {
+        out += "[" + std::to_string(span.start) + "," + std::to_string(span.end) + ")=";
+        out += std::to_string(std::get<qint64>(span.value)) + " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(AttributedText, SetAttributeSplitsAndMergesRuns)
+{
+    AttributedText text(QStringLiteral("abcdefghij"));
+    text.setAttribute("k", qint64(1), 0, 10);
+    text.setAttribute("k", qint64(2), 3, 4);
+    EXPECT_EQ(dump(text, "k"), "[0,3)=1 [3,7)=2 [7,10)=1 ");
+    text.setAttribute("k", qint64(1), 3, 4);
+    EXPECT_EQ(dump(text, "k"), "[0,10)=1 ");
+    text.removeAttribute("k", 2, 2);
+    EXPECT_EQ(dump(text, "k"), "[0,2)=1 [4,10)=1 ");
+    AttributedText::Span span;
+    ASSERT_NE(text.attribute("k", 5, &span), nullptr);
+    EXPECT_EQ(span.start, 4);
+    EXPECT_EQ(text.attribute("k", 3), nullptr);
+    EXPECT_EQ(text.attribute("k", 10), nullptr);
+}
+
+TEST(AttributedText, AppendJoinsEqualRunsAtTheSeam)
+{
+    AttributedText text(QStringLiteral("ab"), {{"k", qint64(1)}});
+    text.append(QStringLiteral("cd"), {{"k", qint64(1)}});
+    text.append(QStringLiteral("ef"), {{"k", qint64(2)}});
+    EXPECT_EQ(dump(text, "k"), "[0,4)=1 [4,6)=2 ");
+}
+
+TEST(AttributedText, ObjectsCompareByIdentity)
+{
+    auto first = std::make_shared<AttributeObject>();
+    auto second = std::make_shared<AttributeObject>();
+    AttributedText text(QStringLiteral("ab"), {{"o", first}});
+    text.append(QStringLiteral("cd"), {{"o", second}});
+    text.append(QStringLiteral("ef"), {{"o", second}});
+    ASSERT_EQ(text.spans("o").size(), 2u);
+    EXPECT_EQ(text.spans("o")[1].start, 2);
+    EXPECT_EQ(text.spans("o")[1].end, 6);
+}
+
+TEST(AttributedText, DeleteShiftsLaterRunsAndJoinsNeighbours)
+{
+    AttributedText text(QStringLiteral("aaXbb"));
+    text.setAttribute("k", qint64(1), 0, 2);
+    text.setAttribute("k", qint64(9), 2, 1);
+    text.setAttribute("k", qint64(1), 3, 2);
+    text.deleteCharacters(2, 1);
+    EXPECT_EQ(text.string(), QStringLiteral("aabb"));
+    EXPECT_EQ(dump(text, "k"), "[0,4)=1 ");
+}
+
+TEST(AttributedText, EnumerateYieldsGapsAsAbsent)
+{
+    AttributedText text(QStringLiteral("0123456789"));
+    text.setAttribute("k", qint64(1), 2, 2);
+    text.setAttribute("k", qint64(2), 4, 2);
+    std::string out;
+    text.enumerate("k", 1, 8, [&](const AttributeValue *value, qsizetype at, qsizetype n) {
+        out += std::to_string(at) + "+" + std::to_string(n) + (value ? "=" + std::to_string(std::get<qint64>(*value)) : "") + " ";
+    });
+    EXPECT_EQ(out, "1+1 2+2=1 4+2=2 6+3 ");
+}
+
+TEST(AttributedText, ParagraphRangeIncludesItsLineBreak)
+{
+    const AttributedText text(QStringLiteral("ab\ncd\n\nef"));
+    EXPECT_EQ(text.paragraphRange(0), (std::pair<qsizetype, qsizetype>{0, 3}));
+    EXPECT_EQ(text.paragraphRange(2), (std::pair<qsizetype, qsizetype>{0, 3}));
+    EXPECT_EQ(text.paragraphRange(3), (std::pair<qsizetype, qsizetype>{3, 6}));
+    EXPECT_EQ(text.paragraphRange(6), (std::pair<qsizetype, qsizetype>{6, 7}));
+    EXPECT_EQ(text.paragraphRange(8), (std::pair<qsizetype, qsizetype>{7, 9}));
+}
+
+TEST(AttributedText, ReplacingOneRunJoinsEqualNeighbours)
+{
+    AttributedText text(QStringLiteral("aabbcc"));
+    text.setAttribute("k", qint64(1), 0, 2);
+    text.setAttribute("k", qint64(2), 2, 2);
+    text.setAttribute("k", qint64(1), 4, 2);
+    text.setAttribute("k", qint64(3), 2, 2);
+    EXPECT_EQ(dump(text, "k"), "[0,2)=1 [2,4)=3 [4,6)=1 ");
+    text.setAttribute("k", qint64(1), 2, 2);
+    EXPECT_EQ(dump(text, "k"), "[0,6)=1 ");
+}

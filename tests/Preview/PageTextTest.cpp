@@ -1,0 +1,357 @@
+#include "Preview/PageTextBuilder.h"
+#include "Preview/TextMeasurer.h"
+#include "PreviewTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::Testing;
+namespace A = PageAttribute;
+
+namespace {
+
+QString visible(QString text)
+{
+    text.replace(QLatin1Char('\n'), QStringLiteral("⏎"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("⇥"));
+    text.replace(QChar(0xFFFC), QStringLiteral("▣"));
+    return text;
+}
+
+QString number(double value) { return QString::number(value, 'g', 6); }
+
+// One line per paragraph: text, spacing, indents and the key attributes at its start.
+QStringList dump(const PageText &page)
+{
+    const AttributedText &text = page.string;
+    QStringList lines;
+    for (qsizetype at = 0; at < text.length();) {
+        const auto [start, end] = text.paragraphRange(at);
+        QString line = visible(text.string().mid(start, end - start));
+        if (const auto *style = text.value<ParagraphStyle>(A::paragraphStyle, start)) {
+            line += QStringLiteral(" | ") + number(style->spacingBefore) + "/" + number(style->spacingAfter) + " @"
+                + number(style->firstLineHeadIndent) + "," + number(style->headIndent);
+        }
+        if (const auto *style = text.value<ParagraphStyle>(A::paragraphStyle, start);
+            style && style->alignment == ParagraphStyle::Alignment::center)
+            line += " centre";
+        if (const auto *level = text.value<qint64>(A::headingLevel, start))
+            line += " h" + QString::number(*level);
+        if (const auto *position = text.value<qint64>(A::decorationPosition, start))
+            line += " pos" + QString::number(*position);
+        if (const auto *codeLine = text.value<qint64>(A::codeLine, start))
+            line += " line" + QString::number(*codeLine);
+        // An empty editable line: its container sits on the newline alone.
+        if (text.string().at(end - 1) == u'\n' && text.attribute(A::container, end - 1)
+            && (end - 1 == start || text.object<TextContainerBox>(A::container, start)
+                                        != text.object<TextContainerBox>(A::container, end - 1)))
+            line += " container⏎";
+        if (const auto attachment = text.object<PageAttachment>(A::attachment, start); attachment && attachment->listMarker)
+            line += " marker=" + visible(attachment->listMarker->string());
+        lines.append(line);
+        at = end;
+    }
+    return lines;
+}
+
+struct DumpCase
+{
+    const char *name;
+    const char *markdown;
+    std::vector<const char *> expected;
+};
+
+void PrintTo(const DumpCase &c, std::ostream *out) { *out << c.name; }
+
+class PageTextDump : public testing::TestWithParam<DumpCase>
+{
+};
+
+TEST_P(PageTextDump, ParagraphsCarryTheirSpacingAndAttributes)
+{
+    const PageText page = PageTextBuilder::build(render(GetParam().markdown), PageStyle{});
+    QStringList expected;
+    for (const char *line : GetParam().expected)
+        expected.append(QString::fromUtf8(line));
+    EXPECT_EQ(dump(page), expected);
+}
+
+const DumpCase dumpCases[] = {
+    {"HeadingAndParagraph", "# Title\n\n## Part\n\nSome text.\n",
+     {"Title⏎ | 4/20 @0,0 h1", "Part⏎ | 30/10 @0,0 h2", "Some text. | 0/14 @0,0"}},
+    {"QuoteOfThreeParagraphs", "> one\n>\n> two\n>\n> three\n",
+     {"one⏎ | 13.8/8 @14,14 pos1", "two⏎ | 0/8 @14,14 pos0", "three | 0/25.8 @14,14 pos2"}},
+    {"TwoQuotesAreTwoDecorations", "> one\n\npara\n\n> two\n",
+     {"one⏎ | 13.8/25.8 @14,14 pos3", "para⏎ | 0/14 @0,0", "two | 13.8/25.8 @14,14 pos3"}},
+    {"OrderedListKeepsDotAndStart", "3) a\n4) b\n5) c\n",
+     {"3.⇥a⏎ | 0/6 @0,26", "4.⇥b⏎ | 0/6 @0,26", "5.⇥c | 0/14 @0,26"}},
+    {"BulletsAlternateByDepth", "- a\n  - b\n    - c\n",
+     {"•⇥a⏎ | 0/6 @0,26", "◦⇥b⏎ | 0/6 @26,52", "•⇥c | 0/14 @52,78"}},
+    {"CodeBlockLines", "```\nx\ny\nz\n```\n",
+     {"▣⏎ | 0/0 @0,0", "x⏎ | 8.4/0 @14,14 pos1 line1", "y⏎ | 0/0 @14,14 pos0 line2",
+      "z | 0/24.4 @14,14 pos2 line3"}},
+    {"CalloutTitleThenBody", "> [!WARNING]\n> Careful.\n",
+     {"▣ Warning⏎ | 13.8/4 @14,14 pos1", "Careful. | 0/25.8 @14,14 pos2"}},
+    {"ImageInsideListCarriesTheMarker", "- ![a](pic.png)\n",
+     {"▣ | 0/14 @26,26 marker=•"}},
+    {"ImageAtTopLevelIsCentred", "![a](pic.png)\n", {"▣ | 0/18 @0,0 centre"}},
+    {"ImageRow", "![a](a.png) ![b](b.png)\n", {"▣▣ | 0/18 @0,0 centre"}},
+    {"EmptyItemKeepsItsContainer", "- \n- b\n", {"•⇥⏎ | 0/6 @0,26 container⏎", "•⇥b | 0/14 @0,26"}},
+    {"CodeInsideListItem", "- ```\n  x\n  ```\n", {"▣⏎ | 0/0 @26,26 marker=•", "x | 8.4/24.4 @40,40 pos3 line1"}},
+    {"TableAndDivider", "| a |\n|---|\n| b |\n\n---\n", {"▣⏎ | 0/16 @0,0", "▣ | 0/14 @0,0"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageTextDump, testing::ValuesIn(dumpCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+PageStyle zoomed(double zoom)
+{
+    PageStyle style;
+    style.zoom = zoom;
+    return style;
+}
+
+PageText build(const char *markdown, PageStyle style = {}) { return PageTextBuilder::build(render(markdown), style); }
+
+} // namespace
+
+TEST(PageStyle, ZoomScalesMeasuresButNotMultiplesOrWidths)
+{
+    const PageStyle style = zoomed(2.0);
+    EXPECT_EQ(style.bodyFont().pointSize, 30);
+    EXPECT_EQ(style.headingFont(5).pointSize, 26);
+    EXPECT_EQ(style.headingFont(6).weight, FontWeight::semibold);
+    EXPECT_EQ(style.headingSpacing(6), (std::pair{36.0, 16.0}));
+    EXPECT_EQ(style.headingSpacing(4), (std::pair{36.0, 16.0}));
+    EXPECT_EQ(style.nestingIndent(), 52);
+    EXPECT_EQ(PageStyle::lineHeightMultiple, 1.35);
+    EXPECT_EQ(PageStyle::maxTextWidth, 760);
+    EXPECT_EQ(cacheNumber(15), QStringLiteral("15.0"));
+    EXPECT_EQ(cacheNumber(0), QStringLiteral("0.0"));
+    EXPECT_EQ(cacheNumber(10.625), QStringLiteral("10.625"));
+}
+
+struct UrlCase
+{
+    const char *name;
+    const char *url;
+    std::optional<qint64> link;
+    std::optional<qint64> task;
+};
+void PrintTo(const UrlCase &c, std::ostream *out) { *out << c.name; }
+class InternalUrl : public testing::TestWithParam<UrlCase>
+{
+};
+TEST_P(InternalUrl, GivesTheIndexOfItsOwnScheme)
+{
+    const QUrl url(QString::fromUtf8(GetParam().url));
+    EXPECT_EQ(linkIndexFromURL(url), GetParam().link);
+    EXPECT_EQ(taskIndexFromURL(url), GetParam().task);
+}
+const UrlCase urlCases[] = {
+    {"Link", "tarvel-link:12", 12, std::nullopt},  {"Task", "tarvel-task:3", std::nullopt, 3},
+    {"Empty", "tarvel-link:", std::nullopt, std::nullopt}, {"Letter", "tarvel-link:a", std::nullopt, std::nullopt},
+    {"Sign", "tarvel-link:+1", std::nullopt, std::nullopt}, {"Other", "https://x.org/1", std::nullopt, std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Urls, InternalUrl, testing::ValuesIn(urlCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PageTextBuilder, EmptyPageIsEmpty)
+{
+    const PageText page = PageTextBuilder::build({}, PageStyle{});
+    EXPECT_TRUE(page.string.isEmpty());
+    EXPECT_TRUE(page.links.isEmpty());
+    EXPECT_TRUE(page.tasks.isEmpty());
+}
+
+TEST(PageTextBuilder, BlocksAreTaggedWithTheirSource)
+{
+    const PageText page = build("same\n\nsame\n");
+    const auto &text = page.string;
+    ASSERT_EQ(visible(text.string()), QStringLiteral("same⏎same"));
+    EXPECT_EQ(*text.value<qint64>(A::blockKey, 0), *text.value<qint64>(A::blockKey, 5));
+    EXPECT_NE(*text.value<qint64>(A::sourceBlock, 0), *text.value<qint64>(A::sourceBlock, 5));
+    EXPECT_EQ(sourceOffsetAtCharacter(5, text), 6);
+    EXPECT_EQ(sourceOffsetAtCharacter(text.length(), text), std::nullopt);
+}
+
+TEST(PageTextBuilder, TitleLineSpacingUsesTheZoomOnce)
+{
+    RenderBlock::TitleLine line{QStringLiteral("Title"), QStringLiteral("hint"), {}};
+    RenderBlock block{std::nullopt, RenderBlock::Kind::titleLine(line), std::nullopt};
+    const PageText withHint = PageTextBuilder::build({block}, zoomed(2.0));
+    EXPECT_EQ(withHint.string.value<ParagraphStyle>(A::paragraphStyle, 0)->spacingAfter, 100);
+    EXPECT_EQ(*withHint.string.value<QString>(A::hint, 0), QStringLiteral("hint"));
+    line.hint.reset();
+    const PageText plain = PageTextBuilder::build({{std::nullopt, RenderBlock::Kind::titleLine(line), std::nullopt}},
+                                                  zoomed(2.0));
+    EXPECT_EQ(plain.string.value<ParagraphStyle>(A::paragraphStyle, 0)->spacingAfter, 40);
+    EXPECT_TRUE(plain.string.attribute(A::container, plain.string.length() - 1)) << "an empty editable line keeps its newline";
+}
+
+TEST(PageTextBuilder, LinkSplitOverRunsIsOneLinkWithOneMark)
+{
+    const PageText page = build("[a **b** c](https://x.org) and [d](https://y.org) end\n");
+    ASSERT_EQ(page.links.size(), 2);
+    const auto &text = page.string;
+    QList<qsizetype> kerned;
+    for (const auto &span : text.spans(A::kern))
+        kerned.append(span.start);
+    const qsizetype firstEnd = text.string().indexOf(QStringLiteral(" and")) - 1;
+    const qsizetype secondEnd = text.string().indexOf(QStringLiteral(" end")) - 1;
+    EXPECT_EQ(kerned, (QList<qsizetype>{firstEnd, secondEnd}));
+    EXPECT_EQ(std::get<double>(text.spans(A::kern).front().value), 9);
+    EXPECT_EQ(*text.value<QString>(A::link, 0), QStringLiteral("tarvel-link:0"));
+    EXPECT_EQ(*text.value<QString>(A::link, 2), QStringLiteral("tarvel-link:0"));
+    EXPECT_EQ(*text.value<QString>(A::link, secondEnd), QStringLiteral("tarvel-link:1"));
+}
+
+TEST(PageTextBuilder, RunsOfOneContainerShareOneBox)
+{
+    const PageText page = build("plain **bold** plain\n");
+    const auto first = page.string.object<TextContainerBox>(A::container, 0);
+    const auto later = page.string.object<TextContainerBox>(A::container, 8);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, later);
+    EXPECT_EQ(page.string.value<FontDescriptor>(A::font, 8)->traits, FontDescriptor::boldTrait);
+}
+
+TEST(PageTextBuilder, TaskItemsAreLinksIntoTasks)
+{
+    const PageText page = build("- [ ] open\n- [x] done\n  more\n\n  second\n");
+    ASSERT_EQ(page.tasks.size(), 2);
+    EXPECT_EQ(page.tasks[0], (ByteRange{3, 4}));
+    const auto &text = page.string;
+    EXPECT_EQ(*text.value<QString>(A::link, 0), QStringLiteral("tarvel-task:0"));
+    EXPECT_EQ(*text.value<QString>(A::toolTip, 0), QStringLiteral("Mark as done"));
+    const qsizetype done = text.string().indexOf(QStringLiteral("done")) - 2;
+    EXPECT_EQ(*text.value<QString>(A::link, done), QStringLiteral("tarvel-task:1"));
+    EXPECT_EQ(*text.value<bool>(A::taskChecked, done), true);
+    EXPECT_EQ(text.object<SymbolAttachment>(A::attachment, done)->symbolName, QStringLiteral("checkmark.square.fill"));
+    EXPECT_TRUE(text.value<qint64>(A::strikethroughStyle, done + 2));
+    const qsizetype second = text.string().indexOf(QStringLiteral("second"));
+    EXPECT_FALSE(text.value<qint64>(A::strikethroughStyle, second));
+}
+
+TEST(PageTextBuilder, CodeLinesAreHighlighted)
+{
+    const PageText page = build("```cpp\nint x = 1; // c\n```\n");
+    const auto &text = page.string;
+    const qsizetype start = 2;
+    EXPECT_EQ(*text.value<Color>(A::foregroundColor, start), SemanticColor::systemPink());
+    EXPECT_EQ(*text.value<Color>(A::foregroundColor, start + 8), SemanticColor::systemPurple());
+    EXPECT_EQ(*text.value<Color>(A::foregroundColor, start + 11), SemanticColor::secondaryLabel());
+    EXPECT_EQ(text.object<PageAttachment>(A::attachment, 0)->content.tag, PageAttachment::Content::Tag::codeHeader);
+}
+
+TEST(PageTextBuilder, LineNumbersWidenTheCodeIndent)
+{
+    PageStyle numbered;
+    numbered.codeLineNumbers = true;
+    const PageText page = build("```\nx\n```\n", numbered);
+    EXPECT_EQ(page.string.value<ParagraphStyle>(A::paragraphStyle, 2)->headIndent, 44);
+    EXPECT_EQ(page.string.object<BlockDecoration>(A::decoration, 2)->numberFont->pointSize, 10.625);
+}
+
+TEST(PageTextBuilder, TopLevelDiagramBecomesOneAttachmentLine)
+{
+    PageStyle diagrams;
+    diagrams.drawsDiagrams = true;
+    const PageText page = build("```mermaid\ngraph A\n```\n\n- x\n\n  ```mermaid\n  graph B\n  ```\n", diagrams);
+    const auto attachment = page.string.object<PageAttachment>(A::attachment, 0);
+    ASSERT_TRUE(attachment);
+    EXPECT_EQ(attachment->content.tag, PageAttachment::Content::Tag::diagram);
+    EXPECT_EQ(attachment->content.diagram.source, QStringLiteral("graph A"));
+    EXPECT_EQ(page.string.string().at(1), u'\n');
+    EXPECT_TRUE(page.string.string().contains(QStringLiteral("graph B"))) << "inside a list it stays code";
+}
+
+TEST(PageTextBuilder, TablesTakeOrdinalsAndTheLastHeading)
+{
+    const PageText page = build("| a |\n|---|\n| b |\n\n# Part\n\n| c |\n|---|\n| d |\n\ntext\n\n| e |\n|---|\n| f |\n");
+    const auto first = findTableAttachment(0, page.string);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->second.title, std::nullopt);
+    EXPECT_EQ(findTableAttachment(1, page.string)->second.title, QStringLiteral("Part"));
+    EXPECT_EQ(findTableAttachment(2, page.string)->second.title, QStringLiteral("Part"));
+    EXPECT_FALSE(findTableAttachment(3, page.string));
+}
+
+TEST(PageTextBuilder, FootnotesGetAnchorsAndPlaceholders)
+{
+    const PageText page = build("Text[^1] here.\n\n[^1]: The note.\n");
+    const auto anchor = characterIndexOfAnchor(QStringLiteral("fn-1"), page.string);
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(page.string.string().mid(*anchor, 3), QStringLiteral("1. "));
+    EXPECT_EQ(*page.string.value<ParagraphStyle>(A::paragraphStyle, *anchor), PageStyle{}.paragraphStyle(0, 6, 0, 1.35));
+    EXPECT_FALSE(characterIndexOfAnchor(QStringLiteral("fn-2"), page.string));
+}
+
+namespace {
+// Plain text lines are 20 points; a line holding a raised mark, 12.
+class FakeMeasurer : public TextMeasurer
+{
+public:
+    double firstLineHeight(const AttributedText &text, double) const override
+    {
+        return text.attribute(A::baselineOffset, 0) ? 12 : 20;
+    }
+};
+} // namespace
+
+TEST(PageTextBuilder, LineOfOnlyFootnoteMarksGetsCompensation)
+{
+    setTextMeasurer(std::make_shared<FakeMeasurer>());
+    const PageText page = build("[^1]\n\nword [^1]\n\n[^1]: note\n");
+    setTextMeasurer(nullptr);
+    EXPECT_EQ(page.string.value<ParagraphStyle>(A::paragraphStyle, 0)->spacingAfter, 14 + 8);
+    const qsizetype word = page.string.string().indexOf(QStringLiteral("word"));
+    EXPECT_EQ(page.string.value<ParagraphStyle>(A::paragraphStyle, word)->spacingAfter, 14);
+}
+
+TEST(PageTextBuilder, OpenDiagramShowsItsCodeAbovePreview)
+{
+    PageStyle diagrams;
+    diagrams.drawsDiagrams = true;
+    diagrams.openDiagrams = {0};
+    const PageText page = build("```mermaid\ngraph A\n```\n", diagrams);
+    const AttributedText &text = page.string;
+    ASSERT_EQ(visible(text.string()), QStringLiteral("▣⏎graph A⏎▣"));
+    EXPECT_EQ(text.object<PageAttachment>(A::attachment, 0)->content.tag, PageAttachment::Content::Tag::codeHeader);
+    const auto preview = text.object<PageAttachment>(A::attachment, text.length() - 1);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->content.diagram.isPreview);
+    EXPECT_TRUE(preview->content.diagram.chrome);
+    EXPECT_EQ(text.value<ParagraphStyle>(A::paragraphStyle, 2)->headIndent, 14);
+}
+
+TEST(PageTextBuilder, BrokenLinkIsUnderlinedRedEvenWhenUnderlined)
+{
+    const PageText page = build("<u>[x](missing.md)</u> [y](missing.md)\n");
+    const qsizetype y = page.string.string().indexOf(u'y');
+    ASSERT_GE(y, 0);
+    EXPECT_EQ(*page.string.value<qint64>(A::underlineStyle, y), 257);
+    EXPECT_EQ(*page.string.value<Color>(A::underlineColor, y), SemanticColor::systemRed());
+}
+
+TEST(PageTextBuilder, ImagesOfOneDiagramFileGetTheirOwnSlots)
+{
+    RenderBlock::Image diagram;
+    diagram.url = QUrl::fromLocalFile(QStringLiteral("/docs/flow.drawio"));
+    RenderBlock::Image picture;
+    picture.url = QUrl::fromLocalFile(QStringLiteral("/docs/pic.png"));
+    const QList<RenderBlock> blocks = {
+        {std::nullopt, RenderBlock::Kind::image(diagram), std::nullopt},
+        {std::nullopt, RenderBlock::Kind::image(picture), std::nullopt},
+        {std::nullopt, RenderBlock::Kind::imageRow({diagram}), std::nullopt},
+    };
+    const PageText page = PageTextBuilder::build(blocks, PageStyle{});
+    QStringList slots;
+    for (const auto &span : page.string.spans(A::attachment)) {
+        const auto attachment =
+            std::dynamic_pointer_cast<PageAttachment>(std::get<std::shared_ptr<AttributeObject>>(span.value));
+        slots.append(attachment->diagramSlot.value_or(QStringLiteral("none")));
+    }
+    EXPECT_EQ(slots, (QStringList{"/docs/flow.drawio#0", "none", "/docs/flow.drawio#1"}));
+}
