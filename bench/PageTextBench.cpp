@@ -32,7 +32,7 @@ QByteArray pageOfBlocks(int blocks)
     return page;
 }
 
-ResolvedLink::Resolution resolve(const QString &destination)
+LinkIndex::Resolution resolve(const QString &destination)
 {
     if (destination.startsWith(QLatin1String("http")))
         return {ResolvedLink::Target::external(destination), {}};

@@ -90,7 +90,8 @@ const DumpCase dumpCases[] = {
      {"•⇥a⏎ | 0/6 @0,26", "◦⇥b⏎ | 0/6 @26,52", "•⇥c | 0/14 @52,78"}},
     {"CodeBlockLines", "```\nx\ny\nz\n```\n",
      {"▣⏎ | 0/0 @0,0", "x⏎ | 8.4/0 @14,14 pos1 line1", "y⏎ | 0/0 @14,14 pos0 line2",
-      "z | 0/24.4 @14,14 pos2 line3"}},
+      // An editable code block keeps its last newline: it carries the container.
+      "z⏎ | 0/24.4 @14,14 pos2 line3"}},
     {"CalloutTitleThenBody", "> [!WARNING]\n> Careful.\n",
      {"▣ Warning⏎ | 13.8/4 @14,14 pos1", "Careful. | 0/25.8 @14,14 pos2"}},
     {"ImageInsideListCarriesTheMarker", "- ![a](pic.png)\n",
@@ -98,7 +99,7 @@ const DumpCase dumpCases[] = {
     {"ImageAtTopLevelIsCentred", "![a](pic.png)\n", {"▣ | 0/18 @0,0 centre"}},
     {"ImageRow", "![a](a.png) ![b](b.png)\n", {"▣▣ | 0/18 @0,0 centre"}},
     {"EmptyItemKeepsItsContainer", "- \n- b\n", {"•⇥⏎ | 0/6 @0,26 container⏎", "•⇥b | 0/14 @0,26"}},
-    {"CodeInsideListItem", "- ```\n  x\n  ```\n", {"▣⏎ | 0/0 @26,26 marker=•", "x | 8.4/24.4 @40,40 pos3 line1"}},
+    {"CodeInsideListItem", "- ```\n  x\n  ```\n", {"▣⏎ | 0/0 @26,26 marker=•", "x⏎ | 8.4/24.4 @40,40 pos3 line1"}},
     {"TableAndDivider", "| a |\n|---|\n| b |\n\n---\n", {"▣⏎ | 0/16 @0,0", "▣ | 0/14 @0,0"}},
 };
 
