@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Platform/FutureJob.h"
+
 #include <QFuture>
-#include <QPromise>
 #include <QString>
 
 #include <condition_variable>
@@ -30,18 +31,8 @@ public:
     template<typename Fn>
     auto run(Fn fn) -> QFuture<std::invoke_result_t<Fn>>
     {
-        using Result = std::invoke_result_t<Fn>;
-        auto promise = std::make_shared<QPromise<Result>>();
-        QFuture<Result> future = promise->future();
-        promise->start();
-        post([promise, fn = std::move(fn)]() mutable {
-            if constexpr (std::is_void_v<Result>) {
-                fn();
-            } else {
-                promise->addResult(fn());
-            }
-            promise->finish();
-        });
+        auto [future, job] = futureJob(std::move(fn));
+        post(std::move(job));
         return future;
     }
 

@@ -1,5 +1,7 @@
 #include "Tarvel/CoordinatedPageWriter.h"
 
+#include "Platform/FutureJob.h"
+
 #include "Platform/FileAttributes.h"
 
 #include <QCoreApplication>
@@ -28,14 +30,7 @@ QThreadPool &filePool()
 template<typename T, typename Fn>
 QFuture<T> runOnFilePool(Fn work)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    filePool().start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
+    return runOnPool(filePool(), std::move(work));
 }
 
 bool isLocked(const QString &path)

@@ -1,5 +1,7 @@
 #include "Tarvel/OpenFolder.h"
 
+#include "Platform/FutureJob.h"
+
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ParallelFor.h"
@@ -39,19 +41,7 @@ QThreadPool &workPool()
 template<typename Fn>
 auto runDetached(Fn fn) -> QFuture<std::invoke_result_t<Fn>>
 {
-    using Result = std::invoke_result_t<Fn>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    workPool().start([promise, fn = std::move(fn)]() mutable {
-        if constexpr (std::is_void_v<Result>) {
-            fn();
-        } else {
-            promise->addResult(fn());
-        }
-        promise->finish();
-    });
-    return future;
+    return runOnPool(workPool(), std::move(fn));
 }
 
 // Runs fn on the main thread.
