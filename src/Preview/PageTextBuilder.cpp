@@ -1,4 +1,5 @@
 #include "Preview/PageTextBuilder.h"
+#include "PageTextBuilder_p.h"
 
 #include "Preview/TextMeasurer.h"
 
@@ -12,13 +13,11 @@ namespace Tarvel {
 
 namespace A = PageAttribute;
 using Tag = RenderBlock::Kind::Tag;
+using namespace PageTextSupport;
 
 namespace {
 
-QString objectCharacter() { return QString(QChar(PageAttachment::character)); }
 
-AttributeValue object(std::shared_ptr<AttributeObject> value) { return AttributeValue(std::move(value)); }
-AttributeValue integer(qint64 value) { return AttributeValue(value); }
 
 std::optional<QString> diagramNotationForInfoString(const std::optional<QString> &info)
 {

@@ -1,4 +1,5 @@
 #include "Preview/PageTextBuilder.h"
+#include "PageTextBuilder_p.h"
 
 #include "Preview/CodeHighlighter.h"
 
@@ -10,12 +11,10 @@ namespace Tarvel {
 
 namespace A = PageAttribute;
 using Tag = RenderBlock::Kind::Tag;
+using namespace PageTextSupport;
 
 namespace {
 
-QString objectCharacter() { return QString(QChar(PageAttachment::character)); }
-AttributeValue object(std::shared_ptr<AttributeObject> value) { return AttributeValue(std::move(value)); }
-AttributeValue integer(qint64 value) { return AttributeValue(value); }
 
 Color tokenColor(CodeHighlighter::Kind kind)
 {
