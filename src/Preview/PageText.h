@@ -5,6 +5,7 @@
 #include "Platform/AttributedText.h"
 #include "Preview/InlineRun.h"
 #include "Preview/PageAttachment.h"
+#include "Preview/PageEditingStyle.h"
 #include "Preview/RenderLink.h"
 #include "Preview/TextContainer.h"
 
@@ -136,21 +137,15 @@ std::optional<qint64> taskIndexFromURL(const QUrl &url);
 // The box offset of "TarvelSourceOffset" at a character.
 std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedText &text);
 
-// How many source bytes a prefix of a container's text stands for. The default
-// counts UTF-8, the line ending and line prefixes at line breaks, atoms by their
-// source, and the delimiters of inline styles and bracketed links.
-struct SourceLengthRules
-{
-    QString lineEnding = QStringLiteral("\n");
-};
-
 // The character at which a source byte offset is shown; candidates are the text's
-// container runs. Logarithmic in the run's length.
-std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const SourceLengthRules &rules,
+// container runs. The source length of a prefix of a run is what the edit model
+// writes for it in the page's style: inline Markdown, or code lines with their
+// prefixes. Logarithmically many such writes of the run.
+std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const PageEditing::Style &style,
                                                        const AttributedText &text);
 // The inverse for characters of editable text: the source offset at which the
 // character stands; absent outside containers.
-std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const SourceLengthRules &rules,
+std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,
                                                     const AttributedText &text);
 
 std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text);

@@ -1,5 +1,9 @@
 #include "Preview/PageText.h"
 
+#include "Preview/CodeEditing.h"
+#include "Preview/InlineMarkdown.h"
+#include "Preview/Utf8Length_p.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -23,108 +27,18 @@ std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
     return remainder.toLongLong();
 }
 
-qsizetype utf8Length(QStringView text)
+// How far into the page source, from the container's byteRange start, the first
+// count characters of a container run reach.
+qint64 sourceLength(const AttributedText &text, qsizetype start, qsizetype end, qsizetype count,
+                    const TextContainer &container, const PageEditing::Style &style)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80)
-            bytes += 1;
-        else if (c < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3;
+    if (container.kind.tag == TextContainer::Kind::Tag::code) {
+        const QString run = text.string().mid(start, end - start);
+        return CodeEditing::sourceByteCount(count, run, container, utf8Length(style.lineEnding))
+            - container.byteRange.start;
     }
-    return bytes;
-}
-
-struct StyleMarkers
-{
-    qsizetype open = 0;
-    qsizetype close = 0;
-};
-
-StyleMarkers markersOf(qint64 style)
-{
-    StyleMarkers markers;
-    const auto add = [&](qint64 bit, qsizetype length) {
-        if (style & bit) {
-            markers.open += length;
-            markers.close += length;
-        }
-    };
-    add(InlineRun::Style::strong, 2);
-    add(InlineRun::Style::emphasis, 1);
-    add(InlineRun::Style::code, 1);
-    add(InlineRun::Style::strikethrough, 2);
-    return markers;
-}
-
-// Source bytes reached after the first k characters of one container run, for
-// every k in [0, n]: one pass over the run, so a lookup can binary-search it.
-std::vector<qint64> sourcePrefixTable(const AttributedText &text, qsizetype start, qsizetype end,
-                                      const TextContainer &container, const SourceLengthRules &rules)
-{
-    const QString &string = text.string();
-    const bool isCode = container.kind.tag == TextContainer::Kind::Tag::code;
-    const qint64 lineEnding = utf8Length(rules.lineEnding);
-    const qint64 continuation = utf8Length(container.continuationPrefix);
-    std::vector<qint64> table(size_t(end - start + 1), 0);
-    qint64 bytes = 0;
-    qsizetype line = 0;
-    qsizetype styleEnd = start;
-    StyleMarkers markers;
-    for (qsizetype i = start; i < end; ++i) {
-        if (!isCode && i >= styleEnd) {
-            bytes += markers.close;
-            AttributedText::Span span;
-            const qint64 *style = nullptr;
-            if (const AttributeValue *value = text.attribute(A::inlineStyle, i, &span)) {
-                style = std::get_if<qint64>(value);
-                styleEnd = std::min(span.end, end);
-            } else {
-                AttributedText::Span next;
-                styleEnd = end;
-                for (qsizetype j = i + 1; j < end; ++j) {
-                    if (text.attribute(A::inlineStyle, j, &next)) {
-                        styleEnd = j;
-                        break;
-                    }
-                }
-            }
-            markers = markersOf(style ? *style : 0);
-            bytes += markers.open;
-        }
-        const char16_t c = string[i].unicode();
-        AttributedText::Span atomSpan;
-        if (const auto atom = text.object<AtomBox>(A::atom, i)) {
-            // An atom's characters stand for its source as a whole, reached at its end.
-            text.attribute(A::atom, i, &atomSpan);
-            if (i + 1 == std::min(atomSpan.end, end))
-                bytes += utf8Length(atom->source);
-            table[size_t(i - start + 1)] = bytes;
-            continue;
-        }
-        if (c == u'\n') {
-            ++line;
-            bytes += lineEnding;
-            if (isCode)
-                bytes += line < container.codePrefixes.size() ? container.codePrefixes[line] : 0;
-            else
-                bytes += continuation;
-        } else if (QChar::isHighSurrogate(c)) {
-            // Counted with its low half, so an offset never lands inside the pair.
-        } else if (QChar::isLowSurrogate(c)) {
-            bytes += 4;
-        } else {
-            bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        }
-        table[size_t(i - start + 1)] = bytes;
-    }
-    return table;
+    const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+    return utf8Length(InlineMarkdown::fromAttributedText(text, start, count, container.isATX, style, false, cell));
 }
 
 struct ContainerRun
@@ -165,7 +79,7 @@ std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedT
     return box->offset;
 }
 
-std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const SourceLengthRules &rules,
+std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const PageEditing::Style &style,
                                                        const AttributedText &text)
 {
     std::vector<ContainerRun> candidates;
@@ -233,17 +147,21 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Sour
     const qsizetype n = chosen->end - chosen->start;
     qsizetype k = 0;
     if (wanted > 0 && n > 0) {
-        const std::vector<qint64> table =
-            sourcePrefixTable(text, chosen->start, chosen->end, chosen->box->container, rules);
-        k = std::lower_bound(table.begin(), table.end(), wanted) - table.begin();
-        k = std::min(k, n);
+        qsizetype hi = n;
+        while (k < hi) {
+            const qsizetype mid = (k + hi) / 2;
+            if (sourceLength(text, chosen->start, chosen->end, mid, chosen->box->container, style) < wanted)
+                k = mid + 1;
+            else
+                hi = mid;
+        }
     }
     if (k == n && n > 0 && text.string().at(chosen->start + n - 1) == u'\n')
         k = n - 1;
     return chosen->start + k;
 }
 
-std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const SourceLengthRules &rules,
+std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,
                                                     const AttributedText &text)
 {
     AttributedText::Span span;
@@ -252,8 +170,7 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const Sourc
     const auto box = text.object<TextContainerBox>(A::container, index);
     if (!box)
         return std::nullopt;
-    const std::vector<qint64> table = sourcePrefixTable(text, span.start, span.end, box->container, rules);
-    return box->container.byteRange.start + table[size_t(index - span.start)];
+    return box->container.byteRange.start + sourceLength(text, span.start, span.end, index - span.start, box->container, style);
 }
 
 std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text)

@@ -1,3 +1,5 @@
+#include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageTextBuilder.h"
 #include "PreviewTestSupport.h"
 
@@ -14,22 +16,53 @@ namespace {
 
 PageText build(const QByteArray &markdown) { return PageTextBuilder::build(render(markdown), PageStyle{}); }
 
+// The page bytes at the source offset of a plain character are its own source (after
+// the backslash that escapes it), and at the first character of an atom the atom's
+// source. Inside styles and link texts a prefix is written with its closing markers
+// or link suffix, which the offsets there include (see StyledRunsCountTheirClosing).
+void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsizetype index, qint64 offset,
+                    const std::string &name)
+{
+    ASSERT_TRUE(offset >= 0 && offset <= markdown.size()) << name << " at " << index;
+    const QByteArray rest = markdown.mid(offset);
+    AttributedText::Span atomSpan;
+    if (const auto atom = text.object<AtomBox>(A::atom, index)) {
+        text.attribute(A::atom, index, &atomSpan);
+        if (atomSpan.start == index) {
+            EXPECT_TRUE(rest.startsWith(atom->source.toUtf8()))
+                << name << ": atom at " << index << " is not at byte " << offset;
+        }
+        return;
+    }
+    const QChar c = text.string().at(index);
+    if (c == u'\n' || c.isSurrogate() || text.attribute(A::inlineStyle, index) || text.attribute(A::linkSource, index))
+        return;
+    const QByteArray own = QString(c).toUtf8();
+    EXPECT_TRUE(rest.startsWith(own) || (rest.startsWith('\\') && rest.mid(1).startsWith(own)))
+        << name << ": character " << index << " '" << QString(c).toStdString() << "' is not at byte " << offset
+        << " (" << rest.left(12).toStdString() << ")";
+}
+
 // Every character of every container whose source position moves on from the one
-// before maps to a source offset that leads back to it.
-void expectRoundTrip(const QByteArray &markdown, const std::string &name)
+// before maps to a source offset that leads back to it. With checkSources, plain
+// characters and atoms also stand at their own source: the writer escapes more than
+// a page may (a literal "[" comes back as "\\["), so pages of any content skip it.
+void expectRoundTrip(const QByteArray &markdown, const std::string &name, bool checkSources)
 {
     const PageText page = build(markdown);
-    const SourceLengthRules rules;
+    const PageEditing::Style style(HouseStyle::infer(MarkdownDocument(markdown, true)));
     const AttributedText &text = page.string;
     for (const AttributedText::Span &span : text.spans(A::container)) {
         std::optional<qint64> previous;
         for (qsizetype index = span.start; index < span.end; ++index) {
-            const auto offset = sourceOffsetForCharacterIndex(index, rules, text);
+            const auto offset = sourceOffsetForCharacterIndex(index, style, text);
             ASSERT_TRUE(offset) << name << " at " << index;
+            if (checkSources)
+                expectSourceAt(markdown, text, index, *offset, name);
             if (previous && *offset == *previous)
                 continue;
             previous = offset;
-            const auto back = characterIndexForSourceOffset(*offset, rules, text);
+            const auto back = characterIndexForSourceOffset(*offset, style, text);
             // Another container may claim a shared boundary offset; it must then
             // hold that offset itself.
             ASSERT_TRUE(back) << name << " at " << index;
@@ -73,6 +106,53 @@ TEST(PageTextOffsets, StylesAndWideCharactersCountTheirBytes)
     EXPECT_EQ(sourceOffsetForCharacterIndex(10, {}, text.string), 17);
 }
 
+struct StyledOffsetCase
+{
+    std::string name;
+    QByteArray page;
+    QString shown;         // the text of the one paragraph
+    QList<qint64> offsets; // source offset of every shown character
+};
+
+void PrintTo(const StyledOffsetCase &c, std::ostream *out) { *out << c.name; }
+
+class StyledRunsCountTheirClosing : public testing::TestWithParam<StyledOffsetCase>
+{
+};
+
+// A character inside a style or a link text stands at the length of the Markdown
+// written for the text before it and that character's run cut there: the first
+// character at the opening delimiter, later ones after the closing delimiters.
+TEST_P(StyledRunsCountTheirClosing, OffsetsOfEveryCharacter)
+{
+    const StyledOffsetCase &c = GetParam();
+    const PageText page = build(c.page);
+    ASSERT_EQ(page.string.string().left(c.shown.size()), c.shown);
+    for (qsizetype i = 0; i < c.offsets.size(); ++i) {
+        EXPECT_EQ(sourceOffsetForCharacterIndex(i, {}, page.string), c.offsets[i]) << "character " << i;
+        EXPECT_EQ(characterIndexForSourceOffset(c.offsets[i], {}, page.string), i) << "offset " << c.offsets[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyledRunsCountTheirClosing,
+    testing::Values(StyledOffsetCase{"bold", "a **bc** d\n", QStringLiteral("a bc d"), {0, 1, 2, 7, 8, 9}},
+                    StyledOffsetCase{"code", "a `bc` d\n", QStringLiteral("a bc d"), {0, 1, 2, 5, 6, 7}},
+                    StyledOffsetCase{"link", "a [bc](u) d\n", QStringLiteral("a bc d"), {0, 1, 2, 8, 9, 10}},
+                    StyledOffsetCase{"atom", "a[^n] d\n\n[^n]: x\n", QStringLiteral("a"), {0, 1}}));
+
+TEST(PageTextOffsets, CodeLinesCountTheirPrefixesAndLineEnding)
+{
+    const QByteArray page("> ```\r\n> ab\r\n> c\r\n> ```\r\n");
+    const PageText text = build(page);
+    PageEditing::Style style;
+    style.lineEnding = QStringLiteral("\r\n");
+    const qsizetype c = text.string.string().indexOf(u'c');
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(sourceOffsetForCharacterIndex(c, style, text.string), page.indexOf('c'));
+    EXPECT_EQ(characterIndexForSourceOffset(page.indexOf('c'), style, text.string), c);
+}
+
 TEST(PageTextOffsets, PageWithoutContainersFallsBackToBlockOffsets)
 {
     const PageText text = build("| a |\n|---|\n| b |\n");
@@ -89,7 +169,7 @@ TEST(PageTextOffsets, RoundTripOverFixturePages)
     };
     int n = 0;
     for (const QByteArray &page : pages)
-        expectRoundTrip(page, "fixture " + std::to_string(n++));
+        expectRoundTrip(page, "fixture " + std::to_string(n++), true);
 }
 
 TEST(PageTextOffsets, RoundTripOverCorpus)
@@ -101,6 +181,6 @@ TEST(PageTextOffsets, RoundTripOverCorpus)
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
-            expectRoundTrip(file.readAll(), file.fileName().toStdString());
+            expectRoundTrip(file.readAll(), file.fileName().toStdString(), false);
     }
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+#include "Preview/InlineRun.h"
+#include "Preview/PageEditingStyle.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <ostream>
+
+namespace Tarvel::InlineMarkdown {
+
+// One styled run to write back as inline Markdown.
+struct Piece
+{
+    QString text;                    // as shown
+    qint64 style = 0;                // InlineRun::Style bits, never the footnote-reference bit
+    std::optional<QString> atom;     // the source the run stands for, written instead of text
+    std::optional<LinkSource> link;  // the bracketed link the run belongs to
+
+    friend bool operator==(const Piece &, const Piece &) = default;
+};
+
+void PrintTo(const Piece &piece, std::ostream *out);
+
+// Inline Markdown for pieces in the page's markers. heading: the text of an ATX
+// heading (a closing run of "#" is escaped); tableCell: bars are escaped and line
+// breaks become "<br>".
+QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell);
+
+// The pieces of a range of page text, one per attribute run; runs of one atom box
+// make one piece.
+QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length);
+QList<Piece> piecesFromRuns(const QList<InlineRun> &runs);
+
+// The code span that shows text literally.
+QString codeSpan(const QString &text);
+
+// The Markdown the edit model writes for a range of page text (the whole text in the
+// short form). Trailing line feeds are dropped; flatten turns hard line breaks into
+// spaces for single-line blocks.
+QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetype length, bool heading,
+                           const PageEditing::Style &style, bool flatten, bool tableCell);
+QString fromAttributedText(const AttributedText &text, bool heading, const PageEditing::Style &style, bool flatten,
+                           bool tableCell);
+
+} // namespace Tarvel::InlineMarkdown

@@ -1,0 +1,143 @@
+#include "Preview/InlineMarkdown.h"
+#include "Preview/PageText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::InlineMarkdown;
+namespace A = PageAttribute;
+using S = InlineRun::Style;
+
+namespace {
+
+Piece plain(QString text, qint64 style = 0) { return {std::move(text), style, {}, {}}; }
+Piece linked(QString text, qint64 index, QString suffix, qint64 style = 0)
+{
+    return {std::move(text), style, {}, LinkSource{index, std::move(suffix)}};
+}
+Piece atom(QString shown, QString source) { return {std::move(shown), 0, std::move(source), {}}; }
+
+struct WriteCase
+{
+    std::string name;
+    QList<Piece> pieces;
+    std::string expected;
+    bool heading = false;
+    bool tableCell = false;
+    Markers markers = {};
+};
+
+void PrintTo(const WriteCase &c, std::ostream *out) { *out << c.name; }
+
+class InlineMarkdownWrite : public testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(InlineMarkdownWrite, WritesTheExpectedMarkdown)
+{
+    const WriteCase &c = GetParam();
+    EXPECT_EQ(write(c.pieces, c.markers, c.heading, c.tableCell).toStdString(), c.expected);
+}
+
+const Markers underscores{QStringLiteral("__"), QStringLiteral("_")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineMarkdownWrite,
+    testing::Values(
+        WriteCase{"ordered marker at start", {plain("1. one")}, "1\\. one"},
+        WriteCase{"decimal number at start", {plain("1.5 litres")}, "1.5 litres"},
+        WriteCase{"number and full stop inside", {plain("see 1. below")}, "see 1. below"},
+        WriteCase{"number sign at start", {plain("# no")}, "\\# no"},
+        WriteCase{"greater than at start", {plain(">x")}, "\\>x"},
+        WriteCase{"equals at start", {plain("=")}, "\\="},
+        WriteCase{"hyphen and space at start", {plain("- a")}, "\\- a"},
+        WriteCase{"plus alone", {plain("+")}, "\\+"},
+        WriteCase{"hyphen before a letter", {plain("-a")}, "-a"},
+        WriteCase{"hyphen between spaces inside", {plain("a - b")}, "a - b"},
+        WriteCase{"asterisk and tilde standing alone", {plain("a * b ~ c")}, "a * b ~ c"},
+        WriteCase{"asterisk between letters", {plain("a*b")}, "a\\*b"},
+        WriteCase{"asterisk starting a word", {plain("x *word")}, "x \\*word"},
+        WriteCase{"tilde ending a word", {plain("word~")}, "word\\~"},
+        WriteCase{"underscore inside words", {plain("snake_case a_1")}, "snake_case a_1"},
+        WriteCase{"underscores around a word", {plain("x _word_ y")}, "x \\_word\\_ y"},
+        WriteCase{"underscore standing alone", {plain("a _ b")}, "a _ b"},
+        WriteCase{"less than before tag characters", {plain("<a </ <! <?")}, "\\<a \\</ \\<! \\<?"},
+        WriteCase{"less than before space or digit", {plain("a < b <3")}, "a < b <3"},
+        WriteCase{"named and numeric entities", {plain("&amp; &#38;")}, "\\&amp; \\&#38;"},
+        WriteCase{"ampersands that start no entity", {plain("a&b x & y &;")}, "a&b x & y &;"},
+        WriteCase{"image syntax", {plain("![x] wow!")}, "\\!\\[x\\] wow!"},
+        WriteCase{"backslash before a letter, space or wide character", {plain("\\a \\ \\é")}, "\\a \\ \\é"},
+        WriteCase{"backslash before punctuation, symbol or end", {plain("\\* \\$ \\")}, "\\\\\\* \\\\$ \\\\"},
+        WriteCase{"backtick always", {plain("a`b")}, "a\\`b"},
+        WriteCase{"bar in a cell", {plain("a|b")}, "a\\|b", false, true},
+        WriteCase{"line breaks in a cell", {plain("a\nb\u2028c")}, "a<br>b<br>c", false, true},
+        WriteCase{"bar outside a cell", {plain("a|b")}, "a|b"},
+        WriteCase{"heading: closing run after a space", {plain("Title #")}, "Title \\#", true},
+        WriteCase{"heading: only number signs", {plain("##")}, "\\##", true},
+        WriteCase{"heading: number sign after a letter", {plain("C#")}, "C#", true},
+        WriteCase{"heading: leading number sign", {plain("#tag here")}, "#tag here", true},
+        WriteCase{"strong after a letter uses asterisks", {plain("a"), plain("b", S::strong)}, "a**b**", false,
+                  false, underscores},
+        WriteCase{"strong after a space uses the page markers", {plain("a "), plain("b", S::strong)}, "a __b__",
+                  false, false, underscores},
+        WriteCase{"spaces move out of markers", {plain("bold ", S::strong), plain("text")}, "**bold** text"},
+        WriteCase{"leading space before the marker", {plain("a"), plain(" b", S::strong)}, "a **b**"},
+        WriteCase{"empty piece disappears", {plain("a"), plain(""), plain("b")}, "ab"},
+        WriteCase{"one link of several pieces",
+                  {plain("see "), linked("the ", 1, "](x.md)"), linked("word", 1, "](x.md)", S::strong)},
+                  "see [the **word**](x.md)"},
+        WriteCase{"two links with different suffixes", {linked("a", 1, "](x)"), linked("b", 2, "](y)")},
+                  "[a](x)[b](y)"},
+        WriteCase{"code with one backtick", {plain("a`b", S::code)}, "``a`b``"},
+        WriteCase{"code starting with a backtick", {plain("`a", S::code)}, "`` `a ``"},
+        WriteCase{"code between spaces", {plain(" a ", S::code)}, "`  a  `"},
+        WriteCase{"code of spaces only", {plain("  ", S::code)}, "`  `"},
+        WriteCase{"code with a bar in a cell", {plain("a|b", S::code)}, "`a\\|b`", false, true},
+        WriteCase{"emphasis around strong",
+                  {plain("a ", S::emphasis), plain("b", S::emphasis | S::strong), plain(" c", S::emphasis)},
+                  "*a **b** c*"},
+        WriteCase{"strikethrough and underline", {plain("x", S::strikethrough | S::underline)}, "~~<u>x</u>~~"},
+        WriteCase{"atom written unchanged", {plain("a"), atom(" ", " \n> "), plain("b")}, "a \n> b"},
+        WriteCase{"number sign after an atom line break", {plain("a"), atom(" ", "\n"), plain("# b")},
+                  "a\n\\# b"}));
+
+TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
+{
+    AttributedText text(QStringLiteral("ab[1]cd"));
+    text.setAttribute(A::inlineStyle, qint64(S::strong | S::footnoteReference), 0, 2);
+    const auto box = std::make_shared<AtomBox>(QStringLiteral("[^n]"));
+    text.setAttribute(A::atom, std::shared_ptr<AttributeObject>(box), 2, 3);
+    // A style change inside the atom splits its run; it stays one piece.
+    text.setAttribute(A::inlineStyle, qint64(S::emphasis), 3, 2);
+    const auto link = std::make_shared<LinkSourceBox>(LinkSource{1, QStringLiteral("](u)")});
+    text.setAttribute(A::linkSource, std::shared_ptr<AttributeObject>(link), 5, 2);
+
+    const QList<Piece> read = pieces(text, 0, text.length());
+    const QList<Piece> expected{
+        {QStringLiteral("ab"), S::strong, {}, {}},
+        {QStringLiteral("[1]"), 0, QStringLiteral("[^n]"), {}},
+        {QStringLiteral("cd"), 0, {}, LinkSource{1, QStringLiteral("](u)")}},
+    };
+    EXPECT_EQ(read, expected);
+}
+
+TEST(InlineMarkdownFromAttributedText, DropsTrailingLineFeedsAndFlattensHardBreaks)
+{
+    AttributedText text(QStringLiteral("a\u2028b\n\n"));
+    text.setAttribute(A::atom, std::shared_ptr<AttributeObject>(std::make_shared<AtomBox>(QStringLiteral("\\\n"))),
+                      1, 1);
+    const PageEditing::Style style;
+    EXPECT_EQ(fromAttributedText(text, false, style, false, false), QStringLiteral("a\\\nb"));
+    EXPECT_EQ(fromAttributedText(text, false, style, true, false), QStringLiteral("a b"));
+}
+
+TEST(InlineMarkdownFromAttributedText, UsesThePageMarkers)
+{
+    AttributedText text(QStringLiteral("x y"));
+    text.setAttribute(A::inlineStyle, qint64(S::emphasis), 2, 1);
+    PageEditing::Style style;
+    style.markers = underscores;
+    EXPECT_EQ(fromAttributedText(text, false, style, false, false), QStringLiteral("x _y_"));
+}
+
+} // namespace
