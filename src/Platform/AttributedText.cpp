@@ -187,6 +187,48 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     }
 }
 
+void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const AttributedText &replacement)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
+    AttributedText result = substring(0, from);
+    result.append(replacement);
+    result.append(substring(to, m_text.size() - to));
+    *this = std::move(result);
+}
+
+AttributedText AttributedText::substring(qsizetype start, qsizetype length) const
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
+    AttributedText result;
+    result.m_text = m_text.mid(from, to - from);
+    if (from == to)
+        return result;
+    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+        std::vector<Span> spans;
+        const std::vector<Span> &all = it.value();
+        auto at = std::upper_bound(all.begin(), all.end(), from, [](qsizetype offset, const Span &span) {
+            return offset < span.end;
+        });
+        for (; at != all.end() && at->start < to; ++at)
+            spans.push_back(Span{std::max(at->start, from) - from, std::min(at->end, to) - from, at->value});
+        if (!spans.empty())
+            result.m_runs.insert(it.key(), std::move(spans));
+    }
+    return result;
+}
+
+AttributedText::Attributes AttributedText::attributesAt(qsizetype index) const
+{
+    Attributes result;
+    for (const QString &key : keys()) {
+        if (const AttributeValue *value = attribute(key, index))
+            result.append({key, *value});
+    }
+    return result;
+}
+
 const AttributeValue *AttributedText::attribute(const QString &key, qsizetype index, Span *effective) const
 {
     auto found = m_runs.constFind(key);

@@ -98,6 +98,11 @@ public:
     void append(AttributedText &&other);
     void append(const QString &text, const Attributes &attributes = {});
     void deleteCharacters(qsizetype start, qsizetype length);
+    // Replaces [start, start + length), clamped to the text, by the other text with
+    // its own attributes.
+    void replaceCharacters(qsizetype start, qsizetype length, const AttributedText &replacement);
+    // The characters [start, start + length), clamped, with their attributes.
+    AttributedText substring(qsizetype start, qsizetype length) const;
 
     // Replaces the key's value over [start, start + length), clamped to the text.
     void setAttribute(const QString &key, const AttributeValue &value, qsizetype start, qsizetype length);
@@ -121,6 +126,9 @@ public:
         const auto *found = value<std::shared_ptr<AttributeObject>>(key, index);
         return found ? std::dynamic_pointer_cast<T>(*found) : nullptr;
     }
+
+    // Every attribute at a character, keys in sorted order.
+    Attributes attributesAt(qsizetype index) const;
 
     // The runs of one key in text order.
     const std::vector<Span> &spans(const QString &key) const;

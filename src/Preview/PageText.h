@@ -62,10 +62,12 @@ inline constexpr qint64 first = 1;
 inline constexpr qint64 last = 2;
 } // namespace DecorationPosition
 
+// All runs of one container share one box; edits change the container in place so
+// the text keeps pointing at the current source bytes.
 struct TextContainerBox : AttributeObject
 {
     explicit TextContainerBox(TextContainer container) : container(std::move(container)) {}
-    const TextContainer container;
+    TextContainer container;
 };
 
 struct SourceOffsetBox : AttributeObject

@@ -1,0 +1,372 @@
+#include "Preview/PageEditing.h"
+
+#include "Preview/PageEditingContext.h"
+
+#include <algorithm>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+
+void PrintTo(const CharacterRange &range, std::ostream *out)
+{
+    *out << '{' << range.location << ", " << range.length << '}';
+}
+
+namespace PageEditing {
+
+void PrintTo(Refusal refusal, std::ostream *out)
+{
+    *out << (refusal == Refusal::readOnly ? "readOnly" : "structural");
+}
+
+bool isLineBreak(QChar character)
+{
+    return character == u'\n' || character == u'\r' || character == QChar(0x2028) || character == QChar(0x2029);
+}
+
+bool holdsLineBreak(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isLineBreak);
+}
+
+void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype upper, qsizetype newLength,
+                     const QList<ContainerUpdate> &updates, const QSet<const TextContainerBox *> &movesAtInsertion)
+{
+    QSet<const TextContainerBox *> updated;
+    for (const ContainerUpdate &update : updates) {
+        if (!update.box)
+            continue;
+        update.box->container = update.container;
+        updated.insert(update.box.get());
+    }
+    const qsizetype difference = newLength - (upper - lower);
+    if (difference == 0)
+        return;
+    const bool insertion = lower == upper;
+    for (const BoxPointer &box : boxes) {
+        if (!box || updated.contains(box.get()))
+            continue;
+        TextContainer &container = box->container;
+        if (container.byteRange.start < upper)
+            continue;
+        if (insertion && container.pending && container.byteRange.start == lower
+            && !movesAtInsertion.contains(box.get()))
+            continue;
+        container.byteRange.start += difference;
+        container.byteRange.end += difference;
+        container.blockRange.start += difference;
+        container.blockRange.end += difference;
+    }
+}
+
+QList<BoxPointer> containerBoxes(const AttributedText &text)
+{
+    QList<BoxPointer> result;
+    QSet<const TextContainerBox *> seen;
+    for (const AttributedText::Span &span : text.spans(A::container)) {
+        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+        auto box = object ? std::dynamic_pointer_cast<TextContainerBox>(*object) : nullptr;
+        if (box && !seen.contains(box.get())) {
+            seen.insert(box.get());
+            result.append(std::move(box));
+        }
+    }
+    return result;
+}
+
+CharacterRange applyToText(const Change &change, AttributedText &text)
+{
+    if (!change.characters.isEmpty() || !change.text.isEmpty()) {
+        text.replaceCharacters(change.characters.location, change.characters.length, change.text);
+        for (const Retag &retag : change.retag) {
+            if (retag.range.location < 0 || retag.range.end() > text.length())
+                continue;
+            text.setAttribute(A::container, std::shared_ptr<AttributeObject>(retag.box), retag.range.location,
+                              retag.range.length);
+        }
+    }
+    // Updates of a view-only change are stored here; those of a source change are
+    // stored by shiftContainers when the edit is reported.
+    if (!change.changesSource()) {
+        for (const ContainerUpdate &update : change.updates) {
+            if (update.box)
+                update.box->container = update.container;
+        }
+    }
+    if (change.selection && change.selection->location >= 0 && change.selection->length >= 0
+        && change.selection->end() <= text.length())
+        return *change.selection;
+    return CharacterRange{std::clamp<qsizetype>(change.caret, 0, text.length()), 0};
+}
+
+// Lookups.
+
+BoxPointer boxAt(const AttributedText &text, qsizetype index)
+{
+    if (index < 0 || index >= text.length())
+        return nullptr;
+    return text.object<TextContainerBox>(A::container, index);
+}
+
+static bool endsParagraph(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(0x2029);
+}
+
+BoxPointer containerBoxFor(const AttributedText &text, qsizetype location, qsizetype length)
+{
+    if (location < 0 || length < 0 || location + length > text.length())
+        return nullptr;
+    if (length > 0) {
+        AttributedText::Span run;
+        BoxPointer box = boxAt(text, location);
+        if (!box || !text.attribute(A::container, location, &run))
+            return nullptr;
+        return run.end < location + length ? nullptr : box;
+    }
+    if (location > 0 && endsParagraph(text.string()[location - 1]))
+        return boxAt(text, location);
+    BoxPointer before = location > 0 ? boxAt(text, location - 1) : nullptr;
+    BoxPointer at = boxAt(text, location);
+    if (!at)
+        return before;
+    if (!before)
+        return at;
+    return before == at ? before : nullptr;
+}
+
+std::optional<CharacterRange> containerRange(const BoxPointer &box, const AttributedText &text, qsizetype index)
+{
+    if (!box)
+        return std::nullopt;
+    qsizetype at = index;
+    if (boxAt(text, at) != box)
+        at = index - 1;
+    if (boxAt(text, at) != box)
+        return std::nullopt;
+    AttributedText::Span run;
+    text.attribute(A::container, at, &run);
+    return CharacterRange{run.start, run.length()};
+}
+
+std::optional<CharacterRange> atomAt(const AttributedText &text, qsizetype index)
+{
+    if (index < 0 || index >= text.length())
+        return std::nullopt;
+    AttributedText::Span run;
+    const AttributeValue *value = text.attribute(A::atom, index, &run);
+    const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+    if (!object || !std::dynamic_pointer_cast<AtomBox>(*object))
+        return std::nullopt;
+    return CharacterRange{run.start, run.length()};
+}
+
+bool isParagraphBreak(const AttributedText &text, qsizetype index, qsizetype length)
+{
+    if (length != 1 || index < 0 || index >= text.length())
+        return false;
+    const QChar c = text.string()[index];
+    if (c != u'\n' && c != QChar(0x2029))
+        return false;
+    const BoxPointer box = boxAt(text, index);
+    return !box || !box->container.pending;
+}
+
+static bool isLinkKey(const QString &key)
+{
+    return key == A::linkSource || key == A::link;
+}
+
+static void removeKeys(AttributedText::Attributes &attributes, const std::function<bool(const QString &)> &matches)
+{
+    attributes.removeIf([&](const auto &pair) { return matches(pair.first); });
+}
+
+static const AttributeValue *find(const AttributedText::Attributes &attributes, const QString &key)
+{
+    for (const auto &[name, value] : attributes) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
+
+static std::shared_ptr<LinkSourceBox> linkBox(const AttributeValue *value)
+{
+    const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+    return object ? std::dynamic_pointer_cast<LinkSourceBox>(*object) : nullptr;
+}
+
+AttributedText::Attributes typingAttributes(const AttributedText &text, qsizetype index)
+{
+    const qsizetype n = text.length();
+    const BoxPointer before = index >= 1 && index - 1 < n ? boxAt(text, index - 1) : nullptr;
+    const BoxPointer at = index >= 0 && index < n ? boxAt(text, index) : nullptr;
+    qsizetype source = -1;
+    bool fromBefore = false;
+    if (before && (!at || at == before) && !isParagraphBreak(text, index - 1, 1)) {
+        source = index - 1;
+        fromBefore = true;
+    } else if (at) {
+        source = index;
+    }
+    if (source < 0)
+        return {};
+    AttributedText::Attributes attributes = text.attributesAt(source);
+    removeKeys(attributes, [](const QString &key) {
+        return key == A::atom || key == A::attachment || key == A::anchor || key == A::toolTip || key == A::kern
+            || key == A::externalLink;
+    });
+    const auto link = linkBox(find(attributes, A::linkSource));
+    if (fromBefore) {
+        if (link) {
+            const bool goesOn = index < n && linkBox(text.attribute(A::linkSource, index)) == link;
+            if (!goesOn)
+                removeKeys(attributes, isLinkKey);
+        } else {
+            removeKeys(attributes, [](const QString &key) { return key == A::link; });
+        }
+    } else if (link) {
+        removeKeys(attributes, isLinkKey);
+    }
+    return attributes;
+}
+
+AttributedText::Attributes linkTypingAttributes(const AttributedText &text, qsizetype index,
+                                                const std::optional<LinkSource> &link)
+{
+    AttributedText::Attributes attributes = typingAttributes(text, index);
+    if (!link)
+        return attributes;
+    removeKeys(attributes, [](const QString &key) { return key == A::linkSource || key == A::link || key == A::atom; });
+    attributes.append({A::linkSource, std::shared_ptr<AttributeObject>(std::make_shared<LinkSourceBox>(*link))});
+    return attributes;
+}
+
+// Context.
+
+Context Context::make(bool formatsText, bool setsParagraphStyle, InlineRun::Style styles,
+                      std::optional<qint64> level, bool hasSelection, bool makesLists,
+                      std::optional<TextContainer::ListType> list)
+{
+    Context context;
+    context.formatsText = formatsText;
+    context.setsParagraphStyle = setsParagraphStyle;
+    context.styles = styles;
+    context.level = level;
+    context.hasSelection = hasSelection;
+    context.makesLists = makesLists;
+    context.list = list;
+    return context;
+}
+
+void PrintTo(const Context &c, std::ostream *out)
+{
+    *out << "{title " << c.inTitle << ", formats " << c.formatsText << ", paragraphStyle " << c.setsParagraphStyle
+         << ", styles " << c.styles.rawValue << ", level " << (c.level ? std::to_string(*c.level) : "-")
+         << ", selection " << c.hasSelection << ", lists " << c.makesLists << ", list "
+         << (c.list ? std::to_string(int(*c.list)) : "-") << ", code " << c.inCode << ", quote " << c.inQuote << '}';
+}
+
+static bool onlyWhiteSpace(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+Context context(const AttributedText &text, qsizetype location, qsizetype length)
+{
+    const BoxPointer exact = containerBoxFor(text, location, length);
+    const BoxPointer box = exact ? exact : containerBoxFor(text, location, 0);
+    if (!box)
+        return Context{};
+    qint64 styles = 0;
+    if (exact && length == 0) {
+        if (const auto *value = find(typingAttributes(text, location), A::inlineStyle))
+            if (const auto *bits = std::get_if<qint64>(value))
+                styles = *bits;
+    } else if (exact) {
+        bool any = false;
+        qint64 common = ~qint64(0);
+        text.enumerate(A::inlineStyle, location, length, [&](const AttributeValue *value, qsizetype start, qsizetype size) {
+            if (onlyWhiteSpace(text.string().mid(start, size)))
+                return;
+            const auto *bits = value ? std::get_if<qint64>(value) : nullptr;
+            common &= bits ? *bits : 0;
+            any = true;
+        });
+        styles = any ? common : 0;
+    }
+    styles &= ~InlineRun::Style::footnoteReference;
+
+    const TextContainer &container = box->container;
+    const bool hasItem = container.listItem.has_value();
+    const bool inQuote = container.continuationPrefix.contains(u'>');
+    Context result;
+    result.styles = InlineRun::Style{styles};
+    result.hasSelection = length > 0;
+    result.list = container.listItem;
+    result.inQuote = inQuote;
+    using Tag = TextContainer::Kind::Tag;
+    switch (container.kind.tag) {
+    case Tag::heading:
+        result.formatsText = bool(exact);
+        result.setsParagraphStyle = true;
+        result.level = container.kind.level;
+        result.makesLists = hasItem;
+        break;
+    case Tag::title:
+        result.formatsText = bool(exact);
+        result.setsParagraphStyle = true;
+        result.level = 1;
+        result.makesLists = hasItem;
+        result.inTitle = true;
+        break;
+    case Tag::paragraph:
+        result.formatsText = bool(exact);
+        result.setsParagraphStyle = true;
+        result.level = 0;
+        result.makesLists = true;
+        break;
+    case Tag::nested:
+        result.formatsText = bool(exact);
+        result.makesLists = hasItem || inQuote;
+        break;
+    case Tag::code:
+        result.makesLists = hasItem;
+        result.inCode = true;
+        break;
+    case Tag::cell:
+        result.formatsText = bool(exact);
+        result.makesLists = hasItem;
+        break;
+    }
+    return result;
+}
+
+} // namespace PageEditing
+
+namespace ListEditing {
+
+void PrintTo(const Edit &edit, std::ostream *out)
+{
+    *out << "{bytes \"" << edit.bytes.toStdString() << "\", caret " << edit.caret << ", action \""
+         << edit.actionName.toStdString() << '"';
+    if (edit.pendingItem)
+        *out << ", pending " << edit.pendingItem->byte << " \"" << edit.pendingItem->prefix.toStdString() << '"';
+    if (edit.paragraphAfter)
+        *out << ", paragraphAfter";
+    if (edit.anchor)
+        *out << ", anchor " << *edit.anchor;
+    if (edit.paragraphInQuote)
+        *out << ", quote \"" << edit.paragraphInQuote->toStdString() << '"';
+    if (edit.caretCharacters)
+        *out << ", +" << *edit.caretCharacters;
+    if (edit.caretBelowPending)
+        *out << ", belowPending";
+    *out << '}';
+}
+
+} // namespace ListEditing
+
+} // namespace Tarvel

@@ -1,0 +1,5 @@
+#include "Preview/PageTyping.h"
+
+namespace Tarvel::PageEditing {
+
+} // namespace Tarvel::PageEditing
