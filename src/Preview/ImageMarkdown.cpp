@@ -340,4 +340,36 @@ std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &byte
     return image;
 }
 
+QString linkDestinationText(const QString &destination)
+{
+    QString text;
+    text.reserve(destination.size());
+    qsizetype depth = 0;
+    bool balanced = true;
+    bool plain = true;
+    for (const QChar c : destination) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7f) {
+            text += QStringLiteral("%%1").arg(int(u), 2, 16, QLatin1Char('0')).toUpper();
+            continue;
+        }
+        if (u == u'(')
+            ++depth;
+        else if (u == u')' && --depth < 0)
+            balanced = false;
+        if (u == u' ' || u == u'\t' || u == u'<' || u == u'>')
+            plain = false;
+        text += c;
+    }
+    if (balanced && depth == 0 && plain)
+        return text;
+    QString wrapped = QStringLiteral("<");
+    for (const QChar c : text) {
+        if (c == u'<' || c == u'>')
+            wrapped += u'\\';
+        wrapped += c;
+    }
+    return wrapped + u'>';
+}
+
 } // namespace Tarvel

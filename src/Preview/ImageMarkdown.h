@@ -46,4 +46,10 @@ struct ImageMarkdown
     friend bool operator==(const ImageMarkdown &, const ImageMarkdown &) = default;
 };
 
+// A destination as written between the parentheses of a Markdown link or image:
+// unchanged when its parentheses balance and it holds no space, tab, "<" or ">",
+// else in angle brackets with "<" and ">" escaped. Line breaks and other control
+// characters (never valid inside a destination) are percent-encoded.
+QString linkDestinationText(const QString &destination);
+
 } // namespace Tarvel
