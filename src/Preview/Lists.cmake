@@ -1,0 +1,2 @@
+list(APPEND TARVEL_PREVIEW_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ListOperations.h ${CMAKE_CURRENT_LIST_DIR}/ListOperations.cpp)
