@@ -376,7 +376,20 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
             continue;
         }
         const LinkSource link = *all[i].link;
-        writer.closeStyles(0);
+        // Styles open around the link that all of its text shares stay open across
+        // it: closing them would move the markers into the link text, which for a
+        // collapsed or shortcut reference ("[text][]", "[text]") changes its label
+        // and breaks the link.
+        qint64 shared = 0;
+        for (qint64 bit : wantedBits)
+            shared |= bit;
+        qsizetype groupEnd = i;
+        for (; groupEnd < all.size() && sameLink(all[groupEnd].link, link); ++groupEnd)
+            shared &= all[groupEnd].style;
+        writer.closeStyles(shared);
+        qint64 kept = 0; // what the close left open: all of it shared
+        for (const OpenStyle &open : writer.openStyles)
+            kept |= open.bit;
         writer.writePendingSpace();
         writer.output += u'[';
         writer.lastCharacter = QStringLiteral("[");
@@ -390,6 +403,7 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         for (; i < all.size() && sameLink(all[i].link, link); ++i) {
             Piece piece = all[i];
             piece.link.reset();
+            piece.style &= ~kept;
             inner.writePiece(piece, input);
             input += piece.text.size();
         }
