@@ -387,7 +387,13 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         for (; groupEnd < all.size() && sameLink(all[groupEnd].link, link); ++groupEnd)
             shared &= all[groupEnd].style;
         writer.closeStyles(shared);
-        qint64 kept = 0; // what the close left open: all of it shared
+        // The text of a collapsed or shortcut reference is its label: styles of the
+        // whole text are written around the brackets.
+        if (link.suffix == QLatin1String("]") || link.suffix == QLatin1String("][]")) {
+            writer.flushPendingSpace();
+            writer.openStylesFor(shared);
+        }
+        qint64 kept = 0; // what is open now: all of it shared
         for (const OpenStyle &open : writer.openStyles)
             kept |= open.bit;
         writer.writePendingSpace();

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A style around a link stays open across it: "[b][]" must keep its label.
         WriteCase{"style open around a reference link",
                   {plain("a ", S::strong), linked("b", 1, "][]", S::strong), plain(".", S::strong)}, "**a [b][].**"},
+        WriteCase{"styled label of a collapsed reference", {plain("a "), linked("b c", 1, "][]", S::emphasis), plain(" d")},
+                  "a *[b c][]* d"},
         WriteCase{"style that starts with a link opens inside it",
                   {linked("b", 1, "](x)", S::strong), plain(" c", S::strong)}, "[**b**](x) **c**"},
         WriteCase{"link sharing only part of the open styles",
