@@ -1,3 +1,4 @@
 list(APPEND TARVEL_PREVIEW_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ListOperations.h ${CMAKE_CURRENT_LIST_DIR}/ListOperations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.h ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.h ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListKeys.h ${CMAKE_CURRENT_LIST_DIR}/ListKeys.cpp)
