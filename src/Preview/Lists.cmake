@@ -1,4 +1,5 @@
 list(APPEND TARVEL_PREVIEW_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ListOperations.h ${CMAKE_CURRENT_LIST_DIR}/ListOperations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.h ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ListKeys.h ${CMAKE_CURRENT_LIST_DIR}/ListKeys.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ListKeys.h ${CMAKE_CURRENT_LIST_DIR}/ListKeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListAutoformat.h ${CMAKE_CURRENT_LIST_DIR}/ListAutoformat.cpp)
