@@ -1,6 +1,6 @@
 #include "InlineEditTestSupport.h"
 #include "Preview/Headings.h"
-#include "Preview/InlineMarkdown.h"
+#include "Preview/PageTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -139,30 +139,21 @@ void applyChange(Typing &typing, const Change &change)
     typing.caret = selection.location;
 }
 
-// Replaces [location, location + length) by characters inside one container and
-// writes the container back, as typing does.
+// Replaces [location, location + length) by characters the way the view types:
+// the edit of editReplacing, the characters inserted with the typing attributes.
 void replaceCharacters(Typing &typing, qsizetype location, qsizetype length, const QString &characters,
                        const Style &style)
 {
-    AttributedText &text = typing.text;
-    const BoxPointer box = containerBoxFor(text, location, length);
-    ASSERT_TRUE(box);
-    const auto run = containerRange(box, text, location);
-    ASSERT_TRUE(run);
-    const AttributedText typed(characters, typingAttributes(text, location));
-    AttributedText written = text.substring(run->location, run->length);
-    written.replaceCharacters(location - run->location, length, typed);
-    const QString content = InlineMarkdown::fromAttributedText(written, box->container.isATX, style, false, false);
+    const EditResult result = editReplacing(typing.text, location, length, characters, style);
+    const Edit *edit = std::get_if<Edit>(&result);
+    ASSERT_TRUE(edit) << testing::PrintToString(std::get<Refusal>(result));
     Change change;
-    change.byteRange = box->container.byteRange;
-    change.replacement = content.toUtf8();
-    change.characters = {location, length};
-    change.text = typed;
-    change.caret = location + characters.size();
-    TextContainer updated = box->container;
-    updated.byteRange.end = updated.byteRange.start + change.replacement.size();
-    updated.blockRange.end += change.replacement.size() - box->container.byteRange.size();
-    change.updates = {{box, updated}};
+    change.byteRange = edit->byteRange;
+    change.replacement = edit->replacement;
+    change.characters = edit->characters;
+    change.text = AttributedText(characters, typingAttributes(typing.text, edit->characters.location));
+    change.caret = edit->characters.location + characters.size();
+    change.updates = {{edit->container, edit->updated}};
     applyChange(typing, change);
 }
 
@@ -271,6 +262,19 @@ TEST(TypedShortcut, EmptyHeadingOnSetextPageTakesHashMarks)
     ASSERT_TRUE(change);
     EXPECT_EQ(Testing::applied(typing.bytes, change->byteRange, change->replacement), "Top\n===\n\n## \n");
     EXPECT_EQ(change->actionName, QStringLiteral("Heading 2"));
+}
+
+TEST(Headings, StaleContainerIsRefused)
+{
+    Typing typing = typeInto("Say\n", "Say", 3, " *it");
+    const BoxPointer box = boxAt(typing.text, 0);
+    ASSERT_TRUE(box);
+    box->container.blockRange = {0, 2}; // ends before its text
+    typeCharacter(typing, QStringLiteral("*"), {});
+    EXPECT_FALSE(typedShortcut(typing.text, typing.caret, {}));
+    const ChangeResult level = setHeadingLevel(2, typing.text, 1, {});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(level));
+    EXPECT_EQ(std::get<Refusal>(level), Refusal::readOnly);
 }
 
 TEST(TypedShortcut, OutsideTextOrAtTheStart_None)

@@ -49,7 +49,7 @@ inline QByteArray expectAgreesWithRender(const QByteArray &bytes, const Attribut
 }
 
 // The selection [needle + offset, + length) of the shown text.
-inline CharacterRange selecting(const AttributedText &text, const QString &needle, qsizetype offset,
+inline PageEditing::CharacterRange selecting(const AttributedText &text, const QString &needle, qsizetype offset,
                                 qsizetype length)
 {
     return {at(text, needle, offset), length};

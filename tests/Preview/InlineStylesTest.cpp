@@ -1,6 +1,10 @@
 #include "InlineEditTestSupport.h"
 #include "Preview/InlineStyles.h"
+#include "Preview/InlineMarkdown.h"
 #include "Preview/PageStyle.h"
+
+#include <QDirIterator>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "one two\n", 7},
         ToggleCase{"italicInsideBoldWord_ChangesOnlyThat", "Some **bold** text\n\nNext\n", "bold", 1, 2,
                    S::emphasis, "Italic", "Some **b*ol*d** text\n\nNext\n", 3},
+        ToggleCase{"boldOffInsideBoldWord_SplitsTheSpan", "**bold**\n", "bold", 1, 2, S::strong, "Bold",
+                   "**b**ol**d**\n", 3},
         ToggleCase{"strikethrough", "a b c\n", "b", 0, 1, S::strikethrough, "Strikethrough", "a ~~b~~ c\n", 1},
         ToggleCase{"codeInHeading_KeepsMarks", "## Make it\n", "it", 1, 0, S::code, "Code", "## Make `it`\n", 2},
         ToggleCase{"codeOff", "Use `cmd` now\n", "cmd", 1, 0, S::code, "Code", "Use cmd now\n", 3},
@@ -138,6 +144,17 @@ TEST(ToggleStyle, ViewOnlyLineIsReadOnly)
     EXPECT_TRUE(std::holds_alternative<Refusal>(result));
 }
 
+TEST(ToggleStyle, StaleContainerIsReadOnly)
+{
+    const PageText page = pageTextOf("Text here\n");
+    const BoxPointer box = boxAt(page.string, 0);
+    ASSERT_TRUE(box);
+    box->container.byteRange = {50, 40};
+    const ChangeResult result = toggleStyle(S{S::strong}, QStringLiteral("Bold"), page.string, 1, 0, {});
+    ASSERT_TRUE(std::holds_alternative<Refusal>(result));
+    EXPECT_EQ(std::get<Refusal>(result), Refusal::readOnly);
+}
+
 TEST(ToggleStyle, BoldTwiceRestoresTheBytes)
 {
     const QByteArray bytes = "Keep *this* sentence as it was.\n";
@@ -195,6 +212,75 @@ TEST(ToggleStyle, OnlyRunsWhoseStyleChangesConvertTheirFont)
         std::get<Change>(toggleStyle(S{S::code}, QStringLiteral("Code"), spaced.string, 0, 5, {}));
     EXPECT_EQ(fontAt(cleared.text, space), fontAt(spaced.string, space));
     EXPECT_EQ(fontAt(cleared.text, 0).family, QStringLiteral("system"));
+}
+
+} // namespace
+} // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+qsizetype firstCharacterOf(const AttributedText &text, const BoxPointer &box)
+{
+    for (const AttributedText::Span &span : text.spans(PageAttribute::container)) {
+        if (const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value); object && *object == box)
+            return span.start;
+    }
+    return -1;
+}
+
+// Over every text block of the fixture pages: Bold on the first word of the block
+// shows in place what a render of the new bytes shows, and Bold again gives back
+// the block as an untouched write-back would write it.
+TEST(ToggleStyle, FixturePagesBoldAndUnboldEveryBlock)
+{
+    QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
+    int toggled = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const Style style = Testing::styleOf(bytes);
+        const qsizetype containers = containerBoxes(pageTextOf(bytes).string).size();
+        for (qsizetype i = 0; i < containers; ++i) {
+            // A fresh page text each time: the toggles below change its containers.
+            const PageText page = pageTextOf(bytes);
+            const AttributedText &text = page.string;
+            const BoxPointer current = containerBoxes(text).value(i);
+            ASSERT_TRUE(current);
+            using Tag = TextContainer::Kind::Tag;
+            const Tag tag = current->container.kind.tag;
+            if (tag == Tag::code || current->container.pending)
+                continue;
+            const auto found = containerRange(current, text, firstCharacterOf(text, current));
+            ASSERT_TRUE(found);
+            const AttributedText::Span run{found->location, found->end(), {}};
+            qsizetype word = run.start;
+            while (word < run.end && !text.string()[word].isLetter())
+                ++word;
+            if (word >= run.end || PageEditing::atomAt(text, word))
+                continue;
+            SCOPED_TRACE(file.fileName().toStdString() + " at " + std::to_string(word));
+            const ChangeResult first = toggleStyle(S{S::strong}, QStringLiteral("Bold"), text, word, 0, style);
+            const Change *change = std::get_if<Change>(&first);
+            if (!change)
+                continue;
+            const QString untouched = InlineMarkdown::fromAttributedText(
+                text, run.start, run.length(), current->container.isATX, style, false, tag == Tag::cell);
+            Testing::expectAgreesWithRender(bytes, text, *change);
+            AttributedText shown = text;
+            applyToText(*change, shown);
+            shiftContainers(containerBoxes(shown), change->byteRange.start, change->byteRange.end,
+                            change->replacement.size(), change->updates, {});
+            const ChangeResult second =
+                toggleStyle(S{S::strong}, QStringLiteral("Bold"), shown, change->caret, 0, style);
+            ASSERT_TRUE(std::holds_alternative<Change>(second));
+            const Change &back = std::get<Change>(second);
+            EXPECT_EQ(QString::fromUtf8(back.replacement), untouched);
+            ++toggled;
+        }
+    }
+    EXPECT_GT(toggled, 20);
 }
 
 } // namespace
