@@ -1,2 +1,3 @@
 list(APPEND TARVEL_PREVIEW_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.h ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.h ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuoteKeys.cpp)
