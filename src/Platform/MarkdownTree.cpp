@@ -1,5 +1,6 @@
 #include "Platform/MarkdownTree.h"
 
+#include <algorithm>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
@@ -241,9 +242,22 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
     const int startLine = cmark_node_get_start_line(n);
     if (startLine <= 0)
         return std::nullopt;
+    int endLine = cmark_node_get_end_line(n);
+    int endColumn = cmark_node_get_end_column(n);
+    if (endLine < startLine && cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
+        // An HTML block that ends on the line its end condition is met (a comment,
+        // "?>", "]]>") is reported ending on the line before it starts. Its literal
+        // holds its lines, each with its line feed.
+        const char *literal = cmark_node_get_literal(n);
+        const QByteArrayView text = literal ? QByteArrayView(literal) : QByteArrayView();
+        const QByteArrayView body = text.endsWith('\n') ? text.chopped(1) : text;
+        const int breaks = int(std::count(body.begin(), body.end(), '\n'));
+        const qsizetype lastBreak = body.lastIndexOf('\n');
+        endLine = startLine + breaks;
+        endColumn = int(breaks == 0 ? cmark_node_get_start_column(n) - 1 + body.size() : body.size() - lastBreak - 1);
+    }
     // The library's end column is inclusive; ours points past the last byte.
-    return SourceRange{{startLine, cmark_node_get_start_column(n)},
-                       {cmark_node_get_end_line(n), cmark_node_get_end_column(n) + 1}};
+    return SourceRange{{startLine, cmark_node_get_start_column(n)}, {endLine, endColumn + 1}};
 }
 
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters() const

@@ -361,6 +361,9 @@ QString linkDestinationText(const QString &destination)
             plain = false;
         text += c;
     }
+    // A last backslash would escape the closing ")" or ">": it is escaped itself.
+    if (text.endsWith(u'\\'))
+        text += u'\\';
     if (balanced && depth == 0 && plain)
         return text;
     QString wrapped = QStringLiteral("<");

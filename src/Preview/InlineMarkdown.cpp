@@ -78,6 +78,22 @@ struct Writer
     bool atLineStart = true;
     std::optional<QString> lastCharacter;
     bool inTableCell = false;
+    // Where each input character is written: (*map)[input index] = base + output index.
+    std::vector<qsizetype> *map = nullptr;
+    qsizetype base = 0;
+    std::vector<qsizetype> pendingIndices; // input indices of pendingSpace
+
+    void record(qsizetype input, qsizetype position)
+    {
+        if (map && input >= 0 && input < qsizetype(map->size()))
+            (*map)[input] = base + position;
+    }
+    void holdSpace(const QString &text, qsizetype input)
+    {
+        pendingSpace += text;
+        for (qsizetype k = 0; k < text.size(); ++k)
+            pendingIndices.push_back(input + k);
+    }
 
     static QString closingMarker(const OpenStyle &open)
     {
@@ -124,22 +140,35 @@ struct Writer
         }
     }
 
+    void writePendingSpace()
+    {
+        for (size_t k = 0; k < pendingIndices.size(); ++k)
+            record(pendingIndices[k], output.size() + qsizetype(k));
+        pendingIndices.clear();
+        output += pendingSpace;
+        pendingSpace.clear();
+    }
+
     void flushPendingSpace()
     {
         if (pendingSpace.isEmpty())
             return;
-        output += pendingSpace;
         lastCharacter = lastCharacterOf(pendingSpace);
-        pendingSpace.clear();
+        writePendingSpace();
     }
 
-    QString escape(const QString &text)
+    QString escape(const QString &text, qsizetype input)
     {
         const QStringList chars = characters(text);
         QString result;
         bool allDigitsBefore = true;
+        const qsizetype at = output.size();
+        qsizetype unit = 0;
         for (qsizetype i = 0; i < chars.size(); ++i) {
             const QString &c = chars[i];
+            for (qsizetype k = 0; k < c.size(); ++k)
+                record(input + unit + k, at + result.size() + k);
+            unit += c.size();
             const std::optional<QString> prev = i > 0 ? std::optional(chars[i - 1]) : lastCharacter;
             const std::optional<QString> next = i + 1 < chars.size() ? std::optional(chars[i + 1]) : std::nullopt;
             if (inTableCell && (c == u"\n" || c == u"\u2028")) {
@@ -182,8 +211,11 @@ struct Writer
             } else if (c == u"!") {
                 escaped = is(next, u"[");
             }
-            if (escaped)
+            if (escaped) {
                 result += u'\\';
+                for (qsizetype k = 0; k < c.size(); ++k)
+                    record(input + unit - c.size() + k, at + result.size() - 1 + k);
+            }
             result += c;
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
@@ -191,7 +223,7 @@ struct Writer
         return result;
     }
 
-    void writePiece(const Piece &piece)
+    void writePiece(const Piece &piece, qsizetype input)
     {
         qint64 wanted = 0;
         for (qint64 bit : wantedBits)
@@ -200,6 +232,8 @@ struct Writer
             closeStyles(wanted);
             flushPendingSpace();
             openStylesFor(wanted);
+            for (qsizetype k = 0; k < piece.text.size(); ++k)
+                record(input + k, output.size());
             output += *piece.atom;
             lastCharacter = lastCharacterOf(*piece.atom);
             atLineStart = piece.atom->contains(u'\n');
@@ -210,6 +244,12 @@ struct Writer
             flushPendingSpace();
             openStylesFor(wanted);
             QString span = codeSpan(piece.text);
+            qsizetype position = output.size() + (span.size() - piece.text.size()) / 2;
+            for (qsizetype k = 0; k < piece.text.size(); ++k) {
+                record(input + k, position + k);
+                if (inTableCell && piece.text[k] == u'|')
+                    ++position; // the bar's backslash
+            }
             if (inTableCell)
                 span.replace(QStringLiteral("|"), QStringLiteral("\\|"));
             output += span;
@@ -222,7 +262,7 @@ struct Writer
         while (lead < text.size() && isSpaceOrTab(text[lead]))
             ++lead;
         closeStyles(wanted);
-        pendingSpace += text.left(lead);
+        holdSpace(text.left(lead), input);
         if (lead == text.size())
             return;
         flushPendingSpace();
@@ -231,17 +271,16 @@ struct Writer
             --end;
         const QString core = text.mid(lead, end - lead);
         openStylesFor(wanted);
-        output += escape(core);
+        output += escape(core, input + lead);
         lastCharacter = lastCharacterOf(core);
-        pendingSpace += text.mid(end);
+        holdSpace(text.mid(end), input + end);
         atLineStart = false;
     }
 
     void finish()
     {
         closeStyles(0);
-        output += pendingSpace;
-        pendingSpace.clear();
+        writePendingSpace();
     }
 };
 
@@ -266,15 +305,20 @@ QList<Piece> merged(const QList<Piece> &pieces)
     return result;
 }
 
-QString headingTail(QString text)
+QString headingTail(QString text, std::vector<qsizetype> *map)
 {
     if (!text.endsWith(u'#'))
         return text;
     qsizetype start = text.size();
     while (start > 0 && text[start - 1] == u'#')
         --start;
-    if (start == 0 || text[start - 1] == u' ')
+    if (start == 0 || text[start - 1] == u' ') {
         text.insert(start, u'\\');
+        if (map) {
+            for (qsizetype &position : *map)
+                position += position > start ? 1 : 0;
+        }
+    }
     return text;
 }
 
@@ -307,21 +351,52 @@ QString codeSpan(const QString &text)
 
 QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell)
 {
+    return write(pieces, markers, heading, tableCell, nullptr);
+}
+
+QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell,
+              QList<qsizetype> *positions)
+{
+    qsizetype total = 0;
+    for (const Piece &piece : pieces)
+        total += piece.text.size();
+    std::vector<qsizetype> map(positions ? size_t(total) : 0, -1);
     Writer writer;
     writer.markers = markers;
     writer.inTableCell = tableCell;
     writer.atLineStart = !heading && !tableCell;
+    writer.map = positions ? &map : nullptr;
     const QList<Piece> all = merged(pieces);
+    qsizetype input = 0;
     for (qsizetype i = 0; i < all.size();) {
         if (!all[i].link) {
-            writer.writePiece(all[i]);
+            writer.writePiece(all[i], input);
+            input += all[i].text.size();
             ++i;
             continue;
         }
         const LinkSource link = *all[i].link;
-        writer.closeStyles(0);
-        writer.output += writer.pendingSpace;
-        writer.pendingSpace.clear();
+        // Styles open around the link that all of its text shares stay open across
+        // it: closing them would move the markers into the link text, which for a
+        // collapsed or shortcut reference ("[text][]", "[text]") changes its label
+        // and breaks the link.
+        qint64 shared = 0;
+        for (qint64 bit : wantedBits)
+            shared |= bit;
+        qsizetype groupEnd = i;
+        for (; groupEnd < all.size() && sameLink(all[groupEnd].link, link); ++groupEnd)
+            shared &= all[groupEnd].style;
+        writer.closeStyles(shared);
+        // The text of a collapsed or shortcut reference is its label: styles of the
+        // whole text are written around the brackets.
+        if (link.suffix == QLatin1String("]") || link.suffix == QLatin1String("][]")) {
+            writer.flushPendingSpace();
+            writer.openStylesFor(shared);
+        }
+        qint64 kept = 0; // what is open now: all of it shared
+        for (const OpenStyle &open : writer.openStyles)
+            kept |= open.bit;
+        writer.writePendingSpace();
         writer.output += u'[';
         writer.lastCharacter = QStringLiteral("[");
         Writer inner;
@@ -329,10 +404,14 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         inner.inTableCell = tableCell;
         inner.atLineStart = false;
         inner.lastCharacter = QStringLiteral("[");
+        inner.map = writer.map;
+        inner.base = writer.output.size();
         for (; i < all.size() && sameLink(all[i].link, link); ++i) {
             Piece piece = all[i];
             piece.link.reset();
-            inner.writePiece(piece);
+            piece.style &= ~kept;
+            inner.writePiece(piece, input);
+            input += piece.text.size();
         }
         inner.finish();
         writer.output += inner.output + link.suffix;
@@ -344,7 +423,16 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         writer.atLineStart = false;
     }
     writer.finish();
-    return heading ? headingTail(writer.output) : writer.output;
+    QString output = heading ? headingTail(writer.output, writer.map) : writer.output;
+    if (positions) {
+        // Characters that wrote nothing (never expected) stand where the next one does.
+        qsizetype next = output.size();
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            next = *it = *it < 0 ? next : std::min(*it, next);
+        *positions = QList<qsizetype>(map.begin(), map.end());
+        positions->append(output.size());
+    }
+    return output;
 }
 
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length)
@@ -399,7 +487,16 @@ QList<Piece> piecesFromRuns(const QList<InlineRun> &runs)
 QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetype length, bool heading,
                            const PageEditing::Style &style, bool flatten, bool tableCell)
 {
+    return fromAttributedText(text, start, length, heading, style, flatten, tableCell, nullptr);
+}
+
+QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetype length, bool heading,
+                           const PageEditing::Style &style, bool flatten, bool tableCell, QList<qsizetype> *positions)
+{
     QList<Piece> all = pieces(text, start, length);
+    qsizetype total = 0;
+    for (const Piece &piece : all)
+        total += piece.text.size();
     while (!all.isEmpty() && !all.last().atom && all.last().text.endsWith(u'\n')) {
         all.last().text.chop(1);
         if (all.last().text.isEmpty())
@@ -413,7 +510,15 @@ QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetyp
             }
         }
     }
-    return write(all, style.markers, heading, tableCell);
+    if (!positions)
+        return write(all, style.markers, heading, tableCell);
+    const QString output = write(all, style.markers, heading, tableCell, positions);
+    // Dropped line feeds and flattened breaks stand at the end of what was written.
+    positions->removeLast();
+    while (positions->size() < total + 1)
+        positions->append(output.size());
+    positions->resize(total + 1);
+    return output;
 }
 
 QString fromAttributedText(const AttributedText &text, bool heading, const PageEditing::Style &style, bool flatten,

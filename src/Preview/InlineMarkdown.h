@@ -29,6 +29,11 @@ void PrintTo(const Piece &piece, std::ostream *out);
 // heading (a closing run of "#" is escaped); tableCell: bars are escaped and line
 // breaks become "<br>".
 QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell);
+// Also gives, for each character of the pieces' texts in order, the index in the
+// result where it is written (an escaped character at its backslash, the characters
+// of an atom at the atom's start), and last the result's length.
+QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell,
+              QList<qsizetype> *positions);
 
 // The pieces of a range of page text, one per attribute run; runs of one atom box
 // make one piece.
@@ -43,6 +48,8 @@ QString codeSpan(const QString &text);
 // spaces for single-line blocks.
 QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetype length, bool heading,
                            const PageEditing::Style &style, bool flatten, bool tableCell);
+QString fromAttributedText(const AttributedText &text, qsizetype start, qsizetype length, bool heading,
+                           const PageEditing::Style &style, bool flatten, bool tableCell, QList<qsizetype> *positions);
 QString fromAttributedText(const AttributedText &text, bool heading, const PageEditing::Style &style, bool flatten,
                            bool tableCell);
 

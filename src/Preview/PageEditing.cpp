@@ -8,12 +8,12 @@ namespace Tarvel {
 
 namespace A = PageAttribute;
 
+namespace PageEditing {
+
 void PrintTo(const CharacterRange &range, std::ostream *out)
 {
     *out << '{' << range.location << ", " << range.length << '}';
 }
-
-namespace PageEditing {
 
 void PrintTo(Refusal refusal, std::ostream *out)
 {

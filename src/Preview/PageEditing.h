@@ -24,7 +24,9 @@ namespace Tarvel {
 
 using BoxPointer = std::shared_ptr<TextContainerBox>;
 
-// A (location, length) range of page text characters.
+namespace PageEditing {
+
+// A (location, length) range of page text characters (UTF-16 code units).
 struct CharacterRange
 {
     qsizetype location = 0;
@@ -36,8 +38,6 @@ struct CharacterRange
 };
 
 void PrintTo(const CharacterRange &range, std::ostream *out);
-
-namespace PageEditing {
 
 // Why a rule did not produce an edit.
 enum class Refusal {
@@ -114,6 +114,8 @@ CharacterRange applyToText(const Change &change, AttributedText &text);
 
 namespace ListEditing {
 
+using PageEditing::CharacterRange;
+
 // A paragraph or list item shown in the view only, not yet in the source.
 struct PendingItem
 {
@@ -142,5 +144,9 @@ struct Edit
 void PrintTo(const Edit &edit, std::ostream *out);
 
 } // namespace ListEditing
+
+namespace QuoteEditing {
+using PageEditing::CharacterRange;
+} // namespace QuoteEditing
 
 } // namespace Tarvel

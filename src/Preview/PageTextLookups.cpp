@@ -27,19 +27,71 @@ std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
     return remainder.toLongLong();
 }
 
-// How far into the page source, from the container's byteRange start, the first
-// count characters of a container run reach.
-qint64 sourceLength(const AttributedText &text, qsizetype start, qsizetype end, qsizetype count,
-                    const TextContainer &container, const PageEditing::Style &style)
+// Where each character of a container run [start, end) stands in the page source,
+// counted from the container's byteRange start; one entry per character and one for
+// the end. Inline text is mapped through the writer that edits write back with, so
+// markers and escapes fall before the character they belong to.
+class SourceOffsets
 {
-    if (container.kind.tag == TextContainer::Kind::Tag::code) {
-        const QString run = text.string().mid(start, end - start);
-        return CodeEditing::sourceByteCount(count, run, container, utf8Length(style.lineEnding))
-            - container.byteRange.start;
+public:
+    SourceOffsets(const AttributedText &text, qsizetype start, qsizetype end, const TextContainer &container,
+                  const PageEditing::Style &style)
+        : m_text(text), m_start(start), m_end(end), m_container(container), m_style(style)
+    {
+        if (container.kind.tag == TextContainer::Kind::Tag::code)
+            return;
+        QList<qsizetype> positions;
+        const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+        const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
+                                                                   false, cell, &positions);
+        // UTF-8 length of every prefix of the written text.
+        std::vector<qint64> bytes(size_t(written.size()) + 1, 0);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            const char16_t c = written[i].unicode();
+            const qint64 width = c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isHighSurrogate(c) ? 4 : QChar::isLowSurrogate(c) ? 0 : 3;
+            bytes[size_t(i) + 1] = bytes[size_t(i)] + width;
+        }
+        m_offsets.reserve(size_t(positions.size()));
+        for (const qsizetype position : positions)
+            m_offsets.push_back(bytes[size_t(std::clamp<qsizetype>(position, 0, written.size()))]);
     }
-    const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
-    return utf8Length(InlineMarkdown::fromAttributedText(text, start, count, container.isATX, style, false, cell));
-}
+
+    qsizetype count() const { return m_end - m_start; }
+
+    qint64 at(qsizetype k) const
+    {
+        if (m_container.kind.tag != TextContainer::Kind::Tag::code)
+            return m_offsets[size_t(std::clamp<qsizetype>(k, 0, qsizetype(m_offsets.size()) - 1))];
+        const QString run = m_text.string().mid(m_start, m_end - m_start);
+        return CodeEditing::sourceByteCount(k, run, m_container, utf8Length(m_style.lineEnding))
+            - m_container.byteRange.start;
+    }
+
+    // The first character whose source offset is at least wanted (count() when none).
+    qsizetype firstReaching(qint64 wanted) const
+    {
+        if (m_container.kind.tag != TextContainer::Kind::Tag::code)
+            return std::lower_bound(m_offsets.begin(), m_offsets.end(), wanted) - m_offsets.begin();
+        qsizetype k = 0;
+        qsizetype hi = count();
+        while (k < hi) {
+            const qsizetype mid = (k + hi) / 2;
+            if (at(mid) < wanted)
+                k = mid + 1;
+            else
+                hi = mid;
+        }
+        return k;
+    }
+
+private:
+    const AttributedText &m_text;
+    qsizetype m_start;
+    qsizetype m_end;
+    const TextContainer &m_container;
+    const PageEditing::Style &m_style;
+    std::vector<qint64> m_offsets;
+};
 
 struct ContainerRun
 {
@@ -146,16 +198,8 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
     const qint64 wanted = offset - chosen->box->container.byteRange.start;
     const qsizetype n = chosen->end - chosen->start;
     qsizetype k = 0;
-    if (wanted > 0 && n > 0) {
-        qsizetype hi = n;
-        while (k < hi) {
-            const qsizetype mid = (k + hi) / 2;
-            if (sourceLength(text, chosen->start, chosen->end, mid, chosen->box->container, style) < wanted)
-                k = mid + 1;
-            else
-                hi = mid;
-        }
-    }
+    if (wanted > 0 && n > 0)
+        k = std::min(n, SourceOffsets(text, chosen->start, chosen->end, chosen->box->container, style).firstReaching(wanted));
     if (k == n && n > 0 && text.string().at(chosen->start + n - 1) == u'\n')
         k = n - 1;
     return chosen->start + k;
@@ -170,7 +214,8 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
     const auto box = text.object<TextContainerBox>(A::container, index);
     if (!box)
         return std::nullopt;
-    return box->container.byteRange.start + sourceLength(text, span.start, span.end, index - span.start, box->container, style);
+    return box->container.byteRange.start
+        + SourceOffsets(text, span.start, span.end, box->container, style).at(index - span.start);
 }
 
 std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text)

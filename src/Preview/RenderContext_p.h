@@ -6,6 +6,7 @@
 #include "Preview/BreakChain.h"
 #include "Preview/RenderBlock.h"
 #include "Preview/RenderModel.h"
+#include "Preview/PageEditingStyle.h"
 #include "Preview/LinkResolver.h"
 
 #include <QHash>
@@ -79,6 +80,10 @@ public:
     // the delimiters no run stands for: a position the library reported wrongly
     // must not let an edit write into other bytes.
     void checkContainers(QList<InlineRun> &runs) const;
+    // Makes the characters that the inline writer would write differently from the
+    // page (a literal "[" it escapes, a code span padded or broken across lines)
+    // atoms of their own source, so an untouched container writes back its bytes.
+    void keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
 
     // Footnote references and autolinks.
@@ -100,6 +105,7 @@ public:
 
     const MarkdownDocument &document;
     const QByteArray &bytes;
+    InlineMarkdown::Markers markers;
     QUrl root;
     QString pageFile;
     LinkResolver resolve;

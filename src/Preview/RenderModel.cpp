@@ -1,3 +1,4 @@
+#include "MarkdownCore/HouseStyle.h"
 #include "Preview/RenderModel.h"
 
 #include "MarkdownCore/HeadingSlugs.h"
@@ -47,8 +48,8 @@ qint64 frontMatterFieldCount(const QString &text)
 
 RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
                              const LinkResolver &resolve, const RenderModel::FileExists &fileExists)
-    : document(document), bytes(document.source().bytes()), root(root), pageFile(pageFile), resolve(resolve),
-      fileExists(fileExists)
+    : document(document), bytes(document.source().bytes()), markers(HouseStyle::infer(document)), root(root),
+      pageFile(pageFile), resolve(resolve), fileExists(fileExists)
 {
     if (!this->fileExists)
         this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };

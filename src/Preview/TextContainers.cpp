@@ -1,5 +1,7 @@
 #include "Preview/RenderContext_p.h"
 
+#include "Preview/InlineMarkdown.h"
+
 namespace Tarvel {
 
 using Type = MarkdownNode::Type;
@@ -213,11 +215,187 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             form += openLink->suffix;
         const ByteRange range = container.byteRange;
         const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
-        if (inside && spellsOut(form.toUtf8(), QByteArrayView(bytes.constData() + range.start, range.size())))
+        if (inside && spellsOut(form.toUtf8(), QByteArrayView(bytes.constData() + range.start, range.size()))) {
+            const qsizetype before = runs.size();
+            keepSourceForm(runs, first, i, container);
+            i += runs.size() - before;
             continue;
+        }
         for (qsizetype k = first; k < i; ++k)
             runs[k].container.reset();
     }
+}
+
+namespace {
+
+// The end of the code span whose opening backtick run starts at start, or -1.
+qsizetype codeSpanEnd(const QString &text, qsizetype start)
+{
+    qsizetype fence = 0;
+    while (start + fence < text.size() && text[start + fence] == u'`')
+        ++fence;
+    if (fence == 0)
+        return -1;
+    for (qsizetype i = start + fence; i < text.size();) {
+        if (text[i] != u'`') {
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < text.size() && text[i + run] == u'`')
+            ++run;
+        if (run == fence)
+            return i + run;
+        i += run;
+    }
+    return -1;
+}
+
+} // namespace
+
+void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                   const TextContainer &container) const
+{
+    using Tag = TextContainer::Kind::Tag;
+    const bool cell = container.kind.tag == Tag::cell;
+    if (container.kind.tag == Tag::code || first >= end)
+        return;
+    // Only code spans and characters the writer may escape can write back otherwise.
+    const auto risky = [&] {
+        for (qsizetype r = first; r < end; ++r) {
+            const InlineRun &run = runs[r];
+            if (run.atom)
+                continue;
+            if (run.style.contains(InlineRun::Style::code))
+                return true;
+            const QString &text = run.text;
+            for (qsizetype k = 0; k < text.size(); ++k) {
+                switch (text[k].unicode()) {
+                case u'`': case u'[': case u']': case u'\\': case u'*': case u'_': case u'~': case u'<':
+                case u'&': case u'!': case u'|': case u'#': case u'>': case u'=': case u'+': case u'-':
+                    return true;
+                case u'.': case u')':
+                    if (k > 0 && text[k - 1].isDigit())
+                        return true;
+                    break;
+                default: break;
+                }
+            }
+        }
+        return false;
+    };
+    if (!risky())
+        return;
+    const QList<InlineRun> slice = runs.mid(first, end - first);
+    QList<qsizetype> positions;
+    const QString written =
+        InlineMarkdown::write(InlineMarkdown::piecesFromRuns(slice), markers, container.isATX, cell, &positions);
+    const QString original = pageText(container.byteRange.start, container.byteRange.end);
+    if (written == original)
+        return;
+
+    // Walk the written text and the page side by side; every difference must be an
+    // escape the page does not have or a code span written another way.
+    struct Fix
+    {
+        qsizetype run = 0;
+        qsizetype offset = 0; // in the run's text; -1: the whole run becomes an atom
+        QString source;
+    };
+    QList<Fix> fixes;
+    qsizetype w = 0;
+    qsizetype o = 0;
+    qsizetype input = 0;
+    const auto matchGap = [&](qsizetype upTo) {
+        const qsizetype length = upTo - w;
+        if (length < 0 || QStringView(original).mid(o, length) != QStringView(written).mid(w, length))
+            return false;
+        w += length;
+        o += length;
+        return true;
+    };
+    for (qsizetype r = 0; r < slice.size(); ++r) {
+        const InlineRun &run = slice[r];
+        const qsizetype size = run.text.size();
+        if (size == 0)
+            continue;
+        if (run.atom) {
+            if (!matchGap(positions[input]) || QStringView(original).mid(o, run.atom->size()) != *run.atom)
+                return;
+            w += run.atom->size();
+            o += run.atom->size();
+        } else if (run.style.contains(InlineRun::Style::code)) {
+            if (cell && run.text.contains(u'|'))
+                return;
+            const QString span = InlineMarkdown::codeSpan(run.text);
+            const qsizetype spanStart = positions[input] - (span.size() - size) / 2;
+            if (!matchGap(spanStart))
+                return;
+            const qsizetype sourceEnd = codeSpanEnd(original, o);
+            if (sourceEnd < 0)
+                return;
+            const QString source = original.mid(o, sourceEnd - o);
+            if (source != span)
+                fixes.append({first + r, -1, source});
+            w += span.size();
+            o = sourceEnd;
+        } else {
+            for (qsizetype k = 0; k < size; ++k) {
+                const QChar c = run.text[k];
+                if (!matchGap(positions[input + k]))
+                    return;
+                if (w < written.size() && written[w] == u'\\' && w + 1 < written.size() && written[w + 1] == c
+                    && o < original.size() && original[o] == c) {
+                    fixes.append({first + r, k, QString(c)});
+                    w += 2;
+                    ++o;
+                } else if (w < written.size() && o < original.size() && written[w] == original[o]) {
+                    ++w;
+                    ++o;
+                } else {
+                    return;
+                }
+            }
+        }
+        input += size;
+    }
+    if (!matchGap(written.size()) || o != original.size() || fixes.isEmpty())
+        return;
+
+    // Split text runs around their fixed characters, last first so indices hold.
+    QList<InlineRun> fixed = slice;
+    for (auto it = fixes.rbegin(); it != fixes.rend(); ++it) {
+        const qsizetype r = it->run - first;
+        if (it->offset < 0) {
+            fixed[r].atom = it->source;
+            continue;
+        }
+        const InlineRun whole = fixed[r];
+        QList<InlineRun> parts;
+        if (it->offset > 0) {
+            InlineRun before = whole;
+            before.text = whole.text.left(it->offset);
+            parts.append(before);
+        }
+        InlineRun atom = whole;
+        atom.text = whole.text.mid(it->offset, 1);
+        atom.atom = it->source;
+        parts.append(atom);
+        if (it->offset + 1 < whole.text.size()) {
+            InlineRun after = whole;
+            after.text = whole.text.mid(it->offset + 1);
+            parts.append(after);
+        }
+        fixed.remove(r);
+        for (qsizetype p = parts.size(); p-- > 0;)
+            fixed.insert(r, parts[p]);
+    }
+    // Keep the change only when it makes the container write back its bytes.
+    if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
+        return;
+    runs.remove(first, end - first);
+    for (qsizetype p = fixed.size(); p-- > 0;)
+        runs.insert(first, fixed[p]);
 }
 
 } // namespace Tarvel

@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"indentedFenceRunIsFenced", "    ```\n    x\n", {"fencedCode(` 3 \"\") [0, 13)"}},
         ParseCase{"indentedCode", "    x = 1\n", {"indentedCode [0, 9)"}},
         ParseCase{"htmlComment", "<!-- c -->\n", {"htmlComment [0, 10)"}},
+        // The library reports a one-line comment after other blocks as ending before it starts.
+        ParseCase{"htmlCommentAfterParagraph", "a\n\n<!-- c -->\n\nb\n",
+                  {"paragraph [0, 1)", "htmlComment [3, 13)", "paragraph [15, 16)"}},
+        ParseCase{"processingInstructionAfterParagraph", "a\n\n<?x y ?>\n",
+                  {"paragraph [0, 1)", "htmlBlock [3, 11)"}},
         ParseCase{"htmlBlock", "<div>\nx\n</div>\n", {"htmlBlock [0, 14)"}},
         ParseCase{"setextHeading", "Title\n=====\n", {"heading(1, setext) [0, 11)"}},
         ParseCase{"listTrimsTrailingBlankLines", "- a\n- b\n\n\npara\n",

@@ -89,6 +89,8 @@ TEST(LinkDestinationText, WrapsWhatCannotStandBare)
         {"<odd>", "<\\<odd\\>>"},
         {"two\nlines", "two%0Alines"},
         {"cr\r", "cr%0D"},
+        {"dir\\", "dir\\\\"},
+        {"a b\\", "<a b\\\\>"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(linkDestinationText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

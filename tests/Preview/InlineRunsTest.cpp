@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"EscapedStar", "a\\*b\n", "a|*{\\*}|b"},
         RunCase{"Entity", "x &amp; y\n", "x |&{&amp;}| y"},
-        RunCase{"UnknownEntityStaysText", "x &bogus; y\n", "x &bogus; y"},
+        // Literal characters the writer would escape are atoms of themselves.
+        RunCase{"UnknownEntityStaysText", "x &bogus; y\n", "x |&{&}|bogus; y"},
         RunCase{"SoftBreakWithIndentation", "one\n  two\n", "one| {\\n  }|two"},
         RunCase{"SoftBreakTrailingBlanks", "one \ntwo\n", "one| { \\n}|two"},
         RunCase{"HardBreakSpaces", "one  \ntwo\n", "one|<LS>{  \\n}|two"},
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"InlineCode", "a `b` c\n", "a |b/4| c"},
         RunCase{"EmptyLinkShowsDestination", "a [](x.md) b\n", "a |x.md{[](x.md)}| b"},
         RunCase{"FootnoteReferences", "a[^1] b[^x] c[^1]\n", "a|1{[^1]}/32| b|2{[^x]}/32| c|1{[^1]}/32"},
-        RunCase{"MalformedReferenceEndsSearch", "a[^ x] b[^y]\n", "a[^ x] b[^y]"},
+        RunCase{"MalformedReferenceEndsSearch", "a[^ x] b[^y]\n", "a|[{[}|^ x|]{]}| b|[{[}|^y|]{]}"},
         RunCase{"Autolink", "see www.example.com.\n", "see |www.example.com{www.example.com}|."},
         RunCase{"AutolinkAfterLetterIsText", "xhttp://a.org\n", "xhttp://a.org"},
         RunCase{"AutolinkInParentheses", "(http://a.org/x)\n", "(|http://a.org/x{http://a.org/x}|)"},

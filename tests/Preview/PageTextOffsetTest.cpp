@@ -18,8 +18,7 @@ PageText build(const QByteArray &markdown) { return PageTextBuilder::build(rende
 
 // The page bytes at the source offset of a plain character are its own source (after
 // the backslash that escapes it), and at the first character of an atom the atom's
-// source. Inside styles and link texts a prefix is written with its closing markers
-// or link suffix, which the offsets there include (see StyledRunsCountTheirClosing).
+// source, inside styles and link texts too.
 void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsizetype index, qint64 offset,
                     const std::string &name)
 {
@@ -35,7 +34,7 @@ void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsiz
         return;
     }
     const QChar c = text.string().at(index);
-    if (c == u'\n' || c.isSurrogate() || text.attribute(A::inlineStyle, index) || text.attribute(A::linkSource, index))
+    if (c == u'\n' || c.isSurrogate())
         return;
     const QByteArray own = QString(c).toUtf8();
     EXPECT_TRUE(rest.startsWith(own) || (rest.startsWith('\\') && rest.mid(1).startsWith(own)))
@@ -116,14 +115,13 @@ struct StyledOffsetCase
 
 void PrintTo(const StyledOffsetCase &c, std::ostream *out) { *out << c.name; }
 
-class StyledRunsCountTheirClosing : public testing::TestWithParam<StyledOffsetCase>
+class StyledRunsMapToTheirOwnBytes : public testing::TestWithParam<StyledOffsetCase>
 {
 };
 
-// A character inside a style or a link text stands at the length of the Markdown
-// written for the text before it and that character's run cut there: the first
-// character at the opening delimiter, later ones after the closing delimiters.
-TEST_P(StyledRunsCountTheirClosing, OffsetsOfEveryCharacter)
+// A character inside a style or a link text stands at its own bytes, after the
+// opening delimiter; the character after the run stands after the closing one.
+TEST_P(StyledRunsMapToTheirOwnBytes, OffsetsOfEveryCharacter)
 {
     const StyledOffsetCase &c = GetParam();
     const PageText page = build(c.page);
@@ -135,10 +133,10 @@ TEST_P(StyledRunsCountTheirClosing, OffsetsOfEveryCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StyledRunsCountTheirClosing,
-    testing::Values(StyledOffsetCase{"bold", "a **bc** d\n", QStringLiteral("a bc d"), {0, 1, 2, 7, 8, 9}},
-                    StyledOffsetCase{"code", "a `bc` d\n", QStringLiteral("a bc d"), {0, 1, 2, 5, 6, 7}},
-                    StyledOffsetCase{"link", "a [bc](u) d\n", QStringLiteral("a bc d"), {0, 1, 2, 8, 9, 10}},
+    Cases, StyledRunsMapToTheirOwnBytes,
+    testing::Values(StyledOffsetCase{"bold", "a **bc** d\n", QStringLiteral("a bc d"), {0, 1, 4, 5, 8, 9}},
+                    StyledOffsetCase{"code", "a `bc` d\n", QStringLiteral("a bc d"), {0, 1, 3, 4, 6, 7}},
+                    StyledOffsetCase{"link", "a [bc](u) d\n", QStringLiteral("a bc d"), {0, 1, 3, 4, 9, 10}},
                     StyledOffsetCase{"atom", "a[^n] d\n\n[^n]: x\n", QStringLiteral("a"), {0, 1}}));
 
 TEST(PageTextOffsets, CodeLinesCountTheirPrefixesAndLineEnding)
