@@ -1,2 +1,3 @@
 list(APPEND TARVEL_PREVIEW_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ListOperations.h ${CMAKE_CURRENT_LIST_DIR}/ListOperations.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ListOperations.h ${CMAKE_CURRENT_LIST_DIR}/ListOperations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.h ${CMAKE_CURRENT_LIST_DIR}/QuoteInterior.cpp)

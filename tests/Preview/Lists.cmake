@@ -1,2 +1,3 @@
 list(APPEND TARVEL_PREVIEW_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/ListOperationsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ListOperationsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuoteInteriorTest.cpp)
