@@ -221,7 +221,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
     const TextContainer container = box->container;
     if (container.kind.tag != TextContainer::Kind::Tag::nested || container.listItem)
         return Outcome::notInQuote();
-    const std::optional<CharacterRange> run = PageEditing::containerRange(box, text, caret);
+    const std::optional<PageEditing::CharacterRange> run = PageEditing::containerRange(box, text, caret);
     if (!run)
         return Outcome::notInQuote();
     const qsizetype runStart = run->location;
@@ -388,7 +388,7 @@ std::optional<ListEditing::Edit> quoteShortcut(const AttributedText &text, qsize
     const BoxPointer box = PageEditing::boxAt(text, caret - 1);
     if (!box || box->container.kind.tag != TextContainer::Kind::Tag::paragraph || box->container.pending)
         return std::nullopt;
-    const std::optional<CharacterRange> run = PageEditing::containerRange(box, text, caret - 1);
+    const std::optional<PageEditing::CharacterRange> run = PageEditing::containerRange(box, text, caret - 1);
     if (!run)
         return std::nullopt;
     const QString &string = text.string();

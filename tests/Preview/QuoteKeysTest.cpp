@@ -133,7 +133,7 @@ protected:
     TextContainer applyAndOpenedLine(const PageEditing::Change &change)
     {
         EXPECT_FALSE(change.changesSource());
-        const CharacterRange selection = PageEditing::applyToText(change, page.string);
+        const PageEditing::CharacterRange selection = PageEditing::applyToText(change, page.string);
         caret = selection.location;
         const BoxPointer box = PageEditing::boxAt(page.string, caret);
         EXPECT_TRUE(box);
