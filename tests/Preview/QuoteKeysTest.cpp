@@ -2,6 +2,7 @@
 
 #include "EditTestSupport.h"
 #include "Preview/PageEditingContext.h"
+#include "Preview/PageTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,24 @@ TEST_F(QuoteLineOpening, ReturnAtEndOpensLineAfterWithQuoteBreak)
     EXPECT_EQ(line.continuationPrefix, QStringLiteral("> "));
     EXPECT_EQ(line.kind.tag, TextContainer::Kind::Tag::nested);
     EXPECT_EQ(page.string.string().mid(caret - 4, 5), QStringLiteral("one\n\n"));
+}
+
+TEST_F(QuoteLineOpening, TextTypedIntoOpenedLineBecomesQuoteParagraph)
+{
+    applyAndOpenedLine(press(Key::newline, "one", 3).change);
+    const auto typed = PageEditing::editReplacing(page.string, caret, 0, QStringLiteral("x"), styleOf(bytes));
+    ASSERT_TRUE(std::holds_alternative<PageEditing::Edit>(typed));
+    const auto &edit = std::get<PageEditing::Edit>(typed);
+    EXPECT_EQ(applied(bytes, edit.byteRange, edit.replacement), QByteArray("> one\n>\n> x\n>\n> two\n\nafter\n"));
+
+    bytes = "> one\r\n>\r\n> two\r\n";
+    page = pageTextOf(bytes);
+    applyAndOpenedLine(press(Key::newline, "two", 0).change);
+    const auto before = PageEditing::editReplacing(page.string, caret - 1, 0, QStringLiteral("x"), styleOf(bytes));
+    ASSERT_TRUE(std::holds_alternative<PageEditing::Edit>(before));
+    const auto &beforeEdit = std::get<PageEditing::Edit>(before);
+    EXPECT_EQ(applied(bytes, beforeEdit.byteRange, beforeEdit.replacement),
+              QByteArray("> one\r\n>\r\n> x\r\n>\r\n> two\r\n"));
 }
 
 TEST_F(QuoteLineOpening, OnlyBlanksAfterCaretCountAsEnd)
