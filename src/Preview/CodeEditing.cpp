@@ -1,5 +1,6 @@
 #include "Preview/CodeEditing.h"
 
+#include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Utf8Length_p.h"
 
 namespace Tarvel::CodeEditing {
@@ -24,6 +25,37 @@ qint64 sourceByteCount(qsizetype count, const QString &runText, const TextContai
     if (lines < all.size())
         bytes += utf8Length(all[lines].left(column));
     return bytes;
+}
+
+std::optional<MarkdownBlock> innermostCodeBlock(const TextContainer &container, const MarkdownDocument &document)
+{
+    using Tag = MarkdownBlock::Kind::Tag;
+    const qsizetype offset = container.byteRange.start;
+    const MarkdownBlock *innermost = nullptr;
+    for (const MarkdownBlock *block : document.allBlocks()) {
+        if (block->kind.tag != Tag::fencedCode && block->kind.tag != Tag::indentedCode)
+            continue;
+        if (block->range.start > offset || offset > block->range.end)
+            continue;
+        if (!innermost || block->range.size() < innermost->range.size())
+            innermost = block;
+    }
+    if (!innermost)
+        return std::nullopt;
+    return *innermost;
+}
+
+qsizetype nextLineContentStart(qsizetype offset, const QByteArray &bytes, const QByteArray &prefix)
+{
+    qsizetype i = std::clamp<qsizetype>(offset, 0, bytes.size());
+    while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+        ++i;
+    if (i >= bytes.size())
+        return bytes.size();
+    i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+    for (qsizetype matched = 0; matched < prefix.size() && i < bytes.size() && bytes[i] == prefix[matched]; ++matched)
+        ++i;
+    return i;
 }
 
 } // namespace Tarvel::CodeEditing

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "MarkdownCore/MarkdownBlock.h"
 #include "Preview/TextContainer.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
+
+namespace Tarvel {
+class MarkdownDocument;
+}
 
 namespace Tarvel::CodeEditing {
 
@@ -12,5 +20,13 @@ namespace Tarvel::CodeEditing {
 // prefix). A count inside a surrogate pair stops before the pair.
 qint64 sourceByteCount(qsizetype count, const QString &runText, const TextContainer &container,
                        qint64 lineEndingLength);
+
+// The fenced or indented code block with the shortest range that holds the
+// container's first byte (both ends included).
+std::optional<MarkdownBlock> innermostCodeBlock(const TextContainer &container, const MarkdownDocument &document);
+
+// Just after the line break that ends offset's line ("\r\n" as one; the page end
+// without one), then past as much of prefix as the next line begins with.
+qsizetype nextLineContentStart(qsizetype offset, const QByteArray &bytes, const QByteArray &prefix);
 
 } // namespace Tarvel::CodeEditing
