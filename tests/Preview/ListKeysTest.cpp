@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"notAtTheStartIsNotAListKey", "- ab\n", {"b"}, Key::backspaceAtStart, notInList},
         KeyCase{"paragraphAfterAListJoinsItsLastItem", "- a\n  - b\n\npara\n", {"para"}, Key::backspaceAtStart,
                 joined("- a\n  - |bpara\n", 1)},
+        KeyCase{"wordAfterALinkContinuesTheLink", "- [ab](https://e.org)\n\ncd\n", {"cd"},
+                Key::backspaceAtStart, joined("- |[abcd](https://e.org)\n", 2)},
+        KeyCase{"punctuationAfterALinkStaysOutsideIt", "- [ab](https://e.org)\n\n.cd\n", {".cd"},
+                Key::backspaceAtStart, joined("- |[ab](https://e.org).cd\n", 2)},
         KeyCase{"paragraphAfterAnEmptyItemFollowsItsMarker", "- a\n-\n\npara\n", {"para"}, Key::backspaceAtStart,
                 edit("- a\n- |para\n")}),
     [](const auto &info) { return std::string(info.param.name); });
