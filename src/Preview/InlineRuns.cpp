@@ -122,10 +122,17 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     while (j < blockEnd && j < bytes.size() && (bytes[j] == ' ' || bytes[j] == '\t'))
                         ++j;
                     if (j < blockEnd && j < bytes.size()) {
-                        if (bytes[j] == '\r')
+                        // One line break: CR LF, LF or a lone CR.
+                        bool broke = false;
+                        if (bytes[j] == '\r') {
                             ++j;
+                            broke = true;
+                        }
                         if (j < bytes.size() && bytes[j] == '\n') {
                             ++j;
+                            broke = true;
+                        }
+                        if (broke) {
                             while (j < blockEnd && j < bytes.size()
                                    && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
                                 ++j;
@@ -143,10 +150,13 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 const auto range = next.sourceRangeWithDelimiters();
                 const std::optional<qint64> b = range ? sourceOffset(range->start) : std::nullopt;
                 if (b && *b > 0 && *b <= bytes.size()) {
-                    const qsizetype lineFeed = bytes.lastIndexOf('\n', *b - 1);
+                    // The line break before the next line: LF, CR LF or a lone CR.
+                    qsizetype lineFeed = *b - 1;
+                    while (lineFeed >= 0 && bytes[lineFeed] != '\n' && bytes[lineFeed] != '\r')
+                        --lineFeed;
                     if (lineFeed >= 0) {
                         qsizetype before = lineFeed;
-                        if (before > 0 && bytes[before - 1] == '\r')
+                        if (bytes[before] == '\n' && before > 0 && bytes[before - 1] == '\r')
                             --before;
                         qsizetype from = before;
                         if (before > 0 && bytes[before - 1] == '\\') {

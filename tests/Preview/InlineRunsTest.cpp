@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SoftBreakTrailingBlanks", "one \ntwo\n", "one| { \\n}|two"},
         RunCase{"HardBreakSpaces", "one  \ntwo\n", "one|<LS>{  \\n}|two"},
         RunCase{"HardBreakBackslash", "one\\\ntwo\n", "one|<LS>{\\\\n}|two"},
+        RunCase{"SoftBreakAfterLoneCR", "one\rtwo\r", "one| {\r}|two"},
+        RunCase{"HardBreakAfterLoneCR", "one  \rtwo\r", "one|<LS>{  \r}|two"},
         RunCase{"Underline", "a <u>word</u> b\n", "a |word/16| b"},
         RunCase{"UnderlineCapitalsAndSpace", "a <U >word</u > b\n", "a |word/16| b"},
         RunCase{"BreakTag", "a<BR />b\n", "a|<LS>{<BR />}|b"},
