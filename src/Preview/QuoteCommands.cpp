@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/AttachmentInsertion.h"
+#include "Preview/ListCommands.h"
 #include "Preview/ListOperations.h"
 #include "Preview/PageEditingContext.h"
 #include "Preview/PageText.h"
@@ -177,8 +178,7 @@ std::optional<ListEditing::Edit> toggleQuote(const AttributedText &text, qsizety
     if (boxes.isEmpty())
         return std::nullopt;
     const TextContainer &first = boxes.first()->container;
-    Q_UNUSED(style);
-    const qsizetype caret = first.byteRange.start;
+    const qsizetype caret = ListEditing::byteOffsetOfCharacter(location, text, style).value_or(first.byteRange.start);
     if (first.kind.tag == ContainerTag::paragraph)
         return quoteParagraphs(boxes, caret, bytes);
 

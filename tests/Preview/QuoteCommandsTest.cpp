@@ -52,6 +52,7 @@ TEST_P(QuoteToggle, QuotesParagraphsOrTakesOneLevelAway)
 const ToggleCase toggleCases[] = {
     {"TwoParagraphsBecomeOneQuote", "one\n\ntwo\n", "one", "two", "> |one\n>\n> two\n"},
     {"CaretInParagraph", "one\n\nafter\n", "one", "one", "> |one\n\nafter\n"},
+    {"CaretKeepsItsPlace", "one two\n", "two", "two", "> one |two\n"},
     {"CarriageReturnLineFeedPage", "one\r\n\r\ntwo\r\n", "one", "two", "> |one\r\n>\r\n> two\r\n"},
     {"CarriageReturnPageTouchesEveryLine", "one\r\rtwo\r", "one", "two", "> |one\r>\r> two\r"},
     {"SelectionIntoListDoesNothing", "one\n\n- item\n", "one", "item", ""},
