@@ -32,17 +32,18 @@ bool restOfLineIsBlank(qsizetype offset, const QByteArray &bytes)
     return i >= bytes.size() || isBreakByte(bytes[i]);
 }
 
-namespace AttachmentInsertion {
-
-namespace {
-
-qsizetype textEnd(const ByteRange &range, const QByteArray &bytes)
+qsizetype contentEnd(const ByteRange &range, const QByteArray &bytes)
 {
-    qsizetype end = std::min<qsizetype>(range.end, bytes.size());
-    while (end > range.start && isBreakByte(bytes[end - 1]))
+    const qsizetype start = std::clamp<qsizetype>(range.start, 0, bytes.size());
+    qsizetype end = std::clamp<qsizetype>(range.end, start, bytes.size());
+    while (end > start && isBreakByte(bytes[end - 1]))
         --end;
     return end;
 }
+
+namespace AttachmentInsertion {
+
+namespace {
 
 // Line breaks in the run of break bytes ending at index (backwards) or starting at it.
 qsizetype breaksBefore(qsizetype index, const QByteArray &bytes)
@@ -78,7 +79,7 @@ qsizetype insertionOffset(qsizetype caret, const QByteArray &bytes)
     const MarkdownDocument document(bytes);
     for (const MarkdownBlock &block : document.blocks()) {
         if (block.range.start <= caret && caret <= block.range.end)
-            return block.range.start == block.range.end ? block.range.end : textEnd(block.range, bytes);
+            return block.range.start == block.range.end ? block.range.end : contentEnd(block.range, bytes);
     }
     return std::clamp<qsizetype>(caret, 0, bytes.size());
 }
@@ -88,7 +89,7 @@ qsizetype insertionPoint(qsizetype offset, const QByteArray &bytes)
     const MarkdownDocument document(bytes);
     for (const MarkdownBlock &block : document.blocks()) {
         if (block.range.start < offset && offset < block.range.end)
-            return textEnd(block.range, bytes);
+            return contentEnd(block.range, bytes);
     }
     const qsizetype c = std::clamp<qsizetype>(offset, 0, bytes.size());
     if (c > 0 && c < bytes.size() && bytes[c - 1] == '\r' && bytes[c] == '\n')
@@ -106,7 +107,7 @@ std::optional<ByteRange> blockRange(qsizetype offset, const QByteArray &bytes)
     if (found == blocks.end())
         return std::nullopt;
     qsizetype start = found->range.start;
-    qsizetype end = nextLineStart(textEnd(found->range, bytes), bytes);
+    qsizetype end = nextLineStart(contentEnd(found->range, bytes), bytes);
     if (end < bytes.size() && restOfLineIsBlank(end, bytes)) {
         end = nextLineStart(end, bytes);
     } else if (start > 0) {
@@ -128,6 +129,12 @@ std::optional<ByteRange> blockRange(qsizetype offset, const QByteArray &bytes)
 ListEditing::Edit insertBlock(const QString &markdown, qsizetype offset, const QByteArray &bytes,
                               const QString &lineEnding, const QString &actionName)
 {
+    return insertBlock(markdown.toUtf8(), offset, bytes, lineEnding, actionName);
+}
+
+ListEditing::Edit insertBlock(const QByteArray &block, qsizetype offset, const QByteArray &bytes,
+                              const QString &lineEnding, const QString &actionName)
+{
     const qsizetype index = insertionPoint(offset, bytes);
     const QByteArray ending = lineEnding.toUtf8();
     QByteArray before;
@@ -142,7 +149,7 @@ ListEditing::Edit insertBlock(const QString &markdown, qsizetype offset, const Q
             after = ending.repeated(std::max<qsizetype>(0, 2 - count));
     }
     ListEditing::Edit edit;
-    edit.bytes = bytes.left(index) + before + markdown.toUtf8() + after + bytes.mid(index);
+    edit.bytes = bytes.left(index) + before + block + after + bytes.mid(index);
     edit.caret = index + before.size();
     edit.actionName = actionName;
     return edit;

@@ -18,6 +18,10 @@ qsizetype nextLineStart(qsizetype offset, const QByteArray &bytes);
 // Only spaces and tabs from offset to the next line break or the end.
 bool restOfLineIsBlank(qsizetype offset, const QByteArray &bytes);
 
+// The end of range moved back over the CR and LF bytes before it, never below its
+// start; range is clamped to the page.
+qsizetype contentEnd(const ByteRange &range, const QByteArray &bytes);
+
 // Whole blocks put into or taken out of a page so that exactly one blank line
 // separates blocks.
 namespace AttachmentInsertion {
@@ -32,6 +36,10 @@ qsizetype insertionPoint(qsizetype offset, const QByteArray &bytes);
 std::optional<ByteRange> blockRange(qsizetype offset, const QByteArray &bytes);
 
 ListEditing::Edit insertBlock(const QString &markdown, qsizetype offset, const QByteArray &bytes,
+                              const QString &lineEnding, const QString &actionName);
+// The same for a block given as bytes, written as they are (moved text is never
+// decoded and encoded again).
+ListEditing::Edit insertBlock(const QByteArray &block, qsizetype offset, const QByteArray &bytes,
                               const QString &lineEnding, const QString &actionName);
 std::optional<ListEditing::Edit> removeBlock(qsizetype offset, const QByteArray &bytes, const QString &actionName);
 

@@ -2,7 +2,6 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/AttachmentInsertion.h"
-#include "Preview/MoveBytes_p.h"
 
 #include <QCoreApplication>
 
@@ -93,7 +92,7 @@ std::optional<Siblings> siblings(qsizetype offset, const MarkdownDocument &docum
 ByteRange contentRange(const MarkdownBlock &block, const std::optional<MarkdownBlock> &parent,
                        const QByteArray &bytes)
 {
-    const qsizetype end = MoveBytes::contentEnd(block.range, bytes);
+    const qsizetype end = contentEnd(block.range, bytes);
     qsizetype start = std::clamp<qsizetype>(block.range.start, 0, end);
     if (parent && parent->kind.is(Tag::list) && parent->kind.list.tag == MarkdownBlock::ListKind::Tag::ordered) {
         qsizetype i = start;
@@ -147,7 +146,7 @@ std::optional<ListEditing::Edit> moveBlock(qsizetype start, qsizetype target, co
                                     [start](const MarkdownBlock &b) { return b.range.start == start; });
     if (block == blocks.cend() || !isMovable(*block))
         return std::nullopt;
-    const qsizetype end = MoveBytes::contentEnd(block->range, bytes);
+    const qsizetype end = contentEnd(block->range, bytes);
 
     qsizetype lowest = 0;
     qsizetype highest = bytes.size();
@@ -155,7 +154,7 @@ std::optional<ListEditing::Edit> moveBlock(qsizetype start, qsizetype target, co
         if (!isMovable(other))
             continue;
         if (other.range.end <= start)
-            lowest = MoveBytes::contentEnd(other.range, bytes);
+            lowest = contentEnd(other.range, bytes);
         else if (other.range.start > start) {
             highest = other.range.start;
             break;
@@ -169,7 +168,7 @@ std::optional<ListEditing::Edit> moveBlock(qsizetype start, qsizetype target, co
     if (!removed)
         return std::nullopt;
     const qsizetype insertion = start < target ? target - (bytes.size() - removed->bytes.size()) : target;
-    ListEditing::Edit edit = MoveBytes::insertBlock(movedText, insertion, removed->bytes, lineEnding, moveBlockName());
+    ListEditing::Edit edit = AttachmentInsertion::insertBlock(movedText, insertion, removed->bytes, lineEnding, moveBlockName());
     if (caret)
         edit.caret += std::min(end - start, std::max<qsizetype>(0, *caret - start));
     return edit;

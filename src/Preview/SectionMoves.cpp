@@ -1,8 +1,8 @@
 #include "Preview/SectionMoves.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/AttachmentInsertion.h"
 #include "Preview/BlockMoves.h"
-#include "Preview/MoveBytes_p.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +21,7 @@ QString moveSectionName()
 
 qsizetype contentEnd(qsizetype start, qsizetype end, const QByteArray &bytes)
 {
-    return MoveBytes::contentEnd({start, end}, bytes);
+    return Tarvel::contentEnd(ByteRange{start, end}, bytes);
 }
 
 } // namespace
@@ -186,7 +186,7 @@ std::optional<ListEditing::Edit> moveSection(qsizetype start, std::optional<qsiz
     qsizetype insertion = remaining.size();
     if (before)
         insertion = removal.end <= *before ? *before - removal.size() : *before;
-    return MoveBytes::insertBlock(movedText, insertion, remaining, lineEnding, moveSectionName());
+    return AttachmentInsertion::insertBlock(movedText, insertion, remaining, lineEnding, moveSectionName());
 }
 
 } // namespace Tarvel::SectionMoves
