@@ -223,6 +223,7 @@ std::optional<ImageMarkdown> ImageMarkdown::parseMarkdownForm(const QByteArray &
         if (q >= size)
             return std::nullopt;
         image.source = decodeMarkdownPart(bytes.mid(r + 1, q - r - 1));
+        image.destinationRange = {r, q + 1};
         position = q + 1;
     } else {
         qsizetype q = r;
@@ -239,6 +240,7 @@ std::optional<ImageMarkdown> ImageMarkdown::parseMarkdownForm(const QByteArray &
         }
         q = std::min(q, size);
         image.source = decodeMarkdownPart(bytes.mid(r, q - r));
+        image.destinationRange = {r, q};
         position = q;
     }
     position = skipLinkSpace(bytes, position);

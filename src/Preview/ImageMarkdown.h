@@ -33,6 +33,7 @@ struct ImageMarkdown
     ByteRange range;                // the whole image text
     QString alt;                    // decoded
     QString source;                 // decoded; empty for the reference form
+    ByteRange destinationRange;     // inline form: the destination as written, brackets included
     std::optional<QString> title;   // decoded
     Width width;
 

@@ -25,60 +25,6 @@ QByteArray imageBytes(const QString &suffix)
 
 constexpr qsizetype imagePrefixLength = 3;
 
-// Spaces, tabs, carriage returns and at most one line feed, as the image reader skips.
-qsizetype skipLinkSpace(const QByteArray &bytes, qsizetype position)
-{
-    bool lineFeed = false;
-    while (position < bytes.size()) {
-        const char c = bytes[position];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++position;
-        } else if (c == '\n' && !lineFeed) {
-            lineFeed = true;
-            ++position;
-        } else {
-            break;
-        }
-    }
-    return position;
-}
-
-qsizetype skipEscape(const QByteArray &bytes, qsizetype position)
-{
-    return bytes[position] == '\\' && position + 1 < bytes.size() ? position + 2 : position + 1;
-}
-
-// Where the destination of "![x](…)" is written: the angle-bracket form with its
-// brackets, or the bare form up to a blank or the unbalanced ")".
-std::optional<ByteRange> destinationRange(const QByteArray &bytes)
-{
-    const qsizetype size = bytes.size();
-    if (size < imagePrefixLength + 2 || bytes[imagePrefixLength] != ']' || bytes[imagePrefixLength + 1] != '(')
-        return std::nullopt;
-    const qsizetype start = skipLinkSpace(bytes, imagePrefixLength + 2);
-    if (start >= size)
-        return std::nullopt;
-    qsizetype q = start;
-    if (bytes[q] == '<') {
-        ++q;
-        while (q < size && bytes[q] != '>')
-            q = skipEscape(bytes, q);
-        return q < size ? std::optional<ByteRange>(ByteRange{start, q + 1}) : std::nullopt;
-    }
-    int parentheses = 0;
-    while (q < size) {
-        const char c = bytes[q];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            break;
-        if (c == '(')
-            ++parentheses;
-        else if (c == ')' && parentheses-- == 0)
-            break;
-        q = c == '\\' ? skipEscape(bytes, q) : q + 1;
-    }
-    return ByteRange{start, std::min(q, size)};
-}
-
 // The bytes with the Markdown image's destination replaced and its title kept; none
 // when the destination is unchanged or cannot be placed.
 std::optional<QByteArray> replacingDestination(const QString &destination, const QByteArray &bytes,
@@ -86,11 +32,11 @@ std::optional<QByteArray> replacingDestination(const QString &destination, const
 {
     if (image.form != ImageMarkdown::Form::markdown || image.source == destination)
         return std::nullopt;
-    const auto range = destinationRange(bytes);
-    if (!range)
+    const ByteRange range = image.destinationRange;
+    if (range.start < imagePrefixLength || range.end > bytes.size())
         return std::nullopt;
     QByteArray result = bytes;
-    result.replace(range->start, range->size(), linkDestinationText(destination).toUtf8());
+    result.replace(range.start, range.size(), linkDestinationText(destination).toUtf8());
     return result;
 }
 
