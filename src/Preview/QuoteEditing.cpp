@@ -1,4 +1,5 @@
 #include "Preview/QuoteEditing.h"
+#include "Preview/QuoteEditing_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
 
@@ -7,26 +8,7 @@
 namespace Tarvel::QuoteEditing {
 
 using BlockTag = MarkdownBlock::Kind::Tag;
-
-namespace {
-
-bool isQuoteBlock(const MarkdownBlock &block)
-{
-    return block.kind.tag == BlockTag::quote || block.kind.tag == BlockTag::alert;
-}
-
-bool holds(const ByteRange &range, qsizetype offset) { return range.start <= offset && offset <= range.end; }
-
-// Just after the nearest "\n" or "\r" before offset, or 0.
-qsizetype lineStartBefore(qsizetype offset, const QByteArray &bytes)
-{
-    qsizetype start = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
-        --start;
-    return start;
-}
-
-} // namespace
+using namespace Detail;
 
 void PrintTo(const Place &place, std::ostream *out)
 {
