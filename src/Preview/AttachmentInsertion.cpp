@@ -1,15 +1,13 @@
 #include "Preview/AttachmentInsertion.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageBytes.h"
 
 #include <algorithm>
 
 namespace Tarvel {
 
-static bool isBreakByte(char c)
-{
-    return c == '\n' || c == '\r';
-}
+using namespace PageBytes;
 
 qsizetype nextLineStart(qsizetype offset, const QByteArray &bytes)
 {
@@ -29,14 +27,14 @@ bool restOfLineIsBlank(qsizetype offset, const QByteArray &bytes)
     qsizetype i = std::max<qsizetype>(offset, 0);
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t'))
         ++i;
-    return i >= bytes.size() || isBreakByte(bytes[i]);
+    return i >= bytes.size() || isLineBreakByte(bytes[i]);
 }
 
 qsizetype contentEnd(const ByteRange &range, const QByteArray &bytes)
 {
     const qsizetype start = std::clamp<qsizetype>(range.start, 0, bytes.size());
     qsizetype end = std::clamp<qsizetype>(range.end, start, bytes.size());
-    while (end > start && isBreakByte(bytes[end - 1]))
+    while (end > start && isLineBreakByte(bytes[end - 1]))
         --end;
     return end;
 }
@@ -50,7 +48,7 @@ qsizetype breaksBefore(qsizetype index, const QByteArray &bytes)
 {
     qsizetype count = 0;
     qsizetype i = index;
-    while (i > 0 && isBreakByte(bytes[i - 1])) {
+    while (i > 0 && isLineBreakByte(bytes[i - 1])) {
         if (bytes[i - 1] == '\n' && i >= 2 && bytes[i - 2] == '\r')
             --i;
         --i;
@@ -63,7 +61,7 @@ std::pair<qsizetype, bool> breaksAfter(qsizetype index, const QByteArray &bytes)
 {
     qsizetype count = 0;
     qsizetype i = index;
-    while (i < bytes.size() && isBreakByte(bytes[i])) {
+    while (i < bytes.size() && isLineBreakByte(bytes[i])) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
         ++i;
@@ -115,9 +113,9 @@ std::optional<ByteRange> blockRange(qsizetype offset, const QByteArray &bytes)
         qsizetype lineEnd = start - 1;
         if (bytes[lineEnd] == '\n' && lineEnd > 0 && bytes[lineEnd - 1] == '\r')
             --lineEnd;
-        if (isBreakByte(bytes[start - 1])) {
+        if (isLineBreakByte(bytes[start - 1])) {
             qsizetype lineStart = lineEnd;
-            while (lineStart > 0 && !isBreakByte(bytes[lineStart - 1]))
+            while (lineStart > 0 && !isLineBreakByte(bytes[lineStart - 1]))
                 --lineStart;
             if (restOfLineIsBlank(lineStart, bytes))
                 start = lineStart;

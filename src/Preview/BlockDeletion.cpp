@@ -297,7 +297,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
         return std::nullopt;
 
     const QByteArray lineEnding = style.lineEnding.toUtf8();
-    const QByteArray separator = lineEnding + lineEnding;
+    const QByteArray separator = style.blockSeparator();
     const QList<QByteArray> definitions = keptBlocks(bytes.mid(startByte, endByte - startByte));
     const QByteArray kept = joined(definitions, separator);
     // The kept definitions after what was written, never inside the code block that

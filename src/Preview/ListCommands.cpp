@@ -6,6 +6,7 @@
 #include "Preview/CodeEditing.h"
 #include "Preview/InlineMarkdown.h"
 #include "Preview/ListAutoformat.h"
+#include "Preview/PageBytes.h"
 #include "Preview/PageEditingContext.h"
 #include "Preview/QuoteEditing.h"
 #include "Preview/QuoteInterior.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 namespace Tarvel::ListEditing {
+
+using namespace PageBytes;
 
 using ListType = TextContainer::ListType;
 using ContainerTag = TextContainer::Kind::Tag;
@@ -24,14 +27,6 @@ qsizetype probeOf(const TextContainer &container)
 {
     return container.byteRange.isEmpty() ? std::max<qsizetype>(container.byteRange.start - 1, 0)
                                          : container.byteRange.start;
-}
-
-qsizetype lineStartOf(qsizetype offset, const QByteArray &bytes)
-{
-    qsizetype start = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
-        --start;
-    return start;
 }
 
 bool isBlankFrom(qsizetype at, const QByteArray &bytes)
@@ -109,7 +104,7 @@ Outcome paragraphsToList(ListType type, const QList<TextContainer> &containers, 
         const MarkdownBlock &block = blocks[k];
         const QByteArray marker = markerText(type, k - first + 1, style);
         const QByteArray indent(widthWithoutTaskBox(marker), ' ');
-        const qsizetype lineStart = lineStartOf(block.range.start, record.bytes);
+        const qsizetype lineStart = PageBytes::lineStart(block.range.start, record.bytes);
         const QList<qsizetype> starts = lineStarts(lineStart, block.range.end, record.bytes);
         for (qsizetype s = starts.size() - 1; s >= 1; --s) {
             qsizetype end = starts[s];
@@ -179,7 +174,7 @@ void convertList(const MarkdownBlock &list, ListType type, const MarkdownBlock::
         const qsizetype change = marker.size() - (line.markerEnd - item.range.start);
 
         const QList<qsizetype> starts =
-            lineStarts(lineStartOf(item.range.start, record.bytes), item.range.end, record.bytes);
+            lineStarts(lineStart(item.range.start, record.bytes), item.range.end, record.bytes);
         for (qsizetype s = starts.size() - 1; s >= 1; --s) {
             if (isBlankFrom(starts[s], record.bytes))
                 continue;

@@ -5,11 +5,14 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/InlineMarkdown.h"
 #include "Preview/ListOperations.h"
+#include "Preview/PageBytes.h"
 #include "Preview/PageEditingContext.h"
 #include "Preview/PageTyping.h"
 #include "Preview/QuoteEditing.h"
 
 namespace Tarvel::ListEditing {
+
+using namespace PageBytes;
 
 using BlockTag = MarkdownBlock::Kind::Tag;
 using ContainerTag = TextContainer::Kind::Tag;
@@ -26,16 +29,6 @@ void PrintTo(const Outcome &outcome, std::ostream *out)
 namespace {
 
 const QString typing = QStringLiteral("Typing");
-
-bool isLineBreakByte(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-bool isBlankByte(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 bool isListWithItems(const MarkdownBlock &block)
 {

@@ -3,10 +3,13 @@
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageBytes.h"
 
 #include <vector>
 
 namespace Tarvel {
+
+using namespace PageBytes;
 
 using Tag = MarkdownBlock::Kind::Tag;
 
@@ -31,24 +34,6 @@ bool isOrderedList(const MarkdownBlock &block)
 }
 
 // The length of the line break that ends at end ("\r\n" counts two), 0 when none.
-qsizetype lineBreakBefore(qsizetype end, const QByteArray &bytes)
-{
-    if (end <= 0 || end > bytes.size())
-        return 0;
-    if (bytes[end - 1] == '\n')
-        return end >= 2 && bytes[end - 2] == '\r' ? 2 : 1;
-    return bytes[end - 1] == '\r' ? 1 : 0;
-}
-
-qsizetype lineBreakAt(qsizetype at, const QByteArray &bytes)
-{
-    if (at < 0 || at >= bytes.size())
-        return 0;
-    if (bytes[at] == '\r')
-        return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-    return bytes[at] == '\n' ? 1 : 0;
-}
-
 } // namespace
 
 qsizetype adjustOffsetForReplacement(qsizetype offset, qsizetype lower, qsizetype upper, bool bias,
@@ -187,10 +172,10 @@ ByteRange itemRemovalRange(const ListItemContext &context, const QByteArray &byt
 {
     const qsizetype upper = std::min<qsizetype>(context.item.range.end, bytes.size());
     if (context.lineStart == 0)
-        return {0, upper + lineBreakAt(upper, bytes)};
+        return {0, upper + lineBreakLength(upper, bytes)};
     if (context.lineStart == 1)
         return {0, upper};
-    return {context.lineStart - lineBreakBefore(context.lineStart, bytes), upper};
+    return {context.lineStart - lineBreakLengthBefore(context.lineStart, bytes), upper};
 }
 
 Edit removeItem(const ListItemContext &context, const QByteArray &bytes)

@@ -1,6 +1,6 @@
 list(APPEND TARVEL_PREVIEW_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PageEditing.h ${CMAKE_CURRENT_LIST_DIR}/PageEditing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PageEditingContext.h
+  ${CMAKE_CURRENT_LIST_DIR}/PageEditingContext.h ${CMAKE_CURRENT_LIST_DIR}/PageBytes.h
   ${CMAKE_CURRENT_LIST_DIR}/PageTyping.h ${CMAKE_CURRENT_LIST_DIR}/PageTyping.cpp)
 list(APPEND TARVEL_PREVIEW_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AttachmentInsertion.h ${CMAKE_CURRENT_LIST_DIR}/AttachmentInsertion.cpp)

@@ -2,6 +2,8 @@
 
 #include "Preview/PageEditingContext.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 namespace Tarvel {
@@ -58,6 +60,11 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         container.blockRange.start += difference;
         container.blockRange.end += difference;
     }
+}
+
+qint64 newBlockKey()
+{
+    return qint64(QRandomGenerator::global()->generate64() >> 1);
 }
 
 QList<BoxPointer> containerBoxes(const AttributedText &text)

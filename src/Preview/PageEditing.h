@@ -101,6 +101,9 @@ bool holdsLineBreak(const QString &text);
 void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype upper, qsizetype newLength,
                      const QList<ContainerUpdate> &updates, const QSet<const TextContainerBox *> &movesAtInsertion);
 
+// A fresh random "TarvelBlockKey" for a block opened in the view only.
+qint64 newBlockKey();
+
 // Every container box of a text, once each, in the order of its first run.
 QList<BoxPointer> containerBoxes(const AttributedText &text);
 

@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/HouseStyle.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 
@@ -52,6 +53,9 @@ struct Style
         case MarkdownSource::LineEnding::cr: lineEnding = QStringLiteral("\r"); break;
         }
     }
+
+    // What separates two blocks: the line ending twice.
+    QByteArray blockSeparator() const { return (lineEnding + lineEnding).toUtf8(); }
 
     friend bool operator==(const Style &, const Style &) = default;
 };

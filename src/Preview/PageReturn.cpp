@@ -4,8 +4,6 @@
 #include "Preview/PageEditingContext.h"
 #include "Preview/PageTyping.h"
 
-#include <QRandomGenerator>
-
 namespace Tarvel::PageEditing {
 
 namespace A = PageAttribute;
@@ -34,7 +32,7 @@ AttributedText viewOnlyLine(const AttributedText::Attributes &attributes, const 
 {
     AttributedText::Attributes line = without(attributes, {A::container, A::blockKey});
     line.append({A::container, std::shared_ptr<AttributeObject>(box)});
-    line.append({A::blockKey, qint64(QRandomGenerator::global()->generate64() >> 1)});
+    line.append({A::blockKey, newBlockKey()});
     return AttributedText(lineFeed, line);
 }
 
@@ -136,7 +134,7 @@ ChangeResult splitContainer(const AttributedText &text, qsizetype location, qsiz
     const AttributedText rest = unlinkContinuation(text.substring(after, contentEnd - after), text, after);
     const QByteArray second = InlineMarkdown::fromAttributedText(rest, false, style, false, false).toUtf8();
     const QByteArray tail = bytes.mid(container.byteRange.end, container.blockRange.end - container.byteRange.end);
-    const QByteArray separator = (style.lineEnding + style.lineEnding).toUtf8();
+    const QByteArray separator = style.blockSeparator();
     const qsizetype lower = container.byteRange.start;
 
     Change change;

@@ -2,21 +2,19 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/InlineMarkdown.h"
+#include "Preview/PageBytes.h"
 #include "Preview/PageEditingContext.h"
 
 #include <algorithm>
 
 namespace Tarvel::PageEditing {
 
+using namespace PageBytes;
+
 namespace A = PageAttribute;
 using Tag = TextContainer::Kind::Tag;
 
 namespace {
-
-QByteArray separator(const Style &style)
-{
-    return (style.lineEnding + style.lineEnding).toUtf8();
-}
 
 // Attributed text of one value typed with the given attributes.
 AttributedText typed(const QString &text, const AttributedText::Attributes &attributes)
@@ -38,11 +36,6 @@ std::optional<CharacterRange> textRun(const BoxPointer &box, const AttributedTex
     if (run && run->length > 0 && text.string()[run->end() - 1] == u'\n')
         --run->length;
     return run;
-}
-
-bool isLineBreakByte(char c)
-{
-    return c == '\n' || c == '\r';
 }
 
 } // namespace
@@ -122,7 +115,7 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
         }
         return edit;
     }
-    const QByteArray between = container.insertPrefix.isEmpty() ? separator(style) : container.insertPrefix.toUtf8();
+    const QByteArray between = container.insertPrefix.isEmpty() ? style.blockSeparator() : container.insertPrefix.toUtf8();
     const QByteArray pendingPrefix = container.pendingPrefix.toUtf8();
     edit.byteRange = {lower, lower};
     qsizetype textStart = lower;
@@ -150,7 +143,7 @@ Edit dropEmptiedParagraph(Edit edit, const QByteArray &bytes, const Style &style
         || container.byteRange != container.blockRange || edit.byteRange != container.byteRange
         || edit.byteRange.isEmpty() || edit.byteRange.end > bytes.size() || edit.byteRange.start < 0)
         return edit;
-    const QByteArray gap = separator(style);
+    const QByteArray gap = style.blockSeparator();
     const qsizetype lower = container.byteRange.start;
     const qsizetype upper = container.byteRange.end;
     TextContainer updated = container;
@@ -273,7 +266,7 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
     change.byteRange = {lower, two.blockRange.end};
     change.replacement = content + closing;
     for (const QByteArray &block : invisible)
-        change.replacement += separator(style) + block;
+        change.replacement += style.blockSeparator() + block;
     change.characters = {G + kept, tailStart - (G + kept)};
     change.text = inserted;
     change.caret = G + kept + replacement.size();

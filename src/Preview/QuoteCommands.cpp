@@ -4,6 +4,7 @@
 #include "Preview/AttachmentInsertion.h"
 #include "Preview/ListCommands.h"
 #include "Preview/ListOperations.h"
+#include "Preview/PageBytes.h"
 #include "Preview/PageEditingContext.h"
 #include "Preview/PageText.h"
 #include "Preview/QuoteEditing.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 
 namespace Tarvel::QuoteEditing {
+
+using namespace PageBytes;
 
 namespace A = PageAttribute;
 using BlockTag = MarkdownBlock::Kind::Tag;
@@ -21,23 +24,6 @@ namespace {
 const QString quoteName = QStringLiteral("Quote");
 
 // Just after the nearest "\n" or "\r" before offset, or 0.
-qsizetype lineStartOf(qsizetype offset, const QByteArray &bytes)
-{
-    qsizetype start = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
-        --start;
-    return start;
-}
-
-// The end of the line's content: its line break or the page end.
-qsizetype lineContentEnd(qsizetype offset, const QByteArray &bytes)
-{
-    qsizetype end = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-        ++end;
-    return end;
-}
-
 // Removes a ">" at position, with one space after it, when it stands there on the
 // line that starts at lineStart.
 void removeMarker(ListEditing::WorkingRecord &rewrite, qsizetype lineStart, qsizetype position)
@@ -200,7 +186,7 @@ std::optional<ListEditing::Edit> unquote(const MarkdownBlock &quote, qsizetype c
 {
     if (quote.range.start < 0 || quote.range.start >= bytes.size())
         return std::nullopt;
-    const qsizetype firstLine = lineStartOf(quote.range.start, bytes);
+    const qsizetype firstLine = lineStart(quote.range.start, bytes);
     const qsizetype column = quote.range.start - firstLine;
     ListEditing::WorkingRecord rewrite{bytes, caret, std::nullopt};
     const QList<qsizetype> starts =
@@ -296,7 +282,7 @@ std::optional<ListEditing::Edit> removeCalloutStyle(const MarkdownBlock &callout
 {
     if (callout.range.start < 0 || callout.range.start >= bytes.size())
         return std::nullopt;
-    const qsizetype firstLine = lineStartOf(callout.range.start, bytes);
+    const qsizetype firstLine = lineStart(callout.range.start, bytes);
     const qsizetype column = callout.range.start - firstLine;
     ListEditing::WorkingRecord rewrite{bytes, caret, std::nullopt};
     const QList<qsizetype> starts =
@@ -314,7 +300,7 @@ std::optional<ListEditing::Edit> deleteCallout(const MarkdownBlock &callout, con
 {
     if (callout.range.start < 0 || callout.range.start >= bytes.size() || callout.range.end > bytes.size())
         return std::nullopt;
-    qsizetype start = lineStartOf(callout.range.start, bytes);
+    qsizetype start = lineStart(callout.range.start, bytes);
     qsizetype end = nextLineStart(callout.range.end, bytes);
     if (end < bytes.size() && restOfLineIsBlank(end, bytes)) {
         end = nextLineStart(end, bytes);
@@ -322,7 +308,7 @@ std::optional<ListEditing::Edit> deleteCallout(const MarkdownBlock &callout, con
         qsizetype previousEnd = start - 1;
         if (previousEnd > 0 && bytes[previousEnd] == '\n' && bytes[previousEnd - 1] == '\r')
             --previousEnd;
-        const qsizetype previousStart = lineStartOf(previousEnd, bytes);
+        const qsizetype previousStart = lineStart(previousEnd, bytes);
         if (restOfLineIsBlank(previousStart, bytes))
             start = previousStart;
     }

@@ -2,10 +2,13 @@
 #include "Preview/QuoteEditing_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageBytes.h"
 
 #include <algorithm>
 
 namespace Tarvel::QuoteEditing {
+
+using namespace PageBytes;
 
 using BlockTag = MarkdownBlock::Kind::Tag;
 using namespace Detail;
@@ -45,7 +48,7 @@ std::optional<Place> place(qsizetype offset, const MarkdownDocument &document, c
     result.index = child - quote->children.cbegin();
     result.isCallout = quote->kind.tag == BlockTag::alert;
     const qsizetype first = quote->range.start;
-    const qsizetype lineStart = lineStartBefore(first, bytes);
+    const qsizetype lineStart = PageBytes::lineStart(first, bytes);
     result.outer = bytes.mid(lineStart, first - lineStart);
     result.prefix = result.outer + '>';
     if (first + 1 < bytes.size() && bytes[first + 1] == ' ')

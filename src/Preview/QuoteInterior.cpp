@@ -1,34 +1,15 @@
 #include "Preview/QuoteInterior.h"
 
 #include "MarkdownCore/MarkdownBlock.h"
+#include "Preview/PageBytes.h"
 
 namespace Tarvel::QuoteEditing {
+
+using namespace PageBytes;
 
 using Tag = MarkdownBlock::Kind::Tag;
 
 namespace {
-
-bool isLineBreakByte(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
-qsizetype lineEndFrom(qsizetype at, const QByteArray &bytes)
-{
-    while (at < bytes.size() && !isLineBreakByte(bytes[at]))
-        ++at;
-    return at;
-}
-
-// "\r\n" is one break of two bytes.
-qsizetype breakLengthAt(qsizetype at, const QByteArray &bytes)
-{
-    if (at >= bytes.size())
-        return 0;
-    if (bytes[at] == '\r')
-        return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-    return bytes[at] == '\n' ? 1 : 0;
-}
 
 bool isBlank(QByteArrayView text)
 {
@@ -63,7 +44,7 @@ std::optional<Interior> interior(const MarkdownBlock &quote, const QByteArray &b
         --firstLineStart;
     // The quote's ">": a top-level quote's range may begin at its indentation.
     const qsizetype marker = bytes.indexOf('>', quoteStart);
-    if (marker < 0 || marker >= lineEndFrom(quoteStart, bytes))
+    if (marker < 0 || marker >= lineContentEnd(quoteStart, bytes))
         return std::nullopt;
 
     Interior result;
@@ -74,10 +55,10 @@ std::optional<Interior> interior(const MarkdownBlock &quote, const QByteArray &b
     const QByteArray trimmedPrefix = withoutTrailingSpaces(result.prefix);
 
     if (quote.kind.tag == Tag::alert) {
-        const qsizetype markerLineEnd = lineEndFrom(marker, bytes);
+        const qsizetype markerLineEnd = lineContentEnd(marker, bytes);
         if (markerLineEnd >= bytes.size())
             return std::nullopt;
-        result.start = markerLineEnd + breakLengthAt(markerLineEnd, bytes);
+        result.start = markerLineEnd + lineBreakLength(markerLineEnd, bytes);
         if (result.end < result.start)
             return std::nullopt;
     } else {
@@ -87,7 +68,7 @@ std::optional<Interior> interior(const MarkdownBlock &quote, const QByteArray &b
     bool seenBlank = false;
     qsizetype at = result.start;
     while (true) {
-        const qsizetype lineEnd = lineEndFrom(at, bytes);
+        const qsizetype lineEnd = lineContentEnd(at, bytes);
         const QByteArrayView line(bytes.constData() + at, lineEnd - at);
         qsizetype stripped = 0;
         if (line.startsWith(result.prefix))
@@ -109,7 +90,7 @@ std::optional<Interior> interior(const MarkdownBlock &quote, const QByteArray &b
             result.content.append(bytes.mid(textStart, result.end - textStart));
             break;
         }
-        const qsizetype breakLength = breakLengthAt(lineEnd, bytes);
+        const qsizetype breakLength = lineBreakLength(lineEnd, bytes);
         result.content.append(bytes.mid(textStart, lineEnd + breakLength - textStart));
         at = lineEnd + breakLength;
         if (breakLength == 0 || at >= bytes.size())
@@ -186,8 +167,8 @@ WrittenInterior writeInterior(const QByteArray &content, qsizetype caret, std::o
     std::optional<qsizetype> movedSecond;
     qsizetype at = 0;
     while (true) {
-        const qsizetype lineEnd = lineEndFrom(at, content);
-        const qsizetype breakLength = breakLengthAt(lineEnd, content);
+        const qsizetype lineEnd = lineContentEnd(at, content);
+        const qsizetype breakLength = lineBreakLength(lineEnd, content);
         const QByteArrayView text(content.constData() + at, lineEnd - at);
         const QByteArray &prefix = isBlank(text) ? interior.blankLinePrefix : interior.prefix;
         const qsizetype lineOutput = interior.start + output.size() + prefix.size();

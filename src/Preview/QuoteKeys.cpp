@@ -5,15 +5,16 @@
 #include "Preview/AttachmentInsertion.h"
 #include "Preview/InlineMarkdown.h"
 #include "Preview/ListOperations.h"
+#include "Preview/PageBytes.h"
 #include "Preview/PageEditingContext.h"
 #include "Preview/PageStyle.h"
 #include "Preview/PageText.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 
 namespace Tarvel::QuoteEditing {
+
+using namespace PageBytes;
 
 namespace A = PageAttribute;
 using BlockTag = MarkdownBlock::Kind::Tag;
@@ -22,8 +23,6 @@ using namespace Detail;
 namespace {
 
 const QString typingName = QStringLiteral("Typing");
-
-qint64 newBlockKey() { return qint64(QRandomGenerator::global()->generate64()); }
 
 QByteArray replaced(const QByteArray &bytes, qsizetype lower, qsizetype upper, const QByteArray &replacement)
 {
@@ -86,7 +85,7 @@ AttributedText::Attributes openedLineAttributes(const AttributedText &text, qsiz
         }
     }
     attributes.append({A::container, std::shared_ptr<AttributeObject>(box)});
-    attributes.append({A::blockKey, newBlockKey()});
+    attributes.append({A::blockKey, PageEditing::newBlockKey()});
     return attributes;
 }
 
@@ -145,14 +144,6 @@ qsizetype lineEndAfter(const AttributedText &text, qsizetype index)
 }
 
 // The end of the line's content: its line break or the page end.
-qsizetype lineContentEnd(qsizetype offset, const QByteArray &bytes)
-{
-    qsizetype end = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-        ++end;
-    return end;
-}
-
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
 } // namespace
@@ -290,7 +281,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
         AttributedText::Attributes attributes = text.attributesAt(runStart);
         attributes.removeIf([](const auto &entry) { return entry.first == A::container || entry.first == A::blockKey; });
         attributes.append({A::container, std::shared_ptr<AttributeObject>(copy)});
-        attributes.append({A::blockKey, newBlockKey()});
+        attributes.append({A::blockKey, PageEditing::newBlockKey()});
         const qsizetype at = run->end();
         return Outcome::makeChange(viewOnlyChange(at, AttributedText(QStringLiteral("\n"), attributes), at));
     }
@@ -421,7 +412,7 @@ std::optional<ListEditing::Edit> unquoteFirstParagraph(const Place &place, const
             record.replace(lineAfter, lineEnd, trimmedOuter, false);
     }
     const QList<qsizetype> starts =
-        ListEditing::lineStarts(lineStartBefore(paragraph.range.start, bytes), paragraph.range.end, bytes);
+        ListEditing::lineStarts(lineStart(paragraph.range.start, bytes), paragraph.range.end, bytes);
     for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
         const qsizetype marker = *it + place.outer.size();
         if (marker >= lineContentEnd(*it, record.bytes) || record.bytes[marker] != '>')
