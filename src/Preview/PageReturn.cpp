@@ -46,6 +46,21 @@ Change viewOnlyChange(qsizetype at, AttributedText inserted, qsizetype caret)
     return change;
 }
 
+// The view-only line after the line break at index, or at the end of the text after
+// a line break of its own when the text does not end with one; the caret in it.
+Change lineAfter(qsizetype index, const BoxPointer &line, const AttributedText &text,
+                 const AttributedText::Attributes &typingAttributes)
+{
+    const qsizetype n = text.length();
+    if (index >= 0 && index < n)
+        return viewOnlyChange(index + 1, viewOnlyLine(typingAttributes, line), index + 1);
+    AttributedText inserted;
+    if (!text.string().endsWith(u'\n'))
+        inserted.append(lineFeed, without(typingAttributes, {A::container, A::blockKey}));
+    inserted.append(viewOnlyLine(typingAttributes, line));
+    return viewOnlyChange(n, inserted, n + inserted.length() - 1);
+}
+
 std::optional<qsizetype> offsetAt(const AttributedText &text, qsizetype index)
 {
     if (index < 0 || index >= text.length())
@@ -257,27 +272,14 @@ std::optional<Change> openParagraph(qsizetype caret, const AttributedText &text,
     const auto line = std::make_shared<TextContainerBox>(viewOnlyParagraph(*offset, *side));
     if (!after)
         return viewOnlyChange(caret, viewOnlyLine(typingAttributes, line), caret + 1);
-    if (caret < n)
-        return viewOnlyChange(caret + 1, viewOnlyLine(typingAttributes, line), caret + 1);
-    AttributedText inserted;
-    if (!characters.endsWith(u'\n'))
-        inserted.append(lineFeed, without(typingAttributes, {A::container, A::blockKey}));
-    inserted.append(viewOnlyLine(typingAttributes, line));
-    return viewOnlyChange(n, inserted, n + inserted.length() - 1);
+    return lineAfter(caret, line, text, typingAttributes);
 }
 
 Change openParagraphAt(qsizetype index, qsizetype offset, const AttributedText &text,
                        const AttributedText::Attributes &typingAttributes)
 {
     const auto line = std::make_shared<TextContainerBox>(viewOnlyParagraph(offset, TextContainer::Pending::after));
-    const qsizetype n = text.length();
-    if (index >= 0 && index < n)
-        return viewOnlyChange(index + 1, viewOnlyLine(typingAttributes, line), index + 1);
-    AttributedText inserted;
-    if (!text.string().endsWith(u'\n'))
-        inserted.append(lineFeed, without(typingAttributes, {A::container, A::blockKey}));
-    inserted.append(viewOnlyLine(typingAttributes, line));
-    return viewOnlyChange(n, inserted, n + inserted.length() - 1);
+    return lineAfter(index, line, text, typingAttributes);
 }
 
 } // namespace Tarvel::PageEditing

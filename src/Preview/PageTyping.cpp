@@ -16,12 +16,6 @@ using Tag = TextContainer::Kind::Tag;
 
 namespace {
 
-// Attributed text of one value typed with the given attributes.
-AttributedText typed(const QString &text, const AttributedText::Attributes &attributes)
-{
-    return AttributedText(text, attributes);
-}
-
 std::shared_ptr<LinkSourceBox> linkBoxAt(const AttributedText &text, qsizetype index)
 {
     if (index < 0 || index >= text.length())
@@ -86,7 +80,7 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
 
     AttributedText copy = text.substring(run->location, run->length);
     copy.replaceCharacters(characters.location - run->location, characters.length,
-                           typed(replacement, linkTypingAttributes(text, characters.location, link)));
+                           AttributedText(replacement, linkTypingAttributes(text, characters.location, link)));
     const QByteArray content = InlineMarkdown::fromAttributedText(copy, container.isATX, style, false,
                                                                   container.kind.tag == Tag::cell)
                                    .toUtf8();
@@ -251,7 +245,7 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
     const QList<QByteArray> invisible =
         keptBlocks(bytes.mid(one.blockRange.end, two.blockRange.start - one.blockRange.end));
 
-    const AttributedText inserted = typed(replacement, typingAttributes(text, G + kept));
+    const AttributedText inserted = AttributedText(replacement, typingAttributes(text, G + kept));
     AttributedText joined = text.substring(G, kept);
     joined.append(inserted);
     joined.append(text.substring(tailStart, tailLength));
