@@ -44,13 +44,7 @@ public:
         const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
         const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
                                                                    false, cell, &positions);
-        // UTF-8 length of every prefix of the written text.
-        std::vector<qint64> bytes(size_t(written.size()) + 1, 0);
-        for (qsizetype i = 0; i < written.size(); ++i) {
-            const char16_t c = written[i].unicode();
-            const qint64 width = c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isHighSurrogate(c) ? 4 : QChar::isLowSurrogate(c) ? 0 : 3;
-            bytes[size_t(i) + 1] = bytes[size_t(i)] + width;
-        }
+        const std::vector<qint64> bytes = utf8PrefixLengths(written);
         m_offsets.reserve(size_t(positions.size()));
         for (const qsizetype position : positions)
             m_offsets.push_back(bytes[size_t(std::clamp<qsizetype>(position, 0, written.size()))]);
