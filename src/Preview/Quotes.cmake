@@ -1,5 +1,0 @@
-list(APPEND TARVEL_PREVIEW_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.h ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing_p.h ${CMAKE_CURRENT_LIST_DIR}/QuoteEditing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QuoteKeys.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QuoteCommands.h ${CMAKE_CURRENT_LIST_DIR}/QuoteCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BlockDeletion.h ${CMAKE_CURRENT_LIST_DIR}/BlockDeletion.cpp)

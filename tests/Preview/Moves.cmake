@@ -1,5 +1,0 @@
-list(APPEND TARVEL_PREVIEW_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/BlockRunDiffTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BlockMovesTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SectionMovesTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PageEditingLinksTest.cpp)
