@@ -2,7 +2,7 @@
 // highlighted as one block) and in total (1 MB of blocks of every grammar in turn,
 // each highlighted on its own as a page does). Throughput in bytes of code per second.
 
-#include "Preview/CodeHighlighter.h"
+#include "Preview/Highlighting/CodeHighlighter.h"
 
 #include <benchmark/benchmark.h>
 

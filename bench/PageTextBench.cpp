@@ -1,6 +1,6 @@
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageTextBuilder.h"
-#include "Preview/RenderModel.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/Render/RenderModel.h"
 
 #include <QUrl>
 

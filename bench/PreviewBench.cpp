@@ -1,5 +1,5 @@
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/RenderModel.h"
+#include "Preview/Render/RenderModel.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
-#include "BlockParser_p.h"
-#include "InlinePositions_p.h"
+#include "MarkdownCore/BlockParser_p.h"
+#include "MarkdownCore/InlinePositions_p.h"
 
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/LineTable.h"

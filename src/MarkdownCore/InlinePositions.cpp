@@ -1,4 +1,4 @@
-#include "InlinePositions_p.h"
+#include "MarkdownCore/InlinePositions_p.h"
 
 #include <algorithm>
 

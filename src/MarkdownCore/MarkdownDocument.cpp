@@ -1,6 +1,6 @@
 #include "MarkdownCore/MarkdownDocument.h"
 
-#include "BlockParser_p.h"
+#include "MarkdownCore/BlockParser_p.h"
 #include "Platform/Utf8.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "MarkdownCore/PageLinks.h"
 
-#include "InlinePositions_p.h"
-#include "PageLinks_p.h"
+#include "MarkdownCore/InlinePositions_p.h"
+#include "MarkdownCore/PageLinks_p.h"
 
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"

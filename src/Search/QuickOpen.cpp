@@ -2,7 +2,7 @@
 
 #include "Platform/NameOrder.h"
 #include "Search/Folding.h"
-#include "TextMatching_p.h"
+#include "Search/TextMatching_p.h"
 
 #include <QTextBoundaryFinder>
 

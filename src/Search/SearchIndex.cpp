@@ -4,7 +4,7 @@
 #include "Platform/SerialExecutor.h"
 #include "Platform/Utf8.h"
 #include "Search/Folding.h"
-#include "TextMatching_p.h"
+#include "Search/TextMatching_p.h"
 
 #include <algorithm>
 

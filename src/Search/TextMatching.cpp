@@ -1,4 +1,4 @@
-#include "TextMatching_p.h"
+#include "Search/TextMatching_p.h"
 
 #include "Search/Folding.h"
 

@@ -1,4 +1,4 @@
-#include "BlockDiff_p.h"
+#include "Sync/BlockDiff_p.h"
 
 #include <algorithm>
 #include <cstdint>

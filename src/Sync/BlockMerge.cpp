@@ -1,6 +1,6 @@
 #include "Sync/BlockMerge.h"
 
-#include "BlockDiff_p.h"
+#include "Sync/BlockDiff_p.h"
 #include "MarkdownCore/MarkdownDocument.h"
 
 #include <QCryptographicHash>

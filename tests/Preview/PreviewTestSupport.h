@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/RenderModel.h"
+#include "Preview/Render/RenderModel.h"
 
 #include <QString>
 

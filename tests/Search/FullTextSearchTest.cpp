@@ -1,6 +1,6 @@
 #include "Search/SearchIndex.h"
 
-#include "../../src/Search/TextMatching_p.h"
+#include "Search/TextMatching_p.h"
 
 #include <gtest/gtest.h>
 

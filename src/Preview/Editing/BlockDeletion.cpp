@@ -1,12 +1,12 @@
-#include "Preview/BlockDeletion.h"
+#include "Preview/Editing/BlockDeletion.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/CodeEditing.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageText.h"
-#include "Preview/PageTyping.h"
-#include "Preview/Utf8Length_p.h"
+#include "Preview/Editing/CodeEditing.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Editing/PageTyping.h"
+#include "Platform/Utf8Length.h"
 
 #include <algorithm>
 

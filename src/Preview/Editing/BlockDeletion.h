@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/MarkdownBlock.h"
 #include "Platform/AttributedText.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Preview/BlockMoves.h"
+#include "Preview/Editing/BlockMoves.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/AttachmentInsertion.h"
+#include "Preview/Images/AttachmentInsertion.h"
 
 #include <QCoreApplication>
 

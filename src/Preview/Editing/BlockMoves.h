@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/ByteRange.h"
 #include "MarkdownCore/MarkdownBlock.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Preview/BlockRunDiff.h"
+#include "Preview/Editing/BlockRunDiff.h"
 
-#include "Preview/PageText.h"
+#include "Preview/PageText/PageText.h"
 
 #include <algorithm>
 

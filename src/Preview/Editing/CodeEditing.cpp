@@ -1,7 +1,7 @@
-#include "Preview/CodeEditing.h"
+#include "Preview/Editing/CodeEditing.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Utf8Length_p.h"
+#include "Platform/Utf8Length.h"
 
 namespace Tarvel::CodeEditing {
 

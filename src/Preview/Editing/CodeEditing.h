@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/MarkdownBlock.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "Preview/Footnotes.h"
+#include "Preview/Editing/Footnotes.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/Utf8.h"
-#include "Preview/AttachmentInsertion.h"
+#include "Preview/Images/AttachmentInsertion.h"
 
 #include <QCoreApplication>
 

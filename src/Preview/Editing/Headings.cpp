@@ -1,8 +1,8 @@
-#include "Preview/Headings.h"
+#include "Preview/Editing/Headings.h"
 
-#include "Preview/InlineMarkdown.h"
-#include "Preview/InlineStyles_p.h"
-#include "Preview/PageEditingContext.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/InlineStyles_p.h"
+#include "Preview/Editing/PageEditingContext.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>

@@ -1,6 +1,6 @@
-#include "Preview/InlineMarkdown.h"
+#include "Preview/Editing/InlineMarkdown.h"
 
-#include "Preview/PageText.h"
+#include "Preview/PageText/PageText.h"
 
 #include <QTextBoundaryFinder>
 

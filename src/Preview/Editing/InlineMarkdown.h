@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
-#include "Preview/InlineRun.h"
-#include "Preview/PageEditingStyle.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/Editing/PageEditingStyle.h"
 
 #include <QList>
 #include <QString>

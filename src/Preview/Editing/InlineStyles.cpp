@@ -1,9 +1,9 @@
-#include "Preview/InlineStyles.h"
+#include "Preview/Editing/InlineStyles.h"
 
-#include "Preview/InlineMarkdown.h"
-#include "Preview/InlineStyles_p.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageStyle.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/InlineStyles_p.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/PageText/PageStyle.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
-#include "Preview/InlineRun.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/Editing/PageEditing.h"
 
 // Shared by the style commands and the typed shortcuts.
 namespace Tarvel::PageEditing::Detail {

@@ -1,13 +1,13 @@
-#include "Preview/ListAutoformat.h"
+#include "Preview/Editing/ListAutoformat.h"
 
 #include "MarkdownCore/ListItemContext.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/ListOperations.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/QuoteEditing.h"
-#include "Preview/QuoteInterior.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/ListOperations.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Editing/QuoteInterior.h"
 
 namespace Tarvel::ListEditing {
 

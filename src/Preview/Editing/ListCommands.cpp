@@ -1,15 +1,15 @@
-#include "Preview/ListCommands.h"
+#include "Preview/Editing/ListCommands.h"
 
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/CodeEditing.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/ListAutoformat.h"
-#include "Preview/PageBytes.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/QuoteEditing.h"
-#include "Preview/QuoteInterior.h"
+#include "Preview/Editing/CodeEditing.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/ListAutoformat.h"
+#include "Platform/PageBytes.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Editing/QuoteInterior.h"
 
 #include <algorithm>
 

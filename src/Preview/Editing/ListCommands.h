@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
-#include "Preview/ListKeys.h"
-#include "Preview/ListOperations.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/ListKeys.h"
+#include "Preview/Editing/ListOperations.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,14 +1,14 @@
-#include "Preview/ListKeys.h"
+#include "Preview/Editing/ListKeys.h"
 
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/ListOperations.h"
-#include "Preview/PageBytes.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageTyping.h"
-#include "Preview/QuoteEditing.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/ListOperations.h"
+#include "Platform/PageBytes.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageTyping.h"
+#include "Preview/Editing/QuoteEditing.h"
 
 namespace Tarvel::ListEditing {
 

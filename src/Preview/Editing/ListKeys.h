@@ -2,8 +2,8 @@
 
 #include "MarkdownCore/ListItemContext.h"
 #include "Platform/AttributedText.h"
-#include "Preview/PageEditing.h"
-#include "Preview/QuoteInterior.h"
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/Editing/QuoteInterior.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "Preview/ListOperations.h"
+#include "Preview/Editing/ListOperations.h"
 
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageBytes.h"
+#include "Platform/PageBytes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
-#include "Preview/PageEditingContext.h"
+#include "Preview/Editing/PageEditingContext.h"
 
 #include <QRandomGenerator>
 

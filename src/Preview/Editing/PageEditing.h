@@ -2,10 +2,10 @@
 
 #include "MarkdownCore/ByteRange.h"
 #include "Platform/AttributedText.h"
-#include "Preview/InlineRun.h"
-#include "Preview/PageEditingStyle.h"
-#include "Preview/PageText.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QByteArray>
 #include <QList>

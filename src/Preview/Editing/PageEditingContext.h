@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
-#include "Preview/InlineRun.h"
-#include "Preview/PageEditing.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <optional>
 #include <ostream>

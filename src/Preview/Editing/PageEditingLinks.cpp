@@ -1,10 +1,10 @@
-#include "Preview/PageEditingLinks.h"
+#include "Preview/Editing/PageEditingLinks.h"
 
 #include "Platform/Utf8.h"
-#include "Preview/ImageMarkdown.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageTyping.h"
+#include "Preview/Images/ImageMarkdown.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QString>
 

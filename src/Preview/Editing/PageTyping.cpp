@@ -1,9 +1,9 @@
-#include "Preview/PageTyping.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageBytes.h"
-#include "Preview/PageEditingContext.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Platform/PageBytes.h"
+#include "Preview/Editing/PageEditingContext.h"
 
 #include <algorithm>
 

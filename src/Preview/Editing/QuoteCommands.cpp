@@ -1,13 +1,13 @@
-#include "Preview/QuoteCommands.h"
+#include "Preview/Editing/QuoteCommands.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/AttachmentInsertion.h"
-#include "Preview/ListCommands.h"
-#include "Preview/ListOperations.h"
-#include "Preview/PageBytes.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageText.h"
-#include "Preview/QuoteEditing.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/ListCommands.h"
+#include "Preview/Editing/ListOperations.h"
+#include "Platform/PageBytes.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Editing/QuoteEditing.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "MarkdownCore/ByteRange.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "Platform/AttributedText.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "Preview/QuoteEditing.h"
-#include "Preview/QuoteEditing_p.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Editing/QuoteEditing_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageBytes.h"
+#include "Platform/PageBytes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Preview/QuoteInterior.h"
+#include "Preview/Editing/QuoteInterior.h"
 
 #include "MarkdownCore/MarkdownBlock.h"
-#include "Preview/PageBytes.h"
+#include "Platform/PageBytes.h"
 
 namespace Tarvel::QuoteEditing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preview/TextContainer.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,14 +1,14 @@
-#include "Preview/QuoteEditing.h"
-#include "Preview/QuoteEditing_p.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Editing/QuoteEditing_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/AttachmentInsertion.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/ListOperations.h"
-#include "Preview/PageBytes.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageStyle.h"
-#include "Preview/PageText.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/ListOperations.h"
+#include "Platform/PageBytes.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/PageText/PageText.h"
 
 #include <algorithm>
 

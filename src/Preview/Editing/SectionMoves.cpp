@@ -1,8 +1,8 @@
-#include "Preview/SectionMoves.h"
+#include "Preview/Editing/SectionMoves.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/AttachmentInsertion.h"
-#include "Preview/BlockMoves.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/BlockMoves.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
-#include "Preview/PageEditing.h"
+#include "Preview/Editing/PageEditing.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Preview/CodeGrammars_p.h"
+#include "Preview/Highlighting/CodeGrammars_p.h"
 
 #include <initializer_list>
 

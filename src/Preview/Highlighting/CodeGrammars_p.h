@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preview/CodeHighlighter.h"
+#include "Preview/Highlighting/CodeHighlighter.h"
 
 namespace Tarvel::CodeHighlighter {
 

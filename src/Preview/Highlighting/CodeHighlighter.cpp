@@ -1,7 +1,7 @@
-#include "Preview/CodeHighlighter.h"
+#include "Preview/Highlighting/CodeHighlighter.h"
 
-#include "Preview/CodeGrammars_p.h"
-#include "Preview/CodeLanguage.h"
+#include "Preview/Highlighting/CodeGrammars_p.h"
+#include "Preview/Highlighting/CodeLanguage.h"
 
 #include <QRegularExpressionMatchIterator>
 

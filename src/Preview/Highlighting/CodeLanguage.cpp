@@ -1,4 +1,4 @@
-#include "Preview/CodeLanguage.h"
+#include "Preview/Highlighting/CodeLanguage.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,7 +1,7 @@
-#include "Preview/AttachmentInsertion.h"
+#include "Preview/Images/AttachmentInsertion.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageBytes.h"
+#include "Platform/PageBytes.h"
 
 #include <algorithm>
 

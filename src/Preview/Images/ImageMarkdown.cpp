@@ -1,4 +1,4 @@
-#include "Preview/ImageMarkdown.h"
+#include "Preview/Images/ImageMarkdown.h"
 
 #include "Platform/Utf8.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
-#include "Preview/PageStyle.h"
-#include "Preview/RenderBlock.h"
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/Render/RenderBlock.h"
 
 #include <QString>
 

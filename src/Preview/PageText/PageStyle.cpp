@@ -1,4 +1,4 @@
-#include "Preview/PageStyle.h"
+#include "Preview/PageText/PageStyle.h"
 
 #include <QCoreApplication>
 #include <QHash>

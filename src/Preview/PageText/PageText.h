@@ -3,11 +3,11 @@
 #include "MarkdownCore/ByteRange.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "Platform/AttributedText.h"
-#include "Preview/InlineRun.h"
-#include "Preview/PageAttachment.h"
-#include "Preview/PageEditingStyle.h"
-#include "Preview/RenderLink.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/RenderLink.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "Preview/PageTextBuilder.h"
-#include "PageTextBuilder_p.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextBuilder_p.h"
 
-#include "Preview/TextMeasurer.h"
+#include "Preview/PageText/TextMeasurer.h"
 
 #include <QCoreApplication>
 #include <QDir>

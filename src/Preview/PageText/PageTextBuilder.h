@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Preview/PageText.h"
-#include "Preview/PageStyle.h"
-#include "Preview/RenderBlock.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/Render/RenderBlock.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Preview/PageAttachment.h"
-#include "Preview/PageTextBuilder.h"
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/PageText/PageTextBuilder.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "Preview/PageText.h"
+#include "Preview/PageText/PageText.h"
 
-#include "Preview/CodeEditing.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/Utf8Length_p.h"
+#include "Preview/Editing/CodeEditing.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Platform/Utf8Length.h"
 
 #include <algorithm>
 #include <vector>

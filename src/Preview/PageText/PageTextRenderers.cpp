@@ -1,7 +1,7 @@
-#include "Preview/PageTextBuilder.h"
-#include "PageTextBuilder_p.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextBuilder_p.h"
 
-#include "Preview/CodeHighlighter.h"
+#include "Preview/Highlighting/CodeHighlighter.h"
 
 #include <QCoreApplication>
 

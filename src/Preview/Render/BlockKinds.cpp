@@ -1,6 +1,6 @@
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/TaskMarkers.h"
-#include "Preview/RenderContext_p.h"
+#include "Preview/Render/RenderContext_p.h"
 
 namespace Tarvel {
 

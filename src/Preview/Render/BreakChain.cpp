@@ -1,4 +1,4 @@
-#include "Preview/BreakChain.h"
+#include "Preview/Render/BreakChain.h"
 
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"

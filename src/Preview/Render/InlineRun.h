@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Preview/RenderLink.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Render/RenderLink.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "Preview/RenderContext_p.h"
+#include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "Preview/MarkdownNote.h"
+#include "Preview/Render/MarkdownNote.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/ImageMarkdown.h"
+#include "Preview/Images/ImageMarkdown.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 
 #include "MarkdownCore/ByteRange.h"
 #include "MarkdownCore/MarkdownBlock.h"
-#include "Preview/ImageMarkdown.h"
-#include "Preview/InlineRun.h"
-#include "Preview/RenderLink.h"
-#include "Preview/TextContainer.h"
+#include "Preview/Images/ImageMarkdown.h"
+#include "Preview/Render/InlineRun.h"
+#include "Preview/Render/RenderLink.h"
+#include "Preview/Render/TextContainer.h"
 
 #include <QList>
 #include <QString>

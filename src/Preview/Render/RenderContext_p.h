@@ -3,11 +3,11 @@
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/MarkdownTree.h"
-#include "Preview/BreakChain.h"
-#include "Preview/RenderBlock.h"
-#include "Preview/RenderModel.h"
-#include "Preview/PageEditingStyle.h"
-#include "Preview/LinkResolver.h"
+#include "Preview/Render/BreakChain.h"
+#include "Preview/Render/RenderBlock.h"
+#include "Preview/Render/RenderModel.h"
+#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/LinkResolver.h"
 
 #include <QHash>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "MarkdownCore/HouseStyle.h"
-#include "Preview/RenderModel.h"
+#include "Preview/Render/RenderModel.h"
 
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/TaskMarkers.h"
-#include "Preview/RenderContext_p.h"
+#include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Preview/RenderBlock.h"
-#include "Preview/LinkResolver.h"
+#include "Preview/Render/RenderBlock.h"
+#include "Preview/Render/LinkResolver.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Preview/RenderBlock.h"
+#include "Preview/Render/RenderBlock.h"
 
 #include "MarkdownCore/LinkTarget.h"
 

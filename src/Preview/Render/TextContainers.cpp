@@ -1,6 +1,6 @@
-#include "Preview/RenderContext_p.h"
+#include "Preview/Render/RenderContext_p.h"
 
-#include "Preview/InlineMarkdown.h"
+#include "Preview/Editing/InlineMarkdown.h"
 
 namespace Tarvel {
 

@@ -1,7 +1,7 @@
-#include "Tarvel/CommandCatalog.h"
+#include "Tarvel/Commands/CommandCatalog.h"
 
 #include "Platform/SoftAssert.h"
-#include "Tarvel/CommandMenus_p.h"
+#include "Tarvel/Commands/CommandMenus_p.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tarvel/CommandID.h"
-#include "Tarvel/KeyboardShortcut.h"
+#include "Tarvel/Commands/CommandID.h"
+#include "Tarvel/Commands/KeyboardShortcut.h"
 
 #include <QHash>
 #include <QList>

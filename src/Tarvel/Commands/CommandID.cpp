@@ -1,4 +1,4 @@
-#include "Tarvel/CommandID.h"
+#include "Tarvel/Commands/CommandID.h"
 
 #include <QCoreApplication>
 

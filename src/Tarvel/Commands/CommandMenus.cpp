@@ -1,4 +1,4 @@
-#include "Tarvel/CommandMenus_p.h"
+#include "Tarvel/Commands/CommandMenus_p.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 // The catalog's menu lists, each built once on first use; only the catalog reads them.
 
-#include "Tarvel/CommandCatalog.h"
+#include "Tarvel/Commands/CommandCatalog.h"
 
 namespace Tarvel::CommandMenus {
 

@@ -1,4 +1,4 @@
-#include "Tarvel/KeyboardShortcut.h"
+#include "Tarvel/Commands/KeyboardShortcut.h"
 
 namespace Tarvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvel/PageWriting.h"
+#include "Tarvel/Documents/PageWriting.h"
 
 namespace Tarvel {
 

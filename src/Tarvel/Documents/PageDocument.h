@@ -4,8 +4,8 @@
 #include "Platform/FileSystem.h"
 #include "Platform/Scheduler.h"
 #include "Platform/UndoHistory.h"
-#include "Tarvel/PageDocumentState.h"
-#include "Tarvel/WriteResult.h"
+#include "Tarvel/Documents/PageDocumentState.h"
+#include "Tarvel/Documents/WriteResult.h"
 
 #include <QByteArray>
 #include <QDateTime>

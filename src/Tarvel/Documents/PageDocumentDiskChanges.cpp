@@ -1,8 +1,8 @@
-#include "Tarvel/PageDocument.h"
+#include "Tarvel/Documents/PageDocument.h"
 
-#include "Tarvel/CoordinatedPageWriter.h"
-#include "Tarvel/FutureSupport_p.h"
-#include "Tarvel/PageWriting.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
+#include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Documents/PageWriting.h"
 
 #include <QCoreApplication>
 #include <QFile>

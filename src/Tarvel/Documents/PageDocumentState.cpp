@@ -1,4 +1,4 @@
-#include "Tarvel/PageDocumentState.h"
+#include "Tarvel/Documents/PageDocumentState.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "Tarvel/PageDocumentStore.h"
+#include "Tarvel/Documents/PageDocumentStore.h"
 
 #include "Workspace/PageNames.h"
 
-#include "Tarvel/FutureSupport_p.h"
-#include "Tarvel/PageWriting.h"
+#include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Documents/PageWriting.h"
 
 #include <QDir>
 #include <QFileInfo>

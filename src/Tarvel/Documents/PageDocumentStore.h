@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvel/PageDocument.h"
+#include "Tarvel/Documents/PageDocument.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/FileSystem.h"
-#include "Tarvel/WriteResult.h"
+#include "Tarvel/Documents/WriteResult.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -1,5 +1,5 @@
-#include "Tarvel/SaveFailure.h"
-#include "Tarvel/WriteResult.h"
+#include "Tarvel/Documents/SaveFailure.h"
+#include "Tarvel/Documents/WriteResult.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/FileAttributes.h"
-#include "Tarvel/SaveFailure.h"
+#include "Tarvel/Documents/SaveFailure.h"
 
 #include <QByteArray>
 

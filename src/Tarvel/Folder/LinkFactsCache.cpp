@@ -1,4 +1,4 @@
-#include "Tarvel/LinkFactsCache.h"
+#include "Tarvel/Folder/LinkFactsCache.h"
 
 namespace Tarvel {
 

@@ -1,4 +1,4 @@
-#include "Tarvel/NotificationHub.h"
+#include "Tarvel/Folder/NotificationHub.h"
 
 namespace Tarvel {
 

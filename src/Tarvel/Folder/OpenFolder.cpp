@@ -1,4 +1,4 @@
-#include "Tarvel/OpenFolder.h"
+#include "Tarvel/Folder/OpenFolder.h"
 
 #include "Platform/FutureJob.h"
 
@@ -6,10 +6,10 @@
 #include "Platform/FileSystem.h"
 #include "Platform/ParallelFor.h"
 #include "Search/PageEntry.h"
-#include "Tarvel/CoordinatedPageWriter.h"
-#include "Tarvel/FutureSupport_p.h"
-#include "Tarvel/NotificationHub.h"
-#include "Tarvel/PageWriting.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
+#include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Documents/PageWriting.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Tarvel/AppSettings.h"
+#include "Tarvel/State/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>

@@ -2,7 +2,7 @@
 
 #include "Workspace/TreeScanner.h"
 
-#include "Tarvel/EditorMode.h"
+#include "Tarvel/State/EditorMode.h"
 
 #include <QObject>
 #include <QStringList>

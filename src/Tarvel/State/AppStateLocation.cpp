@@ -1,4 +1,4 @@
-#include "Tarvel/AppStateLocation.h"
+#include "Tarvel/State/AppStateLocation.h"
 
 #include "Platform/FileSystem.h"
 

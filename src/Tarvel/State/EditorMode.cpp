@@ -1,4 +1,4 @@
-#include "Tarvel/EditorMode.h"
+#include "Tarvel/State/EditorMode.h"
 
 namespace Tarvel {
 

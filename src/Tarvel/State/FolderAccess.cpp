@@ -1,4 +1,4 @@
-#include "Tarvel/FolderAccess.h"
+#include "Tarvel/State/FolderAccess.h"
 
 namespace Tarvel {
 

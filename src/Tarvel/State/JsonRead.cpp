@@ -1,4 +1,4 @@
-#include "Tarvel/JsonRead_p.h"
+#include "Tarvel/State/JsonRead_p.h"
 
 #include "Platform/Utf8.h"
 

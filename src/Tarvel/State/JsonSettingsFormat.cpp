@@ -1,7 +1,7 @@
-#include "Tarvel/JsonSettingsFormat.h"
+#include "Tarvel/State/JsonSettingsFormat.h"
 
-#include "Tarvel/JsonRead_p.h"
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/JsonRead_p.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QIODevice>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

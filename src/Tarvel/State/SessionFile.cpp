@@ -1,8 +1,8 @@
-#include "Tarvel/SessionFile.h"
+#include "Tarvel/State/SessionFile.h"
 
 #include "Platform/FileSystem.h"
-#include "Tarvel/JsonRead_p.h"
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/JsonRead_p.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tarvel/AppStateLocation.h"
-#include "Tarvel/WindowRoute.h"
+#include "Tarvel/State/AppStateLocation.h"
+#include "Tarvel/State/WindowRoute.h"
 
 #include <QByteArray>
 #include <QList>

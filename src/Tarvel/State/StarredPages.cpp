@@ -1,11 +1,11 @@
-#include "Tarvel/StarredPages.h"
+#include "Tarvel/State/StarredPages.h"
 
 #include "Workspace/DocumentationTree.h"
 
 #include "Platform/FileSystem.h"
-#include "Tarvel/AppStateLocation.h"
-#include "Tarvel/JsonRead_p.h"
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/AppStateLocation.h"
+#include "Tarvel/State/JsonRead_p.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

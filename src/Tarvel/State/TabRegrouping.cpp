@@ -1,4 +1,4 @@
-#include "Tarvel/TabRegrouping.h"
+#include "Tarvel/State/TabRegrouping.h"
 
 namespace Tarvel::TabRegrouping {
 

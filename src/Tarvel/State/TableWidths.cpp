@@ -1,9 +1,9 @@
-#include "Tarvel/TableWidths.h"
+#include "Tarvel/State/TableWidths.h"
 
 #include "Platform/FileSystem.h"
-#include "Tarvel/AppStateLocation.h"
-#include "Tarvel/JsonRead_p.h"
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/AppStateLocation.h"
+#include "Tarvel/State/JsonRead_p.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Tarvel/WindowFrame.h"
+#include "Tarvel/State/WindowFrame.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "Tarvel/WindowRoute.h"
+#include "Tarvel/State/WindowRoute.h"
 
-#include "Tarvel/JsonRead_p.h"
+#include "Tarvel/State/JsonRead_p.h"
 
 namespace Tarvel {
 

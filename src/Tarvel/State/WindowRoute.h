@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarvel/EditorMode.h"
+#include "Tarvel/State/EditorMode.h"
 
 #include <QHashFunctions>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "Preview/BlockDeletion.h"
+#include "Preview/Editing/BlockDeletion.h"
 
-#include "EditTestSupport.h"
-#include "Preview/CodeEditing.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/CodeEditing.h"
 
 #include <gtest/gtest.h>
 

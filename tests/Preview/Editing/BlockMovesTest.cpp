@@ -1,5 +1,5 @@
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/BlockMoves.h"
+#include "Preview/Editing/BlockMoves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Preview/BlockRunDiff.h"
-#include "Preview/PageText.h"
+#include "Preview/Editing/BlockRunDiff.h"
+#include "Preview/PageText/PageText.h"
 
 #include <gtest/gtest.h>
 

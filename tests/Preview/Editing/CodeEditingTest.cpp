@@ -1,4 +1,4 @@
-#include "Preview/CodeEditing.h"
+#include "Preview/Editing/CodeEditing.h"
 
 #include <gtest/gtest.h>
 

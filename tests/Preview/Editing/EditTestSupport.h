@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageEditing.h"
-#include "Preview/PageText.h"
-#include "Preview/PageTextBuilder.h"
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/PageText/PageTextBuilder.h"
 #include "PreviewTestSupport.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "Preview/Footnotes.h"
+#include "Preview/Editing/Footnotes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "InlineEditTestSupport.h"
-#include "Preview/Headings.h"
-#include "Preview/PageTyping.h"
+#include "Editing/InlineEditTestSupport.h"
+#include "Preview/Editing/Headings.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include <gtest/gtest.h>
 

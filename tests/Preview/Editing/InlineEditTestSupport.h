@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditTestSupport.h"
-#include "Preview/PageEditingContext.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/PageEditingContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageText.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "InlineEditTestSupport.h"
-#include "Preview/InlineStyles.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageStyle.h"
+#include "Editing/InlineEditTestSupport.h"
+#include "Preview/Editing/InlineStyles.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageStyle.h"
 
 #include <QDirIterator>
 #include <QFile>

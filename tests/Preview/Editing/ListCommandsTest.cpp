@@ -1,6 +1,6 @@
-#include "EditTestSupport.h"
-#include "Preview/ListAutoformat.h"
-#include "Preview/ListCommands.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/ListAutoformat.h"
+#include "Preview/Editing/ListCommands.h"
 
 #include <gtest/gtest.h>
 

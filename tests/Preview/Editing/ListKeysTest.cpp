@@ -1,5 +1,5 @@
-#include "EditTestSupport.h"
-#include "Preview/ListKeys.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/ListKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MarkdownCore/ListItemContext.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/ListOperations.h"
+#include "Preview/Editing/ListOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "EditTestSupport.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageEditingLinks.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageEditingLinks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Preview/PageEditingStyle.h"
+#include "Preview/Editing/PageEditingStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "EditTestSupport.h"
-#include "Preview/PageEditingContext.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/PageEditingContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "EditTestSupport.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageReturn.h"
-#include "Preview/PageTyping.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageReturn.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "EditTestSupport.h"
-#include "Preview/InlineMarkdown.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageTyping.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include <QDirIterator>
 #include <QFile>

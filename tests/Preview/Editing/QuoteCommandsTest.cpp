@@ -1,6 +1,6 @@
-#include "Preview/QuoteCommands.h"
+#include "Preview/Editing/QuoteCommands.h"
 
-#include "EditTestSupport.h"
+#include "Editing/EditTestSupport.h"
 #include "MarkdownCore/MarkdownDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Preview/QuoteEditing.h"
+#include "Preview/Editing/QuoteEditing.h"
 
-#include "EditTestSupport.h"
+#include "Editing/EditTestSupport.h"
 #include "MarkdownCore/MarkdownDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/QuoteEditing.h"
-#include "Preview/QuoteInterior.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Editing/QuoteInterior.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Preview/QuoteEditing.h"
+#include "Preview/Editing/QuoteEditing.h"
 
-#include "EditTestSupport.h"
-#include "Preview/PageEditingContext.h"
-#include "Preview/PageTyping.h"
+#include "Editing/EditTestSupport.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageTyping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Preview/SectionMoves.h"
+#include "Preview/Editing/SectionMoves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Preview/CodeHighlighter.h"
+#include "Preview/Highlighting/CodeHighlighter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Preview/CodeLanguage.h"
+#include "Preview/Highlighting/CodeLanguage.h"
 
 #include <gtest/gtest.h>
 

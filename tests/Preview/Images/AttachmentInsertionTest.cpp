@@ -1,5 +1,5 @@
-#include "Preview/AttachmentInsertion.h"
-#include "Preview/ImageMarkdown.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Images/ImageMarkdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/PageTextBuilder.h"
+#include "Preview/PageText/PageTextBuilder.h"
 #include "PreviewTestSupport.h"
 
 #include <QDirIterator>

@@ -1,5 +1,5 @@
-#include "Preview/PageTextBuilder.h"
-#include "Preview/TextMeasurer.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/TextMeasurer.h"
 #include "PreviewTestSupport.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"
-#include "Preview/BreakChain.h"
+#include "Preview/Render/BreakChain.h"
 
 #include <gtest/gtest.h>
 

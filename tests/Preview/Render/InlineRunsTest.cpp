@@ -1,5 +1,5 @@
 #include "PreviewTestSupport.h"
-#include "Preview/RenderContext_p.h"
+#include "Preview/Render/RenderContext_p.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

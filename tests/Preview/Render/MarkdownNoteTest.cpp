@@ -1,4 +1,4 @@
-#include "Preview/MarkdownNote.h"
+#include "Preview/Render/MarkdownNote.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
 

@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
-#include "Tarvel/CommandCatalog.h"
-#include "Tarvel/CommandMenus_p.h"
+#include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Commands/CommandMenus_p.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "PageDocumentTestSupport.h"
+#include "Documents/PageDocumentTestSupport.h"
 
 #include "Platform/FileAttributes.h"
 

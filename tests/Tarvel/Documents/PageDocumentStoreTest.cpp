@@ -1,6 +1,6 @@
-#include "PageDocumentTestSupport.h"
+#include "Documents/PageDocumentTestSupport.h"
 
-#include "Tarvel/PageDocumentStore.h"
+#include "Tarvel/Documents/PageDocumentStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

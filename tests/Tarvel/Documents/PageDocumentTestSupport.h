@@ -2,8 +2,8 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
-#include "Tarvel/CoordinatedPageWriter.h"
-#include "Tarvel/PageDocument.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
+#include "Tarvel/Documents/PageDocument.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

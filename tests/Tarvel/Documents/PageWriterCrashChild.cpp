@@ -1,7 +1,7 @@
 // Saves a page over and over until it is killed: the two versions alternate, each
 // written with the hash of the other as the expected base. Arguments: the page and
 // the files holding the two versions.
-#include "Tarvel/CoordinatedPageWriter.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 
 #include <QFile>
 

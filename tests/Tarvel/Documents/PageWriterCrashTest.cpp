@@ -1,4 +1,4 @@
-#include "Tarvel/CoordinatedPageWriter.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "PageDocumentTestSupport.h"
+#include "Documents/PageDocumentTestSupport.h"
 
 #include "Platform/FileAttributes.h"
-#include "Tarvel/LinkFactsCache.h"
-#include "Tarvel/NotificationHub.h"
-#include "Tarvel/OpenFolder.h"
+#include "Tarvel/Folder/LinkFactsCache.h"
+#include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Folder/OpenFolder.h"
 #include "Workspace/DocumentationWorkspace.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
-#include "Tarvel/AppSettings.h"
-#include "Tarvel/JsonSettingsFormat.h"
+#include "Tarvel/State/AppSettings.h"
+#include "Tarvel/State/JsonSettingsFormat.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "StateTestSupport.h"
-#include "Tarvel/AppStateLocation.h"
+#include "Tarvel/State/AppStateLocation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "StateTestSupport.h"
-#include "Tarvel/JsonWriter.h"
+#include "Tarvel/State/JsonWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

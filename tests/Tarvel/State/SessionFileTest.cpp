@@ -1,7 +1,7 @@
 #include "StateTestSupport.h"
-#include "Tarvel/SessionFile.h"
-#include "Tarvel/TabRegrouping.h"
-#include "Tarvel/WindowFrame.h"
+#include "Tarvel/State/SessionFile.h"
+#include "Tarvel/State/TabRegrouping.h"
+#include "Tarvel/State/WindowFrame.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "StateTestSupport.h"
-#include "Tarvel/StarredPages.h"
+#include "Tarvel/State/StarredPages.h"
 #include "Workspace/DocumentationTree.h"
-#include "Tarvel/TableWidths.h"
+#include "Tarvel/State/TableWidths.h"
 
 #include <QDir>
 #include <QFile>

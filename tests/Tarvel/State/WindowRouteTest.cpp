@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
-#include "Tarvel/JsonWriter.h"
-#include "Tarvel/WindowRoute.h"
+#include "Tarvel/State/JsonWriter.h"
+#include "Tarvel/State/WindowRoute.h"
 
 #include <QJsonDocument>
 #include <QSet>
