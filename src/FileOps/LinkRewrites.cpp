@@ -3,7 +3,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
 #include "Workspace/LinkRewritePlanner.h"
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 
 #include <algorithm>
@@ -109,7 +109,7 @@ Plan plan(const QList<PageOperation::Move> &moves, const PageSnapshot &snapshot)
     for (auto page = snapshot.cbegin(); page != snapshot.cend(); ++page) {
         const QString &path = page.key();
         const QString movedPage = LinkRewritePlanner::movedPath(path, planned);
-        const bool pageMoves = !WorkspaceText::same(movedPage, path);
+        const bool pageMoves = !UnicodeText::same(movedPage, path);
         if (pageMoves)
             result.movedFiles.insert(path, movedPage);
         else if (!filter.mayLink(page.value()))

@@ -5,6 +5,7 @@
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/Utf8.h"
+#include "Platform/UnicodeText.h"
 
 #include <vector>
 
@@ -262,7 +263,7 @@ Parse::Converted Parse::convertNode(const MarkdownNode &node, bool topLevel) con
             const int length = int(i - firstByte);
             if (length >= 3) {
                 const QString info =
-                    trimmedOfSpaces(Utf8::decodeRepairing(QByteArrayView(m_bytes.constData() + i, firstLineEnd - i)));
+                    UnicodeText::trimmedHorizontal(Utf8::decodeRepairing(QByteArrayView(m_bytes.constData() + i, firstLineEnd - i)));
                 result.kind = Kind::fencedCode(fence, length, info);
                 break;
             }

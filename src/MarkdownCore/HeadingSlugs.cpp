@@ -3,6 +3,7 @@
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/MarkdownTree.h"
+#include "Platform/UnicodeText.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -43,7 +44,7 @@ QString headingText(const QString &blockText)
     const MarkdownTree tree = MarkdownTree::parse(blockText.toUtf8());
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() == MarkdownNode::Type::Heading)
-            return trimmedOfSpaces(inlinePlainText(node));
+            return UnicodeText::trimmedHorizontal(inlinePlainText(node));
     }
     return {};
 }

@@ -28,18 +28,6 @@ QString collapsedWhiteSpace(const QString &text)
     return text.simplified();
 }
 
-QString trimmedOfSpaces(const QString &text)
-{
-    auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 qsizetype alertMarkerLength(QStringView text, bool withFollowingSpace)
 {
     auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };

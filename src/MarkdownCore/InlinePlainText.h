@@ -16,9 +16,6 @@ QString inlinePlainText(const MarkdownNode &node);
 // with one space.
 QString collapsedWhiteSpace(const QString &text);
 
-// Trimmed of tabs and space separators (Zs) at both ends; line breaks stay.
-QString trimmedOfSpaces(const QString &text);
-
 // The length of an alert marker at the start of text: white space, "[!", ASCII
 // letters, "]" (and the white space after it when withFollowingSpace); 0 without one.
 qsizetype alertMarkerLength(QStringView text, bool withFollowingSpace);

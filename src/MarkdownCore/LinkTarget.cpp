@@ -3,6 +3,7 @@
 #include "MarkdownCore/InlinePlainText.h"
 
 #include "Platform/Utf8.h"
+#include "Platform/UnicodeText.h"
 
 #include <QStringList>
 
@@ -129,7 +130,7 @@ std::optional<QString> LinkTarget::percentDecoded(const QString &text)
 
 LinkTarget LinkTarget::classify(const QString &destination, const QString &pagePath)
 {
-    const QString trimmed = trimmedOfSpaces(destination);
+    const QString trimmed = UnicodeText::trimmedHorizontal(destination);
     if (trimmed.startsWith(u"//") || hasURLScheme(trimmed))
         return external(trimmed);
 

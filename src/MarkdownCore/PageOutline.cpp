@@ -4,6 +4,7 @@
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/SoftAssert.h"
+#include "Platform/UnicodeText.h"
 
 #include <QHash>
 
@@ -69,7 +70,7 @@ QList<qsizetype> PageOutline::visibleIndices(const QSet<QString> &collapsed) con
 
 QList<qsizetype> PageOutline::matchingIndices(const QString &query) const
 {
-    const QString needle = trimmedOfSpaces(query).toLower();
+    const QString needle = UnicodeText::trimmedHorizontal(query).toLower();
     QList<qsizetype> result;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (needle.isEmpty() || entries[i].text.toLower().contains(needle))

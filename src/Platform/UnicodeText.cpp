@@ -1,6 +1,23 @@
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
-namespace Tarvel::WorkspaceText {
+#include <QTextBoundaryFinder>
+
+namespace Tarvel::UnicodeText {
+namespace {
+
+template<typename Predicate>
+QString trimmedBy(const QString &text, Predicate strip)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && strip(text.at(start)))
+        ++start;
+    while (end > start && strip(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
 
 QString canonical(const QString &text)
 {
@@ -20,16 +37,40 @@ bool scalarLess(const QString &a, const QString &b)
 
 QString trimmedHorizontal(const QString &text)
 {
-    const auto horizontal = [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && horizontal(text.at(start)))
-        ++start;
-    while (end > start && horizontal(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedBy(text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
-} // namespace Tarvel::WorkspaceText
+QString trimmedSpacesAndTabs(const QString &text)
+{
+    return trimmedBy(text, [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+QList<qsizetype> graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() >= 0) {
+        if (finder.position() > boundaries.last())
+            boundaries.append(finder.position());
+    }
+    if (boundaries.last() != text.size())
+        boundaries.append(text.size());
+    return boundaries;
+}
+
+QStringList graphemes(const QString &text)
+{
+    const QList<qsizetype> boundaries = graphemeBoundaries(text);
+    QStringList result;
+    result.reserve(boundaries.size() - 1);
+    for (qsizetype i = 1; i < boundaries.size(); ++i)
+        result.append(text.mid(boundaries[i - 1], boundaries[i] - boundaries[i - 1]));
+    return result;
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    return graphemeBoundaries(text).size() - 1;
+}
+
+} // namespace Tarvel::UnicodeText

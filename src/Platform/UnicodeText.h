@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-namespace Tarvel::WorkspaceText {
+// Text rules shared by every module: canonical spelling, "ascending" order,
+// trimming and user-perceived characters. Indices are UTF-16 units.
+namespace Tarvel::UnicodeText {
 
 // The canonical (NFC) spelling that keys and comparisons use, so that a precomposed
 // letter and the same letter with a combining mark are one text.
@@ -18,4 +22,15 @@ bool scalarLess(const QString &a, const QString &b);
 // Trims tabs and space separators (category Zs) at both ends; line breaks stay.
 QString trimmedHorizontal(const QString &text);
 
-} // namespace Tarvel::WorkspaceText
+// Trims only U+0020 and the tab at both ends.
+QString trimmedSpacesAndTabs(const QString &text);
+
+// The grapheme cluster boundaries of text, 0 and size() included.
+QList<qsizetype> graphemeBoundaries(const QString &text);
+
+// The grapheme clusters of text, each as its own string ("\r\n" is one).
+QStringList graphemes(const QString &text);
+
+qsizetype graphemeCount(const QString &text);
+
+} // namespace Tarvel::UnicodeText

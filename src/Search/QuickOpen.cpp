@@ -3,37 +3,14 @@
 #include "Platform/NameOrder.h"
 #include "Search/Folding.h"
 #include "Search/TextMatching_p.h"
+#include "Platform/UnicodeText.h"
 
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace Tarvel::QuickOpen {
 
 namespace {
-
-// Grapheme clusters of a text, each as its own string.
-QStringList characters(const QString &text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() >= 0) {
-        out.append(text.mid(start, finder.position() - start));
-        start = finder.position();
-    }
-    return out;
-}
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
-        ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
-        --to;
-    return text.mid(from, to - from);
-}
 
 bool isLetterOrNumberBefore(const QString &text, qsizetype position)
 {
@@ -77,8 +54,8 @@ std::optional<Score> score(const QString &foldedQuery, const QString &candidate)
         return Score{20, {{start, start + length}}};
     }
 
-    const QStringList wanted = characters(foldedQuery);
-    const QStringList available = characters(folded);
+    const QStringList wanted = UnicodeText::graphemes(foldedQuery);
+    const QStringList available = UnicodeText::graphemes(folded);
     QList<CharacterRange> ranges;
     qsizetype from = 0;
     for (const QString &character : wanted) {
@@ -95,7 +72,7 @@ std::optional<Score> score(const QString &foldedQuery, const QString &candidate)
 
 QList<Match> match(const QString &query, const QList<Entry> &candidates, int limit)
 {
-    const QString folded = Search::fold(trimSpacesAndTabs(query));
+    const QString folded = Search::fold(UnicodeText::trimmedSpacesAndTabs(query));
     if (folded.isEmpty())
         return {};
     QList<Match> matches;

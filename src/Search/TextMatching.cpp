@@ -1,8 +1,8 @@
 #include "Search/TextMatching_p.h"
 
 #include "Search/Folding.h"
+#include "Platform/UnicodeText.h"
 
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -13,18 +13,6 @@ namespace {
 bool isWhiteSpace(const QString &text, qsizetype i)
 {
     return text[i].isSpace() || text[i] == QChar(0x2028) || text[i] == QChar(0x2029);
-}
-
-// UTF-16 indices of the grapheme boundaries of text, 0 and size() included.
-QList<qsizetype> graphemeBoundaries(const QString &text)
-{
-    QList<qsizetype> boundaries{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() >= 0)
-        boundaries.append(finder.position());
-    if (boundaries.last() != text.size())
-        boundaries.append(text.size());
-    return boundaries;
 }
 
 // UTF-16 index of the first character after `characters` grapheme clusters.
@@ -107,22 +95,22 @@ std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> 
 
 qsizetype characterCount(const QString &text, qsizetype position)
 {
-    return countBefore(graphemeBoundaries(text), position);
+    return countBefore(UnicodeText::graphemeBoundaries(text), position);
 }
 
 qsizetype characterCount(const QString &text)
 {
-    return graphemeBoundaries(text).size() - 1;
+    return UnicodeText::graphemeBoundaries(text).size() - 1;
 }
 
 QString leftCharacters(const QString &text, qsizetype characters)
 {
-    return text.left(indexOfCharacter(graphemeBoundaries(text), characters));
+    return text.left(indexOfCharacter(UnicodeText::graphemeBoundaries(text), characters));
 }
 
 QList<CharacterRange> matchRanges(const QList<QString> &words, const QString &foldedText)
 {
-    const QList<qsizetype> boundaries = graphemeBoundaries(foldedText);
+    const QList<qsizetype> boundaries = UnicodeText::graphemeBoundaries(foldedText);
     QList<CharacterRange> ranges;
     for (const QString &word : words) {
         const qsizetype at = foldedText.indexOf(word);
@@ -138,7 +126,7 @@ QList<CharacterRange> matchRanges(const QList<QString> &words, const QString &fo
 Snippet makeSnippet(const QString &text, const QList<QString> &words, qsizetype maximumLength)
 {
     const QString folded = fold(text);
-    const QList<qsizetype> textBoundaries = graphemeBoundaries(text);
+    const QList<qsizetype> textBoundaries = UnicodeText::graphemeBoundaries(text);
     const qsizetype textLength = textBoundaries.size() - 1;
 
     qsizetype earliest = -1;
@@ -162,7 +150,7 @@ Snippet makeSnippet(const QString &text, const QList<QString> &words, qsizetype 
         snippet.append(QChar(0x2026));
 
     const QString foldedSnippet = fold(snippet);
-    const QList<qsizetype> snippetBoundaries = graphemeBoundaries(foldedSnippet);
+    const QList<qsizetype> snippetBoundaries = UnicodeText::graphemeBoundaries(foldedSnippet);
     QList<CharacterRange> matches;
     for (const QString &word : words) {
         const qsizetype wordLength = characterCount(word);

@@ -3,6 +3,7 @@
 #include "Sync/BlockMerge.h"
 
 #include "Platform/Utf8.h"
+#include "Platform/UnicodeText.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -41,10 +42,6 @@ QString trimmedBy(const QString &text, Predicate strip)
     return text.mid(from, to - from);
 }
 
-QString trimSpaces(const QString &text)
-{
-    return trimmedBy(text, isTrimmedSpace);
-}
 
 // Splitting: every White_Space character, line breaks included (QChar::isSpace).
 QStringList words(const QString &text)
@@ -77,12 +74,6 @@ QStringList lines(const QString &text)
     }
     result.append(text.mid(start));
     return result;
-}
-
-// Words and lines compare by canonical equivalence.
-QString canonical(const QString &text)
-{
-    return text.normalized(QString::NormalizationForm_C);
 }
 
 // The text cut after limit grapheme clusters and followed by "…" when it is longer.
@@ -122,7 +113,7 @@ QString headingText(const QString &text)
     const QString stripped = trimmedBy(line, [](QChar c) {
         return c == u'#' || c == u' ' || c == u'\t' || c == u'\r';
     });
-    return trimSpaces(stripped);
+    return UnicodeText::trimmedHorizontal(stripped);
 }
 
 QList<Unit> withKind(const QList<Unit> &units)
@@ -148,7 +139,7 @@ LineDifference lineDifference(const QString &oldText, const QString &newText, Ke
     auto kept = [&](const QString &text) {
         QStringList result;
         for (const QString &line : lines(text)) {
-            if (!trimSpaces(line).isEmpty() && keep(line))
+            if (!UnicodeText::trimmedHorizontal(line).isEmpty() && keep(line))
                 result.append(line);
         }
         return result;
@@ -156,7 +147,7 @@ LineDifference lineDifference(const QString &oldText, const QString &newText, Ke
     auto canonicalSet = [](const QStringList &list) {
         QSet<QString> result;
         for (const QString &line : list)
-            result.insert(canonical(line));
+            result.insert(UnicodeText::canonical(line));
         return result;
     };
     const QStringList oldLines = kept(oldText);
@@ -165,11 +156,11 @@ LineDifference lineDifference(const QString &oldText, const QString &newText, Ke
     const QSet<QString> newSet = canonicalSet(newLines);
     LineDifference difference;
     for (const QString &line : newLines) {
-        if (!oldSet.contains(canonical(line)))
+        if (!oldSet.contains(UnicodeText::canonical(line)))
             difference.added.append(line);
     }
     for (const QString &line : oldLines) {
-        if (!newSet.contains(canonical(line)))
+        if (!newSet.contains(UnicodeText::canonical(line)))
             difference.removed.append(line);
     }
     return difference;
@@ -316,9 +307,9 @@ QString BlockMerge::wordSummary(const QString &oldText, const QString &newText)
     const QStringList newWords = words(newText);
     QStringList oldCanonical, newCanonical;
     for (const QString &word : oldWords)
-        oldCanonical.append(canonical(word));
+        oldCanonical.append(UnicodeText::canonical(word));
     for (const QString &word : newWords)
-        newCanonical.append(canonical(word));
+        newCanonical.append(UnicodeText::canonical(word));
 
     const qsizetype oldCount = oldWords.size();
     const qsizetype newCount = newWords.size();
@@ -367,13 +358,13 @@ QString BlockMerge::listSummary(const QString &oldText, const QString &newText)
 QString BlockMerge::itemText(const QString &line)
 {
     static const QString markers = QStringLiteral("-*+0123456789.)");
-    QString text = trimSpaces(line);
+    QString text = UnicodeText::trimmedHorizontal(line);
     qsizetype from = 0;
     while (from < text.size() && markers.contains(text[from]))
         ++from;
-    text = trimSpaces(text.mid(from));
+    text = UnicodeText::trimmedHorizontal(text.mid(from));
     if (text.startsWith(u"[ ]") || text.startsWith(u"[x]") || text.startsWith(u"[X]"))
-        text = trimSpaces(text.mid(3));
+        text = UnicodeText::trimmedHorizontal(text.mid(3));
     return clipped(text, clipLimit);
 }
 

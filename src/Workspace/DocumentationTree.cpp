@@ -1,6 +1,6 @@
 #include "Workspace/DocumentationTree.h"
 
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 #include <QDir>
 
@@ -79,7 +79,7 @@ std::optional<TreeNode> DocumentationTree::node(const QString &id) const
     if (!m_lookup->nodes) {
         QHash<QString, TreeNode> table;
         const auto enter = [&table](const TreeNode &node) {
-            const QString key = WorkspaceText::canonical(node.id);
+            const QString key = UnicodeText::canonical(node.id);
             if (!table.contains(key))
                 table.insert(key, node);
         };
@@ -89,7 +89,7 @@ std::optional<TreeNode> DocumentationTree::node(const QString &id) const
             walkPreOrder(child, enter);
         m_lookup->nodes = std::move(table);
     }
-    const auto found = m_lookup->nodes->constFind(WorkspaceText::canonical(id));
+    const auto found = m_lookup->nodes->constFind(UnicodeText::canonical(id));
     if (found == m_lookup->nodes->cend())
         return std::nullopt;
     return *found;
@@ -113,21 +113,21 @@ DocumentationTree::FileTable DocumentationTree::fileTable() const
 
 DocumentationTree::FileTable DocumentationTree::makeFileTable() const
 {
-    const QString rootPrefix = WorkspaceText::canonical(withTrailingSlash(m_rootURL.toLocalFile()));
+    const QString rootPrefix = UnicodeText::canonical(withTrailingSlash(m_rootURL.toLocalFile()));
     std::optional<QString> standardRootPrefix; // computed when a node first needs it
     FileTable table;
 
     const auto handle = [&](const TreeNode &node) {
         if (!node.fileURL)
             return;
-        const QString path = WorkspaceText::canonical(node.fileURL->toLocalFile());
+        const QString path = UnicodeText::canonical(node.fileURL->toLocalFile());
         QString key;
         if (path.startsWith(rootPrefix) && !path.contains(QLatin1String("/../"))
             && !path.contains(QLatin1String("/./"))) {
             key = path.mid(rootPrefix.size());
         } else {
             if (!standardRootPrefix) {
-                standardRootPrefix = WorkspaceText::canonical(
+                standardRootPrefix = UnicodeText::canonical(
                     withTrailingSlash(QDir::cleanPath(m_rootURL.toLocalFile())));
             }
             const QString standardPath = QDir::cleanPath(path);
@@ -146,7 +146,7 @@ DocumentationTree::FileTable DocumentationTree::makeFileTable() const
 
 bool operator==(const DocumentationTree &a, const DocumentationTree &b)
 {
-    return WorkspaceText::same(a.m_displayName, b.m_displayName) && a.m_home == b.m_home
+    return UnicodeText::same(a.m_displayName, b.m_displayName) && a.m_home == b.m_home
         && a.m_rootURL == b.m_rootURL && a.m_children == b.m_children;
 }
 

@@ -3,7 +3,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
 #include "Platform/ParallelFor.h"
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +16,7 @@ constexpr qsizetype cancellationInterval = 256; // pages between two cancellatio
 
 QString key(const QString &text)
 {
-    return WorkspaceText::canonical(text);
+    return UnicodeText::canonical(text);
 }
 
 QSet<QString> slugSet(const QList<HeadingSlugs::Anchor> &headings)
@@ -30,7 +30,7 @@ QSet<QString> slugSet(const QList<HeadingSlugs::Anchor> &headings)
 
 QStringList sortedUnique(QStringList ids)
 {
-    std::sort(ids.begin(), ids.end(), WorkspaceText::scalarLess);
+    std::sort(ids.begin(), ids.end(), UnicodeText::scalarLess);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
@@ -119,7 +119,7 @@ LinkIndex LinkIndex::build(const DocumentationTree &tree, const FactsByID &facts
         }
     });
     QStringList files = index.m_pageIDByFile.keys();
-    std::sort(files.begin(), files.end(), WorkspaceText::scalarLess);
+    std::sort(files.begin(), files.end(), UnicodeText::scalarLess);
     known += files;
     for (const QString &path : std::as_const(known))
         index.m_pathsByLowercased[key(key(path).toLower())].append(path);

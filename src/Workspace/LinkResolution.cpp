@@ -1,14 +1,14 @@
 #include "Workspace/LinkIndex.h"
 
 #include "MarkdownCore/LinkTarget.h"
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 namespace Tarvel {
 
 namespace {
 QString key(const QString &text)
 {
-    return WorkspaceText::canonical(text);
+    return UnicodeText::canonical(text);
 }
 } // namespace
 

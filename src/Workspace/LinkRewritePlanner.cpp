@@ -3,7 +3,7 @@
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 #include <QSet>
 
@@ -57,16 +57,16 @@ QString bracketDecoded(const QString &encoded)
 bool reachesSameTarget(const LinkTarget &a, const LinkTarget &b)
 {
     return a.tag == LinkTarget::Tag::documentation && b.tag == LinkTarget::Tag::documentation
-        && WorkspaceText::same(a.path, b.path) && a.anchor == b.anchor && a.query == b.query;
+        && UnicodeText::same(a.path, b.path) && a.anchor == b.anchor && a.query == b.query;
 }
 
 } // namespace
 
 QString movedPath(const QString &path, const QList<Move> &moves)
 {
-    const QString canonicalPath = WorkspaceText::canonical(path);
+    const QString canonicalPath = UnicodeText::canonical(path);
     for (const Move &move : moves) {
-        const QString from = WorkspaceText::canonical(move.from);
+        const QString from = UnicodeText::canonical(move.from);
         if (canonicalPath == from)
             return move.to;
         if (canonicalPath.size() > from.size() && canonicalPath.startsWith(from)
@@ -80,7 +80,7 @@ QString rewrittenDestination(const QString &oldDestination, bool isAngleBrackete
                              const QString &targetPath, const std::optional<QString> &anchor,
                              const std::optional<QString> &query)
 {
-    const QString written = WorkspaceText::trimmedHorizontal(oldDestination);
+    const QString written = UnicodeText::trimmedHorizontal(oldDestination);
     const qsizetype hash = written.indexOf(u'#');
     const QString pathPart = hash >= 0 ? written.left(hash) : written;
 
@@ -115,7 +115,7 @@ QString rewrittenDestination(const QString &oldDestination, bool isAngleBrackete
 QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QList<PageLink> &links,
                          const QList<Move> &moves, QList<Unresolved> *unresolved)
 {
-    const bool pageMoves = !WorkspaceText::same(movedPage, page);
+    const bool pageMoves = !UnicodeText::same(movedPage, page);
     QList<Edit> edits;
     QSet<qsizetype> editedStarts;
     for (const PageLink &link : links) {
@@ -129,7 +129,7 @@ QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QL
             continue;
 
         const QString movedTarget = movedPath(target.path, moves);
-        if (!pageMoves && WorkspaceText::same(movedTarget, target.path))
+        if (!pageMoves && UnicodeText::same(movedTarget, target.path))
             continue;
         LinkTarget expected = target;
         expected.path = movedTarget;
@@ -156,11 +156,11 @@ Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages)
 {
     Plan result;
     QStringList paths = pages.keys();
-    std::sort(paths.begin(), paths.end(), WorkspaceText::scalarLess);
+    std::sort(paths.begin(), paths.end(), UnicodeText::scalarLess);
 
     for (const QString &page : std::as_const(paths)) {
         const QString movedPage = movedPath(page, moves);
-        if (!WorkspaceText::same(movedPage, page))
+        if (!UnicodeText::same(movedPage, page))
             result.movedFiles.insert(page, movedPage);
         const MarkdownDocument document(pages.value(page), /*countsMarkers=*/false);
         const QList<Edit> edits = editsForPage(page, movedPage, PageLinks::extract(document), moves, &result.unresolved);

@@ -3,7 +3,7 @@
 #include "Platform/NameOrder.h"
 
 #include "Platform/Utf8.h"
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 #include <QHash>
 #include <QSet>
@@ -52,10 +52,10 @@ QStringList parse(const QString &text)
     QStringList order;
     QSet<QString> kept;
     for (const QString &line : splitLines(text)) {
-        const QString name = WorkspaceText::trimmedHorizontal(line);
+        const QString name = UnicodeText::trimmedHorizontal(line);
         if (!isEntryLine(name) || name.contains(QLatin1Char('/')))
             continue;
-        const QString key = WorkspaceText::canonical(name);
+        const QString key = UnicodeText::canonical(name);
         if (kept.contains(key))
             continue;
         kept.insert(key);
@@ -74,7 +74,7 @@ std::vector<qsizetype> displayOrder(const QStringList &names, const QStringList 
 {
     QHash<QString, qsizetype> positions;
     for (qsizetype i = 0; i < orderList.size(); ++i)
-        positions.insert(WorkspaceText::canonical(orderList.at(i)), i);
+        positions.insert(UnicodeText::canonical(orderList.at(i)), i);
 
     struct Key
     {
@@ -84,7 +84,7 @@ std::vector<qsizetype> displayOrder(const QStringList &names, const QStringList 
     std::vector<Key> keys;
     keys.reserve(size_t(names.size()));
     for (const QString &name : names) {
-        const QString canonicalName = WorkspaceText::canonical(name);
+        const QString canonicalName = UnicodeText::canonical(name);
         keys.push_back({positions.value(canonicalName, -1), canonicalName.toUtf8()});
     }
 
@@ -114,7 +114,7 @@ std::optional<Rewrite> rewrite(const std::optional<QByteArray> &previousBytes,
 
     QStringList header;
     for (const QString &line : previousLines) {
-        if (isEntryLine(WorkspaceText::trimmedHorizontal(line)))
+        if (isEntryLine(UnicodeText::trimmedHorizontal(line)))
             break;
         if (!line.isEmpty())
             header.append(line);
@@ -123,21 +123,21 @@ std::optional<Rewrite> rewrite(const std::optional<QByteArray> &previousBytes,
     QStringList names = newOrder;
     QSet<QString> present;
     for (const QString &name : names)
-        present.insert(WorkspaceText::canonical(name));
-    const QString removedKey = removedName ? WorkspaceText::canonical(*removedName) : QString();
+        present.insert(UnicodeText::canonical(name));
+    const QString removedKey = removedName ? UnicodeText::canonical(*removedName) : QString();
 
     const QStringList previousOrder = parse(previousText);
     for (qsizetype i = 0; i < previousOrder.size(); ++i) {
-        const QString key = WorkspaceText::canonical(previousOrder.at(i));
+        const QString key = UnicodeText::canonical(previousOrder.at(i));
         if (present.contains(key) || (removedName && key == removedKey))
             continue;
         qsizetype insertAt = 0;
         for (qsizetype j = i - 1; j >= 0; --j) {
-            const QString before = WorkspaceText::canonical(previousOrder.at(j));
+            const QString before = UnicodeText::canonical(previousOrder.at(j));
             if (!present.contains(before))
                 continue;
             const auto at = std::find_if(names.cbegin(), names.cend(), [&](const QString &name) {
-                return WorkspaceText::canonical(name) == before;
+                return UnicodeText::canonical(name) == before;
             });
             insertAt = (at - names.cbegin()) + 1;
             break;

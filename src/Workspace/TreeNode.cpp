@@ -1,6 +1,6 @@
 #include "Workspace/TreeNode.h"
 
-#include "Workspace/WorkspaceText.h"
+#include "Platform/UnicodeText.h"
 
 namespace Tarvel {
 
@@ -9,7 +9,7 @@ bool operator==(const TreeNode::UnreadableReason &a, const TreeNode::UnreadableR
     if (a.kind != b.kind)
         return false;
     return a.kind == TreeNode::UnreadableReason::Kind::permissionDenied
-        || WorkspaceText::same(a.message, b.message);
+        || UnicodeText::same(a.message, b.message);
 }
 
 int TreeNode::pageCount() const
@@ -23,7 +23,7 @@ int TreeNode::pageCount() const
 bool operator==(const TreeNode &a, const TreeNode &b)
 {
     return a.kind == b.kind && a.fileURL == b.fileURL && a.status == b.status
-        && WorkspaceText::same(a.id, b.id) && WorkspaceText::same(a.title, b.title)
+        && UnicodeText::same(a.id, b.id) && UnicodeText::same(a.title, b.title)
         && a.children == b.children;
 }
 

@@ -3,9 +3,9 @@
 #include "Preview/Editing/InlineMarkdown.h"
 #include "Preview/Editing/InlineStyles_p.h"
 #include "Preview/Editing/PageEditingContext.h"
+#include "Platform/UnicodeText.h"
 
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 
 namespace Tarvel::PageEditing {
 
@@ -16,15 +16,6 @@ using Tag = TextContainer::Kind::Tag;
 using S = InlineRun::Style;
 
 constexpr qint64 maximumLevel = 6;
-
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 // A heading block's source for its inline Markdown.
 struct HeadingBlock
@@ -48,7 +39,7 @@ HeadingBlock headingBlock(qint64 level, const QByteArray &content, bool setext, 
         block.bytes = content;
         block.content = {0, content.size()};
     } else if (setext) {
-        const qsizetype length = std::max<qsizetype>(3, graphemeCount(QString::fromUtf8(content)));
+        const qsizetype length = std::max<qsizetype>(3, UnicodeText::graphemeCount(QString::fromUtf8(content)));
         block.bytes = content + style.lineEnding.toUtf8() + QByteArray(length, level == 1 ? '=' : '-');
         block.content = {0, content.size()};
     } else {

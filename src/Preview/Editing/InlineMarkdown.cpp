@@ -1,6 +1,7 @@
 #include "Preview/Editing/InlineMarkdown.h"
 
 #include "Preview/PageText/PageText.h"
+#include "Platform/UnicodeText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -17,21 +18,6 @@ using Style = InlineRun::Style;
 constexpr qint64 wantedBits[] = {Style::strong, Style::emphasis, Style::strikethrough, Style::underline};
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
-
-// User-perceived characters of a text ("\r\n" is one).
-QStringList characters(const QString &text)
-{
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            result.append(text.mid(start, end - start));
-        start = end;
-    }
-    return result;
-}
 
 std::optional<QString> lastCharacterOf(const QString &text)
 {
@@ -159,7 +145,7 @@ struct Writer
 
     QString escape(const QString &text, qsizetype input)
     {
-        const QStringList chars = characters(text);
+        const QStringList chars = UnicodeText::graphemes(text);
         QString result;
         bool allDigitsBefore = true;
         const qsizetype at = output.size();

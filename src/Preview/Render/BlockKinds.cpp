@@ -1,6 +1,7 @@
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/RenderContext_p.h"
+#include "Platform/UnicodeText.h"
 
 namespace Tarvel {
 
@@ -9,21 +10,6 @@ using Kind = RenderBlock::Kind;
 using ContainerTag = TextContainer::Kind::Tag;
 
 namespace {
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && isSpaceOrTab(text[from]))
-        ++from;
-    while (to > from && isSpaceOrTab(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
-}
 
 } // namespace
 
@@ -126,7 +112,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
 
     const MarkdownNode only = item.firstChild();
     if (!isTask && only && !only.next() && only.type() == Type::Paragraph) {
-        const QString plain = trimmedOfSpacesAndTabs(plainText(only));
+        const QString plain = UnicodeText::trimmedHorizontal(plainText(only));
         if (plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]")) {
             if (itemStart && *itemStart < bytes.size()) {
                 const auto line = ListItems::parseLine(*itemStart, bytes, true);

@@ -10,6 +10,7 @@
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Documents/PageWriting.h"
+#include "Platform/UnicodeText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,12 +132,6 @@ QString placeTitle(const DocumentationTree &tree, const QString &pageID)
             return node->title;
     }
     return tree.displayName();
-}
-
-bool scalarLess(const QString &left, const QString &right)
-{
-    return left.normalized(QString::NormalizationForm_C).toUtf8()
-           < right.normalized(QString::NormalizationForm_C).toUtf8();
 }
 
 // Parses a page once for both indexes, leaving its facts in the cache.
@@ -652,7 +647,7 @@ void OpenFolder::indexPages(Done done)
                 changed.append({it.key(), it.value()});
         }
         std::sort(changed.begin(), changed.end(),
-                  [](const auto &left, const auto &right) { return scalarLess(left.first, right.first); });
+                  [](const auto &left, const auto &right) { return UnicodeText::scalarLess(left.first, right.first); });
         for (const auto &[filePath, pageID] : changed)
             result.second.append({filePath, pageID, pageTitle(tree, pageID, filePath), locationText(tree, pageID)});
         return result;
