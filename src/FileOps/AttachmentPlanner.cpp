@@ -3,6 +3,7 @@
 #include "Workspace/AttachmentPaths.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Workspace/PageOrder.h"
+#include "Platform/RelativePaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,17 +37,6 @@ QStringList sortedUnique(const QStringList &paths)
 QStringList components(const QString &path)
 {
     return path.split(u'/', Qt::SkipEmptyParts);
-}
-
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 // The folder directly inside "assets" is named after the page, or after it with a
@@ -230,17 +220,17 @@ Moves movesForRename(const QString &oldPage, const QString &newPage, const Uses 
             continue;
         if (!fileFolder)
             fileFolder = newFolderPath(std::nullopt, newBase, salt, taken);
-        QString name = nameOf(file);
+        QString name = RelativePaths::lastComponent(file);
         if (collides(name)) {
             QSet<QString> tried{name};
             do {
-                name = AttachmentPaths::freeName(nameOf(file), tried);
+                name = AttachmentPaths::freeName(RelativePaths::lastComponent(file), tried);
                 tried.insert(name);
             } while (collides(name));
         }
         usedNames.insert(name.toLower());
         result.moves.append({file, *fileFolder + u'/' + name});
-        notedFolders.append(folderOf(file));
+        notedFolders.append(RelativePaths::parentPath(file));
     }
     result.folders = sortedUnique(notedFolders);
     return result;
@@ -288,21 +278,21 @@ Moves movesToUnused(const QStringList &paths, const Exists &exists)
     QStringList notedFolders;
     for (const QString &path : paths) {
         const QString rest = path.mid(assetsPrefix.size());
-        const QString targetFolder = folderOf(AttachmentPaths::unusedFolderPath() + u'/' + rest);
+        const QString targetFolder = RelativePaths::parentPath(AttachmentPaths::unusedFolderPath() + u'/' + rest);
         const auto collides = [&](const QString &name) {
             const QString target = targetFolder + u'/' + name;
             return chosen.contains(target.toLower()) || exists(target);
         };
-        QString name = nameOf(path);
+        QString name = RelativePaths::lastComponent(path);
         QSet<QString> tried;
         while (collides(name)) {
-            name = AttachmentPaths::freeName(nameOf(path), tried);
+            name = AttachmentPaths::freeName(RelativePaths::lastComponent(path), tried);
             tried.insert(name);
         }
         const QString target = targetFolder + u'/' + name;
         chosen.insert(target.toLower());
         result.moves.append({path, target});
-        notedFolders.append(folderOf(path));
+        notedFolders.append(RelativePaths::parentPath(path));
     }
     result.folders = sortedUnique(notedFolders);
     return result;

@@ -2,6 +2,7 @@
 
 #include "FileOps/PageFileSteps.h"
 #include "Platform/SerialExecutor.h"
+#include "Platform/RelativePaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,17 +23,6 @@ QString text(const char *english)
     return QCoreApplication::translate("FileOps", english);
 }
 
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 qsizetype componentCount(const QString &path)
 {
     return path.split(u'/', Qt::SkipEmptyParts).size();
@@ -42,10 +32,10 @@ qsizetype componentCount(const QString &path)
 // beside <trash>/files/<name>. Absent when the path does not lie in such a folder.
 std::optional<QString> trashInfoPath(const QString &pathInTrash)
 {
-    const QString filesFolder = folderOf(pathInTrash);
-    if (nameOf(filesFolder) != QLatin1String("files"))
+    const QString filesFolder = RelativePaths::parentPath(pathInTrash);
+    if (RelativePaths::lastComponent(filesFolder) != QLatin1String("files"))
         return std::nullopt;
-    return folderOf(filesFolder) + QStringLiteral("/info/") + nameOf(pathInTrash) + QStringLiteral(".trashinfo");
+    return RelativePaths::parentPath(filesFolder) + QStringLiteral("/info/") + RelativePaths::lastComponent(pathInTrash) + QStringLiteral(".trashinfo");
 }
 
 } // namespace
@@ -77,7 +67,7 @@ public:
     std::optional<FileError> makeParents(const QString &path)
     {
         QStringList missing;
-        for (QString folder = folderOf(path); !folder.isEmpty() && !m_steps.exists(folder); folder = folderOf(folder))
+        for (QString folder = RelativePaths::parentPath(path); !folder.isEmpty() && !m_steps.exists(folder); folder = RelativePaths::parentPath(folder))
             missing.prepend(folder);
         for (const QString &folder : std::as_const(missing)) {
             if (auto error = m_steps.makeFolder(folder); error && !error->isAlreadyExists())
@@ -93,7 +83,7 @@ public:
     {
         if (from == to || from.toLower() != to.toLower())
             return m_steps.move(from, to);
-        const QString temporary = folderOf(from) + QStringLiteral("/.") + nameOf(from) + QStringLiteral(".moving-")
+        const QString temporary = RelativePaths::parentPath(from) + QStringLiteral("/.") + RelativePaths::lastComponent(from) + QStringLiteral(".moving-")
                                   + QString::number(QRandomGenerator::global()->generate64(), 36);
         if (auto error = m_steps.move(from, temporary))
             return error;
@@ -212,7 +202,7 @@ public:
                     break;
                 if (m_steps.removeFolder(folder))
                     break;
-                path = folderOf(path);
+                path = RelativePaths::parentPath(path);
             }
         }
     }
@@ -332,8 +322,8 @@ PageOperationRunner::Outcome PageOperationRunner::perform(const PageOperation &p
     const QSet<QString> emptiedFolders(plan.removeIfEmpty.cbegin(), plan.removeIfEmpty.cend());
     std::set<QByteArray> folders; // UTF-8 bytes: code-point order
     for (const PageOperation::Move &move : std::as_const(moved)) {
-        if (emptiedFolders.contains(folderOf(move.from)))
-            folders.insert(folderOf(move.to).toUtf8());
+        if (emptiedFolders.contains(RelativePaths::parentPath(move.from)))
+            folders.insert(RelativePaths::parentPath(move.to).toUtf8());
     }
     for (const QByteArray &folder : folders)
         inverse.removeIfEmpty.append(QString::fromUtf8(folder));

@@ -3,6 +3,7 @@
 #include "FileOps/AttachmentPlanner.h"
 #include "FileOps/LinkRewrites_p.h"
 #include "Workspace/PageNames.h"
+#include "Platform/RelativePaths.h"
 
 #include <QCoreApplication>
 
@@ -15,17 +16,6 @@ namespace {
 QString operationName(const char *format, const QString &title)
 {
     return QCoreApplication::translate("FileOps", format).arg(title);
-}
-
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 QString inFolder(const QString &folder, const QString &name)
@@ -61,13 +51,13 @@ QString currentItem(const Page &page)
 // section's folder name.
 QString currentStem(const Page &page)
 {
-    const QString name = lastComponent(currentItem(page));
+    const QString name = RelativePaths::lastComponent(currentItem(page));
     return page.folder ? name : withoutExtension(name);
 }
 
 QString freeNameFor(const Page &page, const QSet<QString> &names)
 {
-    const QString name = lastComponent(currentItem(page));
+    const QString name = RelativePaths::lastComponent(currentItem(page));
     if (page.folder)
         return PageNames::freeFileName(name, std::nullopt, nameList(names));
     return PageNames::freeFileName(withoutExtension(name), QStringLiteral("md"), nameList(names));
@@ -86,7 +76,7 @@ Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle,
                const std::optional<Attachments> &attachments)
 {
     const QString item = currentItem(page);
-    const QString name = lastComponent(item);
+    const QString name = RelativePaths::lastComponent(item);
     QList<PageOperation::Move> moves;
     if (fileFollowsTitle) {
         if (const auto stem = PageNames::fileStem(newTitle)) {
@@ -97,7 +87,7 @@ Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle,
             }
             const std::optional<QString> extension = page.folder ? std::nullopt
                                                                  : std::optional<QString>(QStringLiteral("md"));
-            const QString newPath = inFolder(parentOf(item), PageNames::freeFileName(*stem, extension, nameList(taken)));
+            const QString newPath = inFolder(RelativePaths::parentPath(item), PageNames::freeFileName(*stem, extension, nameList(taken)));
             if (newPath != item)
                 moves.append({item, newPath});
         }
@@ -136,7 +126,7 @@ Outcome move(const Page &page, const QString &destination, const QString &title,
              const std::optional<FolderOrder> &destinationOrder)
 {
     const QString item = currentItem(page);
-    const QString name = lastComponent(item);
+    const QString name = RelativePaths::lastComponent(item);
     QString newName = name;
     if (containsIgnoringCase(destinationNames, name)) {
         const QString free = freeNameFor(page, destinationNames);
@@ -190,9 +180,9 @@ Outcome duplicate(const Page &page, const QString &title, const std::optional<QS
                   const std::optional<FolderOrder> &destinationOrder)
 {
     const QString item = currentItem(page);
-    const QString currentName = lastComponent(item);
-    const QString target = destination.value_or(parentOf(item));
-    const bool sameFolder = target == parentOf(item);
+    const QString currentName = RelativePaths::lastComponent(item);
+    const QString target = destination.value_or(RelativePaths::parentPath(item));
+    const bool sameFolder = target == RelativePaths::parentPath(item);
     const QString baseName = page.folder ? currentName + QStringLiteral(".md") : currentName;
 
     QString newName = baseName;
@@ -250,8 +240,8 @@ Conversion addChildPage(const QString &file, const std::optional<QString> &, con
                         const PageSnapshot &snapshot, const std::optional<QSet<QString>> &futureFolderNames,
                         const std::optional<FolderOrder> &order)
 {
-    const QString name = lastComponent(file);
-    const QString stem = inFolder(parentOf(file), withoutExtension(name));
+    const QString name = RelativePaths::lastComponent(file);
+    const QString stem = inFolder(RelativePaths::parentPath(file), withoutExtension(name));
     if (futureFolderNames) {
         for (const QString &existing : nameList(*futureFolderNames)) {
             const QString lower = existing.toLower();
@@ -265,7 +255,7 @@ Conversion addChildPage(const QString &file, const std::optional<QString> &, con
     if (order && order->pages) {
         const qsizetype index = order->entries.indexOf(name);
         if (index >= 0)
-            appendWrite(planned.operation, orderWrite(*order, name, lastComponent(stem), index));
+            appendWrite(planned.operation, orderWrite(*order, name, RelativePaths::lastComponent(stem), index));
     }
     return planned;
 }

@@ -4,6 +4,7 @@
 #include "Search/Folding.h"
 #include "Search/TextMatching_p.h"
 #include "Platform/UnicodeText.h"
+#include "Platform/RelativePaths.h"
 
 
 #include <algorithm>
@@ -20,12 +21,6 @@ bool isLetterOrNumberBefore(const QString &text, qsizetype position)
     if (text[position - 1].isLowSurrogate() && position >= 2 && text[position - 2].isHighSurrogate())
         code = QChar::surrogateToUcs4(text[position - 2], text[position - 1]);
     return QChar::isLetterOrNumber(code);
-}
-
-QString lastPathComponent(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 } // namespace
@@ -79,7 +74,7 @@ QList<Match> match(const QString &query, const QList<Entry> &candidates, int lim
     for (const Entry &candidate : candidates) {
         if (auto title = score(folded, candidate.title)) {
             matches.append({candidate, title->ranges, title->score});
-        } else if (auto file = score(folded, lastPathComponent(candidate.file))) {
+        } else if (auto file = score(folded, RelativePaths::lastComponent(candidate.file))) {
             matches.append({candidate, {}, file->score - 1});
         }
     }

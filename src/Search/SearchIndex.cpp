@@ -5,6 +5,7 @@
 #include "Platform/Utf8.h"
 #include "Search/Folding.h"
 #include "Search/TextMatching_p.h"
+#include "Platform/RelativePaths.h"
 
 #include <algorithm>
 
@@ -15,12 +16,6 @@ using namespace Search;
 namespace {
 
 constexpr int cancellationStride = 64;
-
-QString lastPathComponent(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QByteArray> &words, qsizetype &index)
 {
@@ -77,7 +72,7 @@ SearchIndex::Indexed SearchIndex::indexed(PageEntry entry, qsizetype packLimit)
 {
     Indexed page;
     page.title = Folded::of(entry.title);
-    page.fileName = Folded::of(lastPathComponent(entry.file));
+    page.fileName = Folded::of(RelativePaths::lastComponent(entry.file));
     for (const PageEntry::Heading &heading : entry.headings)
         page.headings.append(Folded::of(heading.text));
     page.blocks = PackedBlocks::make(entry.blocks, packLimit);

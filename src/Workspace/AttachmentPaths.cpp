@@ -4,6 +4,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
 #include "Workspace/UniformTypes.h"
+#include "Platform/RelativePaths.h"
 
 #include <QRandomGenerator>
 
@@ -15,15 +16,10 @@ constexpr char16_t suffixAlphabet[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr quint32 suffixAlphabetSize = 36;
 constexpr qsizetype suffixLength = 6;
 
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // The text after the last "." of the last component, or none.
 std::optional<QString> extension(const QString &path)
 {
-    const QString name = lastComponent(path);
+    const QString name = RelativePaths::lastComponent(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return std::nullopt;
@@ -199,7 +195,7 @@ bool isEmbedded(const QString &path)
 
 QString linkMarkdown(const QString &attachmentPath, const QString &pagePath)
 {
-    const QString name = lastComponent(attachmentPath);
+    const QString name = RelativePaths::lastComponent(attachmentPath);
     const QString destination = LinkTarget::relativeDestination(pagePath, attachmentPath);
     if (!isEmbedded(name))
         return QStringLiteral("[") + escapedLinkText(name) + QStringLiteral("](") + destination + u')';

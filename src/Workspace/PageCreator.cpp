@@ -1,6 +1,7 @@
 #include "Workspace/PageCreator.h"
 
 #include "Workspace/PageNames.h"
+#include "Platform/RelativePaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +20,6 @@ namespace {
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-QString joined(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 // Writes a new file that appears whole or not at all and never replaces an existing
@@ -51,7 +47,7 @@ PageCreator::createPageNow(const QString &stem, const QUrl &folder, const Conten
         return *error;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         const QString name = PageNames::freeFileName(stem, QStringLiteral("md"), namesIn(folderPath));
-        const QString path = joined(folderPath, name);
+        const QString path = RelativePaths::joined(folderPath, name);
         const QByteArray bytes = content(name);
         const std::optional<FileError> error = writeNewFile(path, bytes);
         if (!error)
@@ -69,7 +65,7 @@ PageCreator::Result<QUrl> PageCreator::createSectionNow(const QString &title, co
     const QString stem = PageNames::fileStem(title).value_or(QStringLiteral("section"));
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         const QString name = PageNames::freeFileName(stem, std::nullopt, namesIn(parentPath));
-        const QString folderPath = joined(parentPath, name);
+        const QString folderPath = RelativePaths::joined(parentPath, name);
         if (::mkdir(QFile::encodeName(folderPath).constData(), 0755) != 0) {
             const FileError error = FileError::fromErrno(errno);
             if (error.isAlreadyExists())
@@ -77,7 +73,7 @@ PageCreator::Result<QUrl> PageCreator::createSectionNow(const QString &title, co
             return error;
         }
         const QString heading = PageNames::numberedTitle(title, PageNames::numberSuffix(name, stem));
-        const QString pagePath = joined(folderPath, QStringLiteral("README.md"));
+        const QString pagePath = RelativePaths::joined(folderPath, QStringLiteral("README.md"));
         if (std::optional<FileError> error =
                 writeNewFile(pagePath, (QStringLiteral("# ") + heading + ending).toUtf8()))
             return *error; // the new, empty folder stays
