@@ -170,7 +170,18 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
     return result;
 }
 
-std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+FileIdentity identityOf(const struct stat &info)
+{
+    constexpr qint64 billion = 1'000'000'000;
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * billion + qint64(info.st_mtim.tv_nsec),
+            qint64(info.st_ctim.tv_sec) * billion + qint64(info.st_ctim.tv_nsec)};
+}
+
+FileResult<ReplaceOutcome> replaceAtomically(const QString &path, const QByteArray &bytes,
+                                             const FileIdentity *expected)
 {
     const QString target = resolvedTarget(path);
     const QFileInfo info(target);
@@ -182,6 +193,8 @@ std::optional<FileError> writeAtomically(const QString &path, const QByteArray &
         mode = existing.st_mode & 07777;
     else if (errno != ENOENT)
         return FileError::fromErrno(errno);
+    else if (expected)
+        return ReplaceOutcome::targetChanged;
 
     QString temporary;
     int fd = -1;
@@ -199,14 +212,47 @@ std::optional<FileError> writeAtomically(const QString &path, const QByteArray &
     if (!failure && ::fchmod(fd, mode) != 0)
         failure = FileError::fromErrno(errno);
     ::close(fd);
+    if (!failure && expected) {
+        // The temporary file's fsync takes a while: another program's write that
+        // landed meanwhile must not be replaced unseen.
+        struct stat now;
+        if (::stat(encoded(target).constData(), &now) != 0 || !(identityOf(now) == *expected)) {
+            ::unlink(encoded(temporary).constData());
+            return ReplaceOutcome::targetChanged;
+        }
+    }
     if (!failure && ::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
         failure = FileError::fromErrno(errno);
     if (failure) {
         ::unlink(encoded(temporary).constData());
-        return failure;
+        return *failure;
     }
     syncFolder(folder);
+    return ReplaceOutcome::replaced;
+}
+
+} // namespace
+
+FileResult<FileIdentity> identity(const QString &path)
+{
+    struct stat info;
+    if (::stat(encoded(path).constData(), &info) != 0)
+        return FileError::fromErrno(errno);
+    return identityOf(info);
+}
+
+std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    FileResult<ReplaceOutcome> outcome = replaceAtomically(path, bytes, nullptr);
+    if (auto *error = std::get_if<FileError>(&outcome))
+        return *error;
     return std::nullopt;
+}
+
+FileResult<ReplaceOutcome> writeAtomicallyIfUnchanged(const QString &path, const QByteArray &bytes,
+                                                      const FileIdentity &expected)
+{
+    return replaceAtomically(path, bytes, &expected);
 }
 
 std::optional<FileError> writeNew(const QString &path, const QByteArray &bytes)

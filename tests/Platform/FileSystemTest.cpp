@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -174,3 +175,78 @@ TEST(FileSystem, RegularReadOfUnreadableFileReportsErrno)
     EXPECT_EQ(read.errorCode, EACCES);
     EXPECT_TRUE(read.bytes.isEmpty());
 }
+
+namespace {
+
+struct OutsideChange
+{
+    const char *name;
+    // What another program does to dir/"page.md" after its identity was taken.
+    void (*change)(const QString &path);
+    FileSystem::ReplaceOutcome outcome;
+};
+
+void rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+void setModificationTime(const QString &path, qint64 seconds, long nanoseconds)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+const OutsideChange outsideChanges[] = {
+    {"Nothing", [](const QString &) {}, FileSystem::ReplaceOutcome::replaced},
+    {"RewrittenInPlace", [](const QString &path) { rewriteInPlace(path, "theirs, longer\n"); },
+     FileSystem::ReplaceOutcome::targetChanged},
+    {"RewrittenInPlaceSameSizeAndTime",
+     [](const QString &path) {
+         rewriteInPlace(path, "THEIR\n");
+         setModificationTime(path, 1'700'000'000, 0); // what the identity saw
+     },
+     FileSystem::ReplaceOutcome::targetChanged},
+    {"ReplacedByRename",
+     [](const QString &path) {
+         FileSystem::writeAtomically(path, "theirs\n");
+         setModificationTime(path, 1'700'000'000, 0);
+     },
+     FileSystem::ReplaceOutcome::targetChanged},
+    {"Deleted", [](const QString &path) { QFile::remove(path); }, FileSystem::ReplaceOutcome::targetChanged},
+};
+
+class ReplaceIfUnchangedTest : public ::testing::TestWithParam<OutsideChange>
+{};
+
+} // namespace
+
+TEST_P(ReplaceIfUnchangedTest, ReplacesOnlyTheVersionThatWasChecked)
+{
+    const OutsideChange &row = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.md"));
+    ASSERT_EQ(FileSystem::writeNew(path, "base!\n"), std::nullopt);
+    setModificationTime(path, 1'700'000'000, 0);
+    const FileResult<FileIdentity> checked = FileSystem::identity(path);
+    ASSERT_TRUE(std::holds_alternative<FileIdentity>(checked));
+    row.change(path);
+    const QByteArray before = QFile::exists(path) ? contents(path) : QByteArray();
+
+    const FileResult<FileSystem::ReplaceOutcome> outcome
+        = FileSystem::writeAtomicallyIfUnchanged(path, "mine\n", std::get<FileIdentity>(checked));
+
+    ASSERT_TRUE(std::holds_alternative<FileSystem::ReplaceOutcome>(outcome));
+    EXPECT_EQ(std::get<FileSystem::ReplaceOutcome>(outcome), row.outcome);
+    if (row.outcome == FileSystem::ReplaceOutcome::replaced)
+        EXPECT_EQ(contents(path), "mine\n");
+    else
+        EXPECT_EQ(QFile::exists(path) ? contents(path) : QByteArray(), before) << "the other version stays";
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_LE(left.size(), 1) << "no temporary file is left behind: " << left.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, ReplaceIfUnchangedTest, ::testing::ValuesIn(outsideChanges),
+                         [](const auto &info) { return std::string(info.param.name); });
