@@ -6,4 +6,5 @@ list(APPEND TARVEL_APP_MODEL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/JsonWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionFileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StarredPagesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StateFileReadTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowRouteTest.cpp)
