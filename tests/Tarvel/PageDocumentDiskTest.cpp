@@ -267,7 +267,9 @@ TEST_F(DocumentOnDisk, ReplacingMineExpectsExactlyTheVersionThatWentToTheTrash)
     type(*document, "mine\n");
     const QByteArray theirs = QByteArray("theirs\n").repeated(512);
     ASSERT_EQ(FileSystem::writeAtomically(path, theirs), std::nullopt);
-    document->diskChanged(theirs, stamp);
+    // A copy of its own, as when the folder's check has let go of what it read: the
+    // document then holds the only reference to the disk bytes.
+    document->diskChanged(QByteArray(theirs.constData(), theirs.size()), stamp);
     ASSERT_EQ(document->conflictDisk(), theirs);
 
     QFuture<void> replaced = document->replaceDiskVersionWithMine();
