@@ -98,7 +98,90 @@ FileResult<QByteArray> readAll(const QString &path)
     return bytes;
 }
 
-std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
+{
+    using Status = RegularFileRead::Status;
+    const auto failure = [](int code) {
+        RegularFileRead result;
+        result.status = (code == ENOENT || code == ENOTDIR) ? Status::notFound : Status::error;
+        result.errorCode = code;
+        return result;
+    };
+    const auto refused = [](Status status) {
+        RegularFileRead result;
+        result.status = status;
+        return result;
+    };
+
+    const QByteArray name = encoded(path);
+    // A stat first keeps open() away from devices, where opening alone can act.
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return failure(errno);
+    if (!S_ISREG(before.st_mode))
+        return refused(Status::notRegular);
+    if (before.st_size > maxBytes)
+        return refused(Status::tooLarge);
+
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENXIO ? refused(Status::notRegular) : failure(errno);
+
+    // The path may have been swapped for something else between stat and open.
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failure(code);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return refused(Status::notRegular);
+    }
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(qMin<qint64>(qMax<qint64>(opened.st_size, 0), maxBytes)));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            return failure(code);
+        }
+        if (got == 0)
+            break;
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() + got > maxBytes) {
+            ::close(fd);
+            return refused(Status::tooLarge);
+        }
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    RegularFileRead result;
+    result.status = Status::ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+namespace {
+
+FileIdentity identityOf(const struct stat &info)
+{
+    constexpr qint64 billion = 1'000'000'000;
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * billion + qint64(info.st_mtim.tv_nsec),
+            qint64(info.st_ctim.tv_sec) * billion + qint64(info.st_ctim.tv_nsec)};
+}
+
+FileResult<ReplaceOutcome> replaceAtomically(const QString &path, const QByteArray &bytes,
+                                             const FileIdentity *expected)
 {
     const QString target = resolvedTarget(path);
     const QFileInfo info(target);
@@ -110,6 +193,8 @@ std::optional<FileError> writeAtomically(const QString &path, const QByteArray &
         mode = existing.st_mode & 07777;
     else if (errno != ENOENT)
         return FileError::fromErrno(errno);
+    else if (expected)
+        return ReplaceOutcome::targetChanged;
 
     QString temporary;
     int fd = -1;
@@ -127,14 +212,47 @@ std::optional<FileError> writeAtomically(const QString &path, const QByteArray &
     if (!failure && ::fchmod(fd, mode) != 0)
         failure = FileError::fromErrno(errno);
     ::close(fd);
+    if (!failure && expected) {
+        // The temporary file's fsync takes a while: another program's write that
+        // landed meanwhile must not be replaced unseen.
+        struct stat now;
+        if (::stat(encoded(target).constData(), &now) != 0 || !(identityOf(now) == *expected)) {
+            ::unlink(encoded(temporary).constData());
+            return ReplaceOutcome::targetChanged;
+        }
+    }
     if (!failure && ::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
         failure = FileError::fromErrno(errno);
     if (failure) {
         ::unlink(encoded(temporary).constData());
-        return failure;
+        return *failure;
     }
     syncFolder(folder);
+    return ReplaceOutcome::replaced;
+}
+
+} // namespace
+
+FileResult<FileIdentity> identity(const QString &path)
+{
+    struct stat info;
+    if (::stat(encoded(path).constData(), &info) != 0)
+        return FileError::fromErrno(errno);
+    return identityOf(info);
+}
+
+std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    FileResult<ReplaceOutcome> outcome = replaceAtomically(path, bytes, nullptr);
+    if (auto *error = std::get_if<FileError>(&outcome))
+        return *error;
     return std::nullopt;
+}
+
+FileResult<ReplaceOutcome> writeAtomicallyIfUnchanged(const QString &path, const QByteArray &bytes,
+                                                      const FileIdentity &expected)
+{
+    return replaceAtomically(path, bytes, &expected);
 }
 
 std::optional<FileError> writeNew(const QString &path, const QByteArray &bytes)

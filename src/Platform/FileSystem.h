@@ -27,14 +27,59 @@ struct FileError
 template<typename T>
 using FileResult = std::variant<T, FileError>;
 
+// The outcome of FileSystem::readRegularFile: the bytes when status is ok, the errno
+// when status is error.
+struct RegularFileRead
+{
+    enum class Status { ok, notFound, notRegular, tooLarge, error };
+
+    Status status = Status::error;
+    QByteArray bytes;
+    int errorCode = 0;
+
+    bool isOk() const { return status == Status::ok; }
+    friend bool operator==(const RegularFileRead &, const RegularFileRead &) = default;
+};
+
+// What tells one version of a file from another without reading it: the inode it
+// is, its size and its modification and status-change times (nanoseconds).
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
 namespace FileSystem {
 
+// The identity of the file at path, following symbolic links.
+FileResult<FileIdentity> identity(const QString &path);
+
 FileResult<QByteArray> readAll(const QString &path);
+
+// Reads a file that must be a regular file of at most maxBytes bytes, without ever
+// blocking on what sits at the path: a FIFO, socket, device or folder is notRegular
+// (checked before and after opening, which is non-blocking), a bigger file is
+// tooLarge and nothing of it is returned. A missing file or folder on the way is
+// notFound. Symbolic links are followed; the test applies to their target.
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes);
 
 // Replaces (or creates) path atomically: a fresh hidden temporary file in the same
 // folder, fsync, rename over the target, fsync of the folder. Keeps the old file's
 // mode and writes through a symbolic link to its target.
 std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes);
+
+enum class ReplaceOutcome { replaced, targetChanged };
+
+// writeAtomically for a file whose version the caller has checked: right before the
+// rename, the target (through a symbolic link, its target) must still have the
+// expected identity; when it has changed or vanished, nothing is replaced and the
+// outcome is targetChanged.
+FileResult<ReplaceOutcome> writeAtomicallyIfUnchanged(const QString &path, const QByteArray &bytes,
+                                                      const FileIdentity &expected);
 
 // Creates path with the bytes, refusing (EEXIST) when anything is there already.
 std::optional<FileError> writeNew(const QString &path, const QByteArray &bytes);

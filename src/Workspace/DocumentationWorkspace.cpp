@@ -222,7 +222,9 @@ DocumentationWorkspace::DocumentationWorkspace(const QUrl &rootURL, const TreeSc
 
 DocumentationWorkspace::~DocumentationWorkspace()
 {
-    m_executor->run([state = m_state] { state->stopWatching(); }).waitForFinished();
+    // No QFuture wait here: waiting needs Qt's global thread pool, which is gone when
+    // the last reference dies after the application object.
+    m_executor->post([state = m_state] { state->stopWatching(); });
     m_executor.reset(); // runs what is still queued, then joins
     m_events->finish();
 }

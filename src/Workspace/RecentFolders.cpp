@@ -192,11 +192,12 @@ void RecentFolders::keepOnly(const QSet<QUuid> &ids)
 
 RecentFolders RecentFolders::load(const QString &filePath)
 {
-    FileResult<QByteArray> bytes = FileSystem::readAll(filePath);
-    if (std::holds_alternative<FileError>(bytes))
+    // Never blocks on a FIFO and never takes in a huge file: either reads as no list.
+    const RegularFileRead read = FileSystem::readRegularFile(filePath, maxFileBytes);
+    if (!read.isOk())
         return {};
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(std::get<QByteArray>(bytes), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return {};
     const QJsonObject archive = document.object();

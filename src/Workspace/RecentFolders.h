@@ -35,6 +35,8 @@ struct RecentFolder
 struct RecentFolders
 {
     static constexpr int limit = 10;
+    // A bigger file reads as no list.
+    static constexpr qint64 maxFileBytes = 1 << 20;
 
     struct Resolution
     {

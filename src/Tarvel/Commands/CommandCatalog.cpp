@@ -157,7 +157,9 @@ std::optional<QString> CommandInfo::shortcutText() const
 {
     if (!shortcut)
         return std::nullopt;
-    return shortcutGlyphs(*shortcut);
+    // Ctrl, Alt, Shift and Meta with "+", key names in English: on Linux the portable
+    // and the native text of a key sequence are the same.
+    return shortcut->portableText();
 }
 
 const QList<CommandInfo> &allCommands()

@@ -47,7 +47,8 @@ struct CommandInfo
 
     // One line for lists and search: "Show / Hide Sidebar", "Table ▸ Insert Row Above".
     QString listTitle() const;
-    // The glyph form of the shortcut, when there is one.
+    // The shortcut as shown to the user, when there is one: as this desktop writes it,
+    // "Ctrl+Shift+K" (QKeySequence's native text, which the interface tests check).
     std::optional<QString> shortcutText() const;
 
     friend bool operator==(const CommandInfo &, const CommandInfo &) = default;

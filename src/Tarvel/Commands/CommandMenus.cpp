@@ -63,8 +63,9 @@ const QList<CommandInfo> &appMenuCommands()
     static const QList<CommandInfo> list = build(MenuName::tarvel, {
         {.id = CommandID::settings, .title = QT_TRANSLATE_NOOP("Tarvel", "Settings…"),
           .shortcut = shortcut(U',', EventModifier::command), .isSystem = true},
+        // Ctrl+H is the platform's Replace.
         {.id = CommandID::hide, .title = QT_TRANSLATE_NOOP("Tarvel", "Hide Tarvel"),
-          .shortcut = shortcut(U'h', EventModifier::command), .isSystem = true},
+          .shortcut = shortcut(U'h', EventModifier::command | EventModifier::option), .isSystem = true},
         {.id = CommandID::quit, .title = QT_TRANSLATE_NOOP("Tarvel", "Quit Tarvel"),
           .shortcut = shortcut(U'q', EventModifier::command), .isSystem = true},
     });
@@ -292,7 +293,9 @@ const QList<CommandInfo> &formatMenuCommands()
           .feature = Feature::editing},
         {.id = CommandID::moveSectionDown, .title = QT_TRANSLATE_NOOP("Tarvel", "Move Section Down"),
           .feature = Feature::editing},
-        // Ctrl+Alt+arrows switch workspaces (GNOME, Xfce): table insertions take Alt+arrows.
+        // Ctrl+Alt+arrows switch workspaces (GNOME, Xfce): rows are inserted with Alt+arrows.
+        // Alt+Right and Alt+Left are the platform's Forward and Back, so a column is
+        // inserted with Ctrl+Alt+C.
         {.id = CommandID::insertRowAbove, .title = QT_TRANSLATE_NOOP("Tarvel", "Insert Row Above"),
           .submenu = QT_TRANSLATE_NOOP("Tarvel", "Table"),
           .shortcut = shortcut(KeyEquivalent::Named::upArrow, EventModifier::option), .feature = Feature::editing},
@@ -301,7 +304,7 @@ const QList<CommandInfo> &formatMenuCommands()
           .shortcut = shortcut(KeyEquivalent::Named::downArrow, EventModifier::option), .feature = Feature::editing},
         {.id = CommandID::insertColumnRight, .title = QT_TRANSLATE_NOOP("Tarvel", "Insert Column Right"),
           .submenu = QT_TRANSLATE_NOOP("Tarvel", "Table"),
-          .shortcut = shortcut(KeyEquivalent::Named::rightArrow, EventModifier::option), .feature = Feature::editing},
+          .shortcut = shortcut(U'c', EventModifier::command | EventModifier::option), .feature = Feature::editing},
         {.id = CommandID::insertColumnLeft, .title = QT_TRANSLATE_NOOP("Tarvel", "Insert Column Left"),
           .submenu = QT_TRANSLATE_NOOP("Tarvel", "Table"), .feature = Feature::editing},
         {.id = CommandID::duplicateRow, .title = QT_TRANSLATE_NOOP("Tarvel", "Duplicate Row"),

@@ -66,29 +66,46 @@ FileResult<QByteArray> CoordinatedPageWriter::readPageBytesNow(const QString &pa
     return FileSystem::readAll(path);
 }
 
+namespace {
+
+std::optional<FileTimestamp> currentModificationTime(const QString &path)
+{
+    const FileResult<FileTimestamp> stamp = FileAttributes::modificationTime(path);
+    if (const auto *time = std::get_if<FileTimestamp>(&stamp))
+        return *time;
+    return std::nullopt;
+}
+
+} // namespace
+
 WriteResult CoordinatedPageWriter::writePageNow(const QByteArray &bytes, const QString &path,
                                                 const std::optional<QByteArray> &expectedHash, bool force)
 {
     // Stat afresh on every call: nothing is cached between writes.
-    const FileResult<FileTimestamp> stamp = FileAttributes::modificationTime(path);
-    const std::optional<FileTimestamp> modified = std::holds_alternative<FileTimestamp>(stamp)
-        ? std::optional<FileTimestamp>(std::get<FileTimestamp>(stamp))
-        : std::nullopt;
+    const std::optional<FileTimestamp> modified = currentModificationTime(path);
 
     if (isLocked(path))
         return WriteResult::failed(SaveFailure::locked());
 
     const bool exists = FileAttributes::exists(path);
+    // The version whose content was compared; the replace goes ahead only while
+    // the file still is that version.
+    std::optional<FileIdentity> compared;
     if (!force) {
         if (!exists)
             return WriteResult::failed(SaveFailure::other(
                 QCoreApplication::translate("Tarvel", "The file no longer exists.")));
         if (expectedHash) {
+            const FileResult<FileIdentity> before = FileSystem::identity(path);
             const FileResult<QByteArray> disk = FileSystem::readAll(path);
             if (!std::holds_alternative<QByteArray>(disk))
                 return WriteResult::failed(SaveFailure::permission());
             if (hash(std::get<QByteArray>(disk)) != *expectedHash)
                 return WriteResult::conflict(modified);
+            const FileResult<FileIdentity> after = FileSystem::identity(path);
+            if (!std::holds_alternative<FileIdentity>(before) || !(before == after))
+                return WriteResult::conflict(currentModificationTime(path));
+            compared = std::get<FileIdentity>(after);
         }
     }
 
@@ -100,7 +117,18 @@ WriteResult CoordinatedPageWriter::writePageNow(const QByteArray &bytes, const Q
             return WriteResult::failed(failureFor(*denied));
     }
 
-    if (const std::optional<FileError> failure = FileSystem::writeAtomically(path, bytes)) {
+    std::optional<FileError> failure;
+    if (compared) {
+        const FileResult<FileSystem::ReplaceOutcome> outcome
+            = FileSystem::writeAtomicallyIfUnchanged(path, bytes, *compared);
+        if (const auto *error = std::get_if<FileError>(&outcome))
+            failure = *error;
+        else if (std::get<FileSystem::ReplaceOutcome>(outcome) == FileSystem::ReplaceOutcome::targetChanged)
+            return WriteResult::conflict(currentModificationTime(path));
+    } else {
+        failure = FileSystem::writeAtomically(path, bytes);
+    }
+    if (failure) {
         if (FileAttributes::isImmutable(path))
             return WriteResult::failed(SaveFailure::locked());
         return WriteResult::failed(failureFor(*failure));

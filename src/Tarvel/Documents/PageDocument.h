@@ -161,7 +161,8 @@ private:
     void showNotice(const State &notice);
     std::optional<FileError> copyDiskVersion(const QByteArray &diskBytes, const QString &pagePath,
                                              const QDateTime &date);
-    void keepDiskVersionThenWrite(const QByteArray &diskBytes, Done done);
+    // Takes the disk bytes by value: callers pass conflictDisk, which this clears.
+    void keepDiskVersionThenWrite(QByteArray diskBytes, Done done);
 
     Environment m_environment;
     QString m_pageID;

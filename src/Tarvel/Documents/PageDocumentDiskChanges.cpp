@@ -70,6 +70,13 @@ void PageDocument::movedOnDisk(const QString &pageID, const QUrl &fileURL, const
 {
     setPageID(pageID);
     setFileURL(fileURL);
+    // The new file holds the base: a check that ran on the tree from before the move
+    // may have marked the page deleted, which must not stop it saving.
+    if (m_state.kind == State::Kind::deleted) {
+        setState(restingState());
+        if (m_state.kind == State::Kind::unsaved)
+            scheduleAutosave();
+    }
     if (m_bytes != m_baseBytes)
         return;
     switch (m_state.kind) {
@@ -136,15 +143,16 @@ QFuture<void> PageDocument::replaceDiskVersionWithMine()
     return done.future();
 }
 
-void PageDocument::keepDiskVersionThenWrite(const QByteArray &diskBytes, Done done)
+void PageDocument::keepDiskVersionThenWrite(QByteArray diskBytes, Done done)
 {
     if (copyDiskVersion(diskBytes, m_fileURL.toLocalFile(), m_environment.clock->now())) {
         setState(State::failed(SaveFailure::other(QCoreApplication::translate(
             "Tarvel", "Tarvel couldn’t keep a copy of the disk version in the Trash, so nothing was replaced."))));
         return done();
     }
+    const QByteArray expected = sha256(diskBytes);
     setConflictDisk(std::nullopt);
-    write(sha256(diskBytes), true, std::move(done));
+    write(expected, true, std::move(done));
 }
 
 QString PageDocument::keptDiskVersionName(const QString &pageFileName, const QTime &localTime)

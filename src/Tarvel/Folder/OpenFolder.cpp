@@ -364,8 +364,10 @@ void OpenFolder::stop()
         disconnect(m_activationObserver);
         m_activationObserver = {};
     }
-    std::shared_ptr<DocumentationWorkspace> workspace = m_workspace;
-    whenFinished(QCoreApplication::instance(), workspace->stopWatching(), [workspace] {});
+    // Not waited for: the folder keeps its workspace, and the workspace's own
+    // teardown finishes the stop. A continuation holding the workspace would outlive
+    // the folder and could end it after the application, when nothing can run it.
+    m_workspace->stopWatching();
 }
 
 void OpenFolder::watchEvents()
@@ -798,11 +800,13 @@ void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree
         bool exists = false;
     };
     QList<std::shared_ptr<PageDocument>> candidates;
+    QList<QByteArray> baseHashes; // each candidate's base when its file is read
     QStringList paths;
     for (const auto &[pageID, document] : m_documents->documents()) {
         if (document->awaitingName() || document->isWriting())
             continue;
         candidates.append(document);
+        baseHashes.append(document->baseHash());
         paths.append(document->fileURL().toLocalFile());
     }
     QFuture<QList<DiskState>> read = runDetached([paths] {
@@ -818,24 +822,33 @@ void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree
         }
         return states;
     });
-    whenFinished(this, read, [this, tree, done, candidates](std::optional<QList<DiskState>> read) {
+    whenFinished(this, read, [this, tree, done, candidates, baseHashes](std::optional<QList<DiskState>> read) {
         const QList<DiskState> states = read.value_or(QList<DiskState>());
         if (states.size() != candidates.size()) {
             done();
             return;
         }
         QList<std::shared_ptr<PageDocument>> missing;
+        QList<QByteArray> missingBases;
         for (qsizetype index = 0; index < candidates.size(); ++index) {
-            if (!states[index].exists)
+            if (!states[index].exists) {
                 missing.append(candidates[index]);
+                missingBases.append(baseHashes[index]);
+            }
         }
-        auto finish = [this, tree, done, candidates, states, missing](QHash<PageDocument *, Move> moves) {
+        auto finish = [this, tree, done, candidates, baseHashes, states, missing,
+                       missingBases](QHash<PageDocument *, Move> moves) {
+            // A document that took a new base while its file was read (a save of its
+            // own, a reload) is newer than what was read: its findings are stale.
             for (qsizetype index = 0; index < candidates.size(); ++index) {
-                if (states[index].bytes)
+                if (states[index].bytes && candidates[index]->baseHash() == baseHashes[index])
                     candidates[index]->diskChanged(*states[index].bytes, states[index].modified);
             }
             QHash<QString, QString> pageMoves;
-            for (const std::shared_ptr<PageDocument> &document : missing) {
+            for (qsizetype index = 0; index < missing.size(); ++index) {
+                const std::shared_ptr<PageDocument> &document = missing[index];
+                if (document->baseHash() != missingBases[index] || document->isWriting())
+                    continue;
                 const auto move = moves.constFind(document.get());
                 if (move != moves.cend()) {
                     pageMoves.insert(document->pageID(), move->pageID);
@@ -894,13 +907,14 @@ void OpenFolder::findMovedDocuments(const QList<std::shared_ptr<PageDocument>> &
         return result;
     });
     const QUrl root = m_url;
-    whenFinished(this, digests, [missing, tree, root, done](std::optional<QList<Digest>> digests) {
+    whenFinished(this, digests, [missing, tree, root, done](std::optional<QList<Digest>> read) {
+        const QList<Digest> digests = read.value_or(QList<Digest>());
         QHash<PageDocument *, Move> moves;
         QSet<QString> taken; // one file becomes the new place of at most one document
         for (const std::shared_ptr<PageDocument> &document : missing) {
             const Digest *match = nullptr;
             int matches = 0;
-            for (const Digest &digest : digests.value_or(QList<Digest>())) {
+            for (const Digest &digest : digests) {
                 if (digest.hash == document->baseHash()) {
                     ++matches;
                     match = &digest;

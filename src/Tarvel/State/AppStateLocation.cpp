@@ -27,4 +27,12 @@ StateWriteResult writeStateFile(const QString &path, const QByteArray &bytes)
     return StateWriteResult::written;
 }
 
+std::optional<QByteArray> readStateFile(const QString &path)
+{
+    RegularFileRead read = FileSystem::readRegularFile(path, maxStateFileBytes);
+    if (!read.isOk())
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
 } // namespace Tarvel

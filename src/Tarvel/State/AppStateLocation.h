@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace Tarvel {
 
 // The state folder of this computer: the user's application data folder followed by
@@ -32,5 +34,12 @@ enum class StateWriteResult { written, notEncodable, folderNotCreated, notWritte
 // atomically. A folder that cannot be created is not fatal by itself: the write is
 // still tried (it may exist after all) and reports its own failure.
 StateWriteResult writeStateFile(const QString &path, const QByteArray &bytes);
+
+// The largest state file read; a bigger one reads as absent.
+inline constexpr qint64 maxStateFileBytes = 16 << 20;
+
+// The bytes of a state file, or nothing when it is missing, unreadable, not a
+// regular file (a FIFO there never blocks the read) or larger than maxStateFileBytes.
+std::optional<QByteArray> readStateFile(const QString &path);
 
 } // namespace Tarvel

@@ -136,10 +136,10 @@ SessionFile SessionFile::load(const QByteArray &bytes)
 
 SessionFile SessionFile::read(const AppStateLocation &location)
 {
-    const auto bytes = FileSystem::readAll(location.filePath(AppStateLocation::sessionFileName));
-    if (!std::holds_alternative<QByteArray>(bytes))
+    const std::optional<QByteArray> bytes = readStateFile(location.filePath(AppStateLocation::sessionFileName));
+    if (!bytes)
         return SessionFile{};
-    return load(std::get<QByteArray>(bytes));
+    return load(*bytes);
 }
 
 StateWriteResult SessionFile::write(const AppStateLocation &location, const QList<WindowState> &windows)

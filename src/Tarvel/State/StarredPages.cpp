@@ -43,10 +43,10 @@ StarredPages::StarredPages(std::optional<QString> file, QObject *parent)
 {
     if (!m_file)
         return;
-    const auto bytes = FileSystem::readAll(*m_file);
-    if (!std::holds_alternative<QByteArray>(bytes))
+    const std::optional<QByteArray> bytes = readStateFile(*m_file);
+    if (!bytes)
         return;
-    if (auto pages = fromJson(std::get<QByteArray>(bytes)))
+    if (auto pages = fromJson(*bytes))
         m_pagesByFolder = std::move(*pages);
 }
 

@@ -25,10 +25,10 @@ TableWidths::TableWidths(std::optional<QString> file)
 {
     if (!m_file)
         return;
-    const auto bytes = FileSystem::readAll(*m_file);
-    if (!std::holds_alternative<QByteArray>(bytes))
+    const std::optional<QByteArray> bytes = readStateFile(*m_file);
+    if (!bytes)
         return;
-    if (auto tables = fromJson(std::get<QByteArray>(bytes)))
+    if (auto tables = fromJson(*bytes))
         m_tablesByFolder = std::move(*tables);
 }
 

@@ -25,7 +25,7 @@ QStringList names(const QList<CommandInfo> &entries)
     return result;
 }
 
-// One line per entry: menu, id, list title, glyphs, portable text, key hint, feature, system.
+// One line per entry: menu, id, list title, shortcut text, portable text, key hint, feature, system.
 QByteArray catalogTable()
 {
     QByteArray out;

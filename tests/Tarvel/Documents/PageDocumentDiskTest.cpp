@@ -114,6 +114,29 @@ TEST_F(DiskChanges, MovedPageWithEditsKeepsItsState)
     EXPECT_EQ(document->pageID(), QStringLiteral("b.md"));
 }
 
+// A check on the tree from before a rename marks the page deleted; the move found
+// by the next check brings it back.
+TEST_F(DiskChanges, DeletedPageFoundUnderANewNameTakesBackItsState)
+{
+    const QUrl moved = QUrl::fromLocalFile(QStringLiteral("/pages/guides/page.md"));
+    auto clean = makeDocument("base");
+    clean->setState(State::deleted());
+    clean->movedOnDisk(QStringLiteral("guides/page.md"), moved, QStringLiteral("Guides"));
+    EXPECT_EQ(clean->state(), State::moved(QStringLiteral("Guides")));
+
+    auto edited = makeDocument("base");
+    type(*edited, "!");
+    edited->cancelAutosaveTask();
+    edited->setState(State::deleted());
+    edited->movedOnDisk(QStringLiteral("guides/page.md"), moved, QStringLiteral("Guides"));
+    EXPECT_EQ(edited->state(), State::unsaved());
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_EQ(writer->writes.size(), 1u);
+    EXPECT_EQ(writer->writes[0].url, moved);
+    EXPECT_EQ(writer->writes[0].bytes, "base!");
+    EXPECT_EQ(writer->writes[0].expectedHash, CoordinatedPageWriter::hash("base"));
+}
+
 TEST_F(DiskChanges, ReloadDiscardsEditsWithoutANotice)
 {
     auto document = makeDocument("base");
@@ -234,6 +257,31 @@ TEST_F(DocumentOnDisk, KeepsTheDiskVersionInTheTrashThenWritesMine)
     EXPECT_EQ(document->state(), State::saved());
     EXPECT_EQ(document->conflictDisk(), std::nullopt);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("intro.md")});
+}
+
+TEST_F(DocumentOnDisk, ReplacingMineExpectsExactlyTheVersionThatWentToTheTrash)
+{
+    writer = std::make_shared<FakePageWriter>();
+    auto document = std::make_shared<PageDocument>(QStringLiteral("intro.md"), QUrl::fromLocalFile(path), "base\n",
+                                                   environment());
+    type(*document, "mine\n");
+    const QByteArray theirs = QByteArray("theirs\n").repeated(512);
+    ASSERT_EQ(FileSystem::writeAtomically(path, theirs), std::nullopt);
+    // A copy of its own, as when the folder's check has let go of what it read: the
+    // document then holds the only reference to the disk bytes.
+    document->diskChanged(QByteArray(theirs.constData(), theirs.size()), stamp);
+    ASSERT_EQ(document->conflictDisk(), theirs);
+
+    QFuture<void> replaced = document->replaceDiskVersionWithMine();
+    drainEvents();
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(trashed[0].second, theirs);
+    ASSERT_EQ(writer->writes.size(), 1u);
+    EXPECT_EQ(writer->writes[0].bytes, "base\nmine\n");
+    EXPECT_EQ(writer->writes[0].expectedHash, CoordinatedPageWriter::hash(theirs));
+    writer->completeSaved();
+    EXPECT_TRUE(replaced.isFinished());
+    EXPECT_EQ(document->state(), State::saved());
 }
 
 TEST_F(DocumentOnDisk, FileChangedAgainAfterKeepingIsANewConflict)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -114,7 +115,7 @@ protected:
         const auto *tree = std::get_if<DocumentationTree>(&result);
         ASSERT_NE(tree, nullptr);
         OpenFolderServices services;
-        services.documents = {std::make_shared<CoordinatedPageWriter>(), &clock, &scheduler,
+        services.documents = {writer, &clock, &scheduler,
                               [](const QString &) { return std::optional<FileError>(); }};
         services.scheduler = &scheduler;
         folder = std::make_unique<OpenFolder>(DocumentationID{QUuid::createUuid()},
@@ -135,6 +136,7 @@ protected:
     }
 
     QTemporaryDir root;
+    std::shared_ptr<PageWriting> writer = std::make_shared<CoordinatedPageWriter>();
     ManualClock clock;
     ManualScheduler scheduler{clock};
     std::shared_ptr<DocumentationWorkspace> workspace;
@@ -480,6 +482,78 @@ TEST_F(OpenFolderScenario, OutsideEditDuringAPageOperation_IsAnnouncedButLeavesD
     folder->operations -= 1;
     ASSERT_TRUE(waitFor(folder->refreshTree(), patience));
     EXPECT_TRUE(folder->tree().fileTable().contains(QStringLiteral("added.md")));
+}
+
+TEST_F(OpenFolderScenario, OpenPageRenamedWhileACheckRunsOnTheOldTree_KeepsSavingUnderItsNewName)
+{
+    openFolder(false);
+    std::shared_ptr<PageDocument> document = openPage(QStringLiteral("guide/setup.md"));
+    document->replace(document->bytes().size(), document->bytes().size(), "Typed before.\n",
+                      QStringLiteral("Typing"), true);
+    ASSERT_TRUE(QFile::rename(path("guide/setup.md"), path("guide/installing.md")));
+
+    // The check of the files-changed event searches the tree from before the rename.
+    ASSERT_TRUE(waitFor(folder->handleFolderChange(std::nullopt), patience));
+    ASSERT_EQ(document->state(), PageDocumentState::deleted());
+
+    // The tree event that follows finds the page under its new name.
+    QFuture<TreeScanner::ScanResult> scan = workspace->scan();
+    ASSERT_TRUE(waitFor(scan));
+    const TreeScanner::ScanResult scanned = scan.result();
+    const auto *tree = std::get_if<DocumentationTree>(&scanned);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(waitFor(folder->handleFolderChange(*tree), patience));
+    EXPECT_EQ(folder->documents().document(QStringLiteral("guide/installing.md")), document);
+    EXPECT_EQ(document->state(), PageDocumentState::unsaved());
+
+    document->replace(document->bytes().size(), document->bytes().size(), "Typed after.\n",
+                      QStringLiteral("Typing"), true);
+    scheduler.advance(PageDocument::autosaveDelay);
+    EXPECT_TRUE(waitUntil([&] { return readFile(path("guide/installing.md")) == document->bytes(); }, patience));
+    EXPECT_EQ(document->bytes(), "# Setup\n\nInstall it.\nTyped before.\nTyped after.\n");
+    EXPECT_FALSE(QFile::exists(path("guide/setup.md"))) << "a deleted page is never recreated by typing";
+}
+
+TEST_F(OpenFolderScenario, SaveEndingWhileACheckReads_KeepsTheSavedText)
+{
+    auto fake = std::make_shared<Testing::FakePageWriter>();
+    writer = fake;
+    // Large enough that the check is still reading when the save has ended.
+    const QByteArray disk = "# Big\n\n" + QByteArray(8 << 20, 'x') + '\n';
+    writeFile(path("big.md"), disk);
+    fake->files[path("big.md")] = disk;
+    openFolder(false);
+    std::shared_ptr<PageDocument> document = openPage(QStringLiteral("big.md"));
+    document->replace(disk.size(), disk.size(), "Saved.\n", QStringLiteral("Typing"), true);
+    const QByteArray mine = document->bytes();
+
+    QFuture<void> check = folder->handleFolderChange(std::nullopt);
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_TRUE(fake->hasPendingWrite());
+    fake->completeSaved();
+    ASSERT_TRUE(waitFor(check, patience));
+
+    EXPECT_EQ(document->bytes(), mine) << "the editor keeps the text it saved";
+    EXPECT_EQ(document->baseBytes(), mine);
+    EXPECT_EQ(document->state(), PageDocumentState::rest());
+}
+
+// An application that stops its folder and quits at once, with the open folder
+// released before or after the application object.
+TEST(OpenFolderQuit, StoppedFolderThenQuitAtOnce_EndsCleanly)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString program = QFileInfo(self).absolutePath() + QStringLiteral("/OpenFolderQuitChild");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    QTemporaryDir root;
+    writeFile(root.filePath(QStringLiteral("intro.md")), "# Intro\n");
+    for (const char *holder : {"main", "application"}) {
+        QProcess child;
+        child.start(program, {root.path(), QString::fromLatin1(holder)});
+        ASSERT_TRUE(child.waitForFinished(30000)) << holder;
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << holder << ": " << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << holder;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Tarvel/State/JsonSettingsFormat.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -176,6 +177,43 @@ TEST_F(AppSettingsTest, WrittenValuesKeepTheirTypesInTheFile)
     const AppSettings settings(defaults.get(), domain);
     EXPECT_TRUE(settings.codeLineNumbers());
     EXPECT_EQ(settings.language(), AppSettings::Language::en);
+}
+
+TEST_F(AppSettingsTest, DamagedFileIsKeptAsideBeforeTheFirstChangeRewritesIt)
+{
+    // One byte lost: the closing brace.
+    const QByteArray damaged = "{\n  \"appearance\" : \"dark\",\n  \"codeLineNumbers\" : true\n";
+    writeFile(damaged);
+    {
+        auto defaults = openSettingsFile(path());
+        AppSettings settings(defaults.get(), domain);
+        EXPECT_EQ(settings.appearance(), AppSettings::Appearance::system);
+        settings.setScrollTogether(false);
+    }
+    EXPECT_EQ(fileContents(path() + QStringLiteral(".damaged")), damaged);
+    EXPECT_EQ(fileContents(path()), "{\n  \"scrollTogether\" : false\n}\n");
+
+    // Opening the same damaged file again keeps no second copy; another damaged
+    // version never replaces the first one kept.
+    writeFile(damaged);
+    openSettingsFile(path());
+    writeFile("{\"appearance\":");
+    openSettingsFile(path());
+    const QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("Tarvel.json.*")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("Tarvel.json.damaged"), QStringLiteral("Tarvel.json.damaged-2")}));
+    EXPECT_EQ(fileContents(path() + QStringLiteral(".damaged")), damaged);
+    EXPECT_EQ(fileContents(path() + QStringLiteral(".damaged-2")), "{\"appearance\":");
+}
+
+TEST_F(AppSettingsTest, ReadableFileIsLeftAlone)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray(R"({"appearance":"dark"})")}) {
+        writeFile(bytes);
+        auto defaults = openSettingsFile(path());
+        EXPECT_EQ(AppSettings(defaults.get(), domain).appearance(),
+                  bytes.isEmpty() ? AppSettings::Appearance::system : AppSettings::Appearance::dark);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Tarvel.json")});
+    }
 }
 
 TEST_F(AppSettingsTest, ChoosingSystemLanguageRemovesTheKey)

@@ -1,0 +1,93 @@
+#include "Tarvel/Commands/CommandCatalog.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeySequence>
+#include <QMetaEnum>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+
+namespace {
+
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "TestAppShortcuts";
+    static char *argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+QKeySequence sequence(const KeyboardShortcut &shortcut)
+{
+    return QKeySequence::fromString(shortcut.portableText(), QKeySequence::PortableText);
+}
+
+// Commands that are the platform's own action for a standard key may take its keys.
+const QHash<QString, QKeySequence::StandardKey> standardActions{
+    {QStringLiteral("settings"), QKeySequence::Preferences}, {QStringLiteral("quit"), QKeySequence::Quit},
+    {QStringLiteral("newPage"), QKeySequence::New},          {QStringLiteral("newTab"), QKeySequence::AddTab},
+    {QStringLiteral("openFolder"), QKeySequence::Open},      {QStringLiteral("close"), QKeySequence::Close},
+    {QStringLiteral("save"), QKeySequence::Save},            {QStringLiteral("print"), QKeySequence::Print},
+    {QStringLiteral("undo"), QKeySequence::Undo},            {QStringLiteral("redo"), QKeySequence::Redo},
+    {QStringLiteral("cut"), QKeySequence::Cut},              {QStringLiteral("copy"), QKeySequence::Copy},
+    {QStringLiteral("paste"), QKeySequence::Paste},          {QStringLiteral("selectAll"), QKeySequence::SelectAll},
+    {QStringLiteral("find"), QKeySequence::Find},            {QStringLiteral("findNext"), QKeySequence::FindNext},
+    {QStringLiteral("findPrevious"), QKeySequence::FindPrevious},
+    {QStringLiteral("findAndReplace"), QKeySequence::Replace},
+    {QStringLiteral("zoomIn"), QKeySequence::ZoomIn},        {QStringLiteral("zoomOut"), QKeySequence::ZoomOut},
+    {QStringLiteral("bold"), QKeySequence::Bold},            {QStringLiteral("italic"), QKeySequence::Italic},
+    {QStringLiteral("nextTab"), QKeySequence::NextChild},    {QStringLiteral("previousTab"), QKeySequence::PreviousChild},
+    {QStringLiteral("fullScreen"), QKeySequence::FullScreen}, {QStringLiteral("back"), QKeySequence::Back},
+    {QStringLiteral("forward"), QKeySequence::Forward},
+};
+
+} // namespace
+
+// Every binding of every standard key of the running platform, against every catalog
+// shortcut: a command takes a standard key's sequence only when it is that action.
+TEST(CommandShortcuts, KeepClearOfEveryStandardKeyOfThePlatform)
+{
+    ensureGuiApplication();
+    const QMetaEnum standardKeys = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    ASSERT_GT(standardKeys.keyCount(), 60);
+    int bindings = 0;
+    for (int index = 0; index < standardKeys.keyCount(); ++index) {
+        const auto standardKey = QKeySequence::StandardKey(standardKeys.value(index));
+        for (const QKeySequence &binding : QKeySequence::keyBindings(standardKey)) {
+            ++bindings;
+            for (const CommandInfo &info : allCommands()) {
+                if (!info.shortcut || sequence(*info.shortcut) != binding)
+                    continue;
+                const auto own = standardActions.constFind(info.id.name());
+                EXPECT_TRUE(own != standardActions.cend() && *own == standardKey)
+                    << info.id.name().toStdString() << " takes " << binding.toString().toStdString()
+                    << ", the platform's " << standardKeys.key(index);
+            }
+        }
+    }
+    EXPECT_GT(bindings, 60) << "the platform lists its standard keys";
+}
+
+// What the user reads is the platform's native text of the key sequence.
+TEST(CommandShortcuts, TextsAreTheNativeTextOfTheirKeySequences)
+{
+    ensureGuiApplication();
+    int shortcuts = 0;
+    for (const CommandInfo &info : allCommands()) {
+        if (!info.shortcut)
+            continue;
+        ++shortcuts;
+        const QKeySequence keys = sequence(*info.shortcut);
+        ASSERT_EQ(keys.count(), 1) << info.id.name().toStdString();
+        EXPECT_NE(keys[0].key(), Qt::Key_unknown) << info.id.name().toStdString();
+        EXPECT_EQ(info.shortcutText(), keys.toString(QKeySequence::NativeText)) << info.id.name().toStdString();
+    }
+    EXPECT_GT(shortcuts, 50);
+    EXPECT_EQ(commandInfo(CommandID::pasteAndMatchStyle).shortcutText(), QStringLiteral("Ctrl+Alt+Shift+V"));
+}
