@@ -27,7 +27,13 @@ std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QB
 {
     if (!containsAllWords(blocks.folded, words))
         return std::nullopt;
-    for (qsizetype i = 0; i < blocks.blockCount(); ++i) {
+    // No block before the one holding the first word's first occurrence can hold it
+    // (the 0 byte after each block keeps a word inside one).
+    const qsizetype firstAt = QByteArrayView(blocks.folded).indexOf(words.first());
+    const qsizetype firstBlock =
+        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
+        - blocks.foldedStarts.begin() - 1;
+    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
         const QByteArrayView block = blocks.foldedBlock(i);
         if (containsAllWords(block, words)) {
             index = i;
