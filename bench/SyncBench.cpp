@@ -1,5 +1,6 @@
 // Block merge of generated pages of 1,000, 5,000 and 10,000 blocks: time per build and
-// peak heap of one build. With --write-pages=DIR the program instead writes the same
+// peak heap of one build, next to `git merge-file` on the same three files (skipped
+// when git is missing), with their ratio per size. With --write-pages=DIR the program instead writes the same
 // pages to DIR/<blocks>/{base,disk,mine}.md for comparison with line-based tools.
 
 #include "Sync/BlockMerge.h"
@@ -8,11 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <malloc.h>
 #include <string>
 #include <sys/resource.h>
@@ -242,6 +247,36 @@ void BM_CutIntoUnits(benchmark::State &state)
     state.counters["blocks"] = double(state.range(0));
 }
 
+// The same three versions merged line by line by git, one process per merge.
+void BM_GitMergeFile(benchmark::State &state)
+{
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (git.isEmpty()) {
+        state.SkipWithError("git is not installed");
+        return;
+    }
+    QTemporaryDir folder;
+    const Pages pages = generatedPages(int(state.range(0)));
+    const std::pair<const char *, const QByteArray *> files[] = {
+        {"base.md", &pages.base}, {"disk.md", &pages.disk}, {"mine.md", &pages.mine}};
+    for (const auto &[name, bytes] : files) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size()) {
+            state.SkipWithError("cannot write the pages");
+            return;
+        }
+    }
+    const QStringList arguments{QStringLiteral("merge-file"), QStringLiteral("-p"), folder.filePath(QStringLiteral("mine.md")),
+                                folder.filePath(QStringLiteral("base.md")), folder.filePath(QStringLiteral("disk.md"))};
+    for (auto _ : state) {
+        QProcess process;
+        process.start(git, arguments);
+        process.waitForFinished(-1);
+        benchmark::DoNotOptimize(process.readAllStandardOutput().size());
+    }
+    state.counters["blocks"] = double(state.range(0));
+}
+
 bool writePages(const QString &folder)
 {
     for (int blocks : sizes()) {
@@ -264,6 +299,42 @@ bool writePages(const QString &folder)
 
 BENCHMARK(BM_BlockMergeBuild)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutIntoUnits)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GitMergeFile)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Prints the usual table, then the block merge's time over git's per size.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            m_times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto &[size, times] : m_times) {
+            const auto merge = times.find("BM_BlockMergeBuild");
+            const auto git = times.find("BM_GitMergeFile");
+            if (merge != times.end() && git != times.end() && git->second > 0)
+                std::printf("%s blocks: block merge %.2f ms, git merge-file %.2f ms, ratio %.2f\n", size.c_str(),
+                            merge->second, git->second, merge->second / git->second);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> m_times;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -281,7 +352,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

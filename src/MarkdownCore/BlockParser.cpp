@@ -544,6 +544,10 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
         const MarkdownNode document = tree.root();
         if (m_countsMarkers)
             countMarkers(document, markers);
+        qsizetype topLevel = 0;
+        for (MarkdownNode node = document.firstChild(); node; node = node.next())
+            ++topLevel;
+        pending.reserve(pending.size() + topLevel + 1); // and the sentinel below
         for (MarkdownNode node = document.firstChild(); node; node = node.next()) {
             bool ok = false;
             MarkdownBlock block = convertTree(node, ok);
@@ -569,7 +573,7 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
     // Text between blocks becomes gap blocks; the sentinel sends the tail through too.
     pending.append(MarkdownBlock(-1, Kind::plain(Tag::unknown), {byteCount, byteCount}));
     QList<MarkdownBlock> withGaps;
-    withGaps.reserve(pending.size());
+    withGaps.reserve(2 * pending.size()); // a gap may precede every block
     qsizetype position = m_bodyStart;
     for (MarkdownBlock &block : pending) {
         if (position < block.range.start)

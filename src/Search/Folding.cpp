@@ -1,5 +1,7 @@
 #include "Search/Folding.h"
 
+#include <algorithm>
+
 namespace Tarvel::Search {
 
 namespace {
@@ -29,6 +31,10 @@ QString foldWidth(const QString &text)
 
 QString fold(const QString &text)
 {
+    // ASCII has no wide forms, decompositions or marks: folding lowers its letters.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
     const QString decomposed = foldWidth(text).normalized(QString::NormalizationForm_D);
     QString stripped;
     stripped.reserve(decomposed.size());

@@ -5,6 +5,7 @@
 #include "Platform/Utf8.h"
 #include "Search/Folding.h"
 #include "Search/TextMatching_p.h"
+#include "Search/TrigramIndex_p.h"
 #include "Platform/RelativePaths.h"
 
 #include <algorithm>
@@ -21,7 +22,13 @@ std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QB
 {
     if (!containsAllWords(blocks.folded, words))
         return std::nullopt;
-    for (qsizetype i = 0; i < blocks.blockCount(); ++i) {
+    // No block before the one holding the first word's first occurrence can hold it
+    // (the 0 byte after each block keeps a word inside one).
+    const qsizetype firstAt = QByteArrayView(blocks.folded).indexOf(words.first());
+    const qsizetype firstBlock =
+        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
+        - blocks.foldedStarts.begin() - 1;
+    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
         const QByteArrayView block = blocks.foldedBlock(i);
         if (containsAllWords(block, words)) {
             index = i;
@@ -83,11 +90,22 @@ SearchIndex::Indexed SearchIndex::indexed(PageEntry entry, qsizetype packLimit)
 
 void SearchIndex::State::update(const QList<PageEntry> &entries)
 {
-    if (entries.isEmpty())
-        return;
+    QList<Indexed> pages;
+    pages.reserve(entries.size());
     for (const PageEntry &entry : entries)
-        m_entries.insert_or_assign(entry.id, indexed(entry));
-    rebuildOrder();
+        pages.append(indexed(entry));
+    updateIndexed(std::move(pages));
+}
+
+void SearchIndex::State::updateIndexed(QList<Indexed> pages)
+{
+    if (pages.isEmpty())
+        return;
+    for (Indexed &page : pages) {
+        const QString id = page.entry.id;
+        m_entries.insert_or_assign(id, std::move(page));
+    }
+    m_stale = true;
     ++m_version;
 }
 
@@ -97,7 +115,7 @@ void SearchIndex::State::remove(const QStringList &ids)
     for (const QString &id : ids)
         removed |= m_entries.erase(id) > 0;
     if (removed) {
-        rebuildOrder();
+        m_stale = true;
         ++m_version;
     }
 }
@@ -112,8 +130,23 @@ void SearchIndex::State::retain(const QSet<QString> &ids)
     remove(gone);
 }
 
+const QStringList &SearchIndex::State::order() const
+{
+    refresh();
+    return m_order;
+}
+
 void SearchIndex::State::rebuildOrder()
 {
+    m_stale = true;
+    refresh();
+}
+
+void SearchIndex::State::refresh() const
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
     QList<const Indexed *> pages;
     pages.reserve(qsizetype(m_entries.size()));
     for (const auto &[id, page] : m_entries)
@@ -123,8 +156,22 @@ void SearchIndex::State::rebuildOrder()
     });
     m_order.clear();
     m_order.reserve(pages.size());
-    for (const Indexed *page : pages)
+    std::vector<QList<QByteArrayView>> texts;
+    texts.reserve(size_t(pages.size()));
+    for (const Indexed *page : pages) {
         m_order.append(page->entry.id);
+        QList<QByteArrayView> &pageTexts = texts.emplace_back();
+        pageTexts.reserve(page->headings.size() + 3);
+        pageTexts.append(page->title.bytes);
+        pageTexts.append(page->fileName.bytes);
+        for (const Folded &heading : page->headings)
+            pageTexts.append(heading.bytes);
+        pageTexts.append(page->blocks.folded);
+    }
+    m_pages.assign(pages.begin(), pages.end());
+    auto trigrams = std::make_shared<TrigramIndex>();
+    trigrams->build(texts);
+    m_trigrams = std::move(trigrams);
 }
 
 std::optional<PageEntry> SearchIndex::State::entry(const QString &id) const
@@ -146,15 +193,16 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     if (words.isEmpty())
         return SearchResults{};
     const QList<QByteArray> bytes = utf8Words(words);
+    refresh();
+    const std::optional<std::vector<std::uint32_t>> candidates = m_trigrams->candidates(bytes);
+    const qsizetype candidateCount = candidates ? qsizetype(candidates->size()) : qsizetype(m_pages.size());
 
     QList<Match> pageMatches, headingMatches, textMatches;
-    for (qsizetype position = 0; position < m_order.size(); ++position) {
-        if (position % cancellationStride == 0 && cancel.isCancelled())
+    for (qsizetype candidate = 0; candidate < candidateCount; ++candidate) {
+        if (candidate % cancellationStride == 0 && cancel.isCancelled())
             return std::nullopt;
-        const auto it = m_entries.find(m_order[position]);
-        if (it == m_entries.end())
-            continue;
-        const Indexed &page = it->second;
+        const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
+        const Indexed &page = *m_pages[size_t(position)];
         if (auto score = byteMatchScore(page.title.bytes, bytes))
             pageMatches.append({*score, position, page.entry.id, 0, false});
         else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
@@ -203,10 +251,14 @@ std::optional<QHash<QString, FilterMatch>> SearchIndex::State::filter(const QStr
     if (words.isEmpty())
         return matches;
     const QList<QByteArray> bytes = utf8Words(words);
-    qsizetype counted = 0;
-    for (const auto &[id, page] : m_entries) {
-        if (counted++ % cancellationStride == 0 && cancel.isCancelled())
+    refresh();
+    const std::optional<std::vector<std::uint32_t>> candidates = m_trigrams->candidates(bytes);
+    const qsizetype candidateCount = candidates ? qsizetype(candidates->size()) : qsizetype(m_pages.size());
+    for (qsizetype candidate = 0; candidate < candidateCount; ++candidate) {
+        if (candidate % cancellationStride == 0 && cancel.isCancelled())
             return std::nullopt;
+        const Indexed &page = *m_pages[size_t(candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate)];
+        const QString &id = page.entry.id;
         if (containsAllWords(page.title.bytes, bytes)) {
             matches.insert(id, FilterMatch::title);
             continue;
@@ -243,6 +295,11 @@ QFuture<qint64> SearchIndex::count() const
 QFuture<void> SearchIndex::update(QList<PageEntry> entries)
 {
     return m_executor->run([state = m_state, entries = std::move(entries)] { state->update(entries); });
+}
+
+QFuture<void> SearchIndex::updateIndexed(QList<Indexed> pages)
+{
+    return m_executor->run([state = m_state, pages = std::move(pages)]() mutable { state->updateIndexed(std::move(pages)); });
 }
 
 QFuture<void> SearchIndex::remove(QStringList ids)

@@ -15,14 +15,20 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tarvel {
 
 class SerialExecutor;
 
+namespace Search {
+class TrigramIndex;
+}
+
 // The in-memory index of one folder's pages: folded titles, file names, headings
-// and packed readable text, answered by byte searches. Every operation runs on the
-// index's own serial executor; a cancelled query gives none.
+// and packed readable text, answered by byte searches of the pages whose trigrams
+// hold every word. Every operation runs on the index's own serial executor; a
+// cancelled query gives none.
 class SearchIndex
 {
 public:
@@ -41,9 +47,11 @@ public:
     public:
         qint64 version() const { return m_version; }
         qint64 count() const { return qint64(m_entries.size()); }
-        const QStringList &order() const { return m_order; }
+        const QStringList &order() const;
 
         void update(const QList<PageEntry> &entries);
+        // Pages prepared with indexed(), as workers can do it in parallel.
+        void updateIndexed(QList<Indexed> pages);
         void remove(const QStringList &ids);
         void retain(const QSet<QString> &ids);
         void rebuildOrder();
@@ -52,8 +60,15 @@ public:
         std::optional<QHash<QString, FilterMatch>> filter(const QString &query, const CancelToken &cancel) const;
 
     private:
+        // The page order, the pages in that order and their trigrams follow the
+        // entries on the first read after a change, so a run of updates sorts once.
+        void refresh() const;
+
         std::map<QString, Indexed> m_entries;
-        QStringList m_order;
+        mutable QStringList m_order;
+        mutable std::vector<const Indexed *> m_pages; // in m_order
+        mutable std::shared_ptr<const Search::TrigramIndex> m_trigrams;
+        mutable bool m_stale = true;
         qint64 m_version = 0;
     };
 
@@ -67,6 +82,7 @@ public:
     QFuture<qint64> version() const;
     QFuture<qint64> count() const;
     QFuture<void> update(QList<PageEntry> entries);
+    QFuture<void> updateIndexed(QList<Indexed> pages);
     QFuture<void> remove(QStringList ids);
     QFuture<void> retain(QSet<QString> ids);
     QFuture<void> rebuildOrder();

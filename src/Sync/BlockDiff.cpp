@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace Tarvel::BlockDiff {
 
@@ -127,9 +129,110 @@ Walk walk(const std::vector<int> &base, const std::vector<int> &side, qsizetype 
     return result;
 }
 
+
+// The same walk found in O((n + m)·D) time for D unmatched units. Edit distances of
+// suffix pairs never fall when both suffixes grow by one unit, so "the suffixes from
+// (i, j) differ by at most d units" holds exactly for i >= reach[d][i - j], the
+// furthest point toward the start that a reverse search with d steps reaches on that
+// diagonal. The forward walk then asks at each mismatch whether skipping the side unit
+// keeps it on a shortest way, which is the table's decision. Gives nothing when the
+// reaches would need more than maximumEntries values.
+std::optional<std::vector<IndexHunk>> reachWalk(const std::vector<int> &base, const std::vector<int> &side,
+                                                qsizetype prefix, qsizetype maximumEntries)
+{
+    const qsizetype n = qsizetype(base.size()) - prefix;
+    const qsizetype m = qsizetype(side.size()) - prefix;
+    const int *a = base.data() + prefix;
+    const int *b = side.data() + prefix;
+    const qsizetype delta = n - m;
+    constexpr qsizetype unreachable = std::numeric_limits<qsizetype>::max();
+
+    // reach[first[d] + (k - (delta - d)) / 2] for the diagonals k = delta - d, delta - d + 2, …, delta + d.
+    std::vector<qsizetype> reach;
+    std::vector<qsizetype> first;
+    auto at = [&](qsizetype d, qsizetype k) -> qsizetype {
+        if (d < 0 || k < delta - d || k > delta + d)
+            return unreachable;
+        return reach[size_t(first[size_t(d)] + (k - (delta - d)) / 2)];
+    };
+    qsizetype distance = -1;
+    for (qsizetype d = 0; distance < 0; ++d) {
+        if (qsizetype(reach.size()) + d + 1 > maximumEntries)
+            return std::nullopt;
+        first.push_back(qsizetype(reach.size()));
+        for (qsizetype k = delta - d; k <= delta + d; k += 2) {
+            qsizetype i = unreachable;
+            if (d == 0) {
+                i = n;
+            } else {
+                // One base unit more (from diagonal k + 1) or one side unit more (from k - 1).
+                const qsizetype fromAbove = at(d - 1, k + 1);
+                if (fromAbove != unreachable && fromAbove - 1 >= 0)
+                    i = fromAbove - 1;
+                const qsizetype fromLeft = at(d - 1, k - 1);
+                if (fromLeft != unreachable && fromLeft - (k - 1) - 1 >= 0)
+                    i = std::min(i, fromLeft);
+            }
+            if (i != unreachable) {
+                qsizetype j = i - k;
+                while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
+                    --i;
+                    --j;
+                }
+                // A point of fewer steps on the same diagonal counts too.
+                i = std::min(i, at(d - 2, k));
+                if (k == 0 && i == 0)
+                    distance = d;
+            } else {
+                i = at(d - 2, k);
+            }
+            reach.push_back(i);
+        }
+    }
+
+    // The suffixes from (i, j) differ by at most d units.
+    auto within = [&](qsizetype i, qsizetype j, qsizetype d) {
+        const qsizetype r = at(d, i - j);
+        return r != unreachable && i >= r;
+    };
+    std::vector<IndexHunk> result;
+    bool open = false;
+    qsizetype openI = 0, openJ = 0;
+    qsizetype i = 0, j = 0, d = distance;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            if (open) {
+                result.push_back({prefix + openI, prefix + i, prefix + openJ, prefix + j});
+                open = false;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        if (!open) {
+            open = true;
+            openI = i;
+            openJ = j;
+        }
+        if (i == n || (j < m && within(i, j + 1, d - 1)))
+            ++j;
+        else
+            ++i;
+        --d;
+    }
+    if (open)
+        result.push_back({prefix + openI, prefix + n, prefix + openJ, prefix + m});
+    return result;
+}
+
 } // namespace
 
 std::vector<IndexHunk> hunks(const std::vector<int> &base, const std::vector<int> &side)
+{
+    return hunks(base, side, 0);
+}
+
+std::vector<IndexHunk> hunks(const std::vector<int> &base, const std::vector<int> &side, qsizetype reachBudget)
 {
     const qsizetype n = qsizetype(base.size());
     const qsizetype m = qsizetype(side.size());
@@ -140,6 +243,14 @@ std::vector<IndexHunk> hunks(const std::vector<int> &base, const std::vector<int
     while (suffix < n - prefix && suffix < m - prefix
            && base[size_t(n - 1 - suffix)] == side[size_t(m - 1 - suffix)])
         ++suffix;
+
+    // The reaches cost what the table would, at least a megabyte's worth: past that
+    // many differences the table is the smaller of the two.
+    const qsizetype rows = n - prefix - suffix, columns = m - prefix - suffix;
+    const qsizetype tableBytes = rows * ((columns + 63) / 64) * 8;
+    const qsizetype budget = reachBudget > 0 ? reachBudget : std::max<qsizetype>(tableBytes, 1 << 20) / qsizetype(sizeof(qsizetype));
+    if (std::optional<std::vector<IndexHunk>> found = reachWalk(base, side, prefix, budget))
+        return std::move(*found);
 
     // With both trimmed parts non-empty inside, the walk decides every step exactly as
     // the untrimmed one would (a common suffix adds the same length to both ways

@@ -2,11 +2,13 @@
 
 #include "Sync/BlockDiff_p.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/ParallelFor.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 namespace Tarvel {
@@ -168,9 +170,14 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                              const QByteArray &mineBytes)
 {
     BlockMerge merge;
-    merge.base = units(baseBytes);
-    merge.disk = units(diskBytes);
-    merge.mine = units(mineBytes);
+    {
+        // The three parses are independent and take most of a build of a long page.
+        const std::array<std::pair<const QByteArray *, QList<Unit> *>, 3> versions{
+            {{&baseBytes, &merge.base}, {&diskBytes, &merge.disk}, {&mineBytes, &merge.mine}}};
+        parallelFor(versions.size(), [&](std::size_t index) {
+            *versions[index].second = units(*versions[index].first);
+        });
+    }
     const QStringList names = sectionNames(merge.base);
 
     std::vector<SideHunk> hunks;

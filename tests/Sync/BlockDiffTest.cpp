@@ -1,4 +1,5 @@
 #include "Printers.h"
+#include "Sync/BlockDiff_p.h"
 #include "Sync/BlockMerge.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,92 @@ TEST(BlockDiff, RandomSequences_MatchUntrimmedWalk)
             side = base.substr(0, base.size() / 3) + side + base.substr(base.size() * 2 / 3);
         ASSERT_EQ(BlockMerge::diff(unitsOf(base), unitsOf(side)), referenceDiff(unitsOf(base), unitsOf(side)))
             << "base " << base << ", side " << side;
+    }
+}
+
+// Length of a longest common subsequence, by the textbook table.
+qsizetype lcsLength(const std::vector<int> &base, const std::vector<int> &side)
+{
+    std::vector<qsizetype> row(side.size() + 1, 0), previous(side.size() + 1, 0);
+    for (size_t i = 0; i < base.size(); ++i) {
+        for (size_t j = 0; j < side.size(); ++j)
+            row[j + 1] = base[i] == side[j] ? previous[j] + 1 : std::max(previous[j + 1], row[j]);
+        std::swap(row, previous);
+    }
+    return previous[side.size()];
+}
+
+// Hunks in base order, not touching, and turning base into side; the units they leave
+// unmatched are exactly those outside one longest common subsequence.
+void expectShortestValidHunks(const std::vector<int> &base, const std::vector<int> &side,
+                              const std::vector<BlockDiff::IndexHunk> &hunks)
+{
+    std::vector<int> rebuilt;
+    qsizetype cursor = 0, sideCursor = 0, unmatched = 0;
+    for (const BlockDiff::IndexHunk &hunk : hunks) {
+        ASSERT_LE(cursor, hunk.baseLower);
+        ASSERT_LE(hunk.baseLower, hunk.baseUpper);
+        ASSERT_LE(hunk.sideLower, hunk.sideUpper);
+        ASSERT_TRUE(hunk.baseLower < hunk.baseUpper || hunk.sideLower < hunk.sideUpper);
+        ASSERT_EQ(hunk.baseLower - cursor, hunk.sideLower - sideCursor); // matched run between hunks
+        if (&hunk != &hunks.front()) {
+            ASSERT_LT(cursor, hunk.baseLower) << "hunks touch";
+        }
+        rebuilt.insert(rebuilt.end(), base.begin() + cursor, base.begin() + hunk.baseLower);
+        rebuilt.insert(rebuilt.end(), side.begin() + hunk.sideLower, side.begin() + hunk.sideUpper);
+        unmatched += (hunk.baseUpper - hunk.baseLower) + (hunk.sideUpper - hunk.sideLower);
+        cursor = hunk.baseUpper;
+        sideCursor = hunk.sideUpper;
+    }
+    rebuilt.insert(rebuilt.end(), base.begin() + cursor, base.end());
+    EXPECT_EQ(rebuilt, side);
+    EXPECT_EQ(unmatched, qsizetype(base.size() + side.size()) - 2 * lcsLength(base, side));
+}
+
+// Random small id lists: the diff leaves exactly a longest common subsequence matched,
+// and the reverse-search walk and the table walk give the same hunks.
+TEST(BlockDiff, RandomIdLists_KeepALongestCommonSubsequenceAndAgreeWithTheTable)
+{
+    std::mt19937 random(1512);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::uniform_int_distribution<int> length(0, 24);
+        std::uniform_int_distribution<int> id(0, 1 + trial % 6);
+        auto make = [&] {
+            std::vector<int> ids(size_t(length(random)));
+            for (int &value : ids)
+                value = id(random);
+            return ids;
+        };
+        const std::vector<int> base = make();
+        const std::vector<int> side = make();
+        const std::vector<BlockDiff::IndexHunk> found = BlockDiff::hunks(base, side);
+        expectShortestValidHunks(base, side, found);
+        ASSERT_TRUE(found == BlockDiff::hunks(base, side, 1)) << "trial " << trial;
+    }
+}
+
+// Long pages with a few scattered edits, the case the reverse search is for.
+TEST(BlockDiff, LongListsWithScatteredEdits_MatchTheUntrimmedWalk)
+{
+    std::mt19937 random(4242);
+    for (int trial = 0; trial < 12; ++trial) {
+        std::uniform_int_distribution<int> length(400, 1500);
+        std::uniform_int_distribution<int> letter(0, trial % 2 == 0 ? 3 : 25);
+        std::string base;
+        for (int index = length(random); index > 0; --index)
+            base += char('a' + letter(random));
+        std::string side = base;
+        std::uniform_int_distribution<int> edits(1, 30);
+        for (int edit = edits(random); edit > 0 && !side.empty(); --edit) {
+            const size_t at = std::uniform_int_distribution<size_t>(0, side.size() - 1)(random);
+            switch (edit % 3) {
+            case 0: side.erase(at, 1); break;
+            case 1: side.insert(at, 1, char('a' + letter(random))); break;
+            default: side[at] = char('a' + letter(random)); break;
+            }
+        }
+        ASSERT_EQ(BlockMerge::diff(unitsOf(base), unitsOf(side)), referenceDiff(unitsOf(base), unitsOf(side)))
+            << "trial " << trial;
     }
 }
 

@@ -696,8 +696,10 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
     const QList<PageToIndex> slice = pass->pages.mid(pass->done, end - pass->done);
     const QString prefix = rootPrefix(pass->root);
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
-    QFuture<QList<PageEntry>> built = runDetached([slice, prefix, cache] {
-        std::vector<std::optional<PageEntry>> slots(std::size_t(slice.size()));
+    // Pages are folded and packed for the index here, in parallel, so that the index's
+    // own thread only files them.
+    QFuture<QList<SearchIndex::Indexed>> built = runDetached([slice, prefix, cache] {
+        std::vector<std::optional<SearchIndex::Indexed>> slots(std::size_t(slice.size()));
         parallelFor(slots.size(), [&](std::size_t index) {
             const PageToIndex &page = slice[qsizetype(index)];
             const QString path = prefix + page.filePath;
@@ -705,25 +707,29 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
             const std::optional<QByteArray> bytes = readBytes(path);
             if (!bytes)
                 return;
-            slots[index] = buildEntry(page.pageID, page.filePath, page.title, page.location, *bytes, stamp, *cache);
+            slots[index] = SearchIndex::indexed(
+                buildEntry(page.pageID, page.filePath, page.title, page.location, *bytes, stamp, *cache));
         });
-        QList<PageEntry> entries;
-        for (std::optional<PageEntry> &slot : slots) {
+        QList<SearchIndex::Indexed> entries;
+        for (std::optional<SearchIndex::Indexed> &slot : slots) {
             if (slot)
                 entries.append(std::move(*slot));
         }
         return entries;
     });
     const qint64 sliceSize = slice.size();
-    whenFinished(this, built, [this, pass, sliceSize, done](std::optional<QList<PageEntry>> entries) {
-        const QList<PageEntry> fed = entries.value_or(QList<PageEntry>());
-        whenFinished(this, m_searchIndex->update(fed), [this, pass, fed, sliceSize, done] {
-            for (const PageEntry &entry : fed) {
-                const auto date = pass->dates.constFind(entry.file);
+    whenFinished(this, built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
+        QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
+        QStringList fed;
+        for (const SearchIndex::Indexed &page : pages)
+            fed.append(page.entry.file);
+        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, done] {
+            for (const QString &file : fed) {
+                const auto date = pass->dates.constFind(file);
                 if (date != pass->dates.cend())
-                    m_indexedDates.insert(entry.file, *date);
+                    m_indexedDates.insert(file, *date);
                 else
-                    m_indexedDates.remove(entry.file);
+                    m_indexedDates.remove(file);
             }
             pass->done += sliceSize;
             const qint64 total = pass->pages.size();
