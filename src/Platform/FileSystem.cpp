@@ -98,6 +98,78 @@ FileResult<QByteArray> readAll(const QString &path)
     return bytes;
 }
 
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
+{
+    using Status = RegularFileRead::Status;
+    const auto failure = [](int code) {
+        RegularFileRead result;
+        result.status = (code == ENOENT || code == ENOTDIR) ? Status::notFound : Status::error;
+        result.errorCode = code;
+        return result;
+    };
+    const auto refused = [](Status status) {
+        RegularFileRead result;
+        result.status = status;
+        return result;
+    };
+
+    const QByteArray name = encoded(path);
+    // A stat first keeps open() away from devices, where opening alone can act.
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0)
+        return failure(errno);
+    if (!S_ISREG(before.st_mode))
+        return refused(Status::notRegular);
+    if (before.st_size > maxBytes)
+        return refused(Status::tooLarge);
+
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == ENXIO ? refused(Status::notRegular) : failure(errno);
+
+    // The path may have been swapped for something else between stat and open.
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failure(code);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return refused(Status::notRegular);
+    }
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(qMin<qint64>(qMax<qint64>(opened.st_size, 0), maxBytes)));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            return failure(code);
+        }
+        if (got == 0)
+            break;
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() + got > maxBytes) {
+            ::close(fd);
+            return refused(Status::tooLarge);
+        }
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    RegularFileRead result;
+    result.status = Status::ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
 std::optional<FileError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
     const QString target = resolvedTarget(path);

@@ -27,9 +27,30 @@ struct FileError
 template<typename T>
 using FileResult = std::variant<T, FileError>;
 
+// The outcome of FileSystem::readRegularFile: the bytes when status is ok, the errno
+// when status is error.
+struct RegularFileRead
+{
+    enum class Status { ok, notFound, notRegular, tooLarge, error };
+
+    Status status = Status::error;
+    QByteArray bytes;
+    int errorCode = 0;
+
+    bool isOk() const { return status == Status::ok; }
+    friend bool operator==(const RegularFileRead &, const RegularFileRead &) = default;
+};
+
 namespace FileSystem {
 
 FileResult<QByteArray> readAll(const QString &path);
+
+// Reads a file that must be a regular file of at most maxBytes bytes, without ever
+// blocking on what sits at the path: a FIFO, socket, device or folder is notRegular
+// (checked before and after opening, which is non-blocking), a bigger file is
+// tooLarge and nothing of it is returned. A missing file or folder on the way is
+// notFound. Symbolic links are followed; the test applies to their target.
+RegularFileRead readRegularFile(const QString &path, qint64 maxBytes);
 
 // Replaces (or creates) path atomically: a fresh hidden temporary file in the same
 // folder, fsync, rename over the target, fsync of the folder. Keeps the old file's

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 using namespace Tarvel;
 
@@ -69,4 +71,106 @@ TEST(FileSystem, ReadOfMissingFileReportsNotFound)
     auto result = FileSystem::readAll(QStringLiteral("/nonexistent/tarvel/page.md"));
     ASSERT_TRUE(std::holds_alternative<FileError>(result));
     EXPECT_TRUE(std::get<FileError>(result).isNotFound());
+}
+
+namespace {
+
+struct RegularReadCase
+{
+    const char *name;
+    // Builds what sits at dir/"item" and returns the path to read.
+    QString (*prepare)(const QString &dir);
+    qint64 maxBytes;
+    RegularFileRead::Status status;
+    QByteArray bytes;
+};
+
+QString makeFile(const QString &dir, const QByteArray &bytes)
+{
+    const QString path = dir + QStringLiteral("/item");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QString makeFifo(const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/item");
+    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    return path;
+}
+
+const RegularReadCase regularReadCases[] = {
+    {"RegularFile", [](const QString &dir) { return makeFile(dir, "page\n"); }, 100,
+     RegularFileRead::Status::ok, "page\n"},
+    {"EmptyFile", [](const QString &dir) { return makeFile(dir, ""); }, 100, RegularFileRead::Status::ok, ""},
+    {"ExactlyAtBound", [](const QString &dir) { return makeFile(dir, "12345"); }, 5,
+     RegularFileRead::Status::ok, "12345"},
+    {"OneByteOverBound", [](const QString &dir) { return makeFile(dir, "123456"); }, 5,
+     RegularFileRead::Status::tooLarge, {}},
+    {"Missing", [](const QString &dir) { return dir + QStringLiteral("/item"); }, 100,
+     RegularFileRead::Status::notFound, {}},
+    {"MissingFolderOnTheWay", [](const QString &dir) { return dir + QStringLiteral("/none/item"); }, 100,
+     RegularFileRead::Status::notFound, {}},
+    {"FileUsedAsFolder", [](const QString &dir) { return makeFile(dir, "x") + QStringLiteral("/below"); }, 100,
+     RegularFileRead::Status::notFound, {}},
+    {"Folder",
+     [](const QString &dir) {
+         QDir(dir).mkdir(QStringLiteral("item"));
+         return dir + QStringLiteral("/item");
+     },
+     100, RegularFileRead::Status::notRegular, {}},
+    {"Fifo", makeFifo, 100, RegularFileRead::Status::notRegular, {}},
+    {"CharacterDevice", [](const QString &) { return QStringLiteral("/dev/zero"); }, 100,
+     RegularFileRead::Status::notRegular, {}},
+    {"LinkToFile",
+     [](const QString &dir) {
+         const QString target = dir + QStringLiteral("/target");
+         QFile file(target);
+         if (file.open(QIODevice::WriteOnly))
+             file.write("linked");
+         QFile::link(target, dir + QStringLiteral("/item"));
+         return dir + QStringLiteral("/item");
+     },
+     100, RegularFileRead::Status::ok, "linked"},
+    {"LinkToFifo",
+     [](const QString &dir) {
+         const QString fifo = dir + QStringLiteral("/fifo");
+         ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+         QFile::link(fifo, dir + QStringLiteral("/item"));
+         return dir + QStringLiteral("/item");
+     },
+     100, RegularFileRead::Status::notRegular, {}},
+};
+
+class RegularFileReadTest : public ::testing::TestWithParam<RegularReadCase>
+{};
+
+} // namespace
+
+TEST_P(RegularFileReadTest, ReadsOnlyBoundedRegularFiles)
+{
+    const RegularReadCase &row = GetParam();
+    QTemporaryDir dir;
+    const QString path = row.prepare(dir.path());
+    const RegularFileRead read = FileSystem::readRegularFile(path, row.maxBytes);
+    EXPECT_EQ(read.status, row.status);
+    EXPECT_EQ(read.bytes, row.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, RegularFileReadTest, ::testing::ValuesIn(regularReadCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileSystem, RegularReadOfUnreadableFileReportsErrno)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QString path = makeFile(dir.path(), "secret");
+    ::chmod(QFile::encodeName(path).constData(), 0);
+    const RegularFileRead read = FileSystem::readRegularFile(path, 100);
+    EXPECT_EQ(read.status, RegularFileRead::Status::error);
+    EXPECT_EQ(read.errorCode, EACCES);
+    EXPECT_TRUE(read.bytes.isEmpty());
 }
