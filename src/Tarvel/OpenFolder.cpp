@@ -417,6 +417,13 @@ void OpenFolder::handleEvent(const DocumentationWorkspace::Event &event, Done do
         markUnavailable();
         done();
         return;
+    case Kind::watchUnavailable:
+        if (m_watchError != event.watchError) {
+            m_watchError = event.watchError;
+            Q_EMIT watchErrorChanged();
+        }
+        done();
+        return;
     case Kind::filesChanged:
         NotificationHub::instance().postDocumentationFilesMayHaveChanged();
         if (operations > 0) {
