@@ -116,9 +116,12 @@ Plan plan(const QList<PageOperation::Move> &moves, const PageSnapshot &snapshot)
             continue;
 
         QList<Edit> edits;
+        QList<LinkRewritePlanner::Unresolved> unresolved;
         for (const LinkRewritePlanner::Edit &edit :
-             LinkRewritePlanner::editsForPage(path, movedPage, cachedLinks(path, page.value()), planned))
+             LinkRewritePlanner::editsForPage(path, movedPage, cachedLinks(path, page.value()), planned, &unresolved))
             edits.append({edit.range, edit.replacement.toUtf8()});
+        for (const LinkRewritePlanner::Unresolved &link : std::as_const(unresolved))
+            result.unresolved[path].append(link.destination);
         if (!edits.isEmpty())
             result.edits.insert(movedPage, edits);
     }

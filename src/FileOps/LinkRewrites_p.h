@@ -24,6 +24,9 @@ struct Plan
 {
     QHash<QString, QList<Edit>> edits;    // by page path after the moves, ordered by range
     QHash<QString, QString> movedFiles;   // old path -> new path of relocated snapshot files
+    // Links the moves break that have no destination to rewrite in place: page path
+    // before the moves -> their destinations, in link order.
+    QHash<QString, QStringList> unresolved;
 };
 
 // The `to` of the first move whose `from` is the path, or the path re-rooted under a

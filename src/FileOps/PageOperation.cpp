@@ -55,6 +55,11 @@ void PrintTo(const PageOperation &operation, std::ostream *out)
     *out << "; removeIfEmpty:";
     for (const auto &path : operation.removeIfEmpty)
         *out << " \"" << path.toStdString() << '"';
+    if (!operation.createdFolders.isEmpty()) {
+        *out << "; createdFolders:";
+        for (const auto &path : operation.createdFolders)
+            *out << " \"" << path.toStdString() << '"';
+    }
     *out << "}";
 }
 

@@ -16,7 +16,7 @@ inline const QString moduleName = QStringLiteral("FileOps");
 
 // A file-level page operation as data, in the order the runner carries it out:
 // restores, moves, writes (before the moves when an inverse plan is run), trash,
-// then removal of folders left empty. Every path is relative to the documentation
+// then removal of folders left empty (and of the folders an undone run created). Every path is relative to the documentation
 // root, "/"-separated, without leading or trailing "/"; "" is the root itself.
 struct PageOperation
 {
@@ -51,6 +51,9 @@ struct PageOperation
     QList<Write> writes;
     QStringList trash;
     QStringList removeIfEmpty;
+    // In an inverse plan: the folders that the run it undoes created, each removed at
+    // the end when it is empty (at any depth, deepest first, not walking up).
+    QStringList createdFolders;
 
     // removeIfEmpty does not count: a plan that only lists folders is empty.
     bool isEmpty() const { return restores.isEmpty() && moves.isEmpty() && writes.isEmpty() && trash.isEmpty(); }

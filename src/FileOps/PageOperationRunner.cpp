@@ -3,6 +3,7 @@
 #include "FileOps/PageFileSteps.h"
 #include "Platform/SerialExecutor.h"
 #include "Platform/RelativePaths.h"
+#include "Workspace/PageNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -38,6 +40,16 @@ std::optional<QString> trashInfoPath(const QString &pathInTrash)
     return RelativePaths::parentPath(filesFolder) + QStringLiteral("/info/") + RelativePaths::lastComponent(pathInTrash) + QStringLiteral(".trashinfo");
 }
 
+QString realPath(const QString &path)
+{
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
 } // namespace
 
 // The state of one run: the journal of completed steps, each with the action that
@@ -46,11 +58,31 @@ class PageOperationRunner::Run
 {
 public:
     Run(const PageFileSteps &steps, const MoveToTrash &moveToTrash, QString root)
-        : m_steps(steps), m_moveToTrash(moveToTrash), m_root(std::move(root))
+        : m_steps(steps), m_moveToTrash(moveToTrash), m_root(std::move(root)), m_realRoot(realPath(m_root))
     {
     }
 
     QString absolute(const QString &path) const { return path.isEmpty() ? m_root : m_root + u'/' + path; }
+
+    // Whether the item at a root-relative path lies inside the root's real path once
+    // symbolic links are resolved: its folder's (the deepest one that exists), and
+    // with followItem the item's own when it is a link (a write goes through it).
+    bool staysInside(const QString &path, bool followItem) const
+    {
+        if (m_realRoot.isEmpty())
+            return true; // a root that cannot be resolved fails at its first step
+        QString probe = followItem ? path : folderOf(path);
+        QString resolved;
+        for (;;) {
+            resolved = realPath(absolute(probe));
+            if (!resolved.isEmpty() || probe.isEmpty())
+                break;
+            probe = folderOf(probe);
+        }
+        if (resolved.isEmpty())
+            return false;
+        return resolved == m_realRoot || resolved.startsWith(m_realRoot == u"/" ? m_realRoot : m_realRoot + u'/');
+    }
 
     // Takes back every journalled step, last first. The steps taken back journal
     // themselves again; those entries are dropped.
@@ -73,6 +105,7 @@ public:
             if (auto error = m_steps.makeFolder(folder); error && !error->isAlreadyExists())
                 return error;
             m_journal.push_back([this, folder] { m_steps.removeFolder(folder); });
+            m_created.append(folder);
         }
         return std::nullopt;
     }
@@ -152,6 +185,8 @@ public:
     // Checks and carries out one write; the failure clause when it is not done.
     std::optional<QString> write(const PageOperation::Write &write)
     {
+        if (!staysInside(write.path, true))
+            return outsideReason();
         const QString path = absolute(write.path);
         const FileResult<QByteArray> current = m_steps.read(path);
         if (const FileError *error = std::get_if<FileError>(&current)) {
@@ -179,6 +214,43 @@ public:
         const PageOperation::Write inverse{write.path, write.bytes, write.expected};
         m_journal.push_back([this, inverse] { this->write(inverse); });
         return std::nullopt;
+    }
+
+    // The folders this run created, relative to the root, deepest first.
+    QStringList createdFolders() const
+    {
+        QStringList relative;
+        const QString prefix = m_root + u'/';
+        for (const QString &folder : m_created) {
+            if (folder.startsWith(prefix))
+                relative.append(folder.mid(prefix.size()));
+        }
+        std::stable_sort(relative.begin(), relative.end(), [](const QString &a, const QString &b) {
+            return componentCount(a) > componentCount(b);
+        });
+        relative.removeDuplicates();
+        return relative;
+    }
+
+    // Removes each folder that holds nothing (a ".DS_Store" alone counts as nothing).
+    void removeCreatedFolders(const QStringList &paths)
+    {
+        QStringList ordered = paths;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) {
+            return componentCount(a) > componentCount(b);
+        });
+        for (const QString &path : std::as_const(ordered)) {
+            if (componentCount(path) < 1)
+                continue;
+            const QString folder = absolute(path);
+            const auto entries = m_steps.list(folder);
+            if (!entries || !std::all_of(entries->cbegin(), entries->cend(),
+                                         [](const QString &entry) { return entry == QLatin1String(".DS_Store"); }))
+                continue;
+            if (!entries->isEmpty() && m_steps.removeFile(folder + QStringLiteral("/.DS_Store")))
+                continue;
+            m_steps.removeFolder(folder);
+        }
     }
 
     void removeEmptyFolders(const QStringList &paths)
@@ -211,8 +283,15 @@ private:
     const PageFileSteps &m_steps;
     const MoveToTrash &m_moveToTrash;
     QString m_root;
+    QString m_realRoot; // empty when the root cannot be resolved
     std::vector<std::function<void()>> m_journal;
+    QStringList m_created; // absolute, in the order made
 };
+
+QString PageOperationRunner::outsideReason()
+{
+    return text("it lies outside the documentation folder");
+}
 
 FileResult<QString> PageOperationRunner::defaultMoveToTrash(const QString &path)
 {
@@ -264,6 +343,26 @@ PageOperationRunner::Outcome PageOperationRunner::perform(const PageOperation &p
     Result result;
     result.inverse.name = plan.name;
 
+    // Nothing runs when any step would leave the folder: by its letters (a crafted
+    // "../" path) or through a symbolic link to a folder outside. A write through a
+    // link to a file outside is only skipped and reported, as any refused write.
+    QStringList placed; // items that move, are made or go to the Trash
+    for (const PageOperation::Restore &restore : plan.restores)
+        placed.append(restore.to);
+    for (const PageOperation::Move &move : plan.moves)
+        placed << move.from << move.to;
+    placed += plan.trash;
+    placed += plan.removeIfEmpty;
+    placed += plan.createdFolders;
+    for (const QString &path : std::as_const(placed)) {
+        if (!PageNames::isDocumentationPath(path) || !run.staysInside(path, false))
+            return MoveFailed{path, outsideReason()};
+    }
+    for (const PageOperation::Write &write : plan.writes) {
+        if (!PageNames::isDocumentationPath(write.path))
+            return MoveFailed{write.path, outsideReason()};
+    }
+
     const auto failed = [&run](const QString &path, const FileError &error) -> Outcome {
         run.rollBack();
         return MoveFailed{path, failureReason(error)};
@@ -310,6 +409,7 @@ PageOperationRunner::Outcome PageOperationRunner::perform(const PageOperation &p
     }
 
     run.removeEmptyFolders(plan.removeIfEmpty);
+    run.removeCreatedFolders(plan.createdFolders);
 
     PageOperation &inverse = result.inverse;
     for (auto it = trashed.crbegin(); it != trashed.crend(); ++it)
@@ -327,6 +427,7 @@ PageOperationRunner::Outcome PageOperationRunner::perform(const PageOperation &p
     }
     for (const QByteArray &folder : folders)
         inverse.removeIfEmpty.append(QString::fromUtf8(folder));
+    inverse.createdFolders = run.createdFolders();
     return result;
 }
 

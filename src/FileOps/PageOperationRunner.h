@@ -18,7 +18,9 @@ class SerialExecutor;
 // of one runner never overlap) and hands back the inverse plan. Every write checks
 // the file's exact current bytes first; moves never replace an item. When a restore,
 // move or trash step fails, every step already done in the run is taken back, so
-// the folder is as it was before the run.
+// the folder is as it was before the run. Nothing outside the folder's real path is
+// touched: a plan with a step that leaves it is refused whole, and a write through a
+// symbolic link to a file outside is skipped and reported among the failures.
 class PageOperationRunner
 {
 public:
@@ -68,6 +70,8 @@ public:
     // The clause for a failed step: "it can’t be found", "it is read-only on disk",
     // "a file with that name exists", "the disk is full", else the system's text.
     static QString failureReason(const FileError &error);
+    // The clause for a step refused because its path leaves the documentation folder.
+    static QString outsideReason();
 
 private:
     class Run;

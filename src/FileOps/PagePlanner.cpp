@@ -125,6 +125,8 @@ Outcome move(const Page &page, const QString &destination, const QString &title,
              std::optional<qsizetype> position, const std::optional<FolderOrder> &sourceOrder,
              const std::optional<FolderOrder> &destinationOrder)
 {
+    if (!PageNames::isDocumentationPath(destination))
+        return OutsideFolder{destination};
     const QString item = currentItem(page);
     const QString name = RelativePaths::lastComponent(item);
     QString newName = name;
@@ -179,6 +181,8 @@ Outcome duplicate(const Page &page, const QString &title, const std::optional<QS
                   std::optional<CollisionChoice> choice, std::optional<qsizetype> position,
                   const std::optional<FolderOrder> &destinationOrder)
 {
+    if (destination && !PageNames::isDocumentationPath(*destination))
+        return OutsideFolder{*destination};
     const QString item = currentItem(page);
     const QString currentName = RelativePaths::lastComponent(item);
     const QString target = destination.value_or(RelativePaths::parentPath(item));

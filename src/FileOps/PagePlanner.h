@@ -29,6 +29,11 @@ struct Summary
     qsizetype linksInOtherPages = 0;
     qsizetype linksInsidePage = 0;    // in the page and in every file the moves relocate
     QString newFile;                  // the page's Markdown file after the plan
+    // Pages (before the plan, ascending) with links the plan breaks but cannot
+    // rewrite (no destination to edit in place, or a target it cannot reach), and
+    // how many such links there are: the user is told, not left with broken links.
+    QStringList pagesWithLinksNotUpdated;
+    qsizetype linksNotUpdated = 0;
     friend bool operator==(const Summary &, const Summary &) = default;
 };
 
@@ -47,7 +52,15 @@ struct Collision
     friend bool operator==(const Collision &, const Collision &) = default;
 };
 
-using Outcome = std::variant<Planned, Collision>;
+// A destination folder that is no documentation path (PageNames::isDocumentationPath):
+// nothing is planned.
+struct OutsideFolder
+{
+    QString destination;
+    friend bool operator==(const OutsideFolder &, const OutsideFolder &) = default;
+};
+
+using Outcome = std::variant<Planned, Collision, OutsideFolder>;
 
 // The folder a page would become already holds a section page.
 struct Conflict

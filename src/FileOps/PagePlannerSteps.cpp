@@ -75,6 +75,15 @@ Planned linkUpdates(const QString &pageFile, const QList<PageOperation::Move> &m
         }
     }
 
+    QStringList unresolvedPages = plan.unresolved.keys();
+    std::sort(unresolvedPages.begin(), unresolvedPages.end(), utf8Less);
+    for (const QString &page : std::as_const(unresolvedPages)) {
+        if (!rewritesOtherPages && !plan.movedFiles.contains(page))
+            continue;
+        summary.pagesWithLinksNotUpdated.append(page);
+        summary.linksNotUpdated += plan.unresolved.value(page).size();
+    }
+
     // Only moved files change their path, so only they need the way back.
     QHash<QString, QString> oldPaths;
     for (auto it = plan.movedFiles.cbegin(); it != plan.movedFiles.cend(); ++it)
@@ -166,7 +175,13 @@ void PrintTo(const Summary &summary, std::ostream *out)
     for (const QString &page : summary.linkingPages)
         *out << ' ' << page.toStdString();
     *out << "; other " << summary.linksInOtherPages << ", inside " << summary.linksInsidePage << "; newFile "
-         << summary.newFile.toStdString() << '}';
+         << summary.newFile.toStdString();
+    if (summary.linksNotUpdated > 0) {
+        *out << "; " << summary.linksNotUpdated << " not updated in";
+        for (const QString &page : summary.pagesWithLinksNotUpdated)
+            *out << ' ' << page.toStdString();
+    }
+    *out << '}';
 }
 
 void PrintTo(const Planned &planned, std::ostream *out)

@@ -40,9 +40,9 @@ qsizetype InlinePositions::continuationContentStart(qsizetype line) const
     }
 }
 
-bool InlinePositions::startsDefinition(qsizetype line) const
+bool InlinePositions::startsDefinition(qsizetype line, qsizetype from) const
 {
-    qsizetype at = m_lines.lineStart(line);
+    qsizetype at = std::max(m_lines.lineStart(line), from);
     const qsizetype end = m_lines.contentEnd(line);
     while (at < end && (m_bytes[at] == ' ' || m_bytes[at] == '\t' || m_bytes[at] == '>'))
         ++at;
@@ -89,7 +89,7 @@ const InlinePositions::Paragraph &InlinePositions::paragraph(const MarkdownNode 
     // Reference definitions that open a paragraph are taken out of its text, but the
     // positions of what follows still count from the paragraph's first line. The
     // text then starts at the line where the first text node's bytes are found.
-    if (startsDefinition(first)) {
+    if (startsDefinition(first, plainOffset(range.start))) {
         for (MarkdownNode node = block.firstChild(); node; node = node.nextInPreOrder(block)) {
             const auto type = node.type();
             const auto source = node.sourceRange();

@@ -46,7 +46,9 @@ private:
 
     qsizetype plainOffset(Position position) const;
     qsizetype continuationContentStart(qsizetype line) const;
-    bool startsDefinition(qsizetype line) const;
+    // Whether the line, read from `from` (a paragraph's first column: after any list
+    // marker), opens with a reference definition.
+    bool startsDefinition(qsizetype line, qsizetype from) const;
     const Paragraph &paragraph(const MarkdownNode &block) const;
     qsizetype joinedIndex(const Paragraph &paragraph, Position position) const;
 

@@ -74,9 +74,29 @@ public:
         : m_all(definitions.text.toUtf8())
     {
         const QByteArray &bytes = document.source().bytes();
+        QList<Unit> units;
         for (const MarkdownBlock &block : document.blocks()) {
-            if (block.kind.is(Tag::linkReferenceDefinitions) && !addPiece(bytes, block.range))
+            if (block.kind.is(Tag::linkReferenceDefinitions) && !addPiece(bytes, block.range, units))
                 m_filterable = false;
+        }
+        // A contained definition is one whole definition on its own line.
+        for (const ByteRange &range : definitions.contained) {
+            const QByteArrayView unit(bytes.constData() + range.start, range.size());
+            if (const auto label = labelOf(unit))
+                units.append({range.start, unit.toByteArray(), *label});
+            else
+                m_filterable = false;
+        }
+        std::stable_sort(units.begin(), units.end(), [](const Unit &a, const Unit &b) { return a.offset < b.offset; });
+        for (const Unit &unit : std::as_const(units)) {
+            const qsizetype index = m_units.size();
+            m_units.append(unit.bytes);
+            const QString key = ReferenceDefinitions::normalizedLabel(QString::fromUtf8(unit.label));
+            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii || key.isEmpty())
+                m_alwaysKept.append(index);
+            else
+                m_byKey.insert(key.toUtf8(), index);
         }
     }
 
@@ -117,6 +137,13 @@ public:
     }
 
 private:
+    struct Unit
+    {
+        qsizetype offset = 0; // in the page
+        QByteArray bytes;
+        QByteArray label;
+    };
+
     // A line of a definition block that opens a definition: its label.
     static std::optional<QByteArray> labelOf(QByteArrayView line)
     {
@@ -131,7 +158,7 @@ private:
         return line.sliced(at + 1, close - at - 1).toByteArray();
     }
 
-    bool addPiece(const QByteArray &bytes, ByteRange range)
+    bool addPiece(const QByteArray &bytes, ByteRange range, QList<Unit> &units)
     {
         const QByteArrayView piece(bytes.constData() + range.start, range.size());
         // A piece the library does not take whole (a rejected definition ends the
@@ -153,14 +180,8 @@ private:
         }
         for (qsizetype i = 0; i < starts.size(); ++i) {
             const qsizetype end = i + 1 < starts.size() ? starts[i + 1].first : piece.size();
-            const qsizetype index = m_units.size();
-            m_units.append(piece.sliced(starts[i].first, end - starts[i].first).toByteArray());
-            const QString key = ReferenceDefinitions::normalizedLabel(QString::fromUtf8(starts[i].second));
-            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
-            if (!ascii || key.isEmpty())
-                m_alwaysKept.append(index);
-            else
-                m_byKey.insert(key.toUtf8(), index);
+            units.append({range.start + starts[i].first, piece.sliced(starts[i].first, end - starts[i].first).toByteArray(),
+                          starts[i].second});
         }
         return true;
     }

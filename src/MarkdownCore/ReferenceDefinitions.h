@@ -9,7 +9,9 @@ namespace Tarvel {
 
 class MarkdownDocument;
 
-// The link reference definitions of a page's top-level definition blocks.
+// The link reference definitions of a page: those of its top-level definition blocks
+// and those the Markdown library also takes inside list items, quotes and alerts and
+// at the start of a paragraph.
 struct ReferenceDefinitions
 {
     struct Definition
@@ -20,8 +22,14 @@ struct ReferenceDefinitions
         friend bool operator==(const Definition &, const Definition &) = default;
     };
 
-    QHash<QString, Definition> byLabel; // by normalised label; the first definition wins
-    QString text; // every definition block's text, joined with "\n\n"
+    QHash<QString, Definition> byLabel; // by normalised label; the first in the page wins
+    // Every top-level definition block's text, then each contained definition's, in
+    // page order, joined with "\n\n": appended to a block parsed alone, it resolves
+    // the block's reference links as the whole page does.
+    QString text;
+    // The contained definitions, each from its "[" to the end of its line (a whole
+    // definition the library takes on its own), in page order.
+    QList<ByteRange> contained;
 
     static ReferenceDefinitions collect(const MarkdownDocument &document);
     // White space runs collapsed to one space, ends trimmed, lower-cased.

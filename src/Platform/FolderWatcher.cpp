@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,9 +23,16 @@ constexpr uint32_t folderMask = contentEvents | IN_DELETE_SELF | IN_MOVE_SELF | 
     | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr uint32_t ancestorMask = IN_DELETE | IN_MOVED_FROM | IN_DONT_FOLLOW | IN_ONLYDIR;
 
-QByteArray cleanRoot(const QString &folder)
+// The root's real path: inotify watches the folder a link names only when it follows
+// the link, and the folder's own watch never does. A root that cannot be resolved
+// stays as given and fails to be watched.
+QByteArray resolvedRoot(const QString &folder)
 {
     QByteArray path = QFile::encodeName(folder);
+    if (char *resolved = ::realpath(path.constData(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     return path;
@@ -38,14 +46,15 @@ QByteArray child(const QByteArray &folder, const char *name)
 } // namespace
 
 FolderWatcher::FolderWatcher(const QString &folder, std::chrono::milliseconds latency)
-    : m_root(cleanRoot(folder))
+    : m_root(resolvedRoot(folder))
     , m_latency(latency)
 {
     m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_inotify >= 0 && m_wake >= 0) {
-        m_rootWatch = ::inotify_add_watch(m_inotify, m_root.constData(), folderMask);
-    }
+    if (m_inotify < 0 || m_wake < 0)
+        m_startError = errno ? errno : EMFILE;
+    else if ((m_rootWatch = ::inotify_add_watch(m_inotify, m_root.constData(), folderMask)) < 0)
+        m_startError = errno ? errno : ENOTDIR;
     if (m_rootWatch < 0) {
         finish(); // no batch will ever come
         return;

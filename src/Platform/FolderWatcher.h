@@ -13,7 +13,9 @@
 namespace Tarvel {
 
 // Watches one folder and everything below it with inotify (one watch per folder, new
-// folders watched as they appear, symbolic links never followed) and turns the events
+// folders watched as they appear, symbolic links below the folder never followed; the
+// folder itself is watched at its resolved path, so a folder opened through a link
+// is watched too) and turns the events
 // into small batches. The first relevant event after a quiet period is delivered at
 // once; later ones are gathered for `latency`. Batches are buffered newest-only: a
 // reader finds at most one waiting. Creation, removal, moves and content changes are
@@ -37,6 +39,9 @@ public:
     FolderWatcher(const FolderWatcher &) = delete;
     FolderWatcher &operator=(const FolderWatcher &) = delete;
 
+    // The errno with which watching could not start; 0 for a running watcher.
+    int startError() const { return m_startError; }
+
     // Blocks until a batch is waiting or the stream has ended (absent). A watcher
     // that could not start ends at once.
     std::optional<Batch> nextBatch();
@@ -57,8 +62,9 @@ private:
     void send(const Batch &batch);
     void finish();
 
-    const QByteArray m_root;
+    const QByteArray m_root; // resolved
     const std::chrono::milliseconds m_latency;
+    int m_startError = 0;
     int m_inotify = -1;
     int m_wake = -1; // eventfd that stops the thread
 

@@ -293,6 +293,11 @@ QFuture<void> DocumentationWorkspace::startWatching()
         if (state.watcher)
             return;
         state.watcher = std::make_unique<FolderWatcher>(m_rootURL.toLocalFile(), m_watchLatency);
+        if (const int error = state.watcher->startError()) {
+            state.watcher.reset();
+            m_events->push(Event::watchUnavailable(error));
+            return;
+        }
         state.watchTask = std::make_unique<WatchTask>();
         FolderWatcher *watcher = state.watcher.get();
         std::shared_ptr<WatchTask::Control> control = state.watchTask->control;

@@ -29,13 +29,17 @@ class DocumentationWorkspace
 public:
     struct Event
     {
-        enum class Kind { tree, rootUnavailable, filesChanged };
+        // watchUnavailable: the folder watcher could not start, so changes on disk
+        // go unseen until the next rescan; `watchError` says why.
+        enum class Kind { tree, rootUnavailable, filesChanged, watchUnavailable };
         Kind kind = Kind::filesChanged;
         std::optional<DocumentationTree> tree; // only for `tree`
+        int watchError = 0;                    // errno, only for `watchUnavailable`
 
         static Event changedTree(const DocumentationTree &tree) { return {Kind::tree, tree}; }
         static Event rootUnavailable() { return {Kind::rootUnavailable, std::nullopt}; }
         static Event filesChanged() { return {Kind::filesChanged, std::nullopt}; }
+        static Event watchUnavailable(int error) { return {Kind::watchUnavailable, std::nullopt, error}; }
         friend bool operator==(const Event &, const Event &) = default;
     };
 
@@ -96,6 +100,7 @@ public:
     // the scan failed; a cancelled scan is silent.
     QFuture<void> rescan(CancelToken cancel = {});
     QFuture<std::optional<DocumentationTree>> refresh();
+    // A watcher that cannot start yields `watchUnavailable`.
     QFuture<void> startWatching();
     QFuture<void> stopWatching();
     // What the watch task runs for each batch of the watcher.

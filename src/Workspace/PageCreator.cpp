@@ -42,6 +42,8 @@ std::optional<FileError> writeNewFile(const QString &path, const QByteArray &byt
 PageCreator::Result<PageCreator::CreatedPage>
 PageCreator::createPageNow(const QString &stem, const QUrl &folder, const Content &content)
 {
+    if (!PageNames::isSingleName(stem))
+        return Failure{QCoreApplication::translate("Workspace", "a page name can’t contain “/” or “..”")};
     const QString folderPath = folder.toLocalFile();
     if (std::optional<FileError> error = FileSystem::makeFolders(folderPath))
         return *error;

@@ -25,7 +25,7 @@ public:
 
     struct Failure
     {
-        QString reason; // localised: "no free file name" / "no free folder name"
+        QString reason; // localised: "no free file name" / "no free folder name" / a refused name
         friend bool operator==(const Failure &, const Failure &) = default;
     };
 
@@ -44,7 +44,8 @@ public:
 
     PageCreator() : m_executor(QStringLiteral("PageCreator")) {}
 
-    // Creates the folder (and parents) first, then "<free name>.md".
+    // Creates the folder (and parents) first, then "<free name>.md". A stem that is
+    // not a single name (PageNames::isSingleName) is refused before anything is made.
     QFuture<Result<CreatedPage>> createPage(const QString &stem, const QUrl &folder, Content content);
     QFuture<Result<QUrl>> createFile(const QString &stem, const QUrl &folder, const QByteArray &bytes);
     // A new folder in parent (which must exist) named from the title, holding

@@ -86,4 +86,22 @@ QString numberedTitle(const QString &title, std::optional<qint64> number)
     return number ? title + QLatin1Char(' ') + QString::number(*number) : title;
 }
 
+bool isSingleName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && !name.contains(u"..");
+}
+
+bool isDocumentationPath(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (path.contains(QChar(0)))
+        return false;
+    for (const QStringView component : QStringView(path).split(u'/')) {
+        if (component.isEmpty() || component == u"." || component == u"..")
+            return false;
+    }
+    return true;
+}
+
 } // namespace Tarvel::PageNames

@@ -24,4 +24,12 @@ std::optional<qint64> numberSuffix(const QString &name, const QString &stem);
 // The title, or title + " " + number.
 QString numberedTitle(const QString &title, std::optional<qint64> number);
 
+// A name the user gave for one file or folder: not empty, and without "/", NUL or
+// "..", so that it names an entry of the folder it is put in and nothing else.
+bool isSingleName(const QString &name);
+
+// A "/"-joined path relative to the documentation root that stays inside it by its
+// letters: no leading "/", no empty, "." or ".." component, no NUL ("" is the root).
+bool isDocumentationPath(const QString &path);
+
 } // namespace Tarvel::PageNames

@@ -25,6 +25,7 @@ namespace Tarvel {
 namespace {
 
 constexpr qsizetype firstReadSize = 8192;
+constexpr qint64 maximumOrderFileSize = 1 << 20;
 constexpr std::size_t titleBatchSize = 256;
 
 // One folder entry, classified once while listing: the flags come with the listing
@@ -333,10 +334,10 @@ std::optional<TreeScanner::FolderResult> Scan::buildFolder(const QString &relati
         const QString path = childPath(relativePath, entry.name);
         if (entry.rawName == ".pages") {
             // Read whatever showHidden says; unreadable or not UTF-8 orders as none.
-            const FileResult<QByteArray> bytes = FileSystem::readAll(absolutePath(path));
-            const auto *text = std::get_if<QByteArray>(&bytes);
-            orderList = text && Utf8::isValid(*text) ? PageOrder::parse(QString::fromUtf8(*text))
-                                                     : QStringList();
+            // A FIFO, a device or a huge file orders as none, without being waited on.
+            const RegularFileRead read = FileSystem::readRegularFile(absolutePath(path), maximumOrderFileSize);
+            orderList = read.isOk() && Utf8::isValid(read.bytes) ? PageOrder::parse(QString::fromUtf8(read.bytes))
+                                                                 : QStringList();
         }
         if (entry.isHidden() && !m_options.showHidden)
             continue;
@@ -490,6 +491,12 @@ TreeScanner::TitleOutcome TreeScanner::readTitle(const QUrl &fileURL, int limit)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    // Only a regular file is a page: a link to a device would read endlessly.
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return FileError::fromErrno(errno);
+    if (!S_ISREG(info.st_mode))
+        return FileError::fromErrno(EINVAL);
 
     const qsizetype total = std::max(0, limit);
     QByteArray bytes(std::min(total, firstReadSize), Qt::Uninitialized);

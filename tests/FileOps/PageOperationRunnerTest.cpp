@@ -2,11 +2,13 @@
 
 #include "FileOps/PageOperationRunner.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Tarvel {
 namespace {
@@ -19,7 +21,7 @@ using Runner = PageOperationRunner;
 PageOperation plan(QList<PageOperation::Move> moves, QList<PageOperation::Write> writes = {},
                    QStringList trash = {}, QStringList removeIfEmpty = {})
 {
-    return {QStringLiteral("Test"), {}, std::move(moves), std::move(writes), std::move(trash), std::move(removeIfEmpty)};
+    return {QStringLiteral("Test"), {}, std::move(moves), std::move(writes), std::move(trash), std::move(removeIfEmpty), {}};
 }
 
 // One guarded write onto a file that is there or not.
@@ -251,16 +253,29 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"FileKeeps", {"a/b/x.png"}, {}, {"a/b"}, {"a", "a/b"}}),
     [](const testing::TestParamInfo<RemovalCase> &info) { return info.param.name; });
 
-// The user's Trash in a temporary data folder.
+// The user's Trash in a temporary home and data folder: the standard trash picks the
+// home trash only for files on the home folder's file system, and falls back to a
+// trash at the top of the file system (/.Trash-UID) otherwise, so HOME must point at
+// a folder beside the test folders too.
 class RunnerTrash : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_previous = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+        for (const char *name : {"HOME", "XDG_DATA_HOME"})
+            m_previous.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv("HOME", QFile::encodeName(m_data.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     }
-    void TearDown() override { qputenv("XDG_DATA_HOME", m_previous); }
+    void TearDown() override
+    {
+        for (const Saved &saved : m_previous) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
 
     QStringList trashRecords() const
     {
@@ -271,8 +286,15 @@ protected:
         return QDir(m_data.path() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+
     QTemporaryDir m_data;
-    QByteArray m_previous;
+    std::vector<Saved> m_previous;
 };
 
 TEST_F(RunnerTrash, UndoRestoresItemsAndTheirTrashRecordsGo)
@@ -409,4 +431,97 @@ TEST_F(RunnerTrash, InjectedFailureAtEachUndoStep_LeavesTheFolderAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// A documentation folder "docs" beside a folder "outside" that it must never touch;
+// "docs/linked" is a link to that folder, "docs/passwd.md" one to a file in it and
+// "docs/alias.md" one to a page inside.
+class RunnerOutside : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.write(QStringLiteral("docs/a.md"), "a");
+        m_folder.write(QStringLiteral("outside/passwd"), "secret");
+        ASSERT_TRUE(QFile::link(m_folder.path(QStringLiteral("outside")), m_folder.path(QStringLiteral("docs/linked"))));
+        ASSERT_TRUE(QFile::link(m_folder.path(QStringLiteral("outside/passwd")),
+                                m_folder.path(QStringLiteral("docs/passwd.md"))));
+        ASSERT_TRUE(QFile::link(m_folder.path(QStringLiteral("docs/a.md")), m_folder.path(QStringLiteral("docs/alias.md"))));
+        m_before = m_folder.files();
+    }
+    QString root() const { return m_folder.path(QStringLiteral("docs")); }
+
+    Folder m_folder;
+    std::map<QString, QByteArray> m_before;
+};
+
+struct OutsideCase
+{
+    const char *name;
+    PageOperation plan;
+    QString refused;
+};
+
+} // namespace
+
+TEST_F(RunnerOutside, StepsThatLeaveTheFolder_AreRefusedBeforeAnythingRuns)
+{
+    const QString a = QStringLiteral("a.md");
+    const OutsideCase cases[] = {
+        {"move to a parent by name", plan({{a, QStringLiteral("../outside/a.md")}}), QStringLiteral("../outside/a.md")},
+        {"move through a linked folder", plan({{a, QStringLiteral("linked/a.md")}}), QStringLiteral("linked/a.md")},
+        {"move from outside", plan({{QStringLiteral("../outside/passwd"), QStringLiteral("b.md")}}),
+         QStringLiteral("../outside/passwd")},
+        {"absolute move", plan({{a, m_folder.path(QStringLiteral("outside/a.md"))}}),
+         m_folder.path(QStringLiteral("outside/a.md"))},
+        {"write by name", plan({{a, QStringLiteral("b.md")}}, {{QStringLiteral("../outside/new.md"), std::nullopt, "x"}}),
+         QStringLiteral("../outside/new.md")},
+        {"trash through a link", plan({}, {}, {QStringLiteral("linked/passwd")}), QStringLiteral("linked/passwd")},
+        {"empty folder by name", plan({}, {}, {}, {QStringLiteral("x/../..")}), QStringLiteral("x/../..")},
+    };
+    for (const OutsideCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = runPlan(c.plan, root());
+        ASSERT_TRUE(std::holds_alternative<Runner::MoveFailed>(outcome));
+        EXPECT_EQ(std::get<Runner::MoveFailed>(outcome),
+                  (Runner::MoveFailed{c.refused, Runner::outsideReason()}));
+        EXPECT_EQ(m_folder.files(), m_before);
+    }
+}
+
+TEST_F(RunnerOutside, WriteThroughALinkToAFileOutside_IsSkippedAndReported)
+{
+    const auto result = expectResult(runPlan(plan({}, {{QStringLiteral("passwd.md"), QByteArray("secret"), QByteArray("x")},
+                                                      {QStringLiteral("alias.md"), QByteArray("a"), QByteArray("A")}}),
+                                             root()));
+    EXPECT_EQ(result.failures, (QList<Runner::Failure>{{QStringLiteral("passwd.md"), Runner::outsideReason()}}));
+    EXPECT_EQ(result.written, QStringList{QStringLiteral("alias.md")});
+    EXPECT_EQ(m_folder.read(QStringLiteral("outside/passwd")), "secret");
+    // A link whose target lies inside is written through.
+    EXPECT_EQ(m_folder.read(QStringLiteral("docs/a.md")), "A");
+    EXPECT_TRUE(QFileInfo(m_folder.path(QStringLiteral("docs/alias.md"))).isSymLink());
+}
+
+TEST(RunnerCreatedFolders, UndoRemovesTheFoldersTheRunMade_AndOnlyThose)
+{
+    Folder folder;
+    folder.write(QStringLiteral("intro.md"), "i");
+    folder.makeFolder(QStringLiteral("kept"));
+    const auto foldersBefore = folder.folders();
+    const auto done = expectResult(runPlan(plan({{QStringLiteral("intro.md"), QStringLiteral("intro/deep/README.md")}}),
+                                           folder.root()));
+    EXPECT_EQ(done.inverse.createdFolders, (QStringList{QStringLiteral("intro/deep"), QStringLiteral("intro")}));
+    const auto undone = expectResult(runPlan(done.inverse, folder.root(), true));
+    EXPECT_EQ(folder.folders(), foldersBefore);
+    EXPECT_TRUE(undone.inverse.createdFolders.isEmpty());
+
+    // A folder that someone filled meanwhile stays.
+    const auto again = expectResult(runPlan(undone.inverse, folder.root()));
+    folder.write(QStringLiteral("intro/mine.md"), "m");
+    expectResult(runPlan(again.inverse, folder.root(), true));
+    EXPECT_TRUE(folder.exists(QStringLiteral("intro/mine.md")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("intro/deep")));
+}
+
 } // namespace Tarvel

@@ -7,7 +7,7 @@ namespace {
 
 TEST(PageOperation, OnlyFoldersToRemove_IsEmpty)
 {
-    PageOperation operation{QStringLiteral("Rename"), {}, {}, {}, {}, {QStringLiteral("assets/x")}};
+    PageOperation operation{QStringLiteral("Rename"), {}, {}, {}, {}, {QStringLiteral("assets/x")}, {}};
     EXPECT_TRUE(operation.isEmpty());
     operation.trash.append(QStringLiteral("a.md"));
     EXPECT_FALSE(operation.isEmpty());
@@ -15,7 +15,7 @@ TEST(PageOperation, OnlyFoldersToRemove_IsEmpty)
 
 TEST(PageOperation, SameEntriesInAnotherOrder_AreNotEqual)
 {
-    PageOperation first{QStringLiteral("Trash"), {}, {}, {}, {QStringLiteral("a.md"), QStringLiteral("b.md")}, {}};
+    PageOperation first{QStringLiteral("Trash"), {}, {}, {}, {QStringLiteral("a.md"), QStringLiteral("b.md")}, {}, {}};
     PageOperation second = first;
     EXPECT_EQ(first, second);
     second.trash = {QStringLiteral("b.md"), QStringLiteral("a.md")};

@@ -102,7 +102,7 @@ TEST(LinkUpdates, RewritesOtherPagesAndTheMovedPage)
                                             QByteArray("[x](../sub/x.md)\n")},
                                            {QStringLiteral("o.md"), QByteArray("[a](a.md#part) [b](b.md)\n"),
                                             QByteArray("[a](dir/a.md#part) [b](b.md)\n")}}));
-    EXPECT_EQ(planned.summary, (PagePlanner::Summary{{QStringLiteral("o.md")}, 1, 1, QStringLiteral("dir/a.md")}));
+    EXPECT_EQ(planned.summary, (PagePlanner::Summary{{QStringLiteral("o.md")}, 1, 1, QStringLiteral("dir/a.md"), {}, 0}));
 }
 
 TEST(LinkUpdates, WithOtherPagesOff_StillFixesTheMovedPage)

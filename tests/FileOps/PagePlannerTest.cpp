@@ -175,5 +175,22 @@ TEST(PagePlannerAddChild, MovesThePageIntoItsFolderAndKeepsItsPlace)
                                             QByteArray("a.md\nsetup\n")}}));
 }
 
+TEST(PagePlannerMove, DestinationOutsideTheFolder_PlansNothing)
+{
+    const PageSnapshot snapshot{{QStringLiteral("guide/setup.md"), "# Setup\n"}};
+    for (const char *destination : {"../outside", "..", "guide/../..", "/tmp", "guide/"}) {
+        SCOPED_TRACE(destination);
+        const QString folder = QString::fromUtf8(destination);
+        EXPECT_EQ(PagePlanner::move({QStringLiteral("guide/setup.md"), {}}, folder, QStringLiteral("Setup"), snapshot,
+                                    {}),
+                  PagePlanner::Outcome(PagePlanner::OutsideFolder{folder}));
+        EXPECT_EQ(PagePlanner::duplicate({QStringLiteral("guide/setup.md"), {}}, QStringLiteral("Setup"), folder,
+                                         snapshot, {}),
+                  PagePlanner::Outcome(PagePlanner::OutsideFolder{folder}));
+    }
+    EXPECT_TRUE(std::holds_alternative<PagePlanner::Planned>(
+        PagePlanner::move({QStringLiteral("guide/setup.md"), {}}, QString(), QStringLiteral("Setup"), snapshot, {})));
+}
+
 } // namespace
 } // namespace Tarvel

@@ -48,9 +48,6 @@ struct RoundTripCase
 {
     const char *name;
     std::function<PageOperation(const Folder &)> plan;
-    // A top-level folder the run made stays behind, empty, after the undo: folders
-    // directly in the root are never removed.
-    QStringList emptyFoldersLeft = {};
 };
 
 void PrintTo(const RoundTripCase &row, std::ostream *out) { *out << row.name; }
@@ -100,8 +97,7 @@ const RoundTripCase roundTripCases[] = {
                                                            folder.snapshot(), std::nullopt,
                                                            orderOf(folder, QString(), {"intro.md", "guide"}));
          return std::get<PagePlanner::Planned>(conversion).operation;
-     },
-     {QStringLiteral("intro")}},
+     }},
 };
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -125,6 +121,8 @@ TEST_P(RoundTrip, InverseRestoresTheFolderExactly)
     const auto undone = expectResult(runPlan(done.inverse, folder.root(), true));
     EXPECT_TRUE(undone.failures.isEmpty());
     EXPECT_EQ(folder.files(), before);
+    // Every folder the run made goes with its undo, top-level ones too.
+    EXPECT_EQ(folder.folders(), foldersBefore);
 
     const auto redone = expectResult(runPlan(undone.inverse, folder.root()));
     EXPECT_TRUE(redone.failures.isEmpty());
@@ -132,11 +130,7 @@ TEST_P(RoundTrip, InverseRestoresTheFolderExactly)
 
     expectResult(runPlan(redone.inverse, folder.root(), true));
     EXPECT_EQ(folder.files(), before);
-    QStringList expectedFolders = foldersBefore + GetParam().emptyFoldersLeft;
-    expectedFolders.sort();
-    EXPECT_EQ(folder.folders(), expectedFolders);
-    for (const QString &left : GetParam().emptyFoldersLeft)
-        EXPECT_TRUE(QDir(folder.path(left)).isEmpty());
+    EXPECT_EQ(folder.folders(), foldersBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(roundTripCases),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <thread>
 
@@ -182,4 +183,27 @@ TEST_F(FolderWatcherTest, RunningOutOfWatchesIsReported)
         GTEST_SKIP() << "user namespaces are not available";
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST_F(FolderWatcherTest, FolderOpenedThroughASymbolicLink_IsWatched)
+{
+    const QString link = m_dir.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(root(), link));
+    FolderWatcher watcher(link, latency);
+    EXPECT_EQ(watcher.startError(), 0);
+    write(path(QStringLiteral("page.md")));
+    EXPECT_EQ(batch(watcher), FolderWatcher::Batch{});
+    write(path(QStringLiteral("guide/page.md")));
+    drain(watcher);
+    write(path(QStringLiteral("guide/other.md")));
+    EXPECT_EQ(batch(watcher), FolderWatcher::Batch{});
+}
+
+TEST_F(FolderWatcherTest, WatcherThatCannotStart_ReportsWhyAndEnds)
+{
+    FolderWatcher watcher(path(QStringLiteral("missing")), latency);
+    EXPECT_EQ(watcher.startError(), ENOENT);
+    bool ended = false;
+    EXPECT_EQ(watcher.nextBatch(quiet, &ended), std::nullopt);
+    EXPECT_TRUE(ended);
 }

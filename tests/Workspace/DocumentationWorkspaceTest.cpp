@@ -3,10 +3,12 @@
 #include "WorkspaceTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -25,6 +27,7 @@ const char *kindName(Event::Kind kind)
     case Event::Kind::tree: return "tree";
     case Event::Kind::rootUnavailable: return "rootUnavailable";
     case Event::Kind::filesChanged: return "filesChanged";
+    case Event::Kind::watchUnavailable: return "watchUnavailable";
     }
     return "?";
 }
@@ -208,6 +211,30 @@ TEST_F(DocumentationWorkspaceTest, WatchingFollowsTheFolderUntilStopped)
     ASSERT_TRUE(event);
     EXPECT_EQ(event->kind, Event::Kind::tree);
     EXPECT_TRUE(event->tree->node(QStringLiteral("guide/again.md")));
+}
+
+TEST_F(DocumentationWorkspaceTest, FolderOpenedThroughASymbolicLink_IsWatched)
+{
+    const QString link = m_dir.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(root(), link));
+    DocumentationWorkspace workspace(QUrl::fromLocalFile(link), {}, 50ms);
+    workspace.scan().waitForFinished();
+    workspace.startWatching().waitForFinished();
+    write("guide/new.md", "# New\n");
+    const std::optional<Event> event = workspace.events()->next(patience);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, Event::Kind::tree);
+    EXPECT_FALSE(workspace.events()->hasEnded());
+}
+
+TEST_F(DocumentationWorkspaceTest, WatcherThatCannotStart_IsReported)
+{
+    DocumentationWorkspace workspace(QUrl::fromLocalFile(root() + QStringLiteral("/missing")), {}, 50ms);
+    workspace.startWatching().waitForFinished();
+    const std::optional<Event> event = workspace.events()->next(patience);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, Event::Kind::watchUnavailable);
+    EXPECT_EQ(event->watchError, ENOENT);
 }
 
 TEST_F(DocumentationWorkspaceTest, EventStreamEndsWithTheWorkspace)

@@ -2,7 +2,11 @@
 
 #include "LinkTestSupport.h"
 
+#include "Platform/MarkdownTree.h"
+
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -139,5 +143,130 @@ TEST_P(LinkRoundTrip, EverySoundLinkStillReachesItsFile)
 
 INSTANTIATE_TEST_SUITE_P(LinkRewritePlanner, LinkRoundTrip, testing::ValuesIn(roundTripCases),
                          [](const testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
+
+// The oracle that shares nothing with the page-link extraction: the links that the
+// Markdown library itself renders (every link and image node of the whole page),
+// followed on disk the way a reader's browser would.
+QStringList libraryLinkTargets(const QString &root, const QString &pageFile, const QByteArray &bytes)
+{
+    static const QRegularExpression scheme(u"^[A-Za-z][A-Za-z0-9+.-]*:"_qs);
+    QStringList reached;
+    const MarkdownTree tree = MarkdownTree::parse(bytes);
+    const MarkdownNode document = tree.root();
+    for (MarkdownNode node = document.firstChild(); node; node = node.nextInPreOrder(document)) {
+        if (node.type() != MarkdownNode::Type::Link && node.type() != MarkdownNode::Type::Image)
+            continue;
+        QString url = QString::fromUtf8(node.url());
+        if (url.isEmpty() || url.startsWith(u'#') || scheme.match(url).hasMatch())
+            continue;
+        url = url.left(url.indexOf(u'#')).left(url.indexOf(u'?'));
+        const QString decoded = QUrl::fromPercentEncoding(url.toUtf8());
+        const QString folder = QFileInfo(pageFile).path();
+        const QString relative = decoded.startsWith(u'/') ? decoded.mid(1)
+                                                          : (folder == u"."_qs ? decoded : folder + u'/' + decoded);
+        const QString clean = QDir::cleanPath(relative);
+        if (clean.startsWith(u"../"_qs) || clean == u".."_qs)
+            continue;
+        if (QFileInfo::exists(root + u'/' + clean))
+            reached.append(clean == u"."_qs ? QString() : clean);
+    }
+    return reached;
+}
+
+// Every page file below the root, relative, with its bytes.
+QMap<QString, QByteArray> readPages(const QString &root)
+{
+    QMap<QString, QByteArray> pages;
+    QDirIterator it(root, {u"*.md"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            pages.insert(path.mid(root.size() + 1), file.readAll());
+    }
+    return pages;
+}
+
+// Plans the moves, carries them and the edits out on disk, and checks with the
+// library's own links that every link that reached a file before still reaches it.
+void expectLibraryLinksFollow(const LinkFolder &folder, const QList<Move> &moves, const Plan &result,
+                              const QMap<QString, QByteArray> &pages)
+{
+    QMap<QString, QStringList> before;
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        QStringList moved;
+        for (const QString &target : libraryLinkTargets(folder.root(), it.key(), it.value()))
+            moved.append(movedPath(target, moves));
+        before.insert(movedPath(it.key(), moves), moved);
+    }
+    for (const Move &move : moves) {
+        const QString target = folder.root() + u'/' + move.to;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QDir().rename(folder.root() + u'/' + move.from, target)) << move.to.toStdString();
+    }
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        const QString after = result.movedFiles.value(it.key(), it.key());
+        if (!result.edits.contains(after))
+            continue;
+        const std::optional<QByteArray> bytes = applyEdits(result.edits.value(after), it.value());
+        ASSERT_TRUE(bytes.has_value());
+        WorkspaceTest::writeFile(folder.root(), after, *bytes);
+    }
+    const QMap<QString, QByteArray> afterPages = readPages(folder.root());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        EXPECT_EQ(libraryLinkTargets(folder.root(), it.key(), afterPages.value(it.key())), it.value())
+            << it.key().toStdString();
+    }
+}
+
+TEST_P(LinkRoundTrip, EveryLinkTheLibraryRendersStillReachesItsFile)
+{
+    LinkFolder folder(fixtureFolder);
+    const QMap<QString, QByteArray> pages = readPages(folder.root());
+    qsizetype reaching = 0;
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it)
+        reaching += libraryLinkTargets(folder.root(), it.key(), it.value()).size();
+    ASSERT_EQ(reaching, 22);
+    const Plan result = plan(GetParam().moves, pages);
+    EXPECT_TRUE(result.unresolved.isEmpty());
+    expectLibraryLinksFollow(folder, GetParam().moves, result, pages);
+}
+
+// Reference definitions where the library takes them inside containers: a list
+// item's own definition, one after a list that a later paragraph uses, one in a
+// quote, and a plain top-level one.
+TEST(LinkRoundTripContained, DefinitionsInsideContainersFollowARename)
+{
+    LinkFolder folder({
+        {u"guide.md"_qs, "# Guide\n"},
+        {u"a.md"_qs, "# A\n\n- [Guide]\n\n  [Guide]: guide.md\n"},
+        {u"b.md"_qs, "# B\n\n- item\n\n  [Guide]: guide.md\n\nSee [Guide].\n"},
+        {u"c.md"_qs, "# C\n\nSee [Guide].\n\n[Guide]: guide.md\n"},
+        {u"d.md"_qs, "# D\n\n> Quoted [g][] and\n>\n> [g]: ./guide.md#top\n\n1. one\n   - [x]: guide.md\n\n[x]\n"},
+    });
+    const LinkIndex index = folder.index();
+    for (const char *page : {"a.md", "b.md", "c.md"}) {
+        const QString id = index.pageIDByFile().value(QString::fromUtf8(page));
+        ASSERT_EQ(index.outbound().value(id).size(), 1) << page;
+        EXPECT_EQ(reachedPath(index, index.outbound().value(id).first()), u"guide.md"_qs) << page;
+    }
+    const QMap<QString, QByteArray> pages = readPages(folder.root());
+    const QList<Move> moves{{u"guide.md"_qs, u"manual.md"_qs}};
+    const Plan result = plan(moves, pages);
+    EXPECT_TRUE(result.unresolved.isEmpty());
+    EXPECT_EQ(result.edits.keys(), (QStringList{u"a.md"_qs, u"b.md"_qs, u"c.md"_qs, u"d.md"_qs}));
+    expectLibraryLinksFollow(folder, moves, result, pages);
+}
+
+// A link the plan cannot edit in place is reported, not left broken silently.
+TEST(LinkRoundTripContained, LinkWithoutEditableDestination_IsReported)
+{
+    const QMap<QString, QByteArray> pages{{u"guide.md"_qs, "# Guide\n"},
+                                          {u"e.md"_qs, "# E\n\n[SS] [ok](guide.md)\n\n[\xC3\x9F]: guide.md\n"}};
+    const Plan result = plan({{u"guide.md"_qs, u"manual.md"_qs}}, pages);
+    // The label matches its definition only by case folding: no range to edit.
+    EXPECT_EQ(result.unresolved, (QList<Unresolved>{{u"e.md"_qs, u"guide.md"_qs}}));
+    EXPECT_EQ(result.edits.value(u"e.md"_qs).size(), 1);
+}
 
 } // namespace

@@ -196,3 +196,39 @@ TEST(PageCreator, FileSystemErrorsArriveUnchanged)
     ASSERT_TRUE(std::holds_alternative<FileError>(denied));
     EXPECT_TRUE(std::get<FileError>(denied).isPermissionDenied());
 }
+
+TEST(PageCreator, NameThatLeavesTheFolder_IsRefusedAndNothingIsMade)
+{
+    QTemporaryDir dir;
+    const QString docs = dir.filePath(QStringLiteral("docs/guide"));
+    const QStringList stems = {QStringLiteral("../../x"), QStringLiteral("../x"), QStringLiteral("a/b"),
+                               QStringLiteral(".."), QString(), QStringLiteral("a") + QChar(0) + QStringLiteral("b")};
+    for (const QString &stem : stems) {
+        SCOPED_TRACE(stem.toStdString());
+        const auto result = PageCreator::createPageNow(stem, QUrl::fromLocalFile(docs),
+                                                       [](const QString &) { return QByteArray("x"); });
+        EXPECT_TRUE(std::holds_alternative<PageCreator::Failure>(result));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+}
+
+TEST(PageNames, SingleNamesAndDocumentationPaths)
+{
+    struct Case
+    {
+        const char *text;
+        bool singleName;
+        bool documentationPath;
+    };
+    const Case cases[] = {
+        {"guide", true, true},      {"guide/setup.md", false, true}, {"", false, true},
+        {"..", false, false},       {"../x", false, false},          {"a/../b", false, false},
+        {"/etc", false, false},     {"a//b", false, false},          {"a/./b", false, false},
+        {"a/", false, false},       {"v1..2", false, true},          {".pages", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PageNames::isSingleName(QString::fromUtf8(c.text)), c.singleName);
+        EXPECT_EQ(PageNames::isDocumentationPath(QString::fromUtf8(c.text)), c.documentationPath);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "WorkspaceTestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -415,4 +417,45 @@ TEST(TreeScannerReason, PermissionErrorsAreDeniedOthersFail)
               TreeNode::UnreadableReason::permissionDenied());
     EXPECT_EQ(TreeScanner::unreadableReason(FileError::fromErrno(EIO)),
               TreeNode::UnreadableReason::failed(FileError::fromErrno(EIO).message));
+}
+
+// A FIFO or a link to a device named like the order file or like a page never hangs
+// the scan nor fills memory: the order file reads as none, such a page as unreadable.
+TEST_F(TreeScannerTest, SpecialFilesNeitherHangNorFillMemory)
+{
+    struct Case
+    {
+        const char *name;
+        const char *special; // the name given to the special file
+        bool fifo;           // else a link to /dev/zero
+    };
+    const Case cases[] = {
+        {"FIFO order file", ".pages", true},
+        {"device order file", ".pages", false},
+        {"FIFO page", "x.md", true},
+        {"device page", "x.md", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root()).removeRecursively();
+        write("b.md", "# B\n");
+        write("a.md", "# A\n");
+        const QString path = root() + QLatin1Char('/') + QLatin1String(c.special);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else
+            link(QStringLiteral("/dev/zero"), QLatin1String(c.special));
+        QElapsedTimer timer;
+        timer.start();
+        const TreeScanner::ScanResult result = TreeScanner().scan(rootURL());
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_TRUE(std::holds_alternative<DocumentationTree>(result));
+        const DocumentationTree &tree = std::get<DocumentationTree>(result);
+        const bool pageSpecial = QLatin1String(c.special) == QLatin1String("x.md");
+        ASSERT_EQ(tree.children().size(), pageSpecial ? 3 : 2);
+        EXPECT_EQ(tree.children()[0].id, QStringLiteral("a.md"));
+        if (pageSpecial) {
+            EXPECT_TRUE(tree.children()[2].status.unreadable);
+        }
+    }
 }

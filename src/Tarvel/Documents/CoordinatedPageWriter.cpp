@@ -9,7 +9,10 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <QFile>
+
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace Tarvel {
@@ -63,7 +66,19 @@ SaveFailure CoordinatedPageWriter::failureFor(const FileError &error)
 
 FileResult<QByteArray> CoordinatedPageWriter::readPageBytesNow(const QString &path)
 {
-    return FileSystem::readAll(path);
+    const RegularFileRead read = FileSystem::readRegularFile(path, maximumPageSize);
+    switch (read.status) {
+    case RegularFileRead::Status::ok: return read.bytes;
+    case RegularFileRead::Status::notFound: return FileError::fromErrno(read.errorCode ? read.errorCode : ENOENT);
+    case RegularFileRead::Status::notRegular: {
+        struct stat info;
+        const bool folder = ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        return FileError::fromErrno(folder ? EISDIR : EINVAL);
+    }
+    case RegularFileRead::Status::tooLarge: return FileError::fromErrno(EFBIG);
+    case RegularFileRead::Status::error: break;
+    }
+    return FileError::fromErrno(read.errorCode ? read.errorCode : EIO);
 }
 
 namespace {

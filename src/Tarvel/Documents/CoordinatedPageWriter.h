@@ -18,6 +18,9 @@ public:
                                    const std::optional<QByteArray> &expectedHash, bool force) override;
 
     // The same steps, run on the calling thread.
+    // The largest page file read; a bigger one fails with EFBIG, and anything that is
+    // not a regular file (a FIFO, a device) with EINVAL, without being waited on.
+    static constexpr qint64 maximumPageSize = qint64(64) << 20;
     static FileResult<QByteArray> readPageBytesNow(const QString &path);
     static WriteResult writePageNow(const QByteArray &bytes, const QString &path,
                                     const std::optional<QByteArray> &expectedHash, bool force);

@@ -84,11 +84,13 @@ QUrl fileURLIn(const QUrl &root, const QString &filePath)
     return QUrl::fromLocalFile(rootPrefix(root) + filePath);
 }
 
+// A page's bytes for link facts, indexing and disk checks: regular files only, of a
+// bounded size, read without waiting on a FIFO or device.
 std::optional<QByteArray> readBytes(const QString &path)
 {
-    FileResult<QByteArray> read = FileSystem::readAll(path);
-    if (auto *bytes = std::get_if<QByteArray>(&read))
-        return *bytes;
+    RegularFileRead read = FileSystem::readRegularFile(path, CoordinatedPageWriter::maximumPageSize);
+    if (read.isOk())
+        return std::move(read.bytes);
     return std::nullopt;
 }
 
@@ -412,6 +414,13 @@ void OpenFolder::handleEvent(const DocumentationWorkspace::Event &event, Done do
     switch (event.kind) {
     case Kind::rootUnavailable:
         markUnavailable();
+        done();
+        return;
+    case Kind::watchUnavailable:
+        if (m_watchError != event.watchError) {
+            m_watchError = event.watchError;
+            Q_EMIT watchErrorChanged();
+        }
         done();
         return;
     case Kind::filesChanged:

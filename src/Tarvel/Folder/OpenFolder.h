@@ -67,6 +67,9 @@ public:
     const QUrl &url() const { return m_url; }
     const DocumentationTree &tree() const { return m_tree; }
     bool isUnavailable() const { return m_isUnavailable; }
+    // The folder watcher could not start (errno); changes on disk are then seen only
+    // on a rescan. 0 while the folder is watched or not yet started.
+    int watchError() const { return m_watchError; }
     PageDocumentStore &documents() { return *m_documents; }
     const std::optional<LinkIndex> &linkIndex() const { return m_linkIndex; }
     const std::shared_ptr<LinkFactsCache> &linkFacts() const { return m_linkFacts; }
@@ -100,6 +103,7 @@ Q_SIGNALS:
     void urlChanged();
     void treeChanged();
     void isUnavailableChanged();
+    void watchErrorChanged();
     void linkIndexChanged();
     void searchVersionChanged();
     void indexProgressChanged();
@@ -155,6 +159,7 @@ private:
     QUrl m_url;
     DocumentationTree m_tree;
     bool m_isUnavailable = false;
+    int m_watchError = 0;
     std::unique_ptr<PageDocumentStore> m_documents;
     std::optional<LinkIndex> m_linkIndex;
     std::shared_ptr<RebuildTask> m_indexTask;

@@ -207,3 +207,18 @@ TEST_F(PageWriter, ReadsRunOffTheCallingThread)
 }
 
 } // namespace
+
+// The page reader never waits on a FIFO nor reads a device without end.
+TEST(CoordinatedPageWriterRead, SpecialFilesFailAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.md"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.md"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &path : {fifo, zero}) {
+        const FileResult<QByteArray> read = CoordinatedPageWriter::readPageBytesNow(path);
+        ASSERT_TRUE(std::holds_alternative<FileError>(read)) << path.toStdString();
+        EXPECT_EQ(std::get<FileError>(read).code, EINVAL);
+    }
+}
