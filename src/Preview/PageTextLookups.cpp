@@ -29,8 +29,9 @@ std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
 
 // Where each character of a container run [start, end) stands in the page source,
 // counted from the container's byteRange start; one entry per character and one for
-// the end. Inline text is mapped through the writer that edits write back with, so
-// markers and escapes fall before the character they belong to.
+// the end. Inline text takes the offsets the render model found in the page; text
+// that no longer matches them (edited since) is mapped through the writer that edits
+// write back with, so markers and escapes fall before the character they belong to.
 class SourceOffsets
 {
 public:
@@ -40,6 +41,13 @@ public:
     {
         if (container.kind.tag == TextContainer::Kind::Tag::code)
             return;
+        const QList<qint32> &known = container.characterOffsets;
+        // An empty editable line carries its container on its newline alone.
+        const bool emptyLine = known.size() == 1 && end - start == 1 && text.string().at(start) == u'\n';
+        if (known.size() == end - start + 1 || emptyLine) {
+            m_known = &known;
+            return;
+        }
         QList<qsizetype> positions;
         const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
         const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
@@ -54,6 +62,8 @@ public:
 
     qint64 at(qsizetype k) const
     {
+        if (m_known)
+            return (*m_known)[std::clamp<qsizetype>(k, 0, m_known->size() - 1)];
         if (m_container.kind.tag != TextContainer::Kind::Tag::code)
             return m_offsets[size_t(std::clamp<qsizetype>(k, 0, qsizetype(m_offsets.size()) - 1))];
         const QString run = m_text.string().mid(m_start, m_end - m_start);
@@ -64,6 +74,8 @@ public:
     // The first character whose source offset is at least wanted (count() when none).
     qsizetype firstReaching(qint64 wanted) const
     {
+        if (m_known)
+            return std::lower_bound(m_known->begin(), m_known->end(), wanted) - m_known->begin();
         if (m_container.kind.tag != TextContainer::Kind::Tag::code)
             return std::lower_bound(m_offsets.begin(), m_offsets.end(), wanted) - m_offsets.begin();
         qsizetype k = 0;
@@ -84,6 +96,7 @@ private:
     qsizetype m_end;
     const TextContainer &m_container;
     const PageEditing::Style &m_style;
+    const QList<qint32> *m_known = nullptr;
     std::vector<qint64> m_offsets;
 };
 
