@@ -1,5 +1,7 @@
 #include "PreviewTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -494,6 +496,37 @@ TEST(RenderModel, EmptyResolverResolvesNothing)
     EXPECT_TRUE(blocks[1].kind.is(Tag::paragraph)) << "no file chip without a resolver";
     for (const InlineRun &run : blocks[0].kind.runs())
         EXPECT_FALSE(run.image);
+}
+
+// Pages that once took quadratic time render in time near a plain parse of their
+// bytes (cmark's pathological tests: a generous limit that only a blow-up passes).
+TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
+{
+    QByteArray brackets, broken;
+    for (int i = 0; i < 20000; ++i)
+        brackets += "[x\n\n";
+    for (int i = 0; i < 40000; ++i)
+        broken += "line\\\n";
+    broken += "end\n";
+    const struct
+    {
+        const char *name;
+        QByteArray page;
+    } cases[] = {
+        {"closingParentheses", "http://a.b/" + QByteArray(100000, ')') + "\n"},
+        {"openedAddresses", QByteArray("(http://").repeated(12500) + "\n"},
+        {"entities", QByteArray("&amp;").repeated(25000) + "\n"},
+        {"bracketParagraphs", brackets},
+        {"backslashBrokenParagraph", broken},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<RenderBlock> blocks = render(c.page);
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_FALSE(blocks.isEmpty()) << c.name;
+        EXPECT_LT(elapsed, 3000) << c.name << " took " << elapsed << " ms";
+    }
 }
 
 TEST(RenderModel, CodeSpanOverTwoLinesKeepsTheContainer)
