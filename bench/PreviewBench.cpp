@@ -1,5 +1,8 @@
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/MarkdownTree.h"
 #include "Preview/Render/RenderModel.h"
+
+#include <QElapsedTimer>
 
 #include <QUrl>
 
@@ -68,9 +71,69 @@ void BM_RenderModelBuildWithDefinitions(benchmark::State &state)
     runBuild(state, pageOfBlocks(int(state.range(0)), int(state.range(1))));
 }
 
+// Pages that once made a render quadratic, and a changelog of 110 KB with 500
+// reference definitions. Each iteration also parses the same bytes with the plain
+// document-tree layer; "ratio" is render time over that parse time.
+QByteArray pathologicalPage(int which)
+{
+    QByteArray page;
+    switch (which) {
+    case 0: return "http://a.b/" + QByteArray(100000, ')') + "\n";
+    case 1: return QByteArray("(http://").repeated(12500) + "\n";
+    case 2: return QByteArray("&amp;").repeated(25000) + "\n";
+    case 3:
+        for (int i = 0; i < 20000; ++i)
+            page += "[x\n\n";
+        return page;
+    case 4:
+        for (int i = 0; i < 40000; ++i)
+            page += "line\\\n";
+        return page + "end\n";
+    case 5:
+        for (int i = 0; i < 20000; ++i)
+            page += "| a |\n|---|\n\n";
+        return page;
+    default:
+        for (int i = 0; page.size() < 110000; ++i)
+            page += "## 1." + QByteArray::number(i) + "\n\n- Fixed [issue " + QByteArray::number(i) + "][i"
+                + QByteArray::number(i % 500) + "] in the parser.\n- Added *more* tests.\n\n";
+        for (int i = 0; i < 500; ++i)
+            page += "[i" + QByteArray::number(i) + "]: https://example.org/issues/" + QByteArray::number(i) + "\n";
+        return page;
+    }
+}
+
+void BM_RenderAgainstParse(benchmark::State &state)
+{
+    static const char *const names[] = {"closingParentheses", "openedAddresses", "entities", "bracketParagraphs",
+                                        "backslashBrokenParagraph", "tables", "changelog"};
+    const QByteArray page = pathologicalPage(int(state.range(0)));
+    const MarkdownDocument document(page);
+    const QUrl root = QUrl::fromLocalFile(QStringLiteral("/docs"));
+    const RenderModel::FileExists exists = [](const QString &) { return true; };
+    qint64 parseNs = 0, renderNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const MarkdownTree tree = MarkdownTree::parse(page);
+        benchmark::DoNotOptimize(tree.root());
+        parseNs += timer.nsecsElapsed();
+        timer.restart();
+        const QList<RenderBlock> rendered =
+            RenderModel::build(document, root, QStringLiteral("page.md"), true, std::nullopt, resolve, exists);
+        benchmark::DoNotOptimize(rendered.size());
+        renderNs += timer.nsecsElapsed();
+    }
+    state.SetLabel(names[state.range(0)]);
+    state.counters["bytes"] = double(page.size());
+    state.counters["ratio"] = parseNs > 0 ? double(renderNs) / double(parseNs) : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderModelBuild)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderModelBuildWithDefinitions)->Args({100, 500})->Args({1000, 500})->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RenderAgainstParse)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

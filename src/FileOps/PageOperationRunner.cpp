@@ -71,13 +71,13 @@ public:
     {
         if (m_realRoot.isEmpty())
             return true; // a root that cannot be resolved fails at its first step
-        QString probe = followItem ? path : folderOf(path);
+        QString probe = followItem ? path : RelativePaths::parentPath(path);
         QString resolved;
         for (;;) {
             resolved = realPath(absolute(probe));
             if (!resolved.isEmpty() || probe.isEmpty())
                 break;
-            probe = folderOf(probe);
+            probe = RelativePaths::parentPath(probe);
         }
         if (resolved.isEmpty())
             return false;

@@ -148,6 +148,43 @@ void recordCodeDelimiters(cmark_node *document, QByteArrayView source)
     cmark_iter_free(iter);
 }
 
+// The autolink extension recounts the parentheses of a whole candidate for every
+// ")" it trims from its end, and rescans a run of "@"-joined words for every "@":
+// work that grows with the length of a blank-free run times those bytes in it.
+// Pages whose runs would cost more than this many steps are parsed without it.
+constexpr qint64 autolinkWorkBudget = qint64(1) << 25;
+
+bool autolinkWorkIsBounded(QByteArrayView utf8)
+{
+    qint64 work = 0;
+    qsizetype i = 0;
+    const qsizetype n = utf8.size();
+    while (i < n) {
+        const char c = utf8[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        qint64 costly = 0;
+        bool trigger = false;
+        for (; i < n; ++i) {
+            const char b = utf8[i];
+            if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '\v' || b == '<')
+                break;
+            if (b == ')' || b == '@')
+                ++costly;
+            if (b == ':' || b == '@' || b == 'w' || b == 'W')
+                trigger = true;
+        }
+        if (trigger)
+            work += qint64(i - start) * costly;
+        if (work > autolinkWorkBudget)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
@@ -161,8 +198,9 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
     if (options.exactInlinePositions)
         flags |= CMARK_OPT_SOURCEPOS;
     cmark_parser *parser = cmark_parser_new(flags);
+    const bool autolinks = options.autolinkExtension && autolinkWorkIsBounded(utf8);
     for (const char *name : extensionNames) {
-        if (!options.autolinkExtension && qstrcmp(name, "autolink") == 0)
+        if (!autolinks && qstrcmp(name, "autolink") == 0)
             continue;
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);

@@ -136,6 +136,9 @@ public:
         // The autolink extension turns bare web addresses into links, but reports
         // wrong or no positions for them and for the text after them; parses that
         // map positions back to bytes turn it off and find addresses themselves.
+        // Its work grows quadratically on long blank-free runs full of ")" or "@";
+        // a page where that work would pass a fixed bound is parsed without it, and
+        // its bare addresses stay text.
         bool autolinkExtension = true;
         // Inline code and inline HTML that span lines advance the reported line, so
         // that the positions after them point at their bytes (the library's

@@ -1,5 +1,7 @@
 #include "Platform/MarkdownTree.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvel;
@@ -186,6 +188,33 @@ TEST(MarkdownTree, AutolinkExtensionCanBeLeftOff)
     ASSERT_TRUE(text);
     EXPECT_EQ(text.literal(), "see https://example.org/a now");
     EXPECT_EQ(text.sourceRange(), range(1, 1, 1, 30));
+}
+
+// The autolink extension is quadratic in the ")" and "@" of one blank-free run; such
+// pages parse without it in linear time, other pages keep their autolinks.
+TEST(MarkdownTree, AutolinkExtensionIsLeftOffWhereItsWorkWouldExplode)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+    };
+    const Case cases[] = {
+        {"closingParentheses", "http://a.b/" + QByteArray(200000, ')') + "\n"},
+        {"atSigns", QByteArray("a@").repeated(100000) + "\n"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const MarkdownTree tree = MarkdownTree::parse(c.page);
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_FALSE(firstOfType(tree, Type::Link)) << c.name;
+    }
+    const QByteArray ordinary = "see http://a.b/(x)) and " + QByteArray(50, ')') + " x@y.org\n";
+    const MarkdownTree tree = MarkdownTree::parse(ordinary);
+    const MarkdownNode link = firstOfType(tree, Type::Link);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link.url(), "http://a.b/(x)");
 }
 
 TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)

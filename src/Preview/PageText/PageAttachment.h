@@ -14,7 +14,7 @@ namespace Tarvel {
 // A code block drawn as a diagram.
 struct DiagramBlock
 {
-    QString notation; // the fence word that names the notation, lower-cased
+    QString notation; // the notation's raw value (DiagramNotation::rawValue)
     QString source;
     bool isPreview = false;
     bool chrome = false;

@@ -42,18 +42,24 @@ ParagraphStyle PageStyle::paragraphStyle(double before, double after, double ind
 namespace SemanticColor {
 namespace {
 Color rgb(int red, int green, int blue, double alpha = 1) { return {red / 255.0, green / 255.0, blue / 255.0, alpha}; }
+Color pick(PageAppearance appearance, Color light, Color dark)
+{
+    return appearance == PageAppearance::dark ? dark : light;
+}
 } // namespace
-Color label() { return {0, 0, 0, 0.85}; }
-Color secondaryLabel() { return {0, 0, 0, 0.5}; }
-Color quaternarySystemFill() { return {0, 0, 0, 0.05}; }
-Color controlAccent() { return systemBlue(); }
-Color systemBlue() { return rgb(0, 122, 255); }
-Color systemGreen() { return rgb(52, 199, 89); }
-Color systemPurple() { return rgb(175, 82, 222); }
-Color systemOrange() { return rgb(255, 149, 0); }
-Color systemRed() { return rgb(255, 59, 48); }
-Color systemPink() { return rgb(255, 45, 85); }
-Color systemTeal() { return rgb(48, 176, 199); }
+// Dark: white where light is black, at the platform's alpha; the system colours
+// take their brighter dark variants.
+Color label(PageAppearance a) { return pick(a, {0, 0, 0, 0.85}, {1, 1, 1, 0.85}); }
+Color secondaryLabel(PageAppearance a) { return pick(a, {0, 0, 0, 0.5}, {1, 1, 1, 0.55}); }
+Color quaternarySystemFill(PageAppearance a) { return pick(a, {0, 0, 0, 0.05}, {1, 1, 1, 0.05}); }
+Color controlAccent(PageAppearance a) { return systemBlue(a); }
+Color systemBlue(PageAppearance a) { return pick(a, rgb(0, 122, 255), rgb(10, 132, 255)); }
+Color systemGreen(PageAppearance a) { return pick(a, rgb(52, 199, 89), rgb(48, 209, 88)); }
+Color systemPurple(PageAppearance a) { return pick(a, rgb(175, 82, 222), rgb(191, 90, 242)); }
+Color systemOrange(PageAppearance a) { return pick(a, rgb(255, 149, 0), rgb(255, 159, 10)); }
+Color systemRed(PageAppearance a) { return pick(a, rgb(255, 59, 48), rgb(255, 69, 58)); }
+Color systemPink(PageAppearance a) { return pick(a, rgb(255, 45, 85), rgb(255, 55, 95)); }
+Color systemTeal(PageAppearance a) { return pick(a, rgb(48, 176, 199), rgb(64, 200, 224)); }
 } // namespace SemanticColor
 
 QString calloutTypeName(MarkdownBlock::AlertType type)
@@ -82,17 +88,17 @@ QString calloutSymbolName(MarkdownBlock::AlertType type)
     return {};
 }
 
-Color calloutColor(MarkdownBlock::AlertType type)
+Color calloutColor(MarkdownBlock::AlertType type, PageAppearance appearance)
 {
     using T = MarkdownBlock::AlertType;
     switch (type) {
-    case T::note: return SemanticColor::systemBlue();
-    case T::tip: return SemanticColor::systemGreen();
-    case T::important: return SemanticColor::systemPurple();
-    case T::warning: return SemanticColor::systemOrange();
-    case T::caution: return SemanticColor::systemRed();
+    case T::note: return SemanticColor::systemBlue(appearance);
+    case T::tip: return SemanticColor::systemGreen(appearance);
+    case T::important: return SemanticColor::systemPurple(appearance);
+    case T::warning: return SemanticColor::systemOrange(appearance);
+    case T::caution: return SemanticColor::systemRed(appearance);
     }
-    return SemanticColor::label();
+    return SemanticColor::label(appearance);
 }
 
 QString cacheNumber(double value)

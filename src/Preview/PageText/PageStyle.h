@@ -16,6 +16,9 @@ inline constexpr double regular = 0.0;
 inline constexpr double semibold = 0.3;
 } // namespace FontWeight
 
+// The appearance a page text is built for; its colours are resolved for it.
+enum class PageAppearance { light, dark };
+
 // How one page is drawn. Every measure is a fixed number of points times the zoom,
 // except the line height multiples, the maximum text width and the side margin.
 struct PageStyle
@@ -25,6 +28,7 @@ struct PageStyle
     bool drawsDiagrams = false;
     QSet<qint64> openDiagrams; // source byte offsets of diagram blocks shown as code above a preview
     bool diagramChrome = false;
+    PageAppearance appearance = PageAppearance::light;
 
     FontDescriptor bodyFont() const;
     FontDescriptor codeFont() const;
@@ -45,24 +49,24 @@ struct PageStyle
     friend bool operator==(const PageStyle &, const PageStyle &) = default;
 };
 
-// The platform's semantic colours, resolved for the light appearance.
+// The platform's semantic colours, resolved for an appearance.
 namespace SemanticColor {
-Color label();
-Color secondaryLabel();
-Color quaternarySystemFill();
-Color controlAccent();
-Color systemBlue();
-Color systemGreen();
-Color systemPurple();
-Color systemOrange();
-Color systemRed();
-Color systemPink();
-Color systemTeal();
+Color label(PageAppearance appearance = PageAppearance::light);
+Color secondaryLabel(PageAppearance appearance = PageAppearance::light);
+Color quaternarySystemFill(PageAppearance appearance = PageAppearance::light);
+Color controlAccent(PageAppearance appearance = PageAppearance::light);
+Color systemBlue(PageAppearance appearance = PageAppearance::light);
+Color systemGreen(PageAppearance appearance = PageAppearance::light);
+Color systemPurple(PageAppearance appearance = PageAppearance::light);
+Color systemOrange(PageAppearance appearance = PageAppearance::light);
+Color systemRed(PageAppearance appearance = PageAppearance::light);
+Color systemPink(PageAppearance appearance = PageAppearance::light);
+Color systemTeal(PageAppearance appearance = PageAppearance::light);
 } // namespace SemanticColor
 
 QString calloutTypeName(MarkdownBlock::AlertType type);
 QString calloutSymbolName(MarkdownBlock::AlertType type);
-Color calloutColor(MarkdownBlock::AlertType type);
+Color calloutColor(MarkdownBlock::AlertType type, PageAppearance appearance = PageAppearance::light);
 
 // Process-wide table of the fonts the page text asks for; any thread. Keys begin with
 // the letter of their operation.

@@ -1,6 +1,7 @@
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/PageTextBuilder_p.h"
 
+#include "Platform/DiagramNotation.h"
 #include "Preview/PageText/TextMeasurer.h"
 
 #include <QCoreApplication>
@@ -18,25 +19,6 @@ using namespace PageTextSupport;
 namespace {
 
 
-
-std::optional<QString> diagramNotationForInfoString(const std::optional<QString> &info)
-{
-    static const QStringList words = {"mermaid", "plantuml", "dot", "vega-lite", "vega", "wavedrom",
-                                      "nomnoml", "pikchr", "svgbob", "d2", "math"};
-    if (!info)
-        return std::nullopt;
-    const QString word = info->section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
-    if (words.contains(word))
-        return word;
-    return std::nullopt;
-}
-
-bool isDiagramFileName(const QString &name)
-{
-    const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String(".bpmn")) || lower.endsWith(QLatin1String(".drawio"))
-        || lower.endsWith(QLatin1String(".dio")) || lower.endsWith(QLatin1String(".drawio.svg"));
-}
 
 bool isBlank(const QString &text)
 {
@@ -70,11 +52,13 @@ bool isEmptyEditableLine(const QList<InlineRun> &runs)
     return true;
 }
 
-// The hash pieces of a kind, recursive over nested kinds.
+// The hash of a kind over every field its equality compares, recursive over nested
+// kinds; counts go in too, so nesting and splitting differently hash differently.
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed);
 
 size_t hashRuns(const QList<InlineRun> &runs, size_t seed)
 {
+    seed = qHashMulti(seed, runs.size());
     for (const InlineRun &run : runs)
         seed = qHashMulti(seed, run);
     return seed;
@@ -82,15 +66,34 @@ size_t hashRuns(const QList<InlineRun> &runs, size_t seed)
 
 size_t hashKinds(const QList<RenderBlock::Kind> &kinds, size_t seed)
 {
+    seed = qHashMulti(seed, kinds.size());
     for (const auto &kind : kinds)
         seed = hashKind(kind, seed);
     return seed;
 }
 
+template<class T>
+size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
+size_t hashRange(const std::optional<ByteRange> &range, size_t seed)
+{
+    return range ? qHashMulti(seed, true, range->start, range->end) : qHashMulti(seed, false);
+}
+
 size_t hashImage(const RenderBlock::Image &image, size_t seed)
 {
-    return qHashMulti(seed, image.destination, image.url.value_or(QUrl()), image.isRemote, image.alt,
-                      image.caption.value_or(QString()), image.isMissing, image.offset.value_or(-1));
+    seed = qHashMulti(seed, image.destination, image.url.has_value(), image.url.value_or(QUrl()), image.isRemote,
+                      image.alt, image.isMissing, int(image.width.tag), image.width.value);
+    seed = hashOptional(image.caption, seed);
+    return hashOptional(image.offset, seed);
+}
+
+size_t hashChip(const RenderBlock::FileChip &chip, size_t seed)
+{
+    return hashOptional(chip.offset, qHashMulti(seed, chip.url, chip.name, chip.link));
 }
 
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
@@ -100,39 +103,46 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
     switch (kind.tag()) {
     case Tag::title:
     case Tag::paragraph: return hashRuns(p.runs, seed);
-    case Tag::heading: return hashRuns(p.runs, qHashMulti(seed, p.level, p.anchor.value_or(QString())));
-    case Tag::titleLine: return qHashMulti(seed, p.titleLine.placeholder, p.titleLine.hint.value_or(QString()));
+    case Tag::heading: return hashRuns(p.runs, hashOptional(p.anchor, qHashMulti(seed, p.level)));
+    case Tag::titleLine: return hashOptional(p.titleLine.hint, qHashMulti(seed, p.titleLine.placeholder));
     case Tag::list:
-        seed = qHashMulti(seed, p.ordered, p.start);
+        seed = qHashMulti(seed, p.ordered, p.start, p.items.size());
         for (const auto &item : p.items) {
-            seed = qHashMulti(seed, item.checked.has_value(), item.checked.value_or(false),
-                              item.taskMarker ? item.taskMarker->start : -1);
+            seed = hashRange(item.taskMarker, hashOptional(item.checked, seed));
+            seed = hashOptional(item.emptyContainer, seed);
             seed = hashKinds(item.content, seed);
         }
         return seed;
     case Tag::quote: return hashKinds(p.content, seed);
     case Tag::callout: return hashKinds(p.content, qHashMulti(seed, int(p.alert)));
-    case Tag::code: return qHashMulti(seed, p.language.value_or(QString()), p.text);
+    case Tag::code: return hashOptional(p.language, qHashMulti(seed, p.text));
     case Tag::table:
+        seed = qHashMulti(seed, p.table.alignments.size(), p.table.header.size(), p.table.rows.size());
+        for (const auto alignment : p.table.alignments)
+            seed = qHashMulti(seed, int(alignment));
         for (const auto &cell : p.table.header)
             seed = hashRuns(cell, seed);
         for (const auto &row : p.table.rows) {
+            seed = qHashMulti(seed, row.size());
             for (const auto &cell : row)
                 seed = hashRuns(cell, seed);
         }
         return seed;
     case Tag::image: return hashImage(p.image, seed);
     case Tag::imageRow:
+        seed = qHashMulti(seed, p.images.size());
         for (const auto &image : p.images)
             seed = hashImage(image, seed);
         return seed;
     case Tag::chipRow:
+        seed = qHashMulti(seed, p.chips.size());
         for (const auto &chip : p.chips)
-            seed = qHashMulti(seed, chip.url, chip.name, chip.link);
+            seed = hashChip(chip, seed);
         return seed;
-    case Tag::fileChip: return qHashMulti(seed, p.fileChip.url, p.fileChip.name, p.fileChip.link);
+    case Tag::fileChip: return hashChip(p.fileChip, seed);
     case Tag::labelled: return qHashMulti(seed, int(p.labelled.kind.tag), p.labelled.kind.count);
     case Tag::footnotes:
+        seed = qHashMulti(seed, p.footnotes.size());
         for (const auto &note : p.footnotes)
             seed = hashRuns(note.runs, qHashMulti(seed, note.number, note.label));
         return seed;
@@ -195,16 +205,16 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
 {
     if (!style.drawsDiagrams || !block.kind.is(Tag::code))
         return false;
-    const auto notation = diagramNotationForInfoString(block.kind.language());
+    const auto notation = DiagramNotation::forInfoString(block.kind.language());
     if (!notation)
         return false;
     PageAttachment::Content content;
     content.tag = PageAttachment::Content::Tag::diagram;
     if (block.sourceOffset && style.openDiagrams.contains(*block.sourceOffset)) {
         renderCodeBlock(block.kind.language(), block.kind.text(), block.kind.editable(), 0);
-        content.diagram = DiagramBlock{*notation, block.kind.text(), true, true};
+        content.diagram = DiagramBlock{notation->rawValue(), block.kind.text(), true, true};
     } else {
-        content.diagram = DiagramBlock{*notation, block.kind.text(), false, style.diagramChrome};
+        content.diagram = DiagramBlock{notation->rawValue(), block.kind.text(), false, style.diagramChrome};
     }
     auto attachment = makeAttachment(std::move(content));
     const ParagraphStyle paragraph = style.paragraphStyle(0, 16, 0, 1.0);
@@ -355,8 +365,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
 
     switch (kind.tag()) {
     case Tag::title:
-        textParagraph(kind.runs(), style.titleFont(), SemanticColor::label(), style.paragraphStyle(4, 20, 0, 1.05),
-                      decoration);
+        textParagraph(kind.runs(), style.titleFont(), SemanticColor::label(style.appearance),
+                      style.paragraphStyle(4, 20, 0, 1.05), decoration);
         output.setAttribute(A::title, AttributeValue(true), start, output.length() - start);
         output.setAttribute(A::headingLevel, integer(1), start, output.length() - start);
         break;
@@ -366,8 +376,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         run.container = line.container;
         // The hint's extra 30 points scale with the zoom once, like every page measure.
         const double after = line.hint ? 30 + 20 : 20;
-        textParagraph({run}, style.titleFont(), SemanticColor::label(), style.paragraphStyle(4, after, 0, 1.05),
-                      decoration);
+        textParagraph({run}, style.titleFont(), SemanticColor::label(style.appearance),
+                      style.paragraphStyle(4, after, 0, 1.05), decoration);
         output.setAttribute(A::placeholder, line.placeholder, start, output.length() - start);
         if (line.hint)
             output.setAttribute(A::hint, *line.hint, start, output.length() - start);
@@ -379,7 +389,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             joined += run.text;
         lastHeading = joined.trimmed();
         const auto [before, after] = style.headingSpacing(kind.level());
-        textParagraph(kind.runs(), style.headingFont(kind.level()), SemanticColor::label(),
+        textParagraph(kind.runs(), style.headingFont(kind.level()), SemanticColor::label(style.appearance),
                       style.paragraphStyle(before / z, after / z, indent, 1.1), decoration);
         if (kind.anchor())
             output.setAttribute(A::anchor, *kind.anchor(), start, 1);
@@ -387,8 +397,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         break;
     }
     case Tag::paragraph:
-        textParagraph(kind.runs(), style.bodyFont(), SemanticColor::label(), style.paragraphStyle(0, 14, indent, 1.35),
-                      decoration);
+        textParagraph(kind.runs(), style.bodyFont(), SemanticColor::label(style.appearance),
+                      style.paragraphStyle(0, 14, indent, 1.35), decoration);
         break;
     case Tag::list: renderList(kind.ordered(), kind.start(), kind.items(), depth, decoration); break;
     case Tag::quote: {
@@ -478,7 +488,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             AttributedText text;
             m_lastLink.reset();
             for (const InlineRun &run : runs)
-                text.append(renderInlineRun(run, style.smallFont(), SemanticColor::secondaryLabel(), false));
+                text.append(
+                    renderInlineRun(run, style.smallFont(), SemanticColor::secondaryLabel(style.appearance), false));
             m_lastLink.reset();
             text.append(QStringLiteral("\n"), {{A::font, style.smallFont()}});
             ParagraphStyle paragraph = style.paragraphStyle(0, 6, 0, 1.35);
@@ -532,7 +543,7 @@ double PageTextBuilder::footnoteMarkCompensation(const FontDescriptor &font, dou
 void PageTextBuilder::registerDiagramSlot(PageAttachment &attachment)
 {
     const RenderBlock::Image &image = attachment.content.image;
-    if (image.isMissing || !image.url || !isDiagramFileName(image.url->fileName()))
+    if (image.isMissing || !image.url || !DiagramNotation::forFileName(image.url->fileName()))
         return;
     const QString path = QDir::cleanPath(image.url->toLocalFile());
     const qint64 n = diagramPlaces.value(path, 0);

@@ -5,6 +5,7 @@
 #include "Platform/Utf8Length.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace Tarvel {
@@ -29,8 +30,9 @@ std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
 
 // Where each character of a container run [start, end) stands in the page source,
 // counted from the container's byteRange start; one entry per character and one for
-// the end. Inline text is mapped through the writer that edits write back with, so
-// markers and escapes fall before the character they belong to.
+// the end. Inline text takes the offsets the render model found in the page; text
+// that no longer matches them (edited since) is mapped through the writer that edits
+// write back with, so markers and escapes fall before the character they belong to.
 class SourceOffsets
 {
 public:
@@ -40,6 +42,13 @@ public:
     {
         if (container.kind.tag == TextContainer::Kind::Tag::code)
             return;
+        const QList<qint32> &known = container.characterOffsets;
+        // An empty editable line carries its container on its newline alone.
+        const bool emptyLine = known.size() == 1 && end - start == 1 && text.string().at(start) == u'\n';
+        if (known.size() == end - start + 1 || emptyLine) {
+            m_known = &known;
+            return;
+        }
         QList<qsizetype> positions;
         const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
         const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
@@ -54,6 +63,8 @@ public:
 
     qint64 at(qsizetype k) const
     {
+        if (m_known)
+            return (*m_known)[std::clamp<qsizetype>(k, 0, m_known->size() - 1)];
         if (m_container.kind.tag != TextContainer::Kind::Tag::code)
             return m_offsets[size_t(std::clamp<qsizetype>(k, 0, qsizetype(m_offsets.size()) - 1))];
         const QString run = m_text.string().mid(m_start, m_end - m_start);
@@ -64,6 +75,8 @@ public:
     // The first character whose source offset is at least wanted (count() when none).
     qsizetype firstReaching(qint64 wanted) const
     {
+        if (m_known)
+            return std::lower_bound(m_known->begin(), m_known->end(), wanted) - m_known->begin();
         if (m_container.kind.tag != TextContainer::Kind::Tag::code)
             return std::lower_bound(m_offsets.begin(), m_offsets.end(), wanted) - m_offsets.begin();
         qsizetype k = 0;
@@ -84,27 +97,9 @@ private:
     qsizetype m_end;
     const TextContainer &m_container;
     const PageEditing::Style &m_style;
+    const QList<qint32> *m_known = nullptr;
     std::vector<qint64> m_offsets;
 };
-
-struct ContainerRun
-{
-    qsizetype start = 0;
-    qsizetype end = 0;
-    std::shared_ptr<TextContainerBox> box;
-};
-
-std::vector<ContainerRun> containerRuns(const AttributedText &text)
-{
-    std::vector<ContainerRun> runs;
-    for (const AttributedText::Span &span : text.spans(A::container)) {
-        const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-        auto box = value ? std::dynamic_pointer_cast<TextContainerBox>(*value) : nullptr;
-        if (box)
-            runs.push_back({span.start, span.end, std::move(box)});
-    }
-    return runs;
-}
 
 } // namespace
 
@@ -128,18 +123,54 @@ std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedT
 std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const PageEditing::Style &style,
                                                        const AttributedText &text)
 {
-    std::vector<ContainerRun> candidates;
-    for (ContainerRun &run : containerRuns(text)) {
-        const TextContainer &c = run.box->container;
-        if (!c.pending && c.blockRange.start <= offset && offset <= c.blockRange.end + 2)
-            candidates.push_back(std::move(run));
+    // One pass over the container runs answers every rule of the choice at once; a
+    // caret move costs a few nanoseconds per container.
+    struct Found
+    {
+        const AttributedText::Span *span = nullptr;
+        const TextContainerBox *box = nullptr;
+        qint64 start() const { return box->container.byteRange.start; }
+    };
+    Found containing, soonAfter, latestReaching, firstReaching, latest;
+    bool anyCandidate = false;
+    for (const AttributedText::Span &span : text.spans(A::container)) {
+        const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+        if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
+            continue;
+        const auto *box = static_cast<const TextContainerBox *>(value->get());
+        const TextContainer &c = box->container;
+        if (c.pending || !(c.blockRange.start <= offset && offset <= c.blockRange.end + 2))
+            continue;
+        anyCandidate = true;
+        const Found found{&span, box};
+        const qint64 start = c.byteRange.start;
+        if (!containing.box && start <= offset && offset <= c.byteRange.end)
+            containing = found;
+        if (start > offset && start - offset <= 8 && (!soonAfter.box || start < soonAfter.start()))
+            soonAfter = found;
+        if (c.blockRange.end >= offset) {
+            if (!firstReaching.box)
+                firstReaching = found;
+            if (start <= offset && (!latestReaching.box || start > latestReaching.start()))
+                latestReaching = found;
+        }
+        if (start <= offset && (!latest.box || start > latest.start()))
+            latest = found;
     }
-    if (candidates.empty()) {
+    const Found *chosen = containing.box ? &containing
+        : soonAfter.box                  ? &soonAfter
+        : latestReaching.box             ? &latestReaching
+        : firstReaching.box              ? &firstReaching
+        : latest.box                     ? &latest
+                                         : nullptr;
+    if (!chosen) {
+        if (anyCandidate)
+            return std::nullopt;
         std::optional<qsizetype> best;
         qint64 bestOffset = 0;
         for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            const auto box = value ? std::dynamic_pointer_cast<SourceOffsetBox>(*value) : nullptr;
+            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
             if (box && box->offset <= offset && (!best || box->offset > bestOffset)) {
                 best = span.start;
                 bestOffset = box->offset;
@@ -148,55 +179,16 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
         return best;
     }
 
-    const ContainerRun *chosen = nullptr;
-    for (const ContainerRun &run : candidates) {
-        const ByteRange range = run.box->container.byteRange;
-        if (range.start <= offset && offset <= range.end) {
-            chosen = &run;
-            break;
-        }
-    }
-    const auto latestStartingAtOrBefore = [&](auto accept) -> const ContainerRun * {
-        const ContainerRun *best = nullptr;
-        for (const ContainerRun &run : candidates) {
-            const qint64 start = run.box->container.byteRange.start;
-            if (accept(run) && start <= offset && (!best || start > best->box->container.byteRange.start))
-                best = &run;
-        }
-        return best;
-    };
-    if (!chosen) {
-        for (const ContainerRun &run : candidates) {
-            const qint64 start = run.box->container.byteRange.start;
-            if (start > offset && start - offset <= 8 && (!chosen || start < chosen->box->container.byteRange.start))
-                chosen = &run;
-        }
-    }
-    if (!chosen) {
-        const auto reaches = [&](const ContainerRun &run) { return run.box->container.blockRange.end >= offset; };
-        chosen = latestStartingAtOrBefore(reaches);
-        if (!chosen) {
-            for (const ContainerRun &run : candidates) {
-                if (reaches(run)) {
-                    chosen = &run;
-                    break;
-                }
-            }
-        }
-    }
-    if (!chosen)
-        chosen = latestStartingAtOrBefore([](const ContainerRun &) { return true; });
-    if (!chosen)
-        return std::nullopt;
-
-    const qint64 wanted = offset - chosen->box->container.byteRange.start;
-    const qsizetype n = chosen->end - chosen->start;
+    const TextContainer &container = chosen->box->container;
+    const qint64 wanted = offset - container.byteRange.start;
+    const qsizetype runStart = chosen->span->start;
+    const qsizetype n = chosen->span->end - runStart;
     qsizetype k = 0;
     if (wanted > 0 && n > 0)
-        k = std::min(n, SourceOffsets(text, chosen->start, chosen->end, chosen->box->container, style).firstReaching(wanted));
-    if (k == n && n > 0 && text.string().at(chosen->start + n - 1) == u'\n')
+        k = std::min(n, SourceOffsets(text, runStart, chosen->span->end, container, style).firstReaching(wanted));
+    if (k == n && n > 0 && text.string().at(runStart + n - 1) == u'\n')
         k = n - 1;
-    return chosen->start + k;
+    return runStart + k;
 }
 
 std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,

@@ -16,18 +16,18 @@ using namespace PageTextSupport;
 namespace {
 
 
-Color tokenColor(CodeHighlighter::Kind kind)
+Color tokenColor(CodeHighlighter::Kind kind, PageAppearance appearance)
 {
     using K = CodeHighlighter::Kind;
     switch (kind) {
-    case K::keyword: return SemanticColor::systemPink();
-    case K::string: return SemanticColor::systemRed();
-    case K::comment: return SemanticColor::secondaryLabel();
-    case K::number: return SemanticColor::systemPurple();
-    case K::type: return SemanticColor::systemTeal();
+    case K::keyword: return SemanticColor::systemPink(appearance);
+    case K::string: return SemanticColor::systemRed(appearance);
+    case K::comment: return SemanticColor::secondaryLabel(appearance);
+    case K::number: return SemanticColor::systemPurple(appearance);
+    case K::type: return SemanticColor::systemTeal(appearance);
     case K::key: break;
     }
-    return SemanticColor::systemOrange();
+    return SemanticColor::systemOrange(appearance);
 }
 
 bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
@@ -70,11 +70,11 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
     text.setAttribute(A::font, font, 0, n);
     text.setAttribute(A::foregroundColor, color, 0, n);
     if (run.style.contains(S::code))
-        text.setAttribute(A::backgroundColor, SemanticColor::quaternarySystemFill(), 0, n);
+        text.setAttribute(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance), 0, n);
     if (run.style.contains(S::strikethrough) || struckThrough)
         text.setAttribute(A::strikethroughStyle, integer(1), 0, n);
     if (struckThrough)
-        text.setAttribute(A::foregroundColor, SemanticColor::secondaryLabel(), 0, n);
+        text.setAttribute(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance), 0, n);
     if (run.style.contains(S::underline))
         text.setAttribute(A::underlineStyle, integer(1), 0, n);
     if (footnote)
@@ -105,7 +105,7 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
             text.setAttribute(A::externalLink, integer(index), 0, n);
         if (run.link->problem) {
             text.setAttribute(A::underlineStyle, integer(257), 0, n);
-            text.setAttribute(A::underlineColor, SemanticColor::systemRed(), 0, n);
+            text.setAttribute(A::underlineColor, SemanticColor::systemRed(style.appearance), 0, n);
         }
     } else {
         m_lastLink.reset();
@@ -136,7 +136,8 @@ AttributedText PageTextBuilder::taskCheckbox(bool done) const
     symbol->fallbackSize = 15 * z;
     return AttributedText(objectCharacter(),
                           {{A::attachment, object(symbol)},
-                           {A::foregroundColor, done ? SemanticColor::controlAccent() : SemanticColor::secondaryLabel()}});
+                           {A::foregroundColor, done ? SemanticColor::controlAccent(style.appearance)
+                                                     : SemanticColor::secondaryLabel(style.appearance)}});
 }
 
 void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker,
@@ -161,7 +162,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
     }
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        text.append(renderInlineRun(run, body, SemanticColor::label(), struck));
+        text.append(renderInlineRun(run, body, SemanticColor::label(style.appearance), struck));
     m_lastLink.reset();
     text.append(QStringLiteral("\n"), {{A::font, body}});
     bool emptyText = !runs.isEmpty() && runs.first().container;
@@ -193,7 +194,8 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
             if (item.checked)
                 return taskCheckbox(*item.checked);
             const QString text = ordered ? QString::number(start + i) + QLatin1Char('.') : bullet;
-            return AttributedText(text, {{A::font, body}, {A::foregroundColor, SemanticColor::secondaryLabel()}});
+            return AttributedText(
+                text, {{A::font, body}, {A::foregroundColor, SemanticColor::secondaryLabel(style.appearance)}});
         };
         for (qsizetype b = 0; b < item.content.size(); ++b) {
             const RenderBlock::Kind &block = item.content[b];
@@ -250,7 +252,7 @@ void PageTextBuilder::renderCalloutTitle(MarkdownBlock::AlertType type,
 
     AttributedText line(objectCharacter() + QLatin1Char(' ') + calloutTypeName(type),
                         {{A::font, FontCache::systemFont(15 * z, FontWeight::semibold)},
-                         {A::foregroundColor, calloutColor(type)},
+                         {A::foregroundColor, calloutColor(type, style.appearance)},
                          {A::paragraphStyle, paragraph},
                          {A::decoration, object(decoration)},
                          {A::calloutTitle, object(title)}});
@@ -327,7 +329,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
         if (k + 1 == lines.size())
             paragraph.spacingAfter = 16 * z;
         output.append(lines[k] + QLatin1Char('\n'), {{A::font, codeFont},
-                                                     {A::foregroundColor, SemanticColor::label()},
+                                                     {A::foregroundColor, SemanticColor::label(style.appearance)},
                                                      {A::paragraphStyle, paragraph},
                                                      {A::decoration, object(decoration)},
                                                      {A::codeLine, integer(k + 1)}});
@@ -335,7 +337,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const qsizetype appended = output.length() - start;
     for (const CodeHighlighter::Token &token : CodeHighlighter::tokens(text, language)) {
         if (token.range.location + token.range.length <= appended)
-            output.setAttribute(A::foregroundColor, tokenColor(token.kind), start + token.range.location,
+            output.setAttribute(A::foregroundColor, tokenColor(token.kind, style.appearance), start + token.range.location,
                                 token.range.length);
     }
     if (box)

@@ -27,7 +27,7 @@ struct NestingGuard
 std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
 {
     if (blockNesting >= maximumNesting)
-        return std::nullopt;
+        return flattenedBlock(node);
     const NestingGuard guard(blockNesting);
     switch (node.type()) {
     case Type::Heading: {
@@ -70,6 +70,45 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
     default:
         return std::nullopt;
     }
+}
+
+std::optional<Kind> RenderContext::flattenedBlock(const MarkdownNode &node)
+{
+    // The task markers and heading anchors of the subtree leave their queues with it,
+    // so the blocks after it take their own.
+    QString text;
+    bool lineEnded = false;
+    for (MarkdownNode current = node; current; current = current.nextInPreOrder(node)) {
+        switch (current.type()) {
+        case Type::Item:
+            if (current.checkbox() != MarkdownNode::Checkbox::None && !taskMarkers.isEmpty())
+                taskMarkers.removeFirst();
+            break;
+        case Type::Heading:
+            if (!nestedAnchors.isEmpty())
+                nestedAnchors.removeFirst();
+            break;
+        case Type::Text:
+        case Type::Code:
+        case Type::CodeBlock:
+        case Type::HtmlBlock:
+            if (lineEnded && !text.isEmpty())
+                text += QLatin1Char(' ');
+            lineEnded = false;
+            text += QString::fromUtf8(current.literal()).simplified();
+            break;
+        case Type::SoftBreak:
+        case Type::LineBreak:
+        case Type::Paragraph:
+            lineEnded = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    return Kind::paragraph({InlineRun(text, {})});
 }
 
 RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, bool ordered)

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <optional>
+#include <vector>
 
 namespace Tarvel {
 
@@ -24,9 +25,21 @@ struct BreakChain
     static std::optional<BreakChain> build(const MarkdownNode &block, const LineTable &lines,
                                            const QByteArray &bytes);
     // The byte offset of a tree position (line and column from 1), or none.
+    // Logarithmic in the block's lines.
     std::optional<qint64> offset(qint64 line, qint64 column, const LineTable &lines) const;
 
     friend bool operator==(const BreakChain &, const BreakChain &) = default;
+
+private:
+    std::optional<qint64> offsetByWalking(qint64 line, qint64 column, const LineTable &lines) const;
+
+    // Derived from chained over the block's lines [windowStart, windowEnd).
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
+    std::vector<qint64> reportedLineStarts; // table line where each reported line begins
+    std::vector<qint64> reportedLineEnds;   // where the column walk of that line stops
+    std::vector<qint64> travelled;          // columns counted from windowStart to each line's start
+    std::vector<qint64> reach;              // most columns a line reaches, from its reported line's start
 };
 
 } // namespace Tarvel

@@ -3,6 +3,9 @@
 #include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <vector>
+
 namespace Tarvel {
 
 using Type = MarkdownNode::Type;
@@ -21,6 +24,22 @@ bool isAsciiPunctuation(char c)
 bool isAsciiAlphanumeric(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first grapheme of UTF-8 text, decoding only as much as it needs: a page of
+// entities must not decode the rest of its text once per entity.
+QString firstGrapheme(QByteArrayView utf8)
+{
+    for (qsizetype window = 64;; window *= 4) {
+        const bool whole = window >= utf8.size();
+        const QString rest = QString::fromUtf8(utf8.first(whole ? utf8.size() : window));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
+        const qsizetype next = finder.toNextBoundary();
+        // A boundary next to the window's end may be the cut (up to three
+        // replacement characters), not the grapheme's end.
+        if (whole || (next > 0 && next + 4 < rest.size()))
+            return rest.left(next < 0 ? rest.size() : next);
+    }
 }
 
 InlineRun makeRun(QString text, Style style, const std::optional<RenderLink> &link,
@@ -78,6 +97,7 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     }
     QList<InlineRun> merged = mergedRuns(runs);
     breakChain.reset();
+    inlineBlock.reset();
     return merged;
 }
 
@@ -279,10 +299,7 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
                     if (i >= decoded.size())
                         return std::nullopt;
                     closePending();
-                    const QString rest = QString::fromUtf8(decoded.constData() + i, decoded.size() - i);
-                    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
-                    const qsizetype next = finder.toNextBoundary();
-                    const QString character = rest.left(next < 0 ? rest.size() : next);
+                    const QString character = firstGrapheme(QByteArrayView(decoded).sliced(i));
                     pieces.append({character, QString::fromUtf8(reference.toByteArray())});
                     i += character.toUtf8().size();
                     j = k + 1;
@@ -378,6 +395,103 @@ void RenderContext::appendTextRun(InlineRun run, const std::optional<RenderLink>
     }
 }
 
+namespace {
+
+bool isTrailingPunctuation(QChar c)
+{
+    switch (c.unicode()) {
+    case u'?': case u'!': case u'.': case u',': case u':': case u'*': case u'_': case u'~': case u'\'': case u'"':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The addresses of one text in linear time (n log n at worst): the end of the blank-
+// free run, the trimming of its tail and the host test are each worked out once
+// per run or position, not once per candidate.
+class AutolinkScanner
+{
+public:
+    explicit AutolinkScanner(const QString &text) : m_text(text), m_balance(size_t(text.size()) + 1, 0)
+    {
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text[i];
+            m_balance[size_t(i + 1)] = m_balance[size_t(i)] + (c == u')' ? 1 : c == u'(' ? -1 : 0);
+        }
+        m_nextDot.assign(size_t(n) + 1, n);
+        m_nextLocalhost.assign(size_t(n) + 1, n);
+        const QLatin1String localhost("localhost");
+        for (qsizetype i = n; i-- > 0;) {
+            m_nextDot[size_t(i)] = text[i] == u'.' ? i : m_nextDot[size_t(i + 1)];
+            m_nextLocalhost[size_t(i)] =
+                QStringView(text).sliced(i).startsWith(localhost) ? i : m_nextLocalhost[size_t(i + 1)];
+        }
+    }
+
+    // The candidate's end after trimming; p lies before the run's trailing tail.
+    qsizetype trimmedEnd(qsizetype p)
+    {
+        if (p >= m_runEnd)
+            startRun(p);
+        if (p >= m_tailStart)
+            return p;
+        // Walking back from the run's end, punctuation goes; a ")" goes while the
+        // candidate closes more parentheses than it opens, so the walk stops at the
+        // first ")" from the right whose balance from p is not positive.
+        const qint64 limit = m_balance[size_t(p)];
+        const auto found = std::lower_bound(m_closerReach.begin(), m_closerReach.end(), limit,
+                                            [](qint64 reach, qint64 value) { return reach > value; });
+        if (found == m_closerReach.end())
+            return m_tailStart;
+        return m_closers[size_t(found - m_closerReach.begin())] + 1;
+    }
+
+    bool holdsHost(qsizetype from, qsizetype end) const
+    {
+        if (from >= end)
+            return false;
+        return m_nextDot[size_t(from)] < end || m_nextLocalhost[size_t(from)] + 9 <= end;
+    }
+
+private:
+    void startRun(qsizetype p)
+    {
+        const qsizetype n = m_text.size();
+        qsizetype end = p;
+        while (end < n && !m_text[end].isSpace() && m_text[end] != u'<')
+            ++end;
+        m_runEnd = end;
+        qsizetype tail = end;
+        while (tail > p && (isTrailingPunctuation(m_text[tail - 1]) || m_text[tail - 1] == u')'))
+            --tail;
+        m_tailStart = tail;
+        m_closers.clear();
+        m_closerReach.clear();
+        qint64 lowest = 0;
+        for (qsizetype q = end; q-- > tail;) {
+            if (m_text[q] != u')')
+                continue;
+            const qint64 balance = m_balance[size_t(q + 1)];
+            lowest = m_closers.empty() ? balance : std::min(lowest, balance);
+            m_closers.push_back(q);
+            m_closerReach.push_back(lowest);
+        }
+    }
+
+    const QString &m_text;
+    std::vector<qint64> m_balance; // ")" minus "(" before each position
+    std::vector<qsizetype> m_nextDot;
+    std::vector<qsizetype> m_nextLocalhost;
+    qsizetype m_runEnd = -1;
+    qsizetype m_tailStart = 0;
+    std::vector<qsizetype> m_closers;  // ")" of the tail, right to left
+    std::vector<qint64> m_closerReach; // the lowest balance after any of them so far
+};
+
+} // namespace
+
 QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> ranges;
@@ -386,12 +500,14 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
         return ranges;
     static const QLatin1String prefixes[] = {QLatin1String("https://"), QLatin1String("http://"),
                                              QLatin1String("ftp://"), QLatin1String("www.")};
+    AutolinkScanner scanner(text);
+    const QStringView view(text);
     qsizetype p = 0;
     while (p < text.size()) {
-        const QString head = text.mid(p, 8).toLower();
-        const bool prefixed = std::any_of(std::begin(prefixes), std::end(prefixes),
-                                          [&](QLatin1String prefix) { return head.startsWith(prefix); });
-        if (!prefixed) {
+        const QStringView rest = view.sliced(p);
+        const auto prefix = std::find_if(std::begin(prefixes), std::end(prefixes),
+                                         [&](QLatin1String prefix) { return rest.startsWith(prefix, Qt::CaseInsensitive); });
+        if (prefix == std::end(prefixes)) {
             ++p;
             continue;
         }
@@ -403,31 +519,15 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
                 continue;
             }
         }
-        qsizetype end = p;
-        while (end < text.size() && !text[end].isSpace() && text[end] != QLatin1Char('<'))
-            ++end;
-        QString candidate = text.mid(p, end - p);
-        while (!candidate.isEmpty()) {
-            const QChar last = candidate.back();
-            if (QStringLiteral("?!.,:*_~'\"").contains(last)) {
-                candidate.chop(1);
-            } else if (last == QLatin1Char(')') && candidate.count(QLatin1Char(')')) > candidate.count(QLatin1Char('('))) {
-                candidate.chop(1);
-            } else {
-                break;
-            }
-        }
-        QString host;
-        if (candidate.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-            host = candidate.mid(4);
-        else if (const qsizetype scheme = candidate.indexOf(QLatin1String("://")); scheme >= 0)
-            host = candidate.mid(scheme + 3);
-        if (!host.contains(QLatin1Char('.')) && !host.contains(QLatin1String("localhost"))) {
+        const qsizetype end = scanner.trimmedEnd(p);
+        const bool www = *prefix == QLatin1String("www.");
+        const qsizetype hostStart = p + (www ? 4 : prefix->size());
+        if (end - p < prefix->size() || !scanner.holdsHost(hostStart, end)) {
             ++p;
             continue;
         }
-        ranges.append({p, p + candidate.size()});
-        p += std::max<qsizetype>(candidate.size(), 1);
+        ranges.append({p, end});
+        p = std::max(end, p + 1);
     }
     return ranges;
 }

@@ -1,20 +1,9 @@
+#include "Platform/DiagramNotation.h"
 #include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
 
 namespace Tarvel {
-
-namespace {
-
-// Diagram files shown as pictures: ".bpmn", ".drawio", ".dio" and ".drawio.svg".
-bool namesDiagramFile(const QString &path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
-    return name.endsWith(QLatin1String(".bpmn")) || name.endsWith(QLatin1String(".drawio"))
-        || name.endsWith(QLatin1String(".dio")) || name.endsWith(QLatin1String(".drawio.svg"));
-}
-
-} // namespace
 
 QUrl RenderContext::fileURL(const QString &path) const
 {
@@ -83,7 +72,7 @@ std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) cons
     if (resolution.target.tag != ResolvedLink::Target::Tag::file)
         return std::nullopt;
     const QString &path = resolution.target.text;
-    if (isShowableImagePath(path) || namesDiagramFile(path))
+    if (isShowableImagePath(path) || DiagramNotation::forFileName(path))
         return fileURL(path);
     return std::nullopt;
 }

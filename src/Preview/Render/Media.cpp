@@ -106,6 +106,8 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
     const auto range = byteRange(node);
     if (!destination.contains(QLatin1Char(' ')) && range && pageText(range->start, range->end).contains(QLatin1String("](<")))
         return std::nullopt;
+    if (!resolve)
+        return std::nullopt;
     const LinkIndex::Resolution resolution = resolve(destination);
     if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
         return std::nullopt;

@@ -38,10 +38,15 @@ public:
     std::optional<qint64> sourceOffset(qint64 line, qint64 column) const;
     std::optional<qint64> sourceOffset(const Position &position) const { return sourceOffset(position.line, position.column); }
     std::optional<ByteRange> byteRange(const MarkdownNode &node) const;
+    // Where the text of a continuation line starts: after its blanks and ">" markers.
+    qsizetype continuationContentStart(qsizetype line) const;
 
     // Blocks.
     QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
+    // A block nested beyond maximumNesting: its text as one plain paragraph (none when
+    // it has no text); its task markers and heading anchors are used up.
+    std::optional<Kind> flattenedBlock(const MarkdownNode &node);
     RenderBlock::ListItem listItemBlock(const MarkdownNode &item, bool ordered);
     Kind quoteKind(const MarkdownNode &quote);
     std::optional<InlineRun> emptyQuoteRun(const MarkdownNode &quote, bool callout);
@@ -75,6 +80,8 @@ public:
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // The value of inlineBlock for a paragraph or heading; none without later lines.
+    static std::optional<Position> continuationColumn(const MarkdownNode &node);
     // Takes the container off runs whose source form (atoms for their source, link
     // suffixes after each link) does not spell out the container's bytes but for
     // the delimiters no run stands for: a position the library reported wrongly
@@ -85,6 +92,9 @@ public:
     // atoms of their own source, so an untouched container writes back its bytes.
     void keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
+    // Gives the container of runs [first, end), whose source form spells out source,
+    // the page offset of each shown character.
+    static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source);
 
     // Footnote references and autolinks.
     void appendFootnoteReferences(const QString &text, InlineRun::Style style, const std::optional<RenderLink> &link,
@@ -120,6 +130,11 @@ public:
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     std::optional<BreakChain> breakChain;
+    // For the paragraph or heading whose inline positions are mapped: its first line
+    // and the column the library gives the start of the text of each later line. It
+    // counts those columns from that one column through the text after the
+    // indentation and quote markers it strips, however far the line is indented.
+    std::optional<Position> inlineBlock;
     std::optional<TextContainer::ListType> itemType;
     qint64 quoteDepth = 0;
     std::optional<std::pair<qint64, qint64>> taskShift;
@@ -129,8 +144,8 @@ public:
     std::optional<QString> titlePlaceholder;
 
     // Builders recurse once per level of nesting; pathological pages nest deeper
-    // than any stack allows. Blocks below this depth are dropped; inline content
-    // below it is shown as its plain text.
+    // than any stack allows. Blocks and inline content below this depth are shown as
+    // their plain text.
     static constexpr int maximumNesting = 128;
     int blockNesting = 0;
     int inlineNesting = 0;

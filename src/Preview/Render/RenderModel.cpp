@@ -85,6 +85,9 @@ std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) co
             offset = lineTable->count;
         else if (line < 1)
             offset = lineTable->lineStart(0);
+        else if (inlineBlock && line > inlineBlock->line && !taskShift)
+            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
+                                      lineTable->count);
         else
             offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
     }
@@ -95,6 +98,15 @@ std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) co
     if (*offset > blockEnd)
         return std::nullopt;
     return offset;
+}
+
+qsizetype RenderContext::continuationContentStart(qsizetype line) const
+{
+    qsizetype at = lineTable->lineStart(line);
+    const qsizetype end = lineTable->contentEnd(line);
+    while (at < end && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '>'))
+        ++at;
+    return at;
 }
 
 std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) const

@@ -39,6 +39,10 @@ struct TextContainer
     std::optional<ListType> listItem;
     QList<qint64> codePrefixes;     // code: prefix bytes per code line
     bool opensLine = false;
+    // Where each UTF-16 unit of the shown text stands in the page, in bytes from
+    // byteRange.start (the characters of an atom at its start), and last the range's
+    // size; empty when not known. Follows from the bytes, so equality leaves it out.
+    QList<qint32> characterOffsets;
 
     TextContainer() = default;
     // blockRange absent means the same as byteRange.
@@ -49,7 +53,14 @@ struct TextContainer
     {
     }
 
-    friend bool operator==(const TextContainer &, const TextContainer &) = default;
+    friend bool operator==(const TextContainer &a, const TextContainer &b)
+    {
+        return a.byteRange == b.byteRange && a.kind == b.kind && a.continuationPrefix == b.continuationPrefix
+            && a.isATX == b.isATX && a.blockRange == b.blockRange && a.pending == b.pending
+            && a.insertPrefix == b.insertPrefix && a.pendingPrefix == b.pendingPrefix
+            && a.trailingWhitespace == b.trailingWhitespace && a.listItem == b.listItem
+            && a.codePrefixes == b.codePrefixes && a.opensLine == b.opensLine;
+    }
 };
 
 size_t qHash(const TextContainer &container, size_t seed = 0);

@@ -2,6 +2,8 @@
 
 #include "Preview/Editing/InlineMarkdown.h"
 
+#include <limits>
+
 namespace Tarvel {
 
 using Type = MarkdownNode::Type;
@@ -11,6 +13,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
                                                           qsizetype skipping)
 {
     breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
+    inlineBlock = continuationColumn(node);
     const QList<MarkdownNode> children = node.children().mid(skipping);
     if (children.isEmpty())
         return std::nullopt;
@@ -86,6 +89,22 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     return container;
 }
 
+std::optional<MarkdownNode::Position> RenderContext::continuationColumn(const MarkdownNode &node)
+{
+    const auto range = node.sourceRange();
+    if (!range)
+        return std::nullopt;
+    // What follows a line break the library saw as a line end starts that line's text.
+    for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
+        if (current.type() != Type::SoftBreak && current.type() != Type::LineBreak)
+            continue;
+        const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
+        if (next && next->start.line > range->start.line)
+            return Position{range->start.line, next->start.column};
+    }
+    return std::nullopt;
+}
+
 bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
 {
     const auto range = node.sourceRange();
@@ -99,7 +118,7 @@ bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) cons
     if (i >= lineEnd || bytes[i] != '[')
         return false;
     ++i;
-    while (i < bytes.size() && bytes[i] != ']')
+    while (i < lineEnd && bytes[i] != ']')
         i += bytes[i] == '\\' ? 2 : 1;
     return i < lineEnd && i + 1 < bytes.size() && bytes[i + 1] == ':';
 }
@@ -191,6 +210,87 @@ bool spellsOut(QByteArrayView form, QByteArrayView bytes)
     return q == form.size();
 }
 
+// The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
+// suffix after its text, the angle brackets around an autolink's text) and, for each
+// UTF-16 unit of their shown text, where in the form it stands.
+QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<qsizetype> *units)
+{
+    QByteArray form;
+    std::optional<LinkSource> openLink;
+    // Runs of a link without brackets and without an atom are the text of an autolink
+    // written in angle brackets; the brackets belong to no run.
+    const auto isAngleAutolink = [&](qsizetype r) {
+        return r >= first && r < end && runs[r].link && !runs[r].linkSource && !runs[r].atom;
+    };
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (openLink && run.linkSource != openLink)
+            form += openLink->suffix.toUtf8();
+        openLink = run.linkSource;
+        const bool autolink = isAngleAutolink(r);
+        if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
+            form += '<';
+        if (run.atom) {
+            if (units)
+                units->insert(units->size(), run.text.size(), form.size());
+            form += run.atom->toUtf8();
+        } else {
+            const QString &text = run.text;
+            if (units) {
+                qsizetype position = form.size();
+                for (qsizetype k = 0; k < text.size(); ++k) {
+                    const char16_t c = text[k].unicode();
+                    units->append(position);
+                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
+                        units->append(position);
+                        ++k;
+                        position += 4;
+                    } else {
+                        position += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+                    }
+                }
+            }
+            form += text.toUtf8();
+        }
+        if (autolink && !(isAngleAutolink(r + 1) && runs[r + 1].link == run.link))
+            form += '>';
+    }
+    if (openLink)
+        form += openLink->suffix.toUtf8();
+    return form;
+}
+
+// Where each byte of the form stands in bytes, and last bytes' size, when the form
+// spells out the bytes (as spellsOut tells); none otherwise.
+std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView bytes)
+{
+    QList<qint32> at(form.size() + 1, 0);
+    qsizetype q = 0;
+    for (qsizetype p = 0; p < bytes.size(); ++p) {
+        const char c = bytes[p];
+        if (q < form.size() && form[q] == c) {
+            at[q++] = qint32(p);
+            continue;
+        }
+        if (q < form.size() && form[q] == ' ' && (c == '\n' || c == '\r')) {
+            at[q++] = qint32(p);
+            if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
+                ++p;
+            while (p + 1 < bytes.size() && (bytes[p + 1] == ' ' || bytes[p + 1] == '\t' || bytes[p + 1] == '>'))
+                ++p;
+            continue;
+        }
+        if (const qsizetype tag = underlineTagLength(bytes, p)) {
+            p += tag - 1;
+            continue;
+        }
+    }
+    if (q != form.size())
+        return std::nullopt;
+    at[q] = qint32(bytes.size());
+    return at;
+}
+
 } // namespace
 
 void RenderContext::checkContainers(QList<InlineRun> &runs) const
@@ -203,27 +303,39 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         }
         const TextContainer container = *runs[i].container;
         const qsizetype first = i;
-        QString form;
-        std::optional<LinkSource> openLink;
-        for (; i < runs.size() && runs[i].container == container; ++i) {
-            if (openLink && runs[i].linkSource != openLink)
-                form += openLink->suffix;
-            openLink = runs[i].linkSource;
-            form += runs[i].atom ? *runs[i].atom : runs[i].text;
-        }
-        if (openLink)
-            form += openLink->suffix;
+        while (i < runs.size() && runs[i].container == container)
+            ++i;
         const ByteRange range = container.byteRange;
         const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
-        if (inside && spellsOut(form.toUtf8(), QByteArrayView(bytes.constData() + range.start, range.size()))) {
+        const QByteArrayView source = inside ? QByteArrayView(bytes.constData() + range.start, range.size())
+                                             : QByteArrayView();
+        if (inside && spellsOut(sourceForm(runs, first, i, nullptr), source)) {
             const qsizetype before = runs.size();
             keepSourceForm(runs, first, i, container);
             i += runs.size() - before;
+            if (container.kind.tag != TextContainer::Kind::Tag::code)
+                mapCharacters(runs, first, i, source);
             continue;
         }
         for (qsizetype k = first; k < i; ++k)
             runs[k].container.reset();
     }
+}
+
+void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source)
+{
+    QList<qsizetype> units;
+    const QByteArray form = sourceForm(runs, first, end, &units);
+    const auto at = alignedForm(form, source);
+    if (!at || source.size() > std::numeric_limits<qint32>::max())
+        return;
+    QList<qint32> offsets;
+    offsets.reserve(units.size() + 1);
+    for (const qsizetype unit : units)
+        offsets.append((*at)[unit]);
+    offsets.append(qint32(source.size()));
+    for (qsizetype r = first; r < end; ++r)
+        runs[r].container->characterOffsets = offsets;
 }
 
 namespace {

@@ -44,8 +44,7 @@ void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsiz
 
 // Every character of every container whose source position moves on from the one
 // before maps to a source offset that leads back to it. With checkSources, plain
-// characters and atoms also stand at their own source: the writer escapes more than
-// a page may (a literal "[" comes back as "\\["), so pages of any content skip it.
+// characters and atoms also stand at their own source.
 void expectRoundTrip(const QByteArray &markdown, const std::string &name, bool checkSources)
 {
     const PageText page = build(markdown);
@@ -170,6 +169,23 @@ TEST(PageTextOffsets, RoundTripOverFixturePages)
         expectRoundTrip(page, "fixture " + std::to_string(n++), true);
 }
 
+// Characters stand at their own bytes where the writer would write the text
+// otherwise (escapes it adds, a closing tag it appends), never past the page.
+TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
+{
+    const QByteArray pages[] = {"<u>- [x] done\n*", "a [b] c_d *e*\n", "1. a\n   2) b # c\n", "a <x@y.net>. b\n",
+                                "- a\n   c\n", "> a\n>  c\n", ":   text\n    more\n"};
+    int n = 0;
+    for (const QByteArray &page : pages)
+        expectRoundTrip(page, "page " + std::to_string(n++), true);
+    const QByteArray page("<u>- [x] done\n*");
+    const PageText text = build(page);
+    for (qsizetype i = 0; i < text.string.length(); ++i) {
+        if (const auto offset = sourceOffsetForCharacterIndex(i, {}, text.string))
+            EXPECT_LE(*offset, page.size()) << "character " << i;
+    }
+}
+
 TEST(PageTextOffsets, RoundTripOverCorpus)
 {
     const QByteArray root = qgetenv("TARVEL_CORPUS");
@@ -179,6 +195,6 @@ TEST(PageTextOffsets, RoundTripOverCorpus)
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
-            expectRoundTrip(file.readAll(), file.fileName().toStdString(), false);
+            expectRoundTrip(file.readAll(), file.fileName().toStdString(), true);
     }
 }

@@ -133,6 +133,35 @@ TEST(PageStyle, ZoomScalesMeasuresButNotMultiplesOrWidths)
     EXPECT_EQ(cacheNumber(10.625), QStringLiteral("10.625"));
 }
 
+// A page built for the dark appearance takes the dark values of every colour it
+// uses: text, secondary text, code fills, callout titles, checkboxes and tokens.
+TEST(PageStyle, DarkAppearanceResolvesEveryPageColourForDark)
+{
+    const QByteArray markdown = "Text `code` and [x](missing.md).\n\n- [x] done\n\n> [!TIP]\n> tip\n\n"
+                                "```cpp\nint a = 1; // c\n```\n\n[^1]\n\n[^1]: note\n";
+    PageStyle dark;
+    dark.appearance = PageAppearance::dark;
+    const PageText light = build(markdown.constData());
+    const PageText shaded = build(markdown.constData(), dark);
+    ASSERT_EQ(light.string.string(), shaded.string.string());
+    int compared = 0;
+    for (const QString key : {A::foregroundColor, A::backgroundColor, A::underlineColor}) {
+        for (const auto &span : light.string.spans(key)) {
+            const Color *colour = std::get_if<Color>(&span.value);
+            const Color *other = shaded.string.value<Color>(key, span.start);
+            ASSERT_TRUE(colour && other) << key.toStdString() << " at " << span.start;
+            EXPECT_NE(*colour, *other) << key.toStdString() << " at " << span.start;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 8);
+    EXPECT_EQ(SemanticColor::label(PageAppearance::dark), (Color{1, 1, 1, 0.85}));
+    EXPECT_EQ(SemanticColor::secondaryLabel(PageAppearance::dark), (Color{1, 1, 1, 0.55}));
+    EXPECT_EQ(calloutColor(MarkdownBlock::AlertType::note, PageAppearance::dark),
+              SemanticColor::systemBlue(PageAppearance::dark));
+    EXPECT_FALSE(PageStyle{} == dark);
+}
+
 struct UrlCase
 {
     const char *name;
@@ -266,6 +295,68 @@ TEST(PageTextBuilder, TopLevelDiagramBecomesOneAttachmentLine)
     EXPECT_EQ(attachment->content.diagram.source, QStringLiteral("graph A"));
     EXPECT_EQ(page.string.string().at(1), u'\n');
     EXPECT_TRUE(page.string.string().contains(QStringLiteral("graph B"))) << "inside a list it stays code";
+}
+
+TEST(PageTextBuilder, EveryDiagramFenceWordIsDrawn)
+{
+    PageStyle diagrams;
+    diagrams.drawsDiagrams = true;
+    const struct
+    {
+        const char *word;
+        const char *notation;
+    } cases[] = {{"puml", "plantuml"}, {"graphviz", "graphviz"}, {"dot", "graphviz"}, {"bob", "svgbob"},
+                 {"Vega-Lite", "vega-lite"}, {"math", "math"}};
+    for (const auto &c : cases) {
+        const PageText page = build((QByteArray("```") + c.word + " x\nA\n```\n").constData(), diagrams);
+        const auto attachment = page.string.object<PageAttachment>(A::attachment, 0);
+        ASSERT_TRUE(attachment) << c.word;
+        EXPECT_EQ(attachment->content.tag, PageAttachment::Content::Tag::diagram) << c.word;
+        EXPECT_EQ(attachment->content.diagram.notation, QLatin1String(c.notation)) << c.word;
+    }
+    EXPECT_FALSE(build("```bpmn\nA\n```\n", diagrams).string.object<PageAttachment>(A::attachment, 0)->content.tag
+                 == PageAttachment::Content::Tag::diagram);
+}
+
+// Kinds that equality tells apart get different block keys.
+TEST(PageTextBuilder, BlockKeysSeparateKindsThatDifferInAnyField)
+{
+    using Kind = RenderBlock::Kind;
+    RenderBlock::Image image;
+    image.destination = QStringLiteral("a.png");
+    RenderBlock::Image wide = image;
+    wide.width = ImageMarkdown::Width::pixels(300);
+    RenderBlock::Image placed = image;
+    placed.offset = 4;
+    RenderBlock::Table table;
+    table.alignments = {RenderBlock::Table::Alignment::leading};
+    table.header = {{InlineRun(QStringLiteral("h"), {})}};
+    RenderBlock::Table centred = table;
+    centred.alignments = {RenderBlock::Table::Alignment::center};
+    RenderBlock::FileChip chip;
+    chip.name = QStringLiteral("f.pdf");
+    RenderBlock::FileChip movedChip = chip;
+    movedChip.offset = 2;
+    RenderBlock::ListItem item;
+    item.content = {Kind::paragraph({InlineRun(QStringLiteral("x"), {})})};
+    RenderBlock::ListItem task = item;
+    task.checked = false;
+    task.taskMarker = ByteRange{3, 4};
+    RenderBlock::ListItem otherTask = task;
+    otherTask.taskMarker = ByteRange{3, 5};
+    const std::pair<Kind, Kind> pairs[] = {
+        {Kind::image(image), Kind::image(wide)},
+        {Kind::image(image), Kind::image(placed)},
+        {Kind::table(table), Kind::table(centred)},
+        {Kind::fileChip(chip), Kind::fileChip(movedChip)},
+        {Kind::list(false, 1, {task}), Kind::list(false, 1, {otherTask})},
+        {Kind::list(false, 1, {item, item}), Kind::list(false, 1, {item}) },
+        {Kind::code(std::nullopt, QStringLiteral("x"), {}), Kind::code(QString(), QStringLiteral("x"), {})},
+    };
+    for (const auto &[a, b] : pairs) {
+        ASSERT_FALSE(a == b);
+        EXPECT_NE(blockKeyOf(a), blockKeyOf(b)) << int(a.tag());
+    }
 }
 
 TEST(PageTextBuilder, TablesTakeOrdinalsAndTheLastHeading)

@@ -1,6 +1,10 @@
 #include "PreviewTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Tarvel;
 using namespace Tarvel::Testing;
@@ -424,6 +428,105 @@ TEST(RenderModel, DeeplyNestedPagesRenderWithoutExhaustingTheStack)
     const QByteArray brackets = QByteArray(20000, '[') + "a" + QByteArray(20000, ']') + "\n";
     for (const QByteArray &page : {quotes, lists, emphasis, brackets})
         EXPECT_FALSE(render(page, true).isEmpty());
+}
+
+// Blocks below the nesting limit are shown as plain text and take their task markers
+// and heading anchors with them: the task after them keeps its own checkbox.
+TEST(RenderModel, BlocksBeyondTheNestingLimitKeepTheirTextAndTheirMarkers)
+{
+    QByteArray page;
+    for (int i = 0; i < 140; ++i)
+        page += QByteArray(i * 2, ' ') + "- x\n";
+    page += QByteArray(280, ' ') + "- [x] deep task\n\n- [ ] top\n";
+    const QList<RenderBlock> blocks = render(page);
+    ASSERT_FALSE(blocks.isEmpty());
+    std::function<void(const RenderBlock::Kind &, QList<RenderBlock::ListItem> &, QString &)> collect =
+        [&](const RenderBlock::Kind &kind, QList<RenderBlock::ListItem> &tasks, QString &text) {
+            if (kind.is(Tag::paragraph))
+                text += shown(kind.runs());
+            if (!kind.is(Tag::list))
+                return;
+            for (const auto &item : kind.items()) {
+                if (item.checked)
+                    tasks.append(item);
+                for (const auto &child : item.content)
+                    collect(child, tasks, text);
+            }
+        };
+    QList<RenderBlock::ListItem> tasks;
+    QString text;
+    for (const RenderBlock &block : blocks)
+        collect(block.kind, tasks, text);
+    EXPECT_TRUE(text.contains(QStringLiteral("deep task"))) << "text below the limit is shown";
+    ASSERT_FALSE(tasks.isEmpty());
+    const RenderBlock::ListItem &top = tasks.last();
+    EXPECT_EQ(top.checked, false);
+    ASSERT_TRUE(top.taskMarker);
+    EXPECT_EQ(top.taskMarker->start, page.lastIndexOf("[ ]") + 1);
+    for (const auto &task : tasks) {
+        ASSERT_TRUE(task.taskMarker);
+        EXPECT_EQ(page[task.taskMarker->start - 1], '[');
+        EXPECT_EQ(page[task.taskMarker->start], task.checked == true ? 'x' : ' ');
+    }
+}
+
+TEST(RenderModel, HeadingsAfterOnesBeyondTheNestingLimitKeepTheirAnchors)
+{
+    const QByteArray page = QByteArray(150, '>') + " # Deep\n>\n> # Shallow\n";
+    QList<QString> anchors;
+    std::function<void(const RenderBlock::Kind &)> collect = [&](const RenderBlock::Kind &kind) {
+        if (kind.is(Tag::heading))
+            anchors.append(kind.anchor().value_or(QStringLiteral("none")));
+        if (kind.is(Tag::quote) || kind.is(Tag::callout)) {
+            for (const auto &child : kind.content())
+                collect(child);
+        }
+    };
+    for (const RenderBlock &block : render(page))
+        collect(block.kind);
+    EXPECT_EQ(anchors, QList<QString>{QStringLiteral("shallow")});
+}
+
+TEST(RenderModel, EmptyResolverResolvesNothing)
+{
+    const QList<RenderBlock> blocks = render("a [x](y.md) b ![i](p.png) [f](f.pdf)\n\n[f](f.pdf)\n", false, {},
+                                             LinkResolver());
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_TRUE(blocks[0].kind.is(Tag::paragraph));
+    EXPECT_TRUE(blocks[1].kind.is(Tag::paragraph)) << "no file chip without a resolver";
+    for (const InlineRun &run : blocks[0].kind.runs())
+        EXPECT_FALSE(run.image);
+}
+
+// Pages that once took quadratic time render in time near a plain parse of their
+// bytes (cmark's pathological tests: a generous limit that only a blow-up passes).
+TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
+{
+    QByteArray brackets, broken;
+    for (int i = 0; i < 20000; ++i)
+        brackets += "[x\n\n";
+    for (int i = 0; i < 40000; ++i)
+        broken += "line\\\n";
+    broken += "end\n";
+    const struct
+    {
+        const char *name;
+        QByteArray page;
+    } cases[] = {
+        {"closingParentheses", "http://a.b/" + QByteArray(100000, ')') + "\n"},
+        {"openedAddresses", QByteArray("(http://").repeated(12500) + "\n"},
+        {"entities", QByteArray("&amp;").repeated(25000) + "\n"},
+        {"bracketParagraphs", brackets},
+        {"backslashBrokenParagraph", broken},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<RenderBlock> blocks = render(c.page);
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_FALSE(blocks.isEmpty()) << c.name;
+        EXPECT_LT(elapsed, 3000) << c.name << " took " << elapsed << " ms";
+    }
 }
 
 TEST(RenderModel, CodeSpanOverTwoLinesKeepsTheContainer)

@@ -167,7 +167,10 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
                 if (openLink && runs[i].linkSource != openLink)
                     source += openLink->suffix;
                 openLink = runs[i].linkSource;
-                source += runs[i].atom ? *runs[i].atom : runs[i].text;
+                // The text of an autolink in angle brackets: a link with no link source and no atom.
+                const bool angle = runs[i].link && !runs[i].linkSource && !runs[i].atom;
+                source += angle ? QLatin1Char('<') + runs[i].text + QLatin1Char('>')
+                                : runs[i].atom ? *runs[i].atom : runs[i].text;
             }
             if (openLink)
                 source += openLink->suffix;
@@ -185,6 +188,64 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
         const QByteArray box = page.mid(task.start - 1, 3);
         EXPECT_TRUE(box == "[ ]" || box == "[x]" || box == "[X]") << box.constData();
     }
+}
+
+namespace {
+
+// Text of letters, digits, blanks and plain punctuation: nothing any check could
+// take for markup.
+bool isPlainText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!c.isLetterOrNumber() && !QStringLiteral(" .,;:?'\"()-").contains(c))
+            return false;
+    }
+    return true;
+}
+
+void collectParagraphs(const RenderBlock::Kind &kind, QList<QList<InlineRun>> &paragraphs)
+{
+    using Tag = RenderBlock::Kind::Tag;
+    if (kind.is(Tag::paragraph))
+        paragraphs.append(kind.runs());
+    if (kind.is(Tag::quote) || kind.is(Tag::callout)) {
+        for (const auto &child : kind.content())
+            collectParagraphs(child, paragraphs);
+    }
+    if (kind.is(Tag::list)) {
+        for (const auto &item : kind.items()) {
+            for (const auto &child : item.content)
+                collectParagraphs(child, paragraphs);
+        }
+    }
+}
+
+} // namespace
+
+// Independent of the checks that drop containers: every paragraph of plain text, at
+// the top, in list items and in quotes, is editable.
+void checkPlainParagraphsEditable(const QByteArray &page, const QString &name)
+{
+    SCOPED_TRACE(name.toStdString());
+    QList<QList<InlineRun>> paragraphs;
+    for (const RenderBlock &block : render(page))
+        collectParagraphs(block.kind, paragraphs);
+    for (const QList<InlineRun> &runs : paragraphs) {
+        if (!isPlainText(shown(runs)))
+            continue;
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const InlineRun &run) { return run.container.has_value(); }))
+            << "not editable: " << shown(runs).toStdString();
+    }
+}
+
+TEST(RenderProperty, PlainParagraphsAreEditable)
+{
+    const QByteArray pages[] = {"a <x@y.net>.\n", "<https://x.org>\n", "a\n c\n", "a\n    c\n", "- a\n   c\n",
+                                "> a\n>  c\n", ":   text\n    more\n", "> - a\n>    c\n", "1. a\n\n      b\n      c\n"};
+    for (const QByteArray &page : pages)
+        checkPlainParagraphsEditable(page, QString::fromUtf8(page));
 }
 
 TEST(RenderProperty, FixturePagesMapShownTextToTheirBytes)
@@ -230,7 +291,10 @@ TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
     QDirIterator it(QString::fromLocal8Bit(corpus), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            checkRenderedPage(file.readAll(), it.filePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray page = file.readAll();
+            checkRenderedPage(page, it.filePath());
+            checkPlainParagraphsEditable(page, it.filePath());
+        }
     }
 }
