@@ -23,6 +23,8 @@ AttributedText::AttributedText(QString text, const Attributes &attributes) : m_t
 
 void AttributedText::clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end)
 {
+    if (start >= end)
+        return; // an empty range would split the run around it
     auto it = std::lower_bound(spans.begin(), spans.end(), start,
                                [](const Span &span, qsizetype offset) { return span.end <= offset; });
     while (it != spans.end() && it->start < end) {
@@ -191,10 +193,77 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
 {
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
-    AttributedText result = substring(0, from);
-    result.append(replacement);
-    result.append(substring(to, m_text.size() - to));
-    *this = std::move(result);
+    const qsizetype inserted = replacement.m_text.size();
+    const qsizetype difference = inserted - (to - from);
+    if (from == to && inserted == 0)
+        return;
+    m_text.replace(from, to - from, replacement.m_text);
+    // In place, per key: the runs before from stay, those from to on move by the
+    // difference, and the few around the change are rebuilt, joined with equal
+    // neighbours exactly as cutting and appending the three pieces would join them.
+    auto rebuild = [&](std::vector<Span> &spans, const std::vector<Span> *inserting) {
+        auto first = std::lower_bound(spans.begin(), spans.end(), from,
+                                      [](const Span &span, qsizetype offset) { return span.end <= offset; });
+        if (first != spans.begin() && (first - 1)->end == from)
+            --first; // may join what comes in
+        auto last = first;
+        while (last != spans.end() && last->start <= to)
+            ++last;
+        std::vector<Span> middle;
+        auto add = [&](Span span) {
+            if (span.start == span.end)
+                return;
+            if (!middle.empty() && middle.back().end == span.start && middle.back().value == span.value)
+                middle.back().end = span.end;
+            else
+                middle.push_back(std::move(span));
+        };
+        for (auto it = first; it != last; ++it) {
+            if (it->start < from)
+                add(Span{it->start, std::min(it->end, from), it->value});
+        }
+        if (inserting) {
+            for (const Span &span : *inserting)
+                add(Span{span.start + from, span.end + from, span.value});
+        }
+        for (auto it = first; it != last; ++it) {
+            if (it->end > to)
+                add(Span{std::max(it->start, to) + difference, it->end + difference, it->value});
+        }
+        if (last != spans.end() && !middle.empty() && middle.back().end == last->start + difference
+            && middle.back().value == last->value) {
+            middle.back().end = last->end + difference;
+            ++last;
+        }
+        for (auto it = last; it != spans.end(); ++it) {
+            it->start += difference;
+            it->end += difference;
+        }
+        const auto replaced = last - first;
+        const auto count = std::ptrdiff_t(middle.size());
+        auto out = first;
+        for (std::ptrdiff_t i = 0; i < std::min(replaced, count); ++i)
+            *out++ = std::move(middle[size_t(i)]);
+        if (count < replaced)
+            spans.erase(out, last);
+        else if (count > replaced)
+            spans.insert(out, std::make_move_iterator(middle.begin() + replaced), std::make_move_iterator(middle.end()));
+    };
+    for (auto it = m_runs.begin(); it != m_runs.end();) {
+        const auto incoming = replacement.m_runs.constFind(it.key());
+        rebuild(*it, incoming == replacement.m_runs.cend() ? nullptr : &*incoming);
+        if (it->empty())
+            it = m_runs.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = replacement.m_runs.cbegin(); it != replacement.m_runs.cend(); ++it) {
+        if (it->empty() || m_runs.contains(it.key()))
+            continue;
+        std::vector<Span> &spans = m_runs[it.key()];
+        for (const Span &span : *it)
+            spans.push_back(Span{span.start + from, span.end + from, span.value});
+    }
 }
 
 AttributedText AttributedText::substring(qsizetype start, qsizetype length) const

@@ -1,5 +1,8 @@
 #include "Platform/MarkdownTree.h"
 
+#include "Platform/MarkdownReferences.h"
+#include "Platform/MarkdownTree_p.h"
+
 #include <algorithm>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -45,67 +48,72 @@ bool insideBlockQuote(cmark_node *node)
     return false;
 }
 
+// Byte offsets of 1-based lines and columns of a parsed text; the line starts are
+// found on first use.
+class LineStarts
+{
+public:
+    explicit LineStarts(QByteArrayView source) : m_source(source) {}
+    qsizetype offsetOf(int line, int column)
+    {
+        if (m_starts.isEmpty()) {
+            m_starts.append(0);
+            for (qsizetype i = 0; i < m_source.size(); ++i) {
+                if (m_source[i] == '\n' || (m_source[i] == '\r' && (i + 1 >= m_source.size() || m_source[i + 1] != '\n')))
+                    m_starts.append(i + 1);
+            }
+        }
+        if (line < 1 || line > m_starts.size() || column < 1)
+            return -1;
+        return m_starts[line - 1] + column - 1;
+    }
+
+private:
+    QByteArrayView m_source;
+    QList<qsizetype> m_starts;
+};
+
 // The tasklist extension of this library version does not see "[ ]" and "[x]" in
 // items inside block quotes. Such items get their checkbox here, and their first
 // paragraph loses the marker exactly as the extension does it elsewhere: the text
 // and the paragraph then start at the first non-blank byte after the "]".
-void repairQuotedTaskItems(cmark_node *document, QByteArrayView source)
+void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &lines)
 {
-    QList<qsizetype> lineStarts{0};
-    bool lineStartsBuilt = false;
-    auto offsetOf = [&](int line, int column) -> qsizetype {
-        if (!lineStartsBuilt) {
-            for (qsizetype i = 0; i < source.size(); ++i) {
-                if (source[i] == '\n' || (source[i] == '\r' && (i + 1 >= source.size() || source[i + 1] != '\n')))
-                    lineStarts.append(i + 1);
-            }
-            lineStartsBuilt = true;
-        }
-        if (line < 1 || line > lineStarts.size())
-            return -1;
-        return lineStarts[line - 1] + column - 1;
-    };
-
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *item = cmark_iter_get_node(iter);
-        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(item) != CMARK_NODE_ITEM || item->extension)
-            continue;
-        cmark_node *paragraph = cmark_node_first_child(item);
-        if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH
-            || paragraph->start_line != item->start_line || !insideBlockQuote(item))
-            continue;
-        cmark_node *text = cmark_node_first_child(paragraph);
-        if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT)
-            continue;
-        const qsizetype at = offsetOf(paragraph->start_line, paragraph->start_column);
-        if (at < 0 || at + 3 > source.size() || source[at] != '[' || source[at + 2] != ']')
-            continue;
-        const char mark = source[at + 1];
-        if (mark != ' ' && mark != 'x' && mark != 'X')
-            continue;
-        qsizetype after = at + 3;
-        if (after < source.size() && source[after] != ' ' && source[after] != '\t')
-            continue;
-        while (after < source.size() && (source[after] == ' ' || source[after] == '\t'))
-            ++after;
-        if (after >= source.size() || source[after] == '\n' || source[after] == '\r')
-            continue; // nothing after the marker on its line
-        const int skipped = int(after - at);
-        const QByteArray literal(cmark_node_get_literal(text));
-        if (!literal.startsWith(QByteArrayView(source.data() + at, skipped)))
-            continue;
-        item->user_data = reinterpret_cast<void *>(mark == ' ' ? repairedUnchecked : repairedChecked);
-        paragraph->start_column += skipped;
-        if (literal.size() == skipped) {
-            cmark_node_unlink(text);
-            cmark_node_free(text);
-        } else {
-            cmark_node_set_literal(text, literal.mid(skipped).constData());
-            text->start_column += skipped;
-        }
+    if (cmark_node_get_type(item) != CMARK_NODE_ITEM || item->extension)
+        return;
+    cmark_node *paragraph = cmark_node_first_child(item);
+    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH
+        || paragraph->start_line != item->start_line || !insideBlockQuote(item))
+        return;
+    cmark_node *text = cmark_node_first_child(paragraph);
+    if (!text || cmark_node_get_type(text) != CMARK_NODE_TEXT)
+        return;
+    const qsizetype at = lines.offsetOf(paragraph->start_line, paragraph->start_column);
+    if (at < 0 || at + 3 > source.size() || source[at] != '[' || source[at + 2] != ']')
+        return;
+    const char mark = source[at + 1];
+    if (mark != ' ' && mark != 'x' && mark != 'X')
+        return;
+    qsizetype after = at + 3;
+    if (after < source.size() && source[after] != ' ' && source[after] != '\t')
+        return;
+    while (after < source.size() && (source[after] == ' ' || source[after] == '\t'))
+        ++after;
+    if (after >= source.size() || source[after] == '\n' || source[after] == '\r')
+        return; // nothing after the marker on its line
+    const int skipped = int(after - at);
+    const QByteArray literal(cmark_node_get_literal(text));
+    if (!literal.startsWith(QByteArrayView(source.data() + at, skipped)))
+        return;
+    item->user_data = reinterpret_cast<void *>(mark == ' ' ? repairedUnchecked : repairedChecked);
+    paragraph->start_column += skipped;
+    if (literal.size() == skipped) {
+        cmark_node_unlink(text);
+        cmark_node_free(text);
+    } else {
+        cmark_node_set_literal(text, literal.mid(skipped).constData());
+        text->start_column += skipped;
     }
-    cmark_iter_free(iter);
 }
 
 // Lengths of the backtick runs around inline code, kept in the code nodes' user
@@ -113,37 +121,45 @@ void repairQuotedTaskItems(cmark_node *document, QByteArrayView source)
 // opening run to the last byte before its closing run; the closing run has exactly
 // the opening run's length, so its length is read after the reported end and
 // checked against the bytes before the reported start.
-void recordCodeDelimiters(cmark_node *document, QByteArrayView source)
+void recordCodeDelimiters(cmark_node *node, QByteArrayView source, LineStarts &lines)
 {
-    QList<qsizetype> lineStarts{0};
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == '\n' || (source[i] == '\r' && (i + 1 >= source.size() || source[i + 1] != '\n')))
-            lineStarts.append(i + 1);
-    }
-    auto offsetOf = [&](int line, int column) -> qsizetype {
-        if (line < 1 || line > lineStarts.size() || column < 1)
-            return -1;
-        return lineStarts[line - 1] + column - 1;
-    };
+    if (cmark_node_get_type(node) != CMARK_NODE_CODE)
+        return;
+    const qsizetype start = lines.offsetOf(node->start_line, node->start_column);
+    const qsizetype last = lines.offsetOf(node->end_line, node->end_column);
+    if (start < 0 || last + 1 < start || last + 1 > source.size())
+        return;
+    qsizetype run = 0;
+    while (last + 1 + run < source.size() && source[last + 1 + run] == '`')
+        ++run;
+    if (run == 0 || start < run)
+        return;
+    bool opens = true;
+    for (qsizetype i = start - run; i < start; ++i)
+        opens = opens && source[i] == '`';
+    if (opens)
+        node->user_data = reinterpret_cast<void *>(intptr_t(run));
+}
+
+// The repairs above in one walk of the tree: quoted task items only where the text
+// holds a ">", code delimiters only where it holds a "`". A repair unlinks nothing
+// but a text node below the item being entered, which the walk has not reached.
+void repairAfterParse(cmark_node *document, QByteArrayView source)
+{
+    const bool quotes = source.contains('>');
+    const bool code = source.contains('`');
+    if (!quotes && !code)
+        return;
+    LineStarts lines(source);
     cmark_iter *iter = cmark_iter_new(document);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
         cmark_node *node = cmark_iter_get_node(iter);
-        if (event != CMARK_EVENT_ENTER || cmark_node_get_type(node) != CMARK_NODE_CODE)
-            continue;
-        const qsizetype start = offsetOf(node->start_line, node->start_column);
-        const qsizetype last = offsetOf(node->end_line, node->end_column);
-        if (start < 0 || last + 1 < start || last + 1 > source.size())
-            continue;
-        qsizetype run = 0;
-        while (last + 1 + run < source.size() && source[last + 1 + run] == '`')
-            ++run;
-        if (run == 0 || start < run)
-            continue;
-        bool opens = true;
-        for (qsizetype i = start - run; i < start; ++i)
-            opens = opens && source[i] == '`';
-        if (opens)
-            node->user_data = reinterpret_cast<void *>(intptr_t(run));
+        if (quotes)
+            repairQuotedTaskItem(node, source, lines);
+        if (code)
+            recordCodeDelimiters(node, source, lines);
     }
     cmark_iter_free(iter);
 }
@@ -187,7 +203,7 @@ bool autolinkWorkIsBounded(QByteArrayView utf8)
 
 } // namespace
 
-MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
+cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, QByteArrayView text)
 {
     ensureExtensions();
     int flags = CMARK_OPT_DEFAULT;
@@ -198,20 +214,25 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options)
     if (options.exactInlinePositions)
         flags |= CMARK_OPT_SOURCEPOS;
     cmark_parser *parser = cmark_parser_new(flags);
-    const bool autolinks = options.autolinkExtension && autolinkWorkIsBounded(utf8);
+    const bool autolinks = options.autolinkExtension && autolinkWorkIsBounded(text);
     for (const char *name : extensionNames) {
         if (!autolinks && qstrcmp(name, "autolink") == 0)
             continue;
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);
     }
+    return parser;
+}
+
+MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options, const MarkdownReferences *references)
+{
+    cmark_parser *parser = MarkdownTreeParser::create(options, utf8);
+    if (references && !references->isEmpty())
+        references->lendTo(parser, utf8);
     cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
     cmark_node *document = cmark_parser_finish(parser);
     cmark_parser_free(parser);
-    if (utf8.contains('>'))
-        repairQuotedTaskItems(document, utf8);
-    if (utf8.contains('`'))
-        recordCodeDelimiters(document, utf8);
+    repairAfterParse(document, utf8);
 
     MarkdownTree tree;
     tree.m_root.reset(document);

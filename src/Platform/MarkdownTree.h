@@ -9,6 +9,8 @@
 
 namespace Tarvel {
 
+class MarkdownReferences;
+
 // A node of a parsed Markdown tree: a non-owning handle, valid while the
 // MarkdownTree that produced it lives. A default handle is null.
 class MarkdownNode
@@ -146,7 +148,9 @@ public:
         bool exactInlinePositions = false;
     };
 
-    static MarkdownTree parse(QByteArrayView utf8, Options options);
+    // With references, reference links also resolve to those definitions (see
+    // MarkdownReferences).
+    static MarkdownTree parse(QByteArrayView utf8, Options options, const MarkdownReferences *references = nullptr);
     static MarkdownTree parse(QByteArrayView utf8) { return parse(utf8, Options{}); }
 
     MarkdownTree(MarkdownTree &&) noexcept = default;

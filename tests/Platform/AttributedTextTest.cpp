@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace Tarvel;
 
 namespace {
@@ -14,6 +17,15 @@ std::string dump(const AttributedText &text, const QString &key)
         out += "[" + std::to_string(span.start) + "," + std::to_string(span.end) + ")=";
         out += std::to_string(std::get<qint64>(span.value)) + " ";
     }
+    return out;
+}
+
+// Every key's runs, one key a line.
+std::string dumpAll(const AttributedText &text)
+{
+    std::string out = std::to_string(text.length()) + " characters\n";
+    for (const QString &key : text.keys())
+        out += key.toStdString() + ": " + dump(text, key) + "\n";
     return out;
 }
 
@@ -89,6 +101,13 @@ TEST(AttributedText, ParagraphRangeIncludesItsLineBreak)
     EXPECT_EQ(text.paragraphRange(8), (std::pair<qsizetype, qsizetype>{7, 9}));
 }
 
+TEST(AttributedText, RemovingNothingLeavesTheRunWhole)
+{
+    AttributedText text(QStringLiteral("abcd"), {{"k", qint64(1)}});
+    text.removeAttribute("k", 2, 0);
+    EXPECT_EQ(dump(text, "k"), "[0,4)=1 ");
+}
+
 TEST(AttributedText, ReplacingOneRunJoinsEqualNeighbours)
 {
     AttributedText text(QStringLiteral("aabbcc"));
@@ -99,4 +118,61 @@ TEST(AttributedText, ReplacingOneRunJoinsEqualNeighbours)
     EXPECT_EQ(dump(text, "k"), "[0,2)=1 [2,4)=3 [4,6)=1 ");
     text.setAttribute("k", qint64(1), 2, 2);
     EXPECT_EQ(dump(text, "k"), "[0,6)=1 ");
+}
+
+namespace {
+
+// The replacement as the three pieces cut and joined: what an in-place replace must equal.
+AttributedText replacedByPieces(const AttributedText &text, qsizetype start, qsizetype length,
+                                const AttributedText &replacement)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, text.length());
+    const qsizetype to = std::clamp<qsizetype>(start + length, from, text.length());
+    AttributedText result = text.substring(0, from);
+    result.append(replacement);
+    result.append(text.substring(to, text.length() - to));
+    return result;
+}
+
+// A text of length characters with runs of keys "a" … "c" over small integer values,
+// gaps included, from a seeded generator.
+AttributedText randomText(std::mt19937 &random, qsizetype length)
+{
+    AttributedText text(QString(length, QLatin1Char('x')));
+    for (const char *key : {"a", "b", "c"}) {
+        for (int i = 0; i < int(length); ++i) {
+            const qsizetype start = qsizetype(random() % (length + 1));
+            const qsizetype size = qsizetype(random() % 4);
+            if (random() % 5 == 0)
+                text.removeAttribute(key, start, size);
+            else
+                text.setAttribute(key, qint64(random() % 3), start, size);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(AttributedText, ReplaceCharactersEqualsCuttingAndJoiningThePieces)
+{
+    std::mt19937 random(28);
+    for (int round = 0; round < 3000; ++round) {
+        AttributedText text = randomText(random, qsizetype(random() % 12));
+        const AttributedText replacement = randomText(random, qsizetype(random() % 4));
+        const qsizetype start = qsizetype(random() % (text.length() + 3)) - 1;
+        const qsizetype length = qsizetype(random() % 5);
+        const AttributedText expected = replacedByPieces(text, start, length, replacement);
+        const std::string before = dumpAll(text) + "by\n" + dumpAll(replacement);
+        text.replaceCharacters(start, length, replacement);
+        ASSERT_TRUE(text == expected) << "round " << round << ": replacing [" << start << ", +" << length
+                                      << ") gave\n" << dumpAll(text) << "instead of\n" << dumpAll(expected) << "from\n" << before;
+        for (const QString &key : text.keys()) {
+            const auto &spans = text.spans(key);
+            ASSERT_FALSE(spans.empty()) << "round " << round;
+            for (size_t i = 1; i < spans.size(); ++i)
+                ASSERT_FALSE(spans[i - 1].end == spans[i].start && spans[i - 1].value == spans[i].value)
+                    << "round " << round << ": runs left unjoined";
+        }
+    }
 }

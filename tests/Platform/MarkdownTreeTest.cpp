@@ -1,3 +1,4 @@
+#include "Platform/MarkdownReferences.h"
 #include "Platform/MarkdownTree.h"
 
 #include <QElapsedTimer>
@@ -258,4 +259,77 @@ TEST(MarkdownTree, LinkOverLinesStartsOnItsOpenersLine)
     ASSERT_TRUE(link);
     EXPECT_EQ(link.sourceRange()->start, (MarkdownNode::Position{2, 3})); // as the library reports it
     EXPECT_EQ(link.sourceRangeWithDelimiters()->start, (MarkdownNode::Position{1, 3}));
+}
+
+namespace {
+
+// Every link and image of a tree with its destination and title, in tree order,
+// with the tree's block structure.
+std::string linksAndBlocks(const MarkdownTree &tree)
+{
+    std::string out;
+    const MarkdownNode root = tree.root();
+    for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root)) {
+        if (node.type() == Type::Link || node.type() == Type::Image)
+            out += (node.type() == Type::Link ? "link " : "image ") + node.url().toStdString() + " \""
+                + node.title().toStdString() + "\"; ";
+        else if (node.isBlock())
+            out += std::to_string(int(node.type())) + " ";
+    }
+    return out;
+}
+
+struct LentCase
+{
+    const char *name;
+    const char *text;
+    const char *definitions;
+};
+
+const LentCase lentCases[] = {
+    {"Shortcut", "See [foo].", "[foo]: /a"},
+    {"CaseAndBlanksFold", "[FOO   Bar] and [text][foo bar]", "[Foo\n  bar]: /fb \"Title\""},
+    {"CollapsedAndImage", "[ref][] and ![alt][img]", "[ref]: /r\n[img]: pic.png 'pic'"},
+    {"FirstPageDefinitionWins", "[a]", "[a]: /one\n\n[a]: /two"},
+    {"OwnDefinitionWins", "- [a]: /own\n- [a]", "[a]: /page"},
+    {"LabelAcrossQuotedLines", "> [foo\n> bar]", "[foo bar]: /fb"},
+    {"InTableCell", "| h |\n|---|\n| [foo] |", "[foo]: /t"},
+    {"PunctuationLabel", "[-] and [a\\]b]", "[-]: /dash\n[a\\]b]: /escaped"},
+    {"UnnamedDefinitionsIgnored", "[nothing] here", "[foo]: /a\n[bar baz]: /b"},
+    {"SharpSFoldsToSs", "[Straße] and [STRASSE]", "[strasse]: /s"},
+    {"DefinitionOutsideAscii", "[STRASSE] [ПРИВЕТ]", "[Straße]: /s\n[привет]: /p"},
+    {"LongSFoldsToS", "[ſ]", "[s]: /long-s"},
+    {"PartialWordsDoNotMatch", "[foo] [foobar]", "[foo bar]: /x\n[foobar]: /y"},
+};
+
+class LentReferences : public testing::TestWithParam<LentCase>
+{
+};
+
+} // namespace
+
+// Lent definitions resolve exactly as the same definitions written after the text.
+TEST_P(LentReferences, ResolveAsDefinitionsWrittenAfterTheText)
+{
+    const LentCase &c = GetParam();
+    const MarkdownTree::Options options{.autolinkExtension = false, .exactInlinePositions = true};
+    const QByteArray text = QByteArray(c.text) + "\n\n";
+    const MarkdownTree written = MarkdownTree::parse(text + c.definitions, options);
+    const MarkdownReferences references{QByteArrayView(c.definitions)};
+    const MarkdownTree lent = MarkdownTree::parse(text, options, &references);
+    EXPECT_EQ(linksAndBlocks(lent), linksAndBlocks(written));
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkdownTree, LentReferences, testing::ValuesIn(lentCases),
+                         [](const testing::TestParamInfo<LentCase> &info) { return std::string(info.param.name); });
+
+TEST(MarkdownReferences, OffersOnlyDefinitionsWhoseWordsTheTextHolds)
+{
+    const MarkdownReferences references{QByteArrayView("[alpha]: /a\n[beta gamma]: /b\n[-]: /c\n[Ärger]: /d\n")};
+    ASSERT_EQ(references.size(), 4);
+    // Labels without ASCII words, or with letters outside ASCII, are always offered.
+    EXPECT_EQ(references.candidates("[Gamma beta]"), (QList<qsizetype>{1, 2, 3}));
+    EXPECT_EQ(references.candidates("[ALPHA] [beta]"), (QList<qsizetype>{0, 2, 3}));
+    // A character whose case folding holds ASCII letters could spell any label.
+    EXPECT_EQ(references.candidates("[ﬁ]"), (QList<qsizetype>{0, 1, 2, 3}));
 }

@@ -112,7 +112,15 @@ std::optional<ListEditing::Edit> moveBlockBy(qsizetype offset, int direction, co
 {
     if (direction != -1 && direction != 1)
         return std::nullopt;
-    const MarkdownDocument document(bytes);
+    return moveBlockBy(offset, direction, MarkdownDocument(bytes), caret, actionName);
+}
+
+std::optional<ListEditing::Edit> moveBlockBy(qsizetype offset, int direction, const MarkdownDocument &document,
+                                             std::optional<qsizetype> caret, const QString &actionName)
+{
+    if (direction != -1 && direction != 1)
+        return std::nullopt;
+    const QByteArray &bytes = document.source().bytes();
     const auto found = siblings(offset, document);
     if (!found)
         return std::nullopt;

@@ -50,6 +50,9 @@ ByteRange contentRange(const MarkdownBlock &block, const std::optional<MarkdownB
 // caret keeps its distance from the block's start.
 std::optional<ListEditing::Edit> moveBlockBy(qsizetype offset, int direction, const QByteArray &bytes,
                                              std::optional<qsizetype> caret, const QString &actionName);
+// The same with the page's parsed document handed in.
+std::optional<ListEditing::Edit> moveBlockBy(qsizetype offset, int direction, const MarkdownDocument &document,
+                                             std::optional<qsizetype> caret, const QString &actionName);
 
 // The top-level block starting at start, dropped at target and set off by blank
 // lines ("Move Block"); none when target lies in the block's own place.

@@ -434,13 +434,37 @@ Outcome keyRulesInInterior(Key key, const ListItemContext &context, const TextCo
     return rules({key, context, container, text, runStart, contentLength, caret, document, bytes, style, &lines});
 }
 
+namespace {
+
+// The page's parse: the one handed in, else made on first use.
+class ParsedPage
+{
+public:
+    ParsedPage(const QByteArray &bytes, const MarkdownDocument *parsed) : m_bytes(bytes), m_parsed(parsed) {}
+    const MarkdownDocument &document()
+    {
+        if (!m_parsed)
+            m_parsed = &m_own.emplace(m_bytes, true);
+        return *m_parsed;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    const MarkdownDocument *m_parsed;
+    std::optional<MarkdownDocument> m_own;
+};
+
+std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizetype caret, qsizetype selectionLength,
+                                              const QByteArray &bytes, const PageEditing::Style &style,
+                                              ParsedPage &page);
+
 Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetype selectionLength,
-                  const QByteArray &bytes, const PageEditing::Style &style)
+                  const QByteArray &bytes, const PageEditing::Style &style, ParsedPage &page)
 {
     if (selectionLength != 0)
         return Outcome::notInList();
     if (key == Key::backspaceAtStart) {
-        if (std::optional<Outcome> merged = mergeParagraphIntoList(text, caret, selectionLength, bytes, style))
+        if (std::optional<Outcome> merged = mergeParagraphIntoList(text, caret, selectionLength, bytes, style, page))
             return *merged;
     }
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
@@ -456,7 +480,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
         return Outcome::notInList();
 
     const TextContainer container = box->container;
-    const MarkdownDocument document(bytes, true);
+    const MarkdownDocument &document = page.document();
     const qsizetype probe = container.byteRange.isEmpty() ? std::max<qsizetype>(container.byteRange.start - 1, 0)
                                                           : container.byteRange.start;
     const std::optional<ListItemContext> context = ListItemContext::at(probe, document);
@@ -473,7 +497,8 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
 }
 
 std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizetype caret, qsizetype selectionLength,
-                                              const QByteArray &bytes, const PageEditing::Style &style)
+                                              const QByteArray &bytes, const PageEditing::Style &style,
+                                              ParsedPage &page)
 {
     if (selectionLength != 0 || caret < 2)
         return std::nullopt;
@@ -484,7 +509,7 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
     if (!run || run->location != caret)
         return std::nullopt;
 
-    const MarkdownDocument document(bytes, true);
+    const MarkdownDocument &document = page.document();
     const QList<MarkdownBlock> &blocks = document.blocks();
     qsizetype index = -1;
     for (qsizetype k = 0; k < blocks.size(); ++k) {
@@ -572,6 +597,29 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
     Edit edit = editOf(result, gap + separator.size());
     edit.actionName = QStringLiteral("Delete");
     return Outcome::makeEdit(edit);
+}
+
+} // namespace
+
+Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetype selectionLength,
+                  const QByteArray &bytes, const PageEditing::Style &style)
+{
+    ParsedPage page(bytes, nullptr);
+    return handleKey(key, text, caret, selectionLength, bytes, style, page);
+}
+
+Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetype selectionLength,
+                  const MarkdownDocument &document, const PageEditing::Style &style)
+{
+    ParsedPage page(document.source().bytes(), &document);
+    return handleKey(key, text, caret, selectionLength, document.source().bytes(), style, page);
+}
+
+std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizetype caret, qsizetype selectionLength,
+                                              const QByteArray &bytes, const PageEditing::Style &style)
+{
+    ParsedPage page(bytes, nullptr);
+    return mergeParagraphIntoList(text, caret, selectionLength, bytes, style, page);
 }
 
 bool isEmptyListItem(const ListItemContext &context, const QByteArray &bytes)

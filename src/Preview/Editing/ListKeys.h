@@ -52,6 +52,9 @@ void PrintTo(const Outcome &outcome, std::ostream *out);
 // deleted character; for deleteAtEnd the caret itself.
 Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetype selectionLength,
                   const QByteArray &bytes, const PageEditing::Style &style);
+// The same with the page's parsed document handed in, so the rule parses nothing.
+Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetype selectionLength,
+                  const MarkdownDocument &document, const PageEditing::Style &style);
 
 // The rules of one key for the item of context whose text run starts at runStart
 // and holds contentLength characters (a final line feed not counted).

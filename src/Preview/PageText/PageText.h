@@ -124,13 +124,22 @@ struct CalloutTitle : AttributeObject
     const MarkdownBlock::AlertType type;
 };
 
-// One built page.
+// One built page. A copy holds container boxes of its own, one for each box of the
+// original: edits that update or shift the containers of one copy leave the other's
+// as they are.
 struct PageText
 {
     AttributedText string;
     QList<RenderLink> links;     // "tarvel-link:" n indexes it
     QList<ByteRange> tasks;      // task markers' source ranges; "tarvel-task:" n indexes it
     QHash<qint64, QString> plainCode; // left empty by the builder
+
+    PageText() = default;
+    PageText(AttributedText string, QList<RenderLink> links, QList<ByteRange> tasks, QHash<qint64, QString> plainCode);
+    PageText(const PageText &other);
+    PageText &operator=(const PageText &other);
+    PageText(PageText &&) noexcept = default;
+    PageText &operator=(PageText &&) noexcept = default;
 };
 
 std::optional<qint64> linkIndexFromURL(const QUrl &url);

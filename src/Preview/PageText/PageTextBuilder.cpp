@@ -176,6 +176,43 @@ std::shared_ptr<const TextMeasurer> textMeasurer() { return installedMeasurer();
 
 qint64 blockKeyOf(const RenderBlock::Kind &kind) { return qint64(hashKind(kind, 0)); }
 
+PageText::PageText(AttributedText string, QList<RenderLink> links, QList<ByteRange> tasks,
+                   QHash<qint64, QString> plainCode)
+    : string(std::move(string)), links(std::move(links)), tasks(std::move(tasks)), plainCode(std::move(plainCode))
+{
+}
+
+PageText::PageText(const PageText &other)
+    : string(other.string), links(other.links), tasks(other.tasks), plainCode(other.plainCode)
+{
+    const std::vector<AttributedText::Span> &spans = string.spans(PageAttribute::container);
+    if (spans.empty())
+        return;
+    std::vector<AttributedText::Span> copied;
+    copied.reserve(spans.size());
+    QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
+    for (const AttributedText::Span &span : spans) {
+        AttributedText::Span copy = span;
+        if (const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value)) {
+            if (const auto *box = dynamic_cast<const TextContainerBox *>(object->get())) {
+                std::shared_ptr<AttributeObject> &own = copies[box];
+                if (!own)
+                    own = std::make_shared<TextContainerBox>(box->container);
+                copy.value = own;
+            }
+        }
+        copied.push_back(std::move(copy));
+    }
+    string.replaceSpans(PageAttribute::container, std::move(copied));
+}
+
+PageText &PageText::operator=(const PageText &other)
+{
+    if (this != &other)
+        *this = PageText(other);
+    return *this;
+}
+
 PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);

@@ -2,6 +2,8 @@
 
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/MarkdownTable.h"
+#include "Platform/MarkdownReferences.h"
 #include "Platform/MarkdownTree.h"
 #include "Preview/Render/BreakChain.h"
 #include "Preview/Render/RenderBlock.h"
@@ -53,6 +55,9 @@ public:
     Kind codeKind(const MarkdownNode &code);
     RenderBlock::CodePosition codePosition(const MarkdownNode &code) const;
     RenderBlock::Table renderTable(const MarkdownNode &table);
+    // The table block (at any depth) that holds a page offset, if any.
+    const MarkdownBlock *tableBlockAt(qsizetype offset);
+    QList<MarkdownTable::Row> sourceRows(qsizetype offset);
     std::optional<TextContainer> cellContainer(const MarkdownNode &cell, ByteRange content);
     std::optional<Kind> htmlBlockKind(const MarkdownNode &html);
 
@@ -120,7 +125,7 @@ public:
     QString pageFile;
     LinkResolver resolve;
     RenderModel::FileExists fileExists;
-    QByteArray definitions;
+    MarkdownReferences references; // the page's top-level link reference definitions
     QHash<QString, qint64> footnoteNumbers;
     QHash<QString, QList<InlineRun>> footnoteBodies;
     QHash<qint64, QString> anchors;
@@ -141,6 +146,8 @@ public:
     QList<qsizetype> cellEscapes;
     qint64 linkCount = 0;
     bool offersTitleLine = false;
+    QList<const MarkdownBlock *> tableBlocks; // in depth-first order, found on first use
+    bool tableBlocksFound = false;
     std::optional<QString> titlePlaceholder;
 
     // Builders recurse once per level of nesting; pathological pages nest deeper
@@ -163,8 +170,9 @@ private:
 
 // Parses text for the render model: no smart punctuation, no footnotes, no
 // autolink extension (its positions are wrong; addresses are found in plain text)
-// and exact positions after inline code and HTML that span lines.
-MarkdownTree parseForRender(const QByteArray &text);
+// and exact positions after inline code and HTML that span lines. References are
+// lent to the parse.
+MarkdownTree parseForRender(const QByteArray &text, const MarkdownReferences *references = nullptr);
 
 // The path's extension, lower-cased, is one of the picture formats shown in pages.
 bool isShowableImagePath(const QString &path);

@@ -15,11 +15,12 @@ namespace Tarvel {
 
 using Tag = MarkdownBlock::Kind::Tag;
 
-MarkdownTree parseForRender(const QByteArray &text)
+MarkdownTree parseForRender(const QByteArray &text, const MarkdownReferences *references)
 {
-    return MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = false, .footnotes = false,
-                                                           .autolinkExtension = false,
-                                                           .exactInlinePositions = true});
+    return MarkdownTree::parse(text,
+                               MarkdownTree::Options{.smartPunctuation = false, .footnotes = false,
+                                                     .autolinkExtension = false, .exactInlinePositions = true},
+                               references);
 }
 
 qint64 frontMatterFieldCount(const QString &text)
@@ -58,7 +59,7 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
         if (block.kind.is(Tag::linkReferenceDefinitions))
             definitionTexts.append(document.text(block).toUtf8());
     }
-    definitions = definitionTexts.join("\n\n");
+    references = MarkdownReferences(definitionTexts.join("\n\n"));
     for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
         anchors.insert(anchor.blockID, anchor.slug);
     taskMarkers = TaskMarkers::ranges(document);
@@ -156,15 +157,11 @@ QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, c
 {
     QByteArray text = bytes.mid(block.range.start, block.range.size());
     // The page's reference definitions serve links written with brackets. Code uses
-    // none, and an unclosed fence would take the blank lines and definitions in as
-    // code text: code is parsed on its own.
+    // none and is parsed on its own.
     const bool isCode = block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
-    if (!isCode) {
+    if (!isCode)
         text += "\n\n";
-        if (text.contains('['))
-            text += definitions;
-    }
-    const MarkdownTree tree = parseForRender(text);
+    const MarkdownTree tree = parseForRender(text, !isCode && text.contains('[') ? &references : nullptr);
     lineTable = LineTable::build(bytes, block.range.start, block.range.end);
     blockStart = block.range.start;
     blockEnd = block.range.end;
@@ -333,8 +330,8 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
                                     QStringLiteral("    "), false, ByteRange{a, e});
             QList<InlineRun> runs;
             if (o < p) {
-                QByteArray text = body.toByteArray() + "\n\n" + definitions;
-                const MarkdownTree tree = parseForRender(text);
+                QByteArray text = body.toByteArray() + "\n\n";
+                const MarkdownTree tree = parseForRender(text, &references);
                 const MarkdownNode first = tree.root().firstChild();
                 if (first.type() == MarkdownNode::Type::Paragraph) {
                     runs = inlineRuns(first, container);
@@ -363,10 +360,10 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
         ++from;
     while (to > from && blank(rest[to - 1]))
         --to;
-    QByteArray text = rest.mid(from, to - from).toUtf8() + "\n\n" + definitions;
+    QByteArray text = rest.mid(from, to - from).toUtf8() + "\n\n";
     const auto savedLines = std::move(lineTable);
     lineTable.reset();
-    const MarkdownTree tree = parseForRender(text);
+    const MarkdownTree tree = parseForRender(text, &references);
     QList<InlineRun> body;
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() != MarkdownNode::Type::Paragraph)

@@ -1,28 +1,42 @@
 #include "MarkdownCore/MarkdownTable.h"
 #include "Preview/Render/RenderContext_p.h"
 
+#include <algorithm>
+
 namespace Tarvel {
 
 using ContainerTag = TextContainer::Kind::Tag;
 
-namespace {
+const MarkdownBlock *RenderContext::tableBlockAt(qsizetype offset)
+{
+    if (!tableBlocksFound) {
+        for (const MarkdownBlock *block : document.allBlocks()) {
+            if (block->kind.is(MarkdownBlock::Kind::Tag::table))
+                tableBlocks.append(block);
+        }
+        tableBlocksFound = true;
+    }
+    // Table blocks hold no blocks, so they never overlap: in depth-first order they
+    // stand in page order, and only the last one starting at or before offset can
+    // hold it.
+    auto after = std::upper_bound(tableBlocks.cbegin(), tableBlocks.cend(), offset,
+                                  [](qsizetype at, const MarkdownBlock *block) { return at < block->range.start; });
+    if (after == tableBlocks.cbegin())
+        return nullptr;
+    const MarkdownBlock *block = *(after - 1);
+    return offset < block->range.end ? block : nullptr;
+}
 
 // The rows (header first) of the page's table block that holds offset; none when
-// no table block holds it or the page's table reader refuses the first that does.
-QList<MarkdownTable::Row> sourceRows(const MarkdownDocument &document, qsizetype offset)
+// no table block holds it or the page's table reader refuses it.
+QList<MarkdownTable::Row> RenderContext::sourceRows(qsizetype offset)
 {
-    for (const MarkdownBlock *block : document.allBlocks()) {
-        if (!block->kind.is(MarkdownBlock::Kind::Tag::table) || offset < block->range.start
-            || offset >= block->range.end)
-            continue;
+    if (const MarkdownBlock *block = tableBlockAt(offset)) {
         if (const auto table = MarkdownTable::fromBlock(*block, document.source().bytes()))
             return table->rows();
-        return {};
     }
     return {};
 }
-
-} // namespace
 
 // Cell bytes come from the page's table reader, not from the parser: the parser's
 // cell positions do not see the backslashes that escape pipes.
@@ -39,7 +53,7 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
     QList<MarkdownTable::Row> rows;
     const auto range = tableNode.sourceRange();
     if (const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt)
-        rows = sourceRows(document, *start);
+        rows = sourceRows(*start);
 
     auto plainRuns = [&](const MarkdownNode &cell) {
         linkCount = 0;

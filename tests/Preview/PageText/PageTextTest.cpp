@@ -1,3 +1,4 @@
+#include "Preview/Editing/PageEditing.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/TextMeasurer.h"
 #include "PreviewTestSupport.h"
@@ -245,6 +246,35 @@ TEST(PageTextBuilder, RunsOfOneContainerShareOneBox)
     ASSERT_TRUE(first);
     EXPECT_EQ(first, later);
     EXPECT_EQ(page.string.value<FontDescriptor>(A::font, 8)->traits, FontDescriptor::boldTrait);
+}
+
+// Typing in a copy of a page text moves the containers after the caret; the page
+// text it was copied from keeps its own boxes where they were.
+TEST(PageTextBuilder, CopiesHoldContainerBoxesOfTheirOwn)
+{
+    const PageText original = build("first **bold** paragraph\n\nsecond paragraph\n");
+    PageText copy = original;
+    const auto box = [](const PageText &page, qsizetype index) {
+        return page.string.object<TextContainerBox>(A::container, index);
+    };
+    const qsizetype second = original.string.string().indexOf(QStringLiteral("second"));
+    ASSERT_TRUE(box(original, 0) && box(original, second));
+    const TextContainer before = box(original, second)->container;
+    // Within the copy, runs of one container still share one box.
+    EXPECT_EQ(box(copy, 0), box(copy, 8));
+    EXPECT_NE(box(copy, 0), box(original, 0));
+    EXPECT_EQ(box(copy, second)->container, before);
+
+    // A byte typed into the first paragraph of the copy.
+    PageEditing::shiftContainers(PageEditing::containerBoxes(copy.string), 2, 2, 1, {}, {});
+    EXPECT_EQ(box(copy, second)->container.byteRange.start, before.byteRange.start + 1);
+    EXPECT_EQ(box(original, second)->container, before);
+
+    PageText assigned;
+    assigned = copy;
+    EXPECT_NE(box(assigned, second), box(copy, second));
+    EXPECT_EQ(box(assigned, second)->container, box(copy, second)->container);
+    EXPECT_EQ(assigned.string.string(), copy.string.string());
 }
 
 TEST(PageTextBuilder, TaskItemsAreLinksIntoTasks)

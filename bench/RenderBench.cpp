@@ -1,0 +1,205 @@
+// Render model and page text next to the library's own parse of the same bytes,
+// and page text insertion. Pages: generated 1 MB pages and the Markdown files below
+// TARVEL_BENCH_DOCS (default /usr/share/doc/nodejs).
+
+#include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/Render/RenderModel.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace Tarvel;
+
+namespace {
+
+constexpr qsizetype megabyte = 1024 * 1024;
+
+QByteArray plainPage(qsizetype size)
+{
+    QByteArray page("# Plain page\n\n");
+    for (int i = 0; page.size() < size; ++i) {
+        page += "Paragraph " + QByteArray::number(i)
+            + " of plain prose that runs on for a while, the way documentation does when it explains\n"
+              "a thing at length, with a second line and a few more words to wrap around the page.\n\n";
+    }
+    return page;
+}
+
+// Links of each form, reference links with their definitions at the end, lists,
+// task lists and tables.
+QByteArray densePage(qsizetype size)
+{
+    static const char *const section =
+        "## Section with a [link](other.md#part) and `code`\n\n"
+        "See [the guide][guide], [Reference one][ref1], [ref2][] and [api] or <https://example.org/a>,\n"
+        "then [inline](https://example.org/b \"title\") and ![image](assets/pic.png) with **strong [link](x.md)**.\n\n"
+        "- item with [a link](a.md) and [guide]\n- [ ] task with [ref1]\n  - nested [ref2] item\n  - [x] done [api]\n"
+        "- last item https://example.org/c\n\n"
+        "1. first [one](1.md)\n2. second [two](2.md)\n\n"
+        "| Name | Link | Notes |\n|:-----|:----:|------:|\n| a | [guide] | `x` |\n| b | [two](2.md) | *y* |\n"
+        "| c | [api] | [ref1] |\n\n";
+    QByteArray page("# Dense page\n\n");
+    while (page.size() < size - 400)
+        page += section;
+    page += "[guide]: guide.md \"The guide\"\n[ref1]: one.md\n[ref2]: <two words.md>\n[api]: https://example.org/api\n";
+    for (int i = 0; i < 40; ++i)
+        page += "[unused" + QByteArray::number(i) + "]: unused-" + QByteArray::number(i) + ".md\n";
+    return page;
+}
+
+QList<std::pair<std::string, QByteArray>> documentationPages()
+{
+    const QByteArray configured = qgetenv("TARVEL_BENCH_DOCS");
+    const QString root = configured.isEmpty() ? QStringLiteral("/usr/share/doc/nodejs") : QString::fromLocal8Bit(configured);
+    QList<std::pair<std::string, QByteArray>> pages;
+    QDirIterator it(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            pages.append({QDir(root).relativeFilePath(file.fileName()).toStdString(), file.readAll()});
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// The library's parse with the extensions and options of the page model.
+void rawParse(const QByteArray &bytes)
+{
+    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
+    (void)registered;
+    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_SMART);
+    for (const char *name : {"table", "strikethrough", "autolink", "tasklist", "tagfilter"}) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    benchmark::DoNotOptimize(document);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+}
+
+LinkIndex::Resolution resolve(const QString &destination)
+{
+    if (destination.startsWith(QLatin1String("http")))
+        return {ResolvedLink::Target::external(destination), {}};
+    return {ResolvedLink::Target::page(destination), {}};
+}
+
+// Fresh render blocks and their page text, as a render of the page does.
+qsizetype renderPage(const MarkdownDocument &document)
+{
+    const QList<RenderBlock> blocks =
+        RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true,
+                           std::nullopt, resolve, [](const QString &) { return true; });
+    return PageTextBuilder::build(blocks, PageStyle{}).string.length();
+}
+
+void registerPair(const std::string &name, const QByteArray &bytes, double minTime)
+{
+    benchmark::RegisterBenchmark(("Raw/" + name).c_str(), [bytes](benchmark::State &state) {
+        for (auto _ : state)
+            rawParse(bytes);
+        state.counters["bytes"] = double(bytes.size());
+    })->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+    benchmark::RegisterBenchmark(("Render/" + name).c_str(), [bytes](benchmark::State &state) {
+        const MarkdownDocument document(bytes);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(renderPage(document));
+        state.counters["bytes"] = double(bytes.size());
+    })->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+}
+
+// p99 of inserting one typed character into the middle half of a built page text.
+void BM_ReplaceCharacters(benchmark::State &state)
+{
+    const QByteArray bytes = densePage(state.range(0));
+    const MarkdownDocument document(bytes);
+    const QList<RenderBlock> blocks =
+        RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true,
+                           std::nullopt, resolve, [](const QString &) { return true; });
+    AttributedText text = PageTextBuilder::build(blocks, PageStyle{}).string;
+    const AttributedText typed(QStringLiteral("x"), text.attributesAt(text.length() / 2));
+    std::vector<double> times;
+    qsizetype step = 0;
+    for (auto _ : state) {
+        const qsizetype at = text.length() / 4 + (step++ * 7919) % (text.length() / 2);
+        const auto start = std::chrono::steady_clock::now();
+        text.replaceCharacters(at, 0, typed);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["p99_ms"] = times.empty() ? 0 : times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["characters"] = double(text.length());
+}
+
+// Prints the usual table, then each render's time over the raw parse of its page.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash != std::string::npos)
+                m_times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::vector<double> documentation;
+        for (const auto &[page, times] : m_times) {
+            const auto raw = times.find("Raw");
+            const auto render = times.find("Render");
+            if (raw == times.end() || render == times.end() || raw->second <= 0)
+                continue;
+            const double ratio = render->second / raw->second;
+            if (page.rfind("docs:", 0) == 0)
+                documentation.push_back(ratio);
+            else
+                std::printf("%s: render + page text %.0f us, raw cmark-gfm %.0f us, ratio %.2f\n", page.c_str(),
+                            render->second, raw->second, ratio);
+        }
+        if (!documentation.empty()) {
+            std::sort(documentation.begin(), documentation.end());
+            std::printf("documentation pages (%zu): ratio min %.2f, median %.2f, p90 %.2f, max %.2f\n",
+                        documentation.size(), documentation.front(), documentation[documentation.size() / 2],
+                        documentation[documentation.size() * 9 / 10], documentation.back());
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> m_times;
+};
+
+} // namespace
+
+BENCHMARK(BM_ReplaceCharacters)->Arg(100 * 1024)->Arg(megabyte)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    registerPair("plain-1MB", plainPage(megabyte), 0.5);
+    registerPair("dense-1MB", densePage(megabyte), 0.5);
+    for (const auto &[name, bytes] : documentationPages())
+        registerPair("docs:" + name, bytes, 0.05);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// A structural edit from the key to the new page text ready to show: the key's
+// rule on the shown page's parse, the parse of the new bytes, the render model and
+// the page text.
+
+#include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/Editing/BlockMoves.h"
+#include "Preview/Editing/ListKeys.h"
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/Render/RenderModel.h"
+
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+using namespace Tarvel;
+
+namespace {
+
+// Sections of a heading, a paragraph and a list until the page holds size bytes;
+// each list item names itself ("item-<n>").
+QByteArray listPage(qsizetype size)
+{
+    QByteArray page("# Lists\n\n");
+    for (int n = 0; page.size() < size; n += 3) {
+        page += "## Section " + QByteArray::number(n) + "\n\nA paragraph with a [link](other.md) and `code`.\n\n";
+        for (int i = n; i < n + 3; ++i)
+            page += "- item-" + QByteArray::number(i) + " with **some** words\n";
+        page += "\n";
+    }
+    return page;
+}
+
+LinkIndex::Resolution resolve(const QString &destination)
+{
+    return {ResolvedLink::Target::page(destination), {}};
+}
+
+PageText pageText(const MarkdownDocument &document)
+{
+    const QList<RenderBlock> blocks =
+        RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true,
+                           std::nullopt, resolve, [](const QString &) { return true; });
+    return PageTextBuilder::build(blocks, PageStyle{});
+}
+
+void setCounters(benchmark::State &state, const QByteArray &bytes)
+{
+    state.counters["bytes"] = double(bytes.size());
+}
+
+// Return at the end of an item in the middle of the page.
+void BM_ReturnInList(benchmark::State &state)
+{
+    const QByteArray bytes = listPage(state.range(0));
+    const MarkdownDocument document(bytes);
+    const PageText shown = pageText(document);
+    const PageEditing::Style style(HouseStyle::infer(document));
+    const QString item = QStringLiteral("item-%1 with some words").arg(bytes.count("- item-") / 2);
+    const qsizetype caret = shown.string.string().indexOf(item) + item.size();
+    for (auto _ : state) {
+        const ListEditing::Outcome outcome =
+            ListEditing::handleKey(ListEditing::Key::newline, shown.string, caret, 0, document, style);
+        if (outcome.tag != ListEditing::Outcome::Tag::edit) {
+            state.SkipWithError("Return made no structural edit");
+            return;
+        }
+        const PageText next = pageText(MarkdownDocument(outcome.edit.bytes));
+        benchmark::DoNotOptimize(next.string.length());
+    }
+    setCounters(state, bytes);
+}
+
+// The section heading in the middle of the page moved down by one block.
+void BM_BlockMove(benchmark::State &state)
+{
+    const QByteArray bytes = listPage(state.range(0));
+    const MarkdownDocument document(bytes);
+    const qsizetype offset = bytes.indexOf("## Section", bytes.size() / 2);
+    for (auto _ : state) {
+        const auto edit = BlockMoves::moveBlockBy(offset, 1, document, offset, QStringLiteral("Move Down"));
+        if (!edit) {
+            state.SkipWithError("the block did not move");
+            return;
+        }
+        const PageText next = pageText(MarkdownDocument(edit->bytes));
+        benchmark::DoNotOptimize(next.string.length());
+    }
+    setCounters(state, bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReturnInList)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockMove)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
