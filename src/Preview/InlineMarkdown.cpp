@@ -414,9 +414,13 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
             input += piece.text.size();
         }
         inner.finish();
-        writer.output += inner.output + link.suffix;
-        if (!link.suffix.isEmpty())
-            writer.lastCharacter = lastCharacterOf(link.suffix);
+        // A reference whose text no longer spells its label keeps its target through the full form.
+        const QString suffix = link.label && inner.output != *link.label
+            ? QStringLiteral("][") + *link.label + u']'
+            : link.suffix;
+        writer.output += inner.output + suffix;
+        if (!suffix.isEmpty())
+            writer.lastCharacter = lastCharacterOf(suffix);
         else if (!inner.output.isEmpty())
             writer.lastCharacter = lastCharacterOf(inner.output);
         // Text follows the link on its line, so block syntax cannot start there.

@@ -197,7 +197,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
                     ++linkCount;
-                    const LinkSource source{linkCount, pageText(*lastEnd, range->end)};
+                    LinkSource source{linkCount, pageText(*lastEnd, range->end)};
+                    if (source.suffix == QLatin1String("]") || source.suffix == QLatin1String("][]"))
+                        source.label = pageText(range->start + 1, *lastEnd);
                     appendInlineRuns(child, style, newLink, source, underline, runs);
                 } else {
                     QString text = plainText(child);
