@@ -270,6 +270,31 @@ struct Writer
         }
         if (!canOpen || !canClose)
             return false;
+        // Markers of other styles right beside the run pair unpredictably.
+        const auto markerBeside = [&](qsizetype index) {
+            if (index < 0 || index >= output.size())
+                return false;
+            const QChar beside = output[index];
+            return (beside == u'*' || beside == u'_' || beside == u'~') && !(index > 0 && output[index - 1] == u'\\');
+        };
+        if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
+            return false;
+        // A run that closes one span and opens another pairs unpredictably.
+        for (const StyleSpan &other : spans) {
+            if (other.tag || &other == &span || other.close < 0)
+                continue;
+            if ((other.close >= openStart && other.close < openEnd) || (other.open >= closeStart && other.open < closeEnd))
+                return false;
+        }
+        // An opening run that could also close would close a span of the same
+        // character around it instead.
+        if (openLeft && openRight) {
+            for (const StyleSpan &other : spans) {
+                if (!other.tag && &other != &span && output[other.open] == c && other.open < openStart
+                    && other.close >= openEnd)
+                    return false;
+            }
+        }
         const qsizetype openRun = openEnd - openStart;
         const qsizetype closeRun = closeEnd - closeStart;
         if (c == u'~')
