@@ -270,28 +270,26 @@ struct Writer
         }
         if (!canOpen || !canClose)
             return false;
-        // Markers of other styles right beside the run pair unpredictably.
+        // Markers of another character right beside the run pair unpredictably.
         const auto markerBeside = [&](qsizetype index) {
-            if (index < 0 || index >= output.size())
+            if (index < 0 || index >= output.size() || output[index] == c)
                 return false;
             const QChar beside = output[index];
             return (beside == u'*' || beside == u'_' || beside == u'~') && !(index > 0 && output[index - 1] == u'\\');
         };
         if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
             return false;
-        // A run that closes one span and opens another pairs unpredictably.
-        for (const StyleSpan &other : spans) {
-            if (other.tag || &other == &span || other.close < 0)
-                continue;
-            if ((other.close >= openStart && other.close < openEnd) || (other.open >= closeStart && other.open < closeEnd))
-                return false;
-        }
         // An opening run that could also close would close a span of the same
-        // character around it instead.
+        // character around it, unless the rule of three keeps the two apart.
         if (openLeft && openRight) {
+            const qsizetype length = openEnd - openStart;
             for (const StyleSpan &other : spans) {
-                if (!other.tag && &other != &span && output[other.open] == c && other.open < openStart
-                    && other.close >= openEnd)
+                if (other.tag || &other == &span || output[other.open] != c || other.open >= openStart
+                    || other.close < openEnd)
+                    continue;
+                const auto [outerStart, outerEnd] = runAround(other.open, other.openLength);
+                const qsizetype outer = outerEnd - outerStart;
+                if ((outer + length) % 3 != 0 || (outer % 3 == 0 && length % 3 == 0))
                     return false;
             }
         }

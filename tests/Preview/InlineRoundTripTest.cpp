@@ -113,5 +113,36 @@ TEST(InlineWriterRoundTrip, RandomStyledRunsParseBackToTheirStyles)
     }
 }
 
+// The forms the writer falls back to are read as the styles they stand for, and a
+// code span padded on both sides keeps its paragraph editable.
+TEST(InlineWriterRoundTrip, TagsAndPaddedCodeSpansKeepTheirParagraphEditable)
+{
+    const struct
+    {
+        const char *page;
+        const char *styledText;
+        qint64 style;
+    } cases[] = {
+        {"commits<strong>-s</strong>ince here\n", "-s", S::strong},
+        {"a.<em>b.</em>c\n", "b.", S::emphasis},
+        {"it do<del>esn'</del>t exist\n", "esn'", S::strikethrough},
+        {"Copyright of`  the  `Software here.\n", " the ", S::code},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QList<RenderBlock> blocks = Testing::render(c.page);
+        ASSERT_EQ(blocks.size(), 1);
+        bool found = false;
+        for (const InlineRun &run : blocks[0].kind.runs()) {
+            EXPECT_TRUE(run.container) << run.text.toStdString();
+            if (run.text == QString::fromUtf8(c.styledText)) {
+                found = true;
+                EXPECT_EQ(run.style.rawValue & shownStyles, c.style);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 } // namespace
 } // namespace Tarvel
