@@ -270,12 +270,14 @@ struct Writer
         }
         if (!canOpen || !canClose)
             return false;
-        // Markers of another character right beside the run pair unpredictably.
+        // Strikethrough markers right beside emphasis markers (either way round) are
+        // not paired by the parser as the flanking rules alone would say.
         const auto markerBeside = [&](qsizetype index) {
             if (index < 0 || index >= output.size() || output[index] == c)
                 return false;
             const QChar beside = output[index];
-            return (beside == u'*' || beside == u'_' || beside == u'~') && !(index > 0 && output[index - 1] == u'\\');
+            const bool mixed = c == u'~' ? (beside == u'*' || beside == u'_') : beside == u'~';
+            return mixed && !(index > 0 && output[index - 1] == u'\\');
         };
         if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
             return false;
