@@ -10,15 +10,29 @@ function(tarvel_module name)
   set_target_properties(Tarvel${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# tarvel_test(<Module> SOURCES ... LIBS ...)
-# One GoogleTest executable per module, registered with CTest.
+# tarvel_test(<Module> SOURCES ... LIBS ... [SHARDS n])
+# One GoogleTest executable per module, registered with CTest as n tests that each
+# run a GoogleTest shard of the executable (one process per shard, not per case).
+set(TARVEL_TEST_SHARDS 2 CACHE STRING "CTest tests (GoogleTest shards) per test executable")
 function(tarvel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(Test${name} ${ARG_SOURCES})
   target_link_libraries(Test${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(Test${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(Test${name} PRIVATE
-    TARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    TARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    TARVEL_SAMPLE="${PROJECT_SOURCE_DIR}/sample")
   set_target_properties(Test${name} PROPERTIES AUTOMOC ON)
-  gtest_discover_tests(Test${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(shards ${TARVEL_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND Test${name} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/${shard} PROPERTIES
+      LABELS ${name}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

@@ -1,3 +1,4 @@
+#include "CorpusPages.h"
 #include "TestSupport.h"
 
 #include "MarkdownCore/HeadingSlugs.h"
@@ -203,26 +204,19 @@ TEST(MarkdownInvariants, HoldForTheFixturePages)
     EXPECT_GT(pages, 0);
 }
 
-// Every *.md below $TARVEL_CORPUS, when set: the failure names the file.
+// Every corpus page: the failure names the file.
 TEST(MarkdownInvariants, HoldForTheCorpus)
 {
-    const QByteArray root = qgetenv("TARVEL_CORPUS");
-    if (root.isEmpty())
-        GTEST_SKIP() << "TARVEL_CORPUS is not set";
-    QDirIterator it(QString::fromLocal8Bit(root), {QStringLiteral("*.md"), QStringLiteral("*.MD")}, QDir::Files,
-                    QDirIterator::Subdirectories);
     int pages = 0;
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray page = file.readAll();
+    for (const CorpusPage &corpusPage : corpusPages()) {
+        const QByteArray &page = corpusPage.bytes;
         const MarkdownDocument document(page);
         const QString problem = document.checkInvariants();
-        ASSERT_EQ(problem, QString()) << file.fileName().toStdString();
-        ASSERT_EQ(reassembled(document), page) << file.fileName().toStdString();
-        EXPECT_EQ(factProblems(document), QString()) << file.fileName().toStdString();
+        ASSERT_EQ(problem, QString()) << corpusPage.path.toStdString();
+        ASSERT_EQ(reassembled(document), page) << corpusPage.path.toStdString();
+        EXPECT_EQ(factProblems(document), QString()) << corpusPage.path.toStdString();
         ++pages;
     }
+    EXPECT_GT(pages, 0);
     std::cout << "corpus pages checked: " << pages << '\n';
 }

@@ -90,7 +90,8 @@ QByteArray removeOrphanedDefinitions(const QByteArray &before, const QByteArray 
         if (!block->kind.is(Tag::footnoteDefinition) || !orphaned.contains(block->kind.label))
             continue;
         const qsizetype start = block->range.start;
-        const MarkdownBlock *current = topLevelBlockAt(start, MarkdownDocument(bytes));
+        const MarkdownDocument reparsed(bytes);
+        const MarkdownBlock *current = topLevelBlockAt(start, reparsed);
         if (!current || current->range.start != start || !current->kind.is(Tag::footnoteDefinition)
             || current->kind.label != block->kind.label)
             continue;

@@ -49,11 +49,97 @@ bool isWhitespace(const std::optional<QString> &c) { return c && QChar::isSpace(
 bool isDigit(const QString &c) { return QChar::isDigit(scalarOf(c)); }
 bool is(const std::optional<QString> &c, QStringView what) { return c && *c == what; }
 
+// Whether only dashes, spaces and tabs follow chars[i] up to the end of its line: a
+// dash there would start a setext underline or a divider.
+bool onlyDashesFollow(const QStringList &chars, qsizetype i)
+{
+    for (qsizetype j = i + 1; j < chars.size(); ++j) {
+        const QString &c = chars[j];
+        if (c == u"\n" || c == u"\r" || c == u"\r\n")
+            return true;
+        if (c != u"-" && c != u" " && c != u"\t")
+            return false;
+    }
+    return true;
+}
+
+// The source of a soft line break: the line break with the blanks and quote markers
+// around it.
+bool isSoftBreakSource(const QString &source)
+{
+    bool lineBreak = false;
+    for (QChar c : source) {
+        if (c == u'\n' || c == u'\r')
+            lineBreak = true;
+        else if (c != u' ' && c != u'\t' && c != u'>')
+            return false;
+    }
+    return lineBreak;
+}
+
 struct OpenStyle
 {
     qint64 bit = 0;
     QString marker; // the marker that opened it, to close it alike
+    size_t span = 0; // its entry in Writer::spans
 };
+
+// Where a style's markers were written, so that a pair the parser would not read as
+// delimiters can be rewritten as HTML tags once the text around it is known.
+struct StyleSpan
+{
+    qint64 bit = 0;
+    qsizetype open = 0; // output index of the opening marker
+    qsizetype openLength = 0;
+    qsizetype close = -1; // output index of the closing marker; -1 while open
+    qsizetype closeLength = 0;
+    bool tag = false; // written as HTML tags
+};
+
+bool isUnicodeWhitespace(char32_t c)
+{
+    return c == 0 || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'
+        || QChar::category(c) == QChar::Separator_Space;
+}
+
+// ASCII punctuation and the Unicode punctuation categories, as the parser reads them.
+bool isUnicodePunctuation(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 0x21 && c <= 0x2f) || (c >= 0x3a && c <= 0x40) || (c >= 0x5b && c <= 0x60)
+            || (c >= 0x7b && c <= 0x7e);
+    return QChar::isPunct(c);
+}
+
+// The delimiter-run rules of CommonMark for a run between before and after (0: the
+// start or end of the text, which counts as whitespace).
+bool isLeftFlanking(char32_t before, char32_t after)
+{
+    return !isUnicodeWhitespace(after)
+        && (!isUnicodePunctuation(after) || isUnicodeWhitespace(before) || isUnicodePunctuation(before));
+}
+
+bool isRightFlanking(char32_t before, char32_t after)
+{
+    return !isUnicodeWhitespace(before)
+        && (!isUnicodePunctuation(before) || isUnicodeWhitespace(after) || isUnicodePunctuation(after));
+}
+
+QString openingTag(qint64 bit)
+{
+    if (bit == Style::strong)
+        return QStringLiteral("<strong>");
+    if (bit == Style::emphasis)
+        return QStringLiteral("<em>");
+    if (bit == Style::strikethrough)
+        return QStringLiteral("<del>");
+    return QStringLiteral("<u>");
+}
+
+QString closingTag(qint64 bit)
+{
+    return openingTag(bit).insert(1, u'/');
+}
 
 struct Writer
 {
@@ -67,7 +153,11 @@ struct Writer
     // Where each input character is written: (*map)[input index] = base + output index.
     std::vector<qsizetype> *map = nullptr;
     qsizetype base = 0;
-    std::vector<qsizetype> pendingIndices; // input indices of pendingSpace
+    // (input index, index in pendingSpace) of the characters held in pendingSpace.
+    std::vector<std::pair<qsizetype, qsizetype>> pendingIndices;
+    // Nothing written yet at the start of a block's first line: a leading blank there
+    // would be taken as indentation (or vanish into the marker's spacing).
+    bool atBlockStart = false;
 
     void record(qsizetype input, qsizetype position)
     {
@@ -76,10 +166,20 @@ struct Writer
     }
     void holdSpace(const QString &text, qsizetype input)
     {
-        pendingSpace += text;
         for (qsizetype k = 0; k < text.size(); ++k)
-            pendingIndices.push_back(input + k);
+            pendingIndices.push_back({input + k, pendingSpace.size() + k});
+        pendingSpace += text;
     }
+    // A soft line break's source, held like a space so that no marker ends up at the
+    // start of the next line; the characters shown for it stand at its start.
+    void holdBreak(const QString &source, qsizetype shownLength, qsizetype input)
+    {
+        for (qsizetype k = 0; k < shownLength; ++k)
+            pendingIndices.push_back({input + k, pendingSpace.size()});
+        pendingSpace += source;
+    }
+
+    std::vector<StyleSpan> spans;
 
     static QString closingMarker(const OpenStyle &open)
     {
@@ -98,10 +198,140 @@ struct Writer
             return;
         const size_t keep = size_t(first - openStyles.begin());
         while (openStyles.size() > keep) {
-            output += closingMarker(openStyles.back());
+            const QString marker = closingMarker(openStyles.back());
+            StyleSpan &span = spans[openStyles.back().span];
+            span.close = output.size();
+            span.closeLength = marker.size();
+            output += marker;
             openStyles.pop_back();
         }
         lastCharacter = lastCharacterOf(output);
+    }
+
+    char32_t scalarAt(qsizetype index, char32_t outside) const
+    {
+        if (index < 0 || index >= output.size())
+            return outside;
+        const QChar c = output[index];
+        if (c.isHighSurrogate() && index + 1 < output.size() && output[index + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(c, output[index + 1]);
+        if (c.isLowSurrogate() && index > 0 && output[index - 1].isHighSurrogate())
+            return QChar::surrogateToUcs4(output[index - 1], c);
+        return c.unicode();
+    }
+
+    // The delimiter run of output that holds [at, at + length).
+    std::pair<qsizetype, qsizetype> runAround(qsizetype at, qsizetype length) const
+    {
+        const QChar c = output[at];
+        qsizetype start = at;
+        while (start > 0 && output[start - 1] == c && !(start > 1 && output[start - 2] == u'\\'))
+            --start;
+        qsizetype end = at + length;
+        while (end < output.size() && output[end] == c)
+            ++end;
+        return {start, end};
+    }
+
+    // Whether the parser reads the span's markers as one pair of delimiters; before
+    // and after stand for the text around the output.
+    bool readsAsDelimiters(const StyleSpan &span, char32_t before, char32_t after) const
+    {
+        const QChar c = output[span.open];
+        const auto [openStart, openEnd] = runAround(span.open, span.openLength);
+        const auto [closeStart, closeEnd] = runAround(span.close, span.closeLength);
+        const char32_t openBefore = scalarAt(openStart - 1, before);
+        const char32_t openAfter = scalarAt(openEnd, after);
+        const char32_t closeBefore = scalarAt(closeStart - 1, before);
+        const char32_t closeAfter = scalarAt(closeEnd, after);
+        const bool openLeft = isLeftFlanking(openBefore, openAfter);
+        const bool openRight = isRightFlanking(openBefore, openAfter);
+        const bool closeLeft = isLeftFlanking(closeBefore, closeAfter);
+        const bool closeRight = isRightFlanking(closeBefore, closeAfter);
+        bool canOpen = openLeft;
+        bool canClose = closeRight;
+        if (c == u'_') {
+            canOpen = openLeft && (!openRight || isUnicodePunctuation(openBefore));
+            canClose = closeRight && (!closeLeft || isUnicodePunctuation(closeAfter));
+        }
+        if (!canOpen || !canClose)
+            return false;
+        // Strikethrough markers right beside emphasis markers (either way round) are
+        // not paired by the parser as the flanking rules alone would say.
+        const auto markerBeside = [&](qsizetype index) {
+            if (index < 0 || index >= output.size() || output[index] == c)
+                return false;
+            const QChar beside = output[index];
+            const bool mixed = c == u'~' ? (beside == u'*' || beside == u'_') : beside == u'~';
+            return mixed && !(index > 0 && output[index - 1] == u'\\');
+        };
+        if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
+            return false;
+        // An opening run that could also close would close a span of the same
+        // character around it, unless the rule of three keeps the two apart.
+        if (openLeft && openRight) {
+            const qsizetype length = openEnd - openStart;
+            for (const StyleSpan &other : spans) {
+                if (other.tag || &other == &span || output[other.open] != c || other.open >= openStart
+                    || other.close < openEnd)
+                    continue;
+                const auto [outerStart, outerEnd] = runAround(other.open, other.openLength);
+                const qsizetype outer = outerEnd - outerStart;
+                if ((outer + length) % 3 != 0 || (outer % 3 == 0 && length % 3 == 0))
+                    return false;
+            }
+        }
+        const qsizetype openRun = openEnd - openStart;
+        const qsizetype closeRun = closeEnd - closeStart;
+        if (c == u'~')
+            return openRun == closeRun;
+        // The rule of three for runs that can both open and close.
+        const bool openBoth = openLeft && openRight;
+        const bool closeBoth = closeLeft && closeRight;
+        if ((openBoth || closeBoth) && (openRun + closeRun) % 3 == 0 && (openRun % 3 != 0 || closeRun % 3 != 0))
+            return false;
+        return true;
+    }
+
+    // Replaces output[at, at + length) and moves every later position along.
+    void replaceMarker(qsizetype at, qsizetype length, const QString &replacement)
+    {
+        const qsizetype delta = replacement.size() - length;
+        output.replace(at, length, replacement);
+        for (StyleSpan &span : spans) {
+            if (span.open > at)
+                span.open += delta;
+            if (span.close > at)
+                span.close += delta;
+        }
+        if (map) {
+            for (qsizetype &position : *map) {
+                if (position >= base + at + length)
+                    position += delta;
+            }
+        }
+    }
+
+    // Markers the parser would not pair (a run between a letter and punctuation, a
+    // closing run before a letter after punctuation, ...) become HTML tags, which
+    // hold anywhere. Tags are punctuation to their neighbours, so repeat until stable.
+    void resolveSpans(char32_t before, char32_t after)
+    {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (StyleSpan &span : spans) {
+                if (span.tag || span.close < 0 || readsAsDelimiters(span, before, after))
+                    continue;
+                span.tag = true;
+                const StyleSpan held = span;
+                replaceMarker(held.close, held.closeLength, closingTag(held.bit));
+                replaceMarker(held.open, held.openLength, openingTag(held.bit));
+                span.closeLength = closingTag(held.bit).size();
+                span.openLength = openingTag(held.bit).size();
+                changed = true;
+            }
+        }
     }
 
     void openStylesFor(qint64 wanted)
@@ -121,17 +351,29 @@ struct Writer
                 marker = QStringLiteral("~~");
             else
                 marker = QStringLiteral("<u>");
+            spans.push_back({bit, output.size(), marker.size(), -1, 0, bit == Style::underline});
             output += marker;
-            openStyles.push_back({bit, marker});
+            openStyles.push_back({bit, marker, spans.size() - 1});
         }
     }
 
     void writePendingSpace()
     {
-        for (size_t k = 0; k < pendingIndices.size(); ++k)
-            record(pendingIndices[k], output.size() + qsizetype(k));
+        if (pendingSpace.isEmpty())
+            return;
+        qsizetype shift = 0;
+        if (atBlockStart && isSpaceOrTab(pendingSpace[0])) {
+            const QString reference = pendingSpace[0] == u'\t' ? QStringLiteral("&#9;") : QStringLiteral("&#32;");
+            shift = reference.size() - 1;
+            pendingSpace.replace(0, 1, reference);
+        }
+        for (const auto &[input, index] : pendingIndices)
+            record(input, output.size() + index + (index > 0 ? shift : 0));
         pendingIndices.clear();
         output += pendingSpace;
+        if (holdsLineBreak(pendingSpace))
+            atLineStart = true;
+        atBlockStart = false;
         pendingSpace.clear();
     }
 
@@ -143,11 +385,17 @@ struct Writer
         writePendingSpace();
     }
 
+    static bool holdsLineBreak(const QString &text)
+    {
+        return text.contains(u'\n') || text.contains(u'\r');
+    }
+
     QString escape(const QString &text, qsizetype input)
     {
         const QStringList chars = UnicodeText::graphemes(text);
         QString result;
         bool allDigitsBefore = true;
+        qsizetype lineStart = 0; // index in chars where the current line began
         const qsizetype at = output.size();
         qsizetype unit = 0;
         for (qsizetype i = 0; i < chars.size(); ++i) {
@@ -163,7 +411,7 @@ struct Writer
                 continue;
             }
             const bool standsAlone = !atLineStart && isWhitespace(prev) && isWhitespace(next);
-            const bool nextIsSpaceOrEnd = !next || *next == u" ";
+            const bool nextIsSpaceOrEnd = !next || *next == u" " || *next == u"\t";
             bool escaped = false;
             if (c == u"\\") {
                 escaped = !next
@@ -191,9 +439,9 @@ struct Writer
             } else if (c == u"#" || c == u">" || c == u"=") {
                 escaped = atLineStart;
             } else if (c == u"-" || c == u"+") {
-                escaped = atLineStart && nextIsSpaceOrEnd;
+                escaped = atLineStart && (nextIsSpaceOrEnd || (c == u"-" && onlyDashesFollow(chars, i)));
             } else if (c == u"." || c == u")") {
-                escaped = atLineStart && i > 0 && allDigitsBefore && nextIsSpaceOrEnd;
+                escaped = atLineStart && i > lineStart && allDigitsBefore && nextIsSpaceOrEnd;
             } else if (c == u"!") {
                 escaped = is(next, u"[");
             }
@@ -203,6 +451,13 @@ struct Writer
                     record(input + unit - c.size() + k, at + result.size() - 1 + k);
             }
             result += c;
+            if (c == u"\n" || c == u"\r" || c == u"\r\n") {
+                // Block syntax may start on the next line.
+                atLineStart = true;
+                allDigitsBefore = true;
+                lineStart = i + 1;
+                continue;
+            }
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
         }
@@ -214,6 +469,11 @@ struct Writer
         qint64 wanted = 0;
         for (qint64 bit : wantedBits)
             wanted |= piece.style & bit;
+        if (piece.atom && isSoftBreakSource(*piece.atom)) {
+            closeStyles(wanted);
+            holdBreak(*piece.atom, piece.text.size(), input);
+            return;
+        }
         if (piece.atom) {
             closeStyles(wanted);
             flushPendingSpace();
@@ -223,6 +483,7 @@ struct Writer
             output += *piece.atom;
             lastCharacter = lastCharacterOf(*piece.atom);
             atLineStart = piece.atom->contains(u'\n');
+            atBlockStart = false;
             return;
         }
         if (piece.style & Style::code) {
@@ -241,6 +502,7 @@ struct Writer
             output += span;
             lastCharacter = QStringLiteral("`");
             atLineStart = false;
+            atBlockStart = false;
             return;
         }
         const QString &text = piece.text;
@@ -260,13 +522,16 @@ struct Writer
         output += escape(core, input + lead);
         lastCharacter = lastCharacterOf(core);
         holdSpace(text.mid(end), input + end);
-        atLineStart = false;
+        atLineStart = core.endsWith(u'\n') || core.endsWith(u'\r');
+        atBlockStart = false;
     }
 
-    void finish()
+    // before and after: the characters around the written text (0: none).
+    void finish(char32_t before = 0, char32_t after = 0)
     {
         closeStyles(0);
         writePendingSpace();
+        resolveSpans(before, after);
     }
 };
 
@@ -351,6 +616,7 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
     writer.markers = markers;
     writer.inTableCell = tableCell;
     writer.atLineStart = !heading && !tableCell;
+    writer.atBlockStart = !tableCell;
     writer.map = positions ? &map : nullptr;
     const QList<Piece> all = merged(pieces);
     qsizetype input = 0;
@@ -385,6 +651,7 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         writer.writePendingSpace();
         writer.output += u'[';
         writer.lastCharacter = QStringLiteral("[");
+        writer.atBlockStart = false;
         Writer inner;
         inner.markers = markers;
         inner.inTableCell = tableCell;
@@ -399,10 +666,14 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
             inner.writePiece(piece, input);
             input += piece.text.size();
         }
-        inner.finish();
-        writer.output += inner.output + link.suffix;
-        if (!link.suffix.isEmpty())
-            writer.lastCharacter = lastCharacterOf(link.suffix);
+        inner.finish(u'[', u']');
+        // A reference whose text no longer spells its label keeps its target through the full form.
+        const QString suffix = link.label && inner.output != *link.label
+            ? QStringLiteral("][") + *link.label + u']'
+            : link.suffix;
+        writer.output += inner.output + suffix;
+        if (!suffix.isEmpty())
+            writer.lastCharacter = lastCharacterOf(suffix);
         else if (!inner.output.isEmpty())
             writer.lastCharacter = lastCharacterOf(inner.output);
         // Text follows the link on its line, so block syntax cannot start there.

@@ -300,6 +300,17 @@ Outcome itemRules(const KeyPlace &place)
     return Outcome::refused();
 }
 
+// Whether `second` directly follows `first` among the item's children.
+bool adjacentChildren(const MarkdownBlock &item, const MarkdownBlock &first, const MarkdownBlock &second)
+{
+    const QList<MarkdownBlock> &children = item.children;
+    for (qsizetype k = 1; k < children.size(); ++k) {
+        if (children[k].range.start == second.range.start)
+            return children[k - 1].range.start == first.range.start;
+    }
+    return false;
+}
+
 Outcome rules(const KeyPlace &place)
 {
     const qsizetype position = place.caret - place.runStart;
@@ -357,6 +368,9 @@ Outcome rules(const KeyPlace &place)
             return itemStartRule(place);
         if (place.caret != place.runStart)
             return Outcome::notInList();
+        // Joining across a code block, quote or nested list would delete it.
+        if (!adjacentChildren(context.item, paragraphs[paragraphIndex - 1], paragraphs[paragraphIndex]))
+            return Outcome::refused();
         const qsizetype join = paragraphs[paragraphIndex - 1].range.end;
         QByteArray bytes = place.bytes;
         bytes.remove(join, lower - join);
@@ -365,6 +379,8 @@ Outcome rules(const KeyPlace &place)
     case Key::deleteAtEnd: {
         if (isLastParagraph || !place.atContentEnd())
             return itemEndRule(place);
+        if (!adjacentChildren(context.item, paragraphs[paragraphIndex], paragraphs[paragraphIndex + 1]))
+            return Outcome::refused();
         const qsizetype upper = place.container.byteRange.end;
         QByteArray bytes = place.bytes;
         bytes.remove(upper, paragraphs[paragraphIndex + 1].range.start - upper);

@@ -289,7 +289,8 @@ Context context(const AttributedText &text, qsizetype location, qsizetype length
         return Context{};
     qint64 styles = 0;
     if (exact && length == 0) {
-        if (const auto *value = find(typingAttributes(text, location), A::inlineStyle))
+        const AttributedText::Attributes typing = typingAttributes(text, location);
+        if (const auto *value = find(typing, A::inlineStyle))
             if (const auto *bits = std::get_if<qint64>(value))
                 styles = *bits;
     } else if (exact) {

@@ -52,12 +52,13 @@ Sections sections(const QByteArray &bytes)
         }
         first = false;
     }
+    // Definitions after the last movable block stay at the end of the page; those
+    // between sections belong to the section that holds them.
     qsizetype areaEnd = bytes.size();
-    for (const MarkdownBlock &block : document.blocks()) {
-        if (block.kind.is(Tag::linkReferenceDefinitions)) {
-            areaEnd = block.range.start;
-            break;
-        }
+    const QList<MarkdownBlock> &blocks = document.blocks();
+    for (auto block = blocks.crbegin(); block != blocks.crend() && !BlockMoves::isMovable(*block); ++block) {
+        if (block->kind.is(Tag::linkReferenceDefinitions))
+            areaEnd = block->range.start;
     }
     for (qsizetype i = 0; i < headings.size(); ++i) {
         const Heading &heading = headings[i];

@@ -16,6 +16,9 @@ struct LinkSource
 {
     qint64 index = 0; // 1-based among the bracketed links of its text container
     QString suffix;   // source text from the end of the link text to the end of the link
+    // A shortcut or collapsed reference ("[label]", "[label][]"): the label as written.
+    // Its text is the label, so once the written text differs the link needs the full form.
+    std::optional<QString> label;
 
     friend bool operator==(const LinkSource &, const LinkSource &) = default;
 };

@@ -42,6 +42,21 @@ QString firstGrapheme(QByteArrayView utf8)
     }
 }
 
+// The style of an HTML style tag ("<u>", "</strong>", ... lower case, blanks removed), else 0.
+qint64 styleTagBit(const QByteArray &normalized)
+{
+    const QByteArray name = normalized.startsWith("</") ? normalized.mid(2) : normalized.mid(1);
+    if (name == "u>")
+        return Style::underline;
+    if (name == "strong>")
+        return Style::strong;
+    if (name == "em>")
+        return Style::emphasis;
+    if (name == "del>")
+        return Style::strikethrough;
+    return 0;
+}
+
 InlineRun makeRun(QString text, Style style, const std::optional<RenderLink> &link,
                   const std::optional<LinkSource> &linkSource, std::optional<QString> atom)
 {
@@ -87,8 +102,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
 {
     linkCount = 0;
     QList<InlineRun> runs;
-    bool underline = false;
-    appendInlineRuns(node, {}, std::nullopt, std::nullopt, underline, runs);
+    qint64 tagStyles = 0;
+    appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
         if (!container->trailingWhitespace.isEmpty())
             runs.append(InlineRun(container->trailingWhitespace, {}));
@@ -102,18 +117,18 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
 }
 
 void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, const std::optional<RenderLink> &link,
-                                     const std::optional<LinkSource> &linkSource, bool &underline,
+                                     const std::optional<LinkSource> &linkSource, qint64 &tagStyles,
                                      QList<InlineRun> &runs)
 {
     if (inlineNesting >= maximumNesting) {
-        runs.append(makeRun(plainText(node), underline ? baseStyle.adding(Style::underline) : baseStyle, link,
+        runs.append(makeRun(plainText(node), baseStyle.adding(tagStyles), link,
                             linkSource, {}));
         return;
     }
     ++inlineNesting;
     const auto leave = qScopeGuard([this] { --inlineNesting; });
     for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
-        const Style style = underline ? baseStyle.adding(Style::underline) : baseStyle;
+        const Style style = baseStyle.adding(tagStyles);
         switch (child.type()) {
         case Type::Text: {
             const auto pieces = textPieces(child);
@@ -194,13 +209,13 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::Emphasis:
-            appendInlineRuns(child, style.adding(Style::emphasis), link, linkSource, underline, runs);
+            appendInlineRuns(child, style.adding(Style::emphasis), link, linkSource, tagStyles, runs);
             break;
         case Type::Strong:
-            appendInlineRuns(child, style.adding(Style::strong), link, linkSource, underline, runs);
+            appendInlineRuns(child, style.adding(Style::strong), link, linkSource, tagStyles, runs);
             break;
         case Type::Strikethrough:
-            appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, underline, runs);
+            appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
             const QString destination = QString::fromUtf8(child.url());
@@ -217,8 +232,10 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
                     ++linkCount;
-                    const LinkSource source{linkCount, pageText(*lastEnd, range->end)};
-                    appendInlineRuns(child, style, newLink, source, underline, runs);
+                    LinkSource source{linkCount, pageText(*lastEnd, range->end)};
+                    if (source.suffix == QLatin1String("]") || source.suffix == QLatin1String("][]"))
+                        source.label = pageText(range->start + 1, *lastEnd);
+                    appendInlineRuns(child, style, newLink, source, tagStyles, runs);
                 } else {
                     QString text = plainText(child);
                     if (text.isEmpty())
@@ -226,7 +243,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     runs.append(makeRun(text, style, newLink, linkSource, pageText(range->start, range->end)));
                 }
             } else {
-                appendInlineRuns(child, style, newLink, linkSource, underline, runs);
+                appendInlineRuns(child, style, newLink, linkSource, tagStyles, runs);
             }
             break;
         }
@@ -246,10 +263,14 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             const QString rawText = QString::fromUtf8(raw);
             if (normalized.startsWith("<br")) {
                 runs.append(makeRun(QString(lineSeparator), style, link, linkSource, rawText));
-            } else if (normalized == "<u>") {
-                underline = true;
-            } else if (normalized == "</u>") {
-                underline = false;
+            } else if (const qint64 bit = styleTagBit(normalized);
+                       bit && (bit == Style::underline || bool(tagStyles & bit) == normalized.startsWith("</"))) {
+                // Tags other than "<u>" count only in pairs: a stray closing tag (say,
+                // after an opening tag with attributes) stays a raw piece.
+                if (normalized.startsWith("</"))
+                    tagStyles &= ~bit;
+                else
+                    tagStyles |= bit;
             } else if (const auto image = ImageMarkdown::parse(raw, 0); image && image->form == ImageMarkdown::Form::html) {
                 InlineRun run = makeRun(image->alt, style, renderLink(image->source), linkSource, rawText);
                 run.image = imageFileURL(image->source);
@@ -260,7 +281,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         default:
-            appendInlineRuns(child, style, link, linkSource, underline, runs);
+            appendInlineRuns(child, style, link, linkSource, tagStyles, runs);
             break;
         }
     }

@@ -69,10 +69,10 @@ public:
                                                                                 qsizetype end);
     void placeImage(RenderBlock::Image &image) const;
 
-    // Inline runs.
+    // Inline runs. tagStyles: the styles of the HTML style tags open so far ("<u>", "<strong>", ...).
     QList<InlineRun> inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container);
     void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const std::optional<RenderLink> &link,
-                          const std::optional<LinkSource> &linkSource, bool &underline, QList<InlineRun> &runs);
+                          const std::optional<LinkSource> &linkSource, qint64 &tagStyles, QList<InlineRun> &runs);
     struct TextPiece
     {
         QString text;

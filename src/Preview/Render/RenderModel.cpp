@@ -370,8 +370,8 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             continue;
         linkCount = 0;
         QList<InlineRun> runs;
-        bool underline = false;
-        appendInlineRuns(node, {}, std::nullopt, std::nullopt, underline, runs);
+        qint64 tagStyles = 0;
+        appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
         body += mergedRuns(runs);
         breakChain.reset();
     }

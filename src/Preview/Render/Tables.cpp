@@ -58,8 +58,8 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
     auto plainRuns = [&](const MarkdownNode &cell) {
         linkCount = 0;
         QList<InlineRun> runs;
-        bool underline = false;
-        appendInlineRuns(cell, {}, std::nullopt, std::nullopt, underline, runs);
+        qint64 tagStyles = 0;
+        appendInlineRuns(cell, {}, std::nullopt, std::nullopt, tagStyles, runs);
         breakChain.reset();
         cellEscapes.clear();
         return mergedRuns(runs);

@@ -4,6 +4,9 @@
 
 #include <limits>
 
+#include <algorithm>
+#include <cctype>
+
 namespace Tarvel {
 
 using Type = MarkdownNode::Type;
@@ -152,8 +155,9 @@ bool RenderContext::positionsAgree(const MarkdownNode &node) const
 
 namespace {
 
-// An underline tag ("<u>" or "</u>", any case, blanks allowed) at position p: its length, else 0.
-qsizetype underlineTagLength(QByteArrayView bytes, qsizetype p)
+// A style tag ("<u>", "</strong>", "<em>", "<del>" ..., any case, blanks allowed) at
+// position p: its length, else 0.
+qsizetype styleTagLength(QByteArrayView bytes, qsizetype p)
 {
     qsizetype i = p;
     auto blanks = [&] {
@@ -167,24 +171,71 @@ qsizetype underlineTagLength(QByteArrayView bytes, qsizetype p)
     if (i < bytes.size() && bytes[i] == '/')
         ++i;
     blanks();
-    if (i >= bytes.size() || (bytes[i] != 'u' && bytes[i] != 'U'))
+    qsizetype nameEnd = i;
+    while (nameEnd < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[nameEnd])))
+        ++nameEnd;
+    const QByteArray name = bytes.sliced(i, nameEnd - i).toByteArray().toLower();
+    if (name != "u" && name != "strong" && name != "em" && name != "del")
         return 0;
-    ++i;
+    i = nameEnd;
     blanks();
     if (i >= bytes.size() || bytes[i] != '>')
         return 0;
     return i + 1 - p;
 }
 
+// The stripped padding of the code span whose opening backtick run is [start, end):
+// the space after it and the space before its closing run, when the content starts
+// and ends with a space and is not only spaces. {-1, -1} otherwise.
+std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype start, qsizetype end)
+{
+    const qsizetype fence = end - start;
+    qsizetype p = end;
+    while (p < bytes.size()) {
+        if (bytes[p] != '`') {
+            ++p;
+            continue;
+        }
+        qsizetype runEnd = p;
+        while (runEnd < bytes.size() && bytes[runEnd] == '`')
+            ++runEnd;
+        if (runEnd - p == fence) {
+            const QByteArrayView content = bytes.sliced(end, p - end);
+            const bool onlySpaces = std::all_of(content.begin(), content.end(), [](char c) { return c == ' '; });
+            if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' && !onlySpaces)
+                return {end, p - 1};
+            return {-1, -1};
+        }
+        p = runEnd;
+    }
+    return {-1, -1};
+}
+
 // The source form equals the bytes but for emphasis, strikethrough and code
-// delimiters, the opening brackets of links, the blanks inside code delimiters and
-// underline tags, which no run stands for, and the line breaks that inline code
-// shows as spaces.
+// delimiters, the opening brackets of links, the spaces that pad code spans, style
+// tags, which no run stands for, and the line breaks that inline code shows as spaces.
 bool spellsOut(QByteArrayView form, QByteArrayView bytes)
 {
     qsizetype q = 0;
+    qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
+    std::pair<qsizetype, qsizetype> padding{-1, -1};
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
+        if (c == '`') {
+            qsizetype runEnd = p;
+            while (runEnd < bytes.size() && bytes[runEnd] == '`')
+                ++runEnd;
+            if (openFence == 0) {
+                padding = codePaddingAt(bytes, p, runEnd);
+                openFence = runEnd - p;
+            } else if (runEnd - p == openFence) {
+                openFence = 0;
+            }
+            p = runEnd - 1;
+            continue;
+        }
+        if (p == padding.first || p == padding.second)
+            continue;
         if (q < form.size() && form[q] == c) {
             ++q;
             continue;
@@ -198,11 +249,11 @@ bool spellsOut(QByteArrayView form, QByteArrayView bytes)
             ++q;
             continue;
         }
-        if (const qsizetype tag = underlineTagLength(bytes, p)) {
+        if (const qsizetype tag = styleTagLength(bytes, p)) {
             p += tag - 1;
             continue;
         }
-        const bool markup = c == '*' || c == '_' || c == '~' || c == '`' || c == '[';
+        const bool markup = c == '*' || c == '_' || c == '~' || c == '[';
         const bool codePadding = c == ' ' && ((p > 0 && bytes[p - 1] == '`') || (p + 1 < bytes.size() && bytes[p + 1] == '`'));
         if (!markup && !codePadding)
             return false;
@@ -280,7 +331,7 @@ std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView byt
                 ++p;
             continue;
         }
-        if (const qsizetype tag = underlineTagLength(bytes, p)) {
+        if (const qsizetype tag = styleTagLength(bytes, p)) {
             p += tag - 1;
             continue;
         }

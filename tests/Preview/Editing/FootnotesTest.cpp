@@ -33,6 +33,8 @@ TEST_P(OrphanedDefinitions, LeaveOnlyWhatTheEditOrphaned)
 INSTANTIATE_TEST_SUITE_P(
     Footnotes, OrphanedDefinitions,
     testing::Values(
+        CleanUpCase{"onlyReferenceDeleted", "Text[^1] here.\n\n[^1]: The note.\n", "Text here.\n\n[^1]: The note.\n",
+                    "Text here.\n"},
         CleanUpCase{"lastReferenceDeleted_DefinitionAndItsBlankLineGo",
                     "One[^1] two.\n\nThree[^2].\n\n[^1]: First.\n\n[^2]: Second.\n",
                     "One[^1] two.\n\n[^1]: First.\n\n[^2]: Second.\n", "One[^1] two.\n\n[^1]: First.\n"},

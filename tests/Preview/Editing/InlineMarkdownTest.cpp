@@ -15,7 +15,12 @@ Piece linked(QString text, qint64 index, QString suffix, qint64 style = 0)
 {
     return {std::move(text), style, {}, LinkSource{index, std::move(suffix)}};
 }
-Piece atom(QString shown, QString source) { return {std::move(shown), 0, std::move(source), {}}; }
+Piece atom(QString shown, QString source, qint64 style = 0) { return {std::move(shown), style, std::move(source), {}}; }
+// A shortcut or collapsed reference read with the label it was written with.
+Piece reference(QString text, QString suffix, QString label, qint64 style = 0)
+{
+    return {std::move(text), style, {}, LinkSource{1, std::move(suffix), std::move(label)}};
+}
 
 struct WriteCase
 {
@@ -109,7 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"strikethrough and underline", {plain("x", S::strikethrough | S::underline)}, "~~<u>x</u>~~"},
         WriteCase{"atom written unchanged", {plain("a"), atom(" ", " \n> "), plain("b")}, "a \n> b"},
         WriteCase{"number sign after an atom line break", {plain("a"), atom(" ", "\n"), plain("# b")},
-                  "a\n\\# b"}));
+                  "a\n\\# b"},
+        // Markers the parser would not pair there are written as tags.
+        WriteCase{"strong starting with punctuation after a letter",
+                  {plain("commits"), plain("-s", S::strong), plain("ince here")}, "commits<strong>-s</strong>ince here"},
+        WriteCase{"strong ending with punctuation before a letter",
+                  {plain("Print the "), plain("default.", S::strong), plain("configuration")},
+                  "Print the <strong>default.</strong>configuration"},
+        WriteCase{"strikethrough ending with an apostrophe inside a word",
+                  {plain("it do"), plain("esn'", S::strikethrough), plain("t exist")}, "it do<del>esn'</del>t exist"},
+        WriteCase{"strong code span after a letter", {plain("q"), plain("help", S::code | S::strong)},
+                  "q<strong>`help`</strong>"},
+        WriteCase{"emphasis between full stops", {plain("a."), plain("b.", S::emphasis), plain("c")}, "a.<em>b.</em>c"},
+        WriteCase{"escaped tilde before the closing marker", {plain("bold~", S::strong), plain("x")},
+                  "<strong>bold\\~</strong>x"},
+        WriteCase{"strong ending at a soft line break",
+                  {plain("word", S::strong), atom(" ", "\n", S::strong), plain("next")}, "**word**\nnext"},
+        WriteCase{"strong across a soft line break", {plain("a", S::strong), atom(" ", "\n", S::strong), plain("b", S::strong)},
+                  "**a\nb**"},
+        // A typed blank or dash must not change the kind of the block.
+        WriteCase{"leading space", {plain(" text")}, "&#32;text"},
+        WriteCase{"leading tab", {plain("\ttext")}, "&#9;text"},
+        WriteCase{"leading space of a heading", {plain(" Head")}, "&#32;Head", true},
+        WriteCase{"hyphen before a tab", {plain("-\tx")}, "\\-\tx"},
+        WriteCase{"ordered marker before a tab", {plain("1)\tx")}, "1\\)\tx"},
+        WriteCase{"dashes after a soft line break", {plain("a"), atom(" ", "\n"), plain("---")}, "a\n\\---"},
+        WriteCase{"dash before a word after a soft line break", {plain("a"), atom(" ", "\n"), plain("-b")}, "a\n-b"},
+        // A shortcut or collapsed reference keeps its label: while the text spells it,
+        // the short form; otherwise the full form.
+        WriteCase{"unchanged shortcut reference", {reference("MkDocs", "]", "MkDocs")}, "[MkDocs]"},
+        WriteCase{"edited shortcut reference", {reference("MkDocs site", "]", "MkDocs")}, "[MkDocs site][MkDocs]"},
+        WriteCase{"edited collapsed reference", {reference("the doc", "][]", "the docs")}, "[the doc][the docs]"},
+        WriteCase{"partly bold shortcut reference",
+                  {reference("Mk", "]", "MkDocs", S::strong), reference("Docs", "]", "MkDocs")}, "[**Mk**Docs][MkDocs]"}));
 
 TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
 {

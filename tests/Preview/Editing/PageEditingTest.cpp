@@ -155,6 +155,11 @@ TEST(EditingContext, StylesAndKinds)
     const qsizetype more = at(text, QStringLiteral("more"));
     EXPECT_EQ(context(text, more - 3, 7).styles.rawValue, InlineRun::Style::strong);
 
+    // A caret inside the styled text takes its styles (read while the attributes live).
+    c = context(text, bold + 1, 0);
+    EXPECT_EQ(c.styles.rawValue, InlineRun::Style::strong);
+    EXPECT_FALSE(c.hasSelection);
+
     c = context(text, at(text, QStringLiteral("Head")), 0);
     EXPECT_EQ(c.level, 1);
     EXPECT_TRUE(c.setsParagraphStyle);

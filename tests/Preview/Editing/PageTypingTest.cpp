@@ -1,3 +1,4 @@
+#include "CorpusPages.h"
 #include "Editing/EditTestSupport.h"
 #include "Preview/Editing/InlineMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
@@ -390,16 +391,9 @@ TEST(TypingWriteBack, FixturePagesAreUnchanged)
 
 TEST(TypingWriteBack, CorpusPagesAreUnchanged)
 {
-    const QByteArray root = qgetenv("TARVEL_CORPUS");
-    if (root.isEmpty())
-        GTEST_SKIP() << "TARVEL_CORPUS is not set";
-    QDirIterator it(QString::fromLocal8Bit(root), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
     WriteBackCount count;
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            expectWriteBack(file.readAll(), file.fileName().toStdString(), false, count);
-    }
+    for (const CorpusPage &page : corpusPages())
+        expectWriteBack(page.bytes, page.path.toStdString(), false, count);
     std::cout << count.identical << " of " << count.containers << " containers write back byte for byte\n";
 }
 

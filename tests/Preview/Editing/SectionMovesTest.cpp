@@ -10,6 +10,10 @@ using SectionMoves::Section;
 // A level-2 section A with a level-3 subsection A1, and a level-2 section B.
 const QByteArray nested = "## A\n\na\n\n### A1\n\na1\n\n## B\n\nb\n";
 
+// Reference definitions in the middle of the page belong to the section that holds them.
+const QByteArray definitionsInside =
+    "# Title\n\n## A\n\nText a [x].\n\n  [x]: https://x.test\n\n## B\n\nText b.\n\n## C\n\nText c.\n";
+
 struct StepCase
 {
     const char *name;
@@ -58,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"deeperSubsections", "## A\n\n### A1\n\n#### A1a\n\n### A2\n\n## B\n", "### A2", -1,
                  "## A\n\n### A2\n\n### A1\n\n#### A1a\n\n## B\n", 6},
         StepCase{"higherHeadingComesFirst", "## A\n\na\n\n# X\n\n## B\n", "## A", 1, std::nullopt},
+        StepCase{"pastDefinitionsInTheMiddle", definitionsInside, "## C", -1,
+                 "# Title\n\n## A\n\nText a [x].\n\n  [x]: https://x.test\n\n## C\n\nText c.\n\n## B\n\nText b.\n",
+                 definitionsInside.indexOf("## B")},
         StepCase{"nothingMovesAboveTheTitle", "# T\n\nintro\n\n## A\n\n## B\n", "## A", -1, std::nullopt},
         StepCase{"titleSectionNeverMoves", "# T\n\nintro\n\n# X\n", "intro", 1, std::nullopt},
         StepCase{"belowTheTitle", "# T\n\nintro\n\n## A\n\n## B\n", "## B", -1, "# T\n\nintro\n\n## B\n\n## A\n", 12},
@@ -137,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"beforeTheNextSection", nested, "## A", "## B", std::nullopt},
         DragCase{"beforeTheTitle", "# T\n\n## A\n", "## A", "# T", std::nullopt},
         DragCase{"theTitle", "# T\n\n## A\n", "# T", std::nullopt, std::nullopt},
-        DragCase{"targetIsNoSection", "## A\n\npara\n\n## B\n", "## B", "para", std::nullopt}),
+        DragCase{"targetIsNoSection", "## A\n\npara\n\n## B\n", "## B", "para", std::nullopt},
+        DragCase{"pastDefinitionsInTheMiddle", definitionsInside, "## C", "## A",
+                 "# Title\n\n## C\n\nText c.\n\n## A\n\nText a [x].\n\n  [x]: https://x.test\n\n## B\n\nText b.\n", 9}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Sections, EndAtTheNextHeadingOfTheSameOrHigherRank)

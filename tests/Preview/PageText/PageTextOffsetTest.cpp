@@ -1,3 +1,4 @@
+#include "CorpusPages.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageText/PageTextBuilder.h"
@@ -188,13 +189,8 @@ TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
 
 TEST(PageTextOffsets, RoundTripOverCorpus)
 {
-    const QByteArray root = qgetenv("TARVEL_CORPUS");
-    if (root.isEmpty())
-        GTEST_SKIP() << "TARVEL_CORPUS is not set";
-    QDirIterator it(QString::fromLocal8Bit(root), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            expectRoundTrip(file.readAll(), file.fileName().toStdString(), true);
-    }
+    // Each lookup walks the page text, so the round trip is quadratic in the page:
+    // by default only the smaller pages; all of them with TARVEL_CORPUS set.
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 16 * 1024}))
+        expectRoundTrip(page.bytes, page.path.toStdString(), true);
 }

@@ -1,3 +1,4 @@
+#include "CorpusPages.h"
 #include "PreviewTestSupport.h"
 
 #include <QDir>
@@ -285,16 +286,8 @@ TEST(RenderProperty, FixtureCodeAndEscapedPipeCellsAreEditable)
 
 TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
 {
-    const QByteArray corpus = qgetenv("TARVEL_CORPUS");
-    if (corpus.isEmpty())
-        GTEST_SKIP() << "TARVEL_CORPUS is not set";
-    QDirIterator it(QString::fromLocal8Bit(corpus), {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray page = file.readAll();
-            checkRenderedPage(page, it.filePath());
-            checkPlainParagraphsEditable(page, it.filePath());
-        }
+    for (const CorpusPage &page : corpusPages()) {
+        checkRenderedPage(page.bytes, page.path);
+        checkPlainParagraphsEditable(page.bytes, page.path);
     }
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace Tarvel {
+
+// One page of the corpus tests.
+struct CorpusPage
+{
+    QString path;
+    QByteArray bytes;
+};
+
+// Bounds for the default corpus only (0: none), so that a slow check stays fast
+// by default and runs in full on a corpus chosen with TARVEL_CORPUS.
+struct CorpusLimits
+{
+    qsizetype maxPageBytes = 0;
+    qsizetype maxPages = 0;
+};
+
+// Every *.md below $TARVEL_CORPUS when it is set (TARVEL_CORPUS=/usr/share/doc
+// takes the system's documentation pages); otherwise the pages of the bundled
+// sample folder. In path order.
+inline QList<CorpusPage> corpusPages(CorpusLimits limits = {})
+{
+    const QByteArray chosen = qgetenv("TARVEL_CORPUS");
+    QStringList roots;
+    if (!chosen.isEmpty()) {
+        roots.append(QString::fromLocal8Bit(chosen));
+        limits = {};
+    } else {
+#ifdef TARVEL_SAMPLE
+        roots.append(QStringLiteral(TARVEL_SAMPLE));
+#endif
+    }
+    QStringList paths;
+    for (const QString &root : roots) {
+        QDirIterator it(root, {QStringLiteral("*.md"), QStringLiteral("*.MD")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths.append(it.next());
+    }
+    std::sort(paths.begin(), paths.end());
+    QList<CorpusPage> pages;
+    for (const QString &path : paths) {
+        if (limits.maxPages > 0 && pages.size() >= limits.maxPages)
+            break;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (limits.maxPageBytes > 0 && file.size() > limits.maxPageBytes)
+            continue;
+        pages.append({path, file.readAll()});
+    }
+    return pages;
+}
+
+} // namespace Tarvel
