@@ -170,6 +170,9 @@ TEST_F(FolderWatcherTest, RunningOutOfWatchesIsReported)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARVEL_WATCH_LIMIT_CHILD"), QStringLiteral("1"));
+    // The child runs this one test whole, not the shard its parent was given.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("sh"),
