@@ -9,6 +9,7 @@
 #include "MarkdownCore/PageOutline.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/TaskMarkers.h"
+#include "TimeLimits.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -174,7 +175,7 @@ TEST(MarkdownInvariants, DeepNestingCostsNoStack)
     const MarkdownDocument listDocument(lists);
     EXPECT_EQ(listDocument.checkInvariants(), QString());
     EXPECT_EQ(listDocument.allBlocks().size(), 2'000 * 3);
-    EXPECT_LT(timer.elapsed(), 20'000);
+    EXPECT_LT(timer.elapsed(), Testing::timeLimit(20'000));
 }
 
 TEST(MarkdownInvariants, OneHugeLineParsesQuickly)
@@ -184,7 +185,7 @@ TEST(MarkdownInvariants, OneHugeLineParsesQuickly)
     const QByteArray page = QByteArray(2'000'000, 'a') + "\n";
     const MarkdownDocument document(page);
     EXPECT_EQ(Testing::describe(document), std::vector<std::string>{"paragraph [0, 2000000)"});
-    EXPECT_LT(timer.elapsed(), 5'000);
+    EXPECT_LT(timer.elapsed(), Testing::timeLimit(5'000));
 }
 
 TEST(MarkdownInvariants, HoldForTheFixturePages)

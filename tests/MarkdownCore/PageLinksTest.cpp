@@ -3,6 +3,7 @@
 #include "MarkdownCore/PageLinks.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
+#include "TimeLimits.h"
 
 #include <QElapsedTimer>
 
@@ -158,7 +159,7 @@ TEST(PageLinks, ManyDefinitionsAreNotParsedWithEveryBlock)
     QElapsedTimer timer;
     timer.start();
     const QList<PageLink> links = PageLinks::extract(document);
-    EXPECT_LT(timer.elapsed(), 3'000);
+    EXPECT_LT(timer.elapsed(), Testing::timeLimit(3'000));
     ASSERT_EQ(links.size(), 3'000);
     EXPECT_EQ(links[1234].destination, u"/items/1234.md"_qs);
     EXPECT_EQ(links[1234].referenceLabel, u"item 1234"_qs);

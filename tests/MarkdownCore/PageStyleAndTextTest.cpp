@@ -5,6 +5,7 @@
 #include "MarkdownCore/PageSummary.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/ScrollAnchor.h"
+#include "TimeLimits.h"
 
 #include <QElapsedTimer>
 
@@ -207,7 +208,7 @@ TEST(ReadableText, ManyPlainParagraphsAreQuick)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(ReadableText::blocks(document).size(), 1'000);
-    EXPECT_LT(timer.elapsed(), 2'000);
+    EXPECT_LT(timer.elapsed(), Testing::timeLimit(2'000));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/MarkdownReferences.h"
 #include "Platform/MarkdownTree.h"
+#include "TimeLimits.h"
 
 #include <QElapsedTimer>
 
@@ -208,7 +209,7 @@ TEST(MarkdownTree, AutolinkExtensionIsLeftOffWhereItsWorkWouldExplode)
         QElapsedTimer timer;
         timer.start();
         const MarkdownTree tree = MarkdownTree::parse(c.page);
-        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_LT(timer.elapsed(), Testing::timeLimit(2000)) << c.name;
         EXPECT_FALSE(firstOfType(tree, Type::Link)) << c.name;
     }
     const QByteArray ordinary = "see http://a.b/(x)) and " + QByteArray(50, ')') + " x@y.org\n";

@@ -1,6 +1,7 @@
 #include "Workspace/TreeScanner.h"
 
 #include "WorkspaceTestSupport.h"
+#include "TimeLimits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -448,7 +449,7 @@ TEST_F(TreeScannerTest, SpecialFilesNeitherHangNorFillMemory)
         QElapsedTimer timer;
         timer.start();
         const TreeScanner::ScanResult result = TreeScanner().scan(rootURL());
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), Testing::timeLimit(5000));
         ASSERT_TRUE(std::holds_alternative<DocumentationTree>(result));
         const DocumentationTree &tree = std::get<DocumentationTree>(result);
         const bool pageSpecial = QLatin1String(c.special) == QLatin1String("x.md");

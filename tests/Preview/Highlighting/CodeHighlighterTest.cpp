@@ -1,4 +1,5 @@
 #include "Preview/Highlighting/CodeHighlighter.h"
+#include "TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +372,7 @@ TEST_P(CodeHighlighterPathological, FinishesQuickly)
         QElapsedTimer timer;
         timer.start();
         const QList<Token> tokens = CodeHighlighter::tokens(code, QString::fromLatin1(word));
-        EXPECT_LT(timer.elapsed(), 1000) << word << " gave " << tokens.size() << " tokens";
+        EXPECT_LT(timer.elapsed(), Testing::timeLimit(1000)) << word << " gave " << tokens.size() << " tokens";
     }
 }
 

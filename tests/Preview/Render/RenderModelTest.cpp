@@ -1,4 +1,5 @@
 #include "PreviewTestSupport.h"
+#include "TimeLimits.h"
 
 #include <QElapsedTimer>
 
@@ -525,7 +526,7 @@ TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
         const QList<RenderBlock> blocks = render(c.page);
         const qint64 elapsed = timer.elapsed();
         EXPECT_FALSE(blocks.isEmpty()) << c.name;
-        EXPECT_LT(elapsed, 3000) << c.name << " took " << elapsed << " ms";
+        EXPECT_LT(elapsed, Testing::timeLimit(3000)) << c.name << " took " << elapsed << " ms";
     }
 }
 
