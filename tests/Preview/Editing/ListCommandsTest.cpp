@@ -143,3 +143,25 @@ TEST(ListCommandsOffsets, CharacterPositionsMapToSourceBytes)
 
 } // namespace
 } // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+// Every outcome's caret and anchor lie inside the page it leaves.
+TEST(ListCommandsSelection, WholeItemWithACodeBlockKeepsTheSelectionInsideThePage)
+{
+    const QByteArray bytes = "- Text one\n\n  ```\n  code\n  ```";
+    const AttributedText text = Testing::pageTextOf(bytes).string;
+    const PageEditing::Style style = Testing::styleOf(bytes);
+    const ListEditing::Outcome outcome = ListEditing::toggleList(TextContainer::ListType::bulleted, text, 0,
+                                                                 text.string().size(), bytes, style);
+    ASSERT_EQ(outcome.tag, ListEditing::Outcome::Tag::edit) << testing::PrintToString(outcome);
+    EXPECT_GE(outcome.edit.caret, 0);
+    EXPECT_LE(outcome.edit.caret, outcome.edit.bytes.size());
+    ASSERT_TRUE(outcome.edit.anchor.has_value());
+    EXPECT_GE(*outcome.edit.anchor, 0);
+    EXPECT_LE(*outcome.edit.anchor, outcome.edit.bytes.size()) << outcome.edit.bytes.toStdString();
+}
+
+} // namespace
+} // namespace Tarvel
