@@ -1,0 +1,73 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Tarvel::FilterPagesField</name>
+    <message>
+        <source>Filter pages</source>
+        <translation>Фильтр страниц</translation>
+    </message>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Очистить фильтр</translation>
+    </message>
+    <message>
+        <source>Filter Pages</source>
+        <translation>Фильтр страниц</translation>
+    </message>
+    <message>
+        <source>Indexing pages — %1 of %2; matches so far</source>
+        <translation>Индексация страниц — %1 из %2; найденное пока неполно</translation>
+    </message>
+</context>
+<context>
+    <name>Tarvel::FolderPanels</name>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Choose a folder that contains Markdown documentation.</source>
+        <translation>Выберите папку с документацией в формате Markdown.</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>Choose a name and location for the new documentation folder.</source>
+        <translation>Выберите имя и место для новой папки документации.</translation>
+    </message>
+    <message>
+        <source>Couldn’t Create Documentation</source>
+        <translation>Не удалось создать документацию</translation>
+    </message>
+    <message>
+        <source>Couldn’t create “%1”.</source>
+        <translation>Не удалось создать «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>Tarvel::WindowPresentation</name>
+    <message>
+        <source>Table</source>
+        <translation>Таблица</translation>
+    </message>
+    <message>
+        <source>Side-by-side preview is available in Markdown</source>
+        <translation>Просмотр рядом доступен в режиме Markdown</translation>
+    </message>
+    <message>
+        <source>Preview Side by Side (Ctrl+Alt+P)</source>
+        <translation>Просмотр рядом (Ctrl+Alt+P)</translation>
+    </message>
+    <message>
+        <source>Widen the window to preview side by side</source>
+        <translation>Расширьте окно, чтобы смотреть рядом</translation>
+    </message>
+</context>
+</TS>
