@@ -2,6 +2,19 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>Tarvel::EditorMode</name>
+    <message>
+        <source>Visual</source>
+        <comment>Editor mode</comment>
+        <translation>Визуально</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <comment>Editor mode</comment>
+        <translation>Просмотр</translation>
+    </message>
+</context>
+<context>
     <name>Tarvel::FilterPagesField</name>
     <message>
         <source>Filter pages</source>

@@ -78,6 +78,10 @@ void WindowPresentation::setExpandedTableTitle(const QString &title)
 {
     assign(m_expandedTableTitle, title, &WindowPresentation::expandedTableTitleChanged);
 }
+void WindowPresentation::setVisualEditing(const PageEditing::Context &context)
+{
+    assign(m_visualEditing, context, &WindowPresentation::visualEditingChanged);
+}
 void WindowPresentation::setPageRequest(const std::optional<PageRequest> &request)
 {
     assign(m_pageRequest, request, &WindowPresentation::pageRequestChanged);
@@ -408,6 +412,43 @@ WindowPresentation::SavedLayout WindowPresentation::savedLayout() const
     if (snapshot)
         return {snapshot->columnVisibility != ColumnVisibility::detailOnly, snapshot->isPageInfoShown};
     return {isSidebarShown(), m_isPageInfoShown};
+}
+
+void WindowPresentation::toggleSidebar()
+{
+    setColumnVisibility(isSidebarShown() ? ColumnVisibility::detailOnly : ColumnVisibility::all);
+}
+
+void WindowPresentation::filterPages()
+{
+    setColumnVisibility(ColumnVisibility::all);
+    raiseFilterFocusRequest();
+}
+
+void WindowPresentation::toggleFocusMode()
+{
+    if (m_isFocusMode)
+        exitFocusMode();
+    else
+        enterFocusMode();
+}
+
+void WindowPresentation::toggleExpandedTable()
+{
+    if (m_expandedTable)
+        closeExpandedTable();
+    else if (m_currentTable)
+        expandTable(*m_currentTable);
+}
+
+void WindowPresentation::openTableInNewWindow()
+{
+    const std::optional<qint64> table = m_expandedTable ? m_expandedTable : m_currentTable;
+    if (!table)
+        return;
+    if (requestTableWindow)
+        requestTableWindow(*table);
+    closeExpandedTable();
 }
 
 } // namespace Tarvel

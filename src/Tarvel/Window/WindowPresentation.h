@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/PageOutline.h"
 #include "Platform/Scheduler.h"
+#include "Preview/Editing/PageEditingContext.h"
 #include "Tarvel/State/EditorMode.h"
 #include "Tarvel/Window/ExpandedTableModel.h"
 #include "Tarvel/Window/PageOperationsFooter.h"
@@ -93,6 +94,7 @@ public:
     const std::shared_ptr<ExpandedTableModel> &expandedTableModel() const { return m_expandedTableModel; }
     const QString &expandedTableTitle() const { return m_expandedTableTitle; }
     const QSet<QString> &readOnlyPages() const { return m_readOnlyPages; }
+    const PageEditing::Context &visualEditing() const { return m_visualEditing; }
     const std::optional<NewSectionRequest> &newSectionRequest() const { return m_newSectionRequest; }
     const std::optional<PageRequest> &pageRequest() const { return m_pageRequest; }
     std::optional<Palette> palette() const { return m_palette; }
@@ -123,6 +125,7 @@ public:
     void setCurrentTable(std::optional<qint64> ordinal);
     void setExpandedTableModel(std::shared_ptr<ExpandedTableModel> model); // by identity
     void setExpandedTableTitle(const QString &title);
+    void setVisualEditing(const PageEditing::Context &context);
     void setPageRequest(const std::optional<PageRequest> &request);
     void setNewSectionRequest(const std::optional<NewSectionRequest> &request);
     void setPalette(std::optional<Palette> palette);
@@ -177,6 +180,13 @@ public:
     };
     SavedLayout savedLayout() const;
 
+    // The View and Navigate menus' commands on the side columns.
+    void toggleSidebar();           // "Show Sidebar" / "Hide Sidebar"
+    void filterPages();             // shows the sidebar and asks its filter field for focus
+    void toggleFocusMode();         // "Enter Focus Mode" / "Exit Focus Mode"
+    void toggleExpandedTable();     // "Expand Table" / "Done": the table at the caret
+    void openTableInNewWindow();    // the expanded table, else the one at the caret
+
     static constexpr qint64 settleDelayMilliseconds = 300;
 
 Q_SIGNALS:
@@ -202,6 +212,7 @@ Q_SIGNALS:
     void expandedTableModelChanged();
     void expandedTableTitleChanged();
     void readOnlyPagesChanged();
+    void visualEditingChanged();
     void newSectionRequestChanged();
     void pageRequestChanged();
     void paletteChanged();
@@ -244,6 +255,7 @@ private:
     std::shared_ptr<ExpandedTableModel> m_expandedTableModel;
     QString m_expandedTableTitle;
     QSet<QString> m_readOnlyPages;
+    PageEditing::Context m_visualEditing;
     std::optional<NewSectionRequest> m_newSectionRequest;
     std::optional<PageRequest> m_pageRequest;
     std::optional<Palette> m_palette;

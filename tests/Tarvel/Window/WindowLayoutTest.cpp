@@ -330,3 +330,50 @@ TEST_F(Layout, GuardedSetters_UpdateLayoutOnlyOnChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Layout, FilterPages_ShowsTheSidebarAndAsksForFocus)
+{
+    presentation.toggleSidebar();
+    EXPECT_FALSE(presentation.isSidebarShown());
+    presentation.filterPages();
+    EXPECT_TRUE(presentation.isSidebarShown());
+    EXPECT_EQ(presentation.filterFocusRequest(), 1);
+    // Focus mode keeps the sidebar; the request still goes out.
+    presentation.toggleFocusMode();
+    presentation.filterPages();
+    EXPECT_FALSE(presentation.isSidebarShown());
+    EXPECT_EQ(presentation.filterFocusRequest(), 2);
+    presentation.toggleFocusMode();
+    EXPECT_TRUE(presentation.isSidebarShown());
+}
+
+TEST_F(Layout, ExpandTableCommand_NeedsATableAtTheCaret)
+{
+    presentation.toggleExpandedTable();
+    EXPECT_FALSE(presentation.expandedTable());
+    presentation.setCurrentTable(3);
+    presentation.toggleExpandedTable();
+    EXPECT_EQ(presentation.expandedTable(), 3);
+    presentation.toggleExpandedTable();
+    EXPECT_FALSE(presentation.expandedTable());
+    EXPECT_TRUE(presentation.isSidebarShown());
+}
+
+TEST_F(Layout, OpenTableInNewWindow_PrefersTheExpandedTableAndClosesIt)
+{
+    std::vector<qint64> opened;
+    presentation.openTableInNewWindow(); // no table: nothing
+    presentation.requestTableWindow = [&](qint64 ordinal) { opened.push_back(ordinal); };
+    presentation.setCurrentTable(1);
+    presentation.openTableInNewWindow();
+    presentation.expandTable(4);
+    presentation.setCurrentTable(5);
+    presentation.openTableInNewWindow();
+    EXPECT_EQ(opened, (std::vector<qint64>{1, 4}));
+    EXPECT_FALSE(presentation.expandedTable());
+    EXPECT_TRUE(presentation.isSidebarShown());
+}
+
+} // namespace

@@ -210,3 +210,27 @@ TEST_F(Presentation, TwoEqualPageRequests_BothReachTheConsumer)
 }
 
 } // namespace
+
+#include "Tarvel/Window/EditorModeText.h"
+
+namespace {
+
+TEST(EditorModeText, HelpTextNamesTheModesShortcut)
+{
+    EXPECT_EQ(editorModeHelpText(EditorMode::visual), QStringLiteral("Visual (Ctrl+1)"));
+    EXPECT_EQ(editorModeHelpText(EditorMode::markdown), QStringLiteral("Markdown (Ctrl+2)"));
+    EXPECT_EQ(editorModeHelpText(EditorMode::preview), QStringLiteral("Preview (Ctrl+3)"));
+}
+
+TEST_F(Presentation, VisualEditing_NotifiesOnlyForAnotherContext)
+{
+    QSignalSpy editing(&presentation, &WindowPresentation::visualEditingChanged);
+    presentation.setVisualEditing(PageEditing::Context{});
+    PageEditing::Context heading;
+    heading.level = 2;
+    presentation.setVisualEditing(heading);
+    presentation.setVisualEditing(heading);
+    EXPECT_EQ(editing.count(), 1);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tarvel/Folder/OpenFolder.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -24,12 +26,8 @@ class FilterPagesField final : public QWidget
     Q_OBJECT
 
 public:
-    struct IndexProgress
-    {
-        qint64 done = 0;
-        qint64 total = 0;
-        friend bool operator==(const IndexProgress &, const IndexProgress &) = default;
-    };
+    // Pages indexed so far and pages to index, as the open folder reports them.
+    using IndexProgress = OpenFolder::IndexProgress;
 
     explicit FilterPagesField(WindowPresentation *presentation, QWidget *parent = nullptr);
     ~FilterPagesField() override;
