@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSplitterHandle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,10 +68,15 @@ TEST_F(Columns, TogglingTheSidebar_LiftsTheMinimumSizeBriefly)
 
 TEST_F(Columns, DraggingTheSidebarShut_HidesItThroughThePresentation)
 {
-    columns->setSizes({0, 1440, 0});
-    Q_EMIT columns->splitterMoved(0, 1);
+    QSplitterHandle *divider = columns->handle(1);
+    const QPoint start = divider->rect().center();
+    QTest::mousePress(divider, Qt::LeftButton, Qt::NoModifier, start);
+    for (int x = start.x(); x > -300; x -= 40)
+        QTest::mouseMove(divider, QPoint(x, start.y()));
+    QTest::mouseRelease(divider, Qt::LeftButton, Qt::NoModifier, QPoint(-300, start.y()));
     EXPECT_FALSE(presentation.isSidebarShown());
     EXPECT_FALSE(columns->sidebar()->isVisible());
+    EXPECT_GT(handle.suspension(), 0); // hiding it lifted the minimum size
 }
 
 TEST_F(Columns, DividerDrags_SettleOnceAfterTheLastMove)
