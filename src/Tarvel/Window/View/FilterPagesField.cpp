@@ -53,12 +53,19 @@ FilterPagesField::FilterPagesField(WindowPresentation *presentation, QWidget *pa
 
     m_icon = new QLabel(backdrop);
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    m_icon->setPixmap(QIcon::fromTheme(QStringLiteral("view-filter")).pixmap(iconSize, iconSize, QIcon::Disabled));
+    QIcon filterIcon = QIcon::fromTheme(QStringLiteral("view-filter"));
+    if (filterIcon.isNull())
+        filterIcon = QIcon::fromTheme(QStringLiteral("edit-find"));
+    m_icon->setPixmap(filterIcon.pixmap(iconSize, iconSize, QIcon::Disabled));
     m_icon->setAccessibleName(QString());
     row->addWidget(m_icon);
 
     m_edit = new QLineEdit(backdrop);
     m_edit->setFrame(false);
+    // A plain field on the row's own backdrop.
+    QPalette plain = m_edit->palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(plain);
     m_edit->setPlaceholderText(tr("Filter pages"));
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
@@ -71,7 +78,7 @@ FilterPagesField::FilterPagesField(WindowPresentation *presentation, QWidget *pa
 
     m_clear = new QToolButton(backdrop);
     m_clear->setAutoRaise(true);
-    m_clear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    m_clear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"), style()->standardIcon(QStyle::SP_LineEditClearButton)));
     m_clear->setToolTip(tr("Clear the filter"));
     m_clear->setAccessibleName(tr("Clear the filter"));
     row->addWidget(m_clear);

@@ -136,6 +136,10 @@ TEST_F(FilterField, ProgressText_UsesLocaleGrouping_AndDisappearsWithTheIndexing
     field->setQuery(QStringLiteral("a"));
     field->setIndexing(FilterPagesField::IndexProgress{1234, 5678});
     EXPECT_EQ(field->progressText(), QStringLiteral("Indexing pages — 1,234 of 5,678; matches so far"));
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty()) {
+        window.resize(280, 120);
+        window.grab().save(folder + QStringLiteral("/filter-pages-field-indexing.png"));
+    }
     field->setIndexing(std::nullopt);
     EXPECT_FALSE(field->isIndicatingProgress());
 }
