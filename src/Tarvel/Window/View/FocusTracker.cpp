@@ -8,7 +8,8 @@ namespace Tarvel {
 
 FocusTracker::FocusTracker(QObject *parent) : QObject(parent)
 {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusTracker::focusWindowChanged);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusTracker::focusWindowChanged);
 }
 
 FocusTracker::~FocusTracker() = default;
