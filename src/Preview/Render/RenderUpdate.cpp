@@ -341,5 +341,10 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     return result;
 }
 
+RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift)
+{
+    return byteShift == 0 ? kind : shiftedKind(kind, byteShift);
+}
+
 } // namespace RenderModel
 } // namespace Tarvel

@@ -43,5 +43,8 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
               bool offersTitleLine, const std::optional<QString> &titlePlaceholder, const LinkResolver &resolve,
               const FileExists &fileExists = {});
 
+// The kind with every page offset it holds moved by byteShift.
+RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift);
+
 } // namespace RenderModel
 } // namespace Tarvel
