@@ -7,6 +7,7 @@
 #include "Preview/Editing/BlockMoves.h"
 #include "Preview/Editing/ListKeys.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextUpdate.h"
 #include "Preview/Render/RenderModel.h"
 #include "Preview/Render/RenderUpdate.h"
 
@@ -61,15 +62,16 @@ RenderModel::Edit editBetween(const QByteArray &before, const QByteArray &after)
     return {{start, before.size() - tail}, after.size() - tail - start};
 }
 
-// The new page text from the shown page's blocks, rendering again only what the edit touched.
+// The new page text from the shown page's blocks and text, building again only what
+// the edit touched.
 PageText updatedPageText(const MarkdownDocument &shown, const QList<RenderBlock> &shownBlocks,
-                         const MarkdownDocument &document)
+                         const PageTextBlocks &shownText, const MarkdownDocument &document)
 {
     const RenderModel::Update update = RenderModel::update(
         shown, shownBlocks, document, editBetween(shown.source().bytes(), document.source().bytes()),
         QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true, std::nullopt, resolve,
         [](const QString &) { return true; });
-    return PageTextBuilder::build(update.blocks, PageStyle{});
+    return PageTextUpdate::update(shownText, update, PageStyle{}).page.text;
 }
 
 void setCounters(benchmark::State &state, const QByteArray &bytes)
@@ -99,13 +101,14 @@ void BM_ReturnInList(benchmark::State &state)
     setCounters(state, bytes);
 }
 
-// The same Return, with the render model updated from the shown page's blocks.
-void BM_ReturnInListUpdatingBlocks(benchmark::State &state)
+// The same Return, with the render blocks and the page text updated from the shown ones.
+void BM_ReturnInListIncremental(benchmark::State &state)
 {
     const QByteArray bytes = listPage(state.range(0));
     const MarkdownDocument document(bytes);
     const QList<RenderBlock> blocks = renderBlocks(document);
-    const PageText shown = PageTextBuilder::build(blocks, PageStyle{});
+    const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
+    const PageText &shown = shownText.text;
     const PageEditing::Style style(HouseStyle::infer(document));
     const QString item = QStringLiteral("item-%1 with some words").arg(bytes.count("- item-") / 2);
     const qsizetype caret = shown.string.string().indexOf(item) + item.size();
@@ -116,7 +119,7 @@ void BM_ReturnInListUpdatingBlocks(benchmark::State &state)
             state.SkipWithError("Return made no structural edit");
             return;
         }
-        const PageText next = updatedPageText(document, blocks, MarkdownDocument(outcome.edit.bytes));
+        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(outcome.edit.bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);
@@ -140,12 +143,13 @@ void BM_BlockMove(benchmark::State &state)
     setCounters(state, bytes);
 }
 
-// The same move, with the render model updated from the shown page's blocks.
-void BM_BlockMoveUpdatingBlocks(benchmark::State &state)
+// The same move, with the render blocks and the page text updated from the shown ones.
+void BM_BlockMoveIncremental(benchmark::State &state)
 {
     const QByteArray bytes = listPage(state.range(0));
     const MarkdownDocument document(bytes);
     const QList<RenderBlock> blocks = renderBlocks(document);
+    const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
     const qsizetype offset = bytes.indexOf("## Section", bytes.size() / 2);
     for (auto _ : state) {
         const auto edit = BlockMoves::moveBlockBy(offset, 1, document, offset, QStringLiteral("Move Down"));
@@ -153,7 +157,7 @@ void BM_BlockMoveUpdatingBlocks(benchmark::State &state)
             state.SkipWithError("the block did not move");
             return;
         }
-        const PageText next = updatedPageText(document, blocks, MarkdownDocument(edit->bytes));
+        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(edit->bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);
@@ -162,8 +166,8 @@ void BM_BlockMoveUpdatingBlocks(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReturnInList)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReturnInListUpdatingBlocks)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnInListIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockMove)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockMoveUpdatingBlocks)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockMoveIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
