@@ -52,7 +52,9 @@ struct Result
 
 // The page text of update.blocks, where previous was built from the blocks that
 // update replaced: keeps the text of the unchanged blocks and builds the changed
-// ones. Equal to build(update.blocks, style) but for the identity of shared boxes.
+// ones. Equal to build(update.blocks, style) but for the identity of boxes: the
+// text before the change shares its attachments and immutable boxes with previous,
+// the moved text has copies; text container boxes are always the result's own.
 Result update(const PageTextBlocks &previous, const RenderModel::Update &update, const PageStyle &style);
 
 } // namespace PageTextUpdate
