@@ -1,6 +1,5 @@
 #include "Preview/Render/RenderUpdate.h"
 
-#include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/RenderContext_p.h"
@@ -155,6 +154,37 @@ qsizetype taskMarkersHeld(const QList<RenderBlock> &blocks, qsizetype first, qsi
     return count;
 }
 
+// The anchors of the heading kinds in the kind, in page order.
+void collectHeadingAnchors(const Kind &kind, QList<std::optional<QString>> &anchors)
+{
+    if (kind.is(Kind::Tag::heading)) {
+        anchors.append(kind.anchor());
+        return;
+    }
+    const Kind::Payload &p = kind.payload();
+    for (const RenderBlock::ListItem &item : p.items) {
+        for (const Kind &child : item.content)
+            collectHeadingAnchors(child, anchors);
+    }
+    for (const Kind &child : p.content)
+        collectHeadingAnchors(child, anchors);
+}
+
+// Calls visit for every heading block of the subtree, in page order.
+template<class Visit>
+void forEachHeading(const MarkdownBlock &block, Visit visit)
+{
+    std::vector<const MarkdownBlock *> pending{&block};
+    while (!pending.empty()) {
+        const MarkdownBlock *current = pending.back();
+        pending.pop_back();
+        if (current->kind.is(BlockTag::heading))
+            visit(*current);
+        for (auto it = current->children.crbegin(); it != current->children.crend(); ++it)
+            pending.push_back(&*it);
+    }
+}
+
 qsizetype markersBefore(const QList<ByteRange> &markers, qsizetype offset)
 {
     return std::partition_point(markers.begin(), markers.end(),
@@ -271,26 +301,19 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     context.offersTitleLine = offersTitleLine;
     context.titlePlaceholder = titlePlaceholder;
 
-    // Heading anchors are unique across the page: the kept blocks keep theirs.
-    const QList<HeadingSlugs::Anchor> oldAnchors = HeadingSlugs::anchors(previous);
-    qsizetype keptAnchors = 0;
-    for (const HeadingSlugs::Anchor &anchor : oldAnchors) {
-        const bool inPrefix = anchor.blockID < oldMiddleID;
-        const bool inSuffix = anchor.blockID >= oldSuffixID;
-        if (!inPrefix && !inSuffix)
-            continue;
-        const auto found = context.anchors.constFind(anchor.blockID + (inSuffix ? idShift : 0));
-        if (found == context.anchors.constEnd() || *found != anchor.slug)
-            return rebuild();
-        ++keptAnchors;
+    // A heading's anchor depends on the headings before it only: those before the
+    // edit keep theirs, and those after must have kept theirs.
+    QList<std::optional<QString>> oldAnchors;
+    for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i)
+        collectHeadingAnchors(previousBlocks[i].kind, oldAnchors);
+    QList<std::optional<QString>> newAnchors;
+    for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
+        forEachHeading(now[i], [&](const MarkdownBlock &heading) {
+            const auto found = context.anchors.constFind(heading.id);
+            newAnchors.append(found == context.anchors.constEnd() ? std::nullopt : std::optional<QString>(*found));
+        });
     }
-    const qint64 newMiddleID = prefix < now.size() ? now[prefix].id : none;
-    const qint64 newSuffixID = suffix > 0 ? now[now.size() - suffix].id : none;
-    for (auto it = context.anchors.constBegin(); it != context.anchors.constEnd(); ++it) {
-        if (it.key() < newMiddleID || it.key() >= newSuffixID)
-            --keptAnchors;
-    }
-    if (keptAnchors != 0)
+    if (oldAnchors != newAnchors)
         return rebuild();
 
     // Task markers are handed out in page order: each kept block must have taken
