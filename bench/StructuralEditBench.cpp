@@ -7,7 +7,9 @@
 #include "Preview/Editing/BlockMoves.h"
 #include "Preview/Editing/ListKeys.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextUpdate.h"
 #include "Preview/Render/RenderModel.h"
+#include "Preview/Render/RenderUpdate.h"
 
 #include <QUrl>
 
@@ -36,12 +38,40 @@ LinkIndex::Resolution resolve(const QString &destination)
     return {ResolvedLink::Target::page(destination), {}};
 }
 
+QList<RenderBlock> renderBlocks(const MarkdownDocument &document)
+{
+    return RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true,
+                              std::nullopt, resolve, [](const QString &) { return true; });
+}
+
 PageText pageText(const MarkdownDocument &document)
 {
-    const QList<RenderBlock> blocks =
-        RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true,
-                           std::nullopt, resolve, [](const QString &) { return true; });
-    return PageTextBuilder::build(blocks, PageStyle{});
+    return PageTextBuilder::build(renderBlocks(document), PageStyle{});
+}
+
+// The bytes that differ between two pages, found from both ends.
+RenderModel::Edit editBetween(const QByteArray &before, const QByteArray &after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype start = 0;
+    while (start < shorter && before[start] == after[start])
+        ++start;
+    qsizetype tail = 0;
+    while (tail < shorter - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return {{start, before.size() - tail}, after.size() - tail - start};
+}
+
+// The new page text from the shown page's blocks and text, building again only what
+// the edit touched.
+PageText updatedPageText(const MarkdownDocument &shown, const QList<RenderBlock> &shownBlocks,
+                         const PageTextBlocks &shownText, const MarkdownDocument &document)
+{
+    const RenderModel::Update update = RenderModel::update(
+        shown, shownBlocks, document, editBetween(shown.source().bytes(), document.source().bytes()),
+        QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true, std::nullopt, resolve,
+        [](const QString &) { return true; });
+    return PageTextUpdate::update(shownText, update, PageStyle{}).page.text;
 }
 
 void setCounters(benchmark::State &state, const QByteArray &bytes)
@@ -71,6 +101,30 @@ void BM_ReturnInList(benchmark::State &state)
     setCounters(state, bytes);
 }
 
+// The same Return, with the render blocks and the page text updated from the shown ones.
+void BM_ReturnInListIncremental(benchmark::State &state)
+{
+    const QByteArray bytes = listPage(state.range(0));
+    const MarkdownDocument document(bytes);
+    const QList<RenderBlock> blocks = renderBlocks(document);
+    const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
+    const PageText &shown = shownText.text;
+    const PageEditing::Style style(HouseStyle::infer(document));
+    const QString item = QStringLiteral("item-%1 with some words").arg(bytes.count("- item-") / 2);
+    const qsizetype caret = shown.string.string().indexOf(item) + item.size();
+    for (auto _ : state) {
+        const ListEditing::Outcome outcome =
+            ListEditing::handleKey(ListEditing::Key::newline, shown.string, caret, 0, document, style);
+        if (outcome.tag != ListEditing::Outcome::Tag::edit) {
+            state.SkipWithError("Return made no structural edit");
+            return;
+        }
+        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(outcome.edit.bytes));
+        benchmark::DoNotOptimize(next.string.length());
+    }
+    setCounters(state, bytes);
+}
+
 // The section heading in the middle of the page moved down by one block.
 void BM_BlockMove(benchmark::State &state)
 {
@@ -89,9 +143,31 @@ void BM_BlockMove(benchmark::State &state)
     setCounters(state, bytes);
 }
 
+// The same move, with the render blocks and the page text updated from the shown ones.
+void BM_BlockMoveIncremental(benchmark::State &state)
+{
+    const QByteArray bytes = listPage(state.range(0));
+    const MarkdownDocument document(bytes);
+    const QList<RenderBlock> blocks = renderBlocks(document);
+    const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
+    const qsizetype offset = bytes.indexOf("## Section", bytes.size() / 2);
+    for (auto _ : state) {
+        const auto edit = BlockMoves::moveBlockBy(offset, 1, document, offset, QStringLiteral("Move Down"));
+        if (!edit) {
+            state.SkipWithError("the block did not move");
+            return;
+        }
+        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(edit->bytes));
+        benchmark::DoNotOptimize(next.string.length());
+    }
+    setCounters(state, bytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_ReturnInList)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnInListIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockMove)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockMoveIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -262,7 +262,7 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
     return true;
 }
 
-void PageTextBuilder::finishPageText()
+void PageTextBuilder::finishPageText(bool endsPage)
 {
     // Collect first: adding kern does not touch the link attribute, but keep the walk simple.
     QList<std::pair<qsizetype, qsizetype>> linkRanges;
@@ -325,7 +325,7 @@ void PageTextBuilder::finishPageText()
     output.replaceSpans(A::decorationPosition, std::move(positions));
 
     const qsizetype n = output.length();
-    if (n > 0 && output.string().at(n - 1) == u'\n' && !output.attribute(A::container, n - 1))
+    if (endsPage && n > 0 && output.string().at(n - 1) == u'\n' && !output.attribute(A::container, n - 1))
         output.deleteCharacters(n - 1, 1);
 }
 

@@ -22,7 +22,8 @@ public:
 
     void appendBlock(const RenderBlock &block);
     bool renderDiagramBlock(const RenderBlock &block);
-    void finishPageText();
+    // endsPage: the text built so far ends the page (its last line break goes).
+    void finishPageText(bool endsPage = true);
 
     void renderBlock(const RenderBlock::Kind &kind, qint64 depth, const std::shared_ptr<BlockDecoration> &decoration);
     void renderList(bool ordered, qint64 start, const QList<RenderBlock::ListItem> &items, qint64 depth,

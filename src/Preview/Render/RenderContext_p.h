@@ -35,6 +35,15 @@ public:
 
     // The walk over the top-level blocks; sourceOffset is left unset.
     QList<RenderBlock> renderBlocks();
+    // What the walk carries from one top-level block to the next.
+    struct TopLevelState
+    {
+        bool contentSeen = false;
+        bool titleFound = false;
+        QList<std::pair<QString, const MarkdownBlock *>> definitionsFound;
+    };
+    // Appends the render blocks of one top-level block of the walk.
+    void renderTopLevel(const MarkdownBlock &block, TopLevelState &state, QList<RenderBlock> &result);
 
     // Page offset of a position of the parsed text (line and column from 1).
     std::optional<qint64> sourceOffset(qint64 line, qint64 column) const;

@@ -216,70 +216,74 @@ std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &bloc
     return RenderBlock{block.id, Kind::labelled({RenderBlock::Labelled::Kind::html(lines)}), {}};
 }
 
+void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &state, QList<RenderBlock> &result)
+{
+    const qint64 id = block.id;
+    auto anchor = [&]() -> std::optional<QString> {
+        if (const auto found = anchors.constFind(id); found != anchors.constEnd())
+            return *found;
+        return std::nullopt;
+    };
+    switch (block.kind.tag) {
+    case Tag::footnoteDefinition:
+        state.definitionsFound.append({block.kind.label, &block});
+        return;
+    case Tag::frontMatter:
+        result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::frontMatter(
+                               frontMatterFieldCount(document.text(block)))}), {}});
+        return;
+    case Tag::htmlComment:
+        result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::comment()}), {}});
+        return;
+    case Tag::linkReferenceDefinitions:
+    case Tag::raw:
+        return;
+    case Tag::htmlBlock:
+        if (auto html = topLevelHTML(block))
+            result.append(std::move(*html));
+        state.contentSeen = true;
+        return;
+    case Tag::unknown:
+        result.append({id, Kind::code(std::nullopt, document.text(block), {}), {}});
+        state.contentSeen = true;
+        return;
+    default:
+        break;
+    }
+    if (block.kind.is(Tag::heading) && block.kind.level == 1 && !state.contentSeen && !state.titleFound) {
+        const QList<Kind> kinds = blockKinds(block, anchor());
+        state.titleFound = true;
+        state.contentSeen = true;
+        if (kinds.isEmpty() || !kinds.first().is(Kind::Tag::heading))
+            return;
+        const QList<InlineRun> &runs = kinds.first().runs();
+        const bool empty = std::all_of(runs.begin(), runs.end(),
+                                       [](const InlineRun &run) { return run.text.isEmpty() && !run.atom; });
+        if (offersTitleLine && empty) {
+            result.append({id, Kind::titleLine(titleLine(titleLineForHeading(block))), {}});
+        } else {
+            QList<InlineRun> titleRuns = runs;
+            for (InlineRun &run : titleRuns) {
+                if (run.container)
+                    run.container->kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
+            }
+            result.append({id, Kind::title(titleRuns), {}});
+        }
+        return;
+    }
+    state.contentSeen = true;
+    for (Kind &kind : blockKinds(block, anchor()))
+        result.append({id, std::move(kind), {}});
+}
+
 QList<RenderBlock> RenderContext::renderBlocks()
 {
     QList<RenderBlock> result;
-    QList<std::pair<QString, const MarkdownBlock *>> definitionsFound;
-    bool contentSeen = false;
-    bool titleFound = false;
-    for (const MarkdownBlock &block : document.blocks()) {
-        const qint64 id = block.id;
-        auto anchor = [&]() -> std::optional<QString> {
-            if (const auto found = anchors.constFind(id); found != anchors.constEnd())
-                return *found;
-            return std::nullopt;
-        };
-        switch (block.kind.tag) {
-        case Tag::footnoteDefinition:
-            definitionsFound.append({block.kind.label, &block});
-            continue;
-        case Tag::frontMatter:
-            result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::frontMatter(
-                                   frontMatterFieldCount(document.text(block)))}), {}});
-            continue;
-        case Tag::htmlComment:
-            result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::comment()}), {}});
-            continue;
-        case Tag::linkReferenceDefinitions:
-        case Tag::raw:
-            continue;
-        case Tag::htmlBlock:
-            if (auto html = topLevelHTML(block))
-                result.append(std::move(*html));
-            contentSeen = true;
-            continue;
-        case Tag::unknown:
-            result.append({id, Kind::code(std::nullopt, document.text(block), {}), {}});
-            contentSeen = true;
-            continue;
-        default:
-            break;
-        }
-        if (block.kind.is(Tag::heading) && block.kind.level == 1 && !contentSeen && !titleFound) {
-            const QList<Kind> kinds = blockKinds(block, anchor());
-            titleFound = true;
-            contentSeen = true;
-            if (kinds.isEmpty() || !kinds.first().is(Kind::Tag::heading))
-                continue;
-            const QList<InlineRun> &runs = kinds.first().runs();
-            const bool empty = std::all_of(runs.begin(), runs.end(),
-                                           [](const InlineRun &run) { return run.text.isEmpty() && !run.atom; });
-            if (offersTitleLine && empty) {
-                result.append({id, Kind::titleLine(titleLine(titleLineForHeading(block))), {}});
-            } else {
-                QList<InlineRun> titleRuns = runs;
-                for (InlineRun &run : titleRuns) {
-                    if (run.container)
-                        run.container->kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
-                }
-                result.append({id, Kind::title(titleRuns), {}});
-            }
-            continue;
-        }
-        contentSeen = true;
-        for (Kind &kind : blockKinds(block, anchor()))
-            result.append({id, std::move(kind), {}});
-    }
+    TopLevelState state;
+    for (const MarkdownBlock &block : document.blocks())
+        renderTopLevel(block, state, result);
+    QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound = state.definitionsFound;
+    const bool titleFound = state.titleFound;
     if (offersTitleLine && !titleFound) {
         const bool afterFrontMatter = !result.isEmpty() && result.first().kind.is(Kind::Tag::labelled)
             && result.first().kind.labelledValue().kind.tag == RenderBlock::Labelled::Kind::Tag::frontMatter;

@@ -1,0 +1,349 @@
+#include "Preview/PageText/PageTextUpdate.h"
+
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextBuilder_p.h"
+
+#include <QHash>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+using Kind = RenderBlock::Kind;
+using Checkpoint = PageTextBlocks::Checkpoint;
+
+namespace {
+
+Checkpoint checkpointOf(const PageTextBuilder &builder)
+{
+    return {builder.output.length(), builder.links.size(), builder.tasks.size(), builder.tableCount,
+            builder.decorationGroup, builder.lastHeading};
+}
+
+// Whether the kind, or a kind inside it, is of the tag.
+bool holds(const Kind &kind, Kind::Tag tag)
+{
+    if (kind.is(tag))
+        return true;
+    const Kind::Payload &p = kind.payload();
+    for (const RenderBlock::ListItem &item : p.items) {
+        for (const Kind &child : item.content) {
+            if (holds(child, tag))
+                return true;
+        }
+    }
+    for (const Kind &child : p.content) {
+        if (holds(child, tag))
+            return true;
+    }
+    return false;
+}
+
+// Appends blocks [first, end) with a checkpoint before each and one after the
+// last; false when the text holds what a later splice could not follow.
+bool appendBlocks(PageTextBuilder &builder, const QList<RenderBlock> &blocks, qsizetype first, qsizetype end,
+                  QList<Checkpoint> &checkpoints)
+{
+    bool followable = true;
+    for (qsizetype i = first; i < end; ++i) {
+        checkpoints.append(checkpointOf(builder));
+        followable = followable && !builder.pendingMarker;
+        const qsizetype before = builder.output.length();
+        builder.appendBlock(blocks[i]);
+        // An empty list restyles the paragraph before it.
+        followable = followable && !(builder.output.length() == before && blocks[i].kind.is(Kind::Tag::list));
+    }
+    checkpoints.append(checkpointOf(builder));
+    return followable && !builder.pendingMarker && builder.diagramPlaces.isEmpty();
+}
+
+// Gives the copied text container boxes of its own, boxes shared by several runs
+// staying shared.
+void ownContainers(AttributedText &text, qint64 byteShift)
+{
+    const std::vector<AttributedText::Span> &spans = text.spans(A::container);
+    if (spans.empty())
+        return;
+    std::vector<AttributedText::Span> copied = spans;
+    QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
+    for (AttributedText::Span &span : copied) {
+        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+        const auto *box = object ? dynamic_cast<const TextContainerBox *>(object->get()) : nullptr;
+        if (!box)
+            continue;
+        std::shared_ptr<AttributeObject> &own = copies[box];
+        if (!own) {
+            auto moved = std::make_shared<TextContainerBox>(box->container);
+            moved->container.byteRange.start += byteShift;
+            moved->container.byteRange.end += byteShift;
+            moved->container.blockRange.start += byteShift;
+            moved->container.blockRange.end += byteShift;
+            own = std::move(moved);
+        }
+        span.value = own;
+    }
+    text.replaceSpans(A::container, std::move(copied));
+}
+
+// Moves the text of kept blocks to their new place: page offsets, block ids, and
+// the numbers of links, tasks, tables and decorations that the changed blocks
+// before them hand out.
+struct Mover
+{
+    qint64 byteShift = 0;
+    qint64 idShift = 0;
+    qint64 linkShift = 0;
+    qint64 taskShift = 0;
+    qint64 tableShift = 0;
+    qint64 groupShift = 0;
+    // Tables before headingEnd (characters of the moved text) follow the new heading.
+    bool headingChanged = false;
+    qsizetype headingEnd = 0;
+    std::optional<QString> heading;
+    bool failed = false;
+    QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
+
+    template<class Change>
+    void changeSpans(AttributedText &text, const QString &key, Change change)
+    {
+        const std::vector<AttributedText::Span> &spans = text.spans(key);
+        if (spans.empty())
+            return;
+        std::vector<AttributedText::Span> changed = spans;
+        for (AttributedText::Span &span : changed)
+            change(span);
+        text.replaceSpans(key, std::move(changed));
+    }
+
+    QString movedLink(const QString &link) const
+    {
+        static const QString linkPrefix = QStringLiteral("tarvel-link:");
+        static const QString taskPrefix = QStringLiteral("tarvel-task:");
+        if (link.startsWith(linkPrefix))
+            return linkPrefix + QString::number(QStringView(link).mid(linkPrefix.size()).toLongLong() + linkShift);
+        if (link.startsWith(taskPrefix))
+            return taskPrefix + QString::number(QStringView(link).mid(taskPrefix.size()).toLongLong() + taskShift);
+        return link;
+    }
+
+    std::shared_ptr<AttributeObject> movedAttachment(const std::shared_ptr<AttributeObject> &object, qsizetype at)
+    {
+        const auto *attachment = dynamic_cast<const PageAttachment *>(object.get());
+        if (!attachment)
+            return object;
+        if (attachment->diagramSlot) {
+            failed = true;
+            return object;
+        }
+        auto copy = std::make_shared<PageAttachment>(*attachment);
+        using C = PageAttachment::Content::Tag;
+        if (copy->content.tag == C::fileChip)
+            copy->content.linkIndex += linkShift;
+        if (copy->content.tag == C::table)
+            copy->content.table = RenderModel::movedKind(Kind::table(copy->content.table), byteShift).tableValue();
+        if (copy->tableInfo) {
+            copy->tableInfo->ordinal += tableShift;
+            copy->tableInfo->table = RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift).tableValue();
+            if (headingChanged && at < headingEnd)
+                copy->tableInfo->title = heading;
+        }
+        if (copy->listMarker)
+            move(*copy->listMarker, false);
+        return copy;
+    }
+
+    void move(AttributedText &text, bool whole)
+    {
+        using Object = std::shared_ptr<AttributeObject>;
+        changeSpans(text, A::link, [&](AttributedText::Span &span) {
+            if (const auto *link = std::get_if<QString>(&span.value))
+                span.value = movedLink(*link);
+        });
+        changeSpans(text, A::attachment, [&](AttributedText::Span &span) {
+            if (const auto *object = std::get_if<Object>(&span.value)) {
+                Object &copy = copies[object->get()];
+                if (!copy)
+                    copy = movedAttachment(*object, span.start);
+                span.value = copy;
+            }
+        });
+        if (!whole)
+            return;
+        if (byteShift != 0 || idShift != 0) {
+            changeSpans(text, A::sourceBlock, [&](AttributedText::Span &span) {
+                if (const auto *id = std::get_if<qint64>(&span.value))
+                    span.value = *id + idShift;
+            });
+        }
+        changeSpans(text, A::externalLink, [&](AttributedText::Span &span) {
+            if (const auto *index = std::get_if<qint64>(&span.value))
+                span.value = *index + linkShift;
+        });
+        changeSpans(text, A::sourceOffset, [&](AttributedText::Span &span) {
+            const auto *object = std::get_if<Object>(&span.value);
+            const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
+            if (!box)
+                return;
+            Object &copy = copies[box];
+            if (!copy)
+                copy = std::make_shared<SourceOffsetBox>(box->offset + byteShift);
+            span.value = copy;
+        });
+        changeSpans(text, A::decoration, [&](AttributedText::Span &span) {
+            const auto *object = std::get_if<Object>(&span.value);
+            const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
+            if (!decoration)
+                return;
+            Object &copy = copies[decoration];
+            if (!copy) {
+                auto moved = std::make_shared<BlockDecoration>(*decoration);
+                moved->group += groupShift;
+                copy = std::move(moved);
+            }
+            span.value = copy;
+        });
+        ownContainers(text, byteShift);
+    }
+};
+
+} // namespace
+
+namespace PageTextUpdate {
+
+PageTextBlocks build(const QList<RenderBlock> &blocks, const PageStyle &style)
+{
+    PageTextBuilder builder(style);
+    PageTextBlocks page;
+    page.style = style;
+    page.wholeBuildOnly = !appendBlocks(builder, blocks, 0, blocks.size(), page.checkpoints);
+    builder.finishPageText();
+    page.text = PageText{std::move(builder.output), std::move(builder.links), std::move(builder.tasks), {}};
+    return page;
+}
+
+Result update(const PageTextBlocks &previous, const RenderModel::Update &update, const PageStyle &style)
+{
+    auto rebuild = [&] {
+        Result whole;
+        whole.page = build(update.blocks, style);
+        whole.changedEnd = whole.page.text.string.length();
+        whole.rebuilt = true;
+        return whole;
+    };
+    const qsizetype previousCount = previous.checkpoints.size() - 1;
+    const qsizetype first = update.firstChanged, end = update.endChanged, previousEnd = update.previousEndChanged;
+    if (update.rebuilt || previous.wholeBuildOnly || !(previous.style == style) || previousCount < 0 || first < 0
+        || first > previousEnd || previousEnd > previousCount || first > end || end > update.blocks.size()
+        || update.blocks.size() - end != previousCount - previousEnd)
+        return rebuild();
+    const AttributedText &old = previous.text.string;
+    const qsizetype oldLength = old.length();
+    const Checkpoint &head = previous.checkpoints[first];
+    const Checkpoint &tail = previous.checkpoints[previousEnd];
+    const bool endsPage = previousEnd == previousCount;
+    // A checkpoint beyond the text: the previous text ended there and lost its last
+    // line break, which the blocks after it need.
+    if (head.textStart > oldLength || (!endsPage && tail.textStart > oldLength) || head.links > previous.text.links.size()
+        || tail.links > previous.text.links.size() || head.tasks > previous.text.tasks.size()
+        || tail.tasks > previous.text.tasks.size())
+        return rebuild();
+
+    PageTextBuilder builder(style);
+    builder.links = previous.text.links.mid(0, head.links);
+    builder.tasks = previous.text.tasks.mid(0, head.tasks);
+    builder.tableCount = head.tables;
+    builder.decorationGroup = head.decorationGroup;
+    builder.lastHeading = head.lastHeading;
+    QList<Checkpoint> middle;
+    if (!appendBlocks(builder, update.blocks, first, end, middle))
+        return rebuild();
+    const Checkpoint after = middle.last();
+    builder.finishPageText(endsPage);
+
+    Mover mover;
+    mover.byteShift = update.byteShift;
+    mover.idShift = update.idShift;
+    mover.linkShift = after.links - tail.links;
+    mover.taskShift = after.tasks - tail.tasks;
+    mover.tableShift = after.tables - tail.tables;
+    mover.groupShift = after.decorationGroup - tail.decorationGroup;
+    mover.headingChanged = after.lastHeading != tail.lastHeading;
+    mover.heading = after.lastHeading;
+    qsizetype firstHeading = previousCount;
+    for (qsizetype i = previousEnd; i < previousCount; ++i) {
+        if (holds(update.blocks[end + (i - previousEnd)].kind, Kind::Tag::heading)) {
+            firstHeading = i;
+            break;
+        }
+    }
+    if (mover.headingChanged && firstHeading < previousCount
+        && holds(update.blocks[end + (firstHeading - previousEnd)].kind, Kind::Tag::table))
+        return rebuild();
+    mover.headingEnd = std::min(previous.checkpoints[firstHeading].textStart, oldLength) - tail.textStart;
+
+    Result result;
+    AttributedText text = old.substring(0, head.textStart);
+    ownContainers(text, 0);
+    result.changedStart = text.length();
+    text.append(std::move(builder.output));
+    result.changedEnd = text.length();
+    QList<RenderLink> links = std::move(builder.links);
+    QList<ByteRange> tasks = std::move(builder.tasks);
+    if (!endsPage) {
+        AttributedText moved = old.substring(tail.textStart, oldLength - tail.textStart);
+        mover.move(moved, true);
+        if (mover.failed)
+            return rebuild();
+        text.append(std::move(moved));
+        links += previous.text.links.mid(tail.links);
+        for (qsizetype i = tail.tasks; i < previous.text.tasks.size(); ++i) {
+            const ByteRange &task = previous.text.tasks[i];
+            tasks.append({task.start + update.byteShift, task.end + update.byteShift});
+        }
+    }
+    const qint64 textShift = result.changedEnd - tail.textStart;
+
+    QList<Checkpoint> &checkpoints = result.page.checkpoints;
+    checkpoints.reserve(previous.checkpoints.size() + (end - first) - (previousEnd - first));
+    checkpoints.append(previous.checkpoints.mid(0, first));
+    for (Checkpoint checkpoint : middle) {
+        checkpoint.textStart += result.changedStart;
+        checkpoints.append(std::move(checkpoint));
+    }
+    for (qsizetype i = previousEnd + 1; i <= previousCount; ++i) {
+        Checkpoint checkpoint = previous.checkpoints[i];
+        checkpoint.textStart += textShift;
+        checkpoint.links += mover.linkShift;
+        checkpoint.tasks += mover.taskShift;
+        checkpoint.tables += mover.tableShift;
+        checkpoint.decorationGroup += mover.groupShift;
+        if (mover.headingChanged && i <= firstHeading)
+            checkpoint.lastHeading = mover.heading;
+        checkpoints.append(std::move(checkpoint));
+    }
+
+    // Block keys hash the kinds, whose task markers moved: those of the kept blocks
+    // after the change are taken again.
+    if (!endsPage) {
+        std::vector<AttributedText::Span> keys;
+        for (const AttributedText::Span &span : text.spans(A::blockKey)) {
+            if (span.start >= result.changedEnd)
+                break;
+            keys.push_back(span);
+            keys.back().end = std::min(span.end, result.changedEnd);
+        }
+        const qsizetype length = text.length();
+        for (qsizetype i = end; i < update.blocks.size(); ++i) {
+            const qsizetype from = std::min(checkpoints[i].textStart, length);
+            const qsizetype to = std::min(checkpoints[i + 1].textStart, length);
+            if (to > from)
+                keys.push_back({from, to, PageTextSupport::integer(blockKeyOf(update.blocks[i].kind))});
+        }
+        text.replaceSpans(A::blockKey, std::move(keys));
+    }
+    result.page.text = PageText{std::move(text), std::move(links), std::move(tasks), {}};
+    result.page.style = style;
+    return result;
+}
+
+} // namespace PageTextUpdate
+} // namespace Tarvel

@@ -1,0 +1,373 @@
+#include "Preview/Render/RenderUpdate.h"
+
+#include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/TaskMarkers.h"
+#include "Preview/Render/RenderContext_p.h"
+
+#include <cstring>
+#include <limits>
+
+namespace Tarvel {
+
+namespace {
+
+using BlockTag = MarkdownBlock::Kind::Tag;
+using Kind = RenderBlock::Kind;
+
+// Same kinds, ranges moved by byteShift and ids by idShift, over the whole subtree.
+bool sameShape(const MarkdownBlock &a, const MarkdownBlock &b, qint64 byteShift, qint64 idShift)
+{
+    std::vector<std::pair<const MarkdownBlock *, const MarkdownBlock *>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->id + idShift != y->id || x->range.start + byteShift != y->range.start
+            || x->range.end + byteShift != y->range.end || !(x->kind == y->kind)
+            || x->children.size() != y->children.size())
+            return false;
+        for (qsizetype i = 0; i < x->children.size(); ++i)
+            pending.push_back({&x->children[i], &y->children[i]});
+    }
+    return true;
+}
+
+void shiftRange(ByteRange &range, qint64 by)
+{
+    range.start += by;
+    range.end += by;
+}
+
+void shiftContainer(std::optional<TextContainer> &container, qint64 by)
+{
+    if (container) {
+        shiftRange(container->byteRange, by);
+        shiftRange(container->blockRange, by);
+    }
+}
+
+QList<InlineRun> shiftedRuns(QList<InlineRun> runs, qint64 by)
+{
+    for (InlineRun &run : runs)
+        shiftContainer(run.container, by);
+    return runs;
+}
+
+Kind shiftedKind(const Kind &kind, qint64 by);
+
+QList<Kind> shiftedKinds(const QList<Kind> &kinds, qint64 by)
+{
+    QList<Kind> result;
+    result.reserve(kinds.size());
+    for (const Kind &kind : kinds)
+        result.append(shiftedKind(kind, by));
+    return result;
+}
+
+// The kind with every page offset it holds moved by by; offsets from the start of
+// the block (images, chips, character offsets) stay.
+Kind shiftedKind(const Kind &kind, qint64 by)
+{
+    const Kind::Payload &p = kind.payload();
+    switch (kind.tag()) {
+    case Kind::Tag::title: return Kind::title(shiftedRuns(p.runs, by));
+    case Kind::Tag::titleLine: {
+        RenderBlock::TitleLine line = p.titleLine;
+        shiftRange(line.container.byteRange, by);
+        shiftRange(line.container.blockRange, by);
+        return Kind::titleLine(std::move(line));
+    }
+    case Kind::Tag::heading: return Kind::heading(p.level, p.anchor, shiftedRuns(p.runs, by));
+    case Kind::Tag::paragraph: return Kind::paragraph(shiftedRuns(p.runs, by));
+    case Kind::Tag::list: {
+        QList<RenderBlock::ListItem> items = p.items;
+        for (RenderBlock::ListItem &item : items) {
+            item.content = shiftedKinds(item.content, by);
+            if (item.taskMarker)
+                shiftRange(*item.taskMarker, by);
+            shiftContainer(item.emptyContainer, by);
+        }
+        return Kind::list(p.ordered, p.start, std::move(items));
+    }
+    case Kind::Tag::quote: return Kind::quote(shiftedKinds(p.content, by));
+    case Kind::Tag::callout: return Kind::callout(p.alert, shiftedKinds(p.content, by));
+    case Kind::Tag::code: {
+        RenderBlock::CodePosition editable = p.editable;
+        shiftContainer(editable.container, by);
+        return Kind::code(p.language, p.text, std::move(editable));
+    }
+    case Kind::Tag::table: {
+        RenderBlock::Table table = p.table;
+        for (QList<InlineRun> &cell : table.header)
+            cell = shiftedRuns(std::move(cell), by);
+        for (QList<QList<InlineRun>> &row : table.rows) {
+            for (QList<InlineRun> &cell : row)
+                cell = shiftedRuns(std::move(cell), by);
+        }
+        return Kind::table(std::move(table));
+    }
+    case Kind::Tag::footnotes: {
+        QList<RenderBlock::Footnote> notes = p.footnotes;
+        for (RenderBlock::Footnote &note : notes)
+            note.runs = shiftedRuns(std::move(note.runs), by);
+        return Kind::footnotes(std::move(notes));
+    }
+    case Kind::Tag::image:
+    case Kind::Tag::imageRow:
+    case Kind::Tag::chipRow:
+    case Kind::Tag::fileChip:
+    case Kind::Tag::labelled:
+    case Kind::Tag::divider: return kind;
+    }
+    return kind;
+}
+
+qsizetype taskMarkersHeld(const QList<Kind> &kinds);
+
+qsizetype taskMarkersHeld(const Kind &kind)
+{
+    switch (kind.tag()) {
+    case Kind::Tag::list: {
+        qsizetype count = 0;
+        for (const RenderBlock::ListItem &item : kind.items())
+            count += (item.taskMarker ? 1 : 0) + taskMarkersHeld(item.content);
+        return count;
+    }
+    case Kind::Tag::quote:
+    case Kind::Tag::callout: return taskMarkersHeld(kind.content());
+    default: return 0;
+    }
+}
+
+qsizetype taskMarkersHeld(const QList<Kind> &kinds)
+{
+    qsizetype count = 0;
+    for (const Kind &kind : kinds)
+        count += taskMarkersHeld(kind);
+    return count;
+}
+
+qsizetype taskMarkersHeld(const QList<RenderBlock> &blocks, qsizetype first, qsizetype end)
+{
+    qsizetype count = 0;
+    for (qsizetype i = first; i < end; ++i)
+        count += taskMarkersHeld(blocks[i].kind);
+    return count;
+}
+
+// The anchors of the heading kinds in the kind, in page order.
+void collectHeadingAnchors(const Kind &kind, QList<std::optional<QString>> &anchors)
+{
+    if (kind.is(Kind::Tag::heading)) {
+        anchors.append(kind.anchor());
+        return;
+    }
+    const Kind::Payload &p = kind.payload();
+    for (const RenderBlock::ListItem &item : p.items) {
+        for (const Kind &child : item.content)
+            collectHeadingAnchors(child, anchors);
+    }
+    for (const Kind &child : p.content)
+        collectHeadingAnchors(child, anchors);
+}
+
+// Calls visit for every heading block of the subtree, in page order.
+template<class Visit>
+void forEachHeading(const MarkdownBlock &block, Visit visit)
+{
+    std::vector<const MarkdownBlock *> pending{&block};
+    while (!pending.empty()) {
+        const MarkdownBlock *current = pending.back();
+        pending.pop_back();
+        if (current->kind.is(BlockTag::heading))
+            visit(*current);
+        for (auto it = current->children.crbegin(); it != current->children.crend(); ++it)
+            pending.push_back(&*it);
+    }
+}
+
+qsizetype markersBefore(const QList<ByteRange> &markers, qsizetype offset)
+{
+    return std::partition_point(markers.begin(), markers.end(),
+                                [offset](const ByteRange &range) { return range.start < offset; })
+        - markers.begin();
+}
+
+QByteArray definitionTexts(const MarkdownDocument &document)
+{
+    QByteArray texts;
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.kind.is(BlockTag::linkReferenceDefinitions)) {
+            texts += document.source().bytes().mid(block.range.start, block.range.size());
+            texts += '\0';
+        }
+    }
+    return texts;
+}
+
+bool rendersContent(BlockTag tag)
+{
+    return tag != BlockTag::footnoteDefinition && tag != BlockTag::frontMatter && tag != BlockTag::htmlComment
+        && tag != BlockTag::linkReferenceDefinitions && tag != BlockTag::raw;
+}
+
+bool countsAsPageContent(BlockTag tag)
+{
+    return tag != BlockTag::frontMatter && tag != BlockTag::linkReferenceDefinitions && tag != BlockTag::raw;
+}
+
+// The first block whose source block id is at least id; blocks without one count as before.
+qsizetype firstBlockFrom(const QList<RenderBlock> &blocks, qint64 id)
+{
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].sourceID && *blocks[i].sourceID >= id)
+            return i;
+    }
+    return blocks.size();
+}
+
+} // namespace
+
+namespace RenderModel {
+
+Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previousBlocks,
+              const MarkdownDocument &document, const Edit &edit, const QUrl &root, const QString &pageFile,
+              bool offersTitleLine, const std::optional<QString> &titlePlaceholder, const LinkResolver &resolve,
+              const FileExists &fileExists)
+{
+    auto rebuild = [&] {
+        Update whole;
+        whole.blocks = build(document, root, pageFile, offersTitleLine, titlePlaceholder, resolve, fileExists);
+        whole.endChanged = whole.blocks.size();
+        whole.previousEndChanged = previousBlocks.size();
+        whole.rebuilt = true;
+        return whole;
+    };
+    const QByteArray &before = previous.source().bytes();
+    const QByteArray &after = document.source().bytes();
+    const qint64 byteShift = edit.insertedLength - edit.replaced.size();
+    // The edit must be exactly what tells the two pages apart.
+    if (edit.replaced.start < 0 || edit.replaced.end < edit.replaced.start || edit.replaced.end > before.size()
+        || edit.insertedLength < 0 || after.size() != before.size() + byteShift
+        || std::memcmp(before.constData(), after.constData(), edit.replaced.start) != 0
+        || std::memcmp(before.constData() + edit.replaced.end, after.constData() + edit.replaced.start
+                           + edit.insertedLength, before.size() - edit.replaced.end) != 0)
+        return rebuild();
+    if (!previous.source().isUTF8() || previous.source().containsNUL() || !document.source().isUTF8()
+        || document.source().containsNUL())
+        return rebuild();
+    // Footnote references are numbered across the page.
+    if (before.contains("[^") || after.contains("[^"))
+        return rebuild();
+    if (definitionTexts(previous) != definitionTexts(document) || HouseStyle::infer(previous) != HouseStyle::infer(document))
+        return rebuild();
+
+    const QList<MarkdownBlock> &old = previous.blocks();
+    const QList<MarkdownBlock> &now = document.blocks();
+    const qsizetype limit = std::min(old.size(), now.size());
+    qsizetype prefix = 0;
+    while (prefix < limit && old[prefix].range.end < edit.replaced.start && sameShape(old[prefix], now[prefix], 0, 0))
+        ++prefix;
+    qsizetype suffix = 0;
+    qint64 idShift = 0;
+    while (prefix + suffix < limit) {
+        const MarkdownBlock &a = old[old.size() - 1 - suffix];
+        const MarkdownBlock &b = now[now.size() - 1 - suffix];
+        if (a.range.start < edit.replaced.end || !sameShape(a, b, byteShift, b.id - a.id))
+            break;
+        idShift = b.id - a.id;
+        ++suffix;
+    }
+    // The title, the title line and its hint follow from the first blocks: those
+    // must lie before the edit.
+    qsizetype content = 0, pageContent = 0;
+    for (qsizetype i = 0; i < prefix; ++i) {
+        content += rendersContent(old[i].kind.tag) ? 1 : 0;
+        pageContent += countsAsPageContent(old[i].kind.tag) ? 1 : 0;
+    }
+    if (content == 0 || pageContent < 2)
+        return rebuild();
+
+    constexpr qint64 none = std::numeric_limits<qint64>::max();
+    const qint64 oldMiddleID = prefix < old.size() ? old[prefix].id : none;
+    const qint64 oldSuffixID = suffix > 0 ? old[old.size() - suffix].id : none;
+    const qsizetype previousFirst = firstBlockFrom(previousBlocks, oldMiddleID);
+    const qsizetype previousSuffix = firstBlockFrom(previousBlocks, oldSuffixID);
+    for (qsizetype i = previousFirst; i < previousBlocks.size(); ++i) {
+        if (!previousBlocks[i].sourceID)
+            return rebuild();
+    }
+
+    RenderContext context(document, root, pageFile, resolve, fileExists);
+    context.offersTitleLine = offersTitleLine;
+    context.titlePlaceholder = titlePlaceholder;
+
+    // A heading's anchor depends on the headings before it only: those before the
+    // edit keep theirs, and those after must have kept theirs.
+    QList<std::optional<QString>> oldAnchors;
+    for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i)
+        collectHeadingAnchors(previousBlocks[i].kind, oldAnchors);
+    QList<std::optional<QString>> newAnchors;
+    for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
+        forEachHeading(now[i], [&](const MarkdownBlock &heading) {
+            const auto found = context.anchors.constFind(heading.id);
+            newAnchors.append(found == context.anchors.constEnd() ? std::nullopt : std::optional<QString>(*found));
+        });
+    }
+    if (oldAnchors != newAnchors)
+        return rebuild();
+
+    // Task markers are handed out in page order: each kept block must have taken
+    // exactly the markers inside it.
+    const QList<ByteRange> oldMarkers = TaskMarkers::ranges(previous);
+    const qsizetype oldMiddleStart = prefix < old.size() ? old[prefix].range.start : before.size();
+    const qsizetype oldSuffixStart = suffix > 0 ? old[old.size() - suffix].range.start : before.size();
+    const qsizetype markersInPrefix = markersBefore(oldMarkers, oldMiddleStart);
+    if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
+        || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size())
+            != oldMarkers.size() - markersBefore(oldMarkers, oldSuffixStart))
+        return rebuild();
+    const qsizetype newSuffixStart = suffix > 0 ? now[now.size() - suffix].range.start : after.size();
+    const qsizetype markersAfterMiddle = context.taskMarkers.size() - markersBefore(context.taskMarkers, newSuffixStart);
+    context.taskMarkers.remove(0, std::min(markersInPrefix, context.taskMarkers.size()));
+
+    Update result;
+    result.byteShift = byteShift;
+    result.idShift = idShift;
+    result.blocks.reserve(previousBlocks.size() + (now.size() - old.size()));
+    result.blocks.append(previousBlocks.mid(0, previousFirst));
+    result.firstChanged = result.blocks.size();
+    RenderContext::TopLevelState state;
+    state.contentSeen = true;
+    state.titleFound = true;
+    for (qsizetype i = prefix; i < now.size() - suffix; ++i) {
+        const qsizetype from = result.blocks.size();
+        context.renderTopLevel(now[i], state, result.blocks);
+        for (qsizetype j = from; j < result.blocks.size(); ++j) {
+            if (result.blocks[j].sourceID == now[i].id)
+                result.blocks[j].sourceOffset = now[i].range.start;
+        }
+    }
+    if (!state.definitionsFound.isEmpty() || context.taskMarkers.size() != markersAfterMiddle)
+        return rebuild();
+    result.endChanged = result.blocks.size();
+    result.previousEndChanged = previousSuffix;
+    for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i) {
+        const RenderBlock &block = previousBlocks[i];
+        if (byteShift == 0 && idShift == 0) {
+            result.blocks.append(block);
+            continue;
+        }
+        result.blocks.append({*block.sourceID + idShift, byteShift == 0 ? block.kind : shiftedKind(block.kind, byteShift),
+                              block.sourceOffset ? std::optional<qint64>(*block.sourceOffset + byteShift)
+                                                 : std::nullopt});
+    }
+    return result;
+}
+
+RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift)
+{
+    return byteShift == 0 ? kind : shiftedKind(kind, byteShift);
+}
+
+} // namespace RenderModel
+} // namespace Tarvel
