@@ -1,0 +1,96 @@
+#include "SourceEditor/SourceHighlighter.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace Tarvel {
+
+using MarkdownHighlighter::Token;
+
+SourceHighlighter::SourceHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
+
+void SourceHighlighter::setRuns(std::vector<Run> runs)
+{
+    m_runs = std::move(runs);
+    rehighlight();
+}
+
+void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsizetype added)
+{
+    const qsizetype changeEnd = position + removed;
+    const qsizetype delta = added - removed;
+    std::vector<Run> kept;
+    kept.reserve(m_runs.size());
+    for (Run run : m_runs) {
+        if (run.end <= position) {
+            kept.push_back(run);
+            continue;
+        }
+        if (run.start >= changeEnd) {
+            run.start += delta;
+            run.end += delta;
+            kept.push_back(run);
+            continue;
+        }
+        // Overlapping the change: keep what lies outside it.
+        const qsizetype start = std::min(run.start, position);
+        const qsizetype end = run.end > changeEnd ? run.end + delta : position;
+        if (end > start)
+            kept.push_back({start, end, run.token});
+    }
+    m_runs = std::move(kept);
+}
+
+QColor SourceHighlighter::colour(Token token, const QPalette &palette)
+{
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    const auto pick = [dark](const char *light, const char *darkName) {
+        return QColor(QLatin1StringView(dark ? darkName : light));
+    };
+    QColor faint = palette.color(QPalette::Text);
+    switch (token) {
+    case Token::heading:
+    case Token::linkText:
+        return palette.color(QPalette::Link);
+    case Token::punctuation:
+        faint.setAlphaF(0.3f);
+        return faint;
+    case Token::code:
+    case Token::codeBlock:
+        return pick("#a2845e", "#ac8e68");
+    case Token::destination:
+        return pick("#30b0c7", "#40c8e0");
+    case Token::frontMatterKey:
+        return pick("#ff2d55", "#ff375f");
+    case Token::frontMatterString:
+        return pick("#28a745", "#30d158");
+    case Token::html:
+        return pick("#af52de", "#bf5af2");
+    case Token::comment:
+        faint.setAlphaF(0.55f);
+        return faint;
+    }
+    return palette.color(QPalette::Text);
+}
+
+void SourceHighlighter::highlightBlock(const QString &text)
+{
+    if (m_runs.empty())
+        return;
+    const qsizetype blockStart = currentBlock().position();
+    const qsizetype blockEnd = blockStart + text.size();
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), blockStart,
+                               [](qsizetype position, const Run &run) { return position < run.end; });
+    const QPalette palette = QGuiApplication::palette();
+    for (; it != m_runs.end() && it->start < blockEnd; ++it) {
+        const qsizetype start = std::max(it->start, blockStart);
+        const qsizetype end = std::min(it->end, blockEnd);
+        if (end > start)
+            setFormat(int(start - blockStart), int(end - start), colour(it->token, palette));
+    }
+}
+
+} // namespace Tarvel

@@ -1,0 +1,269 @@
+#include "SourceEditor/CompletionPopup.h"
+#include "SourceEditor/PathCompletion.h"
+#include "SourceEditor/SourceEditorHost.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceHighlighter.h"
+#include "SourceEditor/SourceTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace Tarvel {
+namespace {
+
+// A page document in memory: applies every reported edit to its own bytes.
+class PageHost : public SourceEditorHost
+{
+public:
+    explicit PageHost(QByteArray bytes) : bytes(std::move(bytes)) {}
+
+    QByteArray documentBytes() const override { return bytes; }
+    qint64 revision() const override { return currentRevision; }
+    qint64 replace(ByteRange range, const QByteArray &replacement) override
+    {
+        edits.append({range, replacement});
+        bytes.replace(range.start, range.size(), replacement);
+        return ++currentRevision;
+    }
+    void undo() override { ++undos; }
+    void redo() override { ++redos; }
+
+    QByteArray bytes;
+    qint64 currentRevision = 1;
+    QList<SourceEdit> edits;
+    int undos = 0;
+    int redos = 0;
+};
+
+class CandidateList : public CompletionSource
+{
+public:
+    PathCompletion completion() const override { return list; }
+    PathCompletion list;
+};
+
+// One editor window over a page, shown and focused.
+struct Editor
+{
+    explicit Editor(QByteArray bytes, QByteArray lineEnding = "\n", int width = 900)
+        : host(std::move(bytes)), view(&host, &candidates)
+    {
+        SourceEditorConfiguration configuration;
+        configuration.lineEnding = lineEnding;
+        view.setConfiguration(configuration);
+        view.resize(width, 600);
+        view.show();
+        view.showPage(QStringLiteral("page.md"));
+        view.activateWindow();
+        text()->setFocus();
+        QApplication::processEvents();
+    }
+
+    SourceTextView *text() const { return view.textView(); }
+    void place(qsizetype position, qsizetype anchor = -1)
+    {
+        QTextCursor cursor(text()->document());
+        cursor.setPosition(int(anchor < 0 ? position : anchor));
+        cursor.setPosition(int(position), QTextCursor::KeepAnchor);
+        text()->setTextCursor(cursor);
+    }
+    void type(const QString &keys) { QTest::keyClicks(text(), keys); }
+
+    PageHost host;
+    CandidateList candidates;
+    SourceEditorView view;
+};
+
+TEST(SourceTextView, ReplacingATwoByteLetterReportsItsBytes)
+{
+    Editor editor("a\xc3\xa9 b");
+    editor.place(2, 1);
+    editor.type(QStringLiteral("e"));
+    ASSERT_EQ(editor.host.edits.size(), 1);
+    EXPECT_EQ(editor.host.edits[0], (SourceEdit{{1, 3}, "e"}));
+    EXPECT_EQ(editor.host.bytes, "ae b");
+    EXPECT_EQ(editor.text()->knownRevision(), editor.host.revision());
+}
+
+TEST(SourceTextView, ReturnOnACrlfPageReportsCrlf)
+{
+    Editor editor("ab\r\ncd", "\r\n");
+    editor.place(1);
+    QTest::keyClick(editor.text(), Qt::Key_Return);
+    ASSERT_EQ(editor.host.edits.size(), 1);
+    EXPECT_EQ(editor.host.edits[0], (SourceEdit{{1, 1}, "\r\n"}));
+    EXPECT_EQ(editor.host.bytes, "a\r\nb\r\ncd");
+    EXPECT_EQ(editor.text()->textCursor().position(), 2);
+}
+
+TEST(SourceTextView, PastedCrlfBecomesThePagesBreak)
+{
+    Editor editor("ab\n");
+    editor.place(1);
+    QMimeData data;
+    data.setText(QStringLiteral("x\r\ny\r\n"));
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QApplication::clipboard()->setText(QStringLiteral("x\r\ny\r\n"));
+    editor.text()->paste();
+    EXPECT_EQ(editor.host.bytes, "ax\ny\nb\n");
+    EXPECT_EQ(editor.text()->document()->blockCount(), 4);
+    for (const SourceEdit &edit : editor.host.edits)
+        EXPECT_FALSE(edit.bytes.contains('\r')) << edit;
+}
+
+// Typing, Return and Backspace anywhere in a page of mixed line endings change only
+// the bytes typed: every other byte, every other line's ending included, stays.
+TEST(SourceTextView, TypingIntoAMixedEndingPageKeepsEveryOtherByte)
+{
+    const QByteArray page = "one\r\ntwo\nthree\rfour\r\n\xc3\xa9nd";
+    Editor editor(page);
+    editor.place(5); // after "t" of two
+    editor.type(QStringLiteral("X"));
+    editor.place(12); // after "th"
+    QTest::keyClick(editor.text(), Qt::Key_Return);
+    QTest::keyClick(editor.text(), Qt::Key_Backspace);
+    editor.place(editor.text()->document()->characterCount() - 1);
+    editor.type(QStringLiteral("!"));
+    EXPECT_EQ(editor.host.bytes, "one\r\ntXwo\nthree\rfour\r\n\xc3\xa9nd!");
+    // the editor's mirror agrees with the page
+    EXPECT_EQ(editor.text()->source().bytes(), editor.host.bytes);
+    EXPECT_EQ(editor.text()->document()->toPlainText(), TextOffsets::editorText(editor.host.bytes));
+}
+
+TEST(SourceTextView, TypingAidsReachThePageAsEdits)
+{
+    Editor editor("see\n");
+    editor.place(3);
+    editor.type(QStringLiteral(" *"));
+    EXPECT_EQ(editor.host.bytes, "see **\n");
+    editor.type(QStringLiteral("*"));
+    EXPECT_EQ(editor.host.bytes, "see **\n"); // stepped over the closer
+    editor.place(5);
+    QTest::keyClick(editor.text(), Qt::Key_Backspace);
+    EXPECT_EQ(editor.host.bytes, "see \n");
+    editor.place(0, 3);
+    editor.text()->toggleBold();
+    EXPECT_EQ(editor.host.bytes, "**see** \n");
+    EXPECT_EQ(editor.text()->textCursor().selectedText(), QStringLiteral("see"));
+}
+
+TEST(SourceTextView, UndoAndRedoGoToTheHost)
+{
+    Editor editor("abc");
+    QTest::keySequence(editor.text(), QKeySequence::Undo);
+    QTest::keySequence(editor.text(), QKeySequence::Redo);
+    EXPECT_EQ(editor.host.undos, 1);
+    EXPECT_EQ(editor.host.redos, 1);
+    EXPECT_FALSE(editor.text()->document()->isUndoAvailable());
+}
+
+TEST(SourceTextView, HostChangesReplaceTheTextKeepingTheCaret)
+{
+    Editor editor("abcdef");
+    editor.place(4);
+    editor.host.bytes = "ab";
+    ++editor.host.currentRevision;
+    editor.view.documentChanged();
+    EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("ab"));
+    EXPECT_EQ(editor.text()->textCursor().position(), 2);
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+}
+
+TEST(SourceTextView, UnreadableBytesShowReadOnlyAndAreNeverEdited)
+{
+    Editor editor("bad \xff byte");
+    EXPECT_TRUE(editor.view.isShowingUnreadableBytes());
+    EXPECT_TRUE(editor.text()->isReadOnly());
+    editor.type(QStringLiteral("x"));
+    editor.text()->toggleBold();
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+    EXPECT_EQ(editor.host.bytes, "bad \xff byte");
+}
+
+TEST(SourceTextView, HighlightPassColoursWithoutEditing)
+{
+    Editor editor("# Title\n\nSome `code` here.\n");
+    QSignalSpy applied(editor.text(), &SourceTextView::highlightApplied);
+    ASSERT_TRUE(applied.wait(3000));
+    const QTextBlock heading = editor.text()->document()->firstBlock();
+    ASSERT_FALSE(heading.layout()->formats().isEmpty());
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+    EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("# Title\n\nSome `code` here.\n"));
+}
+
+TEST(SourceTextView, CompletionOpensAfterLinkBracketAndInsertsThePath)
+{
+    Editor editor("");
+    editor.candidates.list.candidates = {{QStringLiteral("guide.md"), QStringLiteral("Guide")},
+                                         {QStringLiteral("about.md"), QStringLiteral("About")}};
+    editor.view.documentChanged();
+    editor.type(QStringLiteral("[see]("));
+    ASSERT_TRUE(editor.text()->isCompletionShown());
+    EXPECT_EQ(editor.text()->completionPopup()->items().size(), 2);
+    EXPECT_TRUE(editor.text()->hasFocus());
+    editor.type(QStringLiteral("ab"));
+    ASSERT_TRUE(editor.text()->isCompletionShown());
+    QTest::keyClick(editor.text(), Qt::Key_Return);
+    EXPECT_FALSE(editor.text()->isCompletionShown());
+    EXPECT_EQ(editor.host.bytes, "[see](about.md)");
+    editor.place(editor.text()->document()->characterCount() - 1);
+    editor.type(QStringLiteral(" [x]("));
+    ASSERT_TRUE(editor.text()->isCompletionShown());
+    editor.type(QStringLiteral(" "));
+    EXPECT_FALSE(editor.text()->isCompletionShown());
+}
+
+struct InsetCase
+{
+    const char *name;
+    int width;
+    double expected;
+};
+
+class GutterInsetAtWidth : public testing::TestWithParam<InsetCase> {};
+
+TEST_P(GutterInsetAtWidth, CentresTheTextColumn)
+{
+    Editor editor("text", "\n", GetParam().width);
+    EXPECT_DOUBLE_EQ(editor.text()->horizontalInset(), GetParam().expected);
+    EXPECT_EQ(editor.text()->viewport()->geometry().left() - editor.text()->contentsRect().left(),
+              int(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceTextView, GutterInsetAtWidth,
+                         testing::Values(InsetCase{"wide1200", 1200, 160}, InsetCase{"narrow900", 900, 60}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SourceTextView, VisibleTopAnchorFractions)
+{
+    QByteArray page;
+    for (int line = 0; line < 400; ++line)
+        page += "line " + QByteArray::number(line) + "\n";
+    Editor editor(page);
+    SourceEditorConfiguration configuration;
+    configuration.wrapsLines = false;
+    editor.view.setConfiguration(configuration);
+    const QList<qsizetype> anchors{0, page.indexOf("line 100\n"), page.indexOf("line 200\n")};
+    EXPECT_EQ(editor.text()->visibleTopAnchor({}), std::nullopt);
+
+    editor.text()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(editor.text()->visibleTopAnchor(anchors), ScrollAnchor(0, 0));
+    editor.text()->verticalScrollBar()->setValue(150);
+    EXPECT_EQ(editor.text()->visibleTopAnchor(anchors), ScrollAnchor(anchors[1], 0.5));
+
+    editor.text()->verticalScrollBar()->setValue(0);
+    editor.text()->scrollToAnchor(anchors[1], 0.5, anchors);
+    EXPECT_EQ(editor.text()->verticalScrollBar()->value(), 150);
+}
+
+} // namespace
+} // namespace Tarvel
