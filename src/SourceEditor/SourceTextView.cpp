@@ -149,6 +149,10 @@ SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent)
     setCenterOnScroll(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setCursorWidth(0);
+    // The margins around the viewport belong to the text: same background, no frame.
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setFont(editorFontFor(1.0));
 
     // Connected before the highlighter attaches, so that the mirror is current when
