@@ -3,8 +3,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
+#include <vector>
 
 namespace Tarvel::MarkdownHighlighter {
 
@@ -300,29 +299,28 @@ QList<Span> spans(const MarkdownDocument &document)
 
 QList<Span> flattened(const QList<Span> &spans)
 {
-    // Paint the spans in order over a map of boundaries: each key starts a run that
-    // lasts to the next key; a missing token means uncoloured.
-    std::map<qsizetype, std::optional<Token>> runs;
+    // Paint every span's token over a byte map in order, so later spans win, then
+    // read the runs back. One byte per page byte; painting costs the spans' lengths.
+    qsizetype end = 0;
+    for (const Span &span : spans)
+        end = std::max(end, span.range.end);
+    constexpr quint8 uncoloured = 0xFF;
+    std::vector<quint8> paint(size_t(end), uncoloured);
     for (const Span &span : spans) {
-        if (span.range.isEmpty())
-            continue;
-        std::optional<Token> after; // what runs on at the span's end
-        if (auto at = runs.upper_bound(span.range.end); at != runs.begin())
-            after = std::prev(at)->second;
-        runs.erase(runs.lower_bound(span.range.start), runs.lower_bound(span.range.end));
-        if (!runs.contains(span.range.end))
-            runs[span.range.end] = after;
-        runs[span.range.start] = span.token;
+        const qsizetype start = std::max<qsizetype>(0, span.range.start);
+        if (span.range.end > start)
+            std::fill(paint.begin() + start, paint.begin() + span.range.end, quint8(span.token));
     }
     QList<Span> result;
-    for (auto it = runs.begin(); it != runs.end(); ++it) {
-        auto next = std::next(it);
-        if (next == runs.end() || !it->second)
-            continue;
-        if (!result.isEmpty() && result.back().range.end == it->first && result.back().token == *it->second)
-            result.back().range.end = next->first;
-        else
-            result.append({{it->first, next->first}, *it->second});
+    qsizetype i = 0;
+    while (i < end) {
+        const quint8 token = paint[size_t(i)];
+        qsizetype runEnd = i + 1;
+        while (runEnd < end && paint[size_t(runEnd)] == token)
+            ++runEnd;
+        if (token != uncoloured)
+            result.append({{i, runEnd}, Token(token)});
+        i = runEnd;
     }
     return result;
 }

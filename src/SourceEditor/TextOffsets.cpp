@@ -80,7 +80,7 @@ Table::Table() : m_units(1, 0) {}
 Table Table::fromBytes(QByteArrayView bytes)
 {
     Table table;
-    table.m_units.assign(size_t(bytes.size()) + 1, 0);
+    table.m_units.resize(size_t(bytes.size()) + 1);
     table.m_units.back() = walk(bytes, 0, bytes.size(), 0, table.m_units.data());
     return table;
 }
@@ -111,7 +111,7 @@ void Table::replace(ByteRange range, qsizetype replacementSize, QByteArrayView b
     const qint32 oldEndUnit = m_units[size_t(end)];
     const qsizetype removed = end - start;
     if (replacementSize > removed)
-        m_units.insert(m_units.begin() + start, size_t(replacementSize - removed), 0);
+        m_units.insert(m_units.begin() + start, size_t(replacementSize - removed), qint32(0));
     else if (replacementSize < removed)
         m_units.erase(m_units.begin() + start, m_units.begin() + start + (removed - replacementSize));
     const qsizetype newEnd = start + replacementSize;

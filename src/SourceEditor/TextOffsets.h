@@ -5,9 +5,34 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tarvel::TextOffsets {
+
+// Leaves new elements uninitialised: the table writes every entry once, and zeroing
+// megabytes first would double the cost of building it.
+template<typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template<typename U>
+    void construct(U *pointer) noexcept
+    {
+        ::new (static_cast<void *>(pointer)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U *pointer, Args &&...args)
+    {
+        ::new (static_cast<void *>(pointer)) U(std::forward<Args>(args)...);
+    }
+};
 
 // Maps a page's UTF-8 bytes to positions of the editor text, where every line break
 // (LF, CR LF or a lone CR) is one unit, as QTextDocument holds it, and every invalid
@@ -36,7 +61,7 @@ public:
     friend bool operator==(const Table &, const Table &) = default;
 
 private:
-    std::vector<qint32> m_units;
+    std::vector<qint32, UninitialisedAllocator<qint32>> m_units;
 };
 
 // Length of the well-formed UTF-8 sequence at bytes[i], or 0 when it is not one.
