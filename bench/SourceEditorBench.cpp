@@ -7,6 +7,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "PageGenerator.h"
 #include "SourceEditor/MarkdownHighlighter.h"
+#include "SourceEditor/SourceHighlighter.h"
 #include "SourceEditor/TextOffsets.h"
 
 #include "SourceEditor/SourceTextView.h"
@@ -76,6 +77,28 @@ void BM_HighlightScanOnly(benchmark::State &state)
     const MarkdownDocument document(bytes);
     for (auto _ : state)
         benchmark::DoNotOptimize(MarkdownHighlighter::flattened(MarkdownHighlighter::spans(document)));
+    reportSize(state, bytes.size());
+}
+
+// Applying the runs of a pass to the editor's document on the GUI thread: the first
+// colouring of a page (arg 1) and a pass that finds the colours already current (0).
+void BM_HighlightApply(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    const auto table = TextOffsets::Table::fromBytes(bytes);
+    std::vector<SourceHighlighter::Run> runs;
+    for (const auto &span : MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes))))
+        runs.push_back({table.utf16Offset(span.range.start), table.utf16Offset(span.range.end), span.token});
+    QTextDocument document;
+    document.setPlainText(TextOffsets::editorText(bytes));
+    SourceHighlighter highlighter(&document);
+    const bool first = state.range(1) != 0;
+    highlighter.setRuns(runs);
+    for (auto _ : state) {
+        if (first)
+            highlighter.clearRuns();
+        highlighter.setRuns(runs);
+    }
     reportSize(state, bytes.size());
 }
 
@@ -153,6 +176,8 @@ BENCHMARK(BM_OffsetTable)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillise
 BENCHMARK(BM_DecodeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightPass)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightScanOnly)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightApply)->Args({1 << 20, 1})->Args({1 << 20, 0})->Args({10 << 20, 1})->Args({10 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAnchor)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeToReportedEdit)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,10 @@
 #include <QPalette>
 #include <QTextDocument>
 
+#include <QTextBlock>
+
 #include <algorithm>
+#include <limits>
 
 namespace Tarvel {
 
@@ -14,8 +17,43 @@ SourceHighlighter::SourceHighlighter(QTextDocument *document) : QSyntaxHighlight
 
 void SourceHighlighter::setRuns(std::vector<Run> runs)
 {
+    // Recolour only the blocks between the first and the last run that differ: after
+    // typing, the runs the edit path moved along already match.
+    const auto same = [](const Run &a, const Run &b) {
+        return a.start == b.start && a.end == b.end && a.token == b.token;
+    };
+    size_t head = 0;
+    while (head < runs.size() && head < m_runs.size() && same(runs[head], m_runs[head]))
+        ++head;
+    size_t tail = 0;
+    while (tail < runs.size() - head && tail < m_runs.size() - head
+           && same(runs[runs.size() - 1 - tail], m_runs[m_runs.size() - 1 - tail]))
+        ++tail;
+    qsizetype from = std::numeric_limits<qsizetype>::max();
+    qsizetype to = -1;
+    const auto widen = [&](const std::vector<Run> &list) {
+        for (size_t i = head; i + tail < list.size(); ++i) {
+            from = std::min(from, list[i].start);
+            to = std::max(to, list[i].end);
+        }
+    };
+    widen(runs);
+    widen(m_runs);
+    const bool nothingKept = head == 0 && tail == 0;
     m_runs = std::move(runs);
-    rehighlight();
+    if (to < 0 || !document())
+        return;
+    if (nothingKept) { // a new page: one pass over everything is cheaper
+        rehighlight();
+        return;
+    }
+    QTextBlock block = document()->findBlock(int(from));
+    const QTextBlock last = document()->findBlock(int(std::max<qsizetype>(from, to - 1)));
+    for (; block.isValid(); block = block.next()) {
+        rehighlightBlock(block);
+        if (block == last)
+            break;
+    }
 }
 
 void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsizetype added)

@@ -287,7 +287,7 @@ QString SourceTextView::textBetween(qsizetype from, qsizetype to) const
 
 void SourceTextView::reportChange(int position, int removed, int added)
 {
-    if (m_applyingBytes)
+    if (m_applyingBytes || m_recolouring)
         return;
     const qsizetype oldLength = m_source.table().utf16Length();
     const qsizetype newLength = document()->characterCount() - 1;
@@ -638,7 +638,10 @@ void SourceTextView::startHighlightPass()
             if (end > start)
                 runs.push_back({start, end, span.token});
         }
+        // Recolouring reports every block as changed; the text itself is not.
+        m_recolouring = true;
         m_highlighter->setRuns(std::move(runs));
+        m_recolouring = false;
         Q_EMIT highlightApplied();
     });
     watcher->setFuture(runOnPool(highlightPool(), [bytes] {

@@ -129,6 +129,7 @@ private:
     qint64 m_knownRevision = -1;
     quint64 m_textVersion = 0; // every change of the text
     bool m_applyingBytes = false;
+    bool m_recolouring = false;
     bool m_autoPairs = true;
     bool m_showsLineNumbers = true;
     bool m_wrapsLines = true;
