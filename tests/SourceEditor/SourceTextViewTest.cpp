@@ -200,6 +200,88 @@ TEST(SourceTextView, HighlightPassColoursWithoutEditing)
     EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("# Title\n\nSome `code` here.\n"));
 }
 
+// Once coloured, typing still reports exactly the typed bytes: the highlighter's
+// own change notices must not pass for edits.
+TEST(SourceTextView, TypingAfterAHighlightPassReportsOnlyTheTypedBytes)
+{
+    Editor editor("# Title\n\n- item `x`\n");
+    QSignalSpy applied(editor.text(), &SourceTextView::highlightApplied);
+    ASSERT_TRUE(applied.wait(3000));
+    editor.place(7);
+    editor.type(QStringLiteral("s"));
+    QTest::keyClick(editor.text(), Qt::Key_Return);
+    ASSERT_TRUE(applied.wait(3000));
+    EXPECT_EQ(applied.size(), 2); // once per pause, not per key
+    EXPECT_EQ(editor.host.edits, (QList<SourceEdit>{{{7, 7}, "s"}, {{8, 8}, "\n"}}));
+    EXPECT_EQ(editor.host.bytes, "# Titles\n\n\n- item `x`\n");
+    QTest::qWait(200);
+    EXPECT_EQ(applied.size(), 2);
+}
+
+TEST(SourceTextView, CaretAndJumpReports)
+{
+    Editor editor("\xc3\xa9tude\nline two\n");
+    QList<qsizetype> carets;
+    int jumps = 0;
+    QObject::connect(&editor.view, &SourceEditorView::caretChanged, [&](qsizetype offset) { carets.append(offset); });
+    QObject::connect(&editor.view, &SourceEditorView::selectionJumped, [&] { ++jumps; });
+    QTest::keyClick(editor.text(), Qt::Key_Right);
+    EXPECT_EQ(carets.value(carets.size() - 1), 2); // after the two bytes of the first letter
+    EXPECT_EQ(jumps, 0);
+    editor.place(8);
+    EXPECT_EQ(jumps, 1);
+    editor.place(8, 4);
+    EXPECT_EQ(jumps, 2);
+    EXPECT_EQ(carets.value(carets.size() - 1), 5);
+}
+
+TEST(SourceTextView, JumpPlacesTheCaretAtTheStartOfACharacter)
+{
+    QByteArray page;
+    for (int line = 0; line < 200; ++line)
+        page += "line\n";
+    page += "caf\xc3\xa9\n";
+    Editor editor(page);
+    const qsizetype insideLetter = page.size() - 2; // the second byte of the last letter
+    editor.view.jump(insideLetter, true);
+    EXPECT_EQ(editor.text()->caretByteOffset(), insideLetter - 1);
+    EXPECT_EQ(editor.text()->textCursor().position(), 1003);
+    EXPECT_TRUE(editor.text()->hasFocus());
+    EXPECT_GT(editor.text()->verticalScrollBar()->value(), 0);
+}
+
+TEST(SourceTextView, ScrollingReportsTheTopLineAtMostEveryTenthSecond)
+{
+    QByteArray page;
+    for (int line = 0; line < 400; ++line)
+        page += "line " + QByteArray::number(line) + "\r\n";
+    Editor editor(page);
+    SourceEditorConfiguration configuration;
+    configuration.wrapsLines = false;
+    editor.view.setConfiguration(configuration);
+    QSignalSpy reports(&editor.view, &SourceEditorView::topOffsetChanged);
+    for (int value = 1; value <= 30; ++value)
+        editor.text()->verticalScrollBar()->setValue(value);
+    EXPECT_TRUE(reports.isEmpty());
+    ASSERT_TRUE(reports.wait(1000));
+    QTest::qWait(150);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0][0].value<qsizetype>(), page.indexOf("line 30\r\n"));
+}
+
+TEST(SourceTextView, ZoomChangesTheFontKeepingTheCaret)
+{
+    Editor editor("some text");
+    editor.place(4);
+    const double size = editor.text()->font().pointSizeF();
+    SourceEditorConfiguration configuration;
+    configuration.zoom = 1.5;
+    editor.view.setConfiguration(configuration);
+    EXPECT_DOUBLE_EQ(editor.text()->font().pointSizeF(), size * 1.5);
+    EXPECT_EQ(editor.text()->textCursor().position(), 4);
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+}
+
 TEST(SourceTextView, CompletionOpensAfterLinkBracketAndInsertsThePath)
 {
     Editor editor("");
