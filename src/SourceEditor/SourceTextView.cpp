@@ -6,6 +6,7 @@
 #include "SourceEditor/MarkdownHighlighter.h"
 #include "SourceEditor/SourceGeometry.h"
 #include "SourceEditor/SourceHighlighter.h"
+#include "SourceEditor/StandardCaret.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int highlightPauseMs = 120;
 constexpr int scrollReportMs = 100;
-constexpr int blinkMs = 530;
-constexpr double caretWidth = 1.5;
 
 QThreadPool &highlightPool()
 {
@@ -87,59 +86,6 @@ private:
     SourceTextView *m_view;
 };
 
-// A thin caret of our own, blinking every 0.53 s, drawn in place of the platform's.
-class SourceTextView::Caret
-{
-public:
-    explicit Caret(SourceTextView *view) : m_view(view)
-    {
-        m_timer.setInterval(blinkMs);
-        QObject::connect(&m_timer, &QTimer::timeout, view, [this] {
-            m_shown = !m_shown;
-            m_view->viewport()->update(m_rect.toAlignedRect().adjusted(-1, 0, 1, 0));
-        });
-    }
-
-    bool isActive() const
-    {
-        const bool interactive = !m_view->isReadOnly()
-            || (m_view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-        return (assumesActive || m_view->hasFocus()) && interactive && !m_view->textCursor().hasSelection();
-    }
-
-    void restart()
-    {
-        if (!isActive()) {
-            m_timer.stop();
-            m_shown = false;
-        } else {
-            m_shown = true;
-            m_timer.start();
-        }
-        m_view->viewport()->update();
-    }
-
-    bool isShown() const { return m_shown && isActive(); }
-
-    void paint(QPainter &painter)
-    {
-        const QRect cursor = m_view->cursorRect();
-        m_rect = QRectF(std::floor(cursor.left() + (cursor.width() - caretWidth) / 2), cursor.top(), caretWidth,
-                        cursor.height());
-        if (!isShown())
-            return;
-        painter.fillRect(m_rect, m_view->palette().color(QPalette::Text));
-    }
-
-    bool assumesActive = false;
-
-private:
-    SourceTextView *m_view;
-    QTimer m_timer;
-    QRectF m_rect;
-    bool m_shown = false;
-};
-
 SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent)
 {
     setAccessibleName(tr("Markdown source"));
@@ -182,7 +128,12 @@ SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent)
         else
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
-    m_caret = std::make_unique<Caret>(this);
+    m_caret = new StandardCaret(this, {[this] { return cursorRect(); },
+                                       [this] { return textCursor().hasSelection(); },
+                                       [this] {
+                                           return !isReadOnly()
+                                               || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+                                       }});
     m_popup = new CompletionPopup(viewport());
     m_popup->hide();
     updateGutterInset();

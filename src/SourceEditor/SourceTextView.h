@@ -17,6 +17,7 @@ namespace Tarvel {
 
 class CompletionPopup;
 class SourceHighlighter;
+class StandardCaret;
 
 // The plain-text view of a page's Markdown source. It never owns the page: the host
 // pushes bytes in with applyBytes, and every change of the text (keys, input method,
@@ -63,6 +64,7 @@ public:
     void setCompletion(PathCompletion completion) { m_completion = std::move(completion); }
     bool isCompletionShown() const;
     CompletionPopup *completionPopup() const { return m_popup; }
+    StandardCaret *standardCaret() const { return m_caret; }
 
     // Formatting commands; they do nothing in a read-only view.
     void toggleBold();
@@ -123,7 +125,6 @@ private:
     void closeCompletion();
 
     class Gutter;
-    class Caret;
 
     SourceText m_source;
     qint64 m_knownRevision = -1;
@@ -143,7 +144,7 @@ private:
     QTimer m_scrollReport;
 
     Gutter *m_gutter = nullptr;
-    std::unique_ptr<Caret> m_caret;
+    StandardCaret *m_caret = nullptr;
 
     PathCompletion m_completion;
     CompletionPopup *m_popup = nullptr;
