@@ -302,6 +302,46 @@ TEST(SourceTextView, CompletionOpensAfterLinkBracketAndInsertsThePath)
     ASSERT_TRUE(editor.text()->isCompletionShown());
     editor.type(QStringLiteral(" "));
     EXPECT_FALSE(editor.text()->isCompletionShown());
+    editor.type(QStringLiteral("a"));
+    EXPECT_FALSE(editor.text()->isCompletionShown()); // typing on does not reopen it
+}
+
+TEST(SourceTextView, CompletionKeysDriveTheListWhileTheTextKeepsTheFocus)
+{
+    Editor editor("");
+    editor.candidates.list.candidates = {{QStringLiteral("a.md"), QStringLiteral("A")},
+                                         {QStringLiteral("b.md"), QStringLiteral("B")},
+                                         {QStringLiteral("c.md"), QStringLiteral("C")}};
+    editor.view.documentChanged();
+    editor.type(QStringLiteral("[x]("));
+    CompletionPopup *popup = editor.text()->completionPopup();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(editor.text(), Qt::Key_Up);
+    EXPECT_EQ(popup->selection(), 0);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(editor.text(), Qt::Key_Down);
+    EXPECT_EQ(popup->selection(), 2); // stays on the last row
+    editor.type(QStringLiteral("."));
+    EXPECT_EQ(popup->selection(), 0); // a new query highlights the first row again
+    QTest::keyClick(editor.text(), Qt::Key_Tab);
+    EXPECT_EQ(editor.host.bytes, "[x](a.md)");
+
+    QTest::keyClick(editor.text(), Qt::Key_End);
+    editor.type(QStringLiteral(" [y]("));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(editor.text(), Qt::Key_Left); // left of the start
+    EXPECT_FALSE(popup->isVisible());
+    QTest::keyClick(editor.text(), Qt::Key_End);
+    editor.type(QStringLiteral("zzz"));
+    EXPECT_FALSE(popup->isVisible());
+
+    editor.type(QStringLiteral(" [w]("));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(editor.text(), Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    QTest::keyClick(editor.text(), Qt::Key_Return); // the usual Return once the list is closed
+    EXPECT_EQ(editor.host.bytes, "[x](a.md) [y]()zzz [w](\n)");
+    EXPECT_TRUE(editor.text()->hasFocus());
 }
 
 struct InsetCase
