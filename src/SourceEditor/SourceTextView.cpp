@@ -289,6 +289,12 @@ void SourceTextView::reportChange(int position, int removed, int added)
 void SourceTextView::selectionMoved()
 {
     const QTextCursor cursor = textCursor();
+    // Both the cursor and the selection signals arrive for one move.
+    const std::pair<qsizetype, qsizetype> selection{cursor.position(), cursor.anchor()};
+    if (selection == m_lastSelection && m_lastSelectionVersion == m_textVersion)
+        return;
+    m_lastSelection = selection;
+    m_lastSelectionVersion = m_textVersion;
     const qsizetype location = cursor.selectionStart();
     if (cursor.hasSelection() || std::abs(location - m_lastCaret) >= 2) {
         if (onSelectionJump)

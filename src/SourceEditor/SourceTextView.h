@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Tarvel {
 
@@ -137,6 +138,8 @@ private:
     HouseStyle m_style = HouseStyle::standard();
     double m_inset = 60;
     qsizetype m_lastCaret = 0;
+    std::pair<qsizetype, qsizetype> m_lastSelection{-1, -1}; // position, anchor
+    quint64 m_lastSelectionVersion = 0;
 
     SourceHighlighter *m_highlighter = nullptr;
     QTimer m_highlightTimer;
