@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +79,15 @@ struct Editor
         text()->setTextCursor(cursor);
     }
     void type(const QString &keys) { QTest::keyClicks(text(), keys); }
+    // One key that produces text, also text QTest has no key for.
+    void typeKey(const QString &typed)
+    {
+        const Qt::Key key = typed == u"\t" ? Qt::Key_Tab : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(text(), &press);
+        QApplication::sendEvent(text(), &release);
+    }
 
     PageHost host;
     CandidateList candidates;
@@ -137,6 +148,41 @@ TEST(SourceTextView, TypingIntoAMixedEndingPageKeepsEveryOtherByte)
     // the editor's mirror agrees with the page
     EXPECT_EQ(editor.text()->source().bytes(), editor.host.bytes);
     EXPECT_EQ(editor.text()->document()->toPlainText(), TextOffsets::editorText(editor.host.bytes));
+}
+
+// Random keys, pastes and commands on a page of mixed endings: after every step the
+// host's bytes are the editor's mirror and show exactly as the editor's text.
+TEST(SourceTextView, RandomEditingKeepsPageAndTextInStep)
+{
+    Editor editor("one\r\ntwo\nthree\rfour\r\n\xc3\xa9 \xf0\x9f\x98\x80 [a](b)\n\n");
+    QRandomGenerator random(35);
+    const QStringList letters{"a", "\u00e9", "*", "(", ")", "[", "]", "`", "_", "~", "\"", " ", "\t"};
+    for (int step = 0; step < 300; ++step) {
+        const int length = editor.text()->document()->characterCount() - 1;
+        // on character boundaries, as the keyboard and the mouse place the caret
+        const auto &table = editor.text()->source().table();
+        const auto boundary = [&](int at) { return table.utf16Offset(table.byteOffset(at)); };
+        const qsizetype position = boundary(random.bounded(length + 1));
+        const qsizetype anchor = random.bounded(4) == 0 ? boundary(random.bounded(length + 1)) : position;
+        editor.place(position, anchor);
+        switch (random.bounded(8)) {
+        case 0: QTest::keyClick(editor.text(), Qt::Key_Return); break;
+        case 1: QTest::keyClick(editor.text(), Qt::Key_Backspace); break;
+        case 2: QTest::keyClick(editor.text(), Qt::Key_Delete); break;
+        case 3:
+            QApplication::clipboard()->setText(QStringLiteral("p\r\nq\rr\n\U0001F600"));
+            editor.text()->paste();
+            break;
+        case 4: editor.text()->toggleBold(); break;
+        case 5: editor.text()->insertLink(); break;
+        default: editor.typeKey(letters[random.bounded(int(letters.size()))]); break;
+        }
+        if (editor.text()->isCompletionShown())
+            QTest::keyClick(editor.text(), Qt::Key_Escape);
+        ASSERT_EQ(editor.text()->source().bytes(), editor.host.bytes) << "step " << step;
+        ASSERT_EQ(editor.text()->document()->toPlainText(), TextOffsets::editorText(editor.host.bytes))
+            << "step " << step;
+    }
 }
 
 TEST(SourceTextView, TypingAidsReachThePageAsEdits)
