@@ -155,8 +155,10 @@ void SourceTextView::applyBytes(const QByteArray &bytes, qint64 revision, bool k
     m_highlighter->clearRuns();
     setPlainText(TextOffsets::editorText(bytes));
     m_applyingBytes = false;
+    // On a character of the new text, never between the halves of a surrogate pair.
+    const TextOffsets::Table &table = m_source.table();
     QTextCursor cursor(document());
-    cursor.setPosition(int(std::min<qsizetype>(caret, document()->characterCount() - 1)));
+    cursor.setPosition(int(std::min<qsizetype>(table.utf16Offset(table.byteOffset(caret)), document()->characterCount() - 1)));
     setTextCursor(cursor);
     verticalScrollBar()->setValue(scroll);
     m_gutter->update();
