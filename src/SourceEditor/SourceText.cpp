@@ -58,4 +58,31 @@ void SourceText::apply(const SourceEdit &edit)
     m_table.replace({start, end}, edit.bytes.size(), m_bytes);
 }
 
+std::optional<SourceEdit> SourceText::differenceTo(const QByteArray &after) const
+{
+    const QByteArray &before = m_bytes;
+    if (before == after)
+        return std::nullopt;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // A position is a boundary in text when it does not split a UTF-8 sequence or
+    // a CR LF pair there.
+    const auto splits = [](const QByteArray &text, qsizetype at) {
+        if (at <= 0 || at >= text.size())
+            return false;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        return (byte >= 0x80 && byte <= 0xBF) || (text[at - 1] == '\r' && text[at] == '\n');
+    };
+    while (prefix > 0 && (splits(before, prefix) || splits(after, prefix)))
+        --prefix;
+    while (suffix > 0 && (splits(before, before.size() - suffix) || splits(after, after.size() - suffix)))
+        --suffix;
+    return SourceEdit{{prefix, before.size() - suffix}, after.mid(prefix, after.size() - prefix - suffix)};
+}
+
 } // namespace Tarvel

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <ostream>
 
 namespace Tarvel {
@@ -43,6 +44,11 @@ public:
 
     // Applies an edit made by editFor on the current bytes.
     void apply(const SourceEdit &edit);
+
+    // The edit that turns the current bytes into after: the smallest differing
+    // middle, its ends on character boundaries of both (never inside a UTF-8
+    // sequence or between the CR and LF of one break). None when they are equal.
+    std::optional<SourceEdit> differenceTo(const QByteArray &after) const;
 
 private:
     QByteArray m_bytes;

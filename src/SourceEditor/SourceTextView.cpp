@@ -146,6 +146,8 @@ void SourceTextView::applyBytes(const QByteArray &bytes, qint64 revision, bool k
     m_knownRevision = revision;
     if (bytes == m_source.bytes() && m_textVersion > 0)
         return;
+    if (keepsSelection && m_textVersion > 0 && replaceDifference(bytes))
+        return;
     const qsizetype caret = keepsSelection ? textCursor().position() : 0;
     const int scroll = keepsSelection ? verticalScrollBar()->value() : 0;
     m_source = SourceText(bytes, m_source.lineEnding());
@@ -163,6 +165,35 @@ void SourceTextView::applyBytes(const QByteArray &bytes, qint64 revision, bool k
     verticalScrollBar()->setValue(scroll);
     m_gutter->update();
     scheduleHighlight();
+}
+
+bool SourceTextView::replaceDifference(const QByteArray &bytes)
+{
+    // Only the differing middle is replaced, so that an undo on a large page costs
+    // the size of the change: caret, scroll position and colours elsewhere stay.
+    const auto difference = m_source.differenceTo(bytes);
+    if (!difference)
+        return true;
+    const qsizetype from = m_source.table().utf16Offset(difference->range.start);
+    const qsizetype to = m_source.table().utf16Offset(difference->range.end);
+    const QString text = TextOffsets::editorText(difference->bytes);
+    m_applyingBytes = true;
+    closeCompletion();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_applyingBytes = false;
+    m_source.apply(*difference);
+    ++m_textVersion;
+    m_highlighter->followChange(from, to - from, text.size());
+    if (document()->characterCount() - 1 != m_source.table().utf16Length())
+        return false; // not in step: the caller shows the whole text again
+    m_gutter->update();
+    scheduleHighlight();
+    return true;
 }
 
 QFont SourceTextView::editorFontFor(double zoom)

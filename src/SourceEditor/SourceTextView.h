@@ -108,6 +108,7 @@ private:
     struct Window; // the lines around the selection, for the typing aids
 
     void reportChange(int position, int removed, int added);
+    bool replaceDifference(const QByteArray &bytes);
     void selectionMoved();
     Window windowAroundSelection() const;
     void perform(const Window &window, const TypingAids::Action &action);

@@ -49,5 +49,39 @@ INSTANTIATE_TEST_SUITE_P(SourceText, SourceTextEdits, testing::Values(
     EditCase{"deletionBetweenCrAndLf", "a\rb\nc", "\n", 2, 3, "", {{2, 4}, "\r"}, "a\r\rc"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct DifferenceCase
+{
+    const char *name;
+    QByteArray before;
+    QByteArray after;
+    std::optional<SourceEdit> expected;
+};
+
+class SourceTextDifference : public testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(SourceTextDifference, IsTheSmallestMiddleOnCharacterBoundaries)
+{
+    const DifferenceCase &row = GetParam();
+    SourceText source(row.before);
+    const auto difference = source.differenceTo(row.after);
+    EXPECT_EQ(difference, row.expected);
+    if (difference) {
+        source.apply(*difference);
+        EXPECT_EQ(source.bytes(), row.after);
+        EXPECT_EQ(source.table(), TextOffsets::Table::fromBytes(row.after));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceText, SourceTextDifference, testing::Values(
+    DifferenceCase{"equal", "same", "same", std::nullopt},
+    DifferenceCase{"middleLetter", "abc", "aXc", SourceEdit{{1, 2}, "X"}},
+    DifferenceCase{"insertion", "ab", "aXYb", SourceEdit{{1, 1}, "XY"}},
+    // the two letters share their lead byte: the change takes the whole letter
+    DifferenceCase{"sharedLeadByte", "a\xc3\xa9", "a\xc3\xa8", SourceEdit{{1, 3}, "\xc3\xa8"}},
+    // an LF becoming CR LF: the whole break changes
+    DifferenceCase{"breakGainsCr", "a\nb", "a\r\nb", SourceEdit{{1, 2}, "\r\n"}},
+    DifferenceCase{"lfAfterCrRemoved", "a\r\nb", "a\rb", SourceEdit{{1, 3}, "\r"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace Tarvel

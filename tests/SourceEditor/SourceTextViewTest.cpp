@@ -224,6 +224,24 @@ TEST(SourceTextView, HostChangesReplaceTheTextKeepingTheCaret)
     EXPECT_TRUE(editor.host.edits.isEmpty());
 }
 
+// An undo elsewhere on the page replaces only what it changed: the caret after it
+// moves along, and the text stays in step with the bytes.
+TEST(SourceTextView, HostChangesInTheMiddleMoveTheCaretAlong)
+{
+    Editor editor("one\r\ntwo\nthree\rfour");
+    editor.place(11); // after "thr"
+    editor.host.bytes = "one\r\n2\nthree\rfour";
+    ++editor.host.currentRevision;
+    editor.view.documentChanged();
+    EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("one\n2\nthree\nfour"));
+    EXPECT_EQ(editor.text()->textCursor().position(), 9);
+    EXPECT_EQ(editor.text()->source().bytes(), editor.host.bytes);
+    EXPECT_EQ(editor.text()->knownRevision(), editor.host.revision());
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+    editor.type(QStringLiteral("X"));
+    EXPECT_EQ(editor.host.bytes, "one\r\n2\nthrXee\rfour");
+}
+
 TEST(SourceTextView, UnreadableBytesShowReadOnlyAndAreNeverEdited)
 {
     Editor editor("bad \xff byte");
