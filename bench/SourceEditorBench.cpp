@@ -1,0 +1,194 @@
+// The source editor on generated pages of 1 MB and 10 MB, each figure beside an
+// anchor of the same bytes:
+//   offset table build       vs  QString::fromUtf8 of the page
+//   highlight pass           vs  parsing the page alone (the pass reuses the parse)
+//   keystroke -> reported edit (p50, p99) vs the same keystroke in a bare QPlainTextEdit
+
+#include "MarkdownCore/MarkdownDocument.h"
+#include "PageGenerator.h"
+#include "SourceEditor/MarkdownHighlighter.h"
+#include "SourceEditor/SourceHighlighter.h"
+#include "SourceEditor/TextOffsets.h"
+
+#include "SourceEditor/SourceTextView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Tarvel;
+
+namespace {
+
+const QByteArray &page(qsizetype size)
+{
+    static const QByteArray oneMB = Bench::generatedPage(1 << 20);
+    static const QByteArray tenMB = Bench::generatedPage(10 << 20);
+    return size == (1 << 20) ? oneMB : tenMB;
+}
+
+void reportSize(benchmark::State &state, qsizetype bytes)
+{
+    state.counters["bytes"] = double(bytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+void BM_OffsetTable(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextOffsets::Table::fromBytes(bytes));
+    reportSize(state, bytes.size());
+}
+
+void BM_DecodeAnchor(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString::fromUtf8(bytes));
+    reportSize(state, bytes.size());
+}
+
+void BM_HighlightPass(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    qsizetype spans = 0;
+    for (auto _ : state) {
+        const auto runs = MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes)));
+        spans = runs.size();
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["runs"] = double(spans);
+    reportSize(state, bytes.size());
+}
+
+// The highlighter's own share: scanning a parsed page and flattening its spans.
+void BM_HighlightScanOnly(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    const MarkdownDocument document(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownHighlighter::flattened(MarkdownHighlighter::spans(document)));
+    reportSize(state, bytes.size());
+}
+
+// Applying the runs of a pass to the editor's document on the GUI thread: the first
+// colouring of a page (arg 1) and a pass that finds the colours already current (0).
+void BM_HighlightApply(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    const auto table = TextOffsets::Table::fromBytes(bytes);
+    std::vector<SourceHighlighter::Run> runs;
+    for (const auto &span : MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes))))
+        runs.push_back({table.utf16Offset(span.range.start), table.utf16Offset(span.range.end), span.token});
+    QTextDocument document;
+    document.setPlainText(TextOffsets::editorText(bytes));
+    SourceHighlighter highlighter(&document);
+    const bool first = state.range(1) != 0;
+    highlighter.setRuns(runs);
+    for (auto _ : state) {
+        if (first)
+            highlighter.clearRuns();
+        highlighter.setRuns(runs);
+    }
+    reportSize(state, bytes.size());
+}
+
+void BM_ParseAnchor(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownDocument(bytes));
+    reportSize(state, bytes.size());
+}
+
+// Types one letter per iteration in the middle of the page and measures each key from
+// its press to the edit reaching the host (or, for the anchor, to the key returning).
+template<typename Setup>
+void typeKeys(benchmark::State &state, QPlainTextEdit &edit, const Setup &onKeyDone)
+{
+    edit.resize(1200, 800);
+    edit.show();
+    QApplication::processEvents();
+    QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(cursor);
+    edit.setFocus();
+    std::vector<double> micros;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        timer.start();
+        QApplication::sendEvent(&edit, &press);
+        micros.push_back(onKeyDone(timer));
+        QApplication::sendEvent(&edit, &release);
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty()) {
+        state.counters["p50_us"] = micros[micros.size() / 2];
+        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    }
+}
+
+void BM_KeystrokeToReportedEdit(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    SourceTextView view;
+    double reportedAt = 0;
+    QElapsedTimer *running = nullptr;
+    qint64 revision = 1;
+    view.onEdit = [&](ByteRange, const QByteArray &) {
+        if (running)
+            reportedAt = double(running->nsecsElapsed()) / 1000.0;
+        return ++revision;
+    };
+    view.applyBytes(bytes, revision, false);
+    typeKeys(state, view, [&](QElapsedTimer &timer) {
+        running = &timer;
+        // The report happens inside the key press; it is read once the press returns.
+        return reportedAt;
+    });
+    state.counters["bytes"] = double(bytes.size());
+}
+
+void BM_KeystrokeAnchor(benchmark::State &state)
+{
+    const QByteArray &bytes = page(state.range(0));
+    QPlainTextEdit edit;
+    edit.document()->setUndoRedoEnabled(false);
+    edit.setPlainText(TextOffsets::editorText(bytes));
+    typeKeys(state, edit, [](QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1000.0; });
+    state.counters["bytes"] = double(bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_OffsetTable)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightPass)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightScanOnly)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightApply)->Args({1 << 20, 1})->Args({1 << 20, 0})->Args({10 << 20, 1})->Args({10 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAnchor)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeToReportedEdit)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

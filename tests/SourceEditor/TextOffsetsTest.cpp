@@ -1,0 +1,115 @@
+#include "SourceEditor/TextOffsets.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <vector>
+
+namespace Tarvel {
+namespace {
+
+std::vector<qsizetype> entries(const QByteArray &bytes)
+{
+    const auto table = TextOffsets::Table::fromBytes(bytes);
+    std::vector<qsizetype> result;
+    for (qsizetype k = 0; k <= table.byteCount(); ++k)
+        result.push_back(table.utf16Offset(k));
+    return result;
+}
+
+struct TableCase
+{
+    const char *name;
+    QByteArray bytes;
+    std::vector<qsizetype> expected;
+};
+
+class TableEntries : public testing::TestWithParam<TableCase> {};
+
+TEST_P(TableEntries, EveryByteCarriesItsCharactersEditorOffset)
+{
+    EXPECT_EQ(entries(GetParam().bytes), GetParam().expected);
+    // The editor text has exactly as many units as the table's end says.
+    EXPECT_EQ(TextOffsets::editorText(GetParam().bytes).size(), GetParam().expected.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextOffsets, TableEntries, testing::Values(
+    TableCase{"empty", "", {0}},
+    TableCase{"twoByteLetter", "a\xc3\xa9", {0, 1, 1, 2}},
+    TableCase{"astralScalar", "\xf0\x9f\x98\x80", {0, 0, 0, 0, 2}},
+    TableCase{"crlfIsOneBreak", "a\r\nb", {0, 1, 1, 2, 3}},
+    TableCase{"mixedBreaks", "a\nb\r\nc\rd", {0, 1, 2, 3, 3, 4, 5, 6, 7}},
+    TableCase{"invalidByteIsOneUnit", "a\xff" "b", {0, 1, 2, 3}},
+    TableCase{"truncatedSequence", "\xe2\x82", {0, 1, 2}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TextOffsets, ByteOffsetRoundsIntoCharactersUpwardsAndClamps)
+{
+    const auto table = TextOffsets::Table::fromBytes("\xf0\x9f\x98\x80x\r\ny");
+    EXPECT_EQ(table.byteOffset(-3), 0);
+    EXPECT_EQ(table.byteOffset(0), 0);
+    EXPECT_EQ(table.byteOffset(1), 4); // inside the surrogate pair
+    EXPECT_EQ(table.byteOffset(2), 4);
+    EXPECT_EQ(table.byteOffset(3), 5); // the break
+    EXPECT_EQ(table.byteOffset(4), 7);
+    EXPECT_EQ(table.byteOffset(99), 8);
+    EXPECT_EQ(table.utf16Offset(-1), 0);
+    EXPECT_EQ(table.utf16Offset(6), 3); // the LF of CR LF belongs to the break
+    EXPECT_EQ(table.utf16Offset(99), 5);
+}
+
+TEST(TextOffsets, ByteRangeOfAReplacedLetter)
+{
+    const auto table = TextOffsets::Table::fromBytes("a\xc3\xa9 b");
+    EXPECT_EQ(table.byteRange(1, 2), (ByteRange{1, 3}));
+}
+
+TEST(TextOffsets, EditorTextShowsEveryBreakAsOneLineFeed)
+{
+    EXPECT_EQ(TextOffsets::editorText("a\r\nb\rc\nd\xc3\xa9"), QStringLiteral("a\nb\nc\nd\u00e9"));
+    EXPECT_EQ(TextOffsets::editorText("a\xff"), QStringLiteral("a\ufffd"));
+}
+
+TEST(TextOffsets, NormalizingLineEndings)
+{
+    EXPECT_EQ(TextOffsets::normalizingLineEndings(QStringLiteral("a\r\nb\rc\nd\u2029e"), QStringLiteral("\n")),
+              QStringLiteral("a\nb\nc\nd\ne"));
+    EXPECT_EQ(TextOffsets::normalizingLineEndings(QStringLiteral("a\nb"), QStringLiteral("\r\n")),
+              QStringLiteral("a\r\nb"));
+    EXPECT_EQ(TextOffsets::normalizingLineEndings(QStringLiteral("plain"), QStringLiteral("\r\n")),
+              QStringLiteral("plain"));
+}
+
+TEST(TextOffsets, EditablePagesAreValidUtf8WithoutNul)
+{
+    EXPECT_TRUE(TextOffsets::isEditable("a\xc3\xa9\r\n"));
+    EXPECT_FALSE(TextOffsets::isEditable(QByteArray("a\0b", 3)));
+    EXPECT_FALSE(TextOffsets::isEditable("\xc0\xaf")); // overlong
+    EXPECT_FALSE(TextOffsets::isEditable("\xed\xa0\x80")); // surrogate
+}
+
+// Patching the table after random replacements must agree with building it anew.
+TEST(TextOffsets, PatchedTableMatchesRebuiltTable)
+{
+    QRandomGenerator random(35);
+    const QByteArray pieces[] = {"a", "\xc3\xa9", "\xf0\x9f\x98\x80", "\n", "\r\n", "\r", "xyz"};
+    const auto piece = [&] { return pieces[random.bounded(int(std::size(pieces)))]; };
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += piece();
+    auto table = TextOffsets::Table::fromBytes(bytes);
+    for (int round = 0; round < 300; ++round) {
+        // Ends on character boundaries, and no CR and LF fusing across them.
+        const qsizetype from = table.byteOffset(random.bounded(int(table.utf16Length()) + 1));
+        const qsizetype to = table.byteOffset(table.utf16Offset(from) + random.bounded(4));
+        QByteArray replacement;
+        for (int k = random.bounded(3); k > 0; --k)
+            replacement += pieces[random.bounded(3)];
+        table.replace({from, to}, replacement.size(), bytes.replace(from, to - from, replacement));
+        ASSERT_EQ(table, TextOffsets::Table::fromBytes(bytes)) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace Tarvel
