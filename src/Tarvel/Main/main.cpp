@@ -1,0 +1,128 @@
+// The tarvel program: `tarvel [FOLDER]`.
+
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/App/View/InstanceChannel.h"
+#include "Tarvel/State/AppSettings.h"
+#include "Tarvel/State/JsonSettingsFormat.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+// With TARVEL_LAUNCH_TIMING set, prints the wall-clock time (milliseconds since the
+// epoch) and the title of the first window that comes on screen; with
+// TARVEL_SCREENSHOT=FILE set, saves a picture of that window a moment later.
+class FirstExposure final : public QObject
+{
+public:
+    FirstExposure(bool timing, QString screenshot) : m_timing(timing), m_screenshot(std::move(screenshot)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || m_done)
+            return false;
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window || !window->isExposed())
+            return false;
+        m_done = true;
+        if (m_timing) {
+            std::fprintf(stderr, "tarvel: first window exposed at %lld ms: %s\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), qPrintable(window->title()));
+            std::fflush(stderr);
+        }
+        if (!m_screenshot.isEmpty()) {
+            QTimer::singleShot(1500, qApp, [path = m_screenshot] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (widget->isVisible() && widget->isActiveWindow())
+                        widget->grab().save(path);
+                }
+                if (!QFileInfo::exists(path)) {
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (widget->isVisible() && widget->inherits("QMainWindow"))
+                            widget->grab().save(path);
+                    }
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_timing;
+    QString m_screenshot;
+    bool m_done = false;
+};
+
+void installTranslations(Tarvel::AppSettings &settings)
+{
+    const Tarvel::AppSettings::Language shown = Tarvel::AppSettings::applyLanguage(
+        settings.language(), QLocale::system().uiLanguages(), {QStringLiteral(":/i18n")});
+    if (shown == Tarvel::AppSettings::Language::en)
+        return;
+    // Qt's own texts (standard dialogs) in the same language, when installed.
+    auto *qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_") + Tarvel::AppSettings::rawValue(shown),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvel/icons/tarvel.svg")));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    std::unique_ptr<QSettings> settings = Tarvel::openUserSettings();
+    {
+        Tarvel::AppSettings language(settings.get(), QStringLiteral("tarvel"));
+        installTranslations(language);
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("Tarvel", "Edits documentation kept as a folder of Markdown pages."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QCoreApplication::translate("Tarvel", "The documentation folder to open."),
+                                 QStringLiteral("[FOLDER]"));
+    parser.process(app);
+    std::optional<QString> folder;
+    if (!parser.positionalArguments().isEmpty())
+        folder = QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+
+    // One process per user: a later start hands its folder over and ends.
+    if (Tarvel::InstanceChannel::handOver(folder.value_or(QString())))
+        return 0;
+    Tarvel::InstanceChannel channel;
+    channel.listen();
+
+    FirstExposure exposure(qEnvironmentVariableIsSet("TARVEL_LAUNCH_TIMING"),
+                           qEnvironmentVariable("TARVEL_SCREENSHOT"));
+    app.installEventFilter(&exposure);
+
+    Tarvel::Application::Options options;
+    options.settings = settings.get();
+    Tarvel::Application application(std::move(options));
+    QObject::connect(&channel, &Tarvel::InstanceChannel::folderRequested, &application,
+                     &Tarvel::Application::openHandedOver);
+    application.launch(folder);
+    return app.exec();
+}
