@@ -73,7 +73,9 @@ bool InstanceChannel::listen()
     if (!path)
         return false;
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them Qt binds elsewhere and renames over the path,
+    // which would silently take the place of a running listener. The folder's
+    // mode already keeps other users out.
     if (!m_server->listen(*path)) {
         // A socket file left by a process that is gone: nobody answers on it.
         QLocalSocket probe;

@@ -33,6 +33,7 @@ PlaceholderWindow::PlaceholderWindow(AppModel &model, WindowManager &windows, co
     m_text->setObjectName(QStringLiteral("placeholderText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::RichText);
     m_text->setMargin(48);
     setCentralWidget(m_text);
     if (actions)
@@ -82,9 +83,12 @@ void PlaceholderWindow::showFolder()
         return;
     const DocumentationTree &tree = folder->tree();
     setWindowTitle(tree.displayName());
-    m_text->setText(tr("“%1” is open: %n page(s).", nullptr, countPages(tree)).arg(tree.displayName())
-                    + u'\n' + QDir::toNativeSeparators(folder->url().toLocalFile()) + QStringLiteral("\n\n")
-                    + tr("The page view is not built yet."));
+    const int pages = countPages(tree);
+    const QString count = pages == 1 ? tr("One page.") : tr("%n pages.", nullptr, pages);
+    m_text->setText(QStringLiteral("<h2>%1</h2><p>%2</p><p>%3</p><p>%4</p>")
+                        .arg(tree.displayName().toHtmlEscaped(), count.toHtmlEscaped(),
+                             QDir::toNativeSeparators(folder->url().toLocalFile()).toHtmlEscaped(),
+                             tr("The page view is not built yet.").toHtmlEscaped()));
     if (isVisible() && !m_registered) {
         m_registered = true;
         m_model.windowAppeared(m_route);

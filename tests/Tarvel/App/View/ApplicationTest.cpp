@@ -1,1 +1,129 @@
+#include "App/View/ViewTestSupport.h"
+
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/App/View/WelcomeWindow.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+
 #include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+class ApplicationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
+        writeText(home.path(QStringLiteral("Guide/README.md")), "# Field Guide\n\nWelcome.\n");
+        writeText(home.path(QStringLiteral("Guide/install.md")), "# Install\n");
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete widget;
+        QApplication::processEvents();
+    }
+
+    Application &start(const std::optional<QString> &folder)
+    {
+        Application::Options options;
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        app = std::make_unique<Application>(std::move(options));
+        app->launch(folder);
+        return *app;
+    }
+
+    ProgramHome home;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRestoredNextTime)
+{
+    start(home.path(QStringLiteral("Guide")));
+    ASSERT_TRUE(waitForCondition([] {
+        QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
+        return window && window->windowTitle() == QStringLiteral("Field Guide");
+    }));
+    EXPECT_TRUE(visibleWindow(QStringLiteral("documentationWindow"))
+                    ->findChild<QLabel *>(QStringLiteral("placeholderText"))
+                    ->text()
+                    .contains(QStringLiteral("2 pages.")));
+    EXPECT_EQ(app->model().openFolders().size(), 1u);
+
+    // Quitting keeps the window for the next launch, which restores it without the
+    // welcome window.
+    std::optional<bool> quitting;
+    QObject::connect(app.get(), &Application::quitAnswered, [&](bool answer) { quitting = answer; });
+    app->requestQuit();
+    ASSERT_TRUE(waitForCondition([&] { return quitting.has_value(); }));
+    EXPECT_TRUE(*quitting);
+    TearDown();
+
+    start(std::nullopt);
+    ASSERT_EQ(app->model().launchPlan().windows.size(), 1);
+    ASSERT_TRUE(waitForCondition([] {
+        QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
+        return window && window->windowTitle() == QStringLiteral("Field Guide");
+    }));
+    EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
+}
+
+TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsError)
+{
+    start(std::nullopt);
+    auto *welcome = qobject_cast<WelcomeWindow *>(visibleWindow(QStringLiteral("welcomeWindow")));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Welcome to Tarvel"));
+    EXPECT_TRUE(app->model().isWelcomeVisible());
+    EXPECT_NE(welcome->findChild<QLabel *>(QStringLiteral("noRecent")), nullptr);
+
+    const QString gone = home.path(QStringLiteral("Gone"));
+    welcome->setFolderChooser([gone](QWidget *, const QString &, auto chosen) { chosen(QUrl::fromLocalFile(gone)); });
+    welcome->chooseAndOpenFolder();
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (alert = welcome->findChild<QMessageBox *>(QStringLiteral("openErrorAlert"))); }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Tarvel can’t open “Gone”"));
+    EXPECT_EQ(alert->informativeText(), app->model().openState().message);
+    alert->reject();
+    EXPECT_EQ(app->model().openState(), AppModel::OpenState::idle());
+    EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+}
+
+TEST_F(ApplicationTest, TheProgramStartsOffscreenOnAFolderAndShowsItsTitle)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TARVEL_LAUNCH_TIMING"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TARVEL_PROGRAM), {home.path(QStringLiteral("Guide"))});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    QByteArray line;
+    while (line.isEmpty() && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        output += program.readAllStandardError();
+        for (const QByteArray &candidate : output.split('\n')) {
+            if (candidate.contains("first window exposed at "))
+                line = candidate;
+        }
+    }
+    program.kill();
+    program.waitForFinished();
+    EXPECT_TRUE(line.endsWith(": Field Guide")) << output.constData();
+}
+
+} // namespace
+} // namespace Tarvel
