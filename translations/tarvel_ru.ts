@@ -5,187 +5,227 @@
     <name>FileOps</name>
     <message>
         <source>%1 copy</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 копия</translation>
+    </message>
+    <message>
+        <source>it changed on disk meanwhile</source>
+        <translation>тем временем файл изменился на диске</translation>
+    </message>
+    <message>
+        <source>it lies outside the documentation folder</source>
+        <translation>он находится вне папки документации</translation>
+    </message>
+    <message>
+        <source>it can’t be found</source>
+        <translation>его не удаётся найти</translation>
+    </message>
+    <message>
+        <source>it is read-only on disk</source>
+        <translation>на диске он доступен только для чтения</translation>
+    </message>
+    <message>
+        <source>a file with that name exists</source>
+        <translation>файл с таким именем уже есть</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>диск заполнен</translation>
+    </message>
+    <message>
+        <source>Rename “%1”</source>
+        <translation>Переименование «%1»</translation>
+    </message>
+    <message>
+        <source>Move “%1”</source>
+        <translation>Перемещение «%1»</translation>
+    </message>
+    <message>
+        <source>Duplicate “%1”</source>
+        <translation>Дублирование «%1»</translation>
+    </message>
+    <message>
+        <source>Add Child Page “%1”</source>
+        <translation>Добавление вложенной страницы «%1»</translation>
     </message>
 </context>
 <context>
     <name>Preview</name>
     <message>
         <source>Move Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Перемещение блока</translation>
     </message>
     <message>
         <source>Insert Footnote</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставка сноски</translation>
     </message>
     <message>
         <source>Paragraph</source>
-        <translation type="unfinished"></translation>
+        <translation>Абзац</translation>
     </message>
     <message>
         <source>Heading %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Заголовок %1</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
+        <translation>Полужирный</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Курсив</translation>
     </message>
     <message>
         <source>Strikethrough</source>
-        <translation type="unfinished"></translation>
+        <translation>Зачёркнутый</translation>
     </message>
     <message>
         <source>Code</source>
-        <translation type="unfinished"></translation>
+        <translation>Код</translation>
     </message>
     <message>
         <source>Add Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление ссылки</translation>
     </message>
     <message>
         <source>Change Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменение ссылки</translation>
     </message>
     <message>
         <source>Edit Link Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Правка текста ссылки</translation>
     </message>
     <message>
         <source>Remove Link</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление ссылки</translation>
     </message>
     <message>
         <source>Move Section</source>
-        <translation type="unfinished"></translation>
+        <translation>Перемещение раздела</translation>
     </message>
     <message>
         <source>Note</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Примечание</translation>
     </message>
     <message>
         <source>Tip</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Совет</translation>
     </message>
     <message>
         <source>Important</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Важно</translation>
     </message>
     <message>
         <source>Warning</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение</translation>
     </message>
     <message>
         <source>Caution</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Осторожно</translation>
     </message>
     <message>
         <source>&lt;Write here your footnote&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;Напишите здесь текст сноски&gt;</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Not done</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выполнено</translation>
     </message>
     <message>
         <source>Mark as not done</source>
-        <translation type="unfinished"></translation>
+        <translation>Отметить как невыполненное</translation>
     </message>
     <message>
         <source>Mark as done</source>
-        <translation type="unfinished"></translation>
+        <translation>Отметить как выполненное</translation>
     </message>
     <message>
         <source>Letter case differs: </source>
-        <translation type="unfinished"></translation>
+        <translation>Регистр букв отличается: </translation>
     </message>
     <message>
         <source>No heading “#</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет заголовка «#</translation>
     </message>
     <message>
         <source>” on that page</source>
-        <translation type="unfinished"></translation>
+        <translation>» на той странице</translation>
     </message>
     <message>
         <source>Points outside this documentation</source>
-        <translation type="unfinished"></translation>
+        <translation>Ведёт за пределы этой документации</translation>
     </message>
     <message>
         <source>Can’t find “</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся найти “</translation>
     </message>
     <message>
         <source>Image sizes (HTML) · %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Размеры изображений (HTML) · %1</translation>
     </message>
     <message>
         <source>HTML blocks · %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Блоки HTML · %1</translation>
     </message>
     <message>
         <source>Comments · %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Комментарии · %1</translation>
     </message>
     <message>
         <source>Page properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Свойства страницы</translation>
     </message>
     <message>
         <source>Other blocks · %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Другие блоки · %1</translation>
     </message>
     <message>
         <source>Everything on this page can be edited in Visual. No HTML or unsupported blocks.</source>
-        <translation type="unfinished"></translation>
+        <translation>Всю эту страницу можно править в визуальном режиме. HTML и неподдерживаемых блоков нет.</translation>
     </message>
     <message>
         <source>Some of this page can be edited only in Markdown</source>
-        <translation type="unfinished"></translation>
+        <translation>Часть этой страницы можно править только в Markdown</translation>
     </message>
     <message>
         <source>Press Return to start writing. Type / or use Insert to add a table, callout or image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нажмите Return, чтобы начать писать. Введите / или воспользуйтесь меню «Вставка», чтобы добавить таблицу, выноску или изображение.</translation>
     </message>
     <message>
         <source>Add a title</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавьте заголовок</translation>
     </message>
     <message>
         <source>Untitled</source>
-        <translation type="unfinished"></translation>
+        <translation>Без названия</translation>
     </message>
     <message>
         <source>Page properties · </source>
-        <translation type="unfinished"></translation>
+        <translation>Свойства страницы · </translation>
     </message>
     <message>
         <source> fields</source>
-        <translation type="unfinished"></translation>
+        <translation> полей</translation>
     </message>
     <message>
         <source>HTML block · </source>
-        <translation type="unfinished"></translation>
+        <translation>Блок HTML · </translation>
     </message>
     <message>
         <source> lines</source>
-        <translation type="unfinished"></translation>
+        <translation> строк</translation>
     </message>
     <message>
         <source>Comment</source>
-        <translation type="unfinished"></translation>
+        <translation>Комментарий</translation>
     </message>
 </context>
 <context>
@@ -193,148 +233,148 @@
     <message>
         <source>Introduction</source>
         <extracomment>The part of a page above its first section</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Введение</translation>
     </message>
     <message>
         <source>Title</source>
         <extracomment>A page&apos;s title line</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Заголовок</translation>
     </message>
     <message>
         <source>Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Страница</translation>
     </message>
     <message>
         <source>%1 table</source>
         <extracomment>A table under the heading</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Таблица в «%1»</translation>
     </message>
     <message>
         <source>text</source>
-        <translation type="unfinished"></translation>
+        <translation>текст</translation>
     </message>
     <message>
         <source>heading</source>
-        <translation type="unfinished"></translation>
+        <translation>заголовок</translation>
     </message>
     <message>
         <source>list</source>
-        <translation type="unfinished"></translation>
+        <translation>список</translation>
     </message>
     <message>
         <source>callout</source>
-        <translation type="unfinished"></translation>
+        <translation>выноска</translation>
     </message>
     <message>
         <source>code block</source>
-        <translation type="unfinished"></translation>
+        <translation>блок кода</translation>
     </message>
     <message>
         <source>front matter</source>
-        <translation type="unfinished"></translation>
+        <translation>метаданные</translation>
     </message>
     <message>
         <source>paragraph</source>
-        <translation type="unfinished"></translation>
+        <translation>абзац</translation>
     </message>
     <message>
         <source>quote</source>
-        <translation type="unfinished"></translation>
+        <translation>цитата</translation>
     </message>
     <message>
         <source>table</source>
-        <translation type="unfinished"></translation>
+        <translation>таблица</translation>
     </message>
     <message>
         <source>divider</source>
-        <translation type="unfinished"></translation>
+        <translation>разделитель</translation>
     </message>
     <message>
         <source>Added %1 “%2”</source>
         <extracomment>Added paragraph “…”</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Добавлено: %1 «%2»</translation>
     </message>
     <message>
         <source>Added %1 blocks</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлено блоков: %1</translation>
     </message>
     <message>
         <source>Removed %1 “%2”</source>
         <extracomment>Removed paragraph “…”</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Удалено: %1 «%2»</translation>
     </message>
     <message>
         <source>Removed %1 blocks</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалено блоков: %1</translation>
     </message>
     <message>
         <source>Changed %1</source>
         <extracomment>Changed table</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Изменено: %1</translation>
     </message>
     <message>
         <source>Changed %1 blocks</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменено блоков: %1</translation>
     </message>
     <message>
         <source>Added “%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлено «%1»</translation>
     </message>
     <message>
         <source>Removed “%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалено «%1»</translation>
     </message>
     <message>
         <source>“%1” → “%2”</source>
-        <translation type="unfinished"></translation>
+        <translation>«%1» → «%2»</translation>
     </message>
     <message>
         <source>Changed item %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменён пункт %1</translation>
     </message>
     <message>
         <source>Added item %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлен пункт %1</translation>
     </message>
     <message>
         <source>Removed item %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалён пункт %1</translation>
     </message>
     <message>
         <source>Added %1 items</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлено пунктов: %1</translation>
     </message>
     <message>
         <source>Removed %1 items</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалено пунктов: %1</translation>
     </message>
     <message>
         <source>Changed %1 items</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменено пунктов: %1</translation>
     </message>
     <message>
         <source>Changed row %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменена строка %1</translation>
     </message>
     <message>
         <source>Added row %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлена строка %1</translation>
     </message>
     <message>
         <source>Removed row %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалена строка %1</translation>
     </message>
     <message>
         <source>Added %1 rows</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавлено строк: %1</translation>
     </message>
     <message>
         <source>Removed %1 rows</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалено строк: %1</translation>
     </message>
     <message>
         <source>Changed %1 rows</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменено строк: %1</translation>
     </message>
 </context>
 <context>
@@ -342,1022 +382,1031 @@
     <message>
         <source>File</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Edit</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Правка</translation>
     </message>
     <message>
         <source>View</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
     <message>
         <source>Insert</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Вставка</translation>
     </message>
     <message>
         <source>Format</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Формат</translation>
     </message>
     <message>
         <source>Navigate</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Переход</translation>
     </message>
     <message>
         <source>Window</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Окно</translation>
     </message>
     <message>
         <source>Help</source>
         <comment>Menu bar</comment>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
     <message>
         <source>Sidebar Context Menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Контекстное меню боковой панели</translation>
     </message>
     <message>
         <source>Not available yet — page editing comes in a later version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пока недоступно — правка страниц появится в одной из следующих версий.</translation>
     </message>
     <message>
         <source>Not available yet — printing, PDF export and zoom come with rendered pages in a later version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пока недоступно — печать, экспорт в PDF и масштаб появятся вместе с отображением страниц в одной из следующих версий.</translation>
     </message>
     <message>
         <source>Not available yet — page fonts and width come with rendered pages in a later version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пока недоступно — шрифты и ширина страниц появятся вместе с отображением страниц в одной из следующих версий.</translation>
     </message>
     <message>
         <source>Not available yet — Tarvel Help comes in a later version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пока недоступно — справка Tarvel появится в одной из следующих версий.</translation>
     </message>
     <message>
         <source>Open a documentation window first</source>
-        <translation type="unfinished"></translation>
+        <translation>Сначала откройте окно документации</translation>
     </message>
     <message>
         <source>Open a page first</source>
-        <translation type="unfinished"></translation>
+        <translation>Сначала откройте страницу</translation>
     </message>
     <message>
         <source>Not available in Focus Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Недоступно в режиме фокусировки</translation>
     </message>
     <message>
         <source>Note</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Примечание</translation>
     </message>
     <message>
         <source>Tip</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Совет</translation>
     </message>
     <message>
         <source>Important</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Важно</translation>
     </message>
     <message>
         <source>Warning</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение</translation>
     </message>
     <message>
         <source>Caution</source>
         <comment>Callout type</comment>
-        <translation type="unfinished"></translation>
+        <translation>Осторожно</translation>
     </message>
     <message>
         <source>Settings…</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки…</translation>
     </message>
     <message>
         <source>Hide Tarvel</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть Tarvel</translation>
     </message>
     <message>
         <source>Quit Tarvel</source>
-        <translation type="unfinished"></translation>
+        <translation>Завершить Tarvel</translation>
     </message>
     <message>
         <source>New Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Новая страница</translation>
     </message>
     <message>
         <source>New Child Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Новая вложенная страница</translation>
     </message>
     <message>
         <source>New Section…</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый раздел…</translation>
     </message>
     <message>
         <source>New Documentation…</source>
-        <translation type="unfinished"></translation>
+        <translation>Новая документация…</translation>
     </message>
     <message>
         <source>New Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Новое окно</translation>
     </message>
     <message>
         <source>New Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Новая вкладка</translation>
     </message>
     <message>
         <source>Open Folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку…</translation>
     </message>
     <message>
         <source>Open Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть недавние</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Rename…</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать…</translation>
     </message>
     <message>
         <source>↩ in the sidebar</source>
-        <translation type="unfinished"></translation>
+        <translation>↩ на боковой панели</translation>
     </message>
     <message>
         <source>Move To…</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить в…</translation>
     </message>
     <message>
         <source>Duplicate Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать страницу</translation>
     </message>
     <message>
         <source>Turn into Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Превратить в страницу</translation>
     </message>
     <message>
         <source>Turn into Folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>Превратить в папку…</translation>
     </message>
     <message>
         <source>Add Home Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить главную страницу</translation>
     </message>
     <message>
         <source>Remove Home Page…</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить главную страницу…</translation>
     </message>
     <message>
         <source>Move to Trash</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить в корзину</translation>
     </message>
     <message>
         <source>Show in Finder</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать в файловом менеджере</translation>
     </message>
     <message>
         <source>Unused Attachments…</source>
-        <translation type="unfinished"></translation>
+        <translation>Неиспользуемые вложения…</translation>
     </message>
     <message>
         <source>Export as PDF…</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировать в PDF…</translation>
     </message>
     <message>
         <source>Page Setup…</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры страницы…</translation>
     </message>
     <message>
         <source>Print…</source>
-        <translation type="unfinished"></translation>
+        <translation>Напечатать…</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Redo</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторить</translation>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Вырезать</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
     <message>
         <source>Paste and Match Style</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить и согласовать стиль</translation>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать всё</translation>
     </message>
     <message>
         <source>Copy Link to Page</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать ссылку на страницу</translation>
     </message>
     <message>
         <source>Copy File Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать путь к файлу</translation>
     </message>
     <message>
         <source>Find…</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти…</translation>
     </message>
     <message>
         <source>Find and Replace…</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти и заменить…</translation>
     </message>
     <message>
         <source>Find Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти далее</translation>
     </message>
     <message>
         <source>Find Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти ранее</translation>
     </message>
     <message>
         <source>Use Selection for Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Искать выделенное</translation>
     </message>
     <message>
         <source>Visual</source>
-        <translation type="unfinished"></translation>
+        <translation>Визуально</translation>
     </message>
     <message>
         <source>Markdown</source>
-        <translation type="unfinished"></translation>
+        <translation>Markdown</translation>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр</translation>
     </message>
     <message>
         <source>Preview Side by Side</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр рядом</translation>
     </message>
     <message>
         <source>Show Sidebar</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать боковую панель</translation>
     </message>
     <message>
         <source>Hide Sidebar</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть боковую панель</translation>
     </message>
     <message>
         <source>Show Outline</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать структуру</translation>
     </message>
     <message>
         <source>Show Page Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать сведения о странице</translation>
     </message>
     <message>
         <source>Hide Page Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть сведения о странице</translation>
     </message>
     <message>
         <source>Hide Formatting Controls</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть элементы форматирования</translation>
     </message>
     <message>
         <source>Show Formatting Controls</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать элементы форматирования</translation>
     </message>
     <message>
         <source>Hide Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть панель инструментов</translation>
     </message>
     <message>
         <source>Show Toolbar</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать панель инструментов</translation>
     </message>
     <message>
         <source>Customize Toolbar…</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить панель инструментов…</translation>
     </message>
     <message>
         <source>Expand Table</source>
-        <translation type="unfinished"></translation>
+        <translation>Развернуть таблицу</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Готово</translation>
     </message>
     <message>
         <source>Open Table in New Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть таблицу в новом окне</translation>
     </message>
     <message>
         <source>Read Only</source>
-        <translation type="unfinished"></translation>
+        <translation>Только чтение</translation>
     </message>
     <message>
         <source>Enter Focus Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить режим фокусировки</translation>
     </message>
     <message>
         <source>Exit Focus Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Выключить режим фокусировки</translation>
     </message>
     <message>
         <source>Enter Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Во весь экран</translation>
     </message>
     <message>
         <source>Exit Full Screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Выйти из полноэкранного режима</translation>
     </message>
     <message>
         <source>Actual Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Реальный размер</translation>
     </message>
     <message>
         <source>Zoom In</source>
-        <translation type="unfinished"></translation>
+        <translation>Увеличить</translation>
     </message>
     <message>
         <source>Zoom Out</source>
-        <translation type="unfinished"></translation>
+        <translation>Уменьшить</translation>
     </message>
     <message>
         <source>Link…</source>
-        <translation type="unfinished"></translation>
+        <translation>Ссылка…</translation>
     </message>
     <message>
         <source>Table</source>
-        <translation type="unfinished"></translation>
+        <translation>Таблица</translation>
     </message>
     <message>
         <source>Callout</source>
-        <translation type="unfinished"></translation>
+        <translation>Выноска</translation>
     </message>
     <message>
         <source>Code Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Блок кода</translation>
     </message>
     <message>
         <source>Mermaid Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма Mermaid</translation>
     </message>
     <message>
         <source>Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма</translation>
     </message>
     <message>
         <source>PlantUML Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма PlantUML</translation>
     </message>
     <message>
         <source>Graphviz Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма Graphviz</translation>
     </message>
     <message>
         <source>D2 Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма D2</translation>
     </message>
     <message>
         <source>nomnoml Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма nomnoml</translation>
     </message>
     <message>
         <source>Pikchr Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма Pikchr</translation>
     </message>
     <message>
         <source>Svgbob Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Диаграмма Svgbob</translation>
     </message>
     <message>
         <source>WaveDrom Timing Diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Временная диаграмма WaveDrom</translation>
     </message>
     <message>
         <source>Vega-Lite Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>График Vega-Lite</translation>
     </message>
     <message>
         <source>Vega Chart</source>
-        <translation type="unfinished"></translation>
+        <translation>График Vega</translation>
     </message>
     <message>
         <source>Formula</source>
-        <translation type="unfinished"></translation>
+        <translation>Формула</translation>
     </message>
     <message>
         <source>Quote</source>
-        <translation type="unfinished"></translation>
+        <translation>Цитата</translation>
     </message>
     <message>
         <source>Divider</source>
-        <translation type="unfinished"></translation>
+        <translation>Разделитель</translation>
     </message>
     <message>
         <source>Footnote</source>
-        <translation type="unfinished"></translation>
+        <translation>Сноска</translation>
     </message>
     <message>
         <source>Image…</source>
-        <translation type="unfinished"></translation>
+        <translation>Изображение…</translation>
     </message>
     <message>
         <source>File…</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл…</translation>
     </message>
     <message>
         <source>Heading %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Заголовок %1</translation>
     </message>
     <message>
         <source>Paragraph</source>
-        <translation type="unfinished"></translation>
+        <translation>Абзац</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
+        <translation>Полужирный</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Курсив</translation>
     </message>
     <message>
         <source>Strikethrough</source>
-        <translation type="unfinished"></translation>
+        <translation>Зачёркнутый</translation>
     </message>
     <message>
         <source>Code</source>
-        <translation type="unfinished"></translation>
+        <translation>Код</translation>
     </message>
     <message>
         <source>Bulleted List</source>
-        <translation type="unfinished"></translation>
+        <translation>Маркированный список</translation>
     </message>
     <message>
         <source>Numbered List</source>
-        <translation type="unfinished"></translation>
+        <translation>Нумерованный список</translation>
     </message>
     <message>
         <source>Task List</source>
-        <translation type="unfinished"></translation>
+        <translation>Список задач</translation>
     </message>
     <message>
         <source>Toggle Task</source>
-        <translation type="unfinished"></translation>
+        <translation>Переключить задачу</translation>
     </message>
     <message>
         <source>Move Block Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить блок вверх</translation>
     </message>
     <message>
         <source>Move Block Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить блок вниз</translation>
     </message>
     <message>
         <source>Move Section Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить раздел вверх</translation>
     </message>
     <message>
         <source>Move Section Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить раздел вниз</translation>
     </message>
     <message>
         <source>Insert Row Above</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить строку выше</translation>
     </message>
     <message>
         <source>Insert Row Below</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить строку ниже</translation>
     </message>
     <message>
         <source>Insert Column Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить столбец справа</translation>
     </message>
     <message>
         <source>Insert Column Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить столбец слева</translation>
     </message>
     <message>
         <source>Duplicate Row</source>
-        <translation type="unfinished"></translation>
+        <translation>Дублировать строку</translation>
     </message>
     <message>
         <source>Clear Contents</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить содержимое</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation type="unfinished"></translation>
+        <translation>По левому краю</translation>
     </message>
     <message>
         <source>Align Center</source>
-        <translation type="unfinished"></translation>
+        <translation>По центру</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation type="unfinished"></translation>
+        <translation>По правому краю</translation>
     </message>
     <message>
         <source>Delete Table</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить таблицу</translation>
     </message>
     <message>
         <source>Delete Row</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить строку</translation>
     </message>
     <message>
         <source>Delete Column</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить столбец</translation>
     </message>
     <message>
         <source>Select Row</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделить строку</translation>
     </message>
     <message>
         <source>Select Column</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделить столбец</translation>
     </message>
     <message>
         <source>Sort A→Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Сортировать А→Я</translation>
     </message>
     <message>
         <source>Copy as Spreadsheet Data</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать как данные таблицы</translation>
     </message>
     <message>
         <source>Move Column Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить столбец влево</translation>
     </message>
     <message>
         <source>Move Column Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить столбец вправо</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Назад</translation>
     </message>
     <message>
         <source>Forward</source>
-        <translation type="unfinished"></translation>
+        <translation>Вперёд</translation>
     </message>
     <message>
         <source>Search Documentation…</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск по документации…</translation>
     </message>
     <message>
         <source>Quick Open…</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрое открытие…</translation>
     </message>
     <message>
         <source>Filter Pages</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтр страниц</translation>
     </message>
     <message>
         <source>Reveal in Sidebar</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать на боковой панели</translation>
     </message>
     <message>
         <source>Go to Section</source>
-        <translation type="unfinished"></translation>
+        <translation>Перейти к разделу</translation>
     </message>
     <message>
         <source>Filter Outline</source>
-        <translation type="unfinished"></translation>
+        <translation>Фильтр структуры</translation>
     </message>
     <message>
         <source>Starred</source>
-        <translation type="unfinished"></translation>
+        <translation>Избранное</translation>
     </message>
     <message>
         <source>Minimize</source>
-        <translation type="unfinished"></translation>
+        <translation>Свернуть</translation>
     </message>
     <message>
         <source>Show Next Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Следующая вкладка</translation>
     </message>
     <message>
         <source>Show Previous Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Предыдущая вкладка</translation>
     </message>
     <message>
         <source>Tarvel Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка Tarvel</translation>
     </message>
     <message>
         <source>Keyboard Shortcuts</source>
-        <translation type="unfinished"></translation>
+        <translation>Сочетания клавиш</translation>
     </message>
     <message>
         <source>What’s New in Tarvel</source>
-        <translation type="unfinished"></translation>
+        <translation>Что нового в Tarvel</translation>
     </message>
     <message>
         <source>Open in New Tab</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть в новой вкладке</translation>
     </message>
     <message>
         <source>⌘-click</source>
-        <translation type="unfinished"></translation>
+        <translation>⌘-щелчок</translation>
     </message>
     <message>
         <source>Open in New Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть в новом окне</translation>
     </message>
     <message>
         <source>⌥-click</source>
-        <translation type="unfinished"></translation>
+        <translation>⌥-щелчок</translation>
     </message>
     <message>
         <source>Add to Starred</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить в избранное</translation>
     </message>
     <message>
         <source>Remove from Starred</source>
-        <translation type="unfinished"></translation>
+        <translation>Убрать из избранного</translation>
     </message>
     <message>
         <source>The file no longer exists.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файла больше нет.</translation>
     </message>
     <message>
         <source>The file couldn’t be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось записать файл.</translation>
     </message>
     <message>
         <source>Tarvel couldn’t keep a copy of the disk version in the Trash, so nothing was replaced.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не удалось сохранить копию версии с диска в корзине, поэтому ничего не заменено.</translation>
     </message>
     <message>
         <source>⚠ Couldn’t Save — changes are kept in this window</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Не удалось сохранить — изменения остаются в этом окне</translation>
     </message>
     <message>
         <source>⚠ Changed on Disk — autosave paused</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Изменено на диске — автосохранение приостановлено</translation>
     </message>
     <message>
         <source>Moved to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Перемещено в %1</translation>
     </message>
     <message>
         <source>● Unsaved Changes</source>
-        <translation type="unfinished"></translation>
+        <translation>● Несохранённые изменения</translation>
     </message>
     <message>
         <source>Saving…</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение…</translation>
     </message>
     <message>
         <source>Saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранено</translation>
     </message>
     <message>
         <source>Updated from Disk</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновлено с диска</translation>
     </message>
     <message>
         <source>⚠ Deleted on Disk</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Удалено на диске</translation>
     </message>
     <message>
         <source>Tarvel couldn’t save this page because the disk is full. Your changes are still here. Free up space, then try again — or save a copy somewhere else.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не удалось сохранить эту страницу: диск заполнен. Ваши изменения на месте. Освободите место и попробуйте снова — или сохраните копию в другом месте.</translation>
     </message>
     <message>
         <source>Tarvel couldn’t save this page because it no longer has permission to write to it. Your changes are still here. Fix access in the file manager, then try again — or save a copy somewhere else.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не удалось сохранить эту страницу: больше нет прав на запись в неё. Ваши изменения на месте. Исправьте доступ в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
     </message>
     <message>
         <source>Tarvel couldn’t save this page because the file is locked. Your changes are still here. Unlock it in the file manager, then try again — or save a copy somewhere else.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не удалось сохранить эту страницу: файл заблокирован. Ваши изменения на месте. Снимите блокировку в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
     </message>
     <message>
         <source>Tarvel couldn’t save this page. %1 Your changes are still here. Try again — or save a copy somewhere else.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не удалось сохранить эту страницу. %1 Ваши изменения на месте. Попробуйте снова — или сохраните копию в другом месте.</translation>
     </message>
     <message>
         <source>Edits documentation kept as a folder of Markdown pages.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактирует документацию, хранящуюся в виде папки страниц Markdown.</translation>
     </message>
     <message>
         <source>The documentation folder to open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка документации, которую нужно открыть.</translation>
     </message>
     <message>
         <source>System</source>
         <comment>Appearance</comment>
-        <translation type="unfinished"></translation>
+        <translation>Системное</translation>
     </message>
     <message>
         <source>Light</source>
         <comment>Appearance</comment>
-        <translation type="unfinished"></translation>
+        <translation>Светлое</translation>
     </message>
     <message>
         <source>Dark</source>
         <comment>Appearance</comment>
-        <translation type="unfinished"></translation>
+        <translation>Тёмное</translation>
     </message>
     <message>
         <source>Show the Welcome window</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать окно приветствия</translation>
     </message>
     <message>
         <source>Reopen last documentation</source>
-        <translation type="unfinished"></translation>
+        <translation>Открывать последнюю документацию</translation>
     </message>
     <message>
         <source>index.md, then README.md</source>
-        <translation type="unfinished"></translation>
+        <translation>index.md, затем README.md</translation>
     </message>
     <message>
         <source>README.md, then index.md</source>
-        <translation type="unfinished"></translation>
+        <translation>README.md, затем index.md</translation>
     </message>
     <message>
         <source>System (%1)</source>
         <extracomment>The language meant is named in brackets.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Системный (%1)</translation>
+    </message>
+    <message>
+        <source>Combine Versions</source>
+        <translation>Объединение версий</translation>
     </message>
 </context>
 <context>
     <name>Tarvel::AppModel</name>
     <message>
         <source>The folder doesn’t exist. It may have been moved, renamed or deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Папки не существует. Возможно, её переместили, переименовали или удалили.</translation>
     </message>
     <message>
         <source>This is a file, not a folder. Choose the folder that holds your pages.</source>
-        <translation type="unfinished"></translation>
+        <translation>Это файл, а не папка. Выберите папку, в которой лежат ваши страницы.</translation>
     </message>
     <message>
         <source>You don’t have permission to read this folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>У вас нет прав на чтение этой папки.</translation>
     </message>
     <message>
         <source>The folder’s path has too many symbolic links.</source>
-        <translation type="unfinished"></translation>
+        <translation>В пути к папке слишком много символических ссылок.</translation>
     </message>
     <message>
         <source>The disk reported an error while the folder was read.</source>
-        <translation type="unfinished"></translation>
+        <translation>При чтении папки диск сообщил об ошибке.</translation>
     </message>
     <message>
         <source>The folder couldn’t be read (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось прочитать папку (%1).</translation>
     </message>
 </context>
 <context>
     <name>Tarvel::PlaceholderWindow</name>
     <message>
         <source>Opening…</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытие…</translation>
     </message>
     <message>
         <source>Opening the folder…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>“%1” is open: %n page(s).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
+        <translation>Открытие папки…</translation>
     </message>
     <message>
         <source>The page view is not built yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр страниц ещё не создан.</translation>
+    </message>
+    <message>
+        <source>One page.</source>
+        <translation>Одна страница.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pages.</source>
+        <translation>
+            <numerusform>%n страница.</numerusform>
+            <numerusform>%n страницы.</numerusform>
+            <numerusform>%n страниц.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>Tarvel::WelcomeWindow</name>
     <message>
         <source>Welcome to Tarvel</source>
-        <translation type="unfinished"></translation>
+        <translation>Добро пожаловать в Tarvel</translation>
     </message>
     <message>
         <source>Open a folder that contains Markdown documentation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте папку с документацией в формате Markdown.</translation>
     </message>
     <message>
         <source>Open Folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть папку…</translation>
     </message>
     <message>
         <source>Any folder of Markdown pages — a Git repository works too</source>
-        <translation type="unfinished"></translation>
+        <translation>Любая папка со страницами Markdown — подойдёт и репозиторий Git</translation>
     </message>
     <message>
         <source>New Documentation…</source>
-        <translation type="unfinished"></translation>
+        <translation>Новая документация…</translation>
     </message>
     <message>
         <source>Create a folder with a Home page</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать папку с главной страницей</translation>
     </message>
     <message>
         <source>Or drop a folder on this window</source>
-        <translation type="unfinished"></translation>
+        <translation>Или перетащите папку в это окно</translation>
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавние</translation>
     </message>
     <message>
         <source>Show this window when Tarvel opens</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать это окно при запуске Tarvel</translation>
     </message>
     <message>
         <source>Choose a folder that contains Markdown documentation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку с документацией в формате Markdown.</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть</translation>
     </message>
     <message>
         <source>Choose a name and location for the new documentation folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите имя и место для новой папки документации.</translation>
     </message>
     <message>
         <source>Documentation</source>
-        <translation type="unfinished"></translation>
+        <translation>Документация</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя:</translation>
     </message>
     <message>
         <source>Create</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать</translation>
     </message>
     <message>
         <source>No recent documentation.
 Folders you open appear here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавней документации нет.
+Здесь появятся открытые вами папки.</translation>
     </message>
     <message>
         <source>Can’t find this folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка не найдена</translation>
     </message>
     <message>
         <source>%1, can’t find this folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, папка не найдена</translation>
     </message>
     <message>
         <source>Locate…</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти…</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Убрать</translation>
     </message>
     <message>
         <source>Reading pages</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтение страниц</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Opening “%1”…</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытие «%1»…</translation>
     </message>
     <message>
         <source>Reading pages — %1 found so far. The window opens as soon as the page list is ready; search keeps indexing in the background.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтение страниц — пока найдено: %1. Окно откроется, как только список страниц будет готов; поиск продолжит индексацию в фоне.</translation>
     </message>
     <message>
         <source>Tarvel can’t open “%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не может открыть «%1»</translation>
     </message>
     <message>
         <source>You don’t have permission to read this folder. Choose it again, or ask its owner to let you read it.</source>
-        <translation type="unfinished"></translation>
+        <translation>У вас нет прав на чтение этой папки. Выберите её снова или попросите владельца открыть вам доступ.</translation>
     </message>
     <message>
         <source>Choose Folder Again…</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать папку снова…</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ОК</translation>
     </message>
 </context>
 <context>
     <name>UnsavedPagesAlert</name>
     <message>
         <source>“%1” couldn’t be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось сохранить «%1».</translation>
     </message>
     <message numerus="yes">
         <source>%n pages couldn’t be saved.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Не удалось сохранить %n страницу.</numerusform>
+            <numerusform>Не удалось сохранить %n страницы.</numerusform>
+            <numerusform>Не удалось сохранить %n страниц.</numerusform>
         </translation>
     </message>
     <message>
         <source>If you quit, your recent changes will be lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если вы завершите работу, последние изменения будут потеряны.</translation>
     </message>
     <message>
         <source>If you close the window, your recent changes will be lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если вы закроете окно, последние изменения будут потеряны.</translation>
     </message>
     <message>
         <source>Save a Copy…</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить копию…</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Quit Without Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Завершить без сохранения</translation>
     </message>
     <message>
         <source>Close Without Saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть без сохранения</translation>
     </message>
 </context>
 <context>
     <name>UnsavedPagesDialog</name>
     <message>
         <source>Save a Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение копии</translation>
     </message>
     <message>
         <source>The copy couldn’t be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось сохранить копию.</translation>
     </message>
 </context>
 <context>
     <name>Workspace</name>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>диск заполнен</translation>
     </message>
     <message>
         <source>Tarvel isn’t allowed to write there</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarvel не разрешено записывать туда</translation>
     </message>
     <message>
         <source>the original file can’t be found</source>
-        <translation type="unfinished"></translation>
+        <translation>исходный файл не найден</translation>
     </message>
     <message>
         <source>the original file can’t be read</source>
-        <translation type="unfinished"></translation>
+        <translation>исходный файл не удаётся прочитать</translation>
     </message>
     <message>
         <source>the image can’t be read</source>
-        <translation type="unfinished"></translation>
+        <translation>изображение не удаётся прочитать</translation>
     </message>
     <message>
         <source>a page name can’t contain “/” or “..”</source>
-        <translation type="unfinished"></translation>
+        <translation>имя страницы не может содержать «/» или «..»</translation>
     </message>
     <message>
         <source>no free file name</source>
-        <translation type="unfinished"></translation>
+        <translation>нет свободного имени файла</translation>
     </message>
     <message>
         <source>no free folder name</source>
-        <translation type="unfinished"></translation>
+        <translation>нет свободного имени папки</translation>
     </message>
     <message>
         <source>The file name is not valid UTF-8.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла — не корректный UTF-8.</translation>
     </message>
     <message>
         <source>Home</source>
-        <translation type="unfinished"></translation>
+        <translation>Главная</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,26 @@ TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsEr
     alert->reject();
     EXPECT_EQ(app->model().openState(), AppModel::OpenState::idle());
     EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+}
+
+TEST_F(ApplicationTest, TheRussianLanguageSettingShowsTheEmbeddedRussianTexts)
+{
+    AppSettings(settings.get(), QStringLiteral("tarvel")).setLanguage(AppSettings::Language::ru);
+    const AppSettings::Language shown = AppSettings::applyLanguage(
+        AppSettings(settings.get(), QStringLiteral("tarvel")).language(), {QStringLiteral("en-US")},
+        {QStringLiteral(":/i18n")});
+    EXPECT_EQ(shown, AppSettings::Language::ru);
+    start(std::nullopt);
+    QWidget *welcome = visibleWindow(QStringLiteral("welcomeWindow"));
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->windowTitle(), QStringLiteral("Добро пожаловать в Tarvel"));
+    EXPECT_EQ(UnsavedPagesAlert::make({nullptr, nullptr, nullptr}, true, [](const PageDocument &) { return QString(); })
+                  .message,
+              QStringLiteral("Не удалось сохранить 3 страницы."));
+    for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 TEST_F(ApplicationTest, TheProgramStartsOffscreenOnAFolderAndShowsItsTitle)
