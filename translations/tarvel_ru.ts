@@ -1173,6 +1173,41 @@
     </message>
 </context>
 <context>
+    <name>Tarvel::Application</name>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Проверить обновления…</translation>
+    </message>
+    <message>
+        <source>Tarvel is up to date.</source>
+        <translation>У вас последняя версия Tarvel.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Tarvel %1 is available.</source>
+        <translation>Доступна версия Tarvel %1.</translation>
+    </message>
+    <message>
+        <source>You have version %1. The new version’s page tells how to get it.</source>
+        <translation>У вас версия %1. На странице новой версии написано, как её получить.</translation>
+    </message>
+    <message>
+        <source>Open the Page</source>
+        <translation>Открыть страницу</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Позже</translation>
+    </message>
+    <message>
+        <source>Tarvel couldn’t check for updates.</source>
+        <translation>Tarvel не удалось проверить обновления.</translation>
+    </message>
+</context>
+<context>
     <name>Tarvel::PlaceholderWindow</name>
     <message>
         <source>Opening…</source>
@@ -1197,6 +1232,17 @@
             <numerusform>%n страницы.</numerusform>
             <numerusform>%n страниц.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>Tarvel::Updater</name>
+    <message>
+        <source>The update site couldn’t be reached: %1</source>
+        <translation>Не удалось связаться с сайтом обновлений: %1</translation>
+    </message>
+    <message>
+        <source>Tarvel %1</source>
+        <translation>Tarvel %1</translation>
     </message>
 </context>
 <context>
@@ -1364,6 +1410,13 @@ Folders you open appear here.</source>
     <message>
         <source>The copy couldn’t be saved.</source>
         <translation>Не удалось сохранить копию.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCheckResult</name>
+    <message>
+        <source>The update information couldn’t be read.</source>
+        <translation>Не удалось прочитать сведения об обновлении.</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvel"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvel/icons/tarvel.svg")));

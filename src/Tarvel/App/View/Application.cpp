@@ -2,10 +2,14 @@
 
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/QuitFlow.h"
+#include "Tarvel/App/View/UpdateFeedFetcher.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDir>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -48,6 +52,9 @@ Application::Application(Options options, QObject *parent)
         factory = std::make_unique<PlaceholderWindowFactory>(this);
     m_windows = std::make_unique<WindowManager>(*m_model, std::move(factory));
     m_windows->setWelcomeFactory([this] { return makeWelcome(); });
+    m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();
+    m_updater = std::make_unique<Updater>(options.settings, m_feedFetcher.get(), QCoreApplication::applicationVersion());
+    connect(m_updater.get(), &Updater::checked, this, &Application::showUpdateResult);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
@@ -73,6 +80,8 @@ QWidget *Application::makeWelcome()
 
 void Application::launch(const std::optional<QString> &folder)
 {
+    if (m_updater->automaticChecks())
+        QTimer::singleShot(5000, m_updater.get(), [this] { m_updater->checkForUpdates(); });
     if (!m_model->launchPlan().windows.isEmpty())
         m_windows->openWindow(m_model->routeForNewWindow());
     if (folder) {
@@ -156,6 +165,54 @@ void Application::addMenus(QMainWindow &window)
     });
     file->addSeparator();
     addCommand(file, CommandID::quit, [this] { requestQuit(); });
+
+    QMenu *help = window.menuBar()->addMenu(title(MenuName::help));
+    QAction *check = help->addAction(tr("Check for Updates…"));
+    check->setObjectName(QStringLiteral("checkForUpdates"));
+    check->setEnabled(m_updater->canCheckForUpdates());
+    connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, check,
+            [this, check] { check->setEnabled(m_updater->canCheckForUpdates()); });
+    connect(help, &QMenu::aboutToShow, m_updater.get(), &Updater::refresh);
+    connect(check, &QAction::triggered, m_updater.get(), &Updater::checkForUpdates);
+}
+
+void Application::showUpdateResult(const UpdateCheckResult &result)
+{
+    QWidget *parent = QApplication::activeWindow();
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("updateResult"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QPushButton *openPage = nullptr;
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::upToDate:
+        box->setIcon(QMessageBox::Information);
+        box->setText(tr("Tarvel is up to date."));
+        box->setInformativeText(Updater::versionLabel(QCoreApplication::applicationVersion()));
+        box->addButton(tr("OK"), QMessageBox::AcceptRole);
+        break;
+    case UpdateCheckResult::Kind::available:
+        box->setIcon(QMessageBox::Information);
+        box->setText(tr("Tarvel %1 is available.").arg(result.version));
+        box->setInformativeText(tr("You have version %1. The new version’s page tells how to get it.")
+                                    .arg(QCoreApplication::applicationVersion()));
+        openPage = box->addButton(tr("Open the Page"), QMessageBox::AcceptRole);
+        box->setDefaultButton(openPage);
+        box->setEscapeButton(box->addButton(tr("Later"), QMessageBox::RejectRole));
+        break;
+    case UpdateCheckResult::Kind::failed:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(tr("Tarvel couldn’t check for updates."));
+        box->setInformativeText(result.message);
+        box->addButton(tr("OK"), QMessageBox::AcceptRole);
+        break;
+    }
+    const QUrl page = result.page;
+    connect(box, &QMessageBox::finished, box, [box, openPage, page] {
+        if (openPage && box->clickedButton() == openPage)
+            QDesktopServices::openUrl(page); // the browser shows it; nothing is downloaded here
+    });
+    box->open();
 }
 
 } // namespace Tarvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tarvel/App/AppModel.h"
+#include "Tarvel/App/Updater.h"
 #include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/App/View/PlaceholderWindow.h"
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
@@ -33,6 +34,8 @@ public:
         QSettings *settings = nullptr; // must outlive the application
         // Makes the documentation windows; the placeholder window when null.
         std::unique_ptr<DocumentationWindowFactory> windowFactory;
+        // Reads the update feed; the network when null.
+        std::unique_ptr<UpdateFeedFetching> feedFetcher;
     };
 
     explicit Application(Options options, QObject *parent = nullptr);
@@ -47,6 +50,7 @@ public:
     void requestQuit();
 
     AppModel &model() { return *m_model; }
+    Updater &updater() { return *m_updater; }
     WindowManager &windows() { return *m_windows; }
 
     void addMenus(QMainWindow &window) override;
@@ -57,9 +61,12 @@ Q_SIGNALS:
 private:
     QWidget *makeWelcome();
     void lastWindowClosed();
+    void showUpdateResult(const UpdateCheckResult &result);
 
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<UpdateFeedFetching> m_feedFetcher;
+    std::unique_ptr<Updater> m_updater;
     UnsavedPagesDialog m_quitPrompter;
     bool m_quitting = false;
     bool m_quitRunning = false;
