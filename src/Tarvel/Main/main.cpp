@@ -23,7 +23,7 @@ namespace {
 
 // With TARVEL_LAUNCH_TIMING set, prints the wall-clock time (milliseconds since the
 // epoch) and the title of the first window that comes on screen; with
-// TARVEL_SCREENSHOT=FILE set, saves a picture of that window a moment later.
+// TARVEL_SCREENSHOT=FILE set, saves pictures of the windows on screen a moment later.
 class FirstExposure final : public QObject
 {
 public:
@@ -44,15 +44,17 @@ public:
         }
         if (!m_screenshot.isEmpty()) {
             QTimer::singleShot(1500, qApp, [path = m_screenshot] {
+                // Every window on screen: FILE, then FILE-2.png, FILE-3.png, …
+                int count = 0;
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
-                    if (widget->isVisible() && widget->isActiveWindow())
-                        widget->grab().save(path);
-                }
-                if (!QFileInfo::exists(path)) {
-                    for (QWidget *widget : QApplication::topLevelWidgets()) {
-                        if (widget->isVisible() && widget->inherits("QMainWindow"))
-                            widget->grab().save(path);
-                    }
+                    if (!widget->isVisible() || widget->inherits("QMenu"))
+                        continue;
+                    ++count;
+                    QString name = path;
+                    if (count > 1)
+                        name = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + u'-'
+                               + QString::number(count) + QStringLiteral(".png");
+                    widget->grab().save(name);
                 }
             });
         }

@@ -44,6 +44,8 @@ QPushButton *actionRow(const QString &title, const QString &subtitle, const QStr
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(12);
     auto *icon = new QLabel(button);
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(themeIcon(iconName).pixmap(32, 32));
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
@@ -54,7 +56,7 @@ QPushButton *actionRow(const QString &title, const QString &subtitle, const QStr
     layout->addLayout(texts, 1);
     if (!hint.isEmpty())
         layout->addWidget(secondaryLabel(hint, button));
-    button->setMinimumHeight(58);
+    button->setFixedHeight(68);
     for (QLabel *label : button->findChildren<QLabel *>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return button;
