@@ -265,5 +265,60 @@ TEST_F(AppModelTest, CreatingDocumentationWritesItsReadmeAndRefusesAnExistingFol
     EXPECT_EQ(fileContents(path + QStringLiteral("/README.md")), "# Handbook\n");
 }
 
+TEST_F(AppModelTest, AnInteractiveOpenReportsEveryTwentyFifthPage)
+{
+    AppModel &app = makeModel();
+    const QString path = folders.filePath(QStringLiteral("Big"));
+    for (int i = 0; i < 60; ++i)
+        writeTextFile(path + QStringLiteral("/page-%1.md").arg(i), "# Page\n");
+    QList<AppModel::OpenState> states;
+    QObject::connect(&app, &AppModel::openStateChanged, [&] { states.append(app.openState()); });
+
+    ASSERT_EQ(open(path).kind, Kind::opened);
+    drainEvents();
+    const QList<AppModel::OpenState> expected{
+        AppModel::OpenState::opening(QStringLiteral("Big"), 0), AppModel::OpenState::opening(QStringLiteral("Big"), 25),
+        AppModel::OpenState::opening(QStringLiteral("Big"), 50), AppModel::OpenState::idle()};
+    EXPECT_EQ(states, expected);
+    EXPECT_TRUE(app.pagesFound().isEmpty());
+}
+
+TEST_F(AppModelTest, AnOpenStillRunningAfterHalfASecondShowsTheWelcomeWindow)
+{
+    AppModel &app = makeModel();
+    RecordingOpener opener;
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    struct Case
+    {
+        const char *name;
+        bool welcomeVisible;
+        qint64 advance;
+        int expected;
+    };
+    const Case cases[] = {
+        {"slow open", false, AppModel::welcomeDuringOpenDelay, 1},
+        {"not yet half a second", false, AppModel::welcomeDuringOpenDelay - 1, 0},
+        {"welcome already on screen", true, AppModel::welcomeDuringOpenDelay, 0},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        opener.welcomeShown = 0;
+        app.setIsWelcomeVisible(test.welcomeVisible);
+        std::optional<AppModel::OpenResult> result;
+        // The scan has not come back yet when the timers run: it needs the event loop.
+        app.openFolder(QUrl::fromLocalFile(path), &opener, true, [&](const auto &r) { result = r; });
+        scheduler.advance(test.advance);
+        EXPECT_EQ(opener.welcomeShown, test.expected);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        scheduler.advance(AppModel::welcomeDuringOpenDelay);
+        EXPECT_EQ(opener.welcomeShown, test.expected); // an ended open shows nothing more
+        // Close the folder again so that the next case scans anew.
+        const WindowRoute route{QUuid::createUuid(), *result->folder, std::nullopt, std::nullopt};
+        app.windowAppeared(route);
+        app.windowDisappeared(route);
+        ASSERT_TRUE(app.openFolders().empty());
+    }
+}
+
 } // namespace
 } // namespace Tarvel

@@ -99,6 +99,12 @@ void PlaceholderWindow::showOpeningFailed()
 {
     // A window whose folder cannot be opened goes; its restored state goes with it.
     m_model.forgetRestoredWindows(m_route.folder);
+    // The program is not left without a window when the only one could not open.
+    bool othersShown = false;
+    for (QWidget *window : m_windows.documentationWindows())
+        othersShown = othersShown || (window != this && window->isVisible());
+    if (!othersShown)
+        m_windows.showWelcome();
     m_allowClose = true;
     QTimer::singleShot(0, this, &QWidget::close);
 }
