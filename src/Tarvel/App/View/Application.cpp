@@ -45,7 +45,7 @@ QAction *addCommand(QMenu *menu, CommandID id, std::function<void()> action)
 Application::Application(Options options, QObject *parent)
     : QObject(parent)
     , m_model(std::make_unique<AppModel>(options.location, options.settings, QStringLiteral("tarvel"),
-                                         baseScanOptions()))
+                                         baseScanOptions(), options.services))
 {
     std::unique_ptr<DocumentationWindowFactory> factory = std::move(options.windowFactory);
     if (!factory)

@@ -34,6 +34,8 @@ public:
         QSettings *settings = nullptr; // must outlive the application
         // Makes the documentation windows; the placeholder window when null.
         std::unique_ptr<DocumentationWindowFactory> windowFactory;
+        // Clock, timers and page writer of the model; tests put in their own.
+        AppModelServices services;
         // Reads the update feed; the network when null.
         std::unique_ptr<UpdateFeedFetching> feedFetcher;
     };

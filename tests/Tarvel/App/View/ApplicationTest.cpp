@@ -2,9 +2,13 @@
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 
 #include <QLabel>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QTranslator>
@@ -34,9 +38,10 @@ protected:
         QApplication::processEvents();
     }
 
-    Application &start(const std::optional<QString> &folder)
+    Application &start(const std::optional<QString> &folder, AppModelServices services = {})
     {
         Application::Options options;
+        options.services = std::move(services);
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
         app = std::make_unique<Application>(std::move(options));
@@ -99,6 +104,65 @@ TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsEr
     alert->reject();
     EXPECT_EQ(app->model().openState(), AppModel::OpenState::idle());
     EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+}
+
+// Reads pages from disk and refuses every write, so edited pages stay unsaved.
+class RefusingWriter final : public PageWriting
+{
+public:
+    QFuture<FileResult<QByteArray>> readPageBytes(const QUrl &url) override { return reader.readPageBytes(url); }
+    QFuture<WriteResult> writePage(const QByteArray &, const QUrl &, const std::optional<QByteArray> &, bool) override
+    {
+        return QtFuture::makeReadyFuture(WriteResult::failed(SaveFailure::diskFull()));
+    }
+    CoordinatedPageWriter reader;
+};
+
+TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
+{
+    AppModelServices services;
+    services.documents.writer = std::make_shared<RefusingWriter>();
+    start(home.path(QStringLiteral("Guide")), services);
+    QWidget *window = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        window = visibleWindow(QStringLiteral("documentationWindow"));
+        return window && window->windowTitle() == QStringLiteral("Field Guide");
+    }));
+    OpenFolder *folder = app->model().openFolders().begin()->second;
+    auto document = folder->documents().open(QStringLiteral("install.md"),
+                                             QUrl::fromLocalFile(home.path(QStringLiteral("Guide/install.md"))));
+    ASSERT_TRUE(waitForCondition([&] { return document.isFinished(); }));
+    ASSERT_TRUE(document.result());
+    document.result()->replace(0, 0, "Edited. ", QStringLiteral("Typing"), true);
+
+    const QPointer<QWidget> guarded(window);
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Close Without Saving")}) {
+        SCOPED_TRACE(answer.toStdString());
+        window->close();
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            alert = window->findChild<QMessageBox *>(QStringLiteral("unsavedPagesAlert"));
+            return alert && alert->isVisible();
+        }));
+        EXPECT_EQ(alert->text(), QStringLiteral("“install” couldn’t be saved."));
+        EXPECT_EQ(alert->informativeText(), QStringLiteral("If you close the window, your recent changes will be lost."));
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == answer)
+                chosen = button;
+        }
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+        chosen->click();
+        QApplication::processEvents();
+        if (answer == QStringLiteral("Cancel")) {
+            EXPECT_TRUE(guarded && guarded->isVisible());
+            EXPECT_EQ(app->model().openFolders().size(), 1u);
+        }
+    }
+    ASSERT_TRUE(waitForCondition([&] { return guarded.isNull(); }));
+    EXPECT_TRUE(app->model().openFolders().empty());
 }
 
 TEST_F(ApplicationTest, TheRussianLanguageSettingShowsTheEmbeddedRussianTexts)
