@@ -10,4 +10,5 @@ folder="${1:-$root/sample}"
 if [ -x "$build/src/Tarvel/tarvel" ]; then
   exec "$build/src/Tarvel/tarvel" "$folder"
 fi
-echo "Tarvel's window is not built yet: the libraries below it were built and tested with ./test.sh."
+echo "The tarvel program was not built; see the build output above." >&2
+exit 1

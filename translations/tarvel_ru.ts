@@ -2,6 +2,1212 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
     <context>
+        <name>FileOps</name>
+        <message>
+            <source>%1 copy</source>
+            <translation>%1 копия</translation>
+        </message>
+        <message>
+            <source>it changed on disk meanwhile</source>
+            <translation>тем временем файл изменился на диске</translation>
+        </message>
+        <message>
+            <source>it lies outside the documentation folder</source>
+            <translation>он находится вне папки документации</translation>
+        </message>
+        <message>
+            <source>it can’t be found</source>
+            <translation>его не удаётся найти</translation>
+        </message>
+        <message>
+            <source>it is read-only on disk</source>
+            <translation>на диске он доступен только для чтения</translation>
+        </message>
+        <message>
+            <source>a file with that name exists</source>
+            <translation>файл с таким именем уже есть</translation>
+        </message>
+        <message>
+            <source>the disk is full</source>
+            <translation>диск заполнен</translation>
+        </message>
+        <message>
+            <source>Rename “%1”</source>
+            <translation>Переименование «%1»</translation>
+        </message>
+        <message>
+            <source>Move “%1”</source>
+            <translation>Перемещение «%1»</translation>
+        </message>
+        <message>
+            <source>Duplicate “%1”</source>
+            <translation>Дублирование «%1»</translation>
+        </message>
+        <message>
+            <source>Add Child Page “%1”</source>
+            <translation>Добавление вложенной страницы «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Preview</name>
+        <message>
+            <source>Move Block</source>
+            <translation>Перемещение блока</translation>
+        </message>
+        <message>
+            <source>Insert Footnote</source>
+            <translation>Вставка сноски</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Add Link</source>
+            <translation>Добавление ссылки</translation>
+        </message>
+        <message>
+            <source>Change Link</source>
+            <translation>Изменение ссылки</translation>
+        </message>
+        <message>
+            <source>Edit Link Text</source>
+            <translation>Правка текста ссылки</translation>
+        </message>
+        <message>
+            <source>Remove Link</source>
+            <translation>Удаление ссылки</translation>
+        </message>
+        <message>
+            <source>Move Section</source>
+            <translation>Перемещение раздела</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <comment>Callout type</comment>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <comment>Callout type</comment>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <comment>Callout type</comment>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <comment>Callout type</comment>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <comment>Callout type</comment>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>&lt;Write here your footnote&gt;</source>
+            <translation>&lt;Напишите здесь текст сноски&gt;</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Not done</source>
+            <translation>Не выполнено</translation>
+        </message>
+        <message>
+            <source>Mark as not done</source>
+            <translation>Отметить как невыполненное</translation>
+        </message>
+        <message>
+            <source>Mark as done</source>
+            <translation>Отметить как выполненное</translation>
+        </message>
+        <message>
+            <source>Letter case differs: </source>
+            <translation>Регистр букв отличается: </translation>
+        </message>
+        <message>
+            <source>No heading “#</source>
+            <translation>Нет заголовка «#</translation>
+        </message>
+        <message>
+            <source>” on that page</source>
+            <translation>» на той странице</translation>
+        </message>
+        <message>
+            <source>Points outside this documentation</source>
+            <translation>Ведёт за пределы этой документации</translation>
+        </message>
+        <message>
+            <source>Can’t find “</source>
+            <translation>Не удаётся найти “</translation>
+        </message>
+        <message>
+            <source>Image sizes (HTML) · %1</source>
+            <translation>Размеры изображений (HTML) · %1</translation>
+        </message>
+        <message>
+            <source>HTML blocks · %1</source>
+            <translation>Блоки HTML · %1</translation>
+        </message>
+        <message>
+            <source>Comments · %1</source>
+            <translation>Комментарии · %1</translation>
+        </message>
+        <message>
+            <source>Page properties</source>
+            <translation>Свойства страницы</translation>
+        </message>
+        <message>
+            <source>Other blocks · %1</source>
+            <translation>Другие блоки · %1</translation>
+        </message>
+        <message>
+            <source>Everything on this page can be edited in Visual. No HTML or unsupported blocks.</source>
+            <translation>Всю эту страницу можно править в визуальном режиме. HTML и неподдерживаемых блоков нет.</translation>
+        </message>
+        <message>
+            <source>Some of this page can be edited only in Markdown</source>
+            <translation>Часть этой страницы можно править только в Markdown</translation>
+        </message>
+        <message>
+            <source>Press Return to start writing. Type / or use Insert to add a table, callout or image.</source>
+            <translation>Нажмите Return, чтобы начать писать. Введите / или воспользуйтесь меню «Вставка», чтобы добавить таблицу, выноску или изображение.</translation>
+        </message>
+        <message>
+            <source>Add a title</source>
+            <translation>Добавьте заголовок</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>Page properties · </source>
+            <translation>Свойства страницы · </translation>
+        </message>
+        <message>
+            <source> fields</source>
+            <translation> полей</translation>
+        </message>
+        <message>
+            <source>HTML block · </source>
+            <translation>Блок HTML · </translation>
+        </message>
+        <message>
+            <source> lines</source>
+            <translation> строк</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Комментарий</translation>
+        </message>
+    </context>
+    <context>
+        <name>Sync</name>
+        <message>
+            <source>Introduction</source>
+            <extracomment>The part of a page above its first section</extracomment>
+            <translation>Введение</translation>
+        </message>
+        <message>
+            <source>Title</source>
+            <extracomment>A page's title line</extracomment>
+            <translation>Заголовок</translation>
+        </message>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
+        </message>
+        <message>
+            <source>%1 table</source>
+            <extracomment>A table under the heading</extracomment>
+            <translation>Таблица в «%1»</translation>
+        </message>
+        <message>
+            <source>text</source>
+            <translation>текст</translation>
+        </message>
+        <message>
+            <source>heading</source>
+            <translation>заголовок</translation>
+        </message>
+        <message>
+            <source>list</source>
+            <translation>список</translation>
+        </message>
+        <message>
+            <source>callout</source>
+            <translation>выноска</translation>
+        </message>
+        <message>
+            <source>code block</source>
+            <translation>блок кода</translation>
+        </message>
+        <message>
+            <source>front matter</source>
+            <translation>метаданные</translation>
+        </message>
+        <message>
+            <source>paragraph</source>
+            <translation>абзац</translation>
+        </message>
+        <message>
+            <source>quote</source>
+            <translation>цитата</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>таблица</translation>
+        </message>
+        <message>
+            <source>divider</source>
+            <translation>разделитель</translation>
+        </message>
+        <message>
+            <source>Added %1 “%2”</source>
+            <extracomment>Added paragraph “…”</extracomment>
+            <translation>Добавлено: %1 «%2»</translation>
+        </message>
+        <message>
+            <source>Added %1 blocks</source>
+            <translation>Добавлено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 “%2”</source>
+            <extracomment>Removed paragraph “…”</extracomment>
+            <translation>Удалено: %1 «%2»</translation>
+        </message>
+        <message>
+            <source>Removed %1 blocks</source>
+            <translation>Удалено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1</source>
+            <extracomment>Changed table</extracomment>
+            <translation>Изменено: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 blocks</source>
+            <translation>Изменено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Added “%1”</source>
+            <translation>Добавлено «%1»</translation>
+        </message>
+        <message>
+            <source>Removed “%1”</source>
+            <translation>Удалено «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” → “%2”</source>
+            <translation>«%1» → «%2»</translation>
+        </message>
+        <message>
+            <source>Changed item %1</source>
+            <translation>Изменён пункт %1</translation>
+        </message>
+        <message>
+            <source>Added item %1</source>
+            <translation>Добавлен пункт %1</translation>
+        </message>
+        <message>
+            <source>Removed item %1</source>
+            <translation>Удалён пункт %1</translation>
+        </message>
+        <message>
+            <source>Added %1 items</source>
+            <translation>Добавлено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 items</source>
+            <translation>Удалено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 items</source>
+            <translation>Изменено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Changed row %1</source>
+            <translation>Изменена строка %1</translation>
+        </message>
+        <message>
+            <source>Added row %1</source>
+            <translation>Добавлена строка %1</translation>
+        </message>
+        <message>
+            <source>Removed row %1</source>
+            <translation>Удалена строка %1</translation>
+        </message>
+        <message>
+            <source>Added %1 rows</source>
+            <translation>Добавлено строк: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 rows</source>
+            <translation>Удалено строк: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 rows</source>
+            <translation>Изменено строк: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel</name>
+        <message>
+            <source>File</source>
+            <comment>Menu bar</comment>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <comment>Menu bar</comment>
+            <translation>Правка</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <comment>Menu bar</comment>
+            <translation>Вид</translation>
+        </message>
+        <message>
+            <source>Insert</source>
+            <comment>Menu bar</comment>
+            <translation>Вставка</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <comment>Menu bar</comment>
+            <translation>Формат</translation>
+        </message>
+        <message>
+            <source>Navigate</source>
+            <comment>Menu bar</comment>
+            <translation>Переход</translation>
+        </message>
+        <message>
+            <source>Window</source>
+            <comment>Menu bar</comment>
+            <translation>Окно</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <comment>Menu bar</comment>
+            <translation>Справка</translation>
+        </message>
+        <message>
+            <source>Sidebar Context Menu</source>
+            <translation>Контекстное меню боковой панели</translation>
+        </message>
+        <message>
+            <source>Not available yet — page editing comes in a later version.</source>
+            <translation>Пока недоступно — правка страниц появится в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — printing, PDF export and zoom come with rendered pages in a later version.</source>
+            <translation>Пока недоступно — печать, экспорт в PDF и масштаб появятся вместе с отображением страниц в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — page fonts and width come with rendered pages in a later version.</source>
+            <translation>Пока недоступно — шрифты и ширина страниц появятся вместе с отображением страниц в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — Tarvel Help comes in a later version.</source>
+            <translation>Пока недоступно — справка Tarvel появится в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Open a documentation window first</source>
+            <translation>Сначала откройте окно документации</translation>
+        </message>
+        <message>
+            <source>Open a page first</source>
+            <translation>Сначала откройте страницу</translation>
+        </message>
+        <message>
+            <source>Not available in Focus Mode</source>
+            <translation>Недоступно в режиме фокусировки</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <comment>Callout type</comment>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <comment>Callout type</comment>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <comment>Callout type</comment>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <comment>Callout type</comment>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <comment>Callout type</comment>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Settings…</source>
+            <translation>Настройки…</translation>
+        </message>
+        <message>
+            <source>Hide Tarvel</source>
+            <translation>Скрыть Tarvel</translation>
+        </message>
+        <message>
+            <source>Quit Tarvel</source>
+            <translation>Завершить Tarvel</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>Новая страница</translation>
+        </message>
+        <message>
+            <source>New Child Page</source>
+            <translation>Новая вложенная страница</translation>
+        </message>
+        <message>
+            <source>New Section…</source>
+            <translation>Новый раздел…</translation>
+        </message>
+        <message>
+            <source>New Documentation…</source>
+            <translation>Новая документация…</translation>
+        </message>
+        <message>
+            <source>New Window</source>
+            <translation>Новое окно</translation>
+        </message>
+        <message>
+            <source>New Tab</source>
+            <translation>Новая вкладка</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+        <message>
+            <source>Open Recent</source>
+            <translation>Открыть недавние</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Закрыть</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Сохранить</translation>
+        </message>
+        <message>
+            <source>Rename…</source>
+            <translation>Переименовать…</translation>
+        </message>
+        <message>
+            <source>↩ in the sidebar</source>
+            <translation>↩ на боковой панели</translation>
+        </message>
+        <message>
+            <source>Move To…</source>
+            <translation>Переместить в…</translation>
+        </message>
+        <message>
+            <source>Duplicate Page</source>
+            <translation>Дублировать страницу</translation>
+        </message>
+        <message>
+            <source>Turn into Page</source>
+            <translation>Превратить в страницу</translation>
+        </message>
+        <message>
+            <source>Turn into Folder…</source>
+            <translation>Превратить в папку…</translation>
+        </message>
+        <message>
+            <source>Add Home Page</source>
+            <translation>Добавить главную страницу</translation>
+        </message>
+        <message>
+            <source>Remove Home Page…</source>
+            <translation>Удалить главную страницу…</translation>
+        </message>
+        <message>
+            <source>Move to Trash</source>
+            <translation>Переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Show in Finder</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Unused Attachments…</source>
+            <translation>Неиспользуемые вложения…</translation>
+        </message>
+        <message>
+            <source>Export as PDF…</source>
+            <translation>Экспортировать в PDF…</translation>
+        </message>
+        <message>
+            <source>Page Setup…</source>
+            <translation>Параметры страницы…</translation>
+        </message>
+        <message>
+            <source>Print…</source>
+            <translation>Напечатать…</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Paste and Match Style</source>
+            <translation>Вставить и согласовать стиль</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выбрать всё</translation>
+        </message>
+        <message>
+            <source>Copy Link to Page</source>
+            <translation>Копировать ссылку на страницу</translation>
+        </message>
+        <message>
+            <source>Copy File Path</source>
+            <translation>Копировать путь к файлу</translation>
+        </message>
+        <message>
+            <source>Find…</source>
+            <translation>Найти…</translation>
+        </message>
+        <message>
+            <source>Find and Replace…</source>
+            <translation>Найти и заменить…</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Найти далее</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Найти ранее</translation>
+        </message>
+        <message>
+            <source>Use Selection for Find</source>
+            <translation>Искать выделенное</translation>
+        </message>
+        <message>
+            <source>Visual</source>
+            <translation>Визуально</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+        <message>
+            <source>Preview</source>
+            <translation>Просмотр</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side</source>
+            <translation>Просмотр рядом</translation>
+        </message>
+        <message>
+            <source>Show Sidebar</source>
+            <translation>Показать боковую панель</translation>
+        </message>
+        <message>
+            <source>Hide Sidebar</source>
+            <translation>Скрыть боковую панель</translation>
+        </message>
+        <message>
+            <source>Show Outline</source>
+            <translation>Показать структуру</translation>
+        </message>
+        <message>
+            <source>Show Page Info</source>
+            <translation>Показать сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Page Info</source>
+            <translation>Скрыть сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Formatting Controls</source>
+            <translation>Скрыть элементы форматирования</translation>
+        </message>
+        <message>
+            <source>Show Formatting Controls</source>
+            <translation>Показать элементы форматирования</translation>
+        </message>
+        <message>
+            <source>Hide Toolbar</source>
+            <translation>Скрыть панель инструментов</translation>
+        </message>
+        <message>
+            <source>Show Toolbar</source>
+            <translation>Показать панель инструментов</translation>
+        </message>
+        <message>
+            <source>Customize Toolbar…</source>
+            <translation>Настроить панель инструментов…</translation>
+        </message>
+        <message>
+            <source>Expand Table</source>
+            <translation>Развернуть таблицу</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Open Table in New Window</source>
+            <translation>Открыть таблицу в новом окне</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+        <message>
+            <source>Enter Focus Mode</source>
+            <translation>Включить режим фокусировки</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode</source>
+            <translation>Выключить режим фокусировки</translation>
+        </message>
+        <message>
+            <source>Enter Full Screen</source>
+            <translation>Во весь экран</translation>
+        </message>
+        <message>
+            <source>Exit Full Screen</source>
+            <translation>Выйти из полноэкранного режима</translation>
+        </message>
+        <message>
+            <source>Actual Size</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Link…</source>
+            <translation>Ссылка…</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Mermaid Diagram</source>
+            <translation>Диаграмма Mermaid</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+        <message>
+            <source>PlantUML Diagram</source>
+            <translation>Диаграмма PlantUML</translation>
+        </message>
+        <message>
+            <source>Graphviz Diagram</source>
+            <translation>Диаграмма Graphviz</translation>
+        </message>
+        <message>
+            <source>D2 Diagram</source>
+            <translation>Диаграмма D2</translation>
+        </message>
+        <message>
+            <source>nomnoml Diagram</source>
+            <translation>Диаграмма nomnoml</translation>
+        </message>
+        <message>
+            <source>Pikchr Diagram</source>
+            <translation>Диаграмма Pikchr</translation>
+        </message>
+        <message>
+            <source>Svgbob Diagram</source>
+            <translation>Диаграмма Svgbob</translation>
+        </message>
+        <message>
+            <source>WaveDrom Timing Diagram</source>
+            <translation>Временная диаграмма WaveDrom</translation>
+        </message>
+        <message>
+            <source>Vega-Lite Chart</source>
+            <translation>График Vega-Lite</translation>
+        </message>
+        <message>
+            <source>Vega Chart</source>
+            <translation>График Vega</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Footnote</source>
+            <translation>Сноска</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Переключить задачу</translation>
+        </message>
+        <message>
+            <source>Move Block Up</source>
+            <translation>Переместить блок вверх</translation>
+        </message>
+        <message>
+            <source>Move Block Down</source>
+            <translation>Переместить блок вниз</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Align Left</source>
+            <translation>По левому краю</translation>
+        </message>
+        <message>
+            <source>Align Center</source>
+            <translation>По центру</translation>
+        </message>
+        <message>
+            <source>Align Right</source>
+            <translation>По правому краю</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удалить таблицу</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Select Row</source>
+            <translation>Выделить строку</translation>
+        </message>
+        <message>
+            <source>Select Column</source>
+            <translation>Выделить столбец</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Move Column Left</source>
+            <translation>Переместить столбец влево</translation>
+        </message>
+        <message>
+            <source>Move Column Right</source>
+            <translation>Переместить столбец вправо</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Назад</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Вперёд</translation>
+        </message>
+        <message>
+            <source>Search Documentation…</source>
+            <translation>Поиск по документации…</translation>
+        </message>
+        <message>
+            <source>Quick Open…</source>
+            <translation>Быстрое открытие…</translation>
+        </message>
+        <message>
+            <source>Filter Pages</source>
+            <translation>Фильтр страниц</translation>
+        </message>
+        <message>
+            <source>Reveal in Sidebar</source>
+            <translation>Показать на боковой панели</translation>
+        </message>
+        <message>
+            <source>Go to Section</source>
+            <translation>Перейти к разделу</translation>
+        </message>
+        <message>
+            <source>Filter Outline</source>
+            <translation>Фильтр структуры</translation>
+        </message>
+        <message>
+            <source>Starred</source>
+            <translation>Избранное</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>Свернуть</translation>
+        </message>
+        <message>
+            <source>Show Next Tab</source>
+            <translation>Следующая вкладка</translation>
+        </message>
+        <message>
+            <source>Show Previous Tab</source>
+            <translation>Предыдущая вкладка</translation>
+        </message>
+        <message>
+            <source>Tarvel Help</source>
+            <translation>Справка Tarvel</translation>
+        </message>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>What’s New in Tarvel</source>
+            <translation>Что нового в Tarvel</translation>
+        </message>
+        <message>
+            <source>Open in New Tab</source>
+            <translation>Открыть в новой вкладке</translation>
+        </message>
+        <message>
+            <source>⌘-click</source>
+            <translation>⌘-щелчок</translation>
+        </message>
+        <message>
+            <source>Open in New Window</source>
+            <translation>Открыть в новом окне</translation>
+        </message>
+        <message>
+            <source>⌥-click</source>
+            <translation>⌥-щелчок</translation>
+        </message>
+        <message>
+            <source>Add to Starred</source>
+            <translation>Добавить в избранное</translation>
+        </message>
+        <message>
+            <source>Remove from Starred</source>
+            <translation>Убрать из избранного</translation>
+        </message>
+        <message>
+            <source>The file no longer exists.</source>
+            <translation>Файла больше нет.</translation>
+        </message>
+        <message>
+            <source>The file couldn’t be written.</source>
+            <translation>Не удалось записать файл.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t keep a copy of the disk version in the Trash, so nothing was replaced.</source>
+            <translation>Tarvel не удалось сохранить копию версии с диска в корзине, поэтому ничего не заменено.</translation>
+        </message>
+        <message>
+            <source>⚠ Couldn’t Save — changes are kept in this window</source>
+            <translation>⚠ Не удалось сохранить — изменения остаются в этом окне</translation>
+        </message>
+        <message>
+            <source>⚠ Changed on Disk — autosave paused</source>
+            <translation>⚠ Изменено на диске — автосохранение приостановлено</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещено в %1</translation>
+        </message>
+        <message>
+            <source>● Unsaved Changes</source>
+            <translation>● Несохранённые изменения</translation>
+        </message>
+        <message>
+            <source>Saving…</source>
+            <translation>Сохранение…</translation>
+        </message>
+        <message>
+            <source>Saved</source>
+            <translation>Сохранено</translation>
+        </message>
+        <message>
+            <source>Updated from Disk</source>
+            <translation>Обновлено с диска</translation>
+        </message>
+        <message>
+            <source>⚠ Deleted on Disk</source>
+            <translation>⚠ Удалено на диске</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because the disk is full. Your changes are still here. Free up space, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: диск заполнен. Ваши изменения на месте. Освободите место и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because it no longer has permission to write to it. Your changes are still here. Fix access in the file manager, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: больше нет прав на запись в неё. Ваши изменения на месте. Исправьте доступ в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because the file is locked. Your changes are still here. Unlock it in the file manager, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: файл заблокирован. Ваши изменения на месте. Снимите блокировку в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page. %1 Your changes are still here. Try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу. %1 Ваши изменения на месте. Попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Edits documentation kept as a folder of Markdown pages.</source>
+            <translation>Редактирует документацию, хранящуюся в виде папки страниц Markdown.</translation>
+        </message>
+        <message>
+            <source>The documentation folder to open.</source>
+            <translation>Папка документации, которую нужно открыть.</translation>
+        </message>
+        <message>
+            <source>System</source>
+            <comment>Appearance</comment>
+            <translation>Системное</translation>
+        </message>
+        <message>
+            <source>Light</source>
+            <comment>Appearance</comment>
+            <translation>Светлое</translation>
+        </message>
+        <message>
+            <source>Dark</source>
+            <comment>Appearance</comment>
+            <translation>Тёмное</translation>
+        </message>
+        <message>
+            <source>Show the Welcome window</source>
+            <translation>Показывать окно приветствия</translation>
+        </message>
+        <message>
+            <source>Reopen last documentation</source>
+            <translation>Открывать последнюю документацию</translation>
+        </message>
+        <message>
+            <source>index.md, then README.md</source>
+            <translation>index.md, затем README.md</translation>
+        </message>
+        <message>
+            <source>README.md, then index.md</source>
+            <translation>README.md, затем index.md</translation>
+        </message>
+        <message>
+            <source>System (%1)</source>
+            <extracomment>The language meant is named in brackets.</extracomment>
+            <translation>Системный (%1)</translation>
+        </message>
+        <message>
+            <source>Combine Versions</source>
+            <translation>Объединение версий</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AppModel</name>
+        <message>
+            <source>The folder doesn’t exist. It may have been moved, renamed or deleted.</source>
+            <translation>Папки не существует. Возможно, её переместили, переименовали или удалили.</translation>
+        </message>
+        <message>
+            <source>This is a file, not a folder. Choose the folder that holds your pages.</source>
+            <translation>Это файл, а не папка. Выберите папку, в которой лежат ваши страницы.</translation>
+        </message>
+        <message>
+            <source>You don’t have permission to read this folder.</source>
+            <translation>У вас нет прав на чтение этой папки.</translation>
+        </message>
+        <message>
+            <source>The folder’s path has too many symbolic links.</source>
+            <translation>В пути к папке слишком много символических ссылок.</translation>
+        </message>
+        <message>
+            <source>The disk reported an error while the folder was read.</source>
+            <translation>При чтении папки диск сообщил об ошибке.</translation>
+        </message>
+        <message>
+            <source>The folder couldn’t be read (%1).</source>
+            <translation>Не удалось прочитать папку (%1).</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::Application</name>
+        <message>
+            <source>Check for Updates…</source>
+            <translation>Проверить обновления…</translation>
+        </message>
+        <message>
+            <source>Tarvel is up to date.</source>
+            <translation>У вас последняя версия Tarvel.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Tarvel %1 is available.</source>
+            <translation>Доступна версия Tarvel %1.</translation>
+        </message>
+        <message>
+            <source>You have version %1. The new version’s page tells how to get it.</source>
+            <translation>У вас версия %1. На странице новой версии написано, как её получить.</translation>
+        </message>
+        <message>
+            <source>Open the Page</source>
+            <translation>Открыть страницу</translation>
+        </message>
+        <message>
+            <source>Later</source>
+            <translation>Позже</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t check for updates.</source>
+            <translation>Tarvel не удалось проверить обновления.</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::CompletionPopup</name>
         <message>
             <source>⇥ or ↵ Accept</source>
@@ -76,6 +1282,33 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PlaceholderWindow</name>
+        <message>
+            <source>Opening…</source>
+            <translation>Открытие…</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+        <message>
+            <source>The page view is not built yet.</source>
+            <translation>Просмотр страниц ещё не создан.</translation>
+        </message>
+        <message>
+            <source>One page.</source>
+            <translation>Одна страница.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages.</source>
+            <translation>
+                <numerusform>%n страница.</numerusform>
+                <numerusform>%n страницы.</numerusform>
+                <numerusform>%n страниц.</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::SourceEditorView</name>
         <message>
             <source>This file isn’t valid UTF-8 text. It opens in Markdown and is never changed unless you edit it.</source>
@@ -98,6 +1331,134 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::Updater</name>
+        <message>
+            <source>The update site couldn’t be reached: %1</source>
+            <translation>Не удалось связаться с сайтом обновлений: %1</translation>
+        </message>
+        <message>
+            <source>Tarvel %1</source>
+            <translation>Tarvel %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WelcomeWindow</name>
+        <message>
+            <source>Welcome to Tarvel</source>
+            <translation>Добро пожаловать в Tarvel</translation>
+        </message>
+        <message>
+            <source>Open a folder that contains Markdown documentation.</source>
+            <translation>Откройте папку с документацией в формате Markdown.</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+        <message>
+            <source>Any folder of Markdown pages — a Git repository works too</source>
+            <translation>Любая папка со страницами Markdown — подойдёт и репозиторий Git</translation>
+        </message>
+        <message>
+            <source>New Documentation…</source>
+            <translation>Новая документация…</translation>
+        </message>
+        <message>
+            <source>Create a folder with a Home page</source>
+            <translation>Создать папку с главной страницей</translation>
+        </message>
+        <message>
+            <source>Or drop a folder on this window</source>
+            <translation>Или перетащите папку в это окно</translation>
+        </message>
+        <message>
+            <source>Recent</source>
+            <translation>Недавние</translation>
+        </message>
+        <message>
+            <source>Show this window when Tarvel opens</source>
+            <translation>Показывать это окно при запуске Tarvel</translation>
+        </message>
+        <message>
+            <source>Choose a folder that contains Markdown documentation.</source>
+            <translation>Выберите папку с документацией в формате Markdown.</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Choose a name and location for the new documentation folder.</source>
+            <translation>Выберите имя и место для новой папки документации.</translation>
+        </message>
+        <message>
+            <source>Documentation</source>
+            <translation>Документация</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>Имя:</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+        <message>
+            <source>No recent documentation.
+Folders you open appear here.</source>
+            <translation>Недавней документации нет.
+Здесь появятся открытые вами папки.</translation>
+        </message>
+        <message>
+            <source>Can’t find this folder</source>
+            <translation>Папка не найдена</translation>
+        </message>
+        <message>
+            <source>%1, can’t find this folder</source>
+            <translation>%1, папка не найдена</translation>
+        </message>
+        <message>
+            <source>Locate…</source>
+            <translation>Найти…</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Убрать</translation>
+        </message>
+        <message>
+            <source>Reading pages</source>
+            <translation>Чтение страниц</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открытие «%1»…</translation>
+        </message>
+        <message>
+            <source>Reading pages — %1 found so far. The window opens as soon as the page list is ready; search keeps indexing in the background.</source>
+            <translation>Чтение страниц — пока найдено: %1. Окно откроется, как только список страниц будет готов; поиск продолжит индексацию в фоне.</translation>
+        </message>
+        <message>
+            <source>Tarvel can’t open “%1”</source>
+            <translation>Tarvel не может открыть «%1»</translation>
+        </message>
+        <message>
+            <source>You don’t have permission to read this folder. Choose it again, or ask its owner to let you read it.</source>
+            <translation>У вас нет прав на чтение этой папки. Выберите её снова или попросите владельца открыть вам доступ.</translation>
+        </message>
+        <message>
+            <source>Choose Folder Again…</source>
+            <translation>Выбрать папку снова…</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::WindowPresentation</name>
         <message>
             <source>Table</source>
@@ -114,6 +1475,106 @@
         <message>
             <source>Widen the window to preview side by side</source>
             <translation>Расширьте окно, чтобы смотреть рядом</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnsavedPagesAlert</name>
+        <message>
+            <source>“%1” couldn’t be saved.</source>
+            <translation>Не удалось сохранить «%1».</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages couldn’t be saved.</source>
+            <translation>
+                <numerusform>Не удалось сохранить %n страницу.</numerusform>
+                <numerusform>Не удалось сохранить %n страницы.</numerusform>
+                <numerusform>Не удалось сохранить %n страниц.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>If you quit, your recent changes will be lost.</source>
+            <translation>Если вы завершите работу, последние изменения будут потеряны.</translation>
+        </message>
+        <message>
+            <source>If you close the window, your recent changes will be lost.</source>
+            <translation>Если вы закроете окно, последние изменения будут потеряны.</translation>
+        </message>
+        <message>
+            <source>Save a Copy…</source>
+            <translation>Сохранить копию…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Quit Without Saving</source>
+            <translation>Завершить без сохранения</translation>
+        </message>
+        <message>
+            <source>Close Without Saving</source>
+            <translation>Закрыть без сохранения</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnsavedPagesDialog</name>
+        <message>
+            <source>Save a Copy</source>
+            <translation>Сохранение копии</translation>
+        </message>
+        <message>
+            <source>The copy couldn’t be saved.</source>
+            <translation>Не удалось сохранить копию.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateCheckResult</name>
+        <message>
+            <source>The update information couldn’t be read.</source>
+            <translation>Не удалось прочитать сведения об обновлении.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Workspace</name>
+        <message>
+            <source>the disk is full</source>
+            <translation>диск заполнен</translation>
+        </message>
+        <message>
+            <source>Tarvel isn’t allowed to write there</source>
+            <translation>Tarvel не разрешено записывать туда</translation>
+        </message>
+        <message>
+            <source>the original file can’t be found</source>
+            <translation>исходный файл не найден</translation>
+        </message>
+        <message>
+            <source>the original file can’t be read</source>
+            <translation>исходный файл не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>the image can’t be read</source>
+            <translation>изображение не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>a page name can’t contain “/” or “..”</source>
+            <translation>имя страницы не может содержать «/» или «..»</translation>
+        </message>
+        <message>
+            <source>no free file name</source>
+            <translation>нет свободного имени файла</translation>
+        </message>
+        <message>
+            <source>no free folder name</source>
+            <translation>нет свободного имени папки</translation>
+        </message>
+        <message>
+            <source>The file name is not valid UTF-8.</source>
+            <translation>Имя файла — не корректный UTF-8.</translation>
+        </message>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
         </message>
     </context>
 </TS>

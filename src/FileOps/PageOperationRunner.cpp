@@ -198,7 +198,7 @@ public:
             if (!write.expected)
                 return failureReason(FileError::fromErrno(EEXIST));
             if (std::get<QByteArray>(current) != *write.expected)
-                return text("it changed on disk meanwhile");
+                return text(QT_TRANSLATE_NOOP("FileOps", "it changed on disk meanwhile"));
             if (!m_steps.isWritable(path))
                 return failureReason(FileError::fromErrno(EACCES));
         }
@@ -290,7 +290,7 @@ private:
 
 QString PageOperationRunner::outsideReason()
 {
-    return text("it lies outside the documentation folder");
+    return text(QT_TRANSLATE_NOOP("FileOps", "it lies outside the documentation folder"));
 }
 
 FileResult<QString> PageOperationRunner::defaultMoveToTrash(const QString &path)
@@ -326,13 +326,13 @@ QFuture<PageOperationRunner::Outcome> PageOperationRunner::runFlagged(const Page
 QString PageOperationRunner::failureReason(const FileError &error)
 {
     if (error.isNotFound())
-        return text("it can’t be found");
+        return text(QT_TRANSLATE_NOOP("FileOps", "it can’t be found"));
     if (error.isPermissionDenied() || error.isReadOnly())
-        return text("it is read-only on disk");
+        return text(QT_TRANSLATE_NOOP("FileOps", "it is read-only on disk"));
     if (error.isAlreadyExists() || error.code == ENOTEMPTY)
-        return text("a file with that name exists");
+        return text(QT_TRANSLATE_NOOP("FileOps", "a file with that name exists"));
     if (error.isDiskFull())
-        return text("the disk is full");
+        return text(QT_TRANSLATE_NOOP("FileOps", "the disk is full"));
     return error.message;
 }
 

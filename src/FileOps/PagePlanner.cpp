@@ -104,7 +104,7 @@ Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle,
     }
 
     Planned planned = linkUpdates(page.file, moves, snapshot, rewritesOtherPages,
-                                  operationName("Rename “%1”", newTitle));
+                                  operationName(QT_TRANSLATE_NOOP("FileOps", "Rename “%1”"), newTitle));
     PageOperation &operation = planned.operation;
     const QString &newFile = planned.summary.newFile;
     const QByteArray before = snapshot.value(page.file);
@@ -139,7 +139,7 @@ Outcome move(const Page &page, const QString &destination, const QString &title,
     }
 
     Planned planned = linkUpdates(page.file, {{item, inFolder(destination, newName)}}, snapshot, true,
-                                  operationName("Move “%1”", title));
+                                  operationName(QT_TRANSLATE_NOOP("FileOps", "Move “%1”"), title));
     PageOperation &operation = planned.operation;
     const QString &newFile = planned.summary.newFile;
 
@@ -171,7 +171,7 @@ std::optional<PageOperation> reorder(const QString &entryName, const QString &ti
     if (!write)
         return std::nullopt;
     PageOperation operation;
-    operation.name = operationName("Move “%1”", title);
+    operation.name = operationName(QT_TRANSLATE_NOOP("FileOps", "Move “%1”"), title);
     operation.writes.append(*write);
     return operation;
 }
@@ -221,7 +221,7 @@ Outcome duplicate(const Page &page, const QString &title, const std::optional<QS
 
     Planned planned;
     PageOperation &operation = planned.operation;
-    operation.name = operationName("Duplicate “%1”", title);
+    operation.name = operationName(QT_TRANSLATE_NOOP("FileOps", "Duplicate “%1”"), title);
     operation.writes.append({newPath, std::nullopt, bytes});
 
     if (destinationOrder) {
@@ -255,7 +255,7 @@ Conversion addChildPage(const QString &file, const std::optional<QString> &, con
     }
 
     Planned planned = linkUpdates(file, {{file, stem + QStringLiteral("/README.md")}}, snapshot, true,
-                                  operationName("Add Child Page “%1”", title));
+                                  operationName(QT_TRANSLATE_NOOP("FileOps", "Add Child Page “%1”"), title));
     if (order && order->pages) {
         const qsizetype index = order->entries.indexOf(name);
         if (index >= 0)

@@ -196,7 +196,7 @@ QFuture<void> PageDocument::combineVersions(const QByteArray &mergedBytes, const
     setState(m_bytes == diskBytes ? State::rest() : State::unsaved());
     if (mergedBytes != m_bytes) {
         const Replacement narrowed = narrowReplacement(m_bytes, 0, m_bytes.size(), mergedBytes);
-        replace(narrowed.start, narrowed.end, narrowed.bytes, QStringLiteral("Combine Versions"), false);
+        replace(narrowed.start, narrowed.end, narrowed.bytes, QString::fromUtf8(QT_TRANSLATE_NOOP("Tarvel", "Combine Versions")), false);
     }
     m_autosaveTask.cancel();
     if (m_bytes == m_baseBytes) {

@@ -1,0 +1,218 @@
+#include "Tarvel/App/View/Application.h"
+
+#include "Tarvel/App/FolderOpening.h"
+#include "Tarvel/App/QuitFlow.h"
+#include "Tarvel/App/View/UpdateFeedFetcher.h"
+#include "Tarvel/App/View/WelcomeWindow.h"
+#include "Tarvel/Commands/CommandCatalog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDir>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace Tarvel {
+
+namespace {
+
+TreeScanner::Options baseScanOptions()
+{
+    TreeScanner::Options options;
+    options.showHidden = false;
+    options.attachmentsFolderName = QStringLiteral("assets");
+    options.titleReadLimit = 65536;
+    options.sectionPageFiles = {QStringLiteral("README.md"), QStringLiteral("index.md")};
+    return options;
+}
+
+QAction *addCommand(QMenu *menu, CommandID id, std::function<void()> action)
+{
+    const CommandInfo &info = commandInfo(id);
+    QAction *item = menu->addAction(info.title);
+    if (info.shortcut)
+        item->setShortcut(QKeySequence(info.shortcut->portableText(), QKeySequence::PortableText));
+    QObject::connect(item, &QAction::triggered, menu, std::move(action));
+    return item;
+}
+
+} // namespace
+
+Application::Application(Options options, QObject *parent)
+    : QObject(parent)
+    , m_model(std::make_unique<AppModel>(options.location, options.settings, QStringLiteral("tarvel"),
+                                         baseScanOptions(), options.services))
+{
+    std::unique_ptr<DocumentationWindowFactory> factory = std::move(options.windowFactory);
+    if (!factory)
+        factory = std::make_unique<PlaceholderWindowFactory>(this);
+    m_windows = std::make_unique<WindowManager>(*m_model, std::move(factory));
+    m_windows->setWelcomeFactory([this] { return makeWelcome(); });
+    m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();
+    m_updater = std::make_unique<Updater>(options.settings, m_feedFetcher.get(), QCoreApplication::applicationVersion());
+    connect(m_updater.get(), &Updater::checked, this, &Application::showUpdateResult);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        app->setQuitOnLastWindowClosed(false);
+        connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
+    }
+}
+
+Application::~Application()
+{
+    const QList<QWidget *> windows = m_windows->documentationWindows();
+    m_model->setIsTerminating(true);
+    for (QWidget *window : windows)
+        delete window;
+    delete m_windows->welcomeWindow();
+    m_windows.reset();
+}
+
+QWidget *Application::makeWelcome()
+{
+    auto *welcome = new WelcomeWindow(*m_model, *m_windows);
+    welcome->setAttribute(Qt::WA_DeleteOnClose);
+    return welcome;
+}
+
+void Application::launch(const std::optional<QString> &folder)
+{
+    if (m_updater->automaticChecks())
+        QTimer::singleShot(5000, m_updater.get(), [this] { m_updater->checkForUpdates(); });
+    if (!m_model->launchPlan().windows.isEmpty())
+        m_windows->openWindow(m_model->routeForNewWindow());
+    if (folder) {
+        const QUrl url = QUrl::fromLocalFile(QDir(*folder).absolutePath());
+        FolderOpening::openFolderInWindow(*m_model, *m_windows, url);
+    } else if (m_model->shouldShowWelcomeAtLaunch()) {
+        m_windows->showWelcome();
+    } else if (m_model->launchPlan().windows.isEmpty()) {
+        // Nothing to restore and no welcome window wanted: the program still needs a
+        // window to show, or it would run unseen.
+        m_windows->showWelcome();
+    }
+}
+
+void Application::openHandedOver(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        const QList<QWidget *> shown = m_windows->documentationWindows();
+        if (!shown.isEmpty()) {
+            shown.first()->raise();
+            shown.first()->activateWindow();
+        } else {
+            m_windows->showWelcome();
+        }
+        return;
+    }
+    FolderOpening::openFolderInWindow(*m_model, *m_windows, QUrl::fromLocalFile(folder));
+}
+
+void Application::requestQuit()
+{
+    if (m_quitRunning)
+        return;
+    m_quitRunning = true;
+    QPointer<Application> self(this);
+    QuitFlow::run(*m_model, m_quitPrompter, [self](bool quitting) {
+        if (!self)
+            return;
+        self->m_quitRunning = false;
+        Q_EMIT self->quitAnswered(quitting);
+        if (quitting) {
+            self->m_quitting = true;
+            QCoreApplication::quit();
+        }
+    });
+}
+
+void Application::lastWindowClosed()
+{
+    // Closing the last window ends the program, through the same flow as quitting.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_quitting && QApplication::topLevelWidgets().size() > 0) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible())
+                    return;
+            }
+        }
+        requestQuit();
+    });
+}
+
+void Application::addMenus(QMainWindow &window)
+{
+    QMenu *file = window.menuBar()->addMenu(title(MenuName::file));
+    QPointer<QMainWindow> target(&window);
+    addCommand(file, CommandID::newWindow, [this] { m_windows->openNewWindow(); });
+    addCommand(file, CommandID::newDocumentation, [this] {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->createDocumentation();
+    });
+    addCommand(file, CommandID::openFolder, [this] {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->chooseAndOpenFolder();
+    });
+    file->addSeparator();
+    addCommand(file, CommandID::close, [target] {
+        if (target)
+            target->close();
+    });
+    file->addSeparator();
+    addCommand(file, CommandID::quit, [this] { requestQuit(); });
+
+    QMenu *help = window.menuBar()->addMenu(title(MenuName::help));
+    QAction *check = help->addAction(tr("Check for Updates…"));
+    check->setObjectName(QStringLiteral("checkForUpdates"));
+    check->setEnabled(m_updater->canCheckForUpdates());
+    connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, check,
+            [this, check] { check->setEnabled(m_updater->canCheckForUpdates()); });
+    connect(help, &QMenu::aboutToShow, m_updater.get(), &Updater::refresh);
+    connect(check, &QAction::triggered, m_updater.get(), &Updater::checkForUpdates);
+}
+
+void Application::showUpdateResult(const UpdateCheckResult &result)
+{
+    QWidget *parent = QApplication::activeWindow();
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("updateResult"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QPushButton *openPage = nullptr;
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::upToDate:
+        box->setIcon(QMessageBox::Information);
+        box->setText(tr("Tarvel is up to date."));
+        box->setInformativeText(Updater::versionLabel(QCoreApplication::applicationVersion()));
+        box->addButton(tr("OK"), QMessageBox::AcceptRole);
+        break;
+    case UpdateCheckResult::Kind::available:
+        box->setIcon(QMessageBox::Information);
+        box->setText(tr("Tarvel %1 is available.").arg(result.version));
+        box->setInformativeText(tr("You have version %1. The new version’s page tells how to get it.")
+                                    .arg(QCoreApplication::applicationVersion()));
+        openPage = box->addButton(tr("Open the Page"), QMessageBox::AcceptRole);
+        box->setDefaultButton(openPage);
+        box->setEscapeButton(box->addButton(tr("Later"), QMessageBox::RejectRole));
+        break;
+    case UpdateCheckResult::Kind::failed:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(tr("Tarvel couldn’t check for updates."));
+        box->setInformativeText(result.message);
+        box->addButton(tr("OK"), QMessageBox::AcceptRole);
+        break;
+    }
+    const QUrl page = result.page;
+    connect(box, &QMessageBox::finished, box, [box, openPage, page] {
+        if (openPage && box->clickedButton() == openPage)
+            QDesktopServices::openUrl(page); // the browser shows it; nothing is downloaded here
+    });
+    box->open();
+}
+
+} // namespace Tarvel

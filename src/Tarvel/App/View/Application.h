@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Tarvel/App/AppModel.h"
+#include "Tarvel/App/Updater.h"
+#include "Tarvel/App/View/InstanceChannel.h"
+#include "Tarvel/App/View/PlaceholderWindow.h"
+#include "Tarvel/App/View/UnsavedPagesDialog.h"
+#include "Tarvel/App/View/WindowManager.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QMainWindow;
+class QSettings;
+
+namespace Tarvel {
+
+class WelcomeWindow;
+
+// The running program: the application model over the user's state folder and
+// settings, the documentation and welcome windows, the menus, quitting, and the
+// hand-over of folders from later processes.
+class Application final : public QObject, public AppActions
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        AppStateLocation location = AppStateLocation::standard();
+        QSettings *settings = nullptr; // must outlive the application
+        // Makes the documentation windows; the placeholder window when null.
+        std::unique_ptr<DocumentationWindowFactory> windowFactory;
+        // Clock, timers and page writer of the model; tests put in their own.
+        AppModelServices services;
+        // Reads the update feed; the network when null.
+        std::unique_ptr<UpdateFeedFetching> feedFetcher;
+    };
+
+    explicit Application(Options options, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Shows the launch windows: the restored session windows, the welcome window
+    // when it is due, and the folder given on the command line.
+    void launch(const std::optional<QString> &folder);
+    // A folder handed over by a later process (empty: just come forward).
+    void openHandedOver(const QString &folder);
+    // Runs the quit flow; quits the application when it ends in quitting.
+    void requestQuit();
+
+    AppModel &model() { return *m_model; }
+    Updater &updater() { return *m_updater; }
+    WindowManager &windows() { return *m_windows; }
+
+    void addMenus(QMainWindow &window) override;
+
+Q_SIGNALS:
+    void quitAnswered(bool quitting);
+
+private:
+    QWidget *makeWelcome();
+    void lastWindowClosed();
+    void showUpdateResult(const UpdateCheckResult &result);
+
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<UpdateFeedFetching> m_feedFetcher;
+    std::unique_ptr<Updater> m_updater;
+    UnsavedPagesDialog m_quitPrompter;
+    bool m_quitting = false;
+    bool m_quitRunning = false;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,131 @@
+// The tarvel program: `tarvel [FOLDER]`.
+
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/App/View/InstanceChannel.h"
+#include "Tarvel/State/AppSettings.h"
+#include "Tarvel/State/JsonSettingsFormat.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+// With TARVEL_LAUNCH_TIMING set, prints the wall-clock time (milliseconds since the
+// epoch) and the title of the first window that comes on screen; with
+// TARVEL_SCREENSHOT=FILE set, saves pictures of the windows on screen a moment later.
+class FirstExposure final : public QObject
+{
+public:
+    FirstExposure(bool timing, QString screenshot) : m_timing(timing), m_screenshot(std::move(screenshot)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || m_done)
+            return false;
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window || !window->isExposed())
+            return false;
+        m_done = true;
+        if (m_timing) {
+            std::fprintf(stderr, "tarvel: first window exposed at %lld ms: %s\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), qPrintable(window->title()));
+            std::fflush(stderr);
+        }
+        if (!m_screenshot.isEmpty()) {
+            QTimer::singleShot(1500, qApp, [path = m_screenshot] {
+                // Every window on screen: FILE, then FILE-2.png, FILE-3.png, …
+                int count = 0;
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (!widget->isVisible() || widget->inherits("QMenu"))
+                        continue;
+                    ++count;
+                    QString name = path;
+                    if (count > 1)
+                        name = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + u'-'
+                               + QString::number(count) + QStringLiteral(".png");
+                    widget->grab().save(name);
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_timing;
+    QString m_screenshot;
+    bool m_done = false;
+};
+
+void installTranslations(Tarvel::AppSettings &settings)
+{
+    const Tarvel::AppSettings::Language shown = Tarvel::AppSettings::applyLanguage(
+        settings.language(), QLocale::system().uiLanguages(), {QStringLiteral(":/i18n")});
+    if (shown == Tarvel::AppSettings::Language::en)
+        return;
+    // Qt's own texts (standard dialogs) in the same language, when installed.
+    auto *qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(QStringLiteral("qtbase_") + Tarvel::AppSettings::rawValue(shown),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tarvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvel/icons/tarvel.svg")));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    std::unique_ptr<QSettings> settings = Tarvel::openUserSettings();
+    {
+        Tarvel::AppSettings language(settings.get(), QStringLiteral("tarvel"));
+        installTranslations(language);
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("Tarvel", "Edits documentation kept as a folder of Markdown pages."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QCoreApplication::translate("Tarvel", "The documentation folder to open."),
+                                 QStringLiteral("[FOLDER]"));
+    parser.process(app);
+    std::optional<QString> folder;
+    if (!parser.positionalArguments().isEmpty())
+        folder = QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+
+    // One process per user: a later start hands its folder over and ends.
+    if (Tarvel::InstanceChannel::handOver(folder.value_or(QString())))
+        return 0;
+    Tarvel::InstanceChannel channel;
+    channel.listen();
+
+    FirstExposure exposure(qEnvironmentVariableIsSet("TARVEL_LAUNCH_TIMING"),
+                           qEnvironmentVariable("TARVEL_SCREENSHOT"));
+    app.installEventFilter(&exposure);
+
+    Tarvel::Application::Options options;
+    options.settings = settings.get();
+    Tarvel::Application application(std::move(options));
+    QObject::connect(&channel, &Tarvel::InstanceChannel::folderRequested, &application,
+                     &Tarvel::Application::openHandedOver);
+    application.launch(folder);
+    return app.exec();
+}

@@ -1,0 +1,324 @@
+#include "App/AppTestSupport.h"
+
+#include "Tarvel/App/FolderOpening.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+using Kind = AppModel::OpenResult::Kind;
+
+class AppModelTest : public AppModelFixture
+{
+};
+
+TEST_F(AppModelTest, FirstLaunchHasNoPlanAndShowsWelcome)
+{
+    AppModel &app = makeModel();
+    EXPECT_TRUE(app.launchPlan().windows.isEmpty());
+    EXPECT_TRUE(app.shouldShowWelcomeAtLaunch());
+    EXPECT_TRUE(app.recent().entries.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(location().directory)); // nothing written at start-up
+}
+
+TEST_F(AppModelTest, OpeningAnOpenFolderByAnotherSpellingGivesItsId)
+{
+    AppModel &app = makeModel();
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    const AppModel::OpenResult first = open(path);
+    ASSERT_EQ(first.kind, Kind::opened);
+    ASSERT_EQ(app.openFolders().size(), 1u);
+    EXPECT_EQ(app.openState(), AppModel::OpenState::idle());
+
+    const QString link = folders.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    for (const QString &spelling : {link, path + QStringLiteral("/../Guide/."), path + u'/'}) {
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_EQ(open(spelling), AppModel::OpenResult::alreadyOpen(*first.folder));
+    }
+    EXPECT_EQ(app.openFolders().size(), 1u);
+    EXPECT_EQ(app.recent().entries.size(), 1);
+}
+
+TEST_F(AppModelTest, OpeningAFolderShownInAWindowBringsThatWindowForward)
+{
+    AppModel &app = makeModel();
+    RecordingOpener opener;
+    const QString path = makeFolder(QStringLiteral("Guide"));
+
+    bool finished = false;
+    FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(path), [&](auto) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(opener.opened.size(), 1);
+    const WindowRoute route = opener.opened.first();
+    EXPECT_EQ(route.page, std::nullopt);
+    app.windowAppeared(route);
+
+    finished = false;
+    FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(path), [&](auto) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.broughtForward, QList<WindowRoute>{route});
+}
+
+TEST_F(AppModelTest, ConcurrentOpensOfOneFolderShareOneScan)
+{
+    AppModel &app = makeModel();
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    int folderChanges = 0;
+    QObject::connect(&app, &AppModel::openFoldersChanged, [&] { ++folderChanges; });
+    std::optional<AppModel::OpenResult> starter, joiner, viaLink;
+    app.openFolder(QUrl::fromLocalFile(path), nullptr, true, [&](const auto &r) { starter = r; });
+    app.openFolder(QUrl::fromLocalFile(path + QStringLiteral("/.")), nullptr, false, [&](const auto &r) { joiner = r; });
+    ASSERT_TRUE(waitUntil([&] { return starter && joiner; }));
+
+    ASSERT_EQ(starter->kind, Kind::opened);
+    EXPECT_EQ(*joiner, AppModel::OpenResult::alreadyOpen(*starter->folder));
+    EXPECT_EQ(app.openFolders().size(), 1u);
+    EXPECT_EQ(folderChanges, 1);
+    EXPECT_EQ(app.recent().entries.size(), 1);
+}
+
+TEST_F(AppModelTest, ANewInteractiveOpenCancelsTheRunningOne)
+{
+    AppModel &app = makeModel();
+    const QString first = makeFolder(QStringLiteral("First"));
+    const QString second = makeFolder(QStringLiteral("Second"));
+    std::optional<AppModel::OpenResult> a, b;
+    app.openFolder(QUrl::fromLocalFile(first), nullptr, true, [&](const auto &r) { a = r; });
+    app.openFolder(QUrl::fromLocalFile(second), nullptr, true, [&](const auto &r) { b = r; });
+    EXPECT_EQ(app.openState(), AppModel::OpenState::opening(QStringLiteral("Second"), 0));
+    ASSERT_TRUE(waitUntil([&] { return a && b; }));
+    EXPECT_EQ(a->kind, Kind::cancelled);
+    EXPECT_EQ(b->kind, Kind::opened);
+    EXPECT_EQ(app.openFolders().size(), 1u);
+    EXPECT_EQ(app.recent().entries.size(), 1);
+    EXPECT_EQ(app.openState(), AppModel::OpenState::idle());
+}
+
+TEST_F(AppModelTest, AMissingFolderGivesTheErrorInTheUsersWords)
+{
+    AppModel &app = makeModel();
+    const QString missing = folders.filePath(QStringLiteral("Gone"));
+
+    EXPECT_EQ(open(missing, false).kind, Kind::failed);
+    EXPECT_EQ(app.openState(), AppModel::OpenState::idle()); // a background open shows nothing
+
+    EXPECT_EQ(open(missing, true).kind, Kind::failed);
+    EXPECT_EQ(app.openState(), AppModel::OpenState::failed(QStringLiteral("Gone"),
+                                                           AppModel::openFailureMessage(FileError::fromErrno(ENOENT))));
+    EXPECT_TRUE(app.openState().message.contains(QStringLiteral("doesn’t exist")));
+    EXPECT_TRUE(app.openFolders().empty());
+    EXPECT_TRUE(app.recent().entries.isEmpty());
+    EXPECT_TRUE(app.pagesFound().isEmpty());
+
+    app.dismissOpenError();
+    EXPECT_EQ(app.openState(), AppModel::OpenState::idle());
+}
+
+TEST_F(AppModelTest, OpenRecentOfAFolderThatIsGoneIsMissing)
+{
+    AppModel &app = makeModel();
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    const AppModel::OpenResult opened = open(path);
+    ASSERT_EQ(opened.kind, Kind::opened);
+    std::optional<AppModel::OpenResult> again;
+    app.openRecent(*opened.folder, [&](const auto &r) { again = r; });
+    EXPECT_EQ(again, opened); // open folders answer at once
+
+    model.reset();
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    AppModel &relaunched = makeModel();
+    std::optional<AppModel::OpenResult> gone;
+    relaunched.openRecent(*opened.folder, [&](const auto &r) { gone = r; });
+    EXPECT_EQ(gone, AppModel::OpenResult::missing());
+}
+
+TEST_F(AppModelTest, LastWindowClosingClosesTheFolderAndTheSessionKeepsTheRest)
+{
+    AppModel &app = makeModel();
+    const AppModel::OpenResult opened = open(makeFolder(QStringLiteral("Guide")));
+    ASSERT_EQ(opened.kind, Kind::opened);
+    WindowRoute one{QUuid::createUuid(), *opened.folder, QStringLiteral("README.md"), std::nullopt};
+    WindowRoute two{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    app.windowAppeared(one);
+    app.windowAppeared(two);
+    EXPECT_EQ(SessionFile::read(location()).windows.size(), 2);
+
+    app.windowDisappeared(one);
+    EXPECT_EQ(app.openFolders().size(), 1u);
+    const SessionFile session = SessionFile::read(location());
+    ASSERT_EQ(session.windows.size(), 1);
+    EXPECT_EQ(session.windows.first().route, two);
+
+    app.windowDisappeared(two);
+    EXPECT_TRUE(app.openFolders().empty());
+    EXPECT_TRUE(SessionFile::read(location()).windows.isEmpty());
+}
+
+TEST_F(AppModelTest, ABurstOfStateChangesWritesOnceASecondAfterTheLast)
+{
+    AppModel &app = makeModel();
+    const AppModel::OpenResult opened = open(makeFolder(QStringLiteral("Guide")));
+    ASSERT_EQ(opened.kind, Kind::opened);
+    WindowState state;
+    state.route = {QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    app.windowAppeared(state.route);
+    const QString sessionPath = location().filePath(AppStateLocation::sessionFileName);
+    ASSERT_TRUE(QFile::remove(sessionPath));
+
+    for (int step = 0; step < 5; ++step) {
+        state.splitFraction = 0.1 * (step + 1);
+        app.windowStateChanged(state);
+        scheduler.advance(100);
+    }
+    scheduler.advance(AppModel::sessionDebounce - 200);
+    drainEvents();
+    EXPECT_FALSE(QFile::exists(sessionPath));
+    scheduler.advance(200);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(sessionPath); }));
+    const SessionFile session = SessionFile::read(location());
+    ASSERT_EQ(session.windows.size(), 1);
+    EXPECT_DOUBLE_EQ(session.windows.first().splitFraction, 0.5);
+    EXPECT_FALSE(app.hasPendingSave());
+}
+
+TEST_F(AppModelTest, CaptureNumbersTabGroupsInWindowOrder)
+{
+    AppModel &app = makeModel();
+    const AppModel::OpenResult opened = open(makeFolder(QStringLiteral("Guide")));
+    ASSERT_EQ(opened.kind, Kind::opened);
+    const WindowRoute a{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    const WindowRoute b{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    const WindowRoute c{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    // B and C share one tab bar with C first; A is alone.
+    app.setPlacementProvider([&](const QUuid &id) -> std::optional<AppModel::WindowPlacement> {
+        AppModel::WindowPlacement placement;
+        placement.frame = QStringLiteral("{{0, 0}, {1100, 750}}");
+        if (id == b.id || id == c.id) {
+            placement.tabBar = 7;
+            placement.tabBarSize = 2;
+            placement.tabIndex = id == c.id ? 0 : 1;
+        }
+        return placement;
+    });
+    for (const WindowRoute &route : {a, b, c})
+        app.windowAppeared(route);
+
+    const SessionFile session = app.captureSession();
+    ASSERT_EQ(session.windows.size(), 3);
+    const std::tuple<QUuid, qint64, qint64> expected[] = {{a.id, 0, 0}, {c.id, 1, 0}, {b.id, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const WindowState &state = session.windows[i];
+        EXPECT_EQ(std::tuple(state.route.id, state.tabGroup, state.tabIndex), expected[i]);
+        EXPECT_EQ(state.frame, QStringLiteral("{{0, 0}, {1100, 750}}"));
+    }
+}
+
+TEST_F(AppModelTest, NewWindowsTakeUnclaimedLaunchWindowsThenFollowTheCurrentOne)
+{
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    AppModel &first = makeModel();
+    const AppModel::OpenResult opened = open(path);
+    ASSERT_EQ(opened.kind, Kind::opened);
+    const WindowRoute r1{QUuid::createUuid(), *opened.folder, QStringLiteral("README.md"), EditorMode::markdown};
+    const WindowRoute r2{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    first.windowAppeared(r1);
+    first.windowAppeared(r2);
+    model.reset(); // quits with both windows in the session
+
+    AppModel &app = makeModel();
+    ASSERT_EQ(app.launchPlan().windows.size(), 2);
+    EXPECT_FALSE(app.shouldShowWelcomeAtLaunch());
+    EXPECT_EQ(app.routeForNewWindow(), r1);
+    EXPECT_EQ(app.claimLaunchWindows(), QList<WindowRoute>{r2});
+    EXPECT_TRUE(app.claimLaunchWindows().isEmpty());
+
+    const WindowRoute unknown = app.routeForNewWindow();
+    EXPECT_FALSE(app.isKnownFolder(unknown.folder));
+    ASSERT_EQ(open(path).kind, Kind::opened);
+    app.windowAppeared(r1);
+    const WindowRoute derived = app.routeForNewWindow();
+    EXPECT_NE(derived.id, r1.id);
+    EXPECT_EQ(std::tuple(derived.folder, derived.page, derived.mode), std::tuple(r1.folder, r1.page, r1.mode));
+}
+
+TEST_F(AppModelTest, CreatingDocumentationWritesItsReadmeAndRefusesAnExistingFolder)
+{
+    AppModel &app = makeModel();
+    RecordingOpener opener;
+    const QString path = folders.filePath(QStringLiteral("Handbook"));
+    FolderOpening::createAndOpenDocumentation(app, opener, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }));
+    EXPECT_EQ(fileContents(path + QStringLiteral("/README.md")), "# Handbook\n");
+
+    FolderOpening::createAndOpenDocumentation(app, opener, QUrl::fromLocalFile(path));
+    EXPECT_EQ(app.openState().kind, AppModel::OpenState::Kind::failed);
+    EXPECT_EQ(app.openState().name, QStringLiteral("Handbook"));
+    EXPECT_EQ(fileContents(path + QStringLiteral("/README.md")), "# Handbook\n");
+}
+
+TEST_F(AppModelTest, AnInteractiveOpenReportsEveryTwentyFifthPage)
+{
+    AppModel &app = makeModel();
+    const QString path = folders.filePath(QStringLiteral("Big"));
+    for (int i = 0; i < 60; ++i)
+        writeTextFile(path + QStringLiteral("/page-%1.md").arg(i), "# Page\n");
+    QList<AppModel::OpenState> states;
+    QObject::connect(&app, &AppModel::openStateChanged, [&] { states.append(app.openState()); });
+
+    ASSERT_EQ(open(path).kind, Kind::opened);
+    drainEvents();
+    const QList<AppModel::OpenState> expected{
+        AppModel::OpenState::opening(QStringLiteral("Big"), 0), AppModel::OpenState::opening(QStringLiteral("Big"), 25),
+        AppModel::OpenState::opening(QStringLiteral("Big"), 50), AppModel::OpenState::idle()};
+    EXPECT_EQ(states, expected);
+    EXPECT_TRUE(app.pagesFound().isEmpty());
+}
+
+TEST_F(AppModelTest, AnOpenStillRunningAfterHalfASecondShowsTheWelcomeWindow)
+{
+    AppModel &app = makeModel();
+    RecordingOpener opener;
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    struct Case
+    {
+        const char *name;
+        bool welcomeVisible;
+        qint64 advance;
+        int expected;
+    };
+    const Case cases[] = {
+        {"slow open", false, AppModel::welcomeDuringOpenDelay, 1},
+        {"not yet half a second", false, AppModel::welcomeDuringOpenDelay - 1, 0},
+        {"welcome already on screen", true, AppModel::welcomeDuringOpenDelay, 0},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        opener.welcomeShown = 0;
+        app.setIsWelcomeVisible(test.welcomeVisible);
+        std::optional<AppModel::OpenResult> result;
+        // The scan has not come back yet when the timers run: it needs the event loop.
+        app.openFolder(QUrl::fromLocalFile(path), &opener, true, [&](const auto &r) { result = r; });
+        scheduler.advance(test.advance);
+        EXPECT_EQ(opener.welcomeShown, test.expected);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        scheduler.advance(AppModel::welcomeDuringOpenDelay);
+        EXPECT_EQ(opener.welcomeShown, test.expected); // an ended open shows nothing more
+        // Close the folder again so that the next case scans anew.
+        const WindowRoute route{QUuid::createUuid(), *result->folder, std::nullopt, std::nullopt};
+        app.windowAppeared(route);
+        app.windowDisappeared(route);
+        ASSERT_TRUE(app.openFolders().empty());
+    }
+}
+
+} // namespace
+} // namespace Tarvel

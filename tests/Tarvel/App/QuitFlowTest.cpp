@@ -1,0 +1,164 @@
+#include "App/AppTestSupport.h"
+
+#include "Tarvel/App/QuitFlow.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+// Reads pages from disk and refuses every write, so edited pages stay unsaved.
+class RefusingWriter final : public PageWriting
+{
+public:
+    QFuture<FileResult<QByteArray>> readPageBytes(const QUrl &url) override { return reader.readPageBytes(url); }
+    QFuture<WriteResult> writePage(const QByteArray &, const QUrl &, const std::optional<QByteArray> &, bool) override
+    {
+        ++refused;
+        return QtFuture::makeReadyFuture(WriteResult::failed(SaveFailure::diskFull()));
+    }
+
+    CoordinatedPageWriter reader;
+    int refused = 0;
+};
+
+// Answers the unsaved-pages question from a script and records what it was shown.
+class ScriptedPrompter final : public UnsavedPagesPrompter
+{
+public:
+    void ask(const UnsavedPagesAlert &alert, std::function<void(Choice)> answer) override
+    {
+        alerts.append(alert);
+        answer(choice);
+    }
+    void saveCopies(const QList<std::shared_ptr<PageDocument>> &documents, std::function<void()> done) override
+    {
+        copiesOffered += documents.size();
+        done();
+    }
+
+    Choice choice = Choice::cancel;
+    QList<UnsavedPagesAlert> alerts;
+    qsizetype copiesOffered = 0;
+};
+
+class QuitFlowTest : public AppModelFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppModelFixture::SetUp();
+        AppModel::Services services;
+        services.clock = &clock;
+        services.scheduler = &scheduler;
+        services.documents = {writer, &clock, &scheduler, [](const QString &) { return std::optional<FileError>(); }};
+        model = std::make_unique<AppModel>(location(), defaults.get(), QStringLiteral("tarvel"),
+                                           TreeScanner::Options{}, services);
+        const QString path = makeFolder(QStringLiteral("Guide"));
+        writeTextFile(path + QStringLiteral("/install.md"), "# Install\n");
+        const AppModel::OpenResult opened = open(path);
+        ASSERT_EQ(opened.kind, AppModel::OpenResult::Kind::opened);
+        folder = model->openFolder(*opened.folder);
+        for (int i = 0; i < 2; ++i)
+            windows.append(WindowRoute{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt});
+        for (const WindowRoute &route : windows)
+            model->windowAppeared(route);
+    }
+
+    void edit(const char *page)
+    {
+        const QString id = QString::fromLatin1(page);
+        auto document = folder->documents().open(id, QUrl::fromLocalFile(folder->url().toLocalFile() + u'/' + id));
+        ASSERT_TRUE(waitFor(document));
+        ASSERT_TRUE(document.result());
+        document.result()->replace(0, 0, "Edited. ", QStringLiteral("Typing"), true);
+    }
+
+    std::optional<bool> quit()
+    {
+        std::optional<bool> answer;
+        QuitFlow::run(*model, prompter, [&](bool quit) { answer = quit; });
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer;
+    }
+
+    std::shared_ptr<RefusingWriter> writer = std::make_shared<RefusingWriter>();
+    ScriptedPrompter prompter;
+    OpenFolder *folder = nullptr;
+    QList<WindowRoute> windows;
+};
+
+TEST_F(QuitFlowTest, NoUnsavedPagesQuitsAndTheSessionKeepsEveryWindow)
+{
+    QFile::remove(location().filePath(AppStateLocation::sessionFileName));
+    EXPECT_EQ(quit(), true);
+    EXPECT_TRUE(prompter.alerts.isEmpty());
+    EXPECT_TRUE(model->isTerminating());
+    for (const WindowRoute &route : windows)
+        model->windowDisappeared(route); // windows closing while quitting stay in the session
+    EXPECT_EQ(SessionFile::read(location()).windows.size(), 2);
+}
+
+using Choice = UnsavedPagesPrompter::Choice;
+
+struct QuitCase
+{
+    const char *name;
+    QList<const char *> edited;
+    Choice choice;
+    bool quits;
+    qsizetype copies;
+    const char *message;
+};
+
+class QuitAnswerTest : public QuitFlowTest, public ::testing::WithParamInterface<QuitCase>
+{
+};
+
+TEST_P(QuitAnswerTest, UnsavedPagesAreListedAndTheAnswerDecides)
+{
+    const QuitCase &test = GetParam();
+    for (const char *page : test.edited)
+        edit(page);
+    prompter.choice = test.choice;
+
+    EXPECT_EQ(quit(), test.quits);
+    EXPECT_EQ(writer->refused, test.edited.size()); // every page was flushed before asking
+    ASSERT_EQ(prompter.alerts.size(), 1);
+    const UnsavedPagesAlert &alert = prompter.alerts.first();
+    EXPECT_EQ(alert.message, QString::fromUtf8(test.message));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("If you quit, your recent changes will be lost."));
+    EXPECT_EQ(std::tuple(alert.saveCopyButton, alert.cancelButton, alert.discardButton),
+              std::tuple(QStringLiteral("Save a Copy…"), QStringLiteral("Cancel"), QStringLiteral("Quit Without Saving")));
+    EXPECT_EQ(prompter.copiesOffered, test.copies);
+    EXPECT_EQ(model->isTerminating(), test.quits);
+    EXPECT_FALSE(QuitFlow::relaunchRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuitAnswerTest,
+    ::testing::Values(QuitCase{"CancelStays", {"install.md"}, Choice::cancel, false, 0, "“install” couldn’t be saved."},
+                      QuitCase{"SaveACopyStays", {"install.md", "README.md"}, Choice::saveCopy, false, 2,
+                               "2 pages couldn’t be saved."},
+                      QuitCase{"QuitWithoutSavingQuits", {"install.md"}, Choice::discard, true, 0,
+                               "“install” couldn’t be saved."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsOnAFolderLosesNothing)
+{
+    edit("install.md");
+    ASSERT_TRUE(waitFor(model->flushAll()));
+    EXPECT_TRUE(model->documentsBlockingClose(windows[0].id).isEmpty());
+    model->windowDisappeared(windows[1]);
+    EXPECT_EQ(model->documentsBlockingClose(windows[0].id).size(), 1);
+    const UnsavedPagesAlert alert = UnsavedPagesAlert::make(model->documentsBlockingClose(windows[0].id), false,
+                                                            &UnsavedPagesAlert::fileNameTitle);
+    EXPECT_EQ(alert.discardButton, QStringLiteral("Close Without Saving"));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("If you close the window, your recent changes will be lost."));
+}
+
+} // namespace
+} // namespace Tarvel
