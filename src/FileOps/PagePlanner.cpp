@@ -3,6 +3,9 @@
 #include "FileOps/AttachmentPlanner.h"
 #include "FileOps/LinkRewrites_p.h"
 #include "Workspace/PageNames.h"
+#include "Workspace/PageOrder.h"
+#include "Platform/UnicodeText.h"
+#include "Platform/Utf8.h"
 #include "Platform/RelativePaths.h"
 
 #include <QCoreApplication>
@@ -69,11 +72,29 @@ void appendWrite(PageOperation &operation, const std::optional<PageOperation::Wr
         operation.writes.append(*write);
 }
 
+// The folder's ".pages" with the renamed entry edited on its own line. When the
+// new name is already listed elsewhere, the file is rebuilt with the new name at the
+// old one's place instead.
+std::optional<PageOperation::Write> renamedEntryWrite(const FolderOrder &order, const QString &oldName,
+                                                      const QString &newName)
+{
+    if (const auto bytes = PageOrder::renamed(*order.pages, oldName, newName))
+        return PageOperation::Write{orderFilePath(order.folder), order.pages, *bytes};
+    const QString oldKey = UnicodeText::canonical(oldName);
+    const QStringList listed = PageOrder::parse(Utf8::decodeRepairing(*order.pages));
+    const bool isListed = std::any_of(listed.cbegin(), listed.cend(),
+                                      [&](const QString &each) { return UnicodeText::canonical(each) == oldKey; });
+    if (!isListed)
+        return std::nullopt;
+    const qsizetype index = order.entries.indexOf(oldName);
+    return orderWrite(order, oldName, newName, index >= 0 ? std::optional<qsizetype>(index) : std::nullopt);
+}
+
 } // namespace
 
 Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle, bool rewritesOtherPages,
                const PageSnapshot &snapshot, const QSet<QString> &folderNames,
-               const std::optional<Attachments> &attachments)
+               const std::optional<Attachments> &attachments, const std::optional<FolderOrder> &order)
 {
     const QString item = currentItem(page);
     const QString name = RelativePaths::lastComponent(item);
@@ -117,6 +138,9 @@ Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle,
         operation.writes.append({newFile, before, retitled});
     }
     operation.removeIfEmpty = removeIfEmpty;
+    if (order && order->pages && !moves.isEmpty() && moves.first().from == item
+        && order->folder == RelativePaths::parentPath(item))
+        appendWrite(operation, renamedEntryWrite(*order, name, RelativePaths::lastComponent(moves.first().to)));
     return planned;
 }
 

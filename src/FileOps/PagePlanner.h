@@ -88,9 +88,11 @@ struct FolderOrder
     friend bool operator==(const FolderOrder &, const FolderOrder &) = default;
 };
 
+// With the order of the folder that holds the page's item, a rename that moves the
+// item also renames its entry in that folder's ".pages", in place.
 Planned rename(const Page &page, const QString &newTitle, bool fileFollowsTitle, bool rewritesOtherPages,
                const PageSnapshot &snapshot, const QSet<QString> &folderNames,
-               const std::optional<Attachments> &attachments);
+               const std::optional<Attachments> &attachments, const std::optional<FolderOrder> &order = {});
 
 Outcome move(const Page &page, const QString &destination, const QString &title, const PageSnapshot &snapshot,
              const QSet<QString> &destinationNames, std::optional<CollisionChoice> choice = {},

@@ -18,4 +18,8 @@ std::optional<QString> fromText(const QString &text);
 // matter is not closed.
 QString bodyAfterFrontMatter(const QString &text);
 
+// fromText by a parse of the whole text after front matter: the reference that
+// fromText's shortcuts must agree with.
+std::optional<QString> fromTextByWholeParse(const QString &text);
+
 } // namespace Tarvel::PageTitle

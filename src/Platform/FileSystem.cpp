@@ -1,13 +1,17 @@
 #include "Platform/FileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -172,6 +176,13 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
 
 namespace {
 
+const QLatin1String temporaryMarker(".tarvel-");
+
+QString temporaryName(const QString &fileName, quint32 number)
+{
+    return u'.' + fileName + temporaryMarker + QString::number(number, 36);
+}
+
 FileIdentity identityOf(const struct stat &info)
 {
     constexpr qint64 billion = 1'000'000'000;
@@ -199,14 +210,15 @@ FileResult<ReplaceOutcome> replaceAtomically(const QString &path, const QByteArr
     QString temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder + QLatin1String("/.") + info.fileName() + QLatin1String(".tarvel-")
-            + QString::number(QRandomGenerator::global()->generate(), 36);
+        temporary = folder + QLatin1Char('/') + temporaryName(info.fileName(), QRandomGenerator::global()->generate());
         fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return FileError::fromErrno(errno);
     }
     if (fd < 0)
         return FileError::fromErrno(EEXIST);
+    // Held until the file is closed: the sweep of stale temporaries leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     std::optional<FileError> failure = writeFully(fd, bytes);
     if (!failure && ::fchmod(fd, mode) != 0)
@@ -303,6 +315,116 @@ std::optional<FileError> makeFolders(const QString &path)
     if (::stat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return std::nullopt;
     return FileError::fromErrno(errno ? errno : EIO);
+}
+
+QString realPath(const QString &path)
+{
+    char *resolved = ::realpath(encoded(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool writesInside(const QString &path, const QString &realRoot)
+{
+    if (realRoot.isEmpty())
+        return false;
+    QString resolved = realPath(path);
+    if (resolved.isEmpty()) {
+        struct stat info;
+        if (::lstat(encoded(path).constData(), &info) == 0)
+            return false; // a dangling or looping link: its target cannot be checked
+        const QFileInfo file(path);
+        const QString folder = realPath(file.absolutePath());
+        if (folder.isEmpty())
+            return false;
+        resolved = folder + u'/' + file.fileName();
+    }
+    const QString prefix = realRoot.endsWith(u'/') ? realRoot : realRoot + u'/';
+    return resolved == realRoot || resolved.startsWith(prefix);
+}
+
+bool isAtomicWriteTemporary(const QString &fileName)
+{
+    if (!fileName.startsWith(u'.'))
+        return false;
+    const qsizetype marker = fileName.lastIndexOf(temporaryMarker);
+    if (marker < 2)
+        return false;
+    const QString digits = fileName.mid(marker + temporaryMarker.size());
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok, 36);
+    // Exactly the writer's spelling: lower-case digits, no sign, no leading zero.
+    return ok && number <= 0xFFFFFFFFull && temporaryName(fileName.mid(1, marker - 1), quint32(number)) == fileName;
+}
+
+namespace {
+
+void sweepFolder(int folderFd, const QString &folderPath, qint64 newestAllowed, int depth, QStringList &removed)
+{
+    DIR *listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return;
+    }
+    struct Entry
+    {
+        QByteArray name;
+        bool isFolder;
+    };
+    QList<Entry> entries;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat info;
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            entries.append({name, true});
+            continue;
+        }
+        if (!S_ISREG(info.st_mode) || info.st_mtim.tv_sec > newestAllowed
+            || !isAtomicWriteTemporary(QFile::decodeName(name)))
+            continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        // A write that holds the file, or a file swapped in after the check, stays.
+        const bool stale = ::fstat(fd, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_dev == info.st_dev
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            removed.append(folderPath + u'/' + QFile::decodeName(name));
+        ::close(fd);
+    }
+    if (depth < 256) {
+        for (const Entry &entry : std::as_const(entries)) {
+            if (!entry.isFolder)
+                continue;
+            const int child = ::openat(folderFd, entry.name.constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (child >= 0)
+                sweepFolder(child, folderPath + u'/' + QFile::decodeName(entry.name), newestAllowed, depth + 1,
+                            removed);
+        }
+    }
+    ::closedir(listing);
+}
+
+} // namespace
+
+QStringList removeStaleTemporaries(const QString &root, qint64 minimumAgeSeconds)
+{
+    QStringList removed;
+    const int fd = ::open(encoded(root).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return removed;
+    const qint64 newestAllowed = QDateTime::currentSecsSinceEpoch() - minimumAgeSeconds;
+    sweepFolder(fd, QDir::cleanPath(root), newestAllowed, 0, removed);
+    return removed;
 }
 
 } // namespace FileSystem

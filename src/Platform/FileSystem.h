@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -89,6 +90,24 @@ std::optional<FileError> renameNoReplace(const QString &from, const QString &to)
 
 // Makes the folder and its missing parents.
 std::optional<FileError> makeFolders(const QString &path);
+
+// The path with every symbolic link resolved; empty when it cannot be resolved.
+QString realPath(const QString &path);
+
+// Whether what a write to path would change lies inside realRoot (a resolved path):
+// the file's real path through its symbolic links, or for a missing file its
+// folder's.
+bool writesInside(const QString &path, const QString &realRoot);
+
+// Whether fileName is one of writeAtomically's temporary files: "." + the target's
+// name + ".tarvel-" + the number of that write in base 36.
+bool isAtomicWriteTemporary(const QString &fileName);
+
+// Removes what interrupted atomic writes left below root: files named as
+// isAtomicWriteTemporary says that are regular files (never symbolic links), last
+// modified at least minimumAgeSeconds ago and not held by a running write. Folders
+// reached through symbolic links are not entered. Returns the removed paths.
+QStringList removeStaleTemporaries(const QString &root, qint64 minimumAgeSeconds = 60);
 
 } // namespace FileSystem
 } // namespace Tarvel

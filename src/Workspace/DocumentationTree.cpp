@@ -11,7 +11,8 @@ namespace Tarvel {
 struct DocumentationTree::Lookup
 {
     std::mutex lock;
-    std::optional<QHash<QString, TreeNode>> nodes;
+    std::optional<QHash<QString, TreeNode>> nodes;          // by id exactly as spelled
+    std::optional<QHash<QString, TreeNode>> canonicalNodes; // by the id's canonical spelling
     std::optional<FileTable> files;
 };
 
@@ -77,20 +78,28 @@ std::optional<TreeNode> DocumentationTree::node(const QString &id) const
 {
     std::lock_guard guard(m_lookup->lock);
     if (!m_lookup->nodes) {
-        QHash<QString, TreeNode> table;
-        const auto enter = [&table](const TreeNode &node) {
+        QHash<QString, TreeNode> exact;
+        QHash<QString, TreeNode> canonical;
+        const auto enter = [&](const TreeNode &node) {
+            if (!exact.contains(node.id))
+                exact.insert(node.id, node);
             const QString key = UnicodeText::canonical(node.id);
-            if (!table.contains(key))
-                table.insert(key, node);
+            if (!canonical.contains(key))
+                canonical.insert(key, node);
         };
         if (m_home)
             walkPreOrder(*m_home, enter);
         for (const TreeNode &child : m_children)
             walkPreOrder(child, enter);
-        m_lookup->nodes = std::move(table);
+        m_lookup->nodes = std::move(exact);
+        m_lookup->canonicalNodes = std::move(canonical);
     }
-    const auto found = m_lookup->nodes->constFind(UnicodeText::canonical(id));
-    if (found == m_lookup->nodes->cend())
+    // Two files whose names differ only in normalisation are two nodes: the id as
+    // spelled wins over a canonically equal one.
+    if (const auto found = m_lookup->nodes->constFind(id); found != m_lookup->nodes->cend())
+        return *found;
+    const auto found = m_lookup->canonicalNodes->constFind(UnicodeText::canonical(id));
+    if (found == m_lookup->canonicalNodes->cend())
         return std::nullopt;
     return *found;
 }
@@ -113,22 +122,22 @@ DocumentationTree::FileTable DocumentationTree::fileTable() const
 
 DocumentationTree::FileTable DocumentationTree::makeFileTable() const
 {
-    const QString rootPrefix = UnicodeText::canonical(withTrailingSlash(m_rootURL.toLocalFile()));
+    // Keys keep the spelling on disk: they name the files that readers open.
+    const QString rootPrefix = withTrailingSlash(m_rootURL.toLocalFile());
     std::optional<QString> standardRootPrefix; // computed when a node first needs it
     FileTable table;
 
     const auto handle = [&](const TreeNode &node) {
         if (!node.fileURL)
             return;
-        const QString path = UnicodeText::canonical(node.fileURL->toLocalFile());
+        const QString path = node.fileURL->toLocalFile();
         QString key;
         if (path.startsWith(rootPrefix) && !path.contains(QLatin1String("/../"))
             && !path.contains(QLatin1String("/./"))) {
             key = path.mid(rootPrefix.size());
         } else {
             if (!standardRootPrefix) {
-                standardRootPrefix = UnicodeText::canonical(
-                    withTrailingSlash(QDir::cleanPath(m_rootURL.toLocalFile())));
+                standardRootPrefix = withTrailingSlash(QDir::cleanPath(m_rootURL.toLocalFile()));
             }
             const QString standardPath = QDir::cleanPath(path);
             if (!standardPath.startsWith(*standardRootPrefix))

@@ -19,7 +19,8 @@ namespace Tarvel {
 class DocumentationTree
 {
 public:
-    // Relative file path (canonical NFC spelling) -> node id as the node spells it.
+    // Relative file path, spelled as on disk (never normalised, so it opens the file)
+    // -> node id as the node spells it.
     using FileTable = QHash<QString, QString>;
 
     DocumentationTree();
@@ -36,8 +37,8 @@ public:
     void setHome(const std::optional<TreeNode> &home);
     void setChildren(const QList<TreeNode> &children);
 
-    // A copy of the first node in pre-order (Home first) whose id is canonically
-    // equal to `id`.
+    // A copy of the first node in pre-order (Home first) whose id is `id` exactly,
+    // else of the first whose id is canonically equal to it.
     std::optional<TreeNode> node(const QString &id) const;
     int pageCount() const;
     // Built once per Lookup; of several nodes whose files give one path the last in

@@ -66,12 +66,22 @@ QString movedPath(const QString &path, const QList<Move> &moves)
 {
     const QString canonicalPath = UnicodeText::canonical(path);
     for (const Move &move : moves) {
+        if (path == move.from)
+            return move.to;
+        if (path.size() > move.from.size() && path.startsWith(move.from) && path[move.from.size()] == u'/')
+            return move.to + path.mid(move.from.size());
         const QString from = UnicodeText::canonical(move.from);
         if (canonicalPath == from)
             return move.to;
         if (canonicalPath.size() > from.size() && canonicalPath.startsWith(from)
-            && canonicalPath[from.size()] == u'/')
-            return move.to + canonicalPath.mid(from.size());
+            && canonicalPath[from.size()] == u'/') {
+            // The part below the moved item keeps the path's own spelling, which
+            // names the file on disk; find where that part starts in it.
+            for (qsizetype slash = path.indexOf(u'/'); slash > 0; slash = path.indexOf(u'/', slash + 1)) {
+                if (UnicodeText::canonical(path.left(slash)) == from)
+                    return move.to + path.mid(slash);
+            }
+        }
     }
     return path;
 }

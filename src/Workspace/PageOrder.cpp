@@ -159,4 +159,69 @@ std::optional<Rewrite> rewrite(const std::optional<QByteArray> &previousBytes,
     return Rewrite{bytes, previousBytes};
 }
 
+std::optional<QByteArray> renamed(const QByteArray &previousBytes, const QString &oldName, const QString &newName)
+{
+    // Byte lines at the same breaks as splitLines (NEL, LS and PS in their UTF-8 forms).
+    struct Line
+    {
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Line> lines;
+    const qsizetype size = previousBytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size;) {
+        const char c = previousBytes.at(i);
+        qsizetype breakSize = 0;
+        if (c == '\n' || c == '\v' || c == '\f')
+            breakSize = 1;
+        else if (c == '\r')
+            breakSize = i + 1 < size && previousBytes.at(i + 1) == '\n' ? 2 : 1;
+        else if (c == '\xC2' && i + 1 < size && previousBytes.at(i + 1) == '\x85')
+            breakSize = 2;
+        else if (c == '\xE2' && i + 2 < size && previousBytes.at(i + 1) == '\x80'
+                 && (previousBytes.at(i + 2) == '\xA8' || previousBytes.at(i + 2) == '\xA9'))
+            breakSize = 3;
+        if (breakSize == 0) {
+            ++i;
+            continue;
+        }
+        lines.append({start, i});
+        i += breakSize;
+        start = i;
+    }
+    if (start < size)
+        lines.append({start, size});
+
+    const QString oldKey = UnicodeText::canonical(oldName);
+    const QString newKey = UnicodeText::canonical(newName);
+    std::optional<Line> target;
+    qsizetype leading = 0;
+    qsizetype nameBytes = 0;
+    for (const Line &line : std::as_const(lines)) {
+        const QByteArray bytes = previousBytes.mid(line.start, line.end - line.start);
+        const QString text = Utf8::decodeRepairing(bytes);
+        const QString name = UnicodeText::trimmedHorizontal(text);
+        if (!isEntryLine(name) || name.contains(QLatin1Char('/')))
+            continue;
+        const QString key = UnicodeText::canonical(name);
+        if (key == newKey && key != oldKey)
+            return std::nullopt;
+        if (key != oldKey || target)
+            continue;
+        // The name matched, so the line is valid UTF-8 and its parts re-encode exactly.
+        const qsizetype at = text.indexOf(name);
+        target = line;
+        leading = text.left(at).toUtf8().size();
+        nameBytes = name.toUtf8().size();
+    }
+    if (!target)
+        return std::nullopt;
+    QByteArray result = previousBytes;
+    result.replace(target->start + leading, nameBytes, newName.toUtf8());
+    if (result == previousBytes)
+        return std::nullopt;
+    return result;
+}
+
 } // namespace Tarvel::PageOrder

@@ -64,4 +64,11 @@ std::optional<Rewrite> rewrite(const std::optional<QByteArray> &previousBytes,
                                const QStringList &newOrder,
                                const std::optional<QString> &removedName = std::nullopt);
 
+// The previous ".pages" bytes with the line that lists `oldName` (its first entry
+// line) naming `newName` instead; every other byte (spaces around the name,
+// comments, line breaks, invalid UTF-8 elsewhere) stays. Absent when the file does
+// not list `oldName`, or already lists `newName` on another line (an in-place edit
+// would not keep the renamed entry's place).
+std::optional<QByteArray> renamed(const QByteArray &previousBytes, const QString &oldName, const QString &newName);
+
 } // namespace Tarvel::PageOrder

@@ -81,6 +81,80 @@ TEST(PagePlannerRename, CarriesOwnedAttachments)
     EXPECT_EQ(*plan.operation.writes.first().bytes, QByteArray("# Setup\n![s](assets/setup-k3x9q2/shot.png)\n"));
 }
 
+struct RenameOrderCase
+{
+    const char *name;
+    Page page;
+    const char *title;
+    QStringList entries;
+    QByteArray pages;
+    std::optional<QByteArray> expected; // the new ".pages" bytes; absent: no write
+};
+
+void PrintTo(const RenameOrderCase &row, std::ostream *out) { *out << row.name; }
+
+class PagePlannerRenameOrder : public testing::TestWithParam<RenameOrderCase> {};
+
+TEST_P(PagePlannerRenameOrder, RenamesTheEntryInPlace)
+{
+    const RenameOrderCase &row = GetParam();
+    const QString item = row.page.folder.value_or(row.page.file);
+    const QString folder = item.contains(u'/') ? item.section(u'/', 0, -2) : QString();
+    const PageSnapshot snapshot{{row.page.file, "# Old\n"}};
+    const PagePlanner::FolderOrder order{folder, row.entries, row.pages};
+    QSet<QString> folderNames(row.entries.cbegin(), row.entries.cend());
+    const auto plan = PagePlanner::rename(row.page, QString::fromUtf8(row.title), true, true, snapshot, folderNames,
+                                          std::nullopt, order);
+    const QString orderPath = PagePlanner::orderFilePath(folder);
+    const auto write = std::find_if(plan.operation.writes.cbegin(), plan.operation.writes.cend(),
+                                    [&](const PageOperation::Write &each) { return each.path == orderPath; });
+    if (!row.expected) {
+        EXPECT_EQ(write, plan.operation.writes.cend());
+        return;
+    }
+    ASSERT_NE(write, plan.operation.writes.cend());
+    EXPECT_EQ(write->expected, std::optional<QByteArray>(row.pages));
+    EXPECT_EQ(write->bytes, row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagePlannerRenameOrder,
+    testing::Values(
+        RenameOrderCase{"SpacesCommentsAndCrLfStay", {QStringLiteral("setup.md"), {}}, "Install",
+                        {"other.md", "setup.md"}, QByteArray("# order\r\n  setup.md\t\r\n# later\r\nother.md"),
+                        QByteArray("# order\r\n  install.md\t\r\n# later\r\nother.md")},
+        RenameOrderCase{"InSubfolder", {QStringLiteral("guide/setup.md"), {}}, "Install", {"setup.md", "a.md"},
+                        QByteArray("setup.md\na.md\n"), QByteArray("install.md\na.md\n")},
+        RenameOrderCase{"Section", {QStringLiteral("guide/README.md"), QStringLiteral("guide")}, "Manual",
+                        {"intro.md", "guide"}, QByteArray("intro.md\nguide\n"), QByteArray("intro.md\nmanual\n")},
+        RenameOrderCase{"CommentNamedLikeThePageStays", {QStringLiteral("setup.md"), {}}, "Install", {"setup.md"},
+                        QByteArray("#setup.md\nsetup.md\n"), QByteArray("#setup.md\ninstall.md\n")},
+        RenameOrderCase{"OnlyTheFirstListingCounts", {QStringLiteral("setup.md"), {}}, "Install",
+                        {"setup.md", "other.md"}, QByteArray("setup.md\nother.md\nsetup.md\n"),
+                        QByteArray("install.md\nother.md\nsetup.md\n")},
+        RenameOrderCase{"OtherLineBreaksAndInvalidBytesStay", {QStringLiteral("setup.md"), {}}, "Install",
+                        {"a.md", "setup.md"}, QByteArray("\xFF\na.md\xE2\x80\xA8setup.md"),
+                        QByteArray("\xFF\na.md\xE2\x80\xA8install.md")},
+        RenameOrderCase{"CaseOnly", {QStringLiteral("Setup.md"), {}}, "Setup", {"Setup.md"}, QByteArray("Setup.md\n"),
+                        QByteArray("setup.md\n")},
+        RenameOrderCase{"UnlistedPage_NoWrite", {QStringLiteral("setup.md"), {}}, "Install", {"other.md", "setup.md"},
+                        QByteArray("other.md\n"), std::nullopt},
+        RenameOrderCase{"NewNameListedAlready_EntryKeepsItsPlace", {QStringLiteral("setup.md"), {}}, "Install",
+                        {"other.md", "setup.md"}, QByteArray("install.md\nother.md\nsetup.md\n"),
+                        QByteArray("other.md\ninstall.md\n")}),
+    [](const testing::TestParamInfo<RenameOrderCase> &info) { return info.param.name; });
+
+TEST(PagePlannerRename, WithoutAMove_WritesNoOrder)
+{
+    const PageSnapshot snapshot{{QStringLiteral("setup.md"), "# Setup\n"}};
+    const PagePlanner::FolderOrder order{QString(), {QStringLiteral("setup.md")}, QByteArray("setup.md\n")};
+    const auto plan = PagePlanner::rename({QStringLiteral("setup.md"), {}}, QStringLiteral("Setup guide"), false, true,
+                                          snapshot, names({"setup.md"}), std::nullopt, order);
+    EXPECT_EQ(plan.operation.writes,
+              (QList<PageOperation::Write>{{QStringLiteral("setup.md"), QByteArray("# Setup\n"),
+                                            QByteArray("# Setup guide\n")}}));
+}
+
 TEST(PagePlannerMove, CaseTwinInDestination_IsACollision)
 {
     const PageSnapshot snapshot{{QStringLiteral("a/setup.md"), "# Setup\n"}};

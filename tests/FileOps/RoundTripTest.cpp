@@ -70,6 +70,14 @@ const RoundTripCase roundTripCases[] = {
                                     std::nullopt)
              .operation;
      }},
+    {"RenameListedInOrder",
+     [](const Folder &folder) {
+         folder.write(QStringLiteral("guide/.pages"), "# kept\r\nother.md\r\n  setup.md\r\n");
+         return PagePlanner::rename({QStringLiteral("guide/setup.md"), {}}, QStringLiteral("Installation"), true, true,
+                                    folder.snapshot(), namesIn(folder, QStringLiteral("guide")), std::nullopt,
+                                    orderOf(folder, QStringLiteral("guide"), {"other.md", "setup.md"}))
+             .operation;
+     }},
     {"Move",
      [](const Folder &folder) {
          return unwrap(PagePlanner::move({QStringLiteral("guide/setup.md"), {}}, QString(), QStringLiteral("Setup"),
@@ -147,6 +155,18 @@ TEST(RoundTrip, RenameCarriesLinksAndAttachments)
     EXPECT_EQ(folder.read(QStringLiteral("intro.md")),
               "# Intro\r\n\r\n[setup](guide/installation.md#install) [ref]\r\n\r\n[ref]: <guide/installation.md>\r\n");
     EXPECT_EQ(folder.read(QStringLiteral("assets/installation-k3x9q2/shot.png")), "PNG");
+}
+
+TEST(RoundTrip, RenameKeepsThePageInItsFolderOrder)
+{
+    Folder folder;
+    writeFixture(folder);
+    const auto rename = std::find_if(std::begin(roundTripCases), std::end(roundTripCases), [](const RoundTripCase &row) {
+        return std::string_view(row.name) == "RenameListedInOrder";
+    });
+    expectResult(runPlan(rename->plan(folder), folder.root()));
+    EXPECT_EQ(folder.read(QStringLiteral("guide/.pages")), "# kept\r\nother.md\r\n  installation.md\r\n");
+    EXPECT_TRUE(folder.exists(QStringLiteral("guide/installation.md")));
 }
 
 TEST(RoundTrip, StalePlan_RefusesTheChangedFileOnly)

@@ -1,8 +1,13 @@
+#include "CorpusPages.h"
 #include "TestSupport.h"
 
 #include "MarkdownCore/PageTitle.h"
+#include "Platform/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 using namespace Tarvel;
 
@@ -83,5 +88,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"notAtTop", u"x\n---\na\n---\n"_qs, u"x\n---\na\n---\n"_qs},
                     BodyCase{"nothingAfter", u"---\n---"_qs, u""_qs}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The title found without parsing, or by parsing the first block only, is the one
+// a parse of the whole text gives: pages made to sit on each shortcut's edges,
+// every corpus page and random prefixes of it, and pages stitched at random from
+// fragments that start or end blocks.
+void expectSameAsWholeParse(const QByteArray &bytes, const std::string &what)
+{
+    const QString text = Utf8::decodeRepairing(bytes);
+    EXPECT_EQ(PageTitle::fromText(text), PageTitle::fromTextByWholeParse(text))
+        << what << ": " << testing::PrintToString(bytes.left(200).toStdString());
+}
+
+TEST(PageTitle, ShortcutsAgreeWithTheWholeParse)
+{
+    const char *edges[] = {
+        "# Title #\n", "# Title#\n", "# #\n", "#\tTab\n", "#Title\n", "####### Seven\n===\n",
+        "   # Three spaces\n", "    # Four spaces\n", " \t# Tab indent\n", "\n\n  \t\n# After blanks\n",
+        "# [Guide]\n\n[Guide]: guide.md\n", "[Guide]: guide.md\n\n# Title\n", "[^1]: note\n\n# Title\n",
+        "<!--\n\n-->\n# After a comment\n", "  <!-- c -->\n\n# T\n", "Line one\nline two\n===\n\n# Later\n",
+        "Line\n\n===\n", "```\n\n# in code\n```\n# After\n", "> # Quoted\n", "- # Listed\n",
+        "# a &amp; b\n", "# a \\# b\n", "# a `#` b\n", "# www.example.com.\n", "# a@b.org\n",
+        "# A\r\n\r\nText\r\n", "Title\r===\r", "\xEF\xBB\xBF# Mark\n", "# caf\xC3", "# \xFF\xFE\n",
+        "| a | b |\n|---|---|\n\n# T\n", "a | b\n===\n", "***\n# T\n", "# \t \n# Second\n", "#\n",
+        "---\ntitle: x\n---\n\n# Front\n", "---\n# Unclosed\n", "# nul\0byte\n", "\f# Form feed\n",
+        "# A\xC2\xA0B\n", "  ## Two\n", "###### Six\n", "# Heading <b>x</b>\n", "<div>\n\n# T\n",
+    };
+    for (const char *page : edges)
+        expectSameAsWholeParse(QByteArray(page, qsizetype(std::strlen(page))), page);
+    expectSameAsWholeParse(QByteArray("# nul\0byte\n", 12), "nul");
+
+    std::mt19937 random(26);
+    for (const CorpusPage &page : corpusPages()) {
+        expectSameAsWholeParse(page.bytes.left(8192), page.path.toStdString());
+        for (int cut = 0; cut < 4 && !page.bytes.isEmpty(); ++cut) {
+            const qsizetype size = qsizetype(random() % quint32(std::min<qsizetype>(page.bytes.size(), 600) + 1));
+            expectSameAsWholeParse(page.bytes.left(size), page.path.toStdString() + " cut");
+        }
+    }
+
+    const char *fragments[] = {"# ", "## ", "#", "Title", " *em* ", "[x]", "[x]: y\n", "<!--", "-->", "<p>",
+                               "\n", "\n\n", "\r\n", "   ", "\t", "===", "---", "```", "> ", "- ", "1. ",
+                               "&amp;", "\\", "`c`", "#", "    ", "|", "\xC3\xA9", "\xEF\xBB\xBF", "~~s~~"};
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray page;
+        const int parts = 1 + int(random() % 10);
+        for (int i = 0; i < parts; ++i)
+            page += fragments[random() % std::size(fragments)];
+        expectSameAsWholeParse(page, "stitched");
+    }
+}
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 #include <cerrno>
 
@@ -250,3 +253,103 @@ TEST_P(ReplaceIfUnchangedTest, ReplacesOnlyTheVersionThatWasChecked)
 
 INSTANTIATE_TEST_SUITE_P(FileSystem, ReplaceIfUnchangedTest, ::testing::ValuesIn(outsideChanges),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileSystem, AtomicWriteTemporaryNames)
+{
+    const struct
+    {
+        const char *name;
+        bool matches;
+    } cases[] = {
+        {".page.md.tarvel-k3x9q2", true},
+        {".page.md.tarvel-0", true},
+        {".page.md.tarvel-1z141z3", true},  // the largest 32-bit number
+        {"..pages.tarvel-7", true},
+        {".a.tarvel-b.md.tarvel-3k", true},
+        {".page.md.tarvel-1z141z4", false}, // past 32 bits
+        {".page.md.tarvel-partial", false}, // an attachment copy's partial file
+        {".page.md.tarvel-new-3k", false},
+        {".tarvel-disk-version-3k", false},
+        {".page.md.tarvel-K3X9Q2", false},
+        {".page.md.tarvel-03k", false},
+        {".page.md.tarvel-+3k", false},
+        {".page.md.tarvel-", false},
+        {"..tarvel-3k", false},
+        {"page.md.tarvel-3k", false},
+        {".page.md.tarvel-3k.md", false},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(FileSystem::isAtomicWriteTemporary(QString::fromUtf8(row.name)), row.matches) << row.name;
+}
+
+namespace {
+void ageFile(const QString &path, qint64 seconds)
+{
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+TEST(FileSystem, StaleTemporarySweep_RemovesOnlyOldUnheldTemporaries)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString root = dir.path();
+    const auto at = [&](const char *relative) { return root + u'/' + QString::fromUtf8(relative); };
+    const char *stale[] = {".page.md.tarvel-k3x9q2", "guide/..pages.tarvel-7", "guide/deep/.x.md.tarvel-1"};
+    for (const char *name : stale) {
+        writeFile(at(name), "torn");
+        ageFile(at(name), 120);
+    }
+    const char *kept[] = {"page.md", ".page.md.tarvel-partial", ".page.md.tarvel-new-3k", "page.md.tarvel-3k",
+                          ".held.md.tarvel-5"};
+    for (const char *name : kept) {
+        writeFile(at(name), "keep");
+        ageFile(at(name), 120);
+    }
+    writeFile(at(".fresh.md.tarvel-9"), "being written"); // modified just now
+    ASSERT_TRUE(QDir().mkpath(at(".folder.md.tarvel-2")));
+    ageFile(at(".folder.md.tarvel-2"), 120);
+    // A name of the pattern that is a symbolic link to an outside file.
+    writeFile(outside.filePath(QStringLiteral("target")), "outside");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target")), at(".link.md.tarvel-4")));
+    ageFile(at(".link.md.tarvel-4"), 120);
+    // A symbolic link to an outside folder is not entered.
+    writeFile(outside.filePath(QStringLiteral(".o.md.tarvel-4")), "outside");
+    ageFile(outside.filePath(QStringLiteral(".o.md.tarvel-4")), 120);
+    ASSERT_TRUE(QFile::link(outside.path(), at("linked")));
+
+    // A write still holding its temporary keeps it, however old.
+    const int held = ::open(QFile::encodeName(at(".held.md.tarvel-5")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    QStringList removed = FileSystem::removeStaleTemporaries(root);
+    ::close(held);
+    removed.sort();
+    QStringList expected;
+    for (const char *name : stale)
+        expected.append(at(name));
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const char *name : stale)
+        EXPECT_FALSE(QFileInfo::exists(at(name))) << name;
+    for (const char *name : kept)
+        EXPECT_TRUE(QFileInfo::exists(at(name))) << name;
+    EXPECT_TRUE(QFileInfo::exists(at(".fresh.md.tarvel-9")));
+    EXPECT_TRUE(QFileInfo(at(".folder.md.tarvel-2")).isDir());
+    EXPECT_TRUE(QFileInfo(at(".link.md.tarvel-4")).isSymLink());
+    EXPECT_EQ(contents(outside.filePath(QStringLiteral("target"))), "outside");
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral(".o.md.tarvel-4"))));
+}

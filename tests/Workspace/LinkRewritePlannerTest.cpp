@@ -141,6 +141,10 @@ const MovedPathCase movedPathCases[] = {
     {"ResultNotMovedAgain", {{u"a"_qs, u"b"_qs}, {u"b"_qs, u"c"_qs}}, u"a/x.md"_qs, u"b/x.md"_qs},
     {"CanonicallyEquivalentSpelling", {{u"caf\u00e9"_qs, u"menu"_qs}}, u"cafe\u0301/x.md"_qs, u"menu/x.md"_qs},
     {"NoMoves_Unchanged", {}, u"a.md"_qs, u"a.md"_qs},
+    // The part below the moved folder is spelled as on disk, so the result names the file.
+    {"DecomposedNameBelowFolderKeepsItsBytes", docsToManual, u"docs/cafe\u0301.md"_qs, u"manual/cafe\u0301.md"_qs},
+    {"CanonicalFolderMatchKeepsTheTail", {{u"caf\u00e9"_qs, u"menu"_qs}}, u"cafe\u0301/ne\u0301.md"_qs,
+     u"menu/ne\u0301.md"_qs},
 };
 
 class MovedPathExamples : public testing::TestWithParam<MovedPathCase>

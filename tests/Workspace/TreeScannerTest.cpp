@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -459,4 +460,32 @@ TEST_F(TreeScannerTest, SpecialFilesNeitherHangNorFillMemory)
             EXPECT_TRUE(tree.children()[2].status.unreadable);
         }
     }
+}
+
+// Names that differ only in normalisation are two files on Linux: two nodes, two
+// ids, and file-table keys spelled as on disk, so that each opens its own file.
+TEST_F(TreeScannerTest, NamesDifferingOnlyInNormalisation_AreTwoPagesKeptAsOnDisk)
+{
+    const QString composed = QString::fromUtf8("caf\xc3\xa9.md");
+    const QString decomposed = QString::fromUtf8("cafe\xcc\x81.md");
+    write(composed, "# Composed\n");
+    write(decomposed, "# Decomposed\n");
+    const TreeScanner::ScanResult result = TreeScanner().scan(rootURL());
+    ASSERT_TRUE(std::holds_alternative<DocumentationTree>(result));
+    const DocumentationTree &tree = std::get<DocumentationTree>(result);
+    ASSERT_EQ(tree.children().size(), 2);
+    EXPECT_NE(tree.children().at(0).id.toUtf8(), tree.children().at(1).id.toUtf8());
+
+    for (const auto &[name, title] : {std::pair(composed, QStringLiteral("Composed")),
+                                      std::pair(decomposed, QStringLiteral("Decomposed"))}) {
+        const auto node = tree.node(name);
+        ASSERT_TRUE(node) << name.toStdString();
+        EXPECT_EQ(node->id.toUtf8(), name.toUtf8());
+        EXPECT_EQ(node->title, title);
+        EXPECT_EQ(tree.fileTable().value(name).toUtf8(), name.toUtf8());
+    }
+    const DocumentationTree::FileTable table = tree.fileTable();
+    ASSERT_EQ(table.size(), 2);
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        EXPECT_TRUE(QFileInfo::exists(root() + u'/' + it.key())) << it.key().toStdString();
 }

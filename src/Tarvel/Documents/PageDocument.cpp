@@ -170,7 +170,7 @@ PageDocument::Replacement PageDocument::narrowReplacement(const QByteArray &byte
 void PageDocument::replace(qsizetype start, qsizetype end, const QByteArray &newBytes, const QString &actionName,
                            bool typing)
 {
-    if (start < 0 || start > end || end > m_bytes.size())
+    if (start < 0 || start > end || end > m_bytes.size() || isReadOnly())
         return;
     m_lastChangeEnd = start + newBytes.size();
     const QDateTime now = m_environment.clock->now();
@@ -269,6 +269,14 @@ void PageDocument::scheduleAutosave()
 
 // Saving --------------------------------------------------------------------
 
+void PageDocument::setReadOnlyReason(const std::optional<QString> &reason)
+{
+    if (m_readOnlyReason == reason)
+        return;
+    m_readOnlyReason = reason;
+    Q_EMIT readOnlyReasonChanged();
+}
+
 QFuture<void> PageDocument::save(bool explicitSave)
 {
     Completion done;
@@ -280,6 +288,13 @@ void PageDocument::save(bool explicitSave, Done done)
 {
     if (m_awaitingName)
         return done();
+    if (isReadOnly()) {
+        if (explicitSave || m_state.kind == State::Kind::unsaved) {
+            m_autosaveTask.cancel();
+            setState(State::failed(SaveFailure::outsideFolder()));
+        }
+        return done();
+    }
     bool writes = false;
     switch (m_state.kind) {
     case State::Kind::unsaved:

@@ -87,6 +87,12 @@ public:
     bool isWaitingForFolder() const { return m_isWaitingForFolder; }
     UndoHistory &undoManager() { return m_undo; }
     const std::shared_ptr<PageWriting> &writer() const { return m_environment.writer; }
+    // Why the page cannot be changed (its file lies outside the documentation
+    // folder), for the window's banner; absent for an editable page. A read-only
+    // page refuses edits, and saving it ends in a failed state instead of writing.
+    const std::optional<QString> &readOnlyReason() const { return m_readOnlyReason; }
+    bool isReadOnly() const { return m_readOnlyReason.has_value(); }
+    void setReadOnlyReason(const std::optional<QString> &reason);
 
     // Set by the open folder (relocation, outside moves) and the store.
     void setPageID(const QString &pageID);
@@ -134,6 +140,7 @@ Q_SIGNALS:
     void revisionChanged();
     void conflictDiskChanged();
     void isWaitingForFolderChanged();
+    void readOnlyReasonChanged();
 
 private:
     using Done = std::function<void()>;
@@ -185,6 +192,7 @@ private:
     bool m_typingGroupOpen = false;
     std::function<QFuture<void>()> m_nameOnFlush;
     bool m_isWaitingForFolder = false;
+    std::optional<QString> m_readOnlyReason;
 
     ScheduledTimer m_autosaveTask;
     ScheduledTimer m_savedTask;

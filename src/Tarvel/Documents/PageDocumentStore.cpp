@@ -4,16 +4,70 @@
 
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageWriting.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FutureJob.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <mutex>
 
 namespace Tarvel {
 
+struct PageDocumentStore::Root
+{
+    mutable std::mutex mutex;
+    QString path;
+
+    QString get() const
+    {
+        std::lock_guard lock(mutex);
+        return path;
+    }
+};
+
 namespace {
+
+QThreadPool &checkPool()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return *pool;
+}
+
+// Refuses, without writing, a page write whose file lies outside the folder's real
+// path (a page that links out, or a link retargeted after the page opened). The
+// check (resolving the path's links) runs before the write starts, so writes keep
+// their order.
+class FolderBoundWriter final : public PageWriting
+{
+public:
+    FolderBoundWriter(std::shared_ptr<PageWriting> inner, std::shared_ptr<const PageDocumentStore::Root> root)
+        : m_inner(std::move(inner)), m_root(std::move(root))
+    {
+    }
+
+    QFuture<FileResult<QByteArray>> readPageBytes(const QUrl &url) override { return m_inner->readPageBytes(url); }
+
+    QFuture<WriteResult> writePage(const QByteArray &bytes, const QUrl &url,
+                                   const std::optional<QByteArray> &expectedHash, bool force) override
+    {
+        const QString root = m_root->get();
+        if (!root.isEmpty() && !FileSystem::writesInside(url.toLocalFile(), root))
+            return QtFuture::makeReadyFuture(WriteResult::failed(SaveFailure::outsideFolder()));
+        return m_inner->writePage(bytes, url, expectedHash, force);
+    }
+
+private:
+    std::shared_ptr<PageWriting> m_inner;
+    std::shared_ptr<const PageDocumentStore::Root> m_root;
+};
 
 bool precedes(const QString &a, const QString &b)
 {
@@ -24,8 +78,28 @@ bool precedes(const QString &a, const QString &b)
 
 PageDocumentStore::PageDocumentStore(PageDocument::Environment environment, QObject *parent)
     : QObject(parent)
+    , m_root(std::make_shared<Root>())
     , m_environment(std::move(environment))
 {
+    if (m_environment.writer)
+        m_environment.writer = std::make_shared<FolderBoundWriter>(m_environment.writer, m_root);
+}
+
+void PageDocumentStore::setFolderRoot(const QString &realRoot)
+{
+    std::lock_guard lock(m_root->mutex);
+    m_root->path = realRoot;
+}
+
+QString PageDocumentStore::folderRoot() const
+{
+    return m_root->get();
+}
+
+QString PageDocumentStore::outsideFolderReason()
+{
+    return tr("This page is a link to a file outside the documentation folder, so Tarvel shows it read-only "
+              "and never saves it.");
 }
 
 PageDocumentStore::~PageDocumentStore() = default;
@@ -55,23 +129,32 @@ QFuture<std::shared_ptr<PageDocument>> PageDocumentStore::open(const QString &pa
     QFuture<std::shared_ptr<PageDocument>> future = promise->future();
     promise->start();
     m_loading.insert(pageID, future);
+    const QString root = folderRoot();
+    const QFuture<bool> outside = root.isEmpty() ? QtFuture::makeReadyFuture(false)
+                                                 : runOnPool(checkPool(), [path = fileURL.toLocalFile(), root] {
+                                                       return !FileSystem::writesInside(path, root);
+                                                   });
     whenFinished(this, m_environment.writer->readPageBytes(fileURL),
-                 [this, promise, pageID, fileURL](std::optional<FileResult<QByteArray>> read) {
-                     std::shared_ptr<PageDocument> result;
-                     if (read && std::holds_alternative<QByteArray>(*read)) {
-                         // A document put in while the page was loading wins.
-                         result = document(pageID);
-                         if (!result) {
-                             result = std::make_shared<PageDocument>(pageID, fileURL, std::get<QByteArray>(*read),
-                                                                     m_environment);
-                             result->setIsWaitingForFolder(m_isWaitingForFolder);
-                             m_documents[pageID] = result;
-                             Q_EMIT documentsChanged();
+                 [this, promise, pageID, fileURL, outside](std::optional<FileResult<QByteArray>> read) {
+                     whenFinished(this, outside, [this, promise, pageID, fileURL, read](std::optional<bool> isOutside) {
+                         std::shared_ptr<PageDocument> result;
+                         if (read && std::holds_alternative<QByteArray>(*read)) {
+                             // A document put in while the page was loading wins.
+                             result = document(pageID);
+                             if (!result) {
+                                 result = std::make_shared<PageDocument>(pageID, fileURL, std::get<QByteArray>(*read),
+                                                                         m_environment);
+                                 result->setIsWaitingForFolder(m_isWaitingForFolder);
+                                 if (isOutside.value_or(true))
+                                     result->setReadOnlyReason(outsideFolderReason());
+                                 m_documents[pageID] = result;
+                                 Q_EMIT documentsChanged();
+                             }
                          }
-                     }
-                     m_loading.remove(pageID);
-                     promise->addResult(result);
-                     promise->finish();
+                         m_loading.remove(pageID);
+                         promise->addResult(result);
+                         promise->finish();
+                     });
                  });
     return future;
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Tarvel {
 
@@ -34,6 +35,15 @@ public:
     // The new-page flow puts its untitled document in directly.
     void insertDocument(const QString &pageID, std::shared_ptr<PageDocument> document);
     const PageDocument::Environment &environment() const { return m_environment; }
+
+    // The folder's real path (symbolic links resolved). Once it is set, a page whose
+    // file lies outside it opens read-only (PageDocument::readOnlyReason), and no
+    // write of the store's documents goes to a file outside it: such a save fails
+    // with SaveFailure::outsideFolder. Empty (the default) checks nothing.
+    void setFolderRoot(const QString &realRoot);
+    QString folderRoot() const;
+    // The reason a page outside the folder is read-only.
+    static QString outsideFolderReason();
     bool isLoading(const QString &pageID) const { return m_loading.contains(pageID); }
 
     // The page's document, reading the file when it is not open yet; null when the
@@ -62,11 +72,15 @@ public:
     // Flushes every document, one after the other.
     QFuture<void> flushAll();
 
+    // The root as the store's writer reads it, from any thread.
+    struct Root;
+
 Q_SIGNALS:
     void documentsChanged();
     void isWaitingForFolderChanged();
 
 private:
+    std::shared_ptr<Root> m_root; // read by the writer's checks on worker threads
     PageDocument::Environment m_environment;
     Documents m_documents;
     QHash<QString, QFuture<std::shared_ptr<PageDocument>>> m_loading;

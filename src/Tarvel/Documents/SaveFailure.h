@@ -9,7 +9,8 @@ namespace Tarvel {
 // Why a page write failed, with the words the user reads for it.
 struct SaveFailure
 {
-    enum class Kind { other, diskFull, permission, locked };
+    // outsideFolder: the file lies outside the documentation folder's real path.
+    enum class Kind { other, diskFull, permission, locked, outsideFolder };
 
     Kind kind = Kind::other;
     QString text; // other only: the reason, inserted into the message
@@ -18,6 +19,7 @@ struct SaveFailure
     static SaveFailure diskFull() { return {Kind::diskFull, {}}; }
     static SaveFailure permission() { return {Kind::permission, {}}; }
     static SaveFailure locked() { return {Kind::locked, {}}; }
+    static SaveFailure outsideFolder() { return {Kind::outsideFolder, {}}; }
 
     QString message() const;
 

@@ -23,6 +23,10 @@ QString SaveFailure::message() const
         return QCoreApplication::translate(
             "Tarvel", "Tarvel couldn’t save this page because the file is locked. Your changes are still here. "
                       "Unlock it in the file manager, then try again — or save a copy somewhere else.");
+    case Kind::outsideFolder:
+        return QCoreApplication::translate(
+            "Tarvel", "Tarvel didn’t save this page because its file lies outside the documentation folder. "
+                      "Your changes are still here — save a copy somewhere else.");
     case Kind::other:
         break;
     }
@@ -38,6 +42,7 @@ void PrintTo(const SaveFailure &failure, std::ostream *out)
     case SaveFailure::Kind::diskFull: *out << "diskFull"; break;
     case SaveFailure::Kind::permission: *out << "permission"; break;
     case SaveFailure::Kind::locked: *out << "locked"; break;
+    case SaveFailure::Kind::outsideFolder: *out << "outsideFolder"; break;
     }
 }
 

@@ -291,6 +291,7 @@ OpenFolder::OpenFolder(DocumentationID id, QUrl url, std::shared_ptr<Documentati
             });
         });
     m_documents = std::make_unique<PageDocumentStore>(environment);
+    m_documents->setFolderRoot(FileSystem::realPath(m_url.toLocalFile()));
 }
 
 OpenFolder::~OpenFolder()
@@ -348,6 +349,11 @@ void OpenFolder::start()
 {
     if (m_eventsTaskPresent)
         return;
+    if (!m_temporarySweep.isValid()) {
+        m_temporarySweep = runDetached([root = m_workspace->rootURL().toLocalFile()] {
+            return FileSystem::removeStaleTemporaries(root);
+        });
+    }
     reindex();
     watchEvents();
     if (!m_activationObserver) {
@@ -551,6 +557,7 @@ QFuture<void> OpenFolder::relocate(const QUrl &url, std::shared_ptr<Documentatio
     whenFinished(this, oldWorkspace->stopWatching(),
                  [this, completion, oldURL, oldWorkspace, url, workspace, tree, stopsAccessOnClose] {
                      setURL(url);
+                     m_documents->setFolderRoot(FileSystem::realPath(url.toLocalFile()));
                      m_workspace = workspace;
                      setTree(tree);
                      m_stopsAccessOnClose = stopsAccessOnClose;

@@ -87,8 +87,12 @@ public:
     // Page operations running on the folder's files; raised and lowered by their flows.
     int operations = 0;
 
+    // The first start also removes what interrupted saves left in the folder
+    // (FileSystem::removeStaleTemporaries), on a worker thread.
     void start();
     void stop();
+    // The removal of the first start, with the paths removed; empty before it.
+    const QFuture<QStringList> &temporarySweep() const { return m_temporarySweep; }
     // Finishes once the folder follows its new place.
     QFuture<void> relocate(const QUrl &url, std::shared_ptr<DocumentationWorkspace> workspace,
                            const DocumentationTree &tree, bool stopsAccessOnClose);
@@ -179,6 +183,7 @@ private:
     QMetaObject::Connection m_activationObserver;
     std::optional<std::pair<DocumentationTree, qint64>> m_linkIndexInputs;
     ScheduledTimer m_availabilityTask;
+    QFuture<QStringList> m_temporarySweep;
     Scheduler *m_scheduler = nullptr;
 };
 

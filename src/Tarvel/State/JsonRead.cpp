@@ -10,6 +10,51 @@
 
 namespace Tarvel::JsonRead {
 
+bool hasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The value without the entries that hold a lone surrogate; nothing when the value
+// itself is such a text or an array holding one.
+std::optional<QJsonValue> withoutLoneSurrogates(const QJsonValue &value)
+{
+    if (value.isString())
+        return hasLoneSurrogate(value.toString()) ? std::nullopt : std::optional<QJsonValue>(value);
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &each : value.toArray()) {
+            const auto kept = withoutLoneSurrogates(each);
+            if (!kept)
+                return std::nullopt;
+            array.append(*kept);
+        }
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    const QJsonObject object = value.toObject();
+    QJsonObject kept;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (hasLoneSurrogate(it.key()))
+            continue;
+        if (const auto member = withoutLoneSurrogates(it.value()))
+            kept.insert(it.key(), *member);
+    }
+    return kept;
+}
+
+} // namespace
+
 std::optional<QJsonValue> parse(const QByteArray &bytes)
 {
     // Qt's parser lets some ill-formed UTF-8 through (encoded surrogates).
@@ -19,10 +64,12 @@ std::optional<QJsonValue> parse(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
+    // Only an escape can make a lone surrogate: the bytes are valid UTF-8.
+    const bool escapes = bytes.contains("\\u");
     if (document.isObject())
-        return QJsonValue(document.object());
+        return escapes ? withoutLoneSurrogates(document.object()) : QJsonValue(document.object());
     if (document.isArray())
-        return QJsonValue(document.array());
+        return escapes ? withoutLoneSurrogates(document.array()) : QJsonValue(document.array());
     // Qt 6 wraps a top-level scalar too; none of our files is one.
     return std::nullopt;
 }

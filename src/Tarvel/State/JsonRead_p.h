@@ -15,8 +15,15 @@
 namespace Tarvel::JsonRead {
 
 // The whole text as JSON; nothing for malformed text (Qt's parser also refuses
-// invalid UTF-8 and numbers out of the double range).
+// invalid UTF-8 and numbers out of the double range). A lone surrogate (an escape
+// such as "\ud800" without its partner) spells no Unicode text and could only be
+// written back altered, so the entry that holds it is left out, at every depth: an
+// object member whose key has one, or whose value is such a text or an array
+// holding one. A top-level array holding one reads as malformed.
 std::optional<QJsonValue> parse(const QByteArray &bytes);
+
+// Whether the text holds a surrogate code unit without its partner.
+bool hasLoneSurrogate(const QString &text);
 
 // An integral number that fits 64 bits ("3" and "3.0" both give 3, "3.5" nothing).
 std::optional<qint64> integer(const QJsonValue &value);

@@ -1,8 +1,12 @@
 #include "Documents/PageDocumentTestSupport.h"
 
+#include "Platform/FileSystem.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documents/PageDocumentStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Tarvel;
@@ -192,6 +196,95 @@ TEST_F(Store, FlushAllSavesOneDocumentAfterTheOther)
     EXPECT_TRUE(flushed.isFinished());
     EXPECT_EQ(a->state(), State::rest());
     EXPECT_EQ(b->state(), State::failed(SaveFailure::locked()));
+}
+
+} // namespace
+
+namespace {
+
+// A real folder and the real page writer: pages that are symbolic links, to a file
+// inside the folder or to one outside it.
+class FolderBoundStore : public DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        ASSERT_TRUE(root.isValid() && outside.isValid());
+        write(outside.filePath(QStringLiteral("target.md")), "# Outside\n");
+        write(root.filePath(QStringLiteral("page.md")), "# Inside\n");
+        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target.md")), root.filePath(QStringLiteral("link.md"))));
+        ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("page.md")), root.filePath(QStringLiteral("alias.md"))));
+        PageDocument::Environment realWriter = environment();
+        realWriter.writer = std::make_shared<CoordinatedPageWriter>();
+        store = std::make_unique<PageDocumentStore>(realWriter);
+        store->setFolderRoot(FileSystem::realPath(root.path()));
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    std::shared_ptr<PageDocument> openNow(const QString &pageID)
+    {
+        auto future = store->open(pageID, QUrl::fromLocalFile(root.filePath(pageID)));
+        EXPECT_TRUE(waitFor(future));
+        return future.result();
+    }
+
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    std::unique_ptr<PageDocumentStore> store;
+};
+
+TEST_F(FolderBoundStore, PageLinkedOutside_IsReadOnlyAndItsSaveFailsWithoutWriting)
+{
+    auto document = openNow(QStringLiteral("link.md"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->bytes(), "# Outside\n");
+    EXPECT_EQ(document->readOnlyReason(), std::optional<QString>(PageDocumentStore::outsideFolderReason()));
+
+    document->replace(0, 0, "x", QStringLiteral("Typing"), true);
+    EXPECT_EQ(document->bytes(), "# Outside\n") << "a read-only page refuses edits";
+    ASSERT_TRUE(waitFor(document->save(true)));
+    EXPECT_EQ(document->state(), State::failed(SaveFailure::outsideFolder()));
+    EXPECT_NE(document->state().statusText(), State::saved().statusText());
+    EXPECT_EQ(read(outside.filePath(QStringLiteral("target.md"))), "# Outside\n");
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("link.md"))).isSymLink());
+}
+
+TEST_F(FolderBoundStore, LinkInsideTheFolder_IsWrittenThrough)
+{
+    auto document = openNow(QStringLiteral("alias.md"));
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isReadOnly());
+    document->replace(document->bytes().size(), document->bytes().size(), "More.\n", QStringLiteral("Typing"), false);
+    ASSERT_TRUE(waitFor(document->save(true)));
+    EXPECT_EQ(document->state().kind, State::Kind::saved);
+    EXPECT_EQ(read(root.filePath(QStringLiteral("page.md"))), "# Inside\nMore.\n");
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("alias.md"))).isSymLink());
+}
+
+TEST_F(FolderBoundStore, LinkRetargetedOutsideAfterOpening_SaveFailsWithoutWriting)
+{
+    auto document = openNow(QStringLiteral("alias.md"));
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(QFile::remove(root.filePath(QStringLiteral("alias.md"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target.md")), root.filePath(QStringLiteral("alias.md"))));
+
+    document->replace(0, 0, "x", QStringLiteral("Typing"), false);
+    ASSERT_TRUE(waitFor(document->save(true)));
+    EXPECT_EQ(document->state(), State::failed(SaveFailure::outsideFolder()));
+    EXPECT_EQ(read(outside.filePath(QStringLiteral("target.md"))), "# Outside\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Workspace/DocumentationWorkspace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -536,6 +537,28 @@ TEST_F(OpenFolderScenario, SaveEndingWhileACheckReads_KeepsTheSavedText)
     EXPECT_EQ(document->bytes(), mine) << "the editor keeps the text it saved";
     EXPECT_EQ(document->baseBytes(), mine);
     EXPECT_EQ(document->state(), PageDocumentState::rest());
+}
+
+TEST_F(OpenFolderScenario, Opening_RemovesStaleTemporariesOfInterruptedSaves)
+{
+    writeFile(path("guide/.setup.md.tarvel-k3x9q2"), "# Set");
+    writeFile(path(".intro.md.tarvel-7"), "# Intro, being written");
+    writeFile(path(".intro.md.tarvel-partial"), "not ours to remove");
+    const auto age = [&](const char *relative) {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    };
+    age("guide/.setup.md.tarvel-k3x9q2");
+    age(".intro.md.tarvel-partial");
+
+    openFolder();
+    ASSERT_TRUE(waitFor(folder->temporarySweep()));
+    EXPECT_EQ(folder->temporarySweep().result().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("guide/.setup.md.tarvel-k3x9q2")));
+    EXPECT_TRUE(QFileInfo::exists(path(".intro.md.tarvel-7"))) << "modified under a minute ago";
+    EXPECT_TRUE(QFileInfo::exists(path(".intro.md.tarvel-partial")));
+    EXPECT_EQ(readFile(path("guide/setup.md")), "# Setup\n\nInstall it.\n");
 }
 
 // An application that stops its folder and quits at once, with the open folder

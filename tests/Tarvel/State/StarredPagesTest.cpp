@@ -197,3 +197,25 @@ TEST_F(StarredPagesTest, NodesFollowStarringOrderAndSkipMissingIds)
     EXPECT_EQ(titles, list({"Guide", "Home"}));
     EXPECT_EQ(starred.pages(docs).size(), 3);
 }
+
+// A lone surrogate ("\ud800" without its partner) spells no text: the entry holding
+// it is left out, never written back altered (Qt would write "?" in its place).
+TEST_F(StarredPagesTest, EntryWithALoneSurrogate_IsDroppedNotAltered)
+{
+    const QByteArray file = R"({"version":1,"folders":{"/a\ud800":["x.md"],"/b":["y.md"],"/c":["\udc00.md"],)"
+                            R"("/smile\ud83d\ude00":["z.md"]}})";
+    const StarredPages::PagesByFolder expected{{QStringLiteral("/b"), list({"y.md"})},
+                                               {QString::fromUtf8("/smile\xf0\x9f\x98\x80"), list({"z.md"})}};
+    EXPECT_EQ(StarredPages::fromJson(file), expected);
+
+    const QString path = statePath(QStringLiteral("starred.json"));
+    writeFile(path, file);
+    StarredPages starred(path);
+    starred.star(folder(QStringLiteral("docs")), QStringLiteral("a.md"));
+    const QByteArray saved = fileContents(path);
+    EXPECT_FALSE(saved.contains('?')) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("\"/a")) << saved.toStdString();
+    StarredPages::PagesByFolder reread = expected;
+    reread.insert(folder(QStringLiteral("docs")), list({"a.md"}));
+    EXPECT_EQ(StarredPages::fromJson(saved), reread);
+}
