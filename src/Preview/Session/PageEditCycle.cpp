@@ -2,6 +2,7 @@
 
 #include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/Editing/Footnotes.h"
+#include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/ListKeys.h"
 #include "Preview/Editing/PageReturn.h"
 #include "Preview/Editing/PageTyping.h"

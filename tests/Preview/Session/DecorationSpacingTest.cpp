@@ -85,10 +85,29 @@ TEST(DecorationSpacing, TwoQuotesInARowAreTwoBoxes)
         EXPECT_EQ(edge.position, DecorationPosition::first | DecorationPosition::last);
 }
 
-TEST(DecorationSpacing, SecondPassChangesNothing)
+TEST(DecorationSpacing, RestoresEdgesAfterAnEditAndASecondPassChangesNothing)
 {
-    AttributedText text = Testing::pageTextOf("> [!TIP]\n> one\n>\n> two\n\n> quote\n").string;
+    const AttributedText built = Testing::pageTextOf("> [!TIP]\n> one\n>\n> two\n\n> quote\n").string;
+    AttributedText text = built;
+    // An edit in place leaves the boxes' edges stale: no positions, box-start space
+    // on every paragraph, no box-end space.
+    for (const auto &span : std::vector(text.spans(A::decoration))) {
+        text.setAttribute(A::decorationPosition, qint64(0), span.start, span.length());
+        qsizetype at = span.start;
+        while (at < span.end) {
+            const auto [start, end] = text.paragraphRange(at);
+            if (const ParagraphStyle *style = text.value<ParagraphStyle>(A::paragraphStyle, start)) {
+                ParagraphStyle copy = *style;
+                copy.spacingBefore = 4 + padding(text);
+                if (end >= span.end)
+                    copy.spacingAfter = 0;
+                text.setAttribute(A::paragraphStyle, copy, start, end - start);
+            }
+            at = std::max(end, at + 1);
+        }
+    }
     EXPECT_FALSE(DecorationSpacing::update(text, 1.0).isEmpty());
+    EXPECT_EQ(edges(text), edges(built));
     const AttributedText once = text;
     EXPECT_TRUE(DecorationSpacing::update(text, 1.0).isEmpty());
     EXPECT_TRUE(text == once);

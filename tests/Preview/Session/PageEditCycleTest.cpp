@@ -76,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypingInHeading", "# Title\n\nBody\n", "Tit", std::nullopt, "x", {{2, 7}, "Titxle"},
                  "# Titxle\n\nBody\n"},
         EditCase{"BackspaceInParagraph", "one\n\ntwo\n", "tw", Key::backspace, {}, {{5, 8}, "to"}, "one\n\nto\n"},
-        EditCase{"ReturnSplitsParagraph", "alpha beta\n", "alpha", Key::newline, {}, {{5, 6}, "\n\n"},
-                 "alpha\n\nbeta\n"},
+        EditCase{"ReturnSplitsParagraph", "alpha beta\n", "alpha", Key::newline, {}, {{0, 10}, "alpha \n\nbeta"},
+                 "alpha \n\nbeta\n"},
         EditCase{"ReturnAtEndOfListItemAddsItem", "- one\n- two\n\nAfter\n", "two", Key::newline, {},
-                 {{11, 11}, "\n- "}, "- one\n- two\n- \n\nAfter\n"},
+                 {{12, 12}, "- \n"}, "- one\n- two\n- \n\nAfter\n"},
         EditCase{"ReturnInsideListItemSplitsIt", "- onetwo\n", "one", Key::newline, {}, {{5, 5}, "\n- "},
                  "- one\n- two\n"},
-        EditCase{"BackspaceJoinsParagraphs", "one\n\ntwo\n", "one\n", Key::backspace, {}, {{3, 5}, ""},
+        EditCase{"BackspaceJoinsParagraphs", "one\n\ntwo\n", "one\n", Key::backspace, {}, {{0, 8}, "onetwo"},
                  "onetwo\n"}),
     [](const testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
 
@@ -189,6 +189,42 @@ TEST(EditCycle, ReShowKeepsUnchangedAttachmentObjects)
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
     EXPECT_EQ(attachmentIn(page.cycle.text()), before);
     EXPECT_EQ(page.cycle.selection(), (PageEditing::CharacterRange{10, 0}));
+}
+
+// Records what a mirroring view would be told.
+struct RecordingSink : PageTextSink
+{
+    void textReset() override { ++resets; }
+    void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool) override
+    {
+        replaced.append({location, removed, inserted});
+    }
+    void textRestyled(qsizetype, qsizetype) override {}
+    void selectionChanged(PageEditing::CharacterRange) override {}
+    int resets = 0;
+    QList<std::tuple<qsizetype, qsizetype, qsizetype>> replaced;
+};
+
+TEST(EditCycle, ReShowReplacesOnlyTheChangedBlock)
+{
+    Shown page("# Heading\n\nFirst paragraph.\n\nSecond paragraph.\n\nThird paragraph.\n");
+    RecordingSink sink;
+    page.cycle.setSink(&sink);
+    page.caretAt("Second", 6);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Second", "2nd");
+    edit.caret = edit.bytes.indexOf("2nd") + 3;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(sink.resets, 0);
+    ASSERT_EQ(sink.replaced.size(), 1);
+    const auto [location, removed, inserted] = sink.replaced.front();
+    EXPECT_EQ(location, page.cycle.text().string().indexOf(QStringLiteral("2nd")));
+    EXPECT_EQ(removed, QStringLiteral("Second paragraph.\n").size());
+    EXPECT_EQ(inserted, QStringLiteral("2nd paragraph.\n").size());
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(page.cycle.selection().location, location + 3);
 }
 
 TEST(EditCycle, CommitWithoutChangeStillReportsAndRenders)
