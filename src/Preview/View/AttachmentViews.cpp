@@ -100,10 +100,8 @@ QString LabelledAttachmentView::titleOf(const PageAttachment &attachment)
     const PageAttachment::Content &content = attachment.content;
     switch (content.tag) {
     case Tag::codeHeader: return content.language ? *content.language : tr("Code");
-    case Tag::table: {
-        const qint64 rows = content.table.rows.size();
-        return tr("Table, %n rows", nullptr, int(rows));
-    }
+    case Tag::table:
+        return tr("Table: %1 × %2").arg(content.table.alignments.size()).arg(content.table.rows.size() + 1);
     case Tag::image: return content.image.alt;
     case Tag::fileChip: return content.chip.name;
     case Tag::labelled:

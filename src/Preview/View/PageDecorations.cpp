@@ -45,22 +45,30 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     const double margin = document.documentMargin();
     const double right = document.textWidth() > 0 ? document.textWidth() - margin : document.size().width() - margin;
 
-    // Consecutive paragraphs of one decoration object make one box.
+    // Consecutive paragraphs of one decoration object make one box, from the top of
+    // the first line to the bottom of the last, grown by the decoration's padding.
     for (const AttributedText::Span &span : text.spans(A::decoration)) {
         auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
         if (!decoration)
             continue;
         const QTextBlock first = document.findBlock(int(span.start));
         const QTextBlock last = document.findBlock(int(std::max(span.start, span.end - 1)));
-        if (!first.isValid() || !last.isValid())
+        const auto lines = [&](const QTextBlock &block) -> std::optional<std::pair<double, double>> {
+            layout->blockBoundingRect(block); // lays the block out
+            const QTextLayout *lines = block.layout();
+            if (!lines || lines->lineCount() == 0)
+                return std::nullopt;
+            const double y = lines->position().y();
+            const QTextLine end = lines->lineAt(lines->lineCount() - 1);
+            return std::make_pair(y + lines->lineAt(0).y(), y + end.y() + end.height());
+        };
+        const auto top = lines(first);
+        const auto bottom = lines(last);
+        if (!top || !bottom)
             continue;
-        const QRectF top = layout->blockBoundingRect(first);
-        const QRectF bottom = layout->blockBoundingRect(last);
-        const double topMargin = first.blockFormat().topMargin();
-        const double bottomMargin = last.blockFormat().bottomMargin();
         const double padding = decoration->padding * 0.7;
-        QRectF rect(QPointF(margin + decoration->indent, top.top() + topMargin - padding),
-                    QPointF(right, bottom.bottom() - bottomMargin + padding));
+        const QRectF rect(QPointF(margin + decoration->indent, top->first - padding),
+                          QPointF(right, bottom->second + padding));
         if (!m_boxes.isEmpty() && m_boxes.last().decoration == decoration)
             m_boxes.last().rect = m_boxes.last().rect.united(rect);
         else
@@ -87,11 +95,14 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     addPlaceholders(A::notePlaceholder, false);
 
     for (const AttributedText::Span &span : text.spans(A::externalLink)) {
+        if (span.end <= span.start)
+            continue;
+        // The builder leaves room after the link's last character; the mark sits in it.
+        const double *room = text.value<double>(A::kern, span.end - 1);
         double height = 0;
-        if (auto point = characterPoint(document, span.end, &height); point && span.end > span.start) {
-            // The builder leaves room after the link; the mark sits in it.
-            const double size = std::max(6.0, height * 0.45);
-            m_linkMarks.append({QRectF(point->x() - size - 1, point->y() - height * 0.62, size, size)});
+        if (auto point = characterPoint(document, span.end, &height)) {
+            const double size = std::clamp((room ? *room : 8.0) - 3, 4.0, height * 0.45);
+            m_linkMarks.append({QRectF(point->x() - size - 1.5, point->y() - height * 0.55, size, size)});
         }
     }
 }

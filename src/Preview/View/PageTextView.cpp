@@ -221,9 +221,13 @@ public:
         auto attachment = attachmentAt(position, format);
         if (!attachment)
             return QSizeF(1, 1);
-        QWidget *view = viewFor(attachment);
+        return fittedSize(viewFor(attachment), q->document()->findBlock(position));
+    }
+
+    // The hosted view's size, no wider than the block's text column.
+    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const
+    {
         QSizeF size = view->sizeHint();
-        const QTextBlock block = q->document()->findBlock(position);
         const double available = q->document()->textWidth() - 2 * q->document()->documentMargin()
                                - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
         if (available > 0 && size.width() > available)
@@ -235,19 +239,32 @@ public:
     {
         if (format.objectType() != TextFormats::symbolObject)
             return;
+        auto symbol = cycle.text().object<SymbolAttachment>(A::attachment, position);
+        if (!symbol)
+            return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect.adjusted(1.5, 1.5, -1.5, -1.5);
-        const bool checked = cycle.text().value<bool>(A::taskChecked, position) != nullptr
-                          && *cycle.text().value<bool>(A::taskChecked, position);
-        painter->setPen(QPen(q->palette().color(QPalette::PlaceholderText), 1.2));
-        painter->drawRoundedRect(box, 3, 3);
-        if (checked) {
-            painter->setPen(QPen(q->palette().color(QPalette::Highlight), 1.8));
-            painter->drawLine(QPointF(box.left() + box.width() * 0.2, box.center().y()),
-                              QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22));
-            painter->drawLine(QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22),
-                              QPointF(box.right() - box.width() * 0.18, box.top() + box.height() * 0.2));
+        const QColor ink = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                       : q->palette().color(QPalette::Text);
+        if (symbol->symbolName.contains(QLatin1String("square"))) {
+            // A task's check box.
+            const bool checked = symbol->symbolName.contains(QLatin1String("checkmark"));
+            painter->setPen(QPen(checked ? ink : q->palette().color(QPalette::PlaceholderText), 1.2));
+            painter->drawRoundedRect(box, 3, 3);
+            if (checked) {
+                painter->setPen(QPen(ink, 1.8));
+                painter->drawLine(QPointF(box.left() + box.width() * 0.2, box.center().y()),
+                                  QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22));
+                painter->drawLine(QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22),
+                                  QPointF(box.right() - box.width() * 0.18, box.top() + box.height() * 0.2));
+            }
+        } else {
+            // Any other symbol (a callout's icon): a disc in its colour.
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ink);
+            painter->drawEllipse(box.adjusted(box.width() * 0.15, box.height() * 0.15, -box.width() * 0.15,
+                                              -box.height() * 0.15));
         }
         painter->restore();
     }
@@ -281,12 +298,11 @@ public:
             if (!line.isValid())
                 continue;
             QWidget *view = viewFor(attachment);
-            const QSizeF size = attachmentSize(int(span.start), block.charFormat());
-            const QRectF blockRect = q->document()->documentLayout()->blockBoundingRect(block);
-            const QPointF topLeft(blockRect.left() + line.cursorToX(inBlock),
-                                  blockRect.top() + line.y() + line.ascent() - view->sizeHint().height());
-            const QRect frame = QRectF(topLeft - QPointF(scroll), QSizeF(size.width(), view->sizeHint().height()))
-                                    .toAlignedRect();
+            const QSizeF size = fittedSize(view, block);
+            // Objects stand on the baseline.
+            const QPointF origin = block.layout()->position();
+            const QPointF topLeft(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent() - size.height());
+            const QRect frame = QRectF(topLeft - QPointF(scroll), size).toAlignedRect();
             if (view->geometry() != frame)
                 view->setGeometry(frame);
             view->setVisible(true);

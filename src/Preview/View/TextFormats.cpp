@@ -101,9 +101,11 @@ QTextBlockFormat blockFormat(const ParagraphStyle &style)
     case ParagraphStyle::Alignment::center: format.setAlignment(Qt::AlignHCenter); break;
     }
     if (style.tabStops) {
+        // Stops are measured from the text's leading edge; Qt measures them from
+        // where the first line starts.
         QList<QTextOption::Tab> tabs;
         for (double stop : *style.tabStops)
-            tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+            tabs.append(QTextOption::Tab(std::max(0.0, stop - style.firstLineHeadIndent), QTextOption::LeftTab));
         format.setTabPositions(tabs);
     }
     return format;
