@@ -9,6 +9,7 @@
 #include "Preview/Editing/QuoteEditing.h"
 #include "Preview/Session/DecorationSpacing.h"
 #include "Preview/Session/PageHost.h"
+#include "Preview/Session/PendingListItem.h"
 #include "Preview/Session/TextReplacement.h"
 
 #include <algorithm>
@@ -31,6 +32,13 @@ void PageEditCycle::moveSelection(CharacterRange selection)
     setSelection(selection);
     if (m_sink)
         m_sink->selectionChanged(m_selection);
+}
+
+const QList<BoxPointer> &PageEditCycle::containerBoxes()
+{
+    if (!m_boxes)
+        m_boxes = PageEditing::containerBoxes(m_text);
+    return *m_boxes;
 }
 
 std::shared_ptr<const PageSnapshot> PageEditCycle::currentSnapshot()
@@ -73,6 +81,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
                            || style.diagramChrome != m_style.diagramChrome || style.appearance != m_style.appearance;
     m_style = style;
     m_editedBeforeShow = m_editedSinceShow;
+    m_boxes.reset();
     const bool incremental = replacing && !styleChanged && m_pageText && !m_text.isEmpty();
     if (!incremental) {
         m_text = page.string;
@@ -293,6 +302,17 @@ std::optional<ByteReplacement> PageEditCycle::commit(const ListEditing::Edit &ed
         moveSelection({std::min(m_selection.location + *edit.caretCharacters, m_text.length()), 0});
 
     // The follow-up: the first step that yields a change.
+    if (edit.pendingItem) {
+        if (auto change = PendingListItem::change(m_selection.location, m_text, edit.pendingItem->byte,
+                                                  edit.pendingItem->prefix, m_style.nestingIndent())) {
+            apply(*change);
+            if (edit.caretBelowPending) {
+                const qsizetype end = m_text.paragraphRange(m_selection.location).second;
+                moveSelection({std::min(end, m_text.length()), 0});
+            }
+            return replacement;
+        }
+    }
     if (edit.paragraphInQuote) {
         if (auto change = QuoteEditing::openQuoteLine(m_selection.location, edit.caret, *edit.paragraphInQuote, m_text)) {
             apply(*change);
@@ -316,8 +336,9 @@ bool PageEditCycle::apply(const PageEditing::Change &change)
         updateDecorationSpacing();
         return false;
     }
-    const QList<BoxPointer> boxes = PageEditing::containerBoxes(m_text);
+    const QList<BoxPointer> boxes = containerBoxes();
     const CharacterRange selection = PageEditing::applyToText(change, m_text);
+    m_boxes.reset();
     if (replaces && m_sink)
         m_sink->textReplaced(change.characters.location, change.characters.length, change.text.length(), false);
     moveSelection(selection);
@@ -335,7 +356,7 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     const CharacterRange characters = edit.characters;
     if (characters.location < 0 || characters.end() > m_text.length())
         return false;
-    const QList<BoxPointer> boxes = PageEditing::containerBoxes(m_text);
+    const QList<BoxPointer> &boxes = containerBoxes();
     AttributedText inserted(typed, PageEditing::linkTypingAttributes(m_text, characters.location, std::nullopt));
     m_text.replaceCharacters(characters.location, characters.length, inserted);
     if (edit.container && !typed.isEmpty())

@@ -106,11 +106,15 @@ private:
     void restoreSelection(PageEditing::CharacterRange kept);
     void updateDecorationSpacing();
     void moveSelection(PageEditing::CharacterRange selection);
+    // The container boxes of the shown text, kept between keystrokes: typing adds
+    // no box, so the list is made again only when the text takes new runs.
+    const QList<BoxPointer> &containerBoxes();
 
     PageHost *m_host = nullptr;
     PageTextSink *m_sink = nullptr;
     AttributedText m_text;
     std::optional<PageText> m_pageText;
+    std::optional<QList<BoxPointer>> m_boxes;
     PageStyle m_style;
     PageEditing::Style m_editStyle;
     std::shared_ptr<const PageSnapshot> m_snapshot;

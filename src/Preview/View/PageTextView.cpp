@@ -160,8 +160,8 @@ public:
     std::shared_ptr<PageAttachment> attachmentAt(int position, const QTextFormat &format) const
     {
         auto attachment = cycle.text().object<PageAttachment>(A::attachment, position);
-        const quintptr address = format.property(TextFormats::attachmentProperty).value<quintptr>();
-        return attachment && quintptr(attachment.get()) == address ? attachment : nullptr;
+        const int key = format.intProperty(TextFormats::attachmentProperty);
+        return attachment && TextFormats::attachmentKey(attachment.get()) == key ? attachment : nullptr;
     }
 
     QWidget *viewFor(const std::shared_ptr<PageAttachment> &attachment)

@@ -12,6 +12,11 @@ namespace Tarvel::TextFormats {
 
 namespace A = PageAttribute;
 
+int attachmentKey(const void *attachment)
+{
+    return int((quintptr(attachment) >> 3) & 0x7fffffff);
+}
+
 QFont font(const FontDescriptor &descriptor)
 {
     // Fonts are asked for per run: keep them.
@@ -76,10 +81,10 @@ QTextCharFormat charFormat(const AttributedText &text, qsizetype index)
     }
     if (auto attachment = text.object<PageAttachment>(A::attachment, index)) {
         format.setObjectType(pageAttachmentObject);
-        format.setProperty(attachmentProperty, QVariant::fromValue(quintptr(attachment.get())));
+        format.setProperty(attachmentProperty, attachmentKey(attachment.get()));
     } else if (auto symbol = text.object<SymbolAttachment>(A::attachment, index)) {
         format.setObjectType(symbolObject);
-        format.setProperty(attachmentProperty, QVariant::fromValue(quintptr(symbol.get())));
+        format.setProperty(attachmentProperty, attachmentKey(symbol.get()));
     }
     return format;
 }

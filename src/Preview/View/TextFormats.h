@@ -17,6 +17,10 @@ inline constexpr int pageAttachmentObject = QTextFormat::UserObject + 1;
 inline constexpr int symbolObject = QTextFormat::UserObject + 2;
 inline constexpr int attachmentProperty = QTextFormat::UserProperty + 1;
 
+// The value of attachmentProperty for an attachment object: an int, as Qt hashes
+// formats by int properties but lumps most other property types together.
+int attachmentKey(const void *attachment);
+
 QFont font(const FontDescriptor &descriptor);
 QColor color(const Color &color);
 // Character format of the character at index (its run's attributes).
