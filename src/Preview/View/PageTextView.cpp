@@ -317,6 +317,19 @@ public:
         q->viewport()->update();
     }
 
+    // After a show: views of attachments that left the text go; the host hears of
+    // the show on a later turn of the event loop, once it is complete.
+    void didShow()
+    {
+        pruneHostedViews();
+        Q_EMIT q->textShown();
+        if (hooks.onDidShowText)
+            QTimer::singleShot(0, q, [this] {
+                if (hooks.onDidShowText)
+                    hooks.onDidShowText();
+            });
+    }
+
     void layoutChanged()
     {
         decorationsStale = true;
@@ -405,13 +418,7 @@ bool PageTextView::show(const std::shared_ptr<const PageSnapshot> &snapshot, con
 {
     if (!d->cycle.show(snapshot, style, replacing))
         return false;
-    d->pruneHostedViews();
-    Q_EMIT textShown();
-    if (d->hooks.onDidShowText)
-        QTimer::singleShot(0, this, [this] {
-            if (d->hooks.onDidShowText)
-                d->hooks.onDidShowText();
-        });
+    d->didShow();
     return true;
 }
 
@@ -419,8 +426,7 @@ bool PageTextView::show(const PageText &pageText, const PageStyle &style, bool r
 {
     if (!d->cycle.show(pageText, style, replacing, revision))
         return false;
-    d->pruneHostedViews();
-    Q_EMIT textShown();
+    d->didShow();
     return true;
 }
 
