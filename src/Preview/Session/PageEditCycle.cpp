@@ -1,0 +1,384 @@
+#include "Preview/Session/PageEditCycle.h"
+
+#include "Preview/Editing/BlockRunDiff.h"
+#include "Preview/Editing/Footnotes.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/ListKeys.h"
+#include "Preview/Editing/PageReturn.h"
+#include "Preview/Editing/PageTyping.h"
+#include "Preview/Editing/QuoteEditing.h"
+#include "Preview/Session/DecorationSpacing.h"
+#include "Preview/Session/PageHost.h"
+#include "Preview/Session/PendingListItem.h"
+#include "Preview/Session/TextReplacement.h"
+
+#include <algorithm>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+using PageEditing::CharacterRange;
+
+PageEditCycle::PageEditCycle(PageHost *host) : m_host(host) {}
+
+void PageEditCycle::setSelection(CharacterRange selection)
+{
+    const qsizetype location = std::clamp<qsizetype>(selection.location, 0, m_text.length());
+    m_selection = {location, std::clamp<qsizetype>(selection.length, 0, m_text.length() - location)};
+}
+
+void PageEditCycle::moveSelection(CharacterRange selection)
+{
+    setSelection(selection);
+    if (m_sink)
+        m_sink->selectionChanged(m_selection);
+}
+
+const QList<BoxPointer> &PageEditCycle::containerBoxes()
+{
+    if (!m_boxes)
+        m_boxes = PageEditing::containerBoxes(m_text);
+    return *m_boxes;
+}
+
+std::shared_ptr<const PageSnapshot> PageEditCycle::currentSnapshot()
+{
+    const QByteArray bytes = m_host ? m_host->documentBytes() : QByteArray();
+    // Implicit sharing makes the usual case a pointer comparison.
+    if (m_snapshot && (m_snapshot->bytes.constData() == bytes.constData() || m_snapshot->bytes == bytes))
+        return m_snapshot;
+    m_snapshot = PageSnapshot::parse(bytes, m_host ? m_host->revision() : -1);
+    return m_snapshot;
+}
+
+AttributedText::Attributes PageEditCycle::bodyTypingAttributes() const
+{
+    ParagraphStyle paragraph;
+    paragraph.lineHeightMultiple = PageStyle::lineHeightMultiple;
+    paragraph.spacingAfter = 14 * m_style.zoom;
+    return {{A::font, FontCache::systemFont(15 * m_style.zoom, FontWeight::regular)},
+            {A::foregroundColor, SemanticColor::label(m_style.appearance)},
+            {A::paragraphStyle, paragraph}};
+}
+
+// Showing a page.
+
+bool PageEditCycle::show(const std::shared_ptr<const PageSnapshot> &snapshot, const PageStyle &style, bool replacing)
+{
+    if (!snapshot || !show(snapshot->pageText, style, replacing, snapshot->revision))
+        return false;
+    m_snapshot = snapshot;
+    return true;
+}
+
+bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision)
+{
+    if (revision && *revision < m_editedRevision)
+        return false;
+    if (replacing && m_composing)
+        return false;
+    const bool styleChanged = style.zoom != m_style.zoom || style.codeLineNumbers != m_style.codeLineNumbers
+                           || style.diagramChrome != m_style.diagramChrome || style.appearance != m_style.appearance;
+    m_style = style;
+    m_editedBeforeShow = m_editedSinceShow;
+    m_boxes.reset();
+    const bool incremental = replacing && !styleChanged && m_pageText && !m_text.isEmpty();
+    if (!incremental) {
+        m_text = page.string;
+        m_selection = {};
+        if (m_sink)
+            m_sink->textReset();
+        updateDecorationSpacing();
+        if (m_sink)
+            m_sink->selectionChanged(m_selection);
+    } else {
+        const CharacterRange kept = m_selection;
+        replaceChangedBlocks(page.string);
+        if (m_text.length() == page.string.length() && !page.string.isEmpty()) {
+            TextReplacement::retagEqualLengthText(m_text, page.string);
+            for (const AttributedText::Span &span : page.string.spans(A::decoration)) {
+                auto decoration = page.string.object<BlockDecoration>(A::decoration, span.start);
+                if (DecorationSpacing::setDecoration(m_text, decoration, span.start, span.length()) && m_sink)
+                    m_sink->textRestyled(span.start, span.length());
+            }
+        }
+        restoreSelection(kept);
+        updateDecorationSpacing();
+    }
+    m_pageText = page;
+    m_editedSinceShow = false;
+    return true;
+}
+
+void PageEditCycle::replaceChangedBlocks(const AttributedText &built)
+{
+    const bool pageTextStands = !m_editedBeforeShow && m_pageText && m_pageText->string.length() == m_text.length();
+    const AttributedText &old = pageTextStands ? m_pageText->string : m_text;
+    const QList<BlockRunDiff::Run> oldRuns = BlockRunDiff::collectBlockRuns(old);
+    const QList<BlockRunDiff::Run> newRuns = BlockRunDiff::collectBlockRuns(built);
+    QList<BlockRunDiff::Replacement> replacements;
+    BlockRunDiff::diffBlockRuns(oldRuns, 0, oldRuns.size(), newRuns, 0, newRuns.size(), old.length(),
+                                built.length(), replacements);
+    if (replacements.isEmpty())
+        return;
+    TextReplacement::applyReplacements(
+        m_text, BlockRunDiff::reversedReplacements(replacements), built,
+        [this](qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) {
+            if (m_sink)
+                m_sink->textReplaced(location, removed, inserted, attachmentOnly);
+        });
+}
+
+void PageEditCycle::restoreSelection(CharacterRange kept)
+{
+    std::optional<qsizetype> caret;
+    if (m_caretSourceOffset)
+        caret = characterIndexForSourceOffset(*m_caretSourceOffset, m_editStyle, m_text);
+    if (!caret) {
+        const qsizetype location = std::min(kept.location, m_text.length());
+        moveSelection({location, std::min(kept.length, m_text.length() - location)});
+        return;
+    }
+    m_caretSourceOffset.reset();
+    const qsizetype c = std::min(*caret, m_text.length());
+    std::optional<qsizetype> anchor;
+    if (m_selectionSourceAnchor)
+        anchor = characterIndexForSourceOffset(*m_selectionSourceAnchor, m_editStyle, m_text);
+    m_selectionSourceAnchor.reset();
+    if (anchor) {
+        const qsizetype a = std::min(*anchor, m_text.length());
+        moveSelection({std::min(a, c), std::abs(a - c)});
+    } else {
+        moveSelection({c, 0});
+    }
+}
+
+void PageEditCycle::updateDecorationSpacing()
+{
+    const QList<DecorationSpacing::Restyled> restyled = DecorationSpacing::update(m_text, m_style.zoom);
+    if (!m_sink)
+        return;
+    for (const DecorationSpacing::Restyled &range : restyled)
+        m_sink->textRestyled(range.location, range.length);
+}
+
+// The rules.
+
+EditOutcome PageEditCycle::ruleForKey(Key key)
+{
+    const auto snapshot = currentSnapshot();
+    const QByteArray &bytes = snapshot->bytes;
+    const qsizetype caret = m_selection.location;
+    const qsizetype length = m_selection.length;
+
+    std::optional<ListEditing::Key> listKey;
+    std::optional<QuoteEditing::Key> quoteKey;
+    switch (key) {
+    case Key::newline: listKey = ListEditing::Key::newline; quoteKey = QuoteEditing::Key::newline; break;
+    case Key::paragraphBreak: listKey = ListEditing::Key::paragraphBreak; break;
+    case Key::indent: listKey = ListEditing::Key::indent; break;
+    case Key::outdent: listKey = ListEditing::Key::outdent; break;
+    case Key::backspace:
+        listKey = ListEditing::Key::backspaceAtStart;
+        quoteKey = QuoteEditing::Key::backspaceAtStart;
+        break;
+    case Key::deleteForward:
+        listKey = ListEditing::Key::deleteAtEnd;
+        quoteKey = QuoteEditing::Key::deleteAtEnd;
+        break;
+    }
+    if (!m_editable)
+        return key == Key::indent || key == Key::outdent ? EditOutcome::passed() : EditOutcome::refused();
+
+    // Deleting a selection is ordinary editing whatever the blocks.
+    const bool deletesSelection = (key == Key::backspace || key == Key::deleteForward) && length > 0;
+    if (listKey && !deletesSelection) {
+        const ListEditing::Outcome outcome =
+            ListEditing::handleKey(*listKey, m_text, caret, length, *snapshot->document, m_editStyle);
+        if (outcome.tag == ListEditing::Outcome::Tag::edit)
+            return EditOutcome::makeStructural(outcome.edit);
+        if (outcome.tag == ListEditing::Outcome::Tag::refused)
+            return EditOutcome::refused();
+    }
+    if (quoteKey && !deletesSelection) {
+        const QuoteEditing::Outcome outcome =
+            QuoteEditing::handleKey(*quoteKey, m_text, caret, length, bytes, m_editStyle);
+        switch (outcome.tag) {
+        case QuoteEditing::Outcome::Tag::edit: return EditOutcome::makeStructural(outcome.edit);
+        case QuoteEditing::Outcome::Tag::change: return EditOutcome::makeChange(outcome.change);
+        case QuoteEditing::Outcome::Tag::refused: return EditOutcome::refused();
+        case QuoteEditing::Outcome::Tag::notInQuote: break;
+        }
+    }
+
+    switch (key) {
+    case Key::newline:
+    case Key::paragraphBreak: {
+        const PageEditing::ChangeResult result = PageEditing::splitContainer(
+            m_text, caret, length, bytes, m_editStyle, PageEditing::typingAttributes(m_text, caret));
+        if (const auto *change = std::get_if<PageEditing::Change>(&result))
+            return EditOutcome::makeChange(*change);
+        return EditOutcome::refused();
+    }
+    case Key::indent:
+    case Key::outdent: return EditOutcome::passed();
+    case Key::backspace:
+    case Key::deleteForward: {
+        CharacterRange range = m_selection;
+        if (range.isEmpty()) {
+            if (key == Key::backspace) {
+                if (caret == 0)
+                    return EditOutcome::refused();
+                const bool pair = caret >= 2 && m_text.string().at(caret - 1).isLowSurrogate()
+                               && m_text.string().at(caret - 2).isHighSurrogate();
+                range = {caret - (pair ? 2 : 1), pair ? 2 : 1};
+            } else {
+                if (caret >= m_text.length())
+                    return EditOutcome::refused();
+                const bool pair = caret + 1 < m_text.length() && m_text.string().at(caret).isHighSurrogate()
+                               && m_text.string().at(caret + 1).isLowSurrogate();
+                range = {caret, pair ? 2 : 1};
+            }
+        }
+        const CharacterRange saved = m_selection;
+        m_selection = range;
+        EditOutcome outcome = ruleForText(QString());
+        m_selection = saved;
+        return outcome;
+    }
+    }
+    return EditOutcome::passed();
+}
+
+EditOutcome PageEditCycle::ruleForText(const QString &text)
+{
+    if (!m_editable)
+        return EditOutcome::refused();
+    const CharacterRange range = m_selection;
+    const PageEditing::EditResult result = PageEditing::editReplacing(m_text, range.location, range.length, text, m_editStyle);
+    if (const auto *edit = std::get_if<PageEditing::Edit>(&result))
+        return EditOutcome::makeTyping(*edit, text);
+    if (range.length > 0) {
+        const auto snapshot = currentSnapshot();
+        const PageEditing::ChangeResult joined =
+            PageEditing::joinContainers(m_text, range.location, range.length, text, snapshot->bytes, m_editStyle);
+        if (const auto *change = std::get_if<PageEditing::Change>(&joined))
+            return EditOutcome::makeChange(*change);
+    }
+    return EditOutcome::refused();
+}
+
+bool PageEditCycle::perform(const EditOutcome &outcome)
+{
+    switch (outcome.tag) {
+    case EditOutcome::Tag::passed:
+    case EditOutcome::Tag::refused: return false;
+    case EditOutcome::Tag::structural: return commit(outcome.structural, currentSnapshot()->bytes).has_value();
+    case EditOutcome::Tag::change: return apply(outcome.change);
+    case EditOutcome::Tag::typing: return applyTyping(outcome.typing, outcome.typed);
+    }
+    return false;
+}
+
+// The three roads.
+
+std::optional<ByteReplacement> PageEditCycle::commit(const ListEditing::Edit &edit, const QByteArray &oldBytes)
+{
+    const QByteArray newBytes = Footnotes::removeOrphanedDefinitions(oldBytes, edit.bytes);
+    const ByteReplacement replacement = trimmedReplacement(oldBytes, newBytes);
+    if (!m_host)
+        return std::nullopt;
+    m_editedRevision = m_host->edit(replacement.range, replacement.bytes, edit.actionName, false);
+    const std::shared_ptr<const PageSnapshot> rendered = m_host->renderNow(newBytes);
+    if (!rendered)
+        return replacement;
+    m_caretSourceOffset = edit.caret;
+    m_selectionSourceAnchor = edit.anchor;
+    if (!show(rendered->pageText, m_style, true, m_editedRevision))
+        return replacement;
+    if (rendered->bytes == m_host->documentBytes())
+        m_snapshot = rendered;
+    if (edit.caretCharacters)
+        moveSelection({std::min(m_selection.location + *edit.caretCharacters, m_text.length()), 0});
+
+    // The follow-up: the first step that yields a change.
+    if (edit.pendingItem) {
+        if (auto change = PendingListItem::change(m_selection.location, m_text, edit.pendingItem->byte,
+                                                  edit.pendingItem->prefix, m_style.nestingIndent())) {
+            apply(*change);
+            if (edit.caretBelowPending) {
+                const qsizetype end = m_text.paragraphRange(m_selection.location).second;
+                moveSelection({std::min(end, m_text.length()), 0});
+            }
+            return replacement;
+        }
+    }
+    if (edit.paragraphInQuote) {
+        if (auto change = QuoteEditing::openQuoteLine(m_selection.location, edit.caret, *edit.paragraphInQuote, m_text)) {
+            apply(*change);
+            return replacement;
+        }
+    }
+    if (edit.paragraphAfter) {
+        if (auto change = PageEditing::openParagraph(m_selection.location, m_text, m_host->documentBytes(),
+                                                     bodyTypingAttributes()))
+            apply(*change);
+    }
+    return replacement;
+}
+
+bool PageEditCycle::apply(const PageEditing::Change &change)
+{
+    const bool replaces = !change.characters.isEmpty() || !change.text.isEmpty();
+    if (change.characters.location < 0 || change.characters.end() > m_text.length())
+        return false;
+    if (replaces && !m_editable) {
+        updateDecorationSpacing();
+        return false;
+    }
+    const QList<BoxPointer> boxes = containerBoxes();
+    const CharacterRange selection = PageEditing::applyToText(change, m_text);
+    m_boxes.reset();
+    if (replaces && m_sink)
+        m_sink->textReplaced(change.characters.location, change.characters.length, change.text.length(), false);
+    moveSelection(selection);
+    if (change.changesSource()) {
+        commitLocalEdit(change.byteRange, change.replacement, change.updates, boxes, change.actionName, false);
+        if (!change.selection)
+            m_caretSourceOffset = sourceOffsetForCharacterIndex(m_selection.location, m_editStyle, m_text);
+    }
+    updateDecorationSpacing();
+    return true;
+}
+
+bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &typed)
+{
+    const CharacterRange characters = edit.characters;
+    if (characters.location < 0 || characters.end() > m_text.length())
+        return false;
+    const QList<BoxPointer> &boxes = containerBoxes();
+    AttributedText inserted(typed, PageEditing::linkTypingAttributes(m_text, characters.location, std::nullopt));
+    m_text.replaceCharacters(characters.location, characters.length, inserted);
+    if (edit.container && !typed.isEmpty())
+        m_text.setAttribute(A::container, std::shared_ptr<AttributeObject>(edit.container), characters.location,
+                            typed.size());
+    if (m_sink)
+        m_sink->textReplaced(characters.location, characters.length, typed.size(), false);
+    moveSelection({characters.location + typed.size(), 0});
+    commitLocalEdit(edit.byteRange, edit.replacement, {PageEditing::ContainerUpdate{edit.container, edit.updated}},
+                    boxes, QStringLiteral("Typing"), true);
+    return true;
+}
+
+void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &bytes,
+                                    const QList<PageEditing::ContainerUpdate> &updates, const QList<BoxPointer> &boxes,
+                                    const QString &actionName, bool typing)
+{
+    m_editedSinceShow = true;
+    if (!m_host)
+        return;
+    m_editedRevision = m_host->edit(range, bytes, actionName, typing);
+    PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
+}
+
+} // namespace Tarvel

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Session/EditOutcome.h"
+#include "Preview/Session/PageSnapshot.h"
+#include "Preview/Session/SourceTrim.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Tarvel {
+
+class PageHost;
+
+// Told of every change of the shown text so a view can mirror it. Positions are
+// UTF-16 units of PageEditCycle::text() after the change.
+class PageTextSink
+{
+public:
+    virtual ~PageTextSink() = default;
+    // The whole text was replaced.
+    virtual void textReset() = 0;
+    // [location, location + removed) of the previous text became [location,
+    // location + inserted). attachmentOnly: same characters, an attachment refreshed.
+    virtual void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) = 0;
+    // Attributes (paragraph style, decoration position) of the range changed.
+    virtual void textRestyled(qsizetype location, qsizetype length) = 0;
+    virtual void selectionChanged(PageEditing::CharacterRange selection) = 0;
+};
+
+// The state of one shown page and the cycle of its edits, without widgets: the shown
+// text (the view's text storage), the revision snapshot the rules read, the caret
+// and selection kept as source offsets across renders, and the three roads of an
+// edit (typing, local change, structural commit). Main thread only.
+class PageEditCycle
+{
+public:
+    enum class Key { newline, paragraphBreak, indent, outdent, backspace, deleteForward };
+
+    explicit PageEditCycle(PageHost *host = nullptr);
+
+    void setHost(PageHost *host) { m_host = host; }
+    PageHost *host() const { return m_host; }
+    void setSink(PageTextSink *sink) { m_sink = sink; }
+
+    const AttributedText &text() const { return m_text; }
+    const std::optional<PageText> &pageText() const { return m_pageText; }
+    const PageStyle &style() const { return m_style; }
+    const PageEditing::Style &editStyle() const { return m_editStyle; }
+    void setEditStyle(const PageEditing::Style &style) { m_editStyle = style; }
+
+    qint64 editedRevision() const { return m_editedRevision; }
+    void setEditedRevision(qint64 revision) { m_editedRevision = revision; }
+    std::optional<qsizetype> caretSourceOffset() const { return m_caretSourceOffset; }
+    void setCaretSourceOffset(std::optional<qsizetype> offset) { m_caretSourceOffset = offset; }
+
+    PageEditing::CharacterRange selection() const { return m_selection; }
+    // The selection as the view's caret moves it; limited to the text.
+    void setSelection(PageEditing::CharacterRange selection);
+
+    bool editable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool composing() const { return m_composing; }
+    void setComposing(bool composing) { m_composing = composing; }
+
+    // The snapshot that the rules read for the host's current bytes: the last render
+    // when the bytes are still those, otherwise the bytes parsed once and kept.
+    std::shared_ptr<const PageSnapshot> currentSnapshot();
+
+    // Shows a rendered page. revision: the document revision it was made from (none
+    // outside the edit cycle). Returns false when the render was ignored (older than
+    // the last edit, or an input method is composing).
+    bool show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision);
+    bool show(const std::shared_ptr<const PageSnapshot> &snapshot, const PageStyle &style, bool replacing);
+
+    // The rules asked in order for a key at the selection: list rules, quote rules,
+    // then ordinary editing.
+    EditOutcome ruleForKey(Key key);
+    // Typing text over the selection.
+    EditOutcome ruleForText(const QString &text);
+    // Carries out an outcome. Returns false for passed and refused.
+    bool perform(const EditOutcome &outcome);
+
+    // The structural road: trims the new source against oldBytes, reports it, renders
+    // at once and shows the result with the caret restored. Returns the replacement
+    // sent (none when there is no host).
+    std::optional<ByteReplacement> commit(const ListEditing::Edit &edit, const QByteArray &oldBytes);
+    // The local road: applies a change in place and reports its byte edit.
+    bool apply(const PageEditing::Change &change);
+    // Plain typing: the typed characters go in, the container's byte edit is reported.
+    bool applyTyping(const PageEditing::Edit &edit, const QString &typed);
+
+    // Attributes of a newly opened body paragraph at the current zoom.
+    AttributedText::Attributes bodyTypingAttributes() const;
+
+private:
+    void commitLocalEdit(const ByteRange &range, const QByteArray &bytes, const QList<PageEditing::ContainerUpdate> &updates,
+                         const QList<BoxPointer> &boxes, const QString &actionName, bool typing);
+    void replaceChangedBlocks(const AttributedText &built);
+    void restoreSelection(PageEditing::CharacterRange kept);
+    void updateDecorationSpacing();
+    void moveSelection(PageEditing::CharacterRange selection);
+    // The container boxes of the shown text, kept between keystrokes: typing adds
+    // no box, so the list is made again only when the text takes new runs.
+    const QList<BoxPointer> &containerBoxes();
+
+    PageHost *m_host = nullptr;
+    PageTextSink *m_sink = nullptr;
+    AttributedText m_text;
+    std::optional<PageText> m_pageText;
+    std::optional<QList<BoxPointer>> m_boxes;
+    PageStyle m_style;
+    PageEditing::Style m_editStyle;
+    std::shared_ptr<const PageSnapshot> m_snapshot;
+    qint64 m_editedRevision = -1;
+    std::optional<qsizetype> m_caretSourceOffset;
+    std::optional<qsizetype> m_selectionSourceAnchor;
+    PageEditing::CharacterRange m_selection;
+    bool m_editable = true;
+    bool m_composing = false;
+    bool m_editedSinceShow = false;
+    bool m_editedBeforeShow = false;
+};
+
+} // namespace Tarvel

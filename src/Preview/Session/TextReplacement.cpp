@@ -1,0 +1,162 @@
+#include "Preview/Session/TextReplacement.h"
+
+#include "Preview/PageText/PageText.h"
+
+namespace Tarvel::TextReplacement {
+
+namespace A = PageAttribute;
+using Tag = PageAttachment::Content::Tag;
+
+namespace {
+
+std::shared_ptr<PageAttachment> attachmentAt(const AttributedText &text, qsizetype index)
+{
+    return text.object<PageAttachment>(A::attachment, index);
+}
+
+// Every attachment of [location, location + length), in text order.
+QList<std::shared_ptr<PageAttachment>> attachmentsIn(const AttributedText &text, qsizetype location,
+                                                     qsizetype length)
+{
+    QList<std::shared_ptr<PageAttachment>> found;
+    text.enumerate(A::attachment, location, length, [&](const AttributeValue *value, qsizetype, qsizetype) {
+        const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+        if (object) {
+            if (auto attachment = std::dynamic_pointer_cast<PageAttachment>(*object))
+                found.append(attachment);
+        }
+    });
+    return found;
+}
+
+} // namespace
+
+bool canReuse(const PageAttachment &shown, const PageAttachment &built)
+{
+    if (shown.content.tag != built.content.tag)
+        return false;
+    const PageAttachment::Content &a = shown.content;
+    const PageAttachment::Content &b = built.content;
+    switch (a.tag) {
+    case Tag::image: return a.image.url == b.image.url && a.image.destination == b.image.destination;
+    case Tag::fileChip: return a.chip.url == b.chip.url;
+    case Tag::diagram: return a.diagram.notation == b.diagram.notation;
+    case Tag::labelled: return a.labelled.kind.tag == b.labelled.kind.tag;
+    case Tag::codeHeader:
+    case Tag::table:
+    case Tag::divider: return true;
+    }
+    return false;
+}
+
+void refresh(PageAttachment &shown, const PageAttachment &built)
+{
+    shown.content = built.content;
+    shown.style = built.style;
+    shown.listMarker = built.listMarker;
+    shown.tableInfo = built.tableInfo;
+    shown.leading = built.leading;
+    shown.inRow = built.inRow;
+    shown.diagramSlot = built.diagramSlot;
+}
+
+std::optional<std::pair<std::shared_ptr<PageAttachment>, std::shared_ptr<PageAttachment>>>
+reusableAttachment(const AttributedText &shown, qsizetype oldLocation, qsizetype oldLength,
+                   const AttributedText &built, qsizetype newLocation, qsizetype newLength)
+{
+    if (oldLength > 4 || oldLength != newLength)
+        return std::nullopt;
+    if (oldLocation < 0 || oldLocation + oldLength > shown.length() || newLocation < 0
+        || newLocation + newLength > built.length())
+        return std::nullopt;
+    if (QStringView(shown.string()).mid(oldLocation, oldLength) != QStringView(built.string()).mid(newLocation, newLength))
+        return std::nullopt;
+    std::optional<std::pair<std::shared_ptr<PageAttachment>, std::shared_ptr<PageAttachment>>> pair;
+    for (qsizetype k = 0; k < oldLength; ++k) {
+        auto kept = attachmentAt(shown, oldLocation + k);
+        auto fresh = attachmentAt(built, newLocation + k);
+        if (!kept && !fresh)
+            continue;
+        if (!kept || !fresh || pair || !canReuse(*kept, *fresh))
+            return std::nullopt;
+        pair = std::make_pair(kept, fresh);
+    }
+    return pair;
+}
+
+void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacement> &replacements,
+                       const AttributedText &built, const ReplacementObserver &observer)
+{
+    for (const BlockRunDiff::Replacement &replacement : replacements) {
+        if (auto pair = reusableAttachment(shown, replacement.oldLocation, replacement.oldLength, built,
+                                           replacement.newLocation, replacement.newLength)) {
+            refresh(*pair->first, *pair->second);
+            // The characters stay; their other attributes follow the new text.
+            AttributedText copy = built.substring(replacement.newLocation, replacement.newLength);
+            qsizetype at = 0;
+            while (at < replacement.oldLength && attachmentAt(shown, replacement.oldLocation + at) != pair->first)
+                ++at;
+            copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(pair->first), at, 1);
+            shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
+            if (observer)
+                observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, true);
+            continue;
+        }
+        QList<std::shared_ptr<PageAttachment>> pool =
+            attachmentsIn(shown, replacement.oldLocation, replacement.oldLength);
+        AttributedText copy = built.substring(replacement.newLocation, replacement.newLength);
+        if (!pool.isEmpty()) {
+            QList<std::pair<qsizetype, std::shared_ptr<PageAttachment>>> reused;
+            copy.enumerate(A::attachment, 0, copy.length(), [&](const AttributeValue *value, qsizetype at, qsizetype) {
+                const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+                auto fresh = object ? std::dynamic_pointer_cast<PageAttachment>(*object) : nullptr;
+                if (!fresh)
+                    return;
+                for (qsizetype i = 0; i < pool.size(); ++i) {
+                    if (canReuse(*pool[i], *fresh)) {
+                        refresh(*pool[i], *fresh);
+                        reused.append({at, pool.takeAt(i)});
+                        return;
+                    }
+                }
+            });
+            for (const auto &[at, attachment] : reused)
+                copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(attachment), at, 1);
+        }
+        shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
+        if (observer)
+            observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, false);
+    }
+}
+
+bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
+{
+    if (shown.length() != built.length())
+        return false;
+    for (const AttributedText::Span &span : built.spans(A::container)) {
+        auto fresh = built.object<TextContainerBox>(A::container, span.start);
+        auto kept = shown.object<TextContainerBox>(A::container, span.start);
+        if (fresh && kept && kept != fresh && !(kept->container == fresh->container))
+            kept->container = fresh->container;
+    }
+    // Offset boxes are immutable: a moved block's runs take the new box.
+    std::vector<std::pair<qsizetype, qsizetype>> moved;
+    for (const AttributedText::Span &span : built.spans(A::sourceOffset)) {
+        auto fresh = built.object<SourceOffsetBox>(A::sourceOffset, span.start);
+        auto kept = shown.object<SourceOffsetBox>(A::sourceOffset, span.start);
+        if (fresh && kept && kept != fresh && kept->offset != fresh->offset)
+            moved.emplace_back(span.start, span.length());
+    }
+    for (const auto &[start, length] : moved)
+        shown.setAttribute(A::sourceOffset, *built.attribute(A::sourceOffset, start), start, length);
+    for (const AttributedText::Span &span : built.spans(A::attachment)) {
+        auto fresh = built.object<PageAttachment>(A::attachment, span.start);
+        auto kept = shown.object<PageAttachment>(A::attachment, span.start);
+        if (fresh && kept && kept != fresh && kept->content.tag == Tag::table && fresh->content.tag == Tag::table
+            && kept->content.table == fresh->content.table)
+            refresh(*kept, *fresh);
+    }
+    return true;
+}
+
+} // namespace Tarvel::TextReplacement

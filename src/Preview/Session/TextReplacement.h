@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+#include "Preview/Editing/BlockRunDiff.h"
+#include "Preview/PageText/PageAttachment.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+// Applying a new page text to the shown one block by block, keeping unchanged
+// characters and every attachment object that can stand for a new one (with it the
+// view the page view hosts for it). Character positions in UTF-16 units.
+namespace Tarvel::TextReplacement {
+
+// Whether a shown attachment can stand for a newly built one: same content case and
+// the same thing shown (the same file for an image, equal tables, ...).
+bool canReuse(const PageAttachment &shown, const PageAttachment &built);
+// The shown attachment takes over the new one's content and details.
+void refresh(PageAttachment &shown, const PageAttachment &built);
+
+// The kept and new attachment of a stretch of at most four equal characters in which
+// exactly one position holds an attachment in both texts that can be reused.
+std::optional<std::pair<std::shared_ptr<PageAttachment>, std::shared_ptr<PageAttachment>>>
+reusableAttachment(const AttributedText &shown, qsizetype oldLocation, qsizetype oldLength,
+                   const AttributedText &built, qsizetype newLocation, qsizetype newLength);
+
+// Called after each replacement with (location, removed, inserted) in the shown text
+// as it is at that moment; an attachment refreshed in place reports removed ==
+// inserted with attachmentOnly set.
+using ReplacementObserver = std::function<void(qsizetype location, qsizetype removed, qsizetype inserted,
+                                               bool attachmentOnly)>;
+
+// Applies replacements (last first, as BlockRunDiff::reversedReplacements gives
+// them) to shown from built.
+void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacement> &replacements,
+                       const AttributedText &built, const ReplacementObserver &observer = {});
+
+// When shown and built have the same length: container boxes take the new
+// containers, source offsets the new offsets and equal tables their new content.
+// Returns false when the lengths differ and nothing was carried over.
+bool retagEqualLengthText(AttributedText &shown, const AttributedText &built);
+
+} // namespace Tarvel::TextReplacement

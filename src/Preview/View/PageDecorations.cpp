@@ -1,0 +1,171 @@
+#include "Preview/View/PageDecorations.h"
+
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/TextFormats.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+
+namespace {
+
+// The x of a character in its laid-out line, in document coordinates.
+std::optional<QPointF> characterPoint(const QTextDocument &document, qsizetype index, double *lineHeight = nullptr)
+{
+    const QTextBlock block = document.findBlock(int(index));
+    if (!block.isValid() || !block.layout())
+        return std::nullopt;
+    const QTextLayout *layout = block.layout();
+    const int inBlock = int(index) - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return std::nullopt;
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    if (lineHeight)
+        *lineHeight = line.height();
+    return QPointF(blockRect.left() + line.cursorToX(inBlock), blockRect.top() + line.y() + line.ascent());
+}
+
+} // namespace
+
+void PageDecorations::measure(const QTextDocument &document, const AttributedText &text)
+{
+    m_boxes.clear();
+    m_placeholders.clear();
+    m_linkMarks.clear();
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const double margin = document.documentMargin();
+    const double right = document.textWidth() > 0 ? document.textWidth() - margin : document.size().width() - margin;
+
+    // Consecutive paragraphs of one decoration object make one box, from the top of
+    // the first line to the bottom of the last, grown by the decoration's padding.
+    for (const AttributedText::Span &span : text.spans(A::decoration)) {
+        auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
+        if (!decoration)
+            continue;
+        const QTextBlock first = document.findBlock(int(span.start));
+        const QTextBlock last = document.findBlock(int(std::max(span.start, span.end - 1)));
+        const auto lines = [&](const QTextBlock &block) -> std::optional<std::pair<double, double>> {
+            layout->blockBoundingRect(block); // lays the block out
+            const QTextLayout *lines = block.layout();
+            if (!lines || lines->lineCount() == 0)
+                return std::nullopt;
+            const double y = lines->position().y();
+            const QTextLine end = lines->lineAt(lines->lineCount() - 1);
+            return std::make_pair(y + lines->lineAt(0).y(), y + end.y() + end.height());
+        };
+        const auto top = lines(first);
+        const auto bottom = lines(last);
+        if (!top || !bottom)
+            continue;
+        const double padding = decoration->padding * 0.7;
+        const QRectF rect(QPointF(margin + decoration->indent, top->first - padding),
+                          QPointF(right, bottom->second + padding));
+        if (!m_boxes.isEmpty() && m_boxes.last().decoration == decoration)
+            m_boxes.last().rect = m_boxes.last().rect.united(rect);
+        else
+            m_boxes.append({rect, decoration});
+    }
+
+    // Placeholders stand in empty lines only.
+    const auto addPlaceholders = [&](const QString &key, bool atLineStart) {
+        for (const AttributedText::Span &span : text.spans(key)) {
+            const QString *placeholder = std::get_if<QString>(&span.value);
+            if (!placeholder || placeholder->isEmpty())
+                continue;
+            const auto [start, end] = text.paragraphRange(span.start);
+            const QStringView line = QStringView(text.string()).mid(start, end - start);
+            if (!line.trimmed().isEmpty() && line != u"\n")
+                continue;
+            const qsizetype at = atLineStart ? start : span.start;
+            const FontDescriptor *font = text.value<FontDescriptor>(A::font, at);
+            if (auto point = characterPoint(document, at))
+                m_placeholders.append({*point, *placeholder, font ? TextFormats::font(*font) : QFont(), at});
+        }
+    };
+    addPlaceholders(A::placeholder, true);
+    addPlaceholders(A::notePlaceholder, false);
+
+    for (const AttributedText::Span &span : text.spans(A::externalLink)) {
+        if (span.end <= span.start)
+            continue;
+        // The builder leaves room after the link's last character; the mark sits in it.
+        const double *room = text.value<double>(A::kern, span.end - 1);
+        double height = 0;
+        if (auto point = characterPoint(document, span.end, &height)) {
+            const double size = std::clamp((room ? *room : 8.0) - 3, 4.0, height * 0.45);
+            m_linkMarks.append({QRectF(point->x() - size - 1.5, point->y() - height * 0.55, size, size)});
+        }
+    }
+}
+
+void PageDecorations::paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Box &box : m_boxes) {
+        if (!box.rect.intersects(exposed))
+            continue;
+        const BlockDecoration &decoration = *box.decoration;
+        switch (decoration.kind.tag) {
+        case BlockDecoration::Kind::Tag::quote: {
+            QColor bar = palette.color(QPalette::PlaceholderText);
+            bar.setAlphaF(0.5f);
+            painter.fillRect(QRectF(box.rect.left(), box.rect.top(), 3, box.rect.height()), bar);
+            break;
+        }
+        case BlockDecoration::Kind::Tag::callout: {
+            const bool dark = palette.color(QPalette::Base).lightness() < 128;
+            QColor tint = TextFormats::color(
+                calloutColor(decoration.kind.callout, dark ? PageAppearance::dark : PageAppearance::light));
+            QColor fill = tint;
+            fill.setAlphaF(0.08f);
+            QPainterPath path;
+            path.addRoundedRect(box.rect, 6, 6);
+            painter.fillPath(path, fill);
+            painter.fillRect(QRectF(box.rect.left(), box.rect.top() + 2, 3, box.rect.height() - 4), tint);
+            break;
+        }
+        case BlockDecoration::Kind::Tag::code: {
+            QPainterPath path;
+            path.addRoundedRect(box.rect, 6, 6);
+            painter.fillPath(path, palette.color(QPalette::AlternateBase));
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void PageDecorations::paintOver(QPainter &painter, const QRectF &exposed, const QPalette &palette) const
+{
+    painter.save();
+    painter.setPen(palette.color(QPalette::PlaceholderText));
+    for (const Placeholder &placeholder : m_placeholders) {
+        painter.setFont(placeholder.font);
+        painter.drawText(placeholder.origin, placeholder.text);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette.color(QPalette::Link), 1.2);
+    painter.setPen(pen);
+    for (const LinkMark &mark : m_linkMarks) {
+        if (!mark.rect.intersects(exposed))
+            continue;
+        // A small arrow up and to the right.
+        const QRectF r = mark.rect;
+        painter.drawLine(r.bottomLeft(), r.topRight());
+        painter.drawLine(r.topRight(), QPointF(r.left() + r.width() * 0.35, r.top()));
+        painter.drawLine(r.topRight(), QPointF(r.right(), r.top() + r.height() * 0.65));
+    }
+    painter.restore();
+}
+
+} // namespace Tarvel

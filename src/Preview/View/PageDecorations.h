@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+namespace Tarvel {
+
+struct BlockDecoration;
+
+// What the page view paints around and over the laid-out text, in document
+// coordinates: the boxes of callouts, quotes and code blocks, the placeholders of
+// empty title and footnote lines and the marks after external links. Measured from
+// the document's layout when it changes; painting only reads the result.
+class PageDecorations
+{
+public:
+    struct Box
+    {
+        QRectF rect;
+        std::shared_ptr<BlockDecoration> decoration;
+    };
+    struct Placeholder
+    {
+        QPointF origin; // baseline start
+        QString text;
+        QFont font;
+        qsizetype character = 0;
+    };
+    struct LinkMark
+    {
+        QRectF rect;
+    };
+
+    void measure(const QTextDocument &document, const AttributedText &text);
+    void paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
+    void paintOver(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
+
+    const QList<Box> &boxes() const { return m_boxes; }
+    const QList<Placeholder> &placeholders() const { return m_placeholders; }
+    const QList<LinkMark> &linkMarks() const { return m_linkMarks; }
+
+private:
+    QList<Box> m_boxes;
+    QList<Placeholder> m_placeholders;
+    QList<LinkMark> m_linkMarks;
+};
+
+} // namespace Tarvel

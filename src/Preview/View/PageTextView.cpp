@@ -1,0 +1,605 @@
+#include "Preview/View/PageTextView.h"
+
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Session/PageHost.h"
+#include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/AttachmentViews.h"
+#include "Preview/View/DocumentMirror.h"
+#include "Preview/View/PageDecorations.h"
+#include "Preview/View/TextFormats.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextObjectInterface>
+#include <QTimer>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+using PageEditing::CharacterRange;
+
+namespace {
+
+// Keys that only move the caret or read the text: the text edit handles them.
+bool movesOrReads(QKeyEvent *event)
+{
+    static const QKeySequence::StandardKey keys[] = {
+        QKeySequence::Copy,           QKeySequence::SelectAll,         QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToNextLine, QKeySequence::MoveToPreviousLine, QKeySequence::MoveToNextPage,
+        QKeySequence::MoveToPreviousPage, QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfBlock, QKeySequence::MoveToEndOfBlock, QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord, QKeySequence::SelectNextLine,
+        QKeySequence::SelectPreviousLine, QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock, QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument};
+    for (QKeySequence::StandardKey key : keys) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Sizes and draws the object characters of the mirrored document.
+class AttachmentObjects : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using SizeOf = std::function<QSizeF(int position, const QTextFormat &format)>;
+    using Draw = std::function<void(QPainter *painter, const QRectF &rect, int position, const QTextFormat &format)>;
+
+    AttachmentObjects(SizeOf sizeOf, Draw draw, QObject *parent)
+        : QObject(parent), m_sizeOf(std::move(sizeOf)), m_draw(std::move(draw))
+    {
+    }
+    QSizeF intrinsicSize(QTextDocument *, int position, const QTextFormat &format) override
+    {
+        return m_sizeOf(position, format);
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int position,
+                    const QTextFormat &format) override
+    {
+        m_draw(painter, rect, position, format);
+    }
+
+private:
+    SizeOf m_sizeOf;
+    Draw m_draw;
+};
+
+class PageTextView::Private : public PageTextSink
+{
+public:
+    explicit Private(PageTextView *view) : q(view), cycle(nullptr) { cycle.setSink(this); }
+
+    // The sink.
+    void textReset() override
+    {
+        const QSignalBlocker blocker(q);
+        mirroring = true;
+        DocumentMirror::reset(*q->document(), cycle.text());
+        mirroring = false;
+        pruneHostedViews();
+        layoutChanged();
+    }
+    void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) override
+    {
+        mirroring = true;
+        DocumentMirror::replace(*q->document(), cycle.text(), location, removed, inserted);
+        mirroring = false;
+        if (attachmentOnly)
+            refreshViewsIn(location, inserted);
+        layoutChanged();
+    }
+    void textRestyled(qsizetype location, qsizetype length) override
+    {
+        mirroring = true;
+        DocumentMirror::restyleBlocks(*q->document(), cycle.text(), location, length);
+        mirroring = false;
+        layoutChanged();
+    }
+    void selectionChanged(CharacterRange selection) override
+    {
+        QTextCursor cursor(q->document());
+        const int end = q->document()->characterCount() - 1;
+        cursor.setPosition(std::clamp(int(selection.location), 0, end));
+        cursor.setPosition(std::clamp(int(selection.end()), 0, end), QTextCursor::KeepAnchor);
+        mirroring = true;
+        q->setTextCursor(cursor);
+        mirroring = false;
+    }
+
+    void takeSelectionFromCursor()
+    {
+        if (mirroring)
+            return;
+        const QTextCursor cursor = q->textCursor();
+        cycle.setSelection({cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
+    }
+
+    bool run(const EditOutcome &outcome)
+    {
+        switch (outcome.tag) {
+        case EditOutcome::Tag::passed: return false;
+        case EditOutcome::Tag::refused:
+            QApplication::beep();
+            Q_EMIT q->refused();
+            return false;
+        default: break;
+        }
+        takeSelectionFromCursor();
+        const bool done = cycle.perform(outcome);
+        if (done)
+            q->ensureCursorVisible();
+        return done;
+    }
+
+    void typeText(const QString &text)
+    {
+        takeSelectionFromCursor();
+        run(cycle.ruleForText(text));
+    }
+
+    // Attachments and their widgets.
+
+    std::shared_ptr<PageAttachment> attachmentAt(int position, const QTextFormat &format) const
+    {
+        auto attachment = cycle.text().object<PageAttachment>(A::attachment, position);
+        const int key = format.intProperty(TextFormats::attachmentProperty);
+        return attachment && TextFormats::attachmentKey(attachment.get()) == key ? attachment : nullptr;
+    }
+
+    QWidget *viewFor(const std::shared_ptr<PageAttachment> &attachment)
+    {
+        if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && found->view)
+            return found->view;
+        QWidget *view = factory ? factory->makeView(*attachment, q->viewport()) : nullptr;
+        if (!view)
+            view = plainViews.makeView(*attachment, q->viewport());
+        view->setParent(q->viewport());
+        view->hide();
+        hosted.insert(attachment.get(), {attachment, view});
+        return view;
+    }
+
+    void refreshViewsIn(qsizetype location, qsizetype length)
+    {
+        const AttributedText &text = cycle.text();
+        for (qsizetype i = location; i < location + length; ++i) {
+            auto attachment = text.object<PageAttachment>(A::attachment, i);
+            if (!attachment)
+                continue;
+            if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && found->view) {
+                if (factory)
+                    factory->refreshView(*attachment, found->view);
+                plainViews.refreshView(*attachment, found->view);
+            }
+        }
+    }
+
+    void pruneHostedViews()
+    {
+        QSet<const PageAttachment *> present;
+        const AttributedText &text = cycle.text();
+        for (const AttributedText::Span &span : text.spans(A::attachment)) {
+            if (auto attachment = text.object<PageAttachment>(A::attachment, span.start))
+                present.insert(attachment.get());
+        }
+        for (auto it = hosted.begin(); it != hosted.end();) {
+            if (!present.contains(it.key())) {
+                if (it->view)
+                    it->view->deleteLater();
+                it = hosted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    QSizeF attachmentSize(int position, const QTextFormat &format)
+    {
+        if (format.objectType() == TextFormats::symbolObject) {
+            auto symbol = cycle.text().object<SymbolAttachment>(A::attachment, position);
+            const double size = symbol ? (symbol->pointSize > 0 ? symbol->pointSize : symbol->fallbackSize) : 14;
+            return QSizeF(size, size);
+        }
+        auto attachment = attachmentAt(position, format);
+        if (!attachment)
+            return QSizeF(1, 1);
+        return fittedSize(viewFor(attachment), q->document()->findBlock(position));
+    }
+
+    // The hosted view's size, no wider than the block's text column.
+    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const
+    {
+        QSizeF size = view->sizeHint();
+        const double available = q->document()->textWidth() - 2 * q->document()->documentMargin()
+                               - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
+        if (available > 0 && size.width() > available)
+            size.setWidth(available);
+        return size;
+    }
+
+    void drawSymbol(QPainter *painter, const QRectF &rect, int position, const QTextFormat &format)
+    {
+        if (format.objectType() != TextFormats::symbolObject)
+            return;
+        auto symbol = cycle.text().object<SymbolAttachment>(A::attachment, position);
+        if (!symbol)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect.adjusted(1.5, 1.5, -1.5, -1.5);
+        const QColor ink = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                       : q->palette().color(QPalette::Text);
+        if (symbol->symbolName.contains(QLatin1String("square"))) {
+            // A task's check box.
+            const bool checked = symbol->symbolName.contains(QLatin1String("checkmark"));
+            painter->setPen(QPen(checked ? ink : q->palette().color(QPalette::PlaceholderText), 1.2));
+            painter->drawRoundedRect(box, 3, 3);
+            if (checked) {
+                painter->setPen(QPen(ink, 1.8));
+                painter->drawLine(QPointF(box.left() + box.width() * 0.2, box.center().y()),
+                                  QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22));
+                painter->drawLine(QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.22),
+                                  QPointF(box.right() - box.width() * 0.18, box.top() + box.height() * 0.2));
+            }
+        } else {
+            // Any other symbol (a callout's icon): a disc in its colour.
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ink);
+            painter->drawEllipse(box.adjusted(box.width() * 0.15, box.height() * 0.15, -box.width() * 0.15,
+                                              -box.height() * 0.15));
+        }
+        painter->restore();
+    }
+
+    // The last character laid out in the viewport, laying out no further.
+    int lastVisibleCharacter() const
+    {
+        const double bottom = q->verticalScrollBar()->value() + q->viewport()->height();
+        const int hit = q->document()->documentLayout()->hitTest(QPointF(q->viewport()->width(), bottom), Qt::FuzzyHit);
+        return hit < 0 ? q->document()->characterCount() : hit;
+    }
+
+    void placeHostedViews()
+    {
+        placeScheduled = false;
+        const AttributedText &text = cycle.text();
+        const int last = lastVisibleCharacter();
+        const QPoint scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
+        QSet<const PageAttachment *> placed;
+        for (const AttributedText::Span &span : text.spans(A::attachment)) {
+            if (span.start > last)
+                break;
+            auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+            if (!attachment)
+                continue;
+            const QTextBlock block = q->document()->findBlock(int(span.start));
+            if (!block.isValid() || !block.layout())
+                continue;
+            const int inBlock = int(span.start) - block.position();
+            const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+            if (!line.isValid())
+                continue;
+            QWidget *view = viewFor(attachment);
+            const QSizeF size = fittedSize(view, block);
+            // Objects stand on the baseline.
+            const QPointF origin = block.layout()->position();
+            const QPointF topLeft(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent() - size.height());
+            const QRect frame = QRectF(topLeft - QPointF(scroll), size).toAlignedRect();
+            if (view->geometry() != frame)
+                view->setGeometry(frame);
+            view->setVisible(true);
+            placed.insert(attachment.get());
+        }
+        for (auto it = hosted.cbegin(); it != hosted.cend(); ++it) {
+            if (!placed.contains(it.key()) && it->view)
+                it->view->hide();
+        }
+        decorations.measure(*q->document(), cycle.text());
+        decorationsStale = false;
+        q->viewport()->update();
+    }
+
+    // After a show: views of attachments that left the text go; the host hears of
+    // the show on a later turn of the event loop, once it is complete.
+    void didShow()
+    {
+        pruneHostedViews();
+        Q_EMIT q->textShown();
+        if (hooks.onDidShowText)
+            QTimer::singleShot(0, q, [this] {
+                if (hooks.onDidShowText)
+                    hooks.onDidShowText();
+            });
+    }
+
+    void layoutChanged()
+    {
+        decorationsStale = true;
+        if (placeScheduled)
+            return;
+        placeScheduled = true;
+        QTimer::singleShot(0, q, [this] {
+            if (placeScheduled)
+                placeHostedViews();
+        });
+    }
+
+    struct Hosted
+    {
+        std::shared_ptr<PageAttachment> attachment; // kept alive while its view is
+        QPointer<QWidget> view;
+    };
+
+    PageTextView *q;
+    PageEditCycle cycle;
+    PageViewHooks hooks;
+    PlainAttachmentViews plainViews;
+    AttachmentViewFactory *factory = nullptr;
+    QHash<const PageAttachment *, Hosted> hosted;
+    PageDecorations decorations;
+    bool decorationsStale = true;
+    bool placeScheduled = false;
+    bool mirroring = false;
+};
+
+PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
+{
+    setUndoRedoEnabled(false);
+    setAcceptRichText(false);
+    setTabChangesFocus(false);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    document()->setDocumentMargin(24);
+    auto *objects = new AttachmentObjects(
+        [this](int position, const QTextFormat &format) { return d->attachmentSize(position, format); },
+        [this](QPainter *painter, const QRectF &rect, int position, const QTextFormat &format) {
+            d->drawSymbol(painter, rect, position, format);
+        },
+        this);
+    document()->documentLayout()->registerHandler(TextFormats::pageAttachmentObject, objects);
+    document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { d->layoutChanged(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { d->takeSelectionFromCursor(); });
+    connect(this, &QTextEdit::selectionChanged, this, [this] { d->takeSelectionFromCursor(); });
+}
+
+PageTextView::~PageTextView() = default;
+
+void PageTextView::setHost(PageHost *host)
+{
+    d->cycle.setHost(host);
+}
+
+PageHost *PageTextView::host() const
+{
+    return d->cycle.host();
+}
+
+PageEditCycle &PageTextView::cycle()
+{
+    return d->cycle;
+}
+
+const PageEditCycle &PageTextView::cycle() const
+{
+    return d->cycle;
+}
+
+PageViewHooks &PageTextView::hooks()
+{
+    return d->hooks;
+}
+
+void PageTextView::setAttachmentViewFactory(AttachmentViewFactory *factory)
+{
+    d->factory = factory;
+}
+
+bool PageTextView::show(const std::shared_ptr<const PageSnapshot> &snapshot, const PageStyle &style, bool replacing)
+{
+    if (!d->cycle.show(snapshot, style, replacing))
+        return false;
+    d->didShow();
+    return true;
+}
+
+bool PageTextView::show(const PageText &pageText, const PageStyle &style, bool replacing, std::optional<qint64> revision)
+{
+    if (!d->cycle.show(pageText, style, replacing, revision))
+        return false;
+    d->didShow();
+    return true;
+}
+
+void PageTextView::commit(const ListEditing::Edit &edit)
+{
+    d->run(EditOutcome::makeStructural(edit));
+    d->pruneHostedViews();
+}
+
+void PageTextView::apply(const PageEditing::Change &change)
+{
+    d->run(EditOutcome::makeChange(change));
+}
+
+QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
+{
+    auto found = d->hosted.constFind(attachment);
+    return found == d->hosted.constEnd() ? nullptr : found->view.data();
+}
+
+const PageDecorations &PageTextView::decorations() const
+{
+    if (d->decorationsStale) {
+        d->decorations.measure(*document(), d->cycle.text());
+        d->decorationsStale = false;
+    }
+    return d->decorations;
+}
+
+void PageTextView::keyPressEvent(QKeyEvent *event)
+{
+    using Key = PageEditCycle::Key;
+    if (movesOrReads(event)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    d->takeSelectionFromCursor();
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        const auto &step = event->matches(QKeySequence::Undo) ? d->hooks.onUndo : d->hooks.onRedo;
+        if (step) {
+            d->cycle.setCaretSourceOffset(step());
+        } else {
+            QApplication::beep();
+        }
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        if (textCursor().hasSelection()) {
+            copy();
+            d->run(d->cycle.ruleForKey(Key::backspace));
+        }
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData *data = QApplication::clipboard()->mimeData())
+            insertFromMimeData(data);
+        return;
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: d->run(d->cycle.ruleForKey(shift ? Key::paragraphBreak : Key::newline)); return;
+    case Qt::Key_Tab: d->run(d->cycle.ruleForKey(Key::indent)); return;
+    case Qt::Key_Backtab: d->run(d->cycle.ruleForKey(Key::outdent)); return;
+    case Qt::Key_Backspace: d->run(d->cycle.ruleForKey(Key::backspace)); return;
+    case Qt::Key_Delete: d->run(d->cycle.ruleForKey(Key::deleteForward)); return;
+    default: break;
+    }
+    const QString text = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+        d->typeText(text);
+        return;
+    }
+    // Anything else that would change the text goes nowhere.
+    event->ignore();
+}
+
+void PageTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    // The preedit is drawn by the text edit without entering the document; the
+    // commit is typed through the edit cycle.
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    d->cycle.setComposing(true);
+    QTextEdit::inputMethodEvent(&preedit);
+    d->cycle.setComposing(false);
+    d->cycle.setComposing(!event->preeditString().isEmpty());
+    if (!event->commitString().isEmpty()) {
+        const bool composing = d->cycle.composing();
+        d->cycle.setComposing(false);
+        d->typeText(event->commitString());
+        d->cycle.setComposing(composing);
+    }
+    event->accept();
+}
+
+bool PageTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && source->hasText();
+}
+
+void PageTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText())
+        return;
+    d->typeText(source->text());
+}
+
+void PageTextView::dropEvent(QDropEvent *event)
+{
+    // A drop only inserts: the text edit's own move of dragged text would change the
+    // document behind the edit cycle's back.
+    if (!event->mimeData() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    setTextCursor(cursorForPosition(event->position().toPoint()));
+    insertFromMimeData(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PageTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool selected = textCursor().hasSelection();
+    QAction *cut = menu->addAction(tr("Cut"), this, [this] {
+        if (!textCursor().hasSelection())
+            return;
+        copy();
+        d->run(d->cycle.ruleForKey(PageEditCycle::Key::backspace));
+    });
+    cut->setEnabled(selected && d->cycle.editable());
+    menu->addAction(tr("Copy"), this, &QTextEdit::copy)->setEnabled(selected);
+    QAction *paste = menu->addAction(tr("Paste"), this, [this] {
+        if (const QMimeData *data = QApplication::clipboard()->mimeData())
+            insertFromMimeData(data);
+    });
+    paste->setEnabled(d->cycle.editable() && canInsertFromMimeData(QApplication::clipboard()->mimeData()));
+    menu->addSeparator();
+    menu->addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    menu->popup(event->globalPos());
+}
+
+void PageTextView::paintEvent(QPaintEvent *event)
+{
+    const PageDecorations &measured = decorations();
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRectF exposed = QRectF(event->rect()).translated(scroll);
+    {
+        QPainter painter(viewport());
+        painter.translate(-scroll);
+        measured.paintBehind(painter, exposed, palette());
+    }
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    painter.translate(-scroll);
+    measured.paintOver(painter, exposed, palette());
+}
+
+void PageTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    d->layoutChanged();
+}
+
+void PageTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    d->layoutChanged();
+}
+
+} // namespace Tarvel
+
+#include "PageTextView.moc"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/PageText/PageStyle.h"
+#include "Preview/Session/PageEditCycle.h"
+#include "Preview/View/PageViewHooks.h"
+
+#include <QTextEdit>
+
+#include <memory>
+
+namespace Tarvel {
+
+class PageHost;
+class PageDecorations;
+struct PageSnapshot;
+
+// Shows one rendered page and carries its edits to the host. The text lives in the
+// edit cycle (PageEditCycle); the QTextDocument mirrors it and is never changed
+// other than through it: keys, input method commits, paste, drop and cut all enter
+// one checking path. The document's own undo is off. Main thread only.
+class PageTextView : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit PageTextView(QWidget *parent = nullptr);
+    ~PageTextView() override;
+
+    void setHost(PageHost *host);
+    PageHost *host() const;
+    PageEditCycle &cycle();
+    const PageEditCycle &cycle() const;
+    PageViewHooks &hooks();
+
+    // Widgets of attachments; the view's plain widgets when none is set. Not owned.
+    void setAttachmentViewFactory(AttachmentViewFactory *factory);
+
+    // Shows a rendered page; false when it was ignored (stale revision, composing).
+    bool show(const std::shared_ptr<const PageSnapshot> &snapshot, const PageStyle &style, bool replacing);
+    bool show(const PageText &pageText, const PageStyle &style, bool replacing, std::optional<qint64> revision);
+
+    // The structural and local roads, for commands of other subsystems.
+    void commit(const ListEditing::Edit &edit);
+    void apply(const PageEditing::Change &change);
+
+    // The widget hosted for an attachment object of the shown text, or null.
+    QWidget *hostedView(const PageAttachment *attachment) const;
+    const PageDecorations &decorations() const;
+
+Q_SIGNALS:
+    // A key or input was refused: the page beeps.
+    void refused();
+    // A rendered page was shown.
+    void textShown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace Tarvel

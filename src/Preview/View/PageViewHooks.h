@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MarkdownCore/ByteRange.h"
+#include "Preview/Render/RenderLink.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Tarvel {
+
+class PageAttachment;
+
+// Makes the widget a page attachment hosts. The page view owns what it returns (as a
+// child of its viewport) and keeps it for as long as the attachment object stays in
+// the text. Subsystems of tables, images, code headers and diagrams each install
+// theirs; a null result falls back to the view's own plain widgets.
+class AttachmentViewFactory
+{
+public:
+    virtual ~AttachmentViewFactory() = default;
+    virtual QWidget *makeView(const PageAttachment &attachment, QWidget *parent) = 0;
+    // The attachment object was refreshed with new content while its widget stays.
+    virtual void refreshView(const PageAttachment &attachment, QWidget *view) {}
+};
+
+// Callbacks of the page view towards the subsystems built on it; each is optional
+// and unset means the gesture does nothing.
+struct PageViewHooks
+{
+    // Follows a link of the page (the link editor and navigation).
+    std::function<void(const RenderLink &link, Qt::KeyboardModifiers modifiers)> onLink;
+    // Toggles the task whose Markdown occupies the byte range (list commands).
+    std::function<void(const ByteRange &range)> onToggleTask;
+    // "/" at a line start: the insert menu opens at the caret.
+    std::function<void(int characterIndex)> onInsertMenu;
+    // Undo and redo of the host document; the source offset for the caret, if any.
+    std::function<std::optional<qsizetype>()> onUndo;
+    std::function<std::optional<qsizetype>()> onRedo;
+    // Shows or hides the source of the diagram block at a source offset.
+    std::function<void(qsizetype offset, bool open)> onDiagramSource;
+    // Opens the table with this ordinal in the expanded table view.
+    std::function<void(qint64 ordinal)> onExpandTable;
+    // Called once a rendered page has been shown.
+    std::function<void()> onDidShowText;
+};
+
+} // namespace Tarvel

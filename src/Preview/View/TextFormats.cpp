@@ -1,0 +1,126 @@
+#include "Preview/View/TextFormats.h"
+
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/PageText/PageText.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QTextOption>
+
+namespace Tarvel::TextFormats {
+
+namespace A = PageAttribute;
+
+int attachmentKey(const void *attachment)
+{
+    return int((quintptr(attachment) >> 3) & 0x7fffffff);
+}
+
+QFont font(const FontDescriptor &descriptor)
+{
+    // Fonts are asked for per run: keep them.
+    static QHash<QString, QFont> cache;
+    const QString key = descriptor.name() + QLatin1Char('@') + QString::number(descriptor.pointSize)
+                      + QLatin1Char('/') + QString::number(descriptor.weight);
+    if (auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QFont result = descriptor.family == QLatin1String("monospaced") ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                                                    : QGuiApplication::font();
+    if (descriptor.pointSize > 0)
+        result.setPointSizeF(descriptor.pointSize);
+    QFont::Weight weight = QFont::Normal;
+    if (descriptor.weight >= 0.4 || (descriptor.traits & FontDescriptor::boldTrait))
+        weight = QFont::Bold;
+    else if (descriptor.weight >= 0.3)
+        weight = QFont::DemiBold;
+    else if (descriptor.weight >= 0.2)
+        weight = QFont::Medium;
+    else if (descriptor.weight < -0.2)
+        weight = QFont::Light;
+    result.setWeight(weight);
+    result.setItalic(descriptor.traits & FontDescriptor::italicTrait);
+    cache.insert(key, result);
+    return result;
+}
+
+QColor color(const Color &value)
+{
+    return QColor::fromRgbF(float(value.red), float(value.green), float(value.blue), float(value.alpha));
+}
+
+QTextCharFormat charFormat(const AttributedText &text, qsizetype index)
+{
+    QTextCharFormat format;
+    if (const auto *value = text.value<FontDescriptor>(A::font, index))
+        format.setFont(font(*value), QTextCharFormat::FontPropertiesAll);
+    if (const auto *value = text.value<Color>(A::foregroundColor, index))
+        format.setForeground(color(*value));
+    if (const auto *value = text.value<Color>(A::backgroundColor, index))
+        format.setBackground(color(*value));
+    if (const auto *value = text.value<QString>(A::link, index)) {
+        format.setAnchor(true);
+        format.setAnchorHref(*value);
+    }
+    if (const auto *value = text.value<qint64>(A::strikethroughStyle, index))
+        format.setFontStrikeOut(*value != 0);
+    if (const auto *value = text.value<qint64>(A::underlineStyle, index)) {
+        format.setFontUnderline(*value != 0);
+        if (const auto *underline = text.value<Color>(A::underlineColor, index))
+            format.setUnderlineColor(color(*underline));
+    }
+    if (const auto *value = text.value<double>(A::baselineOffset, index)) {
+        if (*value > 0.5)
+            format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (*value < -0.5)
+            format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    }
+    if (const auto *value = text.value<double>(A::kern, index)) {
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(*value);
+    }
+    if (auto attachment = text.object<PageAttachment>(A::attachment, index)) {
+        format.setObjectType(pageAttachmentObject);
+        format.setProperty(attachmentProperty, attachmentKey(attachment.get()));
+    } else if (auto symbol = text.object<SymbolAttachment>(A::attachment, index)) {
+        format.setObjectType(symbolObject);
+        format.setProperty(attachmentProperty, attachmentKey(symbol.get()));
+    }
+    return format;
+}
+
+QTextBlockFormat blockFormat(const ParagraphStyle &style)
+{
+    QTextBlockFormat format;
+    if (style.lineHeightMultiple > 0)
+        format.setLineHeight(style.lineHeightMultiple * 100, QTextBlockFormat::ProportionalHeight);
+    format.setTopMargin(style.spacingBefore);
+    format.setBottomMargin(style.spacingAfter);
+    format.setLeftMargin(style.headIndent);
+    format.setTextIndent(style.firstLineHeadIndent - style.headIndent);
+    if (style.tailIndent < 0)
+        format.setRightMargin(-style.tailIndent);
+    switch (style.alignment) {
+    case ParagraphStyle::Alignment::natural:
+    case ParagraphStyle::Alignment::left: format.setAlignment(Qt::AlignLeft); break;
+    case ParagraphStyle::Alignment::center: format.setAlignment(Qt::AlignHCenter); break;
+    }
+    if (style.tabStops) {
+        // Stops are measured from the text's leading edge; Qt measures them from
+        // where the first line starts.
+        QList<QTextOption::Tab> tabs;
+        for (double stop : *style.tabStops)
+            tabs.append(QTextOption::Tab(std::max(0.0, stop - style.firstLineHeadIndent), QTextOption::LeftTab));
+        format.setTabPositions(tabs);
+    }
+    return format;
+}
+
+QTextBlockFormat blockFormatAt(const AttributedText &text, qsizetype index)
+{
+    if (const auto *style = text.value<ParagraphStyle>(A::paragraphStyle, index))
+        return blockFormat(*style);
+    return QTextBlockFormat();
+}
+
+} // namespace Tarvel::TextFormats

@@ -1,0 +1,256 @@
+#include "Preview/Session/PageEditCycle.h"
+
+#include "Preview/Session/MemoryPageHost.h"
+#include "Preview/Session/PageHost.h"
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using Testing::MemoryPageHost;
+using Key = PageEditCycle::Key;
+namespace A = PageAttribute;
+
+// A cycle showing the host's page, with the edit style of its bytes.
+struct Shown
+{
+    explicit Shown(const QByteArray &bytes) : host(bytes), cycle(&host)
+    {
+        const auto snapshot = host.renderCurrent();
+        cycle.setEditStyle(snapshot->editStyle);
+        cycle.show(snapshot, PageStyle{}, false);
+    }
+    void caretAt(const QString &needle, qsizetype offset = 0)
+    {
+        const qsizetype index = cycle.text().string().indexOf(needle);
+        ASSERT_GE(index, 0) << needle.toStdString();
+        cycle.setSelection({index + offset, 0});
+    }
+    // What a fresh render of the host's bytes shows.
+    QString rendered() { return host.renderCurrent()->pageText.string.string(); }
+
+    MemoryPageHost host;
+    PageEditCycle cycle;
+};
+
+struct EditCase
+{
+    const char *name;
+    QByteArray page;
+    QString caretAfter; // the caret goes after the first occurrence of this text
+    std::optional<Key> key; // else typed is typed
+    QString typed;
+    ByteReplacement reported;
+    QByteArray pageAfter;
+};
+
+void PrintTo(const EditCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EditCycleEdits : public testing::TestWithParam<EditCase>
+{
+};
+
+TEST_P(EditCycleEdits, ReportsItsByteRangeAndShowsWhatARenderShows)
+{
+    const EditCase &row = GetParam();
+    Shown page(row.page);
+    page.caretAt(row.caretAfter, row.caretAfter.size());
+    const EditOutcome outcome = row.key ? page.cycle.ruleForKey(*row.key) : page.cycle.ruleForText(row.typed);
+    ASSERT_TRUE(page.cycle.perform(outcome));
+    ASSERT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.reported.front().replacement, row.reported);
+    EXPECT_EQ(page.host.bytes, row.pageAfter);
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(page.cycle.editedRevision(), page.host.currentRevision);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCycleEdits,
+    testing::Values(
+        EditCase{"TypingInParagraph", "Hello world\n", "Hello", std::nullopt, ",", {{0, 11}, "Hello, world"},
+                 "Hello, world\n"},
+        EditCase{"TypingInHeading", "# Title\n\nBody\n", "Tit", std::nullopt, "x", {{2, 7}, "Titxle"},
+                 "# Titxle\n\nBody\n"},
+        EditCase{"BackspaceInParagraph", "one\n\ntwo\n", "tw", Key::backspace, {}, {{5, 8}, "to"}, "one\n\nto\n"},
+        EditCase{"ReturnSplitsParagraph", "alpha beta\n", "alpha", Key::newline, {}, {{0, 10}, "alpha \n\nbeta"},
+                 "alpha \n\nbeta\n"},
+        EditCase{"ReturnAtEndOfListItemAddsItem", "- one\n- two\n\nAfter\n", "two", Key::newline, {},
+                 {{12, 12}, "- \n"}, "- one\n- two\n- \n\nAfter\n"},
+        EditCase{"ReturnInsideListItemSplitsIt", "- onetwo\n", "one", Key::newline, {}, {{5, 5}, "\n- "},
+                 "- one\n- two\n"},
+        EditCase{"BackspaceJoinsParagraphs", "one\n\ntwo\n", "one\n", Key::backspace, {}, {{0, 8}, "onetwo"},
+                 "onetwo\n"}),
+    [](const testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
+
+TEST(EditCycle, StaleRenderIsIgnoredAndChangesNothing)
+{
+    Shown page("one\n");
+    page.caretAt("one", 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("s"))));
+    const qint64 edited = page.cycle.editedRevision();
+    const QString shown = page.cycle.text().string();
+    PageStyle zoomed;
+    zoomed.zoom = 2;
+    const PageText older = Testing::MemoryPageHost("something else\n").renderCurrent()->pageText;
+    EXPECT_FALSE(page.cycle.show(older, zoomed, true, edited - 1));
+    EXPECT_EQ(page.cycle.text().string(), shown);
+    EXPECT_EQ(page.cycle.style().zoom, 1.0);
+    // A render of the edited revision itself is shown.
+    EXPECT_TRUE(page.cycle.show(page.host.renderCurrent()->pageText, PageStyle{}, true, edited));
+}
+
+TEST(EditCycle, TypingSeveralPlacesKeepsContainersInStepWithTheSource)
+{
+    Shown page("# Head\n\nfirst para\n\n- item one\n- item two\n\nlast\n");
+    const struct
+    {
+        QString after;
+        QString typed;
+    } steps[] = {{"Head", "er"}, {"first", "!"}, {"one", " more"}, {"two", "?"}, {"last", "."}, {"Header", "s"}};
+    for (const auto &step : steps) {
+        page.caretAt(step.after, step.after.size());
+        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(step.typed))) << step.after.toStdString();
+    }
+    EXPECT_EQ(page.host.bytes, "# Headers\n\nfirst! para\n\n- item one more\n- item two?\n\nlast.\n");
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    for (const auto &reported : page.host.reported)
+        EXPECT_TRUE(reported.typing);
+    // No render was needed on the typing road.
+    EXPECT_EQ(page.host.renders, 0);
+}
+
+TEST(EditCycle, StructuralEditRendersOnceAndPutsTheCaretByItsSourceOffset)
+{
+    Shown page("- one\n- two\n");
+    page.caretAt("one", 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::newline)));
+    EXPECT_EQ(page.host.renders, 1);
+    EXPECT_EQ(page.host.reported.front().actionName, QStringLiteral("Typing"));
+    EXPECT_FALSE(page.host.reported.front().typing);
+    // The caret stands in the new item: typing there writes into it.
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("new"))));
+    EXPECT_EQ(page.host.bytes, "- one\n- new\n- two\n");
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
+TEST(EditCycle, RefusedKeyChangesNothing)
+{
+    Shown page("```\ncode\n```\n");
+    page.caretAt("code", 2);
+    const EditOutcome outcome = page.cycle.ruleForText(QStringLiteral("x"));
+    EXPECT_EQ(outcome.tag, EditOutcome::Tag::refused);
+    EXPECT_FALSE(page.cycle.perform(outcome));
+    EXPECT_TRUE(page.host.reported.isEmpty());
+}
+
+TEST(EditCycle, ReadOnlyPageRefusesEveryEdit)
+{
+    Shown page("one\n");
+    page.cycle.setEditable(false);
+    page.caretAt("one", 1);
+    EXPECT_EQ(page.cycle.ruleForText(QStringLiteral("x")).tag, EditOutcome::Tag::refused);
+    EXPECT_EQ(page.cycle.ruleForKey(Key::newline).tag, EditOutcome::Tag::refused);
+    EXPECT_TRUE(page.host.reported.isEmpty());
+}
+
+TEST(EditCycle, RulesReadOneParsePerRevision)
+{
+    Shown page("- one\n- two\n");
+    const auto first = page.cycle.currentSnapshot();
+    EXPECT_EQ(page.cycle.currentSnapshot(), first);
+    page.caretAt("two", 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("!"))));
+    const auto second = page.cycle.currentSnapshot();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->bytes, page.host.bytes);
+    EXPECT_EQ(page.cycle.currentSnapshot(), second);
+}
+
+TEST(EditCycle, ReShowKeepsUnchangedAttachmentObjects)
+{
+    Shown page("Intro\n\n![Chart](chart.png)\n\nOutro\n");
+    const auto attachmentIn = [](const AttributedText &text) {
+        const qsizetype at = text.string().indexOf(QChar(PageAttachment::character));
+        return at < 0 ? nullptr : text.object<PageAttachment>(A::attachment, at);
+    };
+    const auto before = attachmentIn(page.cycle.text());
+    ASSERT_TRUE(before);
+    page.caretAt("Intro", 5);
+    // A structural edit renders and re-shows the whole page.
+    ListEditing::Edit edit;
+    edit.bytes = "Intro text\n\n![Chart](chart.png)\n\nOutro\n";
+    edit.caret = 10;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(attachmentIn(page.cycle.text()), before);
+    EXPECT_EQ(page.cycle.selection(), (PageEditing::CharacterRange{10, 0}));
+}
+
+// Records what a mirroring view would be told.
+struct RecordingSink : PageTextSink
+{
+    void textReset() override { ++resets; }
+    void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool) override
+    {
+        replaced.append({location, removed, inserted});
+    }
+    void textRestyled(qsizetype, qsizetype) override {}
+    void selectionChanged(PageEditing::CharacterRange) override {}
+    int resets = 0;
+    QList<std::tuple<qsizetype, qsizetype, qsizetype>> replaced;
+};
+
+TEST(EditCycle, ReShowReplacesOnlyTheChangedBlock)
+{
+    Shown page("# Heading\n\nFirst paragraph.\n\nSecond paragraph.\n\nThird paragraph.\n");
+    RecordingSink sink;
+    page.cycle.setSink(&sink);
+    page.caretAt("Second", 6);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Second", "2nd");
+    edit.caret = edit.bytes.indexOf("2nd") + 3;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(sink.resets, 0);
+    ASSERT_EQ(sink.replaced.size(), 1);
+    const auto [location, removed, inserted] = sink.replaced.front();
+    EXPECT_EQ(location, page.cycle.text().string().indexOf(QStringLiteral("2nd")));
+    EXPECT_EQ(removed, QStringLiteral("Second paragraph.\n").size());
+    EXPECT_EQ(inserted, QStringLiteral("2nd paragraph.\n").size());
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(page.cycle.selection().location, location + 3);
+}
+
+TEST(EditCycle, CommitWithoutChangeStillReportsAndRenders)
+{
+    Shown page("- a\n");
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.actionName = QStringLiteral("Indent");
+    const auto sent = page.cycle.commit(edit, page.host.bytes);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent, (ByteReplacement{{4, 4}, {}}));
+    EXPECT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.renders, 1);
+}
+
+TEST(EditCycle, CaretOffsetPastTheTextLandsAtItsEnd)
+{
+    Shown page("one\n\ntwo\n");
+    ListEditing::Edit edit;
+    edit.bytes = "one\n";
+    edit.caret = 40;
+    edit.actionName = QStringLiteral("Delete");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_LE(page.cycle.selection().end(), page.cycle.text().length());
+}
+
+} // namespace
+} // namespace Tarvel

@@ -1,0 +1,239 @@
+#include "Preview/View/PageTextView.h"
+
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/DocumentMirror.h"
+#include "Preview/View/PageDecorations.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using Testing::MemoryPageHost;
+namespace A = PageAttribute;
+
+// A page text view over a page held in memory, shown and laid out.
+struct ShownView
+{
+    explicit ShownView(const QByteArray &bytes, const QUrl &root = {}) : host(bytes)
+    {
+        if (!root.isEmpty())
+            host.settings.root = root;
+        view.setHost(&host);
+        const auto snapshot = host.renderCurrent();
+        view.cycle().setEditStyle(snapshot->editStyle);
+        view.resize(800, 600);
+        view.QWidget::show();
+        view.show(snapshot, PageStyle{}, false);
+        QApplication::processEvents();
+    }
+    void caretAfter(const QString &needle)
+    {
+        const qsizetype index = view.cycle().text().string().indexOf(needle);
+        ASSERT_GE(index, 0) << needle.toStdString();
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(int(index + needle.size()));
+        view.setTextCursor(cursor);
+    }
+    QString shown() const { return DocumentMirror::plainText(*view.document()); }
+    QString rendered() { return host.renderCurrent()->pageText.string.string(); }
+
+    MemoryPageHost host;
+    PageTextView view;
+};
+
+// Key presses carrying text, one per character, as a keyboard sends them.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (QChar character : text) {
+        const int key = character.isLetter() ? character.toUpper().unicode() : character.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+struct KeyCase
+{
+    const char *name;
+    QByteArray page;
+    QString caretAfter;
+    QString typed;                 // typed key by key, unless key is set
+    Qt::Key key = Qt::Key_unknown; // pressed when nothing is typed
+    ByteReplacement firstReported;
+    QByteArray pageAfter;
+};
+
+void PrintTo(const KeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PageTextViewKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(PageTextViewKeys, ReportsTheEditAndShowsWhatARenderShows)
+{
+    const KeyCase &row = GetParam();
+    ShownView page(row.page);
+    page.caretAfter(row.caretAfter);
+    if (row.typed.isEmpty())
+        QTest::keyClick(&page.view, row.key);
+    else
+        typeKeys(&page.view, row.typed);
+    ASSERT_FALSE(page.host.reported.isEmpty());
+    EXPECT_EQ(page.host.reported.front().replacement, row.firstReported);
+    EXPECT_EQ(page.host.bytes, row.pageAfter);
+    EXPECT_EQ(page.shown(), page.rendered());
+    EXPECT_EQ(page.shown(), page.view.cycle().text().string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageTextViewKeys,
+    testing::Values(
+        KeyCase{"TypedWordInParagraph", "Hello world\n", "Hello", ", dear", {}, {{0, 11}, "Hello, world"},
+                "Hello, dear world\n"},
+        KeyCase{"TypedInListItem", "- one\n- two\n", "two", "!", {}, {{8, 11}, "two!"}, "- one\n- two!\n"},
+        KeyCase{"BackspaceInHeading", "## Heading\n", "Head", {}, Qt::Key_Backspace, {{3, 10}, "Heaing"},
+                "## Heaing\n"},
+        KeyCase{"DeleteInParagraph", "abc\n", "a", {}, Qt::Key_Delete, {{0, 3}, "ac"}, "ac\n"},
+        KeyCase{"ReturnSplitsParagraph", "alpha beta\n", "alpha ", {}, Qt::Key_Return,
+                {{0, 10}, "alpha \n\nbeta"}, "alpha \n\nbeta\n"},
+        KeyCase{"ListReturnSendsTheMinimalRange", "- one\n- two\n\nAfter\n", "two", {}, Qt::Key_Return,
+                {{12, 12}, "- \n"}, "- one\n- two\n- \n\nAfter\n"}),
+    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+TEST(PageTextView, RefusedTypingChangesNothingAndSignals)
+{
+    ShownView page("```\ncode\n```\n");
+    const QString before = page.shown();
+    QSignalSpy refused(&page.view, &PageTextView::refused);
+    page.caretAfter(QStringLiteral("co"));
+    typeKeys(&page.view, QStringLiteral("x"));
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_TRUE(page.host.reported.isEmpty());
+    EXPECT_EQ(page.shown(), before);
+}
+
+TEST(PageTextView, ListReturnPutsTheCaretInTheNewItem)
+{
+    ShownView page("- one\n- two\n");
+    page.caretAfter(QStringLiteral("one"));
+    QTest::keyClick(&page.view, Qt::Key_Return);
+    ASSERT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.reported.front().replacement, (ByteReplacement{{8, 8}, "\n- "}));
+    EXPECT_EQ(page.host.renders, 1);
+    typeKeys(&page.view, QStringLiteral("new"));
+    EXPECT_EQ(page.host.bytes, "- one\n- new\n- two\n");
+    EXPECT_EQ(page.shown(), page.rendered());
+}
+
+TEST(PageTextView, StaleRevisionIsIgnored)
+{
+    ShownView page("one\n");
+    page.caretAfter(QStringLiteral("one"));
+    typeKeys(&page.view, QStringLiteral("s"));
+    const qint64 edited = page.view.cycle().editedRevision();
+    ASSERT_GT(edited, 0);
+    const QString shown = page.shown();
+    const PageText older = MemoryPageHost("an older render\n").renderCurrent()->pageText;
+    EXPECT_FALSE(page.view.show(older, PageStyle{}, true, edited - 1));
+    EXPECT_EQ(page.shown(), shown);
+}
+
+TEST(PageTextView, EveryEntryGoesThroughTheEditCycle)
+{
+    ShownView page("Hello\n");
+    page.caretAfter(QStringLiteral("Hello"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral(" there"));
+    QApplication::sendEvent(&page.view, &commit);
+    QApplication::clipboard()->setText(QStringLiteral(" again"));
+    QTest::keyClick(&page.view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.host.bytes, "Hello there again\n");
+    ASSERT_EQ(page.host.reported.size(), 2);
+    for (const auto &reported : page.host.reported)
+        EXPECT_TRUE(reported.typing);
+    EXPECT_EQ(page.shown(), page.rendered());
+    // The document keeps no undo steps of its own.
+    EXPECT_FALSE(page.view.document()->isUndoAvailable());
+}
+
+TEST(PageTextView, ImageViewSurvivesAReShowAsTheSameObject)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("chart.png"))));
+    ShownView page("- one\n- two\n\n![Chart](chart.png)\n\nAfter\n", QUrl::fromLocalFile(folder.path() + u'/'));
+
+    const auto attachmentOf = [&] {
+        const AttributedText &text = page.view.cycle().text();
+        const qsizetype at = text.string().indexOf(QChar(PageAttachment::character));
+        return at < 0 ? nullptr : text.object<PageAttachment>(A::attachment, at);
+    };
+    const auto attachment = attachmentOf();
+    ASSERT_TRUE(attachment);
+    QWidget *hosted = page.view.hostedView(attachment.get());
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->parentWidget(), page.view.viewport());
+    EXPECT_GE(hosted->sizeHint().width(), 120);
+
+    // A structural edit above it renders and shows the page again.
+    page.caretAfter(QStringLiteral("two"));
+    QTest::keyClick(&page.view, Qt::Key_Return);
+    typeKeys(&page.view, QStringLiteral("three"));
+    ASSERT_EQ(page.host.renders, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(attachmentOf(), attachment);
+    EXPECT_EQ(page.view.hostedView(attachment.get()), hosted);
+    EXPECT_TRUE(hosted->isVisible());
+    // It sits where the layout put its character: below the list, above "After".
+    const QTextBlock after = page.view.document()->findBlock(int(page.shown().indexOf(QStringLiteral("After"))));
+    const QRect afterLine = page.view.cursorRect(QTextCursor(after));
+    EXPECT_LT(hosted->geometry().bottom(), afterLine.top());
+    EXPECT_GT(hosted->geometry().top(), page.view.cursorRect(QTextCursor(page.view.document())).bottom());
+}
+
+TEST(PageTextView, CalloutParagraphsGetBoxEdgesAndOneBox)
+{
+    ShownView page("Before\n\n> [!NOTE]\n> one\n>\n> two\n\nAfter\n");
+    const AttributedText &text = page.view.cycle().text();
+    const auto decoration = text.object<BlockDecoration>(A::decoration, text.string().indexOf(QStringLiteral("one")));
+    ASSERT_TRUE(decoration);
+    const double padding = decoration->padding * 0.7;
+    const QTextDocument &document = *page.view.document();
+    const QTextBlock one = document.findBlock(int(text.string().indexOf(QStringLiteral("one"))));
+    const QTextBlock two = document.findBlock(int(text.string().indexOf(QStringLiteral("two"))));
+    const QTextBlock title = one.previous();
+    EXPECT_NEAR(title.blockFormat().topMargin(), 4 + padding, 0.01);
+    EXPECT_EQ(one.blockFormat().topMargin(), 0);
+    EXPECT_LE(one.blockFormat().bottomMargin(), 8);
+    EXPECT_NEAR(two.blockFormat().bottomMargin(), 16 + padding, 0.01);
+
+    const QList<PageDecorations::Box> &boxes = page.view.decorations().boxes();
+    ASSERT_EQ(boxes.size(), 1);
+    const QRectF box = boxes.front().rect;
+    const auto blockRect = [&](const QTextBlock &block) { return document.documentLayout()->blockBoundingRect(block); };
+    EXPECT_LE(box.top(), blockRect(title).top() + title.blockFormat().topMargin());
+    EXPECT_GE(box.bottom(), blockRect(two).bottom() - two.blockFormat().bottomMargin());
+    EXPECT_LT(box.bottom(), blockRect(two.next()).top() + two.next().blockFormat().topMargin() + 1);
+}
+
+} // namespace
+} // namespace Tarvel
