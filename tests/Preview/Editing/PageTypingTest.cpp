@@ -172,6 +172,26 @@ TEST(TypingIntoViewOnlyParagraph, EmptyResultIsStructural)
     EXPECT_EQ(std::get<Refusal>(result), Refusal::structural);
 }
 
+TEST(TypingIntoEmptyCallout, WritesTheBodyWithThePagesOwnLineBreak)
+{
+    for (const QByteArray ending : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        const QByteArray bytes = "> [!NOTE]" + ending + ending + "After" + ending;
+        const PageText page = pageTextOf(bytes);
+        std::optional<qsizetype> bodyStart;
+        for (const AttributedText::Span &span : page.string.spans(A::container)) {
+            const BoxPointer box = boxAt(page.string, span.start);
+            if (box && box->container.byteRange.isEmpty() && !box->container.insertPrefix.isEmpty())
+                bodyStart = span.start;
+        }
+        ASSERT_TRUE(bodyStart) << ending.toHex().toStdString();
+        const EditResult result = editReplacing(page.string, *bodyStart, 0, "x", styleOf(bytes));
+        const Edit *edit = std::get_if<Edit>(&result);
+        ASSERT_TRUE(edit) << ending.toHex().toStdString();
+        EXPECT_EQ(afterEdit(bytes, *edit), "> [!NOTE]" + ending + "> x" + ending + ending + "After" + ending)
+            << ending.toHex().toStdString();
+    }
+}
+
 TEST(SeparatePendingAfter, KeepsABlankLineBeforeTheNextLine)
 {
     // The heading is directly followed by a paragraph; the new paragraph must not join it.
