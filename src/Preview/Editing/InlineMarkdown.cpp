@@ -556,14 +556,19 @@ QList<Piece> merged(const QList<Piece> &pieces)
     return result;
 }
 
+// A run of '#' at the end of heading text, before blanks only, would close the
+// heading and vanish: its first '#' is escaped.
 QString headingTail(QString text, std::vector<qsizetype> *map)
 {
-    if (!text.endsWith(u'#'))
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    if (end == 0 || text[end - 1] != u'#')
         return text;
-    qsizetype start = text.size();
+    qsizetype start = end;
     while (start > 0 && text[start - 1] == u'#')
         --start;
-    if (start == 0 || text[start - 1] == u' ') {
+    if (start == 0 || text[start - 1] == u' ' || text[start - 1] == u'\t') {
         text.insert(start, u'\\');
         if (map) {
             for (qsizetype &position : *map)

@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"setextHeading", "Head\n====\n", "Head", 0, 1, "R", "Read\n====\n"},
         TypingCase{"listItem", "- one\n- two\n", "two", 3, 0, "!", "- one\n- two!\n"},
         TypingCase{"typedStarIsEscaped", "plain\n", "plain", 5, 0, "*", "plain\\*\n"},
-        TypingCase{"crlfPage", "one\r\n\r\ntwo\r\n", "two", 0, 3, "2", "one\r\n\r\n2\r\n"}),
+        TypingCase{"crlfPage", "one\r\n\r\ntwo\r\n", "two", 0, 3, "2", "one\r\n\r\n2\r\n"},
+        TypingCase{"hashesAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ##", "## Head \\##\n"},
+        TypingCase{"hashesBeforeABlankAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ## ", "## Head \\## \n"},
+        TypingCase{"hashesBeforeATabAtHeadingEndStayText", "# Head\n", "Head", 4, 0, " #\t", "# Head \\#\t\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusalCase
