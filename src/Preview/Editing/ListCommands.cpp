@@ -137,11 +137,10 @@ std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const Attribu
     const qsizetype count = std::min(position, run->location + contentLength) - run->location;
     const TextContainer &container = box->container;
     if (container.kind.tag == ContainerTag::code) {
-        // A position inside the container never maps past the container's bytes.
-        return std::min(container.byteRange.end,
-                        container.byteRange.start
-                            + CodeEditing::sourceByteCount(count, text.string().mid(run->location, run->length),
-                                                           container, style.lineEnding.toUtf8().size()));
+        // The count is a page offset already (it starts at the container's first byte).
+        return std::min<qsizetype>(container.byteRange.end,
+                                   CodeEditing::sourceByteCount(count, text.string().mid(run->location, run->length),
+                                                                container, style.lineEnding.toUtf8().size()));
     }
     const QString written = InlineMarkdown::fromAttributedText(text.substring(run->location, count), container.isATX,
                                                                style, false, container.kind.tag == ContainerTag::cell);

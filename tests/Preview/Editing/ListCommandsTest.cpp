@@ -141,6 +141,29 @@ TEST(ListCommandsOffsets, CharacterPositionsMapToSourceBytes)
     EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("c"), 1), text, style), 8);
 }
 
+TEST(ListCommandsOffsets, CodeCharactersMapToTheirOwnBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        const char *needle;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {"topLevelFence", "Para\n\n```\nab\ncd\n```\n", "d", 14},
+        {"fenceInAListItem", "- Text one\n\n  ```\n  code\n  more\n  ```\n", "ore", 28},
+        {"fenceInAQuote", "> ```\n> ab\n> cd\n> ```\n", "d", 14},
+        {"fenceInANestedItem", "- a\n  - b\n\n    ```\n    xy\n    ```\n", "y", 24},
+    };
+    for (const Case &c : cases) {
+        const AttributedText text = Testing::pageTextOf(c.page).string;
+        const qsizetype position = Testing::at(text, QString::fromLatin1(c.needle));
+        ASSERT_GE(position, 0) << c.name;
+        EXPECT_EQ(byteOffsetOfCharacter(position, text, Testing::styleOf(c.page)), c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace Tarvel
 
