@@ -51,8 +51,8 @@ std::optional<Styled> parsed(const QString &markdown)
 // boundaries.
 QString randomText(QRandomGenerator &random, bool code)
 {
-    static const QString alphabet = QStringLiteral("abcXY19\u00e9-.,'!?;:()/\"*_~#=+ ");
-    static const QString codeAlphabet = QStringLiteral("abc19-.'()#");
+    static const QString alphabet = QStringLiteral("abcXY19\u00e9-.,'!?;:()/\"*_~#=+ \\[]<>&`");
+    static const QString codeAlphabet = QStringLiteral("abc19-.'()#\\[]<&`* ");
     const QString &from = code ? codeAlphabet : alphabet;
     QString text;
     const int length = 1 + random.bounded(5);
