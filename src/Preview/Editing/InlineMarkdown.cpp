@@ -390,6 +390,21 @@ struct Writer
         return text.contains(u'\n') || text.contains(u'\r');
     }
 
+    // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
+    static bool opensAnEmailAutolink(const QStringList &chars, qsizetype i)
+    {
+        bool at = false;
+        for (qsizetype j = i + 1; j < chars.size(); ++j) {
+            const QString &c = chars[j];
+            if (c == u">")
+                return at && j > i + 1;
+            if (c == u"<" || c == u" " || c == u"\t" || c == u"\n" || c == u"\r")
+                return false;
+            at = at || c == u"@";
+        }
+        return false;
+    }
+
     QString escape(const QString &text, qsizetype input)
     {
         const QStringList chars = UnicodeText::graphemes(text);
@@ -426,7 +441,8 @@ struct Writer
             } else if (c == u"_") {
                 escaped = !standsAlone && !(isAlphanumeric(prev) && isAlphanumeric(next));
             } else if (c == u"<") {
-                escaped = isLetter(next) || is(next, u"/") || is(next, u"!") || is(next, u"?");
+                escaped = isLetter(next) || is(next, u"/") || is(next, u"!") || is(next, u"?")
+                    || opensAnEmailAutolink(chars, i);
             } else if (c == u"&") {
                 if (is(next, u"#")) {
                     escaped = true;
