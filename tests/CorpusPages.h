@@ -27,6 +27,12 @@ struct CorpusLimits
     qsizetype maxPages = 0;
 };
 
+// True when TARVEL_CORPUS chose the corpus: checks then run in full.
+inline bool corpusChosen()
+{
+    return !qgetenv("TARVEL_CORPUS").isEmpty();
+}
+
 // Every *.md below $TARVEL_CORPUS when it is set (TARVEL_CORPUS=/usr/share/doc
 // takes the system's documentation pages); otherwise the pages of the bundled
 // sample folder. In path order.

@@ -262,7 +262,8 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
                                                     const QString &replacement, const QByteArray &bytes,
                                                     const Style &style)
 {
-    if (length <= 0 || location < 0 || location + length > text.length() || holdsLineBreak(replacement))
+    if (length <= 0 || location < 0 || location + length > text.length() || holdsLineBreak(replacement)
+        || splitsCharacter(text.string(), location, length, replacement))
         return std::nullopt;
     const QStringView selected = QStringView(text.string()).mid(location, length);
     if (std::all_of(selected.begin(), selected.end(), isSelectionBreak))

@@ -156,6 +156,11 @@ std::optional<ListEditing::Edit> moveBlock(qsizetype start, qsizetype target, co
         return std::nullopt;
     const qsizetype end = contentEnd(block->range, bytes);
 
+    // A drop inside a block lands after it; nothing goes above the front matter.
+    qsizetype point = AttachmentInsertion::insertionPoint(target, bytes);
+    if (!blocks.isEmpty() && blocks.front().kind.is(Tag::frontMatter))
+        point = std::max(point, contentEnd(blocks.front().range, bytes));
+
     qsizetype lowest = 0;
     qsizetype highest = bytes.size();
     for (const MarkdownBlock &other : blocks) {
@@ -168,15 +173,17 @@ std::optional<ListEditing::Edit> moveBlock(qsizetype start, qsizetype target, co
             break;
         }
     }
-    if (lowest <= target && target <= highest)
+    if (lowest <= point && point <= highest)
         return std::nullopt;
 
     const QByteArray movedText = bytes.mid(start, end - start);
     const auto removed = AttachmentInsertion::removeBlock(start, bytes, moveBlockName());
     if (!removed)
         return std::nullopt;
-    const qsizetype insertion = start < target ? target - (bytes.size() - removed->bytes.size()) : target;
+    const qsizetype insertion = start < point ? point - (bytes.size() - removed->bytes.size()) : point;
     ListEditing::Edit edit = AttachmentInsertion::insertBlock(movedText, insertion, removed->bytes, lineEnding, moveBlockName());
+    if (edit.bytes == bytes)
+        return std::nullopt;
     if (caret)
         edit.caret += std::min(end - start, std::max<qsizetype>(0, *caret - start));
     return edit;

@@ -390,6 +390,21 @@ struct Writer
         return text.contains(u'\n') || text.contains(u'\r');
     }
 
+    // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
+    static bool opensAnEmailAutolink(const QStringList &chars, qsizetype i)
+    {
+        bool at = false;
+        for (qsizetype j = i + 1; j < chars.size(); ++j) {
+            const QString &c = chars[j];
+            if (c == u">")
+                return at && j > i + 1;
+            if (c == u"<" || c == u" " || c == u"\t" || c == u"\n" || c == u"\r")
+                return false;
+            at = at || c == u"@";
+        }
+        return false;
+    }
+
     QString escape(const QString &text, qsizetype input)
     {
         const QStringList chars = UnicodeText::graphemes(text);
@@ -426,7 +441,8 @@ struct Writer
             } else if (c == u"_") {
                 escaped = !standsAlone && !(isAlphanumeric(prev) && isAlphanumeric(next));
             } else if (c == u"<") {
-                escaped = isLetter(next) || is(next, u"/") || is(next, u"!") || is(next, u"?");
+                escaped = isLetter(next) || is(next, u"/") || is(next, u"!") || is(next, u"?")
+                    || opensAnEmailAutolink(chars, i);
             } else if (c == u"&") {
                 if (is(next, u"#")) {
                     escaped = true;
@@ -556,14 +572,19 @@ QList<Piece> merged(const QList<Piece> &pieces)
     return result;
 }
 
+// A run of '#' at the end of heading text, before blanks only, would close the
+// heading and vanish: its first '#' is escaped.
 QString headingTail(QString text, std::vector<qsizetype> *map)
 {
-    if (!text.endsWith(u'#'))
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    if (end == 0 || text[end - 1] != u'#')
         return text;
-    qsizetype start = text.size();
+    qsizetype start = end;
     while (start > 0 && text[start - 1] == u'#')
         --start;
-    if (start == 0 || text[start - 1] == u' ') {
+    if (start == 0 || text[start - 1] == u' ' || text[start - 1] == u'\t') {
         text.insert(start, u'\\');
         if (map) {
             for (qsizetype &position : *map)

@@ -201,7 +201,7 @@ ChangeResult toggleStyle(InlineRun::Style bits, const QString &actionName, const
                          qsizetype location, qsizetype length, const Style &style)
 {
     if (location < 0 || length < 0 || location > text.length() || length > text.length() - location
-        || bits.rawValue == 0)
+        || bits.rawValue == 0 || splitsCharacter(text.string(), location, length))
         return Refusal::readOnly;
     const BoxPointer caretBox = containerBoxFor(text, location, 0);
     if (caretBox && caretBox->container.kind.tag == Tag::code)

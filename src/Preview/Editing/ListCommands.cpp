@@ -122,7 +122,7 @@ Outcome paragraphsToList(ListType type, const QList<TextContainer> &containers, 
 } // namespace
 
 std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const AttributedText &text,
-                                               const PageEditing::Style &style)
+                                               const PageEditing::Style &style, const QByteArray &bytes)
 {
     BoxPointer box = PageEditing::containerBoxFor(text, position, 0);
     if (!box)
@@ -137,15 +137,27 @@ std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const Attribu
     const qsizetype count = std::min(position, run->location + contentLength) - run->location;
     const TextContainer &container = box->container;
     if (container.kind.tag == ContainerTag::code) {
-        // A position inside the container never maps past the container's bytes.
-        return std::min(container.byteRange.end,
-                        container.byteRange.start
-                            + CodeEditing::sourceByteCount(count, text.string().mid(run->location, run->length),
-                                                           container, style.lineEnding.toUtf8().size()));
+        // The count is a page offset already (it starts at the container's first byte).
+        return std::min<qsizetype>(container.byteRange.end,
+                                   CodeEditing::sourceByteCount(count, text.string().mid(run->location, run->length),
+                                                                container, style.lineEnding.toUtf8().size()));
     }
-    const QString written = InlineMarkdown::fromAttributedText(text.substring(run->location, count), container.isATX,
-                                                               style, false, container.kind.tag == ContainerTag::cell);
-    return container.byteRange.start + written.toUtf8().size();
+    const ByteRange own = container.byteRange;
+    const QByteArray written = InlineMarkdown::fromAttributedText(text.substring(run->location, count),
+                                                                  container.isATX, style, false,
+                                                                  container.kind.tag == ContainerTag::cell)
+                                   .toUtf8();
+    if (own.start >= 0 && own.end <= bytes.size() && written.size() <= own.size()
+        && QByteArrayView(bytes).sliced(own.start, own.size()).startsWith(written))
+        return own.start + written.size();
+    // The page holds another form than the writer's (other markers, escapes, tags):
+    // the characters' own bytes, never the written form's, which can run past them.
+    if (count >= run->length)
+        return container.byteRange.end;
+    const std::optional<qint64> offset = sourceOffsetForCharacterIndex(run->location + count, style, text);
+    if (!offset)
+        return std::nullopt;
+    return std::clamp<qsizetype>(*offset, container.byteRange.start, container.byteRange.end);
 }
 
 QList<BoxPointer> selectedContainers(const AttributedText &text, qsizetype start, qsizetype length)
@@ -254,9 +266,9 @@ Outcome toggleList(ListType type, const AttributedText &text, qsizetype start, q
     for (const BoxPointer &box : boxes)
         containers.append(box->container);
     const TextContainer &first = containers.first();
-    const qsizetype caret = byteOffsetOfCharacter(start, text, style).value_or(first.byteRange.start);
+    const qsizetype caret = byteOffsetOfCharacter(start, text, style, bytes).value_or(first.byteRange.start);
     const std::optional<qsizetype> anchor =
-        length > 0 ? byteOffsetOfCharacter(start + length, text, style) : std::nullopt;
+        length > 0 ? byteOffsetOfCharacter(start + length, text, style, bytes) : std::nullopt;
 
     const MarkdownDocument document(bytes, true);
     if (first.kind.tag == ContainerTag::nested) {
@@ -321,7 +333,7 @@ Outcome toggleTask(const AttributedText &text, qsizetype caret, const QByteArray
                    const PageEditing::Style &style)
 {
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
-    const std::optional<qsizetype> caretByte = byteOffsetOfCharacter(caret, text, style);
+    const std::optional<qsizetype> caretByte = byteOffsetOfCharacter(caret, text, style, bytes);
     if (!box || !box->container.listItem || !caretByte)
         return Outcome::refused();
     const TextContainer container = box->container;

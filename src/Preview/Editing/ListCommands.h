@@ -39,8 +39,11 @@ Outcome toggleTask(const AttributedText &text, qsizetype caret, const QByteArray
 Outcome toggleTaskBox(const TextContainer &container, qsizetype caret, const QByteArray &bytes);
 
 // The page byte of a character position; none outside a source container's run.
+// Where the page begins the container with the writer's form of the text before
+// the position, it maps after that form (before a marker that opens there);
+// otherwise to the character's own byte.
 std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const AttributedText &text,
-                                               const PageEditing::Style &style);
+                                               const PageEditing::Style &style, const QByteArray &bytes);
 // The distinct container boxes over [start, start + length), in text order.
 QList<BoxPointer> selectedContainers(const AttributedText &text, qsizetype start, qsizetype length);
 

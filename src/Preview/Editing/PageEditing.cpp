@@ -32,6 +32,31 @@ bool holdsLineBreak(const QString &text)
     return std::any_of(text.begin(), text.end(), isLineBreak);
 }
 
+namespace {
+
+bool betweenHalves(const QString &text, qsizetype index)
+{
+    return index > 0 && index < text.size() && text[index - 1].isHighSurrogate() && text[index].isLowSurrogate();
+}
+
+bool holdsLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool splitsCharacter(const QString &text, qsizetype location, qsizetype length, const QString &replacement)
+{
+    return betweenHalves(text, location) || betweenHalves(text, location + length) || holdsLoneSurrogate(replacement);
+}
+
 void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype upper, qsizetype newLength,
                      const QList<ContainerUpdate> &updates, const QSet<const TextContainerBox *> &movesAtInsertion)
 {

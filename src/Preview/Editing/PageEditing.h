@@ -94,6 +94,12 @@ using EditResult = std::variant<Edit, Refusal>;
 bool isLineBreak(QChar character);
 bool holdsLineBreak(const QString &text);
 
+// True when [location, location + length) of text starts or ends between the two
+// halves of a surrogate pair, or replacement holds a lone surrogate: such an edit
+// would write a character that is not there.
+bool splitsCharacter(const QString &text, qsizetype location, qsizetype length,
+                     const QString &replacement = QString());
+
 // Follows a local byte edit of [lower, upper) replaced by newLength bytes: updates are
 // stored first; then, when the length changed, every container that starts at or
 // after upper moves by the difference. A view-only container starting exactly at a

@@ -59,6 +59,8 @@ std::shared_ptr<AttributeObject> linkBoxOf(const LinkSource &source)
 ChangeResult rewriteContainer(const AttributedText &text, CharacterRange range, const AttributedText &replacement,
                               const Style &style, const QString &actionName)
 {
+    if (splitsCharacter(text.string(), range.location, range.length, replacement.string()))
+        return Refusal::readOnly;
     const BoxPointer box = containerBoxFor(text, range.location, range.length);
     if (!box)
         return Refusal::readOnly;

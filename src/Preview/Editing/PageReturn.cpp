@@ -83,7 +83,8 @@ ChangeResult splitContainer(const AttributedText &text, qsizetype location, qsiz
                             const QByteArray &bytes, const Style &style,
                             const AttributedText::Attributes &typingAttributes)
 {
-    if (location < 0 || length < 0 || location + length > text.length())
+    if (location < 0 || length < 0 || location + length > text.length()
+        || splitsCharacter(text.string(), location, length))
         return Refusal::readOnly;
     const BoxPointer box = containerBoxFor(text, location, length);
     const auto run = box ? containerRange(box, text, location) : std::nullopt;

@@ -49,6 +49,8 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
     }
     if (location < 0 || length < 0 || location + length > text.length())
         return Refusal::readOnly;
+    if (splitsCharacter(text.string(), location, length, replacement))
+        return Refusal::readOnly;
 
     qsizetype start = location;
     qsizetype end = location + length;
@@ -184,6 +186,8 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
     if (length < 1 || holdsLineBreak(replacement))
         return Refusal::structural;
     if (location < 0 || location + length > text.length())
+        return Refusal::readOnly;
+    if (splitsCharacter(text.string(), location, length, replacement))
         return Refusal::readOnly;
 
     if (length == 1 && replacement.isEmpty()) {

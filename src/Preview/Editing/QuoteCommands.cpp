@@ -164,7 +164,7 @@ std::optional<ListEditing::Edit> toggleQuote(const AttributedText &text, qsizety
     if (boxes.isEmpty())
         return std::nullopt;
     const TextContainer &first = boxes.first()->container;
-    const qsizetype caret = ListEditing::byteOffsetOfCharacter(location, text, style).value_or(first.byteRange.start);
+    const qsizetype caret = ListEditing::byteOffsetOfCharacter(location, text, style, bytes).value_or(first.byteRange.start);
     if (first.kind.tag == ContainerTag::paragraph)
         return quoteParagraphs(boxes, caret, bytes);
 

@@ -132,6 +132,7 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
         qint64 start() const { return box->container.byteRange.start; }
     };
     Found containing, soonAfter, latestReaching, firstReaching, latest;
+    std::optional<qsizetype> viewOnlyAt; // a view-only line whose text would go at offset
     bool anyCandidate = false;
     for (const AttributedText::Span &span : text.spans(A::container)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
@@ -139,6 +140,8 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
             continue;
         const auto *box = static_cast<const TextContainerBox *>(value->get());
         const TextContainer &c = box->container;
+        if (c.pending && c.byteRange.start == offset && !viewOnlyAt)
+            viewOnlyAt = span.start;
         if (c.pending || !(c.blockRange.start <= offset && offset <= c.blockRange.end + 2))
             continue;
         anyCandidate = true;
@@ -176,7 +179,8 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
                 bestOffset = box->offset;
             }
         }
-        return best;
+        // A page with no text but a view-only line (an empty page offering its title).
+        return best ? best : viewOnlyAt;
     }
 
     const TextContainer &container = chosen->box->container;

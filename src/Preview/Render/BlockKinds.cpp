@@ -1,4 +1,5 @@
 #include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/RenderContext_p.h"
 #include "Platform/UnicodeText.h"
@@ -259,8 +260,15 @@ std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote,
     const qsizetype p = lineTable->contentEnd(m);
     const QString prefix = pageText(lineTable->lineStart(m), h) + QStringLiteral("> ");
     QString insertPrefix;
-    if (callout)
-        insertPrefix = (p < bytes.size() && bytes[p] == '\r' ? QStringLiteral("\r\n") : QStringLiteral("\n")) + prefix;
+    if (callout) {
+        // The body's first line ends the marker line with that line's own break.
+        QString lineBreak = QString::fromLatin1(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
+        if (p < bytes.size() && bytes[p] == '\r')
+            lineBreak = p + 1 < bytes.size() && bytes[p + 1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+        else if (p < bytes.size() && bytes[p] == '\n')
+            lineBreak = QStringLiteral("\n");
+        insertPrefix = lineBreak + prefix;
+    }
     else if (p == h + 1)
         insertPrefix = QStringLiteral(" ");
     TextContainer container({p, p}, TextContainer::Kind::of(ContainerTag::nested), prefix, false);

@@ -135,6 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"beforeTheNextBlock", "A\n\nB\n\nC\n", 3, 6, "\n", std::nullopt, std::nullopt},
         DragCase{"notABlockStart", "Aaa\n\nB\n", 1, 7, "\n", std::nullopt, std::nullopt},
         DragCase{"frontMatter", "---\nt: 1\n---\n\nA\n", 0, 18, "\n", std::nullopt, std::nullopt},
+        DragCase{"insideThePreviousBlock", "Aaa\n\nB\n\nC\n", 5, 1, "\n", std::nullopt, std::nullopt},
+        DragCase{"insideItself", "A\n\nBbbb\n\nC\n", 3, 5, "\n", std::nullopt, std::nullopt},
+        DragCase{"topOfThePageStaysBelowFrontMatter", "---\nt: 1\n---\n\nA\n\nB\n", 17, 0, "\n", std::nullopt,
+                 "---\nt: 1\n---\n\nB\n\nA\n", 14},
+        DragCase{"firstBlockToTheTopUnderFrontMatter", "---\nt: 1\n---\n\nA\n\nB\n", 14, 0, "\n", std::nullopt,
+                 std::nullopt},
         DragCase{"invalidUtf8Page", "A\n\nB\xFF\n", 0, 6, "\n", std::nullopt, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -51,8 +51,8 @@ std::optional<Styled> parsed(const QString &markdown)
 // boundaries.
 QString randomText(QRandomGenerator &random, bool code)
 {
-    static const QString alphabet = QStringLiteral("abcXY19\u00e9-.,'!?;:()/\"*_~#=+ ");
-    static const QString codeAlphabet = QStringLiteral("abc19-.'()#");
+    static const QString alphabet = QStringLiteral("abcXY19\u00e9-.,'!?;:()/\"*_~#=+ \\[]<>&`@");
+    static const QString codeAlphabet = QStringLiteral("abc19-.'()#\\[]<&`* ");
     const QString &from = code ? codeAlphabet : alphabet;
     QString text;
     const int length = 1 + random.bounded(5);
@@ -110,6 +110,19 @@ TEST(InlineWriterRoundTrip, RandomStyledRunsParseBackToTheirStyles)
             ASSERT_TRUE(read) << "not one paragraph: " << markdown.toStdString();
             ASSERT_TRUE(sameStyledText(styledOf(pieces), *read)) << markdown.toStdString();
         }
+    }
+}
+
+// Plain text that reads like an autolink or raw HTML when written as it stands.
+TEST(InlineWriterRoundTrip, PlainTextShapedLikeAutolinksStaysText)
+{
+    for (const char *text : {"<1@example.com>", "a <0x19@b.co> b", "<x@b.co>", "<https://b.co>", "<a href=x>",
+                             "x <!-- y -->", "&amp; &#35; &x", "\\<b\\>", "[x](y)", "`a`", "<9>"}) {
+        const QList<Piece> pieces{{QString::fromUtf8(text), 0, {}, {}}};
+        const QString markdown = InlineMarkdown::write(pieces, {}, false, false);
+        const std::optional<Styled> read = parsed(markdown);
+        ASSERT_TRUE(read) << text;
+        EXPECT_TRUE(sameStyledText(styledOf(pieces), *read)) << text << " written " << markdown.toStdString();
     }
 }
 

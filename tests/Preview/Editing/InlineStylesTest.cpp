@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"selectionInCodeBlock", "```\ncode here\n```\n", "here", 0, 3},
                     RefusalCase{"pastTheEnd", "Text\n", "Text", 2, 40},
                     RefusalCase{"negativeLocation", "Text\n", "", -3, 0},
+                    RefusalCase{"endsInsideASurrogatePair", "go \xF0\x9F\x98\x80 now\n", "go", 0, 4},
+                    RefusalCase{"startsInsideASurrogatePair", "go \xF0\x9F\x98\x80 now\n", " now", -1, 3},
                     RefusalCase{"emptyText", "", "", 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 

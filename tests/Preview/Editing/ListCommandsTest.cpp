@@ -136,9 +136,44 @@ TEST(ListCommandsOffsets, CharacterPositionsMapToSourceBytes)
     const QByteArray bytes("- **b**c\n");
     const AttributedText text = Testing::pageTextOf(bytes).string;
     const PageEditing::Style style = Testing::styleOf(bytes);
-    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("b")), text, style), 2);
-    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("c")), text, style), 7);
-    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("c"), 1), text, style), 8);
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("b")), text, style, bytes), 2);
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("c")), text, style, bytes), 7);
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("c"), 1), text, style, bytes), 8);
+}
+
+// Text the writer would write otherwise (a strikethrough as tags, stars escaped).
+TEST(ListCommandsOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
+{
+    const QByteArray bytes("- Somer \\| ~~ld** t|~~\n");
+    const AttributedText text = Testing::pageTextOf(bytes).string;
+    const PageEditing::Style style = Testing::styleOf(bytes);
+    // Before the opening marker, where the writer's form of the text before it ends.
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("ld")), text, style, bytes), 11);
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("t|")), text, style, bytes), 18);
+    EXPECT_EQ(byteOffsetOfCharacter(Testing::at(text, QStringLiteral("t|"), 2), text, style, bytes), 22);
+}
+
+TEST(ListCommandsOffsets, CodeCharactersMapToTheirOwnBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        const char *needle;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {"topLevelFence", "Para\n\n```\nab\ncd\n```\n", "d", 14},
+        {"fenceInAListItem", "- Text one\n\n  ```\n  code\n  more\n  ```\n", "ore", 28},
+        {"fenceInAQuote", "> ```\n> ab\n> cd\n> ```\n", "d", 14},
+        {"fenceInANestedItem", "- a\n  - b\n\n    ```\n    xy\n    ```\n", "y", 24},
+    };
+    for (const Case &c : cases) {
+        const AttributedText text = Testing::pageTextOf(c.page).string;
+        const qsizetype position = Testing::at(text, QString::fromLatin1(c.needle));
+        ASSERT_GE(position, 0) << c.name;
+        EXPECT_EQ(byteOffsetOfCharacter(position, text, Testing::styleOf(c.page), c.page), c.expected) << c.name;
+    }
 }
 
 } // namespace
@@ -160,6 +195,20 @@ TEST(ListCommandsSelection, WholeItemWithACodeBlockKeepsTheSelectionInsideThePag
     EXPECT_LE(outcome.edit.caret, outcome.edit.bytes.size());
     ASSERT_TRUE(outcome.edit.anchor.has_value());
     EXPECT_GE(*outcome.edit.anchor, 0);
+    EXPECT_LE(*outcome.edit.anchor, outcome.edit.bytes.size()) << outcome.edit.bytes.toStdString();
+}
+
+// Found by fuzzing: the selection's end was mapped through the written form of the
+// item's text, which is longer than its bytes.
+TEST(ListCommandsSelection, SelectionEndingInTextWrittenLongerStaysInsideThePage)
+{
+    const QByteArray bytes = "# H`ea`d\n\n- Somer \\| ~~ld** t|~~\n";
+    const AttributedText text = Testing::pageTextOf(bytes).string;
+    const ListEditing::Outcome outcome =
+        ListEditing::toggleList(TextContainer::ListType(2), text, 12, 8, bytes, Testing::styleOf(bytes));
+    ASSERT_EQ(outcome.tag, ListEditing::Outcome::Tag::edit) << testing::PrintToString(outcome);
+    EXPECT_LE(outcome.edit.caret, outcome.edit.bytes.size());
+    ASSERT_TRUE(outcome.edit.anchor.has_value());
     EXPECT_LE(*outcome.edit.anchor, outcome.edit.bytes.size()) << outcome.edit.bytes.toStdString();
 }
 

@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"setextHeading", "Head\n====\n", "Head", 0, 1, "R", "Read\n====\n"},
         TypingCase{"listItem", "- one\n- two\n", "two", 3, 0, "!", "- one\n- two!\n"},
         TypingCase{"typedStarIsEscaped", "plain\n", "plain", 5, 0, "*", "plain\\*\n"},
-        TypingCase{"crlfPage", "one\r\n\r\ntwo\r\n", "two", 0, 3, "2", "one\r\n\r\n2\r\n"}),
+        TypingCase{"crlfPage", "one\r\n\r\ntwo\r\n", "two", 0, 3, "2", "one\r\n\r\n2\r\n"},
+        TypingCase{"hashesAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ##", "## Head \\##\n"},
+        TypingCase{"hashesBeforeABlankAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ## ", "## Head \\## \n"},
+        TypingCase{"hashesBeforeATabAtHeadingEndStayText", "# Head\n", "Head", 4, 0, " #\t", "# Head \\#\t\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusalCase
@@ -116,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"paragraphBreak", "one\n\ntwo\n", "one", 3, 1, "", Refusal::readOnly},
         RefusalCase{"code", "```\ncode\n```\n", "code", 1, 0, "x", Refusal::readOnly},
         RefusalCase{"pastTheEnd", "one\n", nullptr, 2, 40, "x", Refusal::readOnly},
-        RefusalCase{"negative", "one\n", nullptr, -1, 0, "x", Refusal::readOnly}),
+        RefusalCase{"negative", "one\n", nullptr, -1, 0, "x", Refusal::readOnly},
+        RefusalCase{"rangeEndsInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "a", 0, 2, "x", Refusal::readOnly},
+        RefusalCase{"rangeStartsInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "b", -1, 1, "x", Refusal::readOnly},
+        RefusalCase{"caretInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "b", -1, 0, "x", Refusal::readOnly},
+        RefusalCase{"loneSurrogateTyped", "ab\n", "b", 0, 0, QString(QChar(0xD83D)), Refusal::readOnly}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A page text with one view-only paragraph shown after the page's text.
@@ -166,6 +173,26 @@ TEST(TypingIntoViewOnlyParagraph, EmptyResultIsStructural)
     const PendingPage page = withPending("Para\n", 4, TextContainer::Pending::after);
     const EditResult result = editReplacing(page.text, page.text.length() - 1, 0, "", {});
     EXPECT_EQ(std::get<Refusal>(result), Refusal::structural);
+}
+
+TEST(TypingIntoEmptyCallout, WritesTheBodyWithThePagesOwnLineBreak)
+{
+    for (const QByteArray ending : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        const QByteArray bytes = "> [!NOTE]" + ending + ending + "After" + ending;
+        const PageText page = pageTextOf(bytes);
+        std::optional<qsizetype> bodyStart;
+        for (const AttributedText::Span &span : page.string.spans(A::container)) {
+            const BoxPointer box = boxAt(page.string, span.start);
+            if (box && box->container.byteRange.isEmpty() && !box->container.insertPrefix.isEmpty())
+                bodyStart = span.start;
+        }
+        ASSERT_TRUE(bodyStart) << ending.toHex().toStdString();
+        const EditResult result = editReplacing(page.string, *bodyStart, 0, "x", styleOf(bytes));
+        const Edit *edit = std::get_if<Edit>(&result);
+        ASSERT_TRUE(edit) << ending.toHex().toStdString();
+        EXPECT_EQ(afterEdit(bytes, *edit), "> [!NOTE]" + ending + "> x" + ending + ending + "After" + ending)
+            << ending.toHex().toStdString();
+    }
 }
 
 TEST(SeparatePendingAfter, KeepsABlankLineBeforeTheNextLine)
@@ -326,9 +353,12 @@ struct WriteBackCount
 // Every container of a page, written back untouched, gives its own bytes: typing
 // never rewrites more than it must. Where the writer's normal form differs (styles
 // that span a link are closed around it, strong is written outside emphasis), the
-// rewritten page must still show the same styled characters.
-void expectWriteBack(const QByteArray &bytes, const std::string &name, bool exact, WriteBackCount &count)
+// rewritten page must still show the same styled characters (a page rendered again
+// per container: at most maxRenders of them, 0 for all).
+void expectWriteBack(const QByteArray &bytes, const std::string &name, bool exact, WriteBackCount &count,
+                     qsizetype maxRenders = 0)
 {
+    qsizetype renders = 0;
     const PageText page = pageTextOf(bytes);
     const Style style = styleOf(bytes);
     for (const BoxPointer &box : containerBoxes(page.string)) {
@@ -348,7 +378,7 @@ void expectWriteBack(const QByteArray &bytes, const std::string &name, bool exac
         } else if (exact) {
             ADD_FAILURE() << name << " at byte " << container.byteRange.start << ":\n  written  "
                           << written.toStdString() << "\n  original " << original.toStdString();
-        } else {
+        } else if (maxRenders == 0 || renders++ < maxRenders) {
             const QByteArray rewritten = Testing::applied(bytes, container.byteRange, written);
             const PageText again = pageTextOf(rewritten);
             BoxPointer same;
@@ -392,9 +422,88 @@ TEST(TypingWriteBack, FixturePagesAreUnchanged)
 TEST(TypingWriteBack, CorpusPagesAreUnchanged)
 {
     WriteBackCount count;
+    // The default corpus checks a bounded number of rewritten containers per page.
+    const qsizetype maxRenders = corpusChosen() ? 0 : 8;
     for (const CorpusPage &page : corpusPages())
-        expectWriteBack(page.bytes, page.path.toStdString(), false, count);
+        expectWriteBack(page.bytes, page.path.toStdString(), false, count, maxRenders);
     std::cout << count.identical << " of " << count.containers << " containers write back byte for byte\n";
+}
+
+} // namespace
+} // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+// One character typed into a paragraph, the page rendered again: the page shows the
+// same text with that character added, and the paragraph the same styles, the typed
+// character's style being the one it was typed with. Checked at the middle and the
+// end of at most maxParagraphs paragraphs of a page, spread evenly over it.
+void expectTypingKeepsThePage(const QByteArray &bytes, const std::string &name, qsizetype maxParagraphs)
+{
+    const PageText page = pageTextOf(bytes);
+    const Style style = styleOf(bytes);
+    QList<BoxPointer> paragraphs;
+    for (const BoxPointer &box : containerBoxes(page.string)) {
+        const TextContainer &container = box->container;
+        if (container.kind.tag == Tag::paragraph && !container.pending && !container.byteRange.isEmpty())
+            paragraphs.append(box);
+    }
+    const qsizetype count = maxParagraphs > 0 ? std::min(maxParagraphs, paragraphs.size()) : paragraphs.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const BoxPointer &box = paragraphs[k * paragraphs.size() / count];
+        const auto run = runOf(box, page.string);
+        ASSERT_TRUE(run) << name;
+        qsizetype length = run->length;
+        if (length > 0 && page.string.string()[run->end() - 1] == u'\n')
+            --length;
+        for (const qsizetype caret : {run->location + length / 2, run->location + length}) {
+            const EditResult result = editReplacing(page.string, caret, 0, QStringLiteral("x"), style);
+            const Edit *edit = std::get_if<Edit>(&result);
+            if (!edit)
+                continue;
+            const std::string where = name + " at byte " + std::to_string(box->container.byteRange.start) + ", character "
+                + std::to_string(caret - run->location);
+            ASSERT_EQ(edit->container, box) << where;
+            ASSERT_TRUE(edit->byteRange.start >= box->container.blockRange.start
+                        && edit->byteRange.end <= box->container.blockRange.end)
+                << where;
+            const QByteArray typed = afterEdit(bytes, *edit);
+            const PageText again = pageTextOf(typed);
+            QString expected = page.string.string();
+            expected.insert(caret, u'x');
+            if (again.string.string() != expected) {
+                ADD_FAILURE() << where << ": the page shows other text after typing\n  written "
+                              << edit->replacement.toStdString() << "\n  was     "
+                              << bytes.mid(edit->byteRange.start, edit->byteRange.size()).toStdString();
+                continue;
+            }
+            AttributedText wanted = page.string.substring(run->location, length);
+            wanted.replaceCharacters(caret - run->location, 0,
+                                     AttributedText(QStringLiteral("x"), linkTypingAttributes(page.string, caret, std::nullopt)));
+            EXPECT_EQ(styledText(again.string, {run->location, length + 1}).toStdString(),
+                      styledText(wanted, {0, length + 1}).toStdString())
+                << where << ": written " << edit->replacement.toStdString();
+        }
+    }
+}
+
+TEST(TypingProperty, FixturePagesShowTheTypedCharacterAndKeepTheirStyles)
+{
+    QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectTypingKeepsThePage(file.readAll(), file.fileName().toStdString(), 0);
+    }
+}
+
+// A bounded sample per page (and, in the default corpus, pages up to 64 KB), so that a
+// large corpus stays quick.
+TEST(TypingProperty, CorpusPagesShowTheTypedCharacterAndKeepTheirStyles)
+{
+    for (const CorpusPage &page : corpusPages({64 * 1024, 0}))
+        expectTypingKeepsThePage(page.bytes, page.path.toStdString(), 6);
 }
 
 } // namespace

@@ -157,6 +157,18 @@ TEST(PageTextOffsets, PageWithoutContainersFallsBackToBlockOffsets)
     EXPECT_EQ(characterIndexForSourceOffset(8, {}, text.string), 0);
 }
 
+// Found by fuzzing: a page holding only a blank line shows only its view-only title
+// line, whose source offset led back to no character.
+TEST(PageTextOffsets, ViewOnlyTitleLineOfABlankPageMapsBothWays)
+{
+    for (const QByteArray page : {QByteArray("\n"), QByteArray(""), QByteArray("\r\n\r\n")}) {
+        const PageText text = PageTextBuilder::build(render(page, true, QStringLiteral("Title")), PageStyle{});
+        const auto offset = sourceOffsetForCharacterIndex(0, {}, text.string);
+        ASSERT_TRUE(offset) << page.toHex().toStdString();
+        EXPECT_EQ(characterIndexForSourceOffset(*offset, {}, text.string), 0) << page.toHex().toStdString();
+    }
+}
+
 TEST(PageTextOffsets, RoundTripOverFixturePages)
 {
     const QByteArray pages[] = {

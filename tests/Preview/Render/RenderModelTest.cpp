@@ -122,7 +122,7 @@ TEST(RenderModel, EmptyFootnoteDefinitionStaysEditable)
 
 TEST(RenderModel, NoteMarkerAloneGivesEmptyEditableCallout)
 {
-    for (const QByteArray &ending : {QByteArray("\n"), QByteArray("\r\n")}) {
+    for (const QByteArray &ending : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
         const QList<RenderBlock> blocks = render("> [!NOTE]" + ending);
         ASSERT_EQ(blocks.size(), 1);
         const RenderBlock::Kind kind = blocks[0].kind;
