@@ -175,7 +175,9 @@ TEST(PageTextOffsets, RoundTripOverFixturePages)
 TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
 {
     const QByteArray pages[] = {"<u>- [x] done\n*", "a [b] c_d *e*\n", "1. a\n   2) b # c\n", "a <x@y.net>. b\n",
-                                "- a\n   c\n", "> a\n>  c\n", ":   text\n    more\n"};
+                                "- a\n   c\n", "> a\n>  c\n", ":   text\n    more\n",
+                                "- a [`b`][`c`] or\n  d\n\n[`c`]: u\n", "* [ ] a\n  `b`.\n", "- `a\n  b` c\n",
+                                "1. a\n   `b\n   c` d\n", "a `b\n    c` d\n", "- [ ] a `b\n  c` d\n"};
     int n = 0;
     for (const QByteArray &page : pages)
         expectRoundTrip(page, "page " + std::to_string(n++), true);
