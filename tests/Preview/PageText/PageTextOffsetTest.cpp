@@ -194,9 +194,7 @@ TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
 
 TEST(PageTextOffsets, RoundTripOverCorpus)
 {
-    // Each lookup walks the page text, so the round trip is quadratic in the page:
-    // by default only the smaller pages; all of them with TARVEL_CORPUS set.
-    for (const CorpusPage &page : corpusPages({.maxPageBytes = 16 * 1024}))
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
         expectRoundTrip(page.bytes, page.path.toStdString(), true);
 }
 

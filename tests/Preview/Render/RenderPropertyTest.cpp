@@ -292,7 +292,7 @@ TEST(RenderProperty, FixtureCodeAndEscapedPipeCellsAreEditable)
 
 TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
 {
-    for (const CorpusPage &page : corpusPages()) {
+    for (const CorpusPage &page : corpusPages({.systemPages = true})) {
         checkRenderedPage(page.bytes, page.path);
         checkPlainParagraphsEditable(page.bytes, page.path);
     }
