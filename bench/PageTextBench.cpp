@@ -1,5 +1,6 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextLookups_p.h"
 #include "Preview/Render/RenderModel.h"
 
 #include <QUrl>
@@ -95,10 +96,23 @@ void BM_CharacterIndexForSourceOffset(benchmark::State &state)
     setCounters(state, document.blocks().size(), page.size(), text.string.length());
 }
 
+// The same lookup by the walk over every container run, for comparison.
+void BM_CharacterIndexForSourceOffsetByWalk(benchmark::State &state)
+{
+    const QByteArray page = pageOfBlocks(int(state.range(0)));
+    const MarkdownDocument document(page);
+    const PageText text = PageTextBuilder::build(renderBlocks(document), PageStyle{});
+    const qint64 offset = page.size() / 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(characterIndexForSourceOffsetScanning(offset, {}, text.string));
+    setCounters(state, document.blocks().size(), page.size(), text.string.length());
+}
+
 } // namespace
 
 BENCHMARK(BM_WholeBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageTextBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CharacterIndexForSourceOffset)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacterIndexForSourceOffsetByWalk)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -25,6 +25,8 @@ struct CorpusLimits
 {
     qsizetype maxPageBytes = 0;
     qsizetype maxPages = 0;
+    // The Markdown pages under /usr/share/doc as well, where there are any.
+    bool systemPages = false;
 };
 
 // True when TARVEL_CORPUS chose the corpus: checks then run in full.
@@ -35,7 +37,7 @@ inline bool corpusChosen()
 
 // Every *.md below $TARVEL_CORPUS when it is set (TARVEL_CORPUS=/usr/share/doc
 // takes the system's documentation pages); otherwise the pages of the bundled
-// sample folder. In path order.
+// sample folder, and the system's with systemPages. In path order.
 inline QList<CorpusPage> corpusPages(CorpusLimits limits = {})
 {
     const QByteArray chosen = qgetenv("TARVEL_CORPUS");
@@ -47,6 +49,8 @@ inline QList<CorpusPage> corpusPages(CorpusLimits limits = {})
 #ifdef TARVEL_SAMPLE
         roots.append(QStringLiteral(TARVEL_SAMPLE));
 #endif
+        if (limits.systemPages)
+            roots.append(QStringLiteral("/usr/share/doc"));
     }
     QStringList paths;
     for (const QString &root : roots) {

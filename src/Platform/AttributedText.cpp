@@ -64,6 +64,7 @@ void AttributedText::insertSpan(std::vector<Span> &spans, Span span)
 void AttributedText::setAttribute(const QString &key, const AttributeValue &value, qsizetype start,
                                   qsizetype length)
 {
+    m_derived.store(nullptr);
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     if (from == to)
@@ -95,6 +96,7 @@ void AttributedText::setAttributes(const Attributes &attributes, qsizetype start
 
 void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizetype length)
 {
+    m_derived.store(nullptr);
     auto found = m_runs.find(key);
     if (found == m_runs.end())
         return;
@@ -105,6 +107,7 @@ void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizet
 
 void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
 {
+    m_derived.store(nullptr);
     std::vector<Span> joined;
     joined.reserve(spans.size());
     for (Span &span : spans) {
@@ -125,6 +128,7 @@ void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
 
 void AttributedText::append(const AttributedText &other)
 {
+    m_derived.store(nullptr);
     const qsizetype shift = m_text.size();
     m_text += other.m_text;
     for (auto it = other.m_runs.cbegin(); it != other.m_runs.cend(); ++it) {
@@ -140,6 +144,7 @@ void AttributedText::append(const AttributedText &other)
 
 void AttributedText::append(AttributedText &&other)
 {
+    m_derived.store(nullptr);
     const qsizetype shift = m_text.size();
     m_text += other.m_text;
     for (auto it = other.m_runs.begin(); it != other.m_runs.end(); ++it) {
@@ -161,6 +166,7 @@ void AttributedText::append(const QString &text, const Attributes &attributes)
 
 void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
 {
+    m_derived.store(nullptr);
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     if (from == to)
@@ -191,6 +197,7 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
 
 void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const AttributedText &replacement)
 {
+    m_derived.store(nullptr);
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     const qsizetype inserted = replacement.m_text.size();

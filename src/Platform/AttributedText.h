@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,13 @@ public:
 
 using AttributeValue = std::variant<bool, qint64, double, QString, FontDescriptor, Color, ParagraphStyle,
                                     std::shared_ptr<AttributeObject>>;
+
+// Data a reader derives from one text (an index over its runs), kept with the text.
+class AttributedTextDerived
+{
+public:
+    virtual ~AttributedTextDerived() = default;
+};
 
 // A text with attribute runs, like a platform attributed string. Offsets and lengths
 // in UTF-16 code units. Per key the runs are sorted, disjoint and maximal: adjacent
@@ -143,12 +151,39 @@ public:
 
     friend bool operator==(const AttributedText &, const AttributedText &);
 
+    // Data derived from this text, kept until the text or any of its attributes next
+    // changes (copies share it); null when none is kept. Readers of one text on
+    // several threads may keep data at once: each reads a whole value.
+    std::shared_ptr<const AttributedTextDerived> derivedData() const { return m_derived.load(); }
+    void keepDerivedData(std::shared_ptr<const AttributedTextDerived> data) const { m_derived.store(std::move(data)); }
+
 private:
+    class DerivedSlot
+    {
+    public:
+        DerivedSlot() = default;
+        DerivedSlot(const DerivedSlot &other) : m_value(other.load()) {}
+        DerivedSlot &operator=(const DerivedSlot &other)
+        {
+            store(other.load());
+            return *this;
+        }
+        std::shared_ptr<const AttributedTextDerived> load() const { return m_value.load(std::memory_order_acquire); }
+        void store(std::shared_ptr<const AttributedTextDerived> value)
+        {
+            m_value.store(std::move(value), std::memory_order_release);
+        }
+
+    private:
+        std::atomic<std::shared_ptr<const AttributedTextDerived>> m_value;
+    };
+
     void insertSpan(std::vector<Span> &spans, Span span);
     static void clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end);
 
     QString m_text;
     QHash<QString, std::vector<Span>> m_runs;
+    mutable DerivedSlot m_derived;
 };
 
 } // namespace Tarvel

@@ -116,17 +116,46 @@ void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &l
     }
 }
 
+// Inline positions count the columns of each later line of a block from the
+// block's first column through the line's text after the container prefixes and
+// blanks the library strips. Byte offset of such a position (the position's line
+// must lie inside the block; text starts after blanks and ">" markers).
+qsizetype inlineOffset(const cmark_node *block, int line, int column, QByteArrayView source, LineStarts &lines)
+{
+    if (line <= block->start_line)
+        return lines.offsetOf(line, column);
+    qsizetype at = lines.offsetOf(line, 1);
+    if (at < 0)
+        return -1;
+    while (at < source.size() && (source[at] == ' ' || source[at] == '\t' || source[at] == '>'))
+        ++at;
+    const int blockOffset = block->start_column - 1 + block->internal_offset;
+    if (column - 1 < blockOffset)
+        return -1;
+    return at + column - 1 - blockOffset;
+}
+
 // Lengths of the backtick runs around inline code, kept in the code nodes' user
 // data. The library reports a code span's range from the first byte after its
 // opening run to the last byte before its closing run; the closing run has exactly
 // the opening run's length, so its length is read after the reported end and
-// checked against the bytes before the reported start.
+// checked against the bytes before the reported start. The library gives the end
+// column of a span that crosses lines without the block's first column; it is
+// mended here to count like every other inline position.
 void recordCodeDelimiters(cmark_node *node, QByteArrayView source, LineStarts &lines)
 {
     if (cmark_node_get_type(node) != CMARK_NODE_CODE)
         return;
-    const qsizetype start = lines.offsetOf(node->start_line, node->start_column);
-    const qsizetype last = lines.offsetOf(node->end_line, node->end_column);
+    cmark_node *block = cmark_node_parent(node);
+    while (block && cmark_node_get_type(block) != CMARK_NODE_PARAGRAPH && cmark_node_get_type(block) != CMARK_NODE_HEADING
+           && cmark_node_get_type(block) != CMARK_NODE_TABLE_CELL)
+        block = cmark_node_parent(block);
+    if (block && node->end_line > node->start_line)
+        node->end_column += block->start_column - 1 + block->internal_offset;
+    const qsizetype start = block ? inlineOffset(block, node->start_line, node->start_column, source, lines)
+                                  : lines.offsetOf(node->start_line, node->start_column);
+    const qsizetype last = block ? inlineOffset(block, node->end_line, node->end_column, source, lines)
+                                 : lines.offsetOf(node->end_line, node->end_column);
     if (start < 0 || last + 1 < start || last + 1 > source.size())
         return;
     qsizetype run = 0;

@@ -166,6 +166,33 @@ TEST(MarkdownTree, InlineCodeInsideListItemWidens)
     EXPECT_EQ(code.sourceRangeWithDelimiters(), range(1, 12, 1, 15));
 }
 
+struct NestedCodeCase
+{
+    const char *name;
+    QByteArray page;
+    MarkdownNode::SourceRange withDelimiters;
+};
+
+// Code on a later line of a list item or quote, and code crossing lines there: the
+// delimiters are found and the end (exclusive) counts its columns like the text
+// after it.
+TEST(MarkdownTree, InlineCodeOnLaterLinesOfNestedTextWidens)
+{
+    const NestedCodeCase cases[] = {
+        {"task item, later line", "* [ ] a\n  `b`.\n", range(2, 7, 2, 10)},
+        {"list item, across lines", "- `a\n  b` c\n", range(1, 3, 2, 5)},
+        {"quote, across lines", "> a `b\n> c` d\n", range(1, 5, 2, 5)},
+    };
+    for (const NestedCodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tree = MarkdownTree::parse(c.page, MarkdownTree::Options{.exactInlinePositions = true});
+        const MarkdownNode code = firstOfType(tree, Type::Code);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code.codeDelimiterLength(), 1);
+        EXPECT_EQ(code.sourceRangeWithDelimiters(), c.withDelimiters);
+    }
+}
+
 TEST(MarkdownTree, OtherNodesKeepTheirRangeWithDelimiters)
 {
     const auto tree = MarkdownTree::parse("plain text\n");

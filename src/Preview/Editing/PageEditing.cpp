@@ -68,8 +68,10 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         updated.insert(update.box.get());
     }
     const qsizetype difference = newLength - (upper - lower);
-    if (difference == 0)
+    if (difference == 0) {
+        noteContainersChanged();
         return;
+    }
     const bool insertion = lower == upper;
     for (const BoxPointer &box : boxes) {
         if (!box || updated.contains(box.get()))
@@ -85,6 +87,7 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         container.blockRange.start += difference;
         container.blockRange.end += difference;
     }
+    noteContainersChanged();
 }
 
 qint64 newBlockKey()
@@ -125,6 +128,8 @@ CharacterRange applyToText(const Change &change, AttributedText &text)
             if (update.box)
                 update.box->container = update.container;
         }
+        if (!change.updates.isEmpty())
+            noteContainersChanged();
     }
     if (change.selection && change.selection->location >= 0 && change.selection->length >= 0
         && change.selection->end() <= text.length())

@@ -63,12 +63,17 @@ inline constexpr qint64 last = 2;
 } // namespace DecorationPosition
 
 // All runs of one container share one box; edits change the container in place so
-// the text keeps pointing at the current source bytes.
+// the text keeps pointing at the current source bytes. Code that changes a box's
+// container in place calls noteContainersChanged() afterwards.
 struct TextContainerBox : AttributeObject
 {
     explicit TextContainerBox(TextContainer container) : container(std::move(container)) {}
     TextContainer container;
 };
+
+// Drops the offset lookups' indexes of every page text, which hold the containers'
+// ranges as they were: after a box's container was changed in place.
+void noteContainersChanged();
 
 struct SourceOffsetBox : AttributeObject
 {

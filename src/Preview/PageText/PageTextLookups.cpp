@@ -1,10 +1,14 @@
 #include "Preview/PageText/PageText.h"
+#include "Preview/PageText/PageTextLookups_p.h"
 
-#include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/InlineMarkdown.h"
 #include "Platform/Utf8Length.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <typeinfo>
 #include <vector>
 
@@ -28,77 +32,239 @@ std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
     return remainder.toLongLong();
 }
 
+using OffsetTable = std::vector<qint64>;
+
+// Offset tables of a text's container runs, keyed by the run's start, made on first
+// use; the text and its containers stay as they were while it is kept.
+class OffsetTables
+{
+public:
+    std::shared_ptr<const OffsetTable> find(qsizetype start, const PageEditing::Style &style) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_tables.find(start);
+        return found != m_tables.end() && found->second.first == style ? found->second.second : nullptr;
+    }
+    void keep(qsizetype start, const PageEditing::Style &style, std::shared_ptr<const OffsetTable> table) const
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tables[start] = {style, std::move(table)};
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::unordered_map<qsizetype, std::pair<PageEditing::Style, std::shared_ptr<const OffsetTable>>> m_tables;
+};
+
 // Where each character of a container run [start, end) stands in the page source,
 // counted from the container's byteRange start; one entry per character and one for
 // the end. Inline text takes the offsets the render model found in the page; text
 // that no longer matches them (edited since) is mapped through the writer that edits
 // write back with, so markers and escapes fall before the character they belong to.
+// Tables, when given, keep what was worked out for the next lookup in the run.
 class SourceOffsets
 {
 public:
     SourceOffsets(const AttributedText &text, qsizetype start, qsizetype end, const TextContainer &container,
-                  const PageEditing::Style &style)
-        : m_text(text), m_start(start), m_end(end), m_container(container), m_style(style)
+                  const PageEditing::Style &style, const OffsetTables *tables = nullptr)
     {
-        if (container.kind.tag == TextContainer::Kind::Tag::code)
-            return;
-        const QList<qint32> &known = container.characterOffsets;
-        // An empty editable line carries its container on its newline alone.
-        const bool emptyLine = known.size() == 1 && end - start == 1 && text.string().at(start) == u'\n';
-        if (known.size() == end - start + 1 || emptyLine) {
-            m_known = &known;
-            return;
+        const bool code = container.kind.tag == TextContainer::Kind::Tag::code;
+        if (!code) {
+            const QList<qint32> &known = container.characterOffsets;
+            // An empty editable line carries its container on its newline alone.
+            const bool emptyLine = known.size() == 1 && end - start == 1 && text.string().at(start) == u'\n';
+            if (known.size() == end - start + 1 || emptyLine) {
+                m_known = &known;
+                return;
+            }
         }
-        QList<qsizetype> positions;
-        const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
-        const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
-                                                                   false, cell, &positions);
-        const std::vector<qint64> bytes = utf8PrefixLengths(written);
-        m_offsets.reserve(size_t(positions.size()));
-        for (const qsizetype position : positions)
-            m_offsets.push_back(bytes[size_t(std::clamp<qsizetype>(position, 0, written.size()))]);
+        if (tables && (m_table = tables->find(start, style)))
+            return;
+        auto table = std::make_shared<OffsetTable>(code ? codeOffsets(text, start, end, container, style)
+                                                        : writtenOffsets(text, start, end, container, style));
+        if (table->empty())
+            table->push_back(0);
+        m_table = table;
+        if (tables)
+            tables->keep(start, style, std::move(table));
     }
-
-    qsizetype count() const { return m_end - m_start; }
 
     qint64 at(qsizetype k) const
     {
         if (m_known)
             return (*m_known)[std::clamp<qsizetype>(k, 0, m_known->size() - 1)];
-        if (m_container.kind.tag != TextContainer::Kind::Tag::code)
-            return m_offsets[size_t(std::clamp<qsizetype>(k, 0, qsizetype(m_offsets.size()) - 1))];
-        const QString run = m_text.string().mid(m_start, m_end - m_start);
-        return CodeEditing::sourceByteCount(k, run, m_container, utf8Length(m_style.lineEnding))
-            - m_container.byteRange.start;
+        return (*m_table)[size_t(std::clamp<qsizetype>(k, 0, qsizetype(m_table->size()) - 1))];
     }
 
-    // The first character whose source offset is at least wanted (count() when none).
+    // The first character whose source offset is at least wanted (the run's size when none).
     qsizetype firstReaching(qint64 wanted) const
     {
         if (m_known)
             return std::lower_bound(m_known->begin(), m_known->end(), wanted) - m_known->begin();
-        if (m_container.kind.tag != TextContainer::Kind::Tag::code)
-            return std::lower_bound(m_offsets.begin(), m_offsets.end(), wanted) - m_offsets.begin();
-        qsizetype k = 0;
-        qsizetype hi = count();
-        while (k < hi) {
-            const qsizetype mid = (k + hi) / 2;
-            if (at(mid) < wanted)
-                k = mid + 1;
-            else
-                hi = mid;
-        }
-        return k;
+        return std::lower_bound(m_table->begin(), m_table->end(), wanted) - m_table->begin();
     }
 
 private:
-    const AttributedText &m_text;
-    qsizetype m_start;
-    qsizetype m_end;
-    const TextContainer &m_container;
-    const PageEditing::Style &m_style;
+    static OffsetTable writtenOffsets(const AttributedText &text, qsizetype start, qsizetype end,
+                                      const TextContainer &container, const PageEditing::Style &style)
+    {
+        QList<qsizetype> positions;
+        const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+        const QString written = InlineMarkdown::fromAttributedText(text, start, end - start, container.isATX, style,
+                                                                   false, cell, &positions);
+        const std::vector<qint64> bytes = utf8PrefixLengths(written);
+        OffsetTable offsets;
+        offsets.reserve(size_t(positions.size()));
+        for (const qsizetype position : positions)
+            offsets.push_back(bytes[size_t(std::clamp<qsizetype>(position, 0, written.size()))]);
+        return offsets;
+    }
+
+    // What CodeEditing::sourceByteCount gives for every count, in one walk: each
+    // line feed adds the line ending and the next line's prefix.
+    static OffsetTable codeOffsets(const AttributedText &text, qsizetype start, qsizetype end,
+                                   const TextContainer &container, const PageEditing::Style &style)
+    {
+        const QStringView run = QStringView(text.string()).mid(start, end - start);
+        const qint64 lineEnding = utf8Length(style.lineEnding);
+        const qint64 continuation = utf8Length(container.continuationPrefix);
+        OffsetTable offsets;
+        offsets.reserve(size_t(run.size()) + 1);
+        qint64 bytes = 0;
+        qsizetype line = 0;
+        offsets.push_back(0);
+        for (qsizetype j = 0; j < run.size(); ++j) {
+            if (run[j] == u'\n') {
+                ++line;
+                bytes += lineEnding + (line < container.codePrefixes.size() ? container.codePrefixes[line] : continuation);
+            } else {
+                bytes += utf8Width(run, j);
+            }
+            offsets.push_back(bytes);
+        }
+        return offsets;
+    }
+
     const QList<qint32> *m_known = nullptr;
-    std::vector<qint64> m_offsets;
+    std::shared_ptr<const OffsetTable> m_table;
+};
+
+// The character of the container run [runStart, runEnd) at which a source offset is shown.
+qsizetype characterInRun(qint64 offset, const PageEditing::Style &style, const AttributedText &text,
+                         qsizetype runStart, qsizetype runEnd, const TextContainer &container,
+                         const OffsetTables *tables = nullptr)
+{
+    const qint64 wanted = offset - container.byteRange.start;
+    const qsizetype n = runEnd - runStart;
+    qsizetype k = 0;
+    if (wanted > 0 && n > 0)
+        k = std::min(n, SourceOffsets(text, runStart, runEnd, container, style, tables).firstReaching(wanted));
+    if (k == n && n > 0 && text.string().at(runStart + n - 1) == u'\n')
+        k = n - 1;
+    return runStart + k;
+}
+
+std::atomic<quint64> containerGeneration{0};
+
+// The container runs of one text sorted by where their blocks start, and its source
+// offset boxes sorted by offset: built once per text (and state of the containers),
+// then shared. Containers' blocks seldom overlap, so a lookup visits the runs whose
+// block holds the offset and a few more.
+class OffsetIndex : public AttributedTextDerived
+{
+public:
+    struct Entry
+    {
+        qsizetype order = 0; // among the container runs, in text order
+        qsizetype spanStart = 0;
+        qsizetype spanEnd = 0;
+        const TextContainerBox *box = nullptr;
+        qint64 blockStart = 0;
+        qint64 blockEnd = 0;
+        qint64 byteStart = 0;
+        qint64 byteEnd = 0;
+    };
+
+    static std::shared_ptr<const OffsetIndex> of(const AttributedText &text)
+    {
+        const quint64 generation = containerGeneration.load(std::memory_order_acquire);
+        auto kept = std::dynamic_pointer_cast<const OffsetIndex>(text.derivedData());
+        if (kept && kept->m_generation == generation)
+            return kept;
+        auto built = std::make_shared<OffsetIndex>(text, generation);
+        text.keepDerivedData(built);
+        return built;
+    }
+
+    OffsetIndex(const AttributedText &text, quint64 generation) : m_generation(generation)
+    {
+        const std::vector<AttributedText::Span> &spans = text.spans(A::container);
+        m_entries.reserve(spans.size());
+        for (qsizetype i = 0; i < qsizetype(spans.size()); ++i) {
+            const AttributedText::Span &span = spans[size_t(i)];
+            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+            if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
+                continue;
+            const auto *box = static_cast<const TextContainerBox *>(value->get());
+            const TextContainer &c = box->container;
+            if (c.pending)
+                continue;
+            m_entries.push_back({i, span.start, span.end, box, c.blockRange.start, c.blockRange.end, c.byteRange.start,
+                                 c.byteRange.end});
+        }
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; });
+        m_reach.reserve(m_entries.size());
+        qint64 reach = std::numeric_limits<qint64>::min();
+        for (const Entry &entry : m_entries) {
+            reach = std::max(reach, entry.blockEnd + 2);
+            m_reach.push_back(reach);
+        }
+        for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
+            if (box)
+                m_sourceOffsets.push_back({box->offset, span.start});
+        }
+        std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
+    }
+
+    // The runs whose block, widened by two bytes at its end, holds offset; in text order.
+    std::vector<const Entry *> candidates(qint64 offset) const
+    {
+        std::vector<const Entry *> found;
+        qsizetype i = std::upper_bound(m_entries.begin(), m_entries.end(), offset,
+                                       [](qint64 wanted, const Entry &entry) { return wanted < entry.blockStart; })
+            - m_entries.begin();
+        while (i-- > 0 && m_reach[size_t(i)] >= offset) {
+            if (offset <= m_entries[size_t(i)].blockEnd + 2)
+                found.push_back(&m_entries[size_t(i)]);
+        }
+        std::sort(found.begin(), found.end(), [](const Entry *a, const Entry *b) { return a->order < b->order; });
+        return found;
+    }
+
+    // The first character whose source offset box holds the largest offset not past offset.
+    std::optional<qsizetype> latestSourceOffset(qint64 offset) const
+    {
+        auto after = std::upper_bound(m_sourceOffsets.begin(), m_sourceOffsets.end(), offset,
+                                      [](qint64 wanted, const std::pair<qint64, qsizetype> &entry) {
+                                          return wanted < entry.first;
+                                      });
+        if (after == m_sourceOffsets.begin())
+            return std::nullopt;
+        const qint64 best = (after - 1)->first;
+        return std::lower_bound(m_sourceOffsets.begin(), after, std::pair<qint64, qsizetype>(best, 0))->second;
+    }
+
+private:
+    quint64 m_generation = 0;
+    std::vector<Entry> m_entries;
+    std::vector<qint64> m_reach; // largest blockEnd + 2 of the entries up to each
+    std::vector<std::pair<qint64, qsizetype>> m_sourceOffsets;
+
+public:
+    OffsetTables tables;
 };
 
 } // namespace
@@ -112,6 +278,8 @@ bool LinkSourceBox::isEqual(const AttributeObject *other) const
 std::optional<qint64> linkIndexFromURL(const QUrl &url) { return indexFromURL(url, QLatin1String("tarvel-link")); }
 std::optional<qint64> taskIndexFromURL(const QUrl &url) { return indexFromURL(url, QLatin1String("tarvel-task")); }
 
+void noteContainersChanged() { containerGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
 std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedText &text)
 {
     const auto box = text.object<SourceOffsetBox>(A::sourceOffset, index);
@@ -123,8 +291,47 @@ std::optional<qint64> sourceOffsetAtCharacter(qsizetype index, const AttributedT
 std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const PageEditing::Style &style,
                                                        const AttributedText &text)
 {
-    // One pass over the container runs answers every rule of the choice at once; a
-    // caret move costs a few nanoseconds per container.
+    const std::shared_ptr<const OffsetIndex> index = OffsetIndex::of(text);
+    const std::vector<const OffsetIndex::Entry *> candidates = index->candidates(offset);
+    if (candidates.empty())
+        return index->latestSourceOffset(offset);
+    // The rules of the choice, over the candidates in text order.
+    using Entry = OffsetIndex::Entry;
+    const Entry *containing = nullptr;
+    const Entry *soonAfter = nullptr;
+    const Entry *latestReaching = nullptr;
+    const Entry *firstReaching = nullptr;
+    const Entry *latest = nullptr;
+    for (const Entry *entry : candidates) {
+        const qint64 start = entry->byteStart;
+        if (!containing && start <= offset && offset <= entry->byteEnd)
+            containing = entry;
+        if (start > offset && start - offset <= 8 && (!soonAfter || start < soonAfter->byteStart))
+            soonAfter = entry;
+        if (entry->blockEnd >= offset) {
+            if (!firstReaching)
+                firstReaching = entry;
+            if (start <= offset && (!latestReaching || start > latestReaching->byteStart))
+                latestReaching = entry;
+        }
+        if (start <= offset && (!latest || start > latest->byteStart))
+            latest = entry;
+    }
+    const Entry *chosen = containing ? containing
+        : soonAfter                  ? soonAfter
+        : latestReaching             ? latestReaching
+        : firstReaching              ? firstReaching
+                                     : latest;
+    if (!chosen)
+        return std::nullopt;
+    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, chosen->box->container,
+                          &index->tables);
+}
+
+std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, const PageEditing::Style &style,
+                                                       const AttributedText &text)
+{
+    // One pass over the container runs answers every rule of the choice at once.
     struct Found
     {
         const AttributedText::Span *span = nullptr;
@@ -183,16 +390,7 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
         return best ? best : viewOnlyAt;
     }
 
-    const TextContainer &container = chosen->box->container;
-    const qint64 wanted = offset - container.byteRange.start;
-    const qsizetype runStart = chosen->span->start;
-    const qsizetype n = chosen->span->end - runStart;
-    qsizetype k = 0;
-    if (wanted > 0 && n > 0)
-        k = std::min(n, SourceOffsets(text, runStart, chosen->span->end, container, style).firstReaching(wanted));
-    if (k == n && n > 0 && text.string().at(runStart + n - 1) == u'\n')
-        k = n - 1;
-    return runStart + k;
+    return characterInRun(offset, style, text, chosen->span->start, chosen->span->end, chosen->box->container);
 }
 
 std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,
@@ -205,7 +403,8 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
     if (!box)
         return std::nullopt;
     return box->container.byteRange.start
-        + SourceOffsets(text, span.start, span.end, box->container, style).at(index - span.start);
+        + SourceOffsets(text, span.start, span.end, box->container, style, &OffsetIndex::of(text)->tables)
+              .at(index - span.start);
 }
 
 std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text)

@@ -105,6 +105,9 @@ std::optional<MarkdownNode::Position> RenderContext::continuationColumn(const Ma
         if (next && next->start.line > range->start.line)
             return Position{range->start.line, next->start.column};
     }
+    // Lines joined only by inline code or HTML: later lines count from the block's column.
+    if (node.type() == Type::Paragraph && range->end.line > range->start.line)
+        return Position{range->start.line, range->start.column};
     return std::nullopt;
 }
 
@@ -214,13 +217,19 @@ std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype st
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style
 // tags, which no run stands for, and the line breaks that inline code shows as spaces.
-bool spellsOut(QByteArrayView form, QByteArrayView bytes)
+// Form bytes marked verbatim (link suffixes, atoms) are source as it stands: a
+// backtick there is a byte of a label or destination, not a code delimiter.
+bool spellsOut(QByteArrayView form, const QList<bool> &verbatim, QByteArrayView bytes)
 {
     qsizetype q = 0;
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
     std::pair<qsizetype, qsizetype> padding{-1, -1};
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
+        if (q < form.size() && verbatim[q] && form[q] == c) {
+            ++q;
+            continue;
+        }
         if (c == '`') {
             qsizetype runEnd = p;
             while (runEnd < bytes.size() && bytes[runEnd] == '`')
@@ -262,11 +271,24 @@ bool spellsOut(QByteArrayView form, QByteArrayView bytes)
 }
 
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
-// suffix after its text, the angle brackets around an autolink's text) and, for each
-// UTF-16 unit of their shown text, where in the form it stands.
-QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<qsizetype> *units)
+// suffix after its text, the angle brackets around an autolink's text), for each
+// UTF-16 unit of their shown text where in the form it stands, and for each form
+// byte whether it is copied from the source as it stands (suffixes and atoms).
+QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<qsizetype> *units,
+                      QList<bool> *verbatim = nullptr)
 {
     QByteArray form;
+    const auto appendVerbatim = [&](const QString &source) {
+        const QByteArray utf8 = source.toUtf8();
+        form += utf8;
+        if (verbatim)
+            verbatim->insert(verbatim->size(), utf8.size(), true);
+    };
+    const auto appendShown = [&](const QByteArray &shownBytes) {
+        form += shownBytes;
+        if (verbatim)
+            verbatim->insert(verbatim->size(), shownBytes.size(), false);
+    };
     std::optional<LinkSource> openLink;
     // Runs of a link without brackets and without an atom are the text of an autolink
     // written in angle brackets; the brackets belong to no run.
@@ -276,15 +298,15 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && run.linkSource != openLink)
-            form += openLink->suffix.toUtf8();
+            appendVerbatim(openLink->suffix);
         openLink = run.linkSource;
         const bool autolink = isAngleAutolink(r);
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
-            form += '<';
+            appendShown("<");
         if (run.atom) {
             if (units)
                 units->insert(units->size(), run.text.size(), form.size());
-            form += run.atom->toUtf8();
+            appendVerbatim(*run.atom);
         } else {
             const QString &text = run.text;
             if (units) {
@@ -301,13 +323,13 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
                     }
                 }
             }
-            form += text.toUtf8();
+            appendShown(text.toUtf8());
         }
         if (autolink && !(isAngleAutolink(r + 1) && runs[r + 1].link == run.link))
-            form += '>';
+            appendShown(">");
     }
     if (openLink)
-        form += openLink->suffix.toUtf8();
+        appendVerbatim(openLink->suffix);
     return form;
 }
 
@@ -360,7 +382,9 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
         const QByteArrayView source = inside ? QByteArrayView(bytes.constData() + range.start, range.size())
                                              : QByteArrayView();
-        if (inside && spellsOut(sourceForm(runs, first, i, nullptr), source)) {
+        QList<bool> verbatim;
+        const QByteArray form = inside ? sourceForm(runs, first, i, nullptr, &verbatim) : QByteArray();
+        if (inside && spellsOut(form, verbatim, source)) {
             const qsizetype before = runs.size();
             keepSourceForm(runs, first, i, container);
             i += runs.size() - before;

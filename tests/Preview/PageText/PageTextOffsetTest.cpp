@@ -1,11 +1,14 @@
 #include "CorpusPages.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/Editing/CodeEditing.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextLookups_p.h"
 #include "PreviewTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,7 @@ void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsiz
                     const std::string &name)
 {
     ASSERT_TRUE(offset >= 0 && offset <= markdown.size()) << name << " at " << index;
-    const QByteArray rest = markdown.mid(offset);
+    const QByteArrayView rest = QByteArrayView(markdown).sliced(offset);
     AttributedText::Span atomSpan;
     if (const auto atom = text.object<AtomBox>(A::atom, index)) {
         text.attribute(A::atom, index, &atomSpan);
@@ -38,9 +41,9 @@ void expectSourceAt(const QByteArray &markdown, const AttributedText &text, qsiz
     if (c == u'\n' || c.isSurrogate())
         return;
     const QByteArray own = QString(c).toUtf8();
-    EXPECT_TRUE(rest.startsWith(own) || (rest.startsWith('\\') && rest.mid(1).startsWith(own)))
+    EXPECT_TRUE(rest.startsWith(own) || (rest.startsWith('\\') && rest.sliced(1).startsWith(own)))
         << name << ": character " << index << " '" << QString(c).toStdString() << "' is not at byte " << offset
-        << " (" << rest.left(12).toStdString() << ")";
+        << " (" << rest.first(std::min<qsizetype>(12, rest.size())).toByteArray().toStdString() << ")";
 }
 
 // Every character of every container whose source position moves on from the one
@@ -187,7 +190,9 @@ TEST(PageTextOffsets, RoundTripOverFixturePages)
 TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
 {
     const QByteArray pages[] = {"<u>- [x] done\n*", "a [b] c_d *e*\n", "1. a\n   2) b # c\n", "a <x@y.net>. b\n",
-                                "- a\n   c\n", "> a\n>  c\n", ":   text\n    more\n"};
+                                "- a\n   c\n", "> a\n>  c\n", ":   text\n    more\n",
+                                "- a [`b`][`c`] or\n  d\n\n[`c`]: u\n", "* [ ] a\n  `b`.\n", "- `a\n  b` c\n",
+                                "1. a\n   `b\n   c` d\n", "a `b\n    c` d\n", "- [ ] a `b\n  c` d\n"};
     int n = 0;
     for (const QByteArray &page : pages)
         expectRoundTrip(page, "page " + std::to_string(n++), true);
@@ -201,8 +206,71 @@ TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
 
 TEST(PageTextOffsets, RoundTripOverCorpus)
 {
-    // Each lookup walks the page text, so the round trip is quadratic in the page:
-    // by default only the smaller pages; all of them with TARVEL_CORPUS set.
-    for (const CorpusPage &page : corpusPages({.maxPageBytes = 16 * 1024}))
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
         expectRoundTrip(page.bytes, page.path.toStdString(), true);
+}
+
+// The index answers as the walk over every container run does, at offsets anywhere
+// in and around the page, on pages with code, quotes, lists, tables and footnotes.
+TEST(PageTextOffsets, IndexAgreesWithTheWalkOverEveryRun)
+{
+    QList<CorpusPage> pages = corpusPages({.maxPageBytes = 64 * 1024, .maxPages = 40});
+    const QByteArray fixtures[] = {
+        "# T\n\na *b* `c`\n\n> q\n> r\n\n- [ ] t\n  u\n\n| a | b |\n|---|---|\n| c | d |\n\nx[^1]\n\n[^1]: n\n",
+        "```\r\ncode\r\n  more\r\n```\r\n\r\n1. one\r\n\r\n   ```\r\n   in\r\n   ```\r\n",
+        "a\n\n\n\nb\n\n---\n\n<div>\nhtml\n</div>\n\nc\n",
+    };
+    for (const QByteArray &page : fixtures)
+        pages.append({QStringLiteral("fixture"), page});
+    QRandomGenerator random(27);
+    for (const CorpusPage &page : pages) {
+        SCOPED_TRACE(page.path.toStdString());
+        const PageText text = build(page.bytes);
+        const PageEditing::Style style(HouseStyle::infer(MarkdownDocument(page.bytes, true)));
+        const qint64 size = page.bytes.size();
+        for (int n = 0; n < 400; ++n) {
+            const qint64 offset = n < 20 ? size - 10 + n : qint64(random.bounded(size + 20)) - 4;
+            ASSERT_EQ(characterIndexForSourceOffset(offset, style, text.string),
+                      characterIndexForSourceOffsetScanning(offset, style, text.string))
+                << "offset " << offset;
+        }
+    }
+}
+
+// Code characters map as CodeEditing::sourceByteCount counts them.
+TEST(PageTextOffsets, CodeOffsetsAreTheCountedSourceBytes)
+{
+    const QByteArray page("> ```\r\n> ab 😀\r\n>  c\r\n>\r\n> ```\r\n\r\n- x\r\n\r\n  ```\r\n  y\r\n  z\r\n  ```\r\n");
+    const PageText text = build(page);
+    PageEditing::Style style;
+    style.lineEnding = QStringLiteral("\r\n");
+    int code = 0;
+    for (const AttributedText::Span &span : text.string.spans(A::container)) {
+        const auto box = text.string.object<TextContainerBox>(A::container, span.start);
+        if (!box || box->container.kind.tag != TextContainer::Kind::Tag::code)
+            continue;
+        ++code;
+        const QString run = text.string.string().mid(span.start, span.length());
+        for (qsizetype k = 0; k < span.length(); ++k)
+            EXPECT_EQ(sourceOffsetForCharacterIndex(span.start + k, style, text.string),
+                      CodeEditing::sourceByteCount(k, run, box->container, 2))
+                << "character " << k;
+    }
+    EXPECT_EQ(code, 2);
+}
+
+// A container moved in place is found where it now stands once the move is noted.
+TEST(PageTextOffsets, LookupsFollowContainersMovedInPlace)
+{
+    const PageText text = build("ab\n\ncd\n");
+    ASSERT_EQ(characterIndexForSourceOffset(5, {}, text.string), 4);
+    const auto box = text.string.object<TextContainerBox>(A::container, 3);
+    ASSERT_TRUE(box);
+    for (ByteRange *range : {&box->container.byteRange, &box->container.blockRange}) {
+        range->start += 10;
+        range->end += 10;
+    }
+    noteContainersChanged();
+    EXPECT_EQ(characterIndexForSourceOffset(15, {}, text.string), 4);
+    EXPECT_EQ(sourceOffsetForCharacterIndex(4, {}, text.string), 15);
 }

@@ -244,7 +244,13 @@ void checkPlainParagraphsEditable(const QByteArray &page, const QString &name)
 TEST(RenderProperty, PlainParagraphsAreEditable)
 {
     const QByteArray pages[] = {"a <x@y.net>.\n", "<https://x.org>\n", "a\n c\n", "a\n    c\n", "- a\n   c\n",
-                                "> a\n>  c\n", ":   text\n    more\n", "> - a\n>    c\n", "1. a\n\n      b\n      c\n"};
+                                "> a\n>  c\n", ":   text\n    more\n", "> - a\n>    c\n", "1. a\n\n      b\n      c\n",
+                                // a reference label with code in it
+                                "a [b][`c`] d\n\n[`c`]: u\n", "- a [`b`][`c`] or\n  d\n\n[`c`]: u\n",
+                                // code spans in later lines of nested text, and spans across lines
+                                "* [ ] a\n  `b`.\n", "  * [ ] a\n    `b`.\n", "- `a\n  b` c\n", "1. a\n   `b\n   c` d\n",
+                                "- a `b\n  c`\n", "> a `b\n> c` d\n", "a `b\n    c` d\n", "- [ ] a `b\n  c` d\n",
+                                "> - a `b\n>   c` d\n"};
     for (const QByteArray &page : pages)
         checkPlainParagraphsEditable(page, QString::fromUtf8(page));
 }
@@ -286,7 +292,7 @@ TEST(RenderProperty, FixtureCodeAndEscapedPipeCellsAreEditable)
 
 TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
 {
-    for (const CorpusPage &page : corpusPages()) {
+    for (const CorpusPage &page : corpusPages({.systemPages = true})) {
         checkRenderedPage(page.bytes, page.path);
         checkPlainParagraphsEditable(page.bytes, page.path);
     }
