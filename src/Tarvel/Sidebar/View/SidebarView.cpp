@@ -1,0 +1,346 @@
+#include "Tarvel/Sidebar/View/SidebarView.h"
+
+#include "Tarvel/Sidebar/SidebarPageRules.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Window/WindowNavigation.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScopedValueRollback>
+
+namespace Tarvel {
+
+SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &rules, QWidget *parent)
+    : QTreeView(parent)
+    , m_navigation(navigation)
+    , m_rules(rules)
+    , m_model(new SidebarModel(this))
+    , m_handledReveal(navigation.revealRequest())
+{
+    setObjectName(QStringLiteral("TarvelSidebar"));
+    setAccessibleName(tr("Pages"));
+    setHeaderHidden(true);
+    setIndentation(16);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(true);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false); // painted here, from the computed drop
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setFrameShape(QFrame::NoFrame);
+    m_model->setPageRules(&m_rules);
+    setModel(m_model);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { userExpanded(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { userExpanded(index, false); });
+}
+
+SidebarView::~SidebarView() = default;
+
+void SidebarView::setCallbacks(Callbacks callbacks)
+{
+    m_callbacks = std::move(callbacks);
+    m_model->setDropHandler(m_callbacks.onDrop);
+}
+
+void SidebarView::setInputs(const SidebarInputs &inputs)
+{
+    const SidebarOutlineState::Update update = [&] {
+        QScopedValueRollback applying(m_isApplying, true);
+        return m_model->setInputs(inputs);
+    }();
+    if (update.rebuilt) {
+        // The Pages group is always open; the Starred group unless the user closed it.
+        QScopedValueRollback applying(m_isApplying, true);
+        if (m_model->state().isFiltered())
+            expandRows(m_model->state().rowsToExpand({}, false));
+        else
+            expandRows(m_model->state().rowsToExpand({}, m_navigation.starredCollapsed()));
+    }
+    applyExpansion();
+    syncSelection();
+    handleReveal();
+}
+
+void SidebarView::expandRows(const QList<const SidebarItem *> &rows)
+{
+    for (const SidebarItem *item : rows)
+        expand(m_model->indexOf(item));
+}
+
+void SidebarView::applyExpansion()
+{
+    const QSet<QString> &expanded = m_navigation.expanded();
+    if (!m_model->state().needsExpansion(expanded))
+        return;
+    QScopedValueRollback applying(m_isApplying, true);
+    // Open the rows of the saved set whose parents are open, close every other section.
+    const QList<const SidebarItem *> open = m_model->state().rowsToExpand(expanded, m_navigation.starredCollapsed());
+    QSet<const SidebarItem *> keep(open.cbegin(), open.cend());
+    auto walk = [&](auto &&self, const QList<SidebarItem *> &items) -> void {
+        for (const SidebarItem *item : items) {
+            if (!item->isExpandable() || item->isGroup)
+                continue;
+            const QModelIndex index = m_model->indexOf(item);
+            if (keep.contains(item)) {
+                if (!isExpanded(index))
+                    expand(index);
+                self(self, item->children);
+            } else if (isExpanded(index)) {
+                collapse(index);
+            }
+        }
+    };
+    if (const SidebarItem *pages = m_model->state().rows().pagesGroup())
+        walk(walk, pages->children);
+    m_model->state().expansionApplied(expanded);
+}
+
+const SidebarItem *SidebarView::selectedItem() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->itemAt(rows.first());
+}
+
+void SidebarView::syncSelection()
+{
+    const SidebarItem *selected = selectedItem();
+    const std::optional<QString> shown = selected ? std::optional(selected->pageID) : std::nullopt;
+    if (shown == m_navigation.selection())
+        return;
+    QScopedValueRollback applying(m_isApplying, true);
+    selectPage(m_navigation.selection());
+}
+
+void SidebarView::selectPage(const std::optional<QString> &page)
+{
+    const SidebarItem *item = page ? m_model->state().rows().item(*page) : nullptr;
+    if (!item) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->indexOf(item);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        if (!isExpanded(up))
+            return; // not shown: the selection stays
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void SidebarView::handleReveal()
+{
+    if (m_navigation.revealRequest() == m_handledReveal)
+        return;
+    m_handledReveal = m_navigation.revealRequest();
+    {
+        QScopedValueRollback applying(m_isApplying, true);
+        selectPage(m_navigation.selection());
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void SidebarView::userExpanded(const QModelIndex &index, bool expanded)
+{
+    if (m_isApplying)
+        return;
+    const SidebarItem *item = m_model->itemAt(index);
+    if (!item)
+        return;
+    if (item->id == SidebarIDs::starred()) {
+        m_navigation.setStarredCollapsed(!expanded);
+        return;
+    }
+    if (item->isGroup)
+        return;
+    QSet<QString> set = m_navigation.expanded();
+    if (expanded)
+        set.insert(item->id);
+    else
+        set.remove(item->id);
+    m_navigation.setExpanded(set);
+    m_model->state().expansionApplied(set);
+}
+
+void SidebarView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    if (m_isApplying)
+        return;
+    if (const SidebarItem *item = selectedItem())
+        m_navigation.openFromSidebar(item->pageID, m_keyDriven);
+}
+
+void SidebarView::keyPressEvent(QKeyEvent *event)
+{
+    const SidebarItem *item = selectedItem();
+    if (item && !item->isGroup && event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Space) {
+            m_navigation.navigate(item->pageID);
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (m_model->state().unavailableReason() || !m_callbacks.onPageOperation)
+                QApplication::beep();
+            else
+                m_callbacks.onPageOperation(WindowPresentation::PageRequest::Kind::rename, item->pageID);
+            return;
+        }
+    }
+    QScopedValueRollback keyDriven(m_keyDriven, true);
+    QTreeView::keyPressEvent(event);
+}
+
+void SidebarView::mousePressEvent(QMouseEvent *event)
+{
+    const SidebarItem *item = m_model->itemAt(indexAt(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && item && !item->isGroup && m_callbacks.openElsewhere) {
+        // Alt opens a new window, Ctrl a new tab; the current page stays.
+        if (event->modifiers() & Qt::AltModifier) {
+            m_callbacks.openElsewhere(item->pageID, OpenTarget::window);
+            return;
+        }
+        if (event->modifiers() & Qt::ControlModifier) {
+            m_callbacks.openElsewhere(item->pageID, OpenTarget::tab);
+            return;
+        }
+    }
+    if (item && item->isGroup && event->button() == Qt::LeftButton) {
+        // Group rows are not selected; a click on the Starred group opens or closes it.
+        if (item->id == SidebarIDs::starred())
+            setExpanded(m_model->indexOf(item), !isExpanded(m_model->indexOf(item)));
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void SidebarView::startDrag(Qt::DropActions supportedActions)
+{
+    const QModelIndexList indexes = selectedIndexes();
+    const QModelIndex current = currentIndex();
+    QMimeData *data = m_model->mimeData({current});
+    if (!data)
+        return;
+    Q_UNUSED(indexes);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::MoveAction);
+    m_dropIndicator = {};
+    viewport()->update();
+}
+
+SidebarView::DropPlace SidebarView::dropPlace(const QPoint &point) const
+{
+    DropPlace place;
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return place; // below the rows: no item
+    const QRect rect = visualRect(index);
+    const int margin = std::clamp(rect.height() / 4, 2, 12);
+    const SidebarItem *item = m_model->itemAt(index);
+    if (point.y() - rect.top() < margin && index.parent().isValid()) {
+        place.parent = index.parent();
+        place.row = index.row();
+        place.indicator = QRect(rect.left(), rect.top(), rect.width(), 1);
+    } else if (rect.bottom() - point.y() < margin && index.parent().isValid()) {
+        if (item->isExpandable() && isExpanded(index) && !item->children.isEmpty()) {
+            place.parent = index;
+            place.row = 0;
+        } else {
+            place.parent = index.parent();
+            place.row = index.row() + 1;
+        }
+        place.indicator = QRect(rect.left(), rect.bottom(), rect.width(), 1);
+    } else {
+        place.parent = index;
+        place.row = -1;
+        place.indicator = rect.adjusted(0, 0, -1, -1);
+    }
+    return place;
+}
+
+std::optional<SidebarDrop> SidebarView::dropAt(const QPoint &viewportPoint, const QString &page, bool copy) const
+{
+    const DropPlace place = dropPlace(viewportPoint);
+    QMimeData data;
+    data.setData(QString::fromLatin1(SidebarDragging::mimeType), page.toUtf8());
+    return m_model->dropFor(&data, copy ? Qt::CopyAction : Qt::MoveAction, place.row, place.parent);
+}
+
+std::optional<SidebarDrop> SidebarView::dropFor(const QDropEvent *event, QRect *indicator) const
+{
+    // Only rows dragged from this outline are taken.
+    if (event->source() != this || !event->mimeData()->hasFormat(QString::fromLatin1(SidebarDragging::mimeType)))
+        return std::nullopt;
+    const bool copy = event->modifiers() & Qt::ControlModifier;
+    const DropPlace place = dropPlace(event->position().toPoint());
+    if (indicator)
+        *indicator = place.indicator;
+    return m_model->dropFor(event->mimeData(), copy ? Qt::CopyAction : Qt::MoveAction, place.row, place.parent);
+}
+
+void SidebarView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(SidebarDragging::mimeType)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SidebarView::dragMoveEvent(QDragMoveEvent *event)
+{
+    QRect indicator;
+    const std::optional<SidebarDrop> drop = dropFor(event, &indicator);
+    m_dropIndicator = drop ? indicator : QRect();
+    viewport()->update();
+    if (!drop) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(drop->copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+}
+
+void SidebarView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dropIndicator = {};
+    viewport()->update();
+    event->accept();
+}
+
+void SidebarView::dropEvent(QDropEvent *event)
+{
+    m_dropIndicator = {};
+    viewport()->update();
+    const std::optional<SidebarDrop> drop = dropFor(event, nullptr);
+    if (!drop) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(drop->copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(*drop);
+}
+
+void SidebarView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_dropIndicator.isNull())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    if (m_dropIndicator.height() <= 1)
+        painter.drawLine(m_dropIndicator.topLeft(), m_dropIndicator.topRight());
+    else
+        painter.drawRoundedRect(m_dropIndicator, 4, 4);
+}
+
+} // namespace Tarvel

@@ -1,0 +1,235 @@
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
+#include "SidebarTestSupport.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowNavigation.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::SidebarTest;
+
+namespace {
+
+TreeNode unreadablePage(const QString &id)
+{
+    TreeNode node = page(id);
+    node.status = TreeNode::Status::unreadableBecause(TreeNode::UnreadableReason::permissionDenied());
+    return node;
+}
+
+// An unlisted page titled by its file name, an untitled section without a page,
+// an unreadable page, and a section with a nested section.
+DocumentationTree fixture(const QString &setupTitle = QStringLiteral("Setting Up"))
+{
+    return treeOf({section(QStringLiteral("guide"),
+                           {page(QStringLiteral("guide/setup.md"), setupTitle),
+                            section(QStringLiteral("guide/part"), {page(QStringLiteral("guide/part/p.md"))})},
+                           true, QStringLiteral("Guide")),
+                   page(QStringLiteral("unlisted.md"), QStringLiteral("unlisted")),
+                   section(QStringLiteral("untitled"), {page(QStringLiteral("untitled/u.md"))}),
+                   unreadablePage(QStringLiteral("locked.md"))},
+                  page(QStringLiteral("README.md"), QStringLiteral("Welcome")));
+}
+
+class Sidebar : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<SidebarView>(navigation, rules);
+        view->resize(300, 600);
+        view->setCallbacks({.onNewPage = {},
+                            .onNewSection = {},
+                            .onPageOperation = {},
+                            .onDrop = [this](const SidebarDrop &drop) { drops.append(drop); },
+                            .openElsewhere = {}});
+        tester = std::make_unique<QAbstractItemModelTester>(&view->sidebarModel(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        in.tree = fixture();
+        in.starred = {*in.tree.node(QStringLiteral("unlisted.md"))};
+        view->show();
+    }
+
+    QModelIndex row(const QString &id) const { return view->sidebarModel().indexOfID(id); }
+    bool open(const QString &id) const { return view->isExpanded(row(id)); }
+    std::optional<QString> selectedPage() const
+    {
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first().data(SidebarModel::PageIDRole).toString();
+    }
+
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    WindowNavigation navigation{300, scheduler};
+    TreePageRules rules;
+    std::unique_ptr<SidebarView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    SidebarInputs in;
+    QList<SidebarDrop> drops;
+};
+
+} // namespace
+
+TEST_F(Sidebar, ShowsTheFixtureRowsWithTheirMarks)
+{
+    view->setInputs(in);
+    const SidebarModel &model = view->sidebarModel();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("Starred"));
+    const QModelIndex pages = model.index(1, 0);
+    QStringList titles;
+    for (int i = 0; i < model.rowCount(pages); ++i)
+        titles.append(model.index(i, 0, pages).data().toString());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Home"), QStringLiteral("Guide"), QStringLiteral("unlisted"),
+                                   QStringLiteral("untitled"), QStringLiteral("locked.md")}));
+    EXPECT_FALSE(model.flags(pages) & Qt::ItemIsSelectable);
+    EXPECT_TRUE(model.hasChildren(row(QStringLiteral("untitled"))));
+    EXPECT_FALSE(model.hasChildren(row(SidebarIDs::starredRow(QStringLiteral("unlisted.md")))));
+
+    const QModelIndex locked = row(QStringLiteral("locked.md"));
+    EXPECT_TRUE(locked.data(SidebarModel::UnreadableRole).toBool());
+    EXPECT_EQ(locked.data(Qt::ToolTipRole).toString(), QStringLiteral("Can’t be read"));
+    EXPECT_EQ(locked.data(Qt::AccessibleTextRole).toString(), QStringLiteral("locked.md, can’t be read"));
+    EXPECT_TRUE(open(SidebarIDs::pages()));
+    EXPECT_TRUE(open(SidebarIDs::starred()));
+}
+
+TEST_F(Sidebar, ConflictMarkRepaintsBothRowsOfThePageWithoutAReset)
+{
+    view->setInputs(in);
+    QSignalSpy resets(&view->sidebarModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&view->sidebarModel(), &QAbstractItemModel::dataChanged);
+    in.changedOnDisk = {QStringLiteral("unlisted.md")};
+    view->setInputs(in);
+    EXPECT_EQ(resets.count(), 0);
+    QSet<QString> changed;
+    for (const QList<QVariant> &signal : changes)
+        changed.insert(signal.at(0).toModelIndex().data(SidebarModel::IDRole).toString());
+    EXPECT_EQ(changed, (QSet<QString>{QStringLiteral("unlisted.md"), SidebarIDs::starredRow(QStringLiteral("unlisted.md"))}));
+    const QModelIndex unlisted = row(QStringLiteral("unlisted.md"));
+    EXPECT_TRUE(unlisted.data(SidebarModel::ChangedOnDiskRole).toBool());
+    EXPECT_EQ(unlisted.data(Qt::ToolTipRole).toString(), QStringLiteral("Changed on disk while you were editing"));
+    EXPECT_FALSE(row(QStringLiteral("locked.md")).data(SidebarModel::ChangedOnDiskRole).toBool());
+}
+
+TEST_F(Sidebar, ExpansionIsKeptByIdAcrossAReload)
+{
+    navigation.setExpanded({QStringLiteral("guide"), QStringLiteral("guide/part")});
+    navigation.setStarredCollapsed(true);
+    view->setInputs(in);
+    EXPECT_TRUE(open(QStringLiteral("guide")));
+    EXPECT_TRUE(open(QStringLiteral("guide/part")));
+    EXPECT_FALSE(open(QStringLiteral("untitled")));
+    EXPECT_FALSE(open(SidebarIDs::starred()));
+
+    QSignalSpy resets(&view->sidebarModel(), &QAbstractItemModel::modelReset);
+    in.tree = fixture(QStringLiteral("Set Up"));
+    view->setInputs(in);
+    ASSERT_EQ(resets.count(), 1);
+    EXPECT_TRUE(open(QStringLiteral("guide")));
+    EXPECT_TRUE(open(QStringLiteral("guide/part")));
+    EXPECT_FALSE(open(SidebarIDs::starred()));
+
+    // The user's own collapsing is written back, and subsections keep their state.
+    view->collapse(row(QStringLiteral("guide")));
+    EXPECT_EQ(navigation.expanded(), QSet<QString>{QStringLiteral("guide/part")});
+    view->expand(row(SidebarIDs::starred()));
+    EXPECT_FALSE(navigation.starredCollapsed());
+}
+
+TEST_F(Sidebar, FilterPrunesAndOpensEverythingWithoutTouchingTheSavedExpansion)
+{
+    view->setInputs(in);
+    in.filter = SidebarFilter{QStringLiteral("p"),
+                              {{QStringLiteral("guide/part/p.md"), FilterMatch::heading},
+                               {QStringLiteral("untitled/u.md"), FilterMatch::title}}};
+    view->setInputs(in);
+    EXPECT_EQ(view->sidebarModel().rowCount(), 1) << "no Starred group while filtering";
+    EXPECT_TRUE(open(QStringLiteral("guide")));
+    EXPECT_TRUE(open(QStringLiteral("guide/part")));
+    EXPECT_TRUE(open(QStringLiteral("untitled")));
+    EXPECT_FALSE(row(QStringLiteral("guide/setup.md")).isValid());
+    EXPECT_FALSE(row(QStringLiteral("README.md")).isValid());
+    EXPECT_TRUE(navigation.expanded().isEmpty());
+    EXPECT_EQ(row(QStringLiteral("guide/part/p.md")).data(SidebarModel::MatchLabelRole).toString(),
+              QStringLiteral("heading"));
+    EXPECT_FALSE(row(QStringLiteral("untitled/u.md")).data(SidebarModel::MatchLabelRole).isValid());
+
+    in.filter.reset();
+    view->setInputs(in);
+    EXPECT_EQ(view->sidebarModel().rowCount(), 2);
+    EXPECT_FALSE(open(QStringLiteral("guide")));
+}
+
+TEST_F(Sidebar, SelectionFollowsTheNavigationAndTheUsersClick)
+{
+    navigation.navigate(QStringLiteral("guide/part/p.md"));
+    view->setInputs(in);
+    EXPECT_TRUE(open(QStringLiteral("guide/part"))) << "the navigation opens the path to its page";
+    EXPECT_EQ(selectedPage(), QStringLiteral("guide/part/p.md"));
+
+    const QRect rect = view->visualRect(row(QStringLiteral("unlisted.md")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(navigation.selection(), QStringLiteral("unlisted.md"));
+
+    // A page the rows do not hold clears the selection.
+    navigation.navigate(QStringLiteral("gone.md"));
+    view->setInputs(in);
+    EXPECT_EQ(selectedPage(), std::nullopt);
+}
+
+TEST_F(Sidebar, ModifierClicksOpenElsewhereAndKeepThePage)
+{
+    QList<std::pair<QString, SidebarView::OpenTarget>> opened;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.openElsewhere = [&](const QString &page, SidebarView::OpenTarget target) { opened.append({page, target}); };
+    view->setCallbacks(callbacks);
+    navigation.navigate(QStringLiteral("README.md"));
+    view->setInputs(in);
+    const QPoint point = view->visualRect(row(QStringLiteral("unlisted.md"))).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, point);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].second, SidebarView::OpenTarget::tab);
+    EXPECT_EQ(opened[1].second, SidebarView::OpenTarget::window);
+    EXPECT_EQ(navigation.selection(), QStringLiteral("README.md"));
+}
+
+TEST_F(Sidebar, DropPlaceFollowsThePointerWithinARow)
+{
+    view->setInputs(in);
+    const QRect notes = view->visualRect(row(QStringLiteral("unlisted.md")));
+    const QRect untitled = view->visualRect(row(QStringLiteral("untitled")));
+    // Onto a plain page: it would become a section.
+    EXPECT_EQ(view->dropAt(notes.center(), QStringLiteral("locked.md"), false),
+              (SidebarDrop{QStringLiteral("locked.md"), QStringLiteral("unlisted"), std::nullopt, false,
+                           QStringLiteral("unlisted.md")}));
+    // The top edge of "untitled" is the gap after "unlisted": Home, Guide, unlisted | untitled.
+    EXPECT_EQ(view->dropAt(QPoint(untitled.center().x(), untitled.top() + 1), QStringLiteral("locked.md"), false),
+              (SidebarDrop{QStringLiteral("locked.md"), QString(), 2, false, std::nullopt}));
+    EXPECT_EQ(view->dropAt(untitled.center(), QStringLiteral("locked.md"), true),
+              (SidebarDrop{QStringLiteral("locked.md"), QStringLiteral("untitled"), std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(view->dropAt(QPoint(5, 590), QStringLiteral("locked.md"), false), std::nullopt);
+}
+
+TEST_F(Sidebar, OnlyMovablePagesCanBeDragged)
+{
+    view->setInputs(in);
+    const SidebarModel &model = view->sidebarModel();
+    EXPECT_TRUE(model.flags(row(QStringLiteral("unlisted.md"))) & Qt::ItemIsDragEnabled);
+    for (const QString &id : {QStringLiteral("README.md"), QStringLiteral("untitled"), SidebarIDs::pages(),
+                              SidebarIDs::starredRow(QStringLiteral("unlisted.md"))})
+        EXPECT_FALSE(model.flags(row(id)) & Qt::ItemIsDragEnabled) << id.toStdString();
+    in.unavailableReason = QStringLiteral("“Docs” is unavailable");
+    view->setInputs(in);
+    EXPECT_FALSE(model.flags(row(QStringLiteral("unlisted.md"))) & Qt::ItemIsDragEnabled);
+}
