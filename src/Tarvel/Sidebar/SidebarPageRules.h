@@ -29,6 +29,13 @@ public:
     virtual bool canHaveChildPages(const QString &pageID, const DocumentationTree &tree) const = 0;
     // A folder's entry names (last id components) in sidebar order; "" is the top level.
     virtual QStringList folderOrder(const QString &folder, const DocumentationTree &tree) const = 0;
+    // Why no page operation can take the page; `sectionText` is the caller's sentence
+    // for a section without a page of its own. None when one can.
+    virtual std::optional<QString> pageUnavailableReason(const QString &pageID, const DocumentationTree &tree,
+                                                         const QString &sectionText) const = 0;
+    // Why the page can't be turned into a section or back; none when it can.
+    virtual std::optional<QString> sectionPageToggleUnavailableReason(const QString &pageID,
+                                                                      const DocumentationTree &tree) const = 0;
     // Why the page can't be moved; none when it can.
     virtual std::optional<QString> moveUnavailableReason(const QString &pageID,
                                                          const DocumentationTree &tree) const = 0;

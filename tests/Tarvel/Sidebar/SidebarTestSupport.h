@@ -69,13 +69,26 @@ public:
             names.append(child.id.mid(child.id.lastIndexOf(QLatin1Char('/')) + 1));
         return names;
     }
+    std::optional<QString> pageUnavailableReason(const QString &pageID, const DocumentationTree &tree,
+                                                 const QString &sectionText) const override
+    {
+        const std::optional<TreeNode> node = tree.node(pageID);
+        if (!node)
+            return QStringLiteral("no page");
+        return node->fileURL ? std::nullopt : std::optional(sectionText);
+    }
+    std::optional<QString> sectionPageToggleUnavailableReason(const QString &pageID,
+                                                              const DocumentationTree &tree) const override
+    {
+        return tree.node(pageID) && tree.node(pageID)->fileURL ? std::nullopt : std::optional(QStringLiteral("no"));
+    }
     std::optional<QString> moveUnavailableReason(const QString &pageID, const DocumentationTree &tree) const override
     {
         const std::optional<TreeNode> node = tree.node(pageID);
         if (!node || !node->fileURL)
-            return QStringLiteral("no page");
+            return QStringLiteral("Only pages can be moved; this section has no page");
         if (tree.home() && tree.home()->id == pageID)
-            return QStringLiteral("home");
+            return QStringLiteral("Home stays at the top of the documentation");
         return std::nullopt;
     }
 };
