@@ -1,11 +1,20 @@
 #include "Tarvel/Sidebar/View/SidebarView.h"
 
 #include "Tarvel/Sidebar/SidebarPageRules.h"
+#include "Tarvel/Sidebar/View/ShowInFileManager.h"
+#include "Tarvel/Sidebar/View/SidebarDelegate.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/State/StarredPages.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -19,6 +28,7 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     , m_navigation(navigation)
     , m_rules(rules)
     , m_model(new SidebarModel(this))
+    , m_delegate(new SidebarDelegate(this))
     , m_handledReveal(navigation.revealRequest())
 {
     setObjectName(QStringLiteral("TarvelSidebar"));
@@ -39,6 +49,8 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     setFrameShape(QFrame::NoFrame);
     m_model->setPageRules(&m_rules);
     setModel(m_model);
+    setItemDelegate(m_delegate);
+    viewport()->setMouseTracking(true);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { userExpanded(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { userExpanded(index, false); });
 }
@@ -65,9 +77,22 @@ void SidebarView::setInputs(const SidebarInputs &inputs)
         else
             expandRows(m_model->state().rowsToExpand({}, m_navigation.starredCollapsed()));
     }
+    m_delegate->setQuery(inputs.filter ? inputs.filter->query : QString());
+    if (update.rebuilt)
+        m_delegate->setHover({}, false);
     applyExpansion();
     syncSelection();
     handleReveal();
+    // An unavailable folder stays browsable, dimmed.
+    if (inputs.unavailableReason.has_value() != bool(viewport()->graphicsEffect())) {
+        if (inputs.unavailableReason) {
+            auto *dim = new QGraphicsOpacityEffect(viewport());
+            dim->setOpacity(0.5);
+            viewport()->setGraphicsEffect(dim);
+        } else {
+            viewport()->setGraphicsEffect(nullptr);
+        }
+    }
 }
 
 void SidebarView::expandRows(const QList<const SidebarItem *> &rows)
@@ -200,10 +225,26 @@ void SidebarView::keyPressEvent(QKeyEvent *event)
 
 void SidebarView::mousePressEvent(QMouseEvent *event)
 {
-    const SidebarItem *item = m_model->itemAt(indexAt(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    const QModelIndex pressed = indexAt(point);
+    const SidebarItem *item = m_model->itemAt(pressed);
+    if (event->button() == Qt::LeftButton && pressed.isValid() && pressed == m_delegate->hoverIndex()) {
+        const QRect row(0, visualRect(pressed).top(), viewport()->width(), visualRect(pressed).height());
+        switch (m_delegate->buttonAt(row, point)) {
+        case SidebarDelegate::Button::add:
+            if (const std::function<void()> add = addAction(pressed))
+                add();
+            return;
+        case SidebarDelegate::Button::more:
+            popUpMenu(pressed, viewport()->mapToGlobal(SidebarDelegate::moreButtonRect(row).bottomLeft()));
+            return;
+        case SidebarDelegate::Button::none:
+            break;
+        }
+    }
     if (event->button() == Qt::LeftButton && item && !item->isGroup && m_callbacks.openElsewhere) {
-        // Alt opens a new window, Ctrl a new tab; the current page stays.
-        if (event->modifiers() & Qt::AltModifier) {
+        // Ctrl+Shift opens a new window, Ctrl a new tab; the current page stays.
+        if ((event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::ShiftModifier)) {
             m_callbacks.openElsewhere(item->pageID, OpenTarget::window);
             return;
         }
@@ -341,6 +382,245 @@ void SidebarView::paintEvent(QPaintEvent *event)
         painter.drawLine(m_dropIndicator.topLeft(), m_dropIndicator.topRight());
     else
         painter.drawRoundedRect(m_dropIndicator, 4, 4);
+}
+
+} // namespace Tarvel
+
+namespace Tarvel {
+
+std::function<void()> SidebarView::addAction(const QModelIndex &index) const
+{
+    const SidebarItem *item = m_model->itemAt(index);
+    const auto &tree = m_model->state().lastTree();
+    if (!item || !tree || m_model->state().unavailableReason() || item->isStarredRow)
+        return {};
+    if (item->id == SidebarIDs::pages()) {
+        if (m_callbacks.onNewPage)
+            return [this] { m_callbacks.onNewPage(std::nullopt); };
+        return {};
+    }
+    if (item->isGroup)
+        return {};
+    const QString page = item->pageID;
+    if (item->isSection()) {
+        if (m_callbacks.onNewPage)
+            return [this, page] { m_callbacks.onNewPage(page); };
+        return {};
+    }
+    if (m_callbacks.onPageOperation && m_rules.canHaveChildPages(page, *tree))
+        return [this, page] { m_callbacks.onPageOperation(WindowPresentation::PageRequest::Kind::newChild, page); };
+    return {};
+}
+
+QList<SidebarMenuEntry> SidebarView::menuEntries(const QModelIndex &index) const
+{
+    const SidebarItem *item = m_model->itemAt(index);
+    const auto &tree = m_model->state().lastTree();
+    if (!item || !tree)
+        return {};
+    SidebarMenuContext context;
+    context.canNewPage = bool(m_callbacks.onNewPage);
+    context.canNewSection = bool(m_callbacks.onNewSection);
+    context.canPageOperation = bool(m_callbacks.onPageOperation);
+    context.canStar = m_starredStore != nullptr;
+    context.unavailableReason = m_model->state().unavailableReason();
+    if (item->id == SidebarIDs::pages())
+        return SidebarRowMenu::forPagesGroup(*tree, context);
+    if (item->isGroup)
+        return {};
+    if (m_starredStore)
+        context.isStarred = m_starredStore->pages(tree->rootURL().toLocalFile()).contains(item->pageID);
+    return SidebarRowMenu::forRow(*item, *tree, m_rules, context);
+}
+
+QMenu *SidebarView::makeMenu(const QModelIndex &index, QWidget *parent)
+{
+    const QList<SidebarMenuEntry> entries = menuEntries(index);
+    if (entries.isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(parent);
+    menu->setToolTipsVisible(true);
+    for (const SidebarMenuEntry &entry : entries) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(entry.title);
+        action->setEnabled(entry.enabled);
+        if (entry.toolTip)
+            action->setToolTip(*entry.toolTip);
+        if (entry.action == SidebarMenuEntry::Action::rename)
+            action->setShortcut(QKeySequence(Qt::Key_Return));
+        else if (entry.shortcutText)
+            action->setShortcut(QKeySequence::fromString(*entry.shortcutText, QKeySequence::NativeText));
+        action->setShortcutContext(Qt::WidgetShortcut); // shown only; the window's menus own the keys
+        QPointer<SidebarView> self(this);
+        connect(action, &QAction::triggered, this, [self, entry] {
+            if (self)
+                self->performMenuAction(entry);
+        });
+    }
+    return menu;
+}
+
+void SidebarView::popUpMenu(const QModelIndex &index, const QPoint &globalPoint)
+{
+    QMenu *menu = makeMenu(index, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool highlights = !m_model->itemAt(index)->isGroup;
+    if (highlights)
+        m_delegate->setMenuTarget(index);
+    QPointer<SidebarView> self(this);
+    connect(menu, &QMenu::aboutToHide, this, [self] {
+        if (!self)
+            return;
+        self->m_delegate->setMenuTarget({});
+        self->viewport()->update();
+    });
+    menu->popup(globalPoint);
+}
+
+void SidebarView::contextMenuEvent(QContextMenuEvent *event)
+{
+    popUpMenu(indexAt(event->pos()), event->globalPos());
+}
+
+void SidebarView::performMenuAction(const SidebarMenuEntry &entry)
+{
+    using Action = SidebarMenuEntry::Action;
+    using Kind = WindowPresentation::PageRequest::Kind;
+    const auto &tree = m_model->state().lastTree();
+    const QString &page = entry.page;
+    const std::optional<TreeNode> node = tree ? tree->node(page) : std::nullopt;
+    const bool isSection = node && node->kind == TreeNode::Kind::section;
+    auto operation = [&](Kind kind) {
+        if (m_callbacks.onPageOperation)
+            m_callbacks.onPageOperation(kind, page);
+    };
+    switch (entry.action) {
+    case Action::separator:
+        return;
+    case Action::openInNewTab:
+    case Action::openInNewWindow:
+        if (m_callbacks.openElsewhere)
+            m_callbacks.openElsewhere(page, entry.action == Action::openInNewTab ? OpenTarget::tab : OpenTarget::window);
+        return;
+    case Action::newPageAtTopLevel:
+        if (m_callbacks.onNewPage)
+            m_callbacks.onNewPage(std::nullopt);
+        return;
+    case Action::newSectionAtTopLevel:
+        if (m_callbacks.onNewSection)
+            m_callbacks.onNewSection(std::nullopt);
+        return;
+    case Action::newChildPage:
+        if (isSection) {
+            if (m_callbacks.onNewPage)
+                m_callbacks.onNewPage(page);
+        } else {
+            operation(Kind::newChild);
+        }
+        return;
+    case Action::newSectionInRow:
+        if (isSection) {
+            if (m_callbacks.onNewSection)
+                m_callbacks.onNewSection(page);
+        } else {
+            operation(Kind::newChildSection);
+        }
+        return;
+    case Action::toggleSectionPage: operation(Kind::sectionPage); return;
+    case Action::toggleHomePage: operation(Kind::homePage); return;
+    case Action::rename: operation(Kind::rename); return;
+    case Action::duplicate: operation(Kind::duplicate); return;
+    case Action::move: operation(Kind::move); return;
+    case Action::trash: operation(Kind::trash); return;
+    case Action::toggleStarred: {
+        if (!m_starredStore || !tree)
+            return;
+        const QString folder = tree->rootURL().toLocalFile();
+        if (m_starredStore->pages(folder).contains(page))
+            m_starredStore->unstar(folder, page);
+        else
+            m_starredStore->star(folder, page);
+        m_starredStore->save();
+        return;
+    }
+    case Action::copyLink:
+        if (m_callbacks.copyLink)
+            m_callbacks.copyLink(page);
+        return;
+    case Action::copyFilePath:
+        if (node && node->fileURL)
+            QGuiApplication::clipboard()->setText(node->fileURL->toLocalFile());
+        return;
+    case Action::showInFileManager:
+        if (node && node->fileURL)
+            showInFileManager(node->fileURL->toLocalFile(), this);
+        else if (node && tree)
+            showInFileManager(tree->rootURL().toLocalFile() + QLatin1Char('/') + page, this);
+        return;
+    }
+}
+
+void SidebarView::updateHover(const QPoint &point)
+{
+    const QModelIndex index = viewport()->rect().contains(point) && window()->isActiveWindow() ? indexAt(point)
+                                                                                               : QModelIndex();
+    const SidebarItem *item = m_model->itemAt(index);
+    // Only page rows and the Pages group have buttons.
+    const bool hasButtons = item && (!item->isGroup || item->id == SidebarIDs::pages());
+    const QModelIndex hover = hasButtons ? index : QModelIndex();
+    const bool hasAdd = hover.isValid() && bool(addAction(hover));
+    if (QPersistentModelIndex(hover) == m_delegate->hoverIndex())
+        return;
+    m_delegate->setHover(hover, hasAdd);
+    viewport()->update();
+}
+
+void SidebarView::mouseMoveEvent(QMouseEvent *event)
+{
+    updateHover(event->position().toPoint());
+    QTreeView::mouseMoveEvent(event);
+}
+
+void SidebarView::leaveEvent(QEvent *event)
+{
+    m_delegate->setHover({}, false);
+    viewport()->update();
+    QTreeView::leaveEvent(event);
+}
+
+void SidebarView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // A row that scrolls under a resting pointer takes the hover.
+    if (viewport()->underMouse())
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+bool SidebarView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && index == m_delegate->hoverIndex()) {
+            const QRect row(0, visualRect(index).top(), viewport()->width(), visualRect(index).height());
+            switch (m_delegate->buttonAt(row, help->pos())) {
+            case SidebarDelegate::Button::add:
+                QToolTip::showText(help->globalPos(), tr("New Page"), viewport());
+                return true;
+            case SidebarDelegate::Button::more:
+                QToolTip::showText(help->globalPos(), tr("Page actions"), viewport());
+                return true;
+            case SidebarDelegate::Button::none:
+                break;
+            }
+        }
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 } // namespace Tarvel

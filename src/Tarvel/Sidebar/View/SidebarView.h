@@ -2,6 +2,7 @@
 
 #include "Tarvel/Sidebar/SidebarDrop.h"
 #include "Tarvel/Sidebar/SidebarOutlineState.h"
+#include "Tarvel/Sidebar/SidebarRowMenu.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QPointer>
@@ -11,7 +12,9 @@
 
 namespace Tarvel {
 
+class SidebarDelegate;
 class SidebarModel;
+class StarredPages;
 class SidebarPageRules;
 class WindowNavigation;
 
@@ -35,6 +38,8 @@ public:
         std::function<void(WindowPresentation::PageRequest::Kind, const QString &page)> onPageOperation;
         std::function<void(const SidebarDrop &)> onDrop;
         std::function<void(const QString &page, OpenTarget)> openElsewhere;
+        // Puts a link to the page on the clipboard.
+        std::function<void(const QString &page)> copyLink;
     };
 
     // `navigation` and `rules` must outlive the view.
@@ -43,6 +48,17 @@ public:
 
     void setCallbacks(Callbacks callbacks);
     void setInputs(const SidebarInputs &inputs);
+    // The application's starred pages; the row menu stars and unstars through it.
+    void setStarredStore(StarredPages *store) { m_starredStore = store; }
+
+    // The menu entries of a row: the header menu for the Pages group, none for the
+    // Starred group.
+    QList<SidebarMenuEntry> menuEntries(const QModelIndex &index) const;
+    // A menu of those entries whose actions run performMenuAction(); null when empty.
+    QMenu *makeMenu(const QModelIndex &index, QWidget *parent);
+    void performMenuAction(const SidebarMenuEntry &entry);
+    // What the "+" button of a row does; empty when the row has none.
+    std::function<void()> addAction(const QModelIndex &index) const;
 
     SidebarModel &sidebarModel() const { return *m_model; }
     const Callbacks &callbacks() const { return m_callbacks; }
@@ -52,6 +68,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -76,10 +97,14 @@ private:
     void handleReveal();
     void userExpanded(const QModelIndex &index, bool expanded);
     const SidebarItem *selectedItem() const;
+    void updateHover(const QPoint &viewportPoint);
+    void popUpMenu(const QModelIndex &index, const QPoint &globalPoint);
 
     WindowNavigation &m_navigation;
     const SidebarPageRules &m_rules;
     SidebarModel *m_model;
+    SidebarDelegate *m_delegate;
+    StarredPages *m_starredStore = nullptr;
     Callbacks m_callbacks;
     bool m_isApplying = false;
     bool m_keyDriven = false;

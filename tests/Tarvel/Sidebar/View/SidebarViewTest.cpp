@@ -1,12 +1,16 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "SidebarTestSupport.h"
+#include "Tarvel/Sidebar/View/SidebarDelegate.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarSplit.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QMenu>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -197,7 +201,7 @@ TEST_F(Sidebar, ModifierClicksOpenElsewhereAndKeepThePage)
     view->setInputs(in);
     const QPoint point = view->visualRect(row(QStringLiteral("unlisted.md"))).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, point);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, point);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].second, SidebarView::OpenTarget::tab);
     EXPECT_EQ(opened[1].second, SidebarView::OpenTarget::window);
@@ -232,4 +236,108 @@ TEST_F(Sidebar, OnlyMovablePagesCanBeDragged)
     in.unavailableReason = QStringLiteral("“Docs” is unavailable");
     view->setInputs(in);
     EXPECT_FALSE(model.flags(row(QStringLiteral("unlisted.md"))) & Qt::ItemIsDragEnabled);
+}
+
+TEST_F(Sidebar, MenuItemsRunTheirPageRequests)
+{
+    using Kind = WindowPresentation::PageRequest::Kind;
+    QList<std::pair<Kind, QString>> requests;
+    QList<std::optional<QString>> newPages;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.onPageOperation = [&](Kind kind, const QString &page) { requests.append({kind, page}); };
+    callbacks.onNewPage = [&](const std::optional<QString> &section) { newPages.append(section); };
+    view->setCallbacks(callbacks);
+    view->setInputs(in);
+
+    auto trigger = [&](const QString &rowID, const QString &title) {
+        std::unique_ptr<QMenu> menu(view->makeMenu(row(rowID), nullptr));
+        ASSERT_TRUE(menu) << rowID.toStdString();
+        for (QAction *action : menu->actions())
+            if (action->text() == title) {
+                ASSERT_TRUE(action->isEnabled()) << title.toStdString();
+                action->trigger();
+                return;
+            }
+        FAIL() << "no " << title.toStdString();
+    };
+    trigger(SidebarIDs::starredRow(QStringLiteral("unlisted.md")), QStringLiteral("Rename…"));
+    trigger(QStringLiteral("unlisted.md"), QStringLiteral("New Page in “unlisted”"));
+    trigger(QStringLiteral("untitled"), QStringLiteral("New Page in “untitled”"));
+    trigger(SidebarIDs::pages(), QStringLiteral("New Page in Docs"));
+    EXPECT_EQ(requests, (QList<std::pair<Kind, QString>>{{Kind::rename, QStringLiteral("unlisted.md")},
+                                                         {Kind::newChild, QStringLiteral("unlisted.md")}}));
+    EXPECT_EQ(newPages, (QList<std::optional<QString>>{QStringLiteral("untitled"), std::nullopt}));
+    EXPECT_EQ(view->makeMenu(row(SidebarIDs::starred()), nullptr), nullptr);
+
+    // Return renames the selected page; with the folder unavailable it does nothing.
+    requests.clear();
+    navigation.navigate(QStringLiteral("locked.md"));
+    view->setInputs(in);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    in.unavailableReason = QStringLiteral("gone");
+    view->setInputs(in);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(requests, (QList<std::pair<Kind, QString>>{{Kind::rename, QStringLiteral("locked.md")}}));
+}
+
+TEST_F(Sidebar, AddButtonOfTheRowUnderThePointer)
+{
+    QList<std::optional<QString>> newPages;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.onNewPage = [&](const std::optional<QString> &section) { newPages.append(section); };
+    view->setCallbacks(callbacks);
+    view->setInputs(in);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+
+    EXPECT_TRUE(view->addAction(row(QStringLiteral("untitled"))));
+    EXPECT_TRUE(view->addAction(row(SidebarIDs::pages())));
+    EXPECT_FALSE(view->addAction(row(QStringLiteral("locked.md")))) << "no page operation callback";
+    EXPECT_FALSE(view->addAction(row(SidebarIDs::starredRow(QStringLiteral("unlisted.md")))));
+
+    const QRect rect = view->visualRect(row(QStringLiteral("untitled")));
+    const QRect line(0, rect.top(), view->viewport()->width(), rect.height());
+    const QPoint plus = SidebarDelegate::addButtonRect(line).center();
+    QTest::mouseMove(view->viewport(), plus);
+    QMouseEvent move(QEvent::MouseMove, plus, view->viewport()->mapToGlobal(plus), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, plus);
+    EXPECT_EQ(newPages, (QList<std::optional<QString>>{QStringLiteral("untitled")}));
+    EXPECT_NE(navigation.selection(), QStringLiteral("untitled")) << "the button does not select the row";
+
+    in.unavailableReason = QStringLiteral("gone");
+    view->setInputs(in);
+    EXPECT_FALSE(view->addAction(row(QStringLiteral("untitled"))));
+}
+
+TEST_F(Sidebar, SplitLookupFindsThePaneAndSetsItsWidth)
+{
+    QWidget window;
+    auto *outer = new QSplitter(&window);
+    auto *inner = new QSplitter;
+    auto *sidebar = new SidebarView(navigation, rules, inner);
+    inner->addWidget(sidebar);
+    outer->addWidget(inner);
+    outer->addWidget(new QWidget);
+    outer->resize(800, 400);
+    window.resize(800, 400);
+    window.show();
+
+    EXPECT_EQ(SidebarSplit::outlineView(&window), sidebar);
+    const SidebarSplit::Pane pane = SidebarSplit::sidebarPane(&window);
+    EXPECT_EQ(pane.splitter, inner) << "the nearest splitter";
+    EXPECT_EQ(pane.pane, sidebar);
+    // The inner splitter's only pane is its last: no handle follows it.
+    const QList<int> before = inner->sizes();
+    SidebarSplit::setSidebarWidth(100, &window);
+    EXPECT_EQ(inner->sizes(), before);
+
+    inner->addWidget(new QWidget);
+    QApplication::processEvents();
+    SidebarSplit::setSidebarWidth(120, &window);
+    EXPECT_EQ(inner->sizes().first(), 120);
+
+    QWidget plain;
+    EXPECT_EQ(SidebarSplit::sidebarPane(&plain).splitter, nullptr);
+    SidebarSplit::setSidebarWidth(50, &plain);
 }
