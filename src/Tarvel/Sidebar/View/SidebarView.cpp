@@ -65,6 +65,8 @@ void SidebarView::setCallbacks(Callbacks callbacks)
 
 void SidebarView::setInputs(const SidebarInputs &inputs)
 {
+    const SidebarItem *before = selectedItem();
+    const bool starredRowWasSelected = before && before->isStarredRow;
     const SidebarOutlineState::Update update = [&] {
         QScopedValueRollback applying(m_isApplying, true);
         return m_model->setInputs(inputs);
@@ -76,6 +78,13 @@ void SidebarView::setInputs(const SidebarInputs &inputs)
             expandRows(m_model->state().rowsToExpand({}, false));
         else
             expandRows(m_model->state().rowsToExpand({}, m_navigation.starredCollapsed()));
+        // The open page's starred row stays the selected one across a rebuild.
+        if (starredRowWasSelected && m_navigation.selection()) {
+            const SidebarItem *starred = m_model->state().rows().item(SidebarIDs::starredRow(*m_navigation.selection()));
+            const QModelIndex index = m_model->indexOf(starred);
+            if (starred && isExpanded(index.parent()))
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
     }
     m_delegate->setQuery(inputs.filter ? inputs.filter->query : QString());
     if (update.rebuilt)

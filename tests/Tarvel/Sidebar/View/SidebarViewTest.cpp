@@ -341,3 +341,36 @@ TEST_F(Sidebar, SplitLookupFindsThePaneAndSetsItsWidth)
     EXPECT_EQ(SidebarSplit::sidebarPane(&plain).splitter, nullptr);
     SidebarSplit::setSidebarWidth(50, &plain);
 }
+
+TEST_F(Sidebar, StarredRowStaysSelectedAcrossARebuild)
+{
+    navigation.navigate(QStringLiteral("README.md"));
+    view->setInputs(in);
+    const QRect starred = view->visualRect(row(SidebarIDs::starredRow(QStringLiteral("unlisted.md"))));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, starred.center());
+    ASSERT_EQ(navigation.selection(), QStringLiteral("unlisted.md"));
+    view->setInputs(in);
+    EXPECT_EQ(view->selectionModel()->selectedRows().value(0).data(SidebarModel::IDRole).toString(),
+              SidebarIDs::starredRow(QStringLiteral("unlisted.md")));
+
+    in.tree = fixture(QStringLiteral("Set Up"));
+    in.starred = {*in.tree.node(QStringLiteral("unlisted.md"))};
+    view->setInputs(in);
+    EXPECT_EQ(view->selectionModel()->selectedRows().value(0).data(SidebarModel::IDRole).toString(),
+              SidebarIDs::starredRow(QStringLiteral("unlisted.md")));
+}
+
+TEST_F(Sidebar, ArrowKeysOpenOnlyTheRowTheUserRestsOn)
+{
+    navigation.navigate(QStringLiteral("README.md"));
+    view->setInputs(in);
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_Down); // Guide
+    QTest::keyClick(view.get(), Qt::Key_Down); // unlisted
+    EXPECT_EQ(navigation.selection(), QStringLiteral("README.md")) << "nothing opens while keys follow each other";
+    scheduler.advance(299);
+    EXPECT_EQ(navigation.selection(), QStringLiteral("README.md"));
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "each key cancels the open it replaces";
+    scheduler.advance(1);
+    EXPECT_EQ(navigation.selection(), QStringLiteral("unlisted.md"));
+}
