@@ -64,6 +64,8 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyle *style = widget ? widget->style() : QApplication::style();
 
     painter->save();
+    if (index == m_dragged)
+        painter->setOpacity(0.4);
     if (!selected && !isGroup && (hovered || index == m_menuTarget)) {
         QColor fill = opt.palette.color(QPalette::Inactive, QPalette::Highlight);
         fill.setAlphaF(0.25);

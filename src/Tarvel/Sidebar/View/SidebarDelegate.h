@@ -22,6 +22,8 @@ public:
     const QPersistentModelIndex &hoverIndex() const { return m_hover; }
     void setMenuTarget(const QPersistentModelIndex &index) { m_menuTarget = index; }
     void setQuery(const QString &query) { m_query = query; }
+    // The row being dragged is drawn dimmed.
+    void setDragged(const QPersistentModelIndex &index) { m_dragged = index; }
 
     // Where the buttons of a row whose visual rectangle spans `row` lie.
     static QRect addButtonRect(const QRect &row);
@@ -33,6 +35,7 @@ public:
 private:
     QPersistentModelIndex m_hover;
     QPersistentModelIndex m_menuTarget;
+    QPersistentModelIndex m_dragged;
     bool m_hoverHasAdd = false;
     QString m_query;
 };

@@ -13,7 +13,6 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QToolTip>
-#include <QDrag>
 #include <QGraphicsOpacityEffect>
 #include <QDragMoveEvent>
 #include <QKeyEvent>
@@ -41,11 +40,7 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(true);
     setMouseTracking(true);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(false); // painted here, from the computed drop
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
+    setDragEnabled(false); // rows are dragged by the gesture below, inside this view only
     setFrameShape(QFrame::NoFrame);
     m_model->setPageRules(&m_rules);
     setModel(m_model);
@@ -214,6 +209,11 @@ void SidebarView::selectionChanged(const QItemSelection &selected, const QItemSe
 
 void SidebarView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_rowDrag && m_rowDrag->started) {
+        if (event->key() == Qt::Key_Escape)
+            endDrag();
+        return;
+    }
     const SidebarItem *item = selectedItem();
     if (item && !item->isGroup && event->modifiers() == Qt::NoModifier) {
         if (event->key() == Qt::Key_Space) {
@@ -262,6 +262,8 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
+    if (event->button() == Qt::LeftButton && (m_model->flags(pressed) & Qt::ItemIsDragEnabled))
+        m_rowDrag = RowDrag{item->pageID, point, false};
     if (item && item->isGroup && event->button() == Qt::LeftButton) {
         // Group rows are not selected; a click on the Starred group opens or closes it.
         if (item->id == SidebarIDs::starred())
@@ -269,21 +271,6 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QTreeView::mousePressEvent(event);
-}
-
-void SidebarView::startDrag(Qt::DropActions supportedActions)
-{
-    const QModelIndexList indexes = selectedIndexes();
-    const QModelIndex current = currentIndex();
-    QMimeData *data = m_model->mimeData({current});
-    if (!data)
-        return;
-    Q_UNUSED(indexes);
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::MoveAction);
-    m_dropIndicator = {};
-    viewport()->update();
 }
 
 SidebarView::DropPlace SidebarView::dropPlace(const QPoint &point) const
@@ -324,60 +311,39 @@ std::optional<SidebarDrop> SidebarView::dropAt(const QPoint &viewportPoint, cons
     return m_model->dropFor(&data, copy ? Qt::CopyAction : Qt::MoveAction, place.row, place.parent);
 }
 
-std::optional<SidebarDrop> SidebarView::dropFor(const QDropEvent *event, QRect *indicator) const
+void SidebarView::moveDrag(const QPoint &point, Qt::KeyboardModifiers modifiers)
 {
-    // Only rows dragged from this outline are taken.
-    if (event->source() != this || !event->mimeData()->hasFormat(QString::fromLatin1(SidebarDragging::mimeType)))
-        return std::nullopt;
-    const bool copy = event->modifiers() & Qt::ControlModifier;
-    const DropPlace place = dropPlace(event->position().toPoint());
-    if (indicator)
-        *indicator = place.indicator;
-    return m_model->dropFor(event->mimeData(), copy ? Qt::CopyAction : Qt::MoveAction, place.row, place.parent);
-}
-
-void SidebarView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(SidebarDragging::mimeType)))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void SidebarView::dragMoveEvent(QDragMoveEvent *event)
-{
-    QRect indicator;
-    const std::optional<SidebarDrop> drop = dropFor(event, &indicator);
-    m_dropIndicator = drop ? indicator : QRect();
+    const DropPlace place = dropPlace(point);
+    const std::optional<SidebarDrop> drop = dropAt(point, m_rowDrag->page, modifiers & Qt::ControlModifier);
+    m_dropIndicator = drop ? place.indicator : QRect();
+    viewport()->setCursor(!drop ? Qt::ForbiddenCursor : drop->copy ? Qt::DragCopyCursor : Qt::DragMoveCursor);
     viewport()->update();
-    if (!drop) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(drop->copy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
 }
 
-void SidebarView::dragLeaveEvent(QDragLeaveEvent *event)
+void SidebarView::endDrag()
 {
+    if (m_rowDrag && m_rowDrag->started) {
+        viewport()->releaseMouse();
+        viewport()->unsetCursor();
+    }
+    m_rowDrag.reset();
+    m_delegate->setDragged({});
     m_dropIndicator = {};
     viewport()->update();
-    event->accept();
 }
 
-void SidebarView::dropEvent(QDropEvent *event)
+void SidebarView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dropIndicator = {};
-    viewport()->update();
-    const std::optional<SidebarDrop> drop = dropFor(event, nullptr);
-    if (!drop) {
-        event->ignore();
+    if (m_rowDrag && m_rowDrag->started && event->button() == Qt::LeftButton) {
+        const std::optional<SidebarDrop> drop = dropAt(viewport()->mapFromGlobal(event->globalPosition().toPoint()),
+                                                       m_rowDrag->page, event->modifiers() & Qt::ControlModifier);
+        endDrag();
+        if (drop && m_callbacks.onDrop)
+            m_callbacks.onDrop(*drop);
         return;
     }
-    event->setDropAction(drop->copy ? Qt::CopyAction : Qt::MoveAction);
-    event->accept();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(*drop);
+    m_rowDrag.reset();
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void SidebarView::paintEvent(QPaintEvent *event)
@@ -591,7 +557,21 @@ void SidebarView::updateHover(const QPoint &point)
 
 void SidebarView::mouseMoveEvent(QMouseEvent *event)
 {
-    updateHover(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    if (m_rowDrag && (event->buttons() & Qt::LeftButton)) {
+        if (!m_rowDrag->started) {
+            if ((point - m_rowDrag->pressPoint).manhattanLength() < QApplication::startDragDistance())
+                return;
+            m_rowDrag->started = true;
+            viewport()->grabMouse();
+            m_delegate->setDragged(m_model->indexOfID(m_rowDrag->page));
+        }
+        moveDrag(viewport()->mapFromGlobal(event->globalPosition().toPoint()), event->modifiers());
+        return;
+    }
+    if (m_rowDrag)
+        endDrag();
+    updateHover(point);
     QTreeView::mouseMoveEvent(event);
 }
 

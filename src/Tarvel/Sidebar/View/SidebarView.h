@@ -23,7 +23,9 @@ class WindowNavigation;
 // with setInputs() on every change; rows, expansion, selection and reveal requests
 // are brought up to date in that order. The user's expanding, collapsing and
 // selecting are written back to the navigation; clicks with modifiers, keys and drops
-// go out through the callbacks. Main thread.
+// go out through the callbacks. Rows are dragged by a press, move and release
+// gesture with the mouse grabbed (no drag loop); Ctrl held at the release copies.
+// Main thread.
 class SidebarView final : public QTreeView
 {
     Q_OBJECT
@@ -74,11 +76,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -89,7 +87,8 @@ private:
         QRect indicator;
     };
     DropPlace dropPlace(const QPoint &viewportPoint) const;
-    std::optional<SidebarDrop> dropFor(const QDropEvent *event, QRect *indicator) const;
+    void moveDrag(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers);
+    void endDrag();
     void applyExpansion();
     void expandRows(const QList<const SidebarItem *> &rows);
     void syncSelection();
@@ -110,6 +109,15 @@ private:
     bool m_keyDriven = false;
     qint64 m_handledReveal = 0;
     QRect m_dropIndicator;
+    // A row drag inside this outline: a press on a movable row, then a move beyond the
+    // drag distance, then the release that drops. The mouse is grabbed meanwhile.
+    struct RowDrag
+    {
+        QString page;
+        QPoint pressPoint;
+        bool started = false;
+    };
+    std::optional<RowDrag> m_rowDrag;
 };
 
 } // namespace Tarvel

@@ -374,3 +374,34 @@ TEST_F(Sidebar, ArrowKeysOpenOnlyTheRowTheUserRestsOn)
     scheduler.advance(1);
     EXPECT_EQ(navigation.selection(), QStringLiteral("unlisted.md"));
 }
+
+TEST_F(Sidebar, DraggingARowDropsWhereItIsReleased)
+{
+    view->setInputs(in);
+    QWidget *viewport = view->viewport();
+    auto send = [&](QEvent::Type type, const QPoint &point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint from = view->visualRect(row(QStringLiteral("locked.md"))).center();
+    const QPoint onto = view->visualRect(row(QStringLiteral("untitled"))).center();
+    auto drag = [&](Qt::KeyboardModifiers atRelease) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, from + QPoint(0, -QApplication::startDragDistance() - 1), Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseMove, onto, Qt::LeftButton, atRelease);
+        send(QEvent::MouseButtonRelease, onto, Qt::NoButton, atRelease);
+    };
+    drag(Qt::NoModifier);
+    drag(Qt::ControlModifier);
+    ASSERT_EQ(drops.size(), 2);
+    EXPECT_EQ(drops[0], (SidebarDrop{QStringLiteral("locked.md"), QStringLiteral("untitled"), std::nullopt, false, std::nullopt}));
+    EXPECT_TRUE(drops[1].copy);
+
+    // A release on a refused place drops nothing; the selection did not follow the drag.
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseMove, from + QPoint(0, 20), Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseMove, view->visualRect(row(QStringLiteral("README.md"))).center(), Qt::LeftButton, Qt::NoModifier);
+    send(QEvent::MouseButtonRelease, view->visualRect(row(QStringLiteral("README.md"))).center(), Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(drops.size(), 2);
+    EXPECT_EQ(navigation.selection(), QStringLiteral("locked.md"));
+}
