@@ -117,6 +117,14 @@
         <translation>%1, не удаётся прочитать</translation>
     </message>
     <message>
+        <source>%1, matches in a heading</source>
+        <translation>%1, совпадение в заголовке</translation>
+    </message>
+    <message>
+        <source>%1, matches in text</source>
+        <translation>%1, совпадение в тексте</translation>
+    </message>
+    <message>
         <source>heading</source>
         <comment>Filter Pages: the match is in a heading</comment>
         <translation>в заголовке</translation>

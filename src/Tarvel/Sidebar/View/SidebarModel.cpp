@@ -125,6 +125,13 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
             return tr("Can’t be read");
         return {};
     case Qt::AccessibleTextRole:
+        if (const auto &filter = m_state.filter(); filter && !item->isStarredRow && !item->isGroup) {
+            const FilterMatch match = filter->matches.value(item->pageID, FilterMatch::title);
+            if (match == FilterMatch::heading)
+                return tr("%1, matches in a heading").arg(item->title);
+            if (match == FilterMatch::text)
+                return tr("%1, matches in text").arg(item->title);
+        }
         if (conflict)
             return tr("%1, changed on disk").arg(item->title);
         if (unreadable(*item))

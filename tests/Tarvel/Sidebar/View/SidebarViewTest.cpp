@@ -167,6 +167,8 @@ TEST_F(Sidebar, FilterPrunesAndOpensEverythingWithoutTouchingTheSavedExpansion)
     EXPECT_EQ(row(QStringLiteral("guide/part/p.md")).data(SidebarModel::MatchLabelRole).toString(),
               QStringLiteral("heading"));
     EXPECT_FALSE(row(QStringLiteral("untitled/u.md")).data(SidebarModel::MatchLabelRole).isValid());
+    EXPECT_EQ(row(QStringLiteral("guide/part/p.md")).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("guide/part/p.md, matches in a heading"));
 
     in.filter.reset();
     view->setInputs(in);
