@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QSignalSpy>
 #include <QTest>
@@ -406,4 +407,25 @@ TEST_F(Sidebar, DraggingARowDropsWhereItIsReleased)
     send(QEvent::MouseButtonRelease, view->visualRect(row(QStringLiteral("README.md"))).center(), Qt::NoButton, Qt::NoModifier);
     EXPECT_EQ(drops.size(), 2);
     EXPECT_EQ(navigation.selection(), QStringLiteral("locked.md"));
+}
+
+TEST_F(Sidebar, ModelCarriesThePageIdUnderItsOwnMimeType)
+{
+    view->setInputs(in);
+    SidebarModel &model = view->sidebarModel();
+    std::unique_ptr<QMimeData> data(model.mimeData({row(QStringLiteral("locked.md"))}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(QStringLiteral("application/x-tarvel-page")), QByteArray("locked.md"));
+    EXPECT_EQ(model.mimeData({row(QStringLiteral("README.md"))}), nullptr);
+
+    const QModelIndex untitled = row(QStringLiteral("untitled"));
+    EXPECT_TRUE(model.dropMimeData(data.get(), Qt::MoveAction, 0, 0, untitled));
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0], (SidebarDrop{QStringLiteral("locked.md"), QStringLiteral("untitled"), 0, false, std::nullopt}));
+
+    QMimeData text;
+    text.setText(QStringLiteral("locked.md"));
+    EXPECT_FALSE(model.canDropMimeData(&text, Qt::MoveAction, 0, 0, untitled));
+    EXPECT_FALSE(model.dropMimeData(&text, Qt::MoveAction, 0, 0, untitled));
+    EXPECT_EQ(drops.size(), 1);
 }
