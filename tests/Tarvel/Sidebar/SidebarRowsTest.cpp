@@ -1,4 +1,5 @@
 #include "SidebarTestSupport.h"
+#include "Tarvel/Sidebar/SidebarIndent.h"
 #include "Tarvel/Sidebar/SidebarRows.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,11 @@ TEST(SidebarFilterNodes, KeepsMatchesAndTheirAncestorsOnly)
         EXPECT_EQ(ids, c.expectedIDs) << c.name;
         EXPECT_EQ(pruned.home().has_value(), c.keepsHome) << c.name;
     }
+}
+
+TEST(SidebarIndent, DeepRowsAreCompressed)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 16}, {6, 96}, {7, 99}, {8, 102}, {20, 138}, {21, 140}, {30, 140}};
+    for (const auto &[level, expected] : cases)
+        EXPECT_EQ(SidebarIndent::indentation(level), expected) << "level " << level;
 }

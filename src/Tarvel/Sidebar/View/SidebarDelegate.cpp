@@ -1,5 +1,6 @@
 #include "Tarvel/Sidebar/View/SidebarDelegate.h"
 
+#include "Tarvel/Sidebar/SidebarIndent.h"
 #include "Tarvel/Sidebar/SidebarTitleMarks.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 
@@ -7,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTreeView>
 
 namespace Tarvel {
 
@@ -42,6 +44,19 @@ QRect SidebarDelegate::moreButtonRect(const QRect &row)
     return QRect(row.right() - 14 - buttonSize, row.center().y() - buttonSize / 2, buttonSize, buttonSize);
 }
 
+QRect SidebarDelegate::disclosureRect(const QRect &row, int level)
+{
+    return QRect(row.left() + SidebarIndent::indentation(level), row.top(), SidebarIndent::perLevel, row.height());
+}
+
+int SidebarDelegate::levelOf(const QModelIndex &index)
+{
+    int level = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ++level;
+    return level;
+}
+
 SidebarDelegate::Button SidebarDelegate::buttonAt(const QRect &row, const QPoint &point) const
 {
     if (moreButtonRect(row).contains(point))
@@ -72,14 +87,28 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(fill);
-        painter->drawRoundedRect(opt.rect.adjusted(2, 0, -2, 0), 6, 6);
+        painter->drawRoundedRect(opt.rect.adjusted(10, 0, -10, 0), 6, 6);
     }
+    // The indentation is drawn here: deep rows are compressed (SidebarIndent).
+    const QRect row = opt.rect;
+    const QRect disclosure = disclosureRect(row, levelOf(index));
+    if (index.data(SidebarModel::IDRole).toString() != SidebarIDs::pages() && index.model()->hasChildren(index)) {
+        QStyleOption branch;
+        branch.rect = disclosure;
+        branch.palette = opt.palette;
+        branch.state = QStyle::State_Children | QStyle::State_Item | (opt.state & QStyle::State_Enabled);
+        if (const auto *tree = qobject_cast<const QTreeView *>(widget); tree && tree->isExpanded(index))
+            branch.state |= QStyle::State_Open;
+        style->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, widget);
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    opt.rect.setLeft(disclosure.right() + 1);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     // The title, leaving trailing room for the buttons of the hovered row.
     QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const int room = hovered ? (m_hoverHasAdd ? 58 : 32) : 4;
-    text.setRight(std::min(text.right(), opt.rect.right() - room));
+    text.setRight(std::min(text.right(), row.right() - room));
     QFont font = opt.font;
     font.setBold(selected || isGroup);
     if (isGroup)
@@ -140,10 +169,22 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setClipping(false);
 
     if (hovered) {
-        const QIcon more = buttonIcon("view-more-horizontal-symbolic", "view-more-symbolic");
-        more.paint(painter, moreButtonRect(opt.rect).adjusted(4, 4, -4, -4));
+        // Without an icon theme the buttons fall back to their glyphs.
+        auto paintButton = [&](const QIcon &icon, const QRect &rect, const QString &glyph) {
+            if (!icon.isNull()) {
+                icon.paint(painter, rect.adjusted(4, 4, -4, -4));
+                return;
+            }
+            QFont bold = opt.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+            painter->drawText(rect, Qt::AlignCenter, glyph);
+        };
+        paintButton(buttonIcon("view-more-horizontal-symbolic", "view-more-symbolic"), moreButtonRect(row),
+                    QStringLiteral("…"));
         if (m_hoverHasAdd)
-            buttonIcon("list-add-symbolic", "list-add").paint(painter, addButtonRect(opt.rect).adjusted(4, 4, -4, -4));
+            paintButton(buttonIcon("list-add-symbolic", "list-add"), addButtonRect(row), QStringLiteral("+"));
     }
     painter->restore();
 }

@@ -27,6 +27,9 @@ public:
 
     // Where the buttons of a row whose visual rectangle spans `row` lie.
     static QRect addButtonRect(const QRect &row);
+    // The row's disclosure triangle; the row's content starts right after it.
+    static QRect disclosureRect(const QRect &row, int level);
+    static int levelOf(const QModelIndex &index);
     static QRect moreButtonRect(const QRect &row);
     Button buttonAt(const QRect &row, const QPoint &point) const;
 

@@ -33,7 +33,8 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     setObjectName(QStringLiteral("TarvelSidebar"));
     setAccessibleName(tr("Pages"));
     setHeaderHidden(true);
-    setIndentation(16);
+    setIndentation(0); // the delegate indents, compressing deep rows
+    setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -259,6 +260,14 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
         }
         if (event->modifiers() & Qt::ControlModifier) {
             m_callbacks.openElsewhere(item->pageID, OpenTarget::tab);
+            return;
+        }
+    }
+    if (event->button() == Qt::LeftButton && item && item->isExpandable() && item->id != SidebarIDs::pages()
+        && event->modifiers() == Qt::NoModifier) {
+        const QRect rect = visualRect(pressed);
+        if (SidebarDelegate::disclosureRect(rect, SidebarDelegate::levelOf(pressed)).contains(point)) {
+            setExpanded(pressed, !isExpanded(pressed));
             return;
         }
     }

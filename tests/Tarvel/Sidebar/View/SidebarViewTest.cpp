@@ -429,3 +429,18 @@ TEST_F(Sidebar, ModelCarriesThePageIdUnderItsOwnMimeType)
     EXPECT_FALSE(model.dropMimeData(&text, Qt::MoveAction, 0, 0, untitled));
     EXPECT_EQ(drops.size(), 1);
 }
+
+TEST_F(Sidebar, DisclosureClickOpensTheSectionWithoutSelectingIt)
+{
+    navigation.navigate(QStringLiteral("README.md"));
+    view->setInputs(in);
+    const QModelIndex untitled = row(QStringLiteral("untitled"));
+    const QRect triangle = SidebarDelegate::disclosureRect(view->visualRect(untitled), 1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, triangle.center());
+    EXPECT_TRUE(view->isExpanded(untitled));
+    EXPECT_EQ(navigation.expanded(), QSet<QString>{QStringLiteral("untitled")});
+    EXPECT_EQ(navigation.selection(), QStringLiteral("README.md"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, triangle.center());
+    EXPECT_FALSE(view->isExpanded(untitled));
+    EXPECT_TRUE(navigation.expanded().isEmpty());
+}
