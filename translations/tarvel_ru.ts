@@ -1645,4 +1645,34 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::DocumentationWindow</name>
+        <message>
+            <source>Tarvel</source>
+            <translation>Tarvel</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowTitles</name>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица — %1</translation>
+        </message>
+        <message>
+            <source>⚠ Folder Unavailable</source>
+            <translation>⚠ Папка недоступна</translation>
+        </message>
+        <message>
+            <source>New page in %1</source>
+            <translation>Новая страница в разделе «%1»</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+    </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,9 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
         return window && window->windowTitle() == QStringLiteral("Field Guide");
     }));
-    EXPECT_TRUE(visibleWindow(QStringLiteral("documentationWindow"))
-                    ->findChild<QLabel *>(QStringLiteral("placeholderText"))
-                    ->text()
-                    .contains(QStringLiteral("2 pages.")));
+    auto *tree = visibleWindow(QStringLiteral("documentationWindow"))->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->model()->rowCount(), 2);
     EXPECT_EQ(app->model().openFolders().size(), 1u);
 
     // Quitting keeps the window for the next launch, which restores it without the
