@@ -60,7 +60,7 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     start(home.path(QStringLiteral("Guide")));
     ASSERT_TRUE(waitForCondition([] {
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
     auto *tree = visibleWindow(QStringLiteral("documentationWindow"))->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     ASSERT_NE(tree, nullptr);
@@ -80,7 +80,7 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     ASSERT_EQ(app->model().launchPlan().windows.size(), 1);
     ASSERT_TRUE(waitForCondition([] {
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
     EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
 }
@@ -126,7 +126,7 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     QWidget *window = nullptr;
     ASSERT_TRUE(waitForCondition([&] {
         window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
     OpenFolder *folder = app->model().openFolders().begin()->second;
     auto document = folder->documents().open(QStringLiteral("install.md"),
@@ -207,7 +207,7 @@ TEST_F(ApplicationTest, TheProgramStartsOffscreenOnAFolderAndShowsItsTitle)
     }
     program.kill();
     program.waitForFinished();
-    EXPECT_TRUE(line.endsWith(": Field Guide")) << output.constData();
+    EXPECT_TRUE(line.endsWith(": Home")) << output.constData();
 }
 
 } // namespace

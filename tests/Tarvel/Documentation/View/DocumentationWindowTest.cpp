@@ -182,7 +182,9 @@ TEST_F(DocumentationWindowTest, OpeningShowsTheTreeAndChoosingARowShowsItsPage)
     start();
     DocumentationWindow *window = launchOnGuide();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Field Guide"));
+    // The Home page is shown first; the title names it and the subtitle its place.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(window->titles().subtitle, QStringLiteral("Field Guide"));
     auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(window->columns()->sidebar(), tree);
