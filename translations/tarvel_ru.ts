@@ -1675,4 +1675,23 @@ Folders you open appear here.</source>
             <translation>Только чтение</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::KeyboardShortcutsWindow</name>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>Search Commands</source>
+            <translation>Поиск команд</translation>
+        </message>
+        <message>
+            <source>Not available yet</source>
+            <translation>Пока недоступно</translation>
+        </message>
+        <message>
+            <source>No Results for “%1”</source>
+            <translation>Ничего не найдено по запросу «%1»</translation>
+        </message>
+    </context>
 </TS>

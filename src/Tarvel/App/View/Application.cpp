@@ -6,6 +6,7 @@
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -168,6 +169,7 @@ void Application::addMenus(QMainWindow &window)
     addCommand(file, CommandID::quit, [this] { requestQuit(); });
 
     QMenu *help = window.menuBar()->addMenu(title(MenuName::help));
+    addCommand(help, CommandID::keyboardShortcuts, [] { KeyboardShortcutsWindow::showShared(); });
     QAction *check = help->addAction(tr("Check for Updates…"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
     check->setEnabled(m_updater->canCheckForUpdates());
