@@ -1655,6 +1655,26 @@ Folders you open appear here.</source>
             <source>Opening the folder…</source>
             <translation>Открытие папки…</translation>
         </message>
+        <message>
+            <source>Save Open Pages Elsewhere…</source>
+            <translation>Сохранить открытые страницы в другом месте…</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save the open pages</source>
+            <translation>Tarvel не удалось сохранить открытые страницы</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere</source>
+            <translation>Сохранение открытых страниц в другом месте</translation>
+        </message>
+        <message>
+            <source>Save Here</source>
+            <translation>Сохранить здесь</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::WindowTitles</name>

@@ -4,6 +4,7 @@
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
 #include "Tarvel/Window/View/WindowColumns.h"
 #include "Tarvel/Window/WindowHandle.h"
@@ -12,8 +13,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QFrame>
+#include <QVBoxLayout>
 
 namespace Tarvel {
 
@@ -117,7 +126,30 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     inspector->setObjectName(QStringLiteral("inspectorColumn"));
     m_columns = new WindowColumns(m_presentation, m_handle, sidebar, m_pageArea->widget(), inspector, this);
     m_columns->setObjectName(QStringLiteral("folderView"));
-    setCentralWidget(m_columns);
+
+    // While the folder is unavailable a banner above the columns says so and offers to
+    // save the open pages somewhere else; the edits stay in the window meanwhile.
+    m_banner = new QFrame(this);
+    m_banner->setObjectName(QStringLiteral("folderBanner"));
+    m_banner->setAutoFillBackground(true);
+    m_banner->setBackgroundRole(QPalette::AlternateBase);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setWordWrap(true);
+    auto *saveElsewhere = new QPushButton(tr("Save Open Pages Elsewhere…"), m_banner);
+    saveElsewhere->setObjectName(QStringLiteral("saveElsewhereButton"));
+    connect(saveElsewhere, &QPushButton::clicked, this, &DocumentationWindow::saveOpenPagesElsewhere);
+    auto *bannerLayout = new QHBoxLayout(m_banner);
+    bannerLayout->addWidget(m_bannerText, 1);
+    bannerLayout->addWidget(saveElsewhere);
+    m_banner->hide();
+
+    auto *content = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(m_banner);
+    contentLayout->addWidget(m_columns, 1);
+    setCentralWidget(content);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
     statusBar()->addWidget(m_subtitle, 1);
@@ -131,7 +163,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
 
     connect(m_navigation, &WindowNavigation::selectionChanged, this, &DocumentationWindow::selectionChanged);
     connect(&folder, &OpenFolder::treeChanged, this, &DocumentationWindow::treeChanged);
-    connect(&folder, &OpenFolder::isUnavailableChanged, this, &DocumentationWindow::updateTitles);
+    connect(&folder, &OpenFolder::isUnavailableChanged, this, &DocumentationWindow::availabilityChanged);
     for (auto signal : {&WindowPresentation::expandedTableChanged, &WindowPresentation::expandedTableTitleChanged,
                         &WindowPresentation::readOnlyPagesChanged})
         connect(m_presentation, signal, this, &DocumentationWindow::updateTitles);
@@ -143,6 +175,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     for (auto signal : {&WindowNavigation::expandedChanged, &WindowNavigation::starredCollapsedChanged,
                         &WindowNavigation::selectionChanged})
         connect(m_navigation, signal, this, &DocumentationWindow::scheduleStateReport);
+    availabilityChanged();
     selectionChanged();
 }
 
@@ -255,6 +288,51 @@ void DocumentationWindow::updateTitles()
     m_titles = windowTitles(input, folder->tree());
     setWindowTitle(m_titles.title);
     m_subtitle->setText(m_titles.subtitle);
+}
+
+void DocumentationWindow::availabilityChanged()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !m_presentation)
+        return;
+    std::optional<QString> message;
+    if (folder->isUnavailable())
+        message = tr("“%1” is unavailable").arg(folder->tree().displayName());
+    m_presentation->setFolderUnavailable(message);
+    m_bannerText->setText(message.value_or(QString()));
+    m_banner->setVisible(message.has_value());
+    updateTitles();
+}
+
+void DocumentationWindow::saveOpenPagesElsewhere()
+{
+    QPointer<DocumentationWindow> self(this);
+    QFileDialog *dialog = FolderPanels::chooseDocumentationFolder(this, std::nullopt, [self](const std::optional<QString> &path) {
+        if (!self || !path)
+            return;
+        OpenFolder *folder = self->m_model.openFolder(self->m_route.folder);
+        if (!folder)
+            return;
+        const FileResult<QList<QUrl>> written = folder->documents().saveCopies(*path);
+        if (const FileError *error = std::get_if<FileError>(&written)) {
+            auto *alert = new QMessageBox(QMessageBox::Warning, tr("Tarvel couldn’t save the open pages"),
+                                          tr("Tarvel couldn’t save the open pages"), QMessageBox::Ok, self);
+            alert->setObjectName(QStringLiteral("saveCopiesAlert"));
+            alert->setInformativeText(error->message);
+            alert->setWindowModality(Qt::WindowModal);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+            return;
+        }
+        const QList<QUrl> &urls = std::get<QList<QUrl>>(written);
+        if (self->m_reveal)
+            self->m_reveal(urls);
+        else if (!urls.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).absolutePath()));
+    });
+    dialog->setObjectName(QStringLiteral("saveElsewherePanel"));
+    dialog->setWindowTitle(tr("Save Open Pages Elsewhere"));
+    dialog->setLabelText(QFileDialog::Accept, tr("Save Here"));
 }
 
 void DocumentationWindow::scheduleStateReport()

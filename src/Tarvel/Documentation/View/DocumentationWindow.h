@@ -51,6 +51,10 @@ public:
     WindowTitles titles() const { return m_titles; }
     // The window's action for a command with a shortcut; null when it has none.
     QAction *commandAction(CommandID id) const;
+    // Shows files written for the user; the file manager by default.
+    void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
+    // Asks for a folder and writes a copy of every open titled page there.
+    void saveOpenPagesElsewhere();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,6 +71,7 @@ private:
     void selectionChanged();
     void treeChanged();
     void updateTitles();
+    void availabilityChanged();
     void scheduleStateReport();
     void reportState();
     void addCommandActions();
@@ -83,6 +88,9 @@ private:
     ScheduledTimer m_stateReport;
     QPointer<QLabel> m_text;
     QLabel *m_subtitle = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    std::function<void(const QList<QUrl> &)> m_reveal;
     WindowNavigation *m_navigation = nullptr;
     WindowPresentation *m_presentation = nullptr;
     WindowHandle *m_handle = nullptr;

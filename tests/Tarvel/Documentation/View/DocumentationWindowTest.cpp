@@ -12,6 +12,8 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -304,6 +306,44 @@ TEST_F(DocumentationWindowTest, ModeAndExpandedSectionsComeBackWithTheWindow)
     EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("topics/alpha.md"));
     auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     EXPECT_TRUE(tree->isExpanded(row(*tree, QStringLiteral("Alpha")).parent()));
+}
+
+TEST_F(TypingTest, AnUnavailableFolderKeepsTheEditsAndOffersToSaveThemElsewhere)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Kept "));
+    ASSERT_NE(window, nullptr);
+    QList<QUrl> revealed;
+    window->setRevealer([&](const QList<QUrl> &urls) { revealed = urls; });
+    auto *banner = window->findChild<QWidget *>(QStringLiteral("folderBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisibleTo(window));
+
+    const QString moved = home.path(QStringLiteral("Guide moved"));
+    ASSERT_TRUE(QDir().rename(home.path(QStringLiteral("Guide")), moved));
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle == QStringLiteral("⚠ Folder Unavailable"); }));
+    EXPECT_TRUE(banner->isVisibleTo(window));
+    EXPECT_EQ(window->presentation()->folderUnavailable(), QStringLiteral("“Field Guide” is unavailable"));
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("README.md"));
+    EXPECT_TRUE(holdsInsertion(window->shownDocument()->bytes(), homeBytes, "Kept "));
+
+    const QString elsewhere = home.path(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    banner->findChild<QPushButton *>(QStringLiteral("saveElsewhereButton"))->click();
+    auto *panel = window->findChild<QFileDialog *>(QStringLiteral("saveElsewherePanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(home.path(QString()));
+    panel->selectFile(elsewhere);
+    static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(waitForCondition([&] { return !revealed.isEmpty(); }));
+    EXPECT_TRUE(holdsInsertion(readFile(revealed.first().toLocalFile()), homeBytes, "Kept "));
+    EXPECT_TRUE(revealed.first().toLocalFile().startsWith(elsewhere));
+
+    // Back in its place, the folder is available again and the page shows its own state.
+    ASSERT_TRUE(QDir().rename(moved, home.path(QStringLiteral("Guide"))));
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle != QStringLiteral("⚠ Folder Unavailable"); },
+                                 15000));
+    EXPECT_FALSE(banner->isVisibleTo(window));
+    EXPECT_EQ(window->presentation()->folderUnavailable(), std::nullopt);
 }
 
 TEST_F(DocumentationWindowTest, AWindowForAFolderNeitherOpenNorRememberedClosesAfterThreeSeconds)
