@@ -3,6 +3,7 @@
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
@@ -175,6 +176,8 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     for (auto signal : {&WindowNavigation::expandedChanged, &WindowNavigation::starredCollapsedChanged,
                         &WindowNavigation::selectionChanged})
         connect(m_navigation, signal, this, &DocumentationWindow::scheduleStateReport);
+    connect(&NotificationHub::instance(), &NotificationHub::pagesMovedOutside, this,
+            &DocumentationWindow::pagesMovedOutside);
     availabilityChanged();
     selectionChanged();
 }
@@ -302,6 +305,23 @@ void DocumentationWindow::availabilityChanged()
     m_bannerText->setText(message.value_or(QString()));
     m_banner->setVisible(message.has_value());
     updateTitles();
+}
+
+void DocumentationWindow::pagesMovedOutside(const QVariantMap &userInfo)
+{
+    // Only the moves of this window's folder; the tree and documents follow them on
+    // their own, the navigation is pointed at the new ids here.
+    const QVariant folder = userInfo.value(NotificationHub::folderKey);
+    if (!folder.canConvert<QUuid>() || folder.value<QUuid>() != m_route.folder.rawValue || !m_navigation)
+        return;
+    const QVariant moves = userInfo.value(NotificationHub::movesKey);
+    if (moves.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = moves.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString)
+            m_navigation->pageRenamed(it.key(), it.value().toString());
+    }
 }
 
 void DocumentationWindow::saveOpenPagesElsewhere()

@@ -72,6 +72,7 @@ private:
     void treeChanged();
     void updateTitles();
     void availabilityChanged();
+    void pagesMovedOutside(const QVariantMap &userInfo);
     void scheduleStateReport();
     void reportState();
     void addCommandActions();

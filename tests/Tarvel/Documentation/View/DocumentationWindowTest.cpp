@@ -6,6 +6,7 @@
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Window/View/WindowColumns.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -214,6 +215,40 @@ TEST_F(DocumentationWindowTest, OpeningShowsTheTreeAndChoosingARowShowsItsPage)
     ASSERT_NE(window->commandAction(CommandID::markdown), nullptr);
     window->commandAction(CommandID::markdown)->trigger();
     EXPECT_EQ(window->presentation()->mode(), EditorMode::markdown);
+}
+
+TEST_F(DocumentationWindowTest, PagesMovedOutsideRenameTheWindowsHistoryOnlyForItsFolder)
+{
+    start();
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_EQ(window->navigation()->backStack().size(), 1);
+    const QVariantMap moves{{QStringLiteral("README.md"), QStringLiteral("start.md")},
+                            {QStringLiteral("install.md"), QStringLiteral("setup/install.md")}};
+    struct Post
+    {
+        const char *name;
+        QVariantMap userInfo;
+        QString selection;
+        QString back;
+    };
+    const Post posts[] = {
+        {"another folder", {{NotificationHub::folderKey, QUuid::createUuid()}, {NotificationHub::movesKey, moves}},
+         "install.md", "README.md"},
+        {"moves of the wrong type",
+         {{NotificationHub::folderKey, window->route().folder.rawValue}, {NotificationHub::movesKey, QStringLiteral("x")}},
+         "install.md", "README.md"},
+        {"this folder", {{NotificationHub::folderKey, window->route().folder.rawValue}, {NotificationHub::movesKey, moves}},
+         "setup/install.md", "start.md"},
+    };
+    for (const Post &post : posts) {
+        SCOPED_TRACE(post.name);
+        NotificationHub::instance().postPagesMovedOutside(post.userInfo);
+        EXPECT_EQ(window->navigation()->selection(), post.selection);
+        ASSERT_EQ(window->navigation()->backStack().size(), 1);
+        EXPECT_EQ(window->navigation()->backStack().first().page, post.back);
+    }
 }
 
 TEST_F(DocumentationWindowTest, APageChangedOnDiskWhileCleanIsShownAgain)
