@@ -1755,4 +1755,73 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::DocumentationWindow</name>
+        <message>
+            <source>Tarvel</source>
+            <translation>Tarvel</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere…</source>
+            <translation>Сохранить открытые страницы в другом месте…</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save the open pages</source>
+            <translation>Tarvel не удалось сохранить открытые страницы</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere</source>
+            <translation>Сохранение открытых страниц в другом месте</translation>
+        </message>
+        <message>
+            <source>Save Here</source>
+            <translation>Сохранить здесь</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowTitles</name>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица — %1</translation>
+        </message>
+        <message>
+            <source>⚠ Folder Unavailable</source>
+            <translation>⚠ Папка недоступна</translation>
+        </message>
+        <message>
+            <source>New page in %1</source>
+            <translation>Новая страница в разделе «%1»</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::KeyboardShortcutsWindow</name>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>Search Commands</source>
+            <translation>Поиск команд</translation>
+        </message>
+        <message>
+            <source>Not available yet</source>
+            <translation>Пока недоступно</translation>
+        </message>
+        <message>
+            <source>No Results for “%1”</source>
+            <translation>Ничего не найдено по запросу «%1»</translation>
+        </message>
+    </context>
 </TS>

@@ -5,6 +5,8 @@
 #include "Tarvel/App/View/UpdateFeedFetcher.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -49,7 +51,7 @@ Application::Application(Options options, QObject *parent)
 {
     std::unique_ptr<DocumentationWindowFactory> factory = std::move(options.windowFactory);
     if (!factory)
-        factory = std::make_unique<PlaceholderWindowFactory>(this);
+        factory = std::make_unique<DocumentationWindowMaker>(this);
     m_windows = std::make_unique<WindowManager>(*m_model, std::move(factory));
     m_windows->setWelcomeFactory([this] { return makeWelcome(); });
     m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();
@@ -167,6 +169,7 @@ void Application::addMenus(QMainWindow &window)
     addCommand(file, CommandID::quit, [this] { requestQuit(); });
 
     QMenu *help = window.menuBar()->addMenu(title(MenuName::help));
+    addCommand(help, CommandID::keyboardShortcuts, [] { KeyboardShortcutsWindow::showShared(); });
     QAction *check = help->addAction(tr("Check for Updates…"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
     check->setEnabled(m_updater->canCheckForUpdates());

@@ -32,7 +32,7 @@ public:
     {
         AppStateLocation location = AppStateLocation::standard();
         QSettings *settings = nullptr; // must outlive the application
-        // Makes the documentation windows; the placeholder window when null.
+        // Makes the documentation windows; DocumentationWindowMaker with plain columns when null.
         std::unique_ptr<DocumentationWindowFactory> windowFactory;
         // Clock, timers and page writer of the model; tests put in their own.
         AppModelServices services;

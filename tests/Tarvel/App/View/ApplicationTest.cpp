@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -59,12 +60,11 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     start(home.path(QStringLiteral("Guide")));
     ASSERT_TRUE(waitForCondition([] {
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
-    EXPECT_TRUE(visibleWindow(QStringLiteral("documentationWindow"))
-                    ->findChild<QLabel *>(QStringLiteral("placeholderText"))
-                    ->text()
-                    .contains(QStringLiteral("2 pages.")));
+    auto *tree = visibleWindow(QStringLiteral("documentationWindow"))->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->model()->rowCount(), 2);
     EXPECT_EQ(app->model().openFolders().size(), 1u);
 
     // Quitting keeps the window for the next launch, which restores it without the
@@ -80,7 +80,7 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     ASSERT_EQ(app->model().launchPlan().windows.size(), 1);
     ASSERT_TRUE(waitForCondition([] {
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
     EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
 }
@@ -126,7 +126,7 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     QWidget *window = nullptr;
     ASSERT_TRUE(waitForCondition([&] {
         window = visibleWindow(QStringLiteral("documentationWindow"));
-        return window && window->windowTitle() == QStringLiteral("Field Guide");
+        return window && window->windowTitle() == QStringLiteral("Home");
     }));
     OpenFolder *folder = app->model().openFolders().begin()->second;
     auto document = folder->documents().open(QStringLiteral("install.md"),
@@ -207,7 +207,7 @@ TEST_F(ApplicationTest, TheProgramStartsOffscreenOnAFolderAndShowsItsTitle)
     }
     program.kill();
     program.waitForFinished();
-    EXPECT_TRUE(line.endsWith(": Field Guide")) << output.constData();
+    EXPECT_TRUE(line.endsWith(": Home")) << output.constData();
 }
 
 } // namespace

@@ -1,0 +1,536 @@
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+
+#include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Window/View/FolderPanels.h"
+#include "Tarvel/Window/View/WidgetMinimumSize.h"
+#include "Tarvel/Window/View/WindowColumns.h"
+#include "Tarvel/Window/WindowHandle.h"
+#include "Tarvel/Window/WindowNavigation.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace Tarvel {
+
+namespace {
+
+// The commands the window answers from the keyboard until the menus take them.
+constexpr CommandID::Case windowCommands[] = {
+    CommandID::save, CommandID::undo, CommandID::redo, CommandID::back, CommandID::forward,
+    CommandID::quickOpen, CommandID::visual, CommandID::markdown, CommandID::preview,
+    CommandID::sideBySide, CommandID::sidebar, CommandID::pageInfo,
+};
+
+} // namespace
+
+DocumentationWindow::DocumentationWindow(AppModel &model, WindowManager &windows, const WindowRoute &route,
+                                         AppActions *actions, std::shared_ptr<FolderViewColumns> columns,
+                                         Scheduler &scheduler)
+    : m_model(model)
+    , m_windows(windows)
+    , m_route(route)
+    , m_actions(actions)
+    , m_columnMaker(columns ? std::move(columns) : std::make_shared<PlainFolderViewColumns>())
+    , m_scheduler(scheduler)
+{
+    setObjectName(QStringLiteral("documentationWindow"));
+    setMinimumSize(900, 600);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("openingText"));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    setCentralWidget(m_text);
+    if (m_actions)
+        m_actions->addMenus(*this);
+    addCommandActions();
+
+    if (OpenFolder *folder = m_model.openFolder(m_route.folder))
+        buildFolderView(*folder);
+    else
+        openFolder();
+}
+
+DocumentationWindow::~DocumentationWindow()
+{
+    QObject::disconnect(m_documentState);
+    if (m_registered)
+        m_model.windowDisappeared(m_route);
+}
+
+void DocumentationWindow::openFolder()
+{
+    setWindowTitle(tr("Tarvel"));
+    m_text->setText(tr("Opening the folder…"));
+    QPointer<DocumentationWindow> self(this);
+    auto opened = [self](const AppModel::OpenResult &result) {
+        if (!self)
+            return;
+        if (result.kind == AppModel::OpenResult::Kind::opened || result.kind == AppModel::OpenResult::Kind::alreadyOpen) {
+            if (result.folder)
+                self->m_route.folder = *result.folder;
+            self->showFolder();
+        } else if (result.kind != AppModel::OpenResult::Kind::cancelled) {
+            self->showOpeningFailed();
+        }
+    };
+    if (m_model.isKnownFolder(m_route.folder)) {
+        m_model.openRecent(m_route.folder, opened);
+    } else if (std::optional<QUrl> pending = m_model.takePendingLaunchFolder()) {
+        m_model.openFolder(*pending, nullptr, false, opened);
+    } else {
+        // Neither open nor remembered: the window stays a short while, in case a folder
+        // is handed to it, and then goes.
+        m_unknownFolderClose = m_scheduler.after(unknownFolderDelay, [self] {
+            if (self && !self->m_model.openFolder(self->m_route.folder))
+                self->closeUnknownFolder();
+        });
+    }
+}
+
+void DocumentationWindow::showFolder()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || m_columns)
+        return;
+    m_unknownFolderClose.cancel();
+    buildFolderView(*folder);
+    if (isVisible())
+        registerWindow();
+}
+
+void DocumentationWindow::buildFolderView(OpenFolder &folder)
+{
+    m_navigation = new WindowNavigation(WindowNavigation::standardKeyboardOpenDelay, m_scheduler, this);
+    m_presentation = new WindowPresentation(m_scheduler, this);
+    m_handle = new WindowHandle(m_scheduler, this);
+    m_minimumSize = std::make_shared<WidgetMinimumSize>(this, m_handle);
+    m_handle->bind(m_minimumSize);
+
+    QWidget *sidebar = m_columnMaker->makeSidebar(folder, *m_navigation, *m_presentation, this);
+    m_pageArea = m_columnMaker->makePageArea(folder, *m_navigation, *m_presentation, this);
+    auto *inspector = new QWidget(this);
+    inspector->setObjectName(QStringLiteral("inspectorColumn"));
+    m_columns = new WindowColumns(m_presentation, m_handle, sidebar, m_pageArea->widget(), inspector, this);
+    m_columns->setObjectName(QStringLiteral("folderView"));
+
+    // While the folder is unavailable a banner above the columns says so and offers to
+    // save the open pages somewhere else; the edits stay in the window meanwhile.
+    m_banner = new QFrame(this);
+    m_banner->setObjectName(QStringLiteral("folderBanner"));
+    m_banner->setAutoFillBackground(true);
+    m_banner->setBackgroundRole(QPalette::AlternateBase);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setWordWrap(true);
+    auto *saveElsewhere = new QPushButton(tr("Save Open Pages Elsewhere…"), m_banner);
+    saveElsewhere->setObjectName(QStringLiteral("saveElsewhereButton"));
+    connect(saveElsewhere, &QPushButton::clicked, this, &DocumentationWindow::saveOpenPagesElsewhere);
+    auto *bannerLayout = new QHBoxLayout(m_banner);
+    bannerLayout->addWidget(m_bannerText, 1);
+    bannerLayout->addWidget(saveElsewhere);
+    m_banner->hide();
+
+    auto *content = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(m_banner);
+    contentLayout->addWidget(m_columns, 1);
+    setCentralWidget(content);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
+    statusBar()->addWidget(m_subtitle, 1);
+
+    applyRestoredState();
+    if (m_route.page)
+        m_navigation->select(*m_route.page);
+    if (m_route.mode)
+        m_presentation->setMode(*m_route.mode);
+    m_navigation->applyTree(folder.tree());
+
+    connect(m_navigation, &WindowNavigation::selectionChanged, this, &DocumentationWindow::selectionChanged);
+    connect(&folder, &OpenFolder::treeChanged, this, &DocumentationWindow::treeChanged);
+    connect(&folder, &OpenFolder::isUnavailableChanged, this, &DocumentationWindow::availabilityChanged);
+    for (auto signal : {&WindowPresentation::expandedTableChanged, &WindowPresentation::expandedTableTitleChanged,
+                        &WindowPresentation::readOnlyPagesChanged})
+        connect(m_presentation, signal, this, &DocumentationWindow::updateTitles);
+    connect(m_navigation, &WindowNavigation::newPagesChanged, this, &DocumentationWindow::updateTitles);
+    for (auto signal : {&WindowPresentation::isSideBySideChanged, &WindowPresentation::splitFractionChanged,
+                        &WindowPresentation::columnVisibilityChanged, &WindowPresentation::isPageInfoShownChanged,
+                        &WindowPresentation::modeChanged})
+        connect(m_presentation, signal, this, &DocumentationWindow::scheduleStateReport);
+    for (auto signal : {&WindowNavigation::expandedChanged, &WindowNavigation::starredCollapsedChanged,
+                        &WindowNavigation::selectionChanged})
+        connect(m_navigation, signal, this, &DocumentationWindow::scheduleStateReport);
+    connect(&NotificationHub::instance(), &NotificationHub::pagesMovedOutside, this,
+            &DocumentationWindow::pagesMovedOutside);
+    availabilityChanged();
+    selectionChanged();
+}
+
+void DocumentationWindow::applyRestoredState()
+{
+    const std::optional<WindowState> restored = m_model.restoredState(m_route.id);
+    if (!restored)
+        return;
+    m_presentation->restore(*restored);
+    if (restored->sidebarWidth)
+        m_presentation->sidebarWidth = *restored->sidebarWidth;
+    m_navigation->setExpanded(QSet<QString>(restored->expanded.begin(), restored->expanded.end()));
+    m_navigation->didApplyInitialExpansion = true;
+    m_navigation->setStarredCollapsed(restored->starredCollapsed.value_or(false));
+    if (restored->route.page && !m_route.page)
+        m_route.page = restored->route.page;
+    if (restored->route.mode && !m_route.mode)
+        m_route.mode = restored->route.mode;
+}
+
+void DocumentationWindow::showOpeningFailed()
+{
+    // A window whose folder cannot be opened goes; its restored state goes with it.
+    m_model.forgetRestoredWindows(m_route.folder);
+    closeUnknownFolder();
+}
+
+void DocumentationWindow::closeUnknownFolder()
+{
+    // The program is not left without a window when the only one goes.
+    bool othersShown = false;
+    for (QWidget *window : m_windows.documentationWindows())
+        othersShown = othersShown || (window != this && window->isVisible());
+    if (!othersShown && m_model.openFolders().empty())
+        m_windows.showWelcome();
+    m_allowClose = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void DocumentationWindow::selectionChanged()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !m_navigation)
+        return;
+    const std::optional<QString> &page = m_navigation->selection();
+    m_route.page = page;
+    if (m_shownDocument && (!page || m_shownDocument->pageID() != *page)) {
+        // Leaving a page writes what was typed on it.
+        QObject::disconnect(m_documentState);
+        m_shownDocument->flush();
+        m_shownDocument.reset();
+    }
+    const quint64 request = ++m_openRequest;
+    std::optional<TreeNode> node = page ? folder->tree().node(*page) : std::nullopt;
+    std::shared_ptr<PageDocument> open = page ? folder->documents().document(*page) : nullptr;
+    if (open || !node || !node->fileURL) {
+        m_shownDocument = open;
+        if (open) {
+            m_documentState = connect(open.get(), &PageDocument::stateChanged, this, &DocumentationWindow::updateTitles);
+            m_pageArea->showPage(open);
+        } else {
+            m_pageArea->showNoPage();
+        }
+        updateTitles();
+        return;
+    }
+    updateTitles();
+    QPointer<DocumentationWindow> self(this);
+    whenFinished(this, folder->documents().open(*page, *node->fileURL),
+                 [self, request](const std::optional<std::shared_ptr<PageDocument>> &opened) {
+                     if (!self || request != self->m_openRequest)
+                         return;
+                     const std::shared_ptr<PageDocument> document = opened.value_or(nullptr);
+                     self->m_shownDocument = document;
+                     if (document) {
+                         self->m_documentState = connect(document.get(), &PageDocument::stateChanged, self,
+                                                         &DocumentationWindow::updateTitles);
+                         self->m_pageArea->showPage(document);
+                     } else {
+                         self->m_pageArea->showNoPage();
+                     }
+                     self->updateTitles();
+                 });
+}
+
+void DocumentationWindow::treeChanged()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder)
+        return;
+    m_navigation->applyTree(folder->tree());
+    updateTitles();
+}
+
+void DocumentationWindow::updateTitles()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !m_navigation)
+        return;
+    WindowTitleInput input;
+    if (m_presentation->expandedTable())
+        input.expandedTableTitle = m_presentation->expandedTableTitle();
+    input.folderUnavailable = folder->isUnavailable();
+    input.selection = m_navigation->selection();
+    if (std::optional<WindowNavigation::NewPage> newPage = m_navigation->newPageWithID(input.selection))
+        input.newPageSection = newPage->section;
+    if (m_shownDocument)
+        input.selectedState = m_shownDocument->state();
+    input.selectionReadOnly = input.selection && m_presentation->readOnlyPages().contains(*input.selection);
+    m_titles = windowTitles(input, folder->tree());
+    setWindowTitle(m_titles.title);
+    m_subtitle->setText(m_titles.subtitle);
+}
+
+void DocumentationWindow::availabilityChanged()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !m_presentation)
+        return;
+    std::optional<QString> message;
+    if (folder->isUnavailable())
+        message = tr("“%1” is unavailable").arg(folder->tree().displayName());
+    m_presentation->setFolderUnavailable(message);
+    m_bannerText->setText(message.value_or(QString()));
+    m_banner->setVisible(message.has_value());
+    updateTitles();
+}
+
+void DocumentationWindow::pagesMovedOutside(const QVariantMap &userInfo)
+{
+    // Only the moves of this window's folder; the tree and documents follow them on
+    // their own, the navigation is pointed at the new ids here.
+    const QVariant folder = userInfo.value(NotificationHub::folderKey);
+    if (!folder.canConvert<QUuid>() || folder.value<QUuid>() != m_route.folder.rawValue || !m_navigation)
+        return;
+    const QVariant moves = userInfo.value(NotificationHub::movesKey);
+    if (moves.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = moves.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString)
+            m_navigation->pageRenamed(it.key(), it.value().toString());
+    }
+}
+
+void DocumentationWindow::saveOpenPagesElsewhere()
+{
+    QPointer<DocumentationWindow> self(this);
+    QFileDialog *dialog = FolderPanels::chooseDocumentationFolder(this, std::nullopt, [self](const std::optional<QString> &path) {
+        if (!self || !path)
+            return;
+        OpenFolder *folder = self->m_model.openFolder(self->m_route.folder);
+        if (!folder)
+            return;
+        const FileResult<QList<QUrl>> written = folder->documents().saveCopies(*path);
+        if (const FileError *error = std::get_if<FileError>(&written)) {
+            auto *alert = new QMessageBox(QMessageBox::Warning, tr("Tarvel couldn’t save the open pages"),
+                                          tr("Tarvel couldn’t save the open pages"), QMessageBox::Ok, self);
+            alert->setObjectName(QStringLiteral("saveCopiesAlert"));
+            alert->setInformativeText(error->message);
+            alert->setWindowModality(Qt::WindowModal);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+            return;
+        }
+        const QList<QUrl> &urls = std::get<QList<QUrl>>(written);
+        if (self->m_reveal)
+            self->m_reveal(urls);
+        else if (!urls.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(urls.first().toLocalFile()).absolutePath()));
+    });
+    dialog->setObjectName(QStringLiteral("saveElsewherePanel"));
+    dialog->setWindowTitle(tr("Save Open Pages Elsewhere"));
+    dialog->setLabelText(QFileDialog::Accept, tr("Save Here"));
+}
+
+void DocumentationWindow::scheduleStateReport()
+{
+    // A burst of changes makes one report.
+    if (!m_stateReport.isActive())
+        m_stateReport = m_scheduler.after(0, [this] { reportState(); });
+}
+
+void DocumentationWindow::reportState()
+{
+    if (!m_registered || !m_navigation)
+        return;
+    WindowState state;
+    state.route = m_route;
+    state.route.mode = m_presentation->mode();
+    state.isSideBySide = m_presentation->isSideBySide();
+    state.splitFraction = m_presentation->splitFraction();
+    state.sidebarVisible = m_presentation->isSidebarShown();
+    state.sidebarWidth = m_presentation->sidebarWidth;
+    QStringList expanded(m_navigation->expanded().begin(), m_navigation->expanded().end());
+    expanded.sort();
+    state.expanded = expanded;
+    if (m_navigation->starredCollapsed())
+        state.starredCollapsed = true;
+    state.pageInfoShown = m_presentation->isPageInfoShown();
+    m_model.windowStateChanged(state);
+}
+
+void DocumentationWindow::addCommandActions()
+{
+    for (CommandID::Case id : windowCommands) {
+        const CommandInfo &info = commandInfo(id);
+        if (!info.shortcut)
+            continue;
+        auto *action = new QAction(info.title, this);
+        action->setShortcut(QKeySequence(info.shortcut->portableText(), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+        addAction(action);
+        m_commandActions.insert(int(id), action);
+    }
+}
+
+QAction *DocumentationWindow::commandAction(CommandID id) const
+{
+    return m_commandActions.value(id.ordinal());
+}
+
+void DocumentationWindow::runCommand(CommandID id)
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !m_navigation)
+        return;
+    const std::shared_ptr<PageDocument> document = m_shownDocument;
+    switch (id.kind()) {
+    case CommandID::save:
+        if (document)
+            document->save(true);
+        break;
+    case CommandID::undo:
+        if (document)
+            document->undo();
+        break;
+    case CommandID::redo:
+        if (document)
+            document->redo();
+        break;
+    case CommandID::back:
+        m_navigation->goBack(folder->tree(), m_presentation->topSourceOffset);
+        break;
+    case CommandID::forward:
+        m_navigation->goForward(folder->tree(), m_presentation->topSourceOffset);
+        break;
+    case CommandID::quickOpen:
+        m_presentation->togglePalette(WindowPresentation::Palette::quickOpen);
+        break;
+    case CommandID::visual:
+        m_presentation->setMode(EditorMode::visual);
+        break;
+    case CommandID::markdown:
+        m_presentation->setMode(EditorMode::markdown);
+        break;
+    case CommandID::preview:
+        m_presentation->setMode(EditorMode::preview);
+        break;
+    case CommandID::sideBySide:
+        if (m_presentation->isSideBySideAvailable() || m_presentation->isSideBySide())
+            m_presentation->setIsSideBySide(!m_presentation->isSideBySide());
+        break;
+    case CommandID::sidebar:
+        m_presentation->setColumnVisibility(m_presentation->isSidebarShown()
+                                                ? WindowPresentation::ColumnVisibility::detailOnly
+                                                : WindowPresentation::ColumnVisibility::all);
+        break;
+    case CommandID::pageInfo:
+        m_presentation->setPageInfoShown(!m_presentation->isPageInfoShown());
+        break;
+    default:
+        break;
+    }
+}
+
+void DocumentationWindow::registerWindow()
+{
+    if (m_registered || !m_model.openFolder(m_route.folder))
+        return;
+    m_registered = true;
+    m_model.windowAppeared(m_route);
+    m_model.takeRestoredState(m_route.id);
+    scheduleStateReport();
+}
+
+void DocumentationWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    registerWindow();
+}
+
+void DocumentationWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        m_model.windowActivated(m_route.id);
+    else if (m_shownDocument)
+        m_shownDocument->flush(); // a window left behind keeps nothing unwritten
+}
+
+void DocumentationWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_allowClose || m_model.isTerminating()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_closing)
+        return;
+    m_closing = true;
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    QFuture<void> flushed = folder ? folder->documents().flushAll() : QtFuture::makeReadyFuture();
+    QPointer<DocumentationWindow> self(this);
+    whenFinished(this, flushed, [self] {
+        if (!self)
+            return;
+        self->m_closing = false;
+        const QList<std::shared_ptr<PageDocument>> blocking = self->m_model.documentsBlockingClose(self->m_route.id);
+        if (blocking.isEmpty()) {
+            self->m_allowClose = true;
+            self->close();
+            return;
+        }
+        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(blocking, false, &UnsavedPagesAlert::fileNameTitle);
+        self->m_prompter.ask(alert, [self, blocking](UnsavedPagesPrompter::Choice choice) {
+            if (!self)
+                return;
+            if (choice == UnsavedPagesPrompter::Choice::saveCopy) {
+                self->m_prompter.saveCopies(blocking, [] {});
+            } else if (choice == UnsavedPagesPrompter::Choice::discard) {
+                self->m_allowClose = true;
+                self->close();
+            }
+        });
+    });
+}
+
+DocumentationWindowMaker::DocumentationWindowMaker(AppActions *actions, std::shared_ptr<FolderViewColumns> columns,
+                                                   Scheduler *scheduler)
+    : m_actions(actions)
+    , m_columns(std::move(columns))
+    , m_scheduler(scheduler)
+{}
+
+QWidget *DocumentationWindowMaker::createWindow(AppModel &model, WindowManager &windows, const WindowRoute &route)
+{
+    return new DocumentationWindow(model, windows, route, m_actions, m_columns,
+                                   m_scheduler ? *m_scheduler : Scheduler::mainThread());
+}
+
+} // namespace Tarvel

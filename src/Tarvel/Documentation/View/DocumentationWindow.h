@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Tarvel/App/AppModel.h"
+#include "Tarvel/App/View/PlaceholderWindow.h"
+#include "Tarvel/App/View/UnsavedPagesDialog.h"
+#include "Tarvel/App/View/WindowManager.h"
+#include "Tarvel/Documentation/View/FolderViewColumns.h"
+#include "Tarvel/Documentation/WindowTitles.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace Tarvel {
+
+class CommandID;
+class PageDocument;
+class Scheduler;
+class WidgetMinimumSize;
+class WindowColumns;
+class WindowHandle;
+class WindowNavigation;
+class WindowPresentation;
+
+// One documentation window per route. While its folder opens it shows a short text;
+// once the folder is open it shows the folder's three columns (sidebar, page area and
+// inspector) and follows the navigation's selection: the selected page's document goes
+// to the page area and the page left is flushed. The title names the page or folder,
+// the status bar carries the subtitle. A route naming a folder that is neither open
+// nor remembered closes the window after three seconds.
+class DocumentationWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 unknownFolderDelay = 3000;
+
+    DocumentationWindow(AppModel &model, WindowManager &windows, const WindowRoute &route, AppActions *actions,
+                        std::shared_ptr<FolderViewColumns> columns, Scheduler &scheduler);
+    ~DocumentationWindow() override;
+
+    const WindowRoute &route() const { return m_route; }
+    // Present once the folder view is shown.
+    WindowNavigation *navigation() const { return m_navigation; }
+    WindowPresentation *presentation() const { return m_presentation; }
+    WindowColumns *columns() const { return m_columns; }
+    PageAreaColumn *pageArea() const { return m_pageArea.get(); }
+    const std::shared_ptr<PageDocument> &shownDocument() const { return m_shownDocument; }
+    WindowTitles titles() const { return m_titles; }
+    // The window's action for a command with a shortcut; null when it has none.
+    QAction *commandAction(CommandID id) const;
+    // Shows files written for the user; the file manager by default.
+    void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
+    // Asks for a folder and writes a copy of every open titled page there.
+    void saveOpenPagesElsewhere();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void openFolder();
+    void showFolder();
+    void buildFolderView(OpenFolder &folder);
+    void applyRestoredState();
+    void showOpeningFailed();
+    void closeUnknownFolder();
+    void selectionChanged();
+    void treeChanged();
+    void updateTitles();
+    void availabilityChanged();
+    void pagesMovedOutside(const QVariantMap &userInfo);
+    void scheduleStateReport();
+    void reportState();
+    void addCommandActions();
+    void runCommand(CommandID id);
+    void registerWindow();
+
+    AppModel &m_model;
+    WindowManager &m_windows;
+    WindowRoute m_route;
+    AppActions *m_actions;
+    std::shared_ptr<FolderViewColumns> m_columnMaker;
+    Scheduler &m_scheduler;
+    ScheduledTimer m_unknownFolderClose;
+    ScheduledTimer m_stateReport;
+    QPointer<QLabel> m_text;
+    QLabel *m_subtitle = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    std::function<void(const QList<QUrl> &)> m_reveal;
+    WindowNavigation *m_navigation = nullptr;
+    WindowPresentation *m_presentation = nullptr;
+    WindowHandle *m_handle = nullptr;
+    std::shared_ptr<WidgetMinimumSize> m_minimumSize;
+    WindowColumns *m_columns = nullptr;
+    std::unique_ptr<PageAreaColumn> m_pageArea;
+    std::shared_ptr<PageDocument> m_shownDocument;
+    QMetaObject::Connection m_documentState;
+    QHash<int, QAction *> m_commandActions;
+    WindowTitles m_titles;
+    UnsavedPagesDialog m_prompter{this};
+    quint64 m_openRequest = 0;
+    bool m_registered = false;
+    bool m_allowClose = false;
+    bool m_closing = false;
+};
+
+// Makes DocumentationWindows with the given columns (the plain ones by default).
+class DocumentationWindowMaker final : public DocumentationWindowFactory
+{
+public:
+    explicit DocumentationWindowMaker(AppActions *actions = nullptr, std::shared_ptr<FolderViewColumns> columns = {},
+                                      Scheduler *scheduler = nullptr);
+    QWidget *createWindow(AppModel &model, WindowManager &windows, const WindowRoute &route) override;
+
+private:
+    AppActions *m_actions;
+    std::shared_ptr<FolderViewColumns> m_columns;
+    Scheduler *m_scheduler;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,407 @@
+#include "App/View/ViewTestSupport.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Window/View/WindowColumns.h"
+#include "Tarvel/Window/WindowNavigation.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+const QByteArray homeBytes = "# Field Guide\n\nWelcome.\n";
+const QByteArray installBytes = "# Install\n\nRun the installer.\n";
+const QByteArray alphaBytes = "# Alpha\n\nFirst topic.\n";
+
+// A page column that edits the shown document through its public API, as the real
+// page area does: typed text becomes one replacement of the changed bytes.
+class TypingPageArea final : public PageAreaColumn
+{
+public:
+    explicit TypingPageArea(QWidget *parent)
+        : m_edit(new QPlainTextEdit(parent))
+    {
+        m_edit->setObjectName(QStringLiteral("typingPageText"));
+        QObject::connect(m_edit, &QPlainTextEdit::textChanged, m_edit, [this] { typed(); });
+    }
+    QWidget *widget() override { return m_edit; }
+    void showPage(std::shared_ptr<PageDocument> document) override
+    {
+        m_document = std::move(document);
+        m_applying = true;
+        m_edit->setPlainText(QString::fromUtf8(m_document->bytes()));
+        m_applying = false;
+    }
+    void showNoPage() override
+    {
+        m_document.reset();
+        m_applying = true;
+        m_edit->clear();
+        m_applying = false;
+    }
+
+private:
+    void typed()
+    {
+        if (m_applying || !m_document)
+            return;
+        const QByteArray now = m_edit->toPlainText().toUtf8();
+        const QByteArray &old = m_document->bytes();
+        qsizetype prefix = 0;
+        while (prefix < now.size() && prefix < old.size() && now[prefix] == old[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < now.size() - prefix && suffix < old.size() - prefix
+               && now[now.size() - 1 - suffix] == old[old.size() - 1 - suffix])
+            ++suffix;
+        m_document->replace(prefix, old.size() - suffix, now.mid(prefix, now.size() - suffix - prefix),
+                            QStringLiteral("Typing"), true);
+    }
+
+    QPlainTextEdit *m_edit;
+    std::shared_ptr<PageDocument> m_document;
+    bool m_applying = false;
+};
+
+class TypingColumns final : public FolderViewColumns
+{
+public:
+    QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
+                         QWidget *parent) override
+    {
+        return plain.makeSidebar(folder, navigation, presentation, parent);
+    }
+    std::unique_ptr<PageAreaColumn> makePageArea(OpenFolder &, WindowNavigation &, WindowPresentation &,
+                                                 QWidget *parent) override
+    {
+        return std::make_unique<TypingPageArea>(parent);
+    }
+    PlainFolderViewColumns plain;
+};
+
+// True when `bytes` is `original` with `typed` inserted at one place.
+bool holdsInsertion(const QByteArray &bytes, const QByteArray &original, const QByteArray &typed)
+{
+    if (bytes.size() != original.size() + typed.size())
+        return false;
+    for (qsizetype at = 0; at <= original.size(); ++at) {
+        if (bytes == original.left(at) + typed + original.mid(at))
+            return true;
+    }
+    return false;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DocumentationWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
+        writeText(page(QStringLiteral("README.md")), homeBytes);
+        writeText(page(QStringLiteral("install.md")), installBytes);
+        writeText(page(QStringLiteral("topics/alpha.md")), alphaBytes);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete widget;
+        QApplication::processEvents();
+    }
+
+    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
+
+    Application &start(std::shared_ptr<FolderViewColumns> columns = {}, AppModelServices services = {},
+                       Scheduler *windowScheduler = nullptr)
+    {
+        Application::Options options;
+        options.services = std::move(services);
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::move(columns), windowScheduler);
+        app = std::make_unique<Application>(std::move(options));
+        return *app;
+    }
+
+    // Launches on the fixture folder and waits for its window to show the Home page.
+    DocumentationWindow *launchOnGuide()
+    {
+        app->launch(home.path(QStringLiteral("Guide")));
+        DocumentationWindow *window = nullptr;
+        const bool shown = waitForCondition([&] {
+            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
+            return window && window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("README.md");
+        });
+        return shown ? window : nullptr;
+    }
+
+    static QModelIndex row(QTreeView &tree, const QString &title)
+    {
+        const QModelIndexList found = tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, title, 1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+
+    static void clickRow(QTreeView &tree, const QModelIndex &index)
+    {
+        tree.scrollTo(index);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(index).center());
+    }
+
+    ProgramHome home;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(DocumentationWindowTest, OpeningShowsTheTreeAndChoosingARowShowsItsPage)
+{
+    start();
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    // The Home page is shown first; the title names it and the subtitle its place.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(window->titles().subtitle, QStringLiteral("Field Guide"));
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(window->columns()->sidebar(), tree);
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("pageText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText().toUtf8(), homeBytes);
+    EXPECT_TRUE(text->isReadOnly());
+
+    ASSERT_TRUE(row(*tree, QStringLiteral("Install")).isValid());
+    clickRow(*tree, row(*tree, QStringLiteral("Install")));
+    ASSERT_TRUE(waitForCondition([&] { return text->toPlainText().toUtf8() == installBytes; }));
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Install"));
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("windowSubtitle"))->text(), window->titles().subtitle);
+
+    // The catalog's shortcuts are the window's: back returns to Home, a mode switch
+    // changes the window's mode.
+    QAction *back = window->commandAction(CommandID::back);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->shortcut(),
+              QKeySequence(commandInfo(CommandID::back).shortcut->portableText(), QKeySequence::PortableText));
+    back->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return text->toPlainText().toUtf8() == homeBytes; }));
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
+    ASSERT_NE(window->commandAction(CommandID::markdown), nullptr);
+    window->commandAction(CommandID::markdown)->trigger();
+    EXPECT_EQ(window->presentation()->mode(), EditorMode::markdown);
+}
+
+TEST_F(DocumentationWindowTest, PagesMovedOutsideRenameTheWindowsHistoryOnlyForItsFolder)
+{
+    start();
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_EQ(window->navigation()->backStack().size(), 1);
+    const QVariantMap moves{{QStringLiteral("README.md"), QStringLiteral("start.md")},
+                            {QStringLiteral("install.md"), QStringLiteral("setup/install.md")}};
+    struct Post
+    {
+        const char *name;
+        QVariantMap userInfo;
+        QString selection;
+        QString back;
+    };
+    const Post posts[] = {
+        {"another folder", {{NotificationHub::folderKey, QUuid::createUuid()}, {NotificationHub::movesKey, moves}},
+         "install.md", "README.md"},
+        {"moves of the wrong type",
+         {{NotificationHub::folderKey, window->route().folder.rawValue}, {NotificationHub::movesKey, QStringLiteral("x")}},
+         "install.md", "README.md"},
+        {"this folder", {{NotificationHub::folderKey, window->route().folder.rawValue}, {NotificationHub::movesKey, moves}},
+         "setup/install.md", "start.md"},
+    };
+    for (const Post &post : posts) {
+        SCOPED_TRACE(post.name);
+        NotificationHub::instance().postPagesMovedOutside(post.userInfo);
+        EXPECT_EQ(window->navigation()->selection(), post.selection);
+        ASSERT_EQ(window->navigation()->backStack().size(), 1);
+        EXPECT_EQ(window->navigation()->backStack().first().page, post.back);
+    }
+}
+
+TEST_F(DocumentationWindowTest, APageChangedOnDiskWhileCleanIsShownAgain)
+{
+    start();
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    const QByteArray changed = "# Field Guide\n\nWelcome back.\n";
+    writeText(page(QStringLiteral("README.md")), changed);
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("pageText"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument()->bytes() == changed; }));
+    EXPECT_EQ(text->toPlainText().toUtf8(), changed);
+}
+
+class TypingTest : public DocumentationWindowTest
+{
+protected:
+    DocumentationWindow *typeIntoHome(const QString &typed)
+    {
+        AppModelServices services;
+        services.documents.clock = &clock;
+        services.documents.scheduler = &scheduler;
+        start(std::make_shared<TypingColumns>(), services);
+        DocumentationWindow *window = launchOnGuide();
+        if (!window)
+            return nullptr;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        window->pageArea()->widget()->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClicks(focused ? focused : window->pageArea()->widget(), typed);
+        return window;
+    }
+
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+};
+
+TEST_F(TypingTest, TypedTextReachesThePageFileAfterTheAutosaveAndNothingElseChanges)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Hi "));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->shownDocument()->state(), PageDocumentState::unsaved());
+    EXPECT_EQ(window->titles().subtitle, QStringLiteral("● Unsaved Changes"));
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(page(QStringLiteral("README.md"))), homeBytes);
+
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_TRUE(waitForCondition([&] {
+        return holdsInsertion(readFile(page(QStringLiteral("README.md"))), homeBytes, "Hi ");
+    }));
+    EXPECT_EQ(readFile(page(QStringLiteral("install.md"))), installBytes);
+}
+
+TEST_F(TypingTest, LeavingAPageWritesItWithoutWaitingForTheAutosave)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Note: "));
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] {
+        return holdsInsertion(readFile(page(QStringLiteral("README.md"))), homeBytes, "Note: ");
+    }));
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("install.md"));
+}
+
+TEST_F(DocumentationWindowTest, ModeAndExpandedSectionsComeBackWithTheWindow)
+{
+    start();
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->presentation()->setMode(EditorMode::markdown);
+    window->navigation()->setExpanded({QStringLiteral("topics")});
+    window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
+    std::optional<bool> quitting;
+    QObject::connect(app.get(), &Application::quitAnswered, [&](bool answer) { quitting = answer; });
+    app->requestQuit();
+    ASSERT_TRUE(waitForCondition([&] { return quitting.has_value(); }));
+    ASSERT_TRUE(*quitting);
+    TearDown();
+
+    start();
+    app->launch(std::nullopt);
+    ASSERT_TRUE(waitForCondition([&] {
+        window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
+        return window && window->shownDocument();
+    }));
+    EXPECT_EQ(window->presentation()->mode(), EditorMode::markdown);
+    EXPECT_TRUE(window->navigation()->expanded().contains(QStringLiteral("topics")));
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("topics/alpha.md"));
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
+    EXPECT_TRUE(tree->isExpanded(row(*tree, QStringLiteral("Alpha")).parent()));
+}
+
+TEST_F(TypingTest, AnUnavailableFolderKeepsTheEditsAndOffersToSaveThemElsewhere)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Kept "));
+    ASSERT_NE(window, nullptr);
+    QList<QUrl> revealed;
+    window->setRevealer([&](const QList<QUrl> &urls) { revealed = urls; });
+    auto *banner = window->findChild<QWidget *>(QStringLiteral("folderBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisibleTo(window));
+
+    const QString moved = home.path(QStringLiteral("Guide moved"));
+    ASSERT_TRUE(QDir().rename(home.path(QStringLiteral("Guide")), moved));
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle == QStringLiteral("⚠ Folder Unavailable"); }));
+    EXPECT_TRUE(banner->isVisibleTo(window));
+    EXPECT_EQ(window->presentation()->folderUnavailable(), QStringLiteral("“Field Guide” is unavailable"));
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("README.md"));
+    EXPECT_TRUE(holdsInsertion(window->shownDocument()->bytes(), homeBytes, "Kept "));
+
+    const QString elsewhere = home.path(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    banner->findChild<QPushButton *>(QStringLiteral("saveElsewhereButton"))->click();
+    auto *panel = window->findChild<QFileDialog *>(QStringLiteral("saveElsewherePanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(home.path(QString()));
+    panel->selectFile(elsewhere);
+    static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(waitForCondition([&] { return !revealed.isEmpty(); }));
+    EXPECT_TRUE(holdsInsertion(readFile(revealed.first().toLocalFile()), homeBytes, "Kept "));
+    EXPECT_TRUE(revealed.first().toLocalFile().startsWith(elsewhere));
+
+    // Back in its place, the folder is available again and the page shows its own state.
+    ASSERT_TRUE(QDir().rename(moved, home.path(QStringLiteral("Guide"))));
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle != QStringLiteral("⚠ Folder Unavailable"); },
+                                 15000));
+    EXPECT_FALSE(banner->isVisibleTo(window));
+    EXPECT_EQ(window->presentation()->folderUnavailable(), std::nullopt);
+}
+
+TEST_F(DocumentationWindowTest, AWindowForAFolderNeitherOpenNorRememberedClosesAfterThreeSeconds)
+{
+    ManualClock clock;
+    ManualScheduler scheduler(clock);
+    start({}, {}, &scheduler);
+    WindowRoute route;
+    route.id = QUuid::createUuid();
+    route.folder = DocumentationID{QUuid::createUuid()};
+    app->windows().openWindow(route);
+    QPointer<QWidget> window = app->windows().window(route.id);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitForCondition([&] { return window->isVisible(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvel"));
+
+    scheduler.advance(DocumentationWindow::unknownFolderDelay - 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(window && window->isVisible());
+    scheduler.advance(1);
+    ASSERT_TRUE(waitForCondition([&] { return !window || !window->isVisible(); }));
+    EXPECT_NE(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
+}
+
+} // namespace
+} // namespace Tarvel
