@@ -380,6 +380,10 @@
     <context>
         <name>Tarvel</name>
         <message>
+            <source>Typing</source>
+            <translation>Ввод текста</translation>
+        </message>
+        <message>
             <source>File</source>
             <comment>Menu bar</comment>
             <translation>Файл</translation>
@@ -1321,6 +1325,17 @@
         <message>
             <source>Diagram</source>
             <translation>Диаграмма</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAreaView</name>
+        <message>
+            <source>No Page Selected</source>
+            <translation>Страница не выбрана</translation>
+        </message>
+        <message>
+            <source>This page is not valid UTF-8 text, so Tarvel shows it read-only and never changes it.</source>
+            <translation>Эта страница — не текст в кодировке UTF-8, поэтому Tarvel показывает её только для чтения и никогда не изменяет.</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,167 @@
+#include "Documents/PageDocumentTestSupport.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/PageTextView.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
+#include "SourceEditor/TextOffsets.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSplitter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+class PageAreaViewTest : public Testing::DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        Testing::DocumentFixture::SetUp();
+        area.resize(1000, 700);
+        area.show();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<PageDocument> open(const QByteArray &bytes)
+    {
+        auto document = makeDocument(bytes);
+        area.showPage(document);
+        QApplication::processEvents();
+        return document;
+    }
+
+    qsizetype visualCaretIndex() const { return area.visualView()->textCursor().position(); }
+
+    void placeVisualCaret(qint64 sourceOffset)
+    {
+        const PageEditCycle &cycle = area.visualView()->cycle();
+        const auto index = characterIndexForSourceOffset(sourceOffset, cycle.editStyle(), cycle.text());
+        ASSERT_TRUE(index.has_value());
+        QTextCursor cursor = area.visualView()->textCursor();
+        cursor.setPosition(int(*index));
+        area.visualView()->setTextCursor(cursor);
+    }
+
+    QLabel *banner() const { return area.findChild<QLabel *>(QStringLiteral("pageAreaReadOnlyBanner")); }
+
+    WindowPresentation presentation{scheduler};
+    PageAreaView area{presentation};
+};
+
+TEST_F(PageAreaViewTest, ModeFollowsThePresentation)
+{
+    open("# Title\n\nBody text.\n");
+    EXPECT_TRUE(area.visualView()->isVisible());
+    EXPECT_FALSE(area.sourceView()->isVisible());
+
+    presentation.setMode(EditorMode::markdown);
+    EXPECT_FALSE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+
+    presentation.setIsSideBySide(true);
+    EXPECT_TRUE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+
+    area.showNoPage();
+    EXPECT_FALSE(area.splitter()->isVisible());
+}
+
+TEST_F(PageAreaViewTest, SwitchingModesKeepsTheCaretBySourceOffset)
+{
+    const QByteArray page = "# Title\n\nSome **bold** words here.\n";
+    open(page);
+    const qint64 offset = page.indexOf("words") + 2;
+    placeVisualCaret(offset);
+    ASSERT_EQ(area.caretSourceOffset(), offset);
+
+    presentation.setMode(EditorMode::markdown);
+    EXPECT_EQ(area.sourceView()->textView()->caretByteOffset(), offset);
+    EXPECT_EQ(area.caretSourceOffset(), offset);
+
+    const qint64 moved = page.indexOf("Title") + 1;
+    area.sourceView()->textView()->placeCaret(moved);
+    presentation.setMode(EditorMode::visual);
+    EXPECT_EQ(area.caretSourceOffset(), moved);
+    const PageEditCycle &cycle = area.visualView()->cycle();
+    EXPECT_EQ(sourceOffsetForCharacterIndex(visualCaretIndex(), cycle.editStyle(), cycle.text()), moved);
+}
+
+TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
+{
+    presentation.setIsSideBySide(true);
+    auto document = open("# Title\n\nHello\n");
+
+    placeVisualCaret(document->bytes().indexOf("Hello") + 5);
+    area.visualView()->setFocus();
+    QTest::keyClicks(area.visualView(), QStringLiteral("!!"));
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
+
+    area.sourceView()->textView()->placeCaret(2);
+    area.sourceView()->textView()->setFocus();
+    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("My "));
+    EXPECT_EQ(document->bytes(), "# My Title\n\nHello!!\n");
+    // The rendered page follows once the typing pauses.
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("My Title")); }));
+
+    // Undo through the document reaches both views.
+    document->undo();
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("Title")); }));
+}
+
+TEST_F(PageAreaViewTest, UnreadableOrOutsidePageIsReadOnlyUnderItsBanner)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {"not UTF-8", QByteArray("caf\xe9 menu\n"), std::nullopt},
+        {"outside the folder", QByteArray("linked page\n"), QStringLiteral("Linked from outside.")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = makeDocument(test.bytes);
+        if (test.reason)
+            document->setReadOnlyReason(test.reason);
+        area.showPage(document);
+        QApplication::processEvents();
+
+        ASSERT_TRUE(banner()->isVisible());
+        if (test.reason)
+            EXPECT_EQ(banner()->text(), *test.reason);
+        else
+            EXPECT_TRUE(banner()->text().contains(QStringLiteral("UTF-8")));
+        area.visualView()->setFocus();
+        QTest::keyClicks(area.visualView(), QStringLiteral("xyz"));
+        presentation.setMode(EditorMode::markdown);
+        QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("xyz"));
+        presentation.setMode(EditorMode::visual);
+        EXPECT_EQ(document->bytes(), test.bytes);
+    }
+
+    open("fine\n");
+    EXPECT_FALSE(banner()->isVisible());
+}
+
+TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
+{
+    EXPECT_EQ(PageAreaView::breadcrumbText(QStringLiteral("guide/setup/install.md")),
+              QStringLiteral("guide › setup › install"));
+    EXPECT_EQ(PageAreaView::breadcrumbText(QStringLiteral("index.md")), QStringLiteral("index"));
+}
+
+} // namespace
+} // namespace Tarvel
