@@ -13,9 +13,10 @@ PageEditingRecord::PageEditingRecord(QObject *parent) : QObject(parent)
 void PageEditingRecord::setDocument(std::shared_ptr<PageDocument> document)
 {
     disconnect(m_bytesChanged);
+    m_lastTyping.reset();
     m_document = std::move(document);
     if (m_document)
-        m_bytesChanged = connect(m_document.get(), &PageDocument::bytesChanged, this,
+        m_bytesChanged = connect(m_document.get(), &PageDocument::revisionChanged, this,
                                  [this] { Q_EMIT changed(m_applying.value_or(Origin::other)); });
 }
 
@@ -41,6 +42,10 @@ qint64 PageEditingRecord::apply(Origin origin, const ByteRange &range, const QBy
 {
     if (!m_document || m_document->isReadOnly())
         return revision();
+    // Typing moved to the other view starts a new undo step.
+    if (typing && m_lastTyping && *m_lastTyping != origin)
+        m_document->closeTypingGroup();
+    m_lastTyping = typing ? std::optional<Origin>(origin) : std::nullopt;
     m_applying = origin;
     m_document->replace(range.start, range.end, bytes, actionName, typing);
     m_applying.reset();

@@ -14,8 +14,8 @@ class PageDocument;
 
 // Carries the edits of a page's two views (the rendered page and its Markdown source)
 // into its PageDocument and tells the views of changes they did not make themselves.
-// Plain typing in either view joins the document's current "Typing" undo step, so a
-// run of typing undoes as one. A read-only page takes no edit. Main thread only.
+// Plain typing joins the document's current "Typing" undo step, so a run of typing
+// undoes as one; typing that moves to the other view starts a new step. A read-only page takes no edit. Main thread only.
 class PageEditingRecord final : public QObject, public PageHost, public SourceEditorHost
 {
     Q_OBJECT
@@ -51,7 +51,7 @@ public:
     static const char *typingActionName();
 
 Q_SIGNALS:
-    // The document's bytes changed; origin is the view whose edit it was, other for
+    // The document took new bytes (a new revision); origin is the view whose edit it was, other for
     // undo, redo, reloads and changes from elsewhere.
     void changed(PageEditingRecord::Origin origin);
 
@@ -62,6 +62,7 @@ private:
     std::shared_ptr<PageDocument> m_document;
     PageRenderSettings m_settings;
     std::optional<Origin> m_applying;
+    std::optional<Origin> m_lastTyping;
     QMetaObject::Connection m_bytesChanged;
 };
 

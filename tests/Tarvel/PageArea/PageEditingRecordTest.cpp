@@ -53,6 +53,20 @@ TEST_F(PageEditingRecordTest, TypingRunInTheSourceUndoesAsOneStep)
     EXPECT_EQ(document->bytes(), "# Title\nabc");
 }
 
+TEST_F(PageEditingRecordTest, TypingInTheOtherViewIsItsOwnStep)
+{
+    auto document = makeDocument("ab\n");
+    record.setDocument(document);
+
+    record.edit({2, 2}, "1", QString(), true);
+    record.edit({3, 3}, "2", QString(), true);
+    typeInSource("34");
+    record.undo();
+    EXPECT_EQ(document->bytes(), "ab12\n");
+    record.undo();
+    EXPECT_EQ(document->bytes(), "ab\n");
+}
+
 TEST_F(PageEditingRecordTest, ChangesNameTheViewThatMadeThem)
 {
     auto document = makeDocument("one two\n");

@@ -139,6 +139,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_source->showPage(page->pageID());
     m_sourceStale = false;
     applyEditability();
+    m_showsVisual = visualShown();
+    m_showsSource = sourceShown();
     applyMode();
 }
 
@@ -163,7 +165,7 @@ std::optional<qint64> PageAreaView::caretSourceOffset() const
 {
     if (!m_record.document())
         return std::nullopt;
-    const bool sourceHasCaret = sourceShown() && (!visualShown() || m_source->isAncestorOf(focusWidget()));
+    const bool sourceHasCaret = m_showsSource && (!m_showsVisual || m_source->isAncestorOf(focusWidget()));
     if (sourceHasCaret)
         return qint64(m_source->textView()->caretByteOffset());
     const PageEditCycle &cycle = m_visual->cycle();
@@ -209,6 +211,8 @@ void PageAreaView::applyMode()
         if (snapshot)
             m_visual->show(snapshot, m_record.renderSettings().style, true);
     }
+    m_showsSource = showSource;
+    m_showsVisual = showVisual;
     m_source->setVisible(showSource);
     m_visual->setVisible(showVisual);
     applyEditability();
@@ -284,7 +288,10 @@ void PageAreaView::requestRender()
 
 void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot)
 {
-    if (!snapshot || !m_record.document() || !(key == currentKey()))
+    // The document's revision can step without a change of bytes (saving), so a
+    // render is current when it was made of the bytes shown now.
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!snapshot || !page || key.page != page->pageID() || snapshot->bytes != page->bytes())
         return;
     m_visual->show(snapshot, m_record.renderSettings().style, true);
 }

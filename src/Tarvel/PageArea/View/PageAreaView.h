@@ -74,6 +74,9 @@ private:
     QSplitter *m_splitter;
     PageTextView *m_visual;
     SourceEditorView *m_source;
+    // What applyMode last showed, so a mode change reads the caret where it was.
+    bool m_showsVisual = true;
+    bool m_showsSource = false;
     bool m_sourceStale = false;
     bool m_visualStale = false;
     bool m_applyingSplit = false;
