@@ -1333,10 +1333,6 @@
             <source>No Page Selected</source>
             <translation>Страница не выбрана</translation>
         </message>
-        <message>
-            <source>This page is not valid UTF-8 text, so Tarvel shows it read-only and never changes it.</source>
-            <translation>Эта страница — не текст в кодировке UTF-8, поэтому Tarvel показывает её только для чтения и никогда не изменяет.</translation>
-        </message>
     </context>
     <context>
         <name>Tarvel::PageDocumentStore</name>

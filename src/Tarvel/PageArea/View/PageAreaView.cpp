@@ -127,14 +127,18 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_stack->setCurrentWidget(m_splitter);
 
     // The first viewport is shown at once: a recent render, else one render now.
-    const RenderKey key = currentKey();
-    std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
-    if (!snapshot) {
-        snapshot = m_record.renderNow(page->bytes());
-        m_renders.recent().insert(key, snapshot);
+    if (isUnreadable()) {
+        m_visual->show(PageText(), m_record.renderSettings().style, false, std::nullopt);
+    } else {
+        const RenderKey key = currentKey();
+        std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
+        if (!snapshot) {
+            snapshot = m_record.renderNow(page->bytes());
+            m_renders.recent().insert(key, snapshot);
+        }
+        if (snapshot)
+            m_visual->show(snapshot, m_record.renderSettings().style, false);
     }
-    if (snapshot)
-        m_visual->show(snapshot, m_record.renderSettings().style, false);
     m_visualStale = false;
     m_source->showPage(page->pageID());
     m_sourceStale = false;
@@ -151,14 +155,22 @@ RenderKey PageAreaView::currentKey() const
             qint64(std::llround(m_presentation.zoom() * 1000))};
 }
 
+bool PageAreaView::isUnreadable() const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    return page && !TextOffsets::isEditable(page->bytes());
+}
+
+// A page that is not text is never rendered: only its source shows, under the source
+// view's banner.
 bool PageAreaView::visualShown() const
 {
-    return m_presentation.isSideBySide() || m_presentation.mode() != EditorMode::markdown;
+    return !isUnreadable() && (m_presentation.isSideBySide() || m_presentation.mode() != EditorMode::markdown);
 }
 
 bool PageAreaView::sourceShown() const
 {
-    return m_presentation.isSideBySide() || m_presentation.mode() == EditorMode::markdown;
+    return isUnreadable() || m_presentation.isSideBySide() || m_presentation.mode() == EditorMode::markdown;
 }
 
 std::optional<qint64> PageAreaView::caretSourceOffset() const
@@ -244,8 +256,7 @@ void PageAreaView::applyEditability()
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!page)
         return;
-    const bool unreadable = !TextOffsets::isEditable(page->bytes());
-    const bool readOnly = page->isReadOnly() || unreadable;
+    const bool readOnly = page->isReadOnly() || isUnreadable();
     const bool visualEditable = !readOnly && m_presentation.mode() != EditorMode::preview;
     m_visual->cycle().setEditable(visualEditable);
     m_visual->setReadOnly(!visualEditable);
@@ -254,9 +265,8 @@ void PageAreaView::applyEditability()
         configuration.isEditable = !readOnly;
         m_source->setConfiguration(configuration);
     }
-    if (readOnly) {
-        m_banner->setText(page->readOnlyReason().value_or(
-            tr("This page is not valid UTF-8 text, so Tarvel shows it read-only and never changes it.")));
+    if (page->readOnlyReason()) {
+        m_banner->setText(*page->readOnlyReason());
         m_banner->show();
     } else {
         m_banner->hide();

@@ -23,7 +23,8 @@ class WindowPresentation;
 // The page area of a documentation window: one page document shown as its rendered
 // page (visual and preview modes), its Markdown source (markdown mode) or both side by
 // side, under a header with the page's place in the folder and, for a page that cannot
-// be changed, a banner saying why. Follows the presentation's mode, side-by-side
+// be changed, a banner saying why. A page that is not UTF-8 text shows only as
+// read-only source. Follows the presentation's mode, side-by-side
 // switch and split fraction. Switching modes keeps the caret at its source offset.
 class PageAreaView final : public QWidget
 {
@@ -60,6 +61,7 @@ private:
     void requestRender();
     void showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
     RenderKey currentKey() const;
+    bool isUnreadable() const;
     bool visualShown() const;
     bool sourceShown() const;
     void moveCaretTo(std::optional<qint64> offset);

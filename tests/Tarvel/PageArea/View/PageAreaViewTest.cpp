@@ -119,31 +119,42 @@ TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
         [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("Title")); }));
 }
 
-TEST_F(PageAreaViewTest, UnreadableOrOutsidePageIsReadOnlyUnderItsBanner)
+TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
+{
+    const QByteArray bytes("caf\xe9 menu\n");
+    auto document = open(bytes);
+
+    EXPECT_FALSE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isShowingUnreadableBytes());
+    EXPECT_TRUE(area.visualView()->cycle().text().string().isEmpty()); // never rendered
+    presentation.setIsSideBySide(true);
+    EXPECT_FALSE(area.visualView()->isVisible());
+    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("xyz"));
+    EXPECT_EQ(document->bytes(), bytes);
+}
+
+TEST_F(PageAreaViewTest, PageOutsideTheFolderIsReadOnlyUnderItsBanner)
 {
     struct Case
     {
         const char *name;
         QByteArray bytes;
-        std::optional<QString> reason;
+        QString reason;
     };
     const Case cases[] = {
-        {"not UTF-8", QByteArray("caf\xe9 menu\n"), std::nullopt},
         {"outside the folder", QByteArray("linked page\n"), QStringLiteral("Linked from outside.")},
+        {"outside the folder, not UTF-8", QByteArray("caf\xe9\n"), QStringLiteral("Linked from outside.")},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         auto document = makeDocument(test.bytes);
-        if (test.reason)
-            document->setReadOnlyReason(test.reason);
+        document->setReadOnlyReason(test.reason);
         area.showPage(document);
         QApplication::processEvents();
 
         ASSERT_TRUE(banner()->isVisible());
-        if (test.reason)
-            EXPECT_EQ(banner()->text(), *test.reason);
-        else
-            EXPECT_TRUE(banner()->text().contains(QStringLiteral("UTF-8")));
+        EXPECT_EQ(banner()->text(), test.reason);
         area.visualView()->setFocus();
         QTest::keyClicks(area.visualView(), QStringLiteral("xyz"));
         presentation.setMode(EditorMode::markdown);
