@@ -1330,6 +1330,10 @@
     <context>
         <name>Tarvel::PageAreaView</name>
         <message>
+            <source>Divider between Markdown and Preview</source>
+            <translation>Разделитель между Markdown и просмотром</translation>
+        </message>
+        <message>
             <source>No Page Selected</source>
             <translation>Страница не выбрана</translation>
         </message>

@@ -9,6 +9,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,6 +25,49 @@ namespace {
 constexpr int sourcePane = 0;
 constexpr int visualPane = 1;
 
+// The divider: Left and Right move it by a twentieth of the width, within the
+// presentation's clamps.
+class DividerHandle final : public QSplitterHandle
+{
+public:
+    DividerHandle(WindowPresentation &presentation, QSplitter *parent)
+        : QSplitterHandle(Qt::Horizontal, parent), m_presentation(presentation)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(PageAreaView::tr("Divider between Markdown and Preview"));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const double step = event->key() == Qt::Key_Right ? 0.05 : event->key() == Qt::Key_Left ? -0.05 : 0.0;
+        if (step == 0.0) {
+            QSplitterHandle::keyPressEvent(event);
+            return;
+        }
+        m_presentation.setSplitFraction(m_presentation.splitFraction() + step);
+        event->accept();
+    }
+
+private:
+    WindowPresentation &m_presentation;
+};
+
+class PageSplitter final : public QSplitter
+{
+public:
+    PageSplitter(WindowPresentation &presentation, QWidget *parent)
+        : QSplitter(Qt::Horizontal, parent), m_presentation(presentation)
+    {
+    }
+
+protected:
+    QSplitterHandle *createHandle() override { return new DividerHandle(m_presentation, this); }
+
+private:
+    WindowPresentation &m_presentation;
+};
+
 } // namespace
 
 PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
@@ -33,7 +77,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
-      m_splitter(new QSplitter(Qt::Horizontal, m_stack)),
+      m_splitter(new PageSplitter(presentation, m_stack)),
       m_visual(new PageTextView(m_splitter)),
       m_source(new SourceEditorView(&m_record, nullptr, m_splitter))
 {
@@ -50,6 +94,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_empty->setEnabled(false);
 
     m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(9);
     m_splitter->insertWidget(sourcePane, m_source);
     m_splitter->insertWidget(visualPane, m_visual);
     m_stack->addWidget(m_empty);

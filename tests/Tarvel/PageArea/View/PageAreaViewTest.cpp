@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,35 @@ TEST_F(PageAreaViewTest, PageOutsideTheFolderIsReadOnlyUnderItsBanner)
 
     open("fine\n");
     EXPECT_FALSE(banner()->isVisible());
+}
+
+TEST_F(PageAreaViewTest, DividerStopsAtItsClamps)
+{
+    presentation.setIsSideBySide(true);
+    open("# Title\n");
+    QSplitterHandle *handle = area.splitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const auto sourceShare = [&] {
+        const QList<int> sizes = area.splitter()->sizes();
+        return double(sizes[0]) / (sizes[0] + sizes[1]);
+    };
+    EXPECT_NEAR(sourceShare(), 0.5, 0.01);
+
+    // Dragged far to the left, the divider stays at 30 % of the width.
+    const QPoint start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QTest::mouseMove(handle, start - QPoint(area.width(), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(area.width(), 0));
+    EXPECT_DOUBLE_EQ(presentation.splitFraction(), 0.3);
+    EXPECT_NEAR(sourceShare(), 0.3, 0.01);
+
+    // The keys step by 0.05 and stop at 70 %.
+    for (int press = 0; press < 12; ++press)
+        QTest::keyClick(handle, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(presentation.splitFraction(), 0.7);
+    EXPECT_NEAR(sourceShare(), 0.7, 0.01);
+    QTest::keyClick(handle, Qt::Key_Left);
+    EXPECT_NEAR(presentation.splitFraction(), 0.65, 1e-9);
 }
 
 TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
