@@ -133,25 +133,50 @@ PageAreaView::~PageAreaView()
     m_visual->setHost(nullptr);
 }
 
-QString PageAreaView::breadcrumbText(const QString &pageID)
+QString PageAreaView::headerText(const std::optional<PageLocation> &location, const QString &pageID)
 {
-    QStringList parts = pageID.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!parts.isEmpty())
-        parts.last() = QFileInfo(parts.last()).completeBaseName();
+    QStringList parts;
+    if (location) {
+        for (const PageLocation::Crumb &crumb : location->breadcrumbs)
+            parts.append(crumb.kind == PageLocation::Crumb::Kind::ellipsis ? QStringLiteral("…") : crumb.title);
+        parts.append(location->title);
+    } else {
+        parts = pageID.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            parts.last() = QFileInfo(parts.last()).completeBaseName();
+    }
     return parts.join(QStringLiteral(" › "));
+}
+
+void PageAreaView::setLocation(std::optional<PageLocation> location)
+{
+    m_location = std::move(location);
+    updateHeader();
+}
+
+void PageAreaView::updateHeader()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page)
+        return;
+    // A location of another page (the page was renamed since) is not shown.
+    const bool matches = m_location && m_location->id == page->pageID();
+    m_header->setText(headerText(matches ? m_location : std::nullopt, page->pageID()));
 }
 
 void PageAreaView::showNoPage()
 {
     m_renders.cancel();
     m_record.setDocument(nullptr);
+    m_location.reset();
     m_header->clear();
     m_header->hide();
     m_banner->hide();
     m_stack->setCurrentWidget(m_empty);
 }
 
-void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings)
+void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
+                            std::optional<PageLocation> location)
 {
     if (!document) {
         showNoPage();
@@ -164,10 +189,10 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_record.setRenderSettings(std::move(settings));
     const std::shared_ptr<PageDocument> &page = m_record.document();
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
-    connect(page.get(), &PageDocument::pageIDChanged, this,
-            [this] { m_header->setText(breadcrumbText(m_record.document()->pageID())); });
+    connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
 
-    m_header->setText(breadcrumbText(page->pageID()));
+    m_location = std::move(location);
+    updateHeader();
     m_header->show();
     m_stack->setCurrentWidget(m_splitter);
 

@@ -2,6 +2,7 @@
 
 #include "Preview/Session/PageSnapshot.h"
 #include "Tarvel/PageArea/PageEditingRecord.h"
+#include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
 
 #include <QWidget>
@@ -34,8 +35,12 @@ public:
     explicit PageAreaView(WindowPresentation &presentation, QWidget *parent = nullptr);
     ~PageAreaView() override;
 
-    // Shows the document, rendered against settings (its folder, file and style).
-    void showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings = {});
+    // Shows the document, rendered against settings (its folder, file and style);
+    // location, when known, names the page's place in the header.
+    void showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings = {},
+                  std::optional<PageLocation> location = std::nullopt);
+    // The page's place changed (the tree was reloaded, the page moved).
+    void setLocation(std::optional<PageLocation> location);
     void showNoPage();
 
     const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
@@ -47,8 +52,9 @@ public:
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
 
-    // "Guide › Setup › Install" for "guide/setup/install.md".
-    static QString breadcrumbText(const QString &pageID);
+    // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
+    // Without a location, the folders and file name of the page id.
+    static QString headerText(const std::optional<PageLocation> &location, const QString &pageID);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -82,6 +88,8 @@ private:
     bool m_sourceStale = false;
     bool m_visualStale = false;
     bool m_applyingSplit = false;
+    std::optional<PageLocation> m_location;
+    void updateHeader();
 };
 
 } // namespace Tarvel

@@ -199,9 +199,26 @@ TEST_F(PageAreaViewTest, DividerStopsAtItsClamps)
 
 TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
 {
-    EXPECT_EQ(PageAreaView::breadcrumbText(QStringLiteral("guide/setup/install.md")),
+    PageLocation location;
+    location.id = QStringLiteral("a/b/c/d/p.md");
+    location.title = QStringLiteral("Page");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs")),
+                            PageLocation::Crumb::section(QStringLiteral("a"), QStringLiteral("A")),
+                            PageLocation::Crumb::ellipsis(),
+                            PageLocation::Crumb::section(QStringLiteral("a/b/c/d"), QStringLiteral("D"))};
+    EXPECT_EQ(PageAreaView::headerText(location, location.id), QStringLiteral("Docs › A › … › D › Page"));
+    EXPECT_EQ(PageAreaView::headerText(std::nullopt, QStringLiteral("guide/setup/install.md")),
               QStringLiteral("guide › setup › install"));
-    EXPECT_EQ(PageAreaView::breadcrumbText(QStringLiteral("index.md")), QStringLiteral("index"));
+
+    // The page's own location only: one for another id falls back to the page id.
+    auto document = makeDocument("# Install\n");
+    document->setPageID(QStringLiteral("guide/install.md"));
+    area.showPage(document, {}, location);
+    auto *header = area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"));
+    EXPECT_EQ(header->text(), QStringLiteral("guide › install"));
+    location.id = QStringLiteral("guide/install.md");
+    area.setLocation(location);
+    EXPECT_EQ(header->text(), QStringLiteral("Docs › A › … › D › Page"));
 }
 
 } // namespace
