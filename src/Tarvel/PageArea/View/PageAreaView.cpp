@@ -210,7 +210,10 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
             m_visual->show(snapshot, m_record.renderSettings().style, false);
     }
     m_visualStale = false;
-    m_source->showPage(page->pageID());
+    // A hidden source view takes the page when it is first shown.
+    m_sourcePagePending = !sourceShown();
+    if (!m_sourcePagePending)
+        m_source->showPage(page->pageID());
     m_sourceStale = false;
     applyEditability();
     m_showsVisual = visualShown();
@@ -282,6 +285,11 @@ void PageAreaView::applyMode()
     const std::optional<qint64> caret = caretSourceOffset();
     const bool showVisual = visualShown();
     const bool showSource = sourceShown();
+    if (showSource && m_sourcePagePending) {
+        m_source->showPage(m_record.document()->pageID());
+        m_sourcePagePending = false;
+        m_sourceStale = false;
+    }
     if (showSource && m_sourceStale) {
         m_source->documentChanged();
         m_sourceStale = false;

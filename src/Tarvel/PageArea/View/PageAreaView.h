@@ -86,6 +86,7 @@ private:
     bool m_showsVisual = true;
     bool m_showsSource = false;
     bool m_sourceStale = false;
+    bool m_sourcePagePending = false;
     bool m_visualStale = false;
     bool m_applyingSplit = false;
     std::optional<PageLocation> m_location;
