@@ -130,7 +130,10 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
 
 PageAreaView::~PageAreaView()
 {
+    // The views hold the record as their host: they go before the members do.
     m_visual->setHost(nullptr);
+    disconnect(&m_record, nullptr, this, nullptr);
+    delete m_stack;
 }
 
 QString PageAreaView::headerText(const std::optional<PageLocation> &location, const QString &pageID)
