@@ -380,6 +380,10 @@
     <context>
         <name>Tarvel</name>
         <message>
+            <source>Typing</source>
+            <translation>Ввод текста</translation>
+        </message>
+        <message>
             <source>File</source>
             <comment>Menu bar</comment>
             <translation>Файл</translation>
@@ -1321,6 +1325,17 @@
         <message>
             <source>Diagram</source>
             <translation>Диаграмма</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAreaView</name>
+        <message>
+            <source>Divider between Markdown and Preview</source>
+            <translation>Разделитель между Markdown и просмотром</translation>
+        </message>
+        <message>
+            <source>No Page Selected</source>
+            <translation>Страница не выбрана</translation>
         </message>
     </context>
     <context>

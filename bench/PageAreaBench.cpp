@@ -1,0 +1,123 @@
+// The page area: a keystroke through the whole road (view → page document → revision
+// back to the view) on a 1 MB page in the visual and the markdown mode, and switching
+// to a 100 KB page until its first viewport is laid out. Reports p50 and p99.
+
+#include "PageGenerator.h"
+#include "Preview/View/PageTextView.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Tarvel;
+using Tarvel::Bench::generatedPage;
+
+namespace {
+
+void reportPercentiles(benchmark::State &state, std::vector<double> milliseconds)
+{
+    if (milliseconds.empty())
+        return;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const auto at = [&](double fraction) {
+        return milliseconds[std::min(milliseconds.size() - 1, size_t(fraction * double(milliseconds.size())))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+}
+
+std::shared_ptr<PageDocument> benchDocument(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    return std::make_shared<PageDocument>(name, QUrl::fromLocalFile(dir.filePath(name)), bytes);
+}
+
+void BM_Keystroke(benchmark::State &state)
+{
+    const bool markdown = state.range(1) == 1;
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    presentation.setMode(markdown ? EditorMode::markdown : EditorMode::visual);
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    auto document = benchDocument(dir, QStringLiteral("page.md"), generatedPage(state.range(0)));
+    area.showPage(document);
+    QApplication::processEvents();
+    QWidget *target = markdown ? static_cast<QWidget *>(area.sourceView()->textView()) : area.visualView();
+    if (markdown) {
+        area.sourceView()->textView()->placeCaret(40);
+    } else {
+        QTextCursor cursor = area.visualView()->textCursor();
+        cursor.setPosition(20);
+        area.visualView()->setTextCursor(cursor);
+    }
+
+    std::vector<double> times;
+    for (auto _ : state) {
+        const qint64 before = document->revision();
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(target, &press);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (document->revision() == before)
+            state.SkipWithError("the keystroke did not reach the page document");
+    }
+    reportPercentiles(state, times);
+}
+
+void BM_SwitchPage(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    const QByteArray bytes = generatedPage(state.range(0));
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A page not among the recent renders.
+        auto document = benchDocument(dir, QStringLiteral("page-%1.md").arg(n++), bytes);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        area.showPage(document);
+        area.visualView()->viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, times);
+}
+
+} // namespace
+
+BENCHMARK(BM_Keystroke)
+    ->Args({1024 * 1024, 0})
+    ->Args({1024 * 1024, 1})
+    ->ArgNames({"bytes", "markdown"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

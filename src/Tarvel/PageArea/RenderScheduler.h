@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Platform/Scheduler.h"
+#include "Tarvel/PageArea/RenderCache.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+
+namespace Tarvel {
+
+// Renders a page off the main thread once its edits pause. Each request bumps a
+// generation; a render whose generation is no longer current when it finishes is
+// dropped, never cancelled by force. Finished renders go into the recent renders and
+// are delivered on the main thread by rendered(). The render settings' functions are
+// called on a pool thread and must be safe there.
+class RenderScheduler final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using RenderFunction = std::function<std::shared_ptr<const PageSnapshot>(
+        const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings)>;
+
+    // How long requests must pause before the render starts, in milliseconds.
+    static constexpr qint64 settleDelay = 120;
+
+    // `scheduler` times the pause; `pool` runs the renders (the global pool when null).
+    explicit RenderScheduler(Scheduler &scheduler = Scheduler::mainThread(), QThreadPool *pool = nullptr,
+                             QObject *parent = nullptr);
+    ~RenderScheduler() override;
+
+    // For tests: the function that renders (PageSnapshot::render by default).
+    void setRenderFunction(RenderFunction render) { m_render = std::move(render); }
+
+    // Asks for the render of bytes at key. A recent render of the key is delivered at
+    // once; otherwise the render starts after the settle delay unless asked again.
+    void request(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings);
+    // Drops the waiting and running requests.
+    void cancel();
+    bool isPending() const;
+
+    RenderCache &recent() { return m_recent; }
+
+Q_SIGNALS:
+    void rendered(const Tarvel::RenderKey &key, std::shared_ptr<const Tarvel::PageSnapshot> snapshot);
+
+private:
+    struct Pending
+    {
+        RenderKey key;
+        QByteArray bytes;
+        PageRenderSettings settings;
+    };
+    struct Shared;
+
+    void start();
+
+    Scheduler &m_scheduler;
+    QThreadPool *m_pool;
+    RenderFunction m_render;
+    RenderCache m_recent;
+    std::shared_ptr<Shared> m_shared;
+    std::optional<Pending> m_pending;
+    ScheduledTimer m_settle;
+    quint64 m_generation = 0;
+    int m_inFlight = 0;
+};
+
+} // namespace Tarvel

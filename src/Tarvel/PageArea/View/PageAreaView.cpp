@@ -1,0 +1,390 @@
+#include "Tarvel/PageArea/View/PageAreaView.h"
+
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/PageTextView.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
+#include "SourceEditor/TextOffsets.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Tarvel {
+
+namespace {
+
+// The split is stored as the source pane's share of the splitter's width.
+constexpr int sourcePane = 0;
+constexpr int visualPane = 1;
+
+// The divider: Left and Right move it by a twentieth of the width, within the
+// presentation's clamps.
+class DividerHandle final : public QSplitterHandle
+{
+public:
+    DividerHandle(WindowPresentation &presentation, QSplitter *parent)
+        : QSplitterHandle(Qt::Horizontal, parent), m_presentation(presentation)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(PageAreaView::tr("Divider between Markdown and Preview"));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const double step = event->key() == Qt::Key_Right ? 0.05 : event->key() == Qt::Key_Left ? -0.05 : 0.0;
+        if (step == 0.0) {
+            QSplitterHandle::keyPressEvent(event);
+            return;
+        }
+        m_presentation.setSplitFraction(m_presentation.splitFraction() + step);
+        event->accept();
+    }
+
+private:
+    WindowPresentation &m_presentation;
+};
+
+class PageSplitter final : public QSplitter
+{
+public:
+    PageSplitter(WindowPresentation &presentation, QWidget *parent)
+        : QSplitter(Qt::Horizontal, parent), m_presentation(presentation)
+    {
+    }
+
+protected:
+    QSplitterHandle *createHandle() override { return new DividerHandle(m_presentation, this); }
+
+private:
+    WindowPresentation &m_presentation;
+};
+
+} // namespace
+
+PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
+    : QWidget(parent),
+      m_presentation(presentation),
+      m_header(new QLabel(this)),
+      m_banner(new QLabel(this)),
+      m_stack(new QStackedWidget(this)),
+      m_empty(new QLabel(tr("No Page Selected"), m_stack)),
+      m_splitter(new PageSplitter(presentation, m_stack)),
+      m_visual(new PageTextView(m_splitter)),
+      m_source(new SourceEditorView(&m_record, nullptr, m_splitter))
+{
+    m_header->setObjectName(QStringLiteral("pageAreaHeader"));
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setContentsMargins(12, 6, 12, 6);
+    m_banner->setObjectName(QStringLiteral("pageAreaReadOnlyBanner"));
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setWordWrap(true);
+    m_banner->setContentsMargins(12, 6, 12, 6);
+    m_banner->setAutoFillBackground(true);
+    m_banner->hide();
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setEnabled(false);
+
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(9);
+    m_splitter->insertWidget(sourcePane, m_source);
+    m_splitter->insertWidget(visualPane, m_visual);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_splitter);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_banner);
+    layout->addWidget(m_stack, 1);
+
+    m_visual->setHost(&m_record);
+
+    connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
+    connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
+    connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
+    connect(&m_presentation, &WindowPresentation::isSideBySideChanged, this, &PageAreaView::applyMode);
+    connect(&m_presentation, &WindowPresentation::splitFractionChanged, this, &PageAreaView::applySplit);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (m_applyingSplit)
+            return;
+        const QList<int> sizes = m_splitter->sizes();
+        const int total = sizes.value(sourcePane) + sizes.value(visualPane);
+        if (total <= 0)
+            return;
+        m_presentation.setSplitFraction(double(sizes.value(sourcePane)) / total);
+        applySplit(); // the presentation's clamps hold the divider
+    });
+
+    showNoPage();
+}
+
+PageAreaView::~PageAreaView()
+{
+    // The views hold the record as their host: they go before the members do.
+    m_visual->setHost(nullptr);
+    disconnect(&m_record, nullptr, this, nullptr);
+    delete m_stack;
+}
+
+QString PageAreaView::headerText(const std::optional<PageLocation> &location, const QString &pageID)
+{
+    QStringList parts;
+    if (location) {
+        for (const PageLocation::Crumb &crumb : location->breadcrumbs)
+            parts.append(crumb.kind == PageLocation::Crumb::Kind::ellipsis ? QStringLiteral("…") : crumb.title);
+        parts.append(location->title);
+    } else {
+        parts = pageID.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            parts.last() = QFileInfo(parts.last()).completeBaseName();
+    }
+    return parts.join(QStringLiteral(" › "));
+}
+
+void PageAreaView::setLocation(std::optional<PageLocation> location)
+{
+    m_location = std::move(location);
+    updateHeader();
+}
+
+void PageAreaView::updateHeader()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page)
+        return;
+    // A location of another page (the page was renamed since) is not shown.
+    const bool matches = m_location && m_location->id == page->pageID();
+    m_header->setText(headerText(matches ? m_location : std::nullopt, page->pageID()));
+}
+
+void PageAreaView::showNoPage()
+{
+    m_renders.cancel();
+    m_record.setDocument(nullptr);
+    m_location.reset();
+    m_header->clear();
+    m_header->hide();
+    m_banner->hide();
+    m_stack->setCurrentWidget(m_empty);
+}
+
+void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
+                            std::optional<PageLocation> location)
+{
+    if (!document) {
+        showNoPage();
+        return;
+    }
+    m_renders.cancel();
+    if (m_record.document())
+        disconnect(m_record.document().get(), nullptr, this, nullptr);
+    m_record.setDocument(std::move(document));
+    m_record.setRenderSettings(std::move(settings));
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
+    connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
+
+    m_location = std::move(location);
+    updateHeader();
+    m_header->show();
+    m_stack->setCurrentWidget(m_splitter);
+
+    // The first viewport is shown at once: a recent render, else one render now.
+    if (isUnreadable()) {
+        m_visual->show(PageText(), m_record.renderSettings().style, false, std::nullopt);
+    } else {
+        const RenderKey key = currentKey();
+        std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
+        if (!snapshot) {
+            snapshot = m_record.renderNow(page->bytes());
+            m_renders.recent().insert(key, snapshot);
+        }
+        if (snapshot)
+            m_visual->show(snapshot, m_record.renderSettings().style, false);
+    }
+    m_visualStale = false;
+    // A hidden source view takes the page when it is first shown.
+    m_sourcePagePending = !sourceShown();
+    if (!m_sourcePagePending)
+        m_source->showPage(page->pageID());
+    m_sourceStale = false;
+    applyEditability();
+    m_showsVisual = visualShown();
+    m_showsSource = sourceShown();
+    applyMode();
+}
+
+RenderKey PageAreaView::currentKey() const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    return {page ? page->pageID() : QString(), page ? page->revision() : -1,
+            qint64(std::llround(m_presentation.zoom() * 1000))};
+}
+
+bool PageAreaView::isUnreadable() const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    return page && !TextOffsets::isEditable(page->bytes());
+}
+
+// A page that is not text is never rendered: only its source shows, under the source
+// view's banner.
+bool PageAreaView::visualShown() const
+{
+    return !isUnreadable() && (m_presentation.isSideBySide() || m_presentation.mode() != EditorMode::markdown);
+}
+
+bool PageAreaView::sourceShown() const
+{
+    return isUnreadable() || m_presentation.isSideBySide() || m_presentation.mode() == EditorMode::markdown;
+}
+
+std::optional<qint64> PageAreaView::caretSourceOffset() const
+{
+    if (!m_record.document())
+        return std::nullopt;
+    const bool sourceHasCaret = m_showsSource && (!m_showsVisual || m_source->isAncestorOf(focusWidget()));
+    if (sourceHasCaret)
+        return qint64(m_source->textView()->caretByteOffset());
+    const PageEditCycle &cycle = m_visual->cycle();
+    if (auto offset = sourceOffsetForCharacterIndex(cycle.selection().location, cycle.editStyle(), cycle.text()))
+        return offset;
+    return cycle.caretSourceOffset();
+}
+
+void PageAreaView::moveCaretTo(std::optional<qint64> offset)
+{
+    if (!offset)
+        return;
+    if (sourceShown() && !visualShown()) {
+        m_source->textView()->placeCaret(qsizetype(*offset));
+        m_source->textView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const PageEditCycle &cycle = m_visual->cycle();
+    if (auto index = characterIndexForSourceOffset(*offset, cycle.editStyle(), cycle.text())) {
+        QTextCursor cursor = m_visual->textCursor();
+        cursor.setPosition(int(*index));
+        m_visual->setTextCursor(cursor);
+        m_visual->ensureCursorVisible();
+    }
+    m_visual->setFocus();
+}
+
+void PageAreaView::applyMode()
+{
+    if (!m_record.document())
+        return;
+    const std::optional<qint64> caret = caretSourceOffset();
+    const bool showVisual = visualShown();
+    const bool showSource = sourceShown();
+    if (showSource && m_sourcePagePending) {
+        m_source->showPage(m_record.document()->pageID());
+        m_sourcePagePending = false;
+        m_sourceStale = false;
+    }
+    if (showSource && m_sourceStale) {
+        m_source->documentChanged();
+        m_sourceStale = false;
+    }
+    if (showVisual && m_visualStale) {
+        m_visualStale = false;
+        const std::shared_ptr<const PageSnapshot> snapshot = m_record.renderNow(m_record.documentBytes());
+        m_renders.recent().insert(currentKey(), snapshot);
+        if (snapshot)
+            m_visual->show(snapshot, m_record.renderSettings().style, true);
+    }
+    m_showsSource = showSource;
+    m_showsVisual = showVisual;
+    m_source->setVisible(showSource);
+    m_visual->setVisible(showVisual);
+    applyEditability();
+    applySplit();
+    moveCaretTo(caret);
+}
+
+void PageAreaView::applySplit()
+{
+    if (!m_presentation.isSideBySide())
+        return;
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    if (total <= 0)
+        return;
+    const int sourceWidth = int(std::lround(total * m_presentation.splitFraction()));
+    m_applyingSplit = true;
+    m_splitter->setSizes({sourceWidth, total - sourceWidth});
+    m_applyingSplit = false;
+}
+
+void PageAreaView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applySplit();
+}
+
+void PageAreaView::applyEditability()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page)
+        return;
+    const bool readOnly = page->isReadOnly() || isUnreadable();
+    const bool visualEditable = !readOnly && m_presentation.mode() != EditorMode::preview;
+    m_visual->cycle().setEditable(visualEditable);
+    m_visual->setReadOnly(!visualEditable);
+    SourceEditorConfiguration configuration = m_source->configuration();
+    if (configuration.isEditable == readOnly) {
+        configuration.isEditable = !readOnly;
+        m_source->setConfiguration(configuration);
+    }
+    if (page->readOnlyReason()) {
+        m_banner->setText(*page->readOnlyReason());
+        m_banner->show();
+    } else {
+        m_banner->hide();
+    }
+}
+
+void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
+{
+    if (origin != PageEditingRecord::Origin::source) {
+        if (sourceShown())
+            m_source->documentChanged();
+        else
+            m_sourceStale = true;
+    }
+    // The visual view shows its own edits in place; it renders again only for
+    // changes made elsewhere, once they pause.
+    if (origin != PageEditingRecord::Origin::visual) {
+        if (visualShown())
+            requestRender();
+        else
+            m_visualStale = true;
+    }
+}
+
+void PageAreaView::requestRender()
+{
+    m_renders.request(currentKey(), m_record.documentBytes(), m_record.renderSettings());
+}
+
+void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot)
+{
+    // The document's revision can step without a change of bytes (saving), so a
+    // render is current when it was made of the bytes shown now.
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!snapshot || !page || key.page != page->pageID() || snapshot->bytes != page->bytes())
+        return;
+    m_visual->show(snapshot, m_record.renderSettings().style, true);
+}
+
+} // namespace Tarvel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Preview/Session/PageSnapshot.h"
+#include "Tarvel/PageArea/PageEditingRecord.h"
+#include "Tarvel/PageArea/PageLocation.h"
+#include "Tarvel/PageArea/RenderScheduler.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+
+namespace Tarvel {
+
+class PageDocument;
+class PageTextView;
+class SourceEditorView;
+class WindowPresentation;
+
+// The page area of a documentation window: one page document shown as its rendered
+// page (visual and preview modes), its Markdown source (markdown mode) or both side by
+// side, under a header with the page's place in the folder and, for a page that cannot
+// be changed, a banner saying why. A page that is not UTF-8 text shows only as
+// read-only source. Follows the presentation's mode, side-by-side
+// switch and split fraction. Switching modes keeps the caret at its source offset.
+class PageAreaView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageAreaView(WindowPresentation &presentation, QWidget *parent = nullptr);
+    ~PageAreaView() override;
+
+    // Shows the document, rendered against settings (its folder, file and style);
+    // location, when known, names the page's place in the header.
+    void showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings = {},
+                  std::optional<PageLocation> location = std::nullopt);
+    // The page's place changed (the tree was reloaded, the page moved).
+    void setLocation(std::optional<PageLocation> location);
+    void showNoPage();
+
+    const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
+    PageEditingRecord &record() { return m_record; }
+    RenderScheduler &renderScheduler() { return m_renders; }
+    PageTextView *visualView() const { return m_visual; }
+    SourceEditorView *sourceView() const { return m_source; }
+    QSplitter *splitter() const { return m_splitter; }
+    // The caret of the view that has it, as a byte offset of the page's source.
+    std::optional<qint64> caretSourceOffset() const;
+
+    // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
+    // Without a location, the folders and file name of the page id.
+    static QString headerText(const std::optional<PageLocation> &location, const QString &pageID);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyMode();
+    void applySplit();
+    void applyEditability();
+    void documentChanged(PageEditingRecord::Origin origin);
+    void requestRender();
+    void showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
+    RenderKey currentKey() const;
+    bool isUnreadable() const;
+    bool visualShown() const;
+    bool sourceShown() const;
+    void moveCaretTo(std::optional<qint64> offset);
+
+    WindowPresentation &m_presentation;
+    PageEditingRecord m_record;
+    RenderScheduler m_renders;
+    QLabel *m_header;
+    QLabel *m_banner;
+    QStackedWidget *m_stack;
+    QLabel *m_empty;
+    QSplitter *m_splitter;
+    PageTextView *m_visual;
+    SourceEditorView *m_source;
+    // What applyMode last showed, so a mode change reads the caret where it was.
+    bool m_showsVisual = true;
+    bool m_showsSource = false;
+    bool m_sourceStale = false;
+    bool m_sourcePagePending = false;
+    bool m_visualStale = false;
+    bool m_applyingSplit = false;
+    std::optional<PageLocation> m_location;
+    void updateHeader();
+};
+
+} // namespace Tarvel

@@ -1,0 +1,121 @@
+#include "Documents/PageDocumentTestSupport.h"
+#include "Tarvel/PageArea/RenderScheduler.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+class RenderSchedulerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Testing::ensureApplication();
+        renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &) {
+            gate.acquire();
+            gate.release();
+            ++renderCount;
+            auto snapshot = std::make_shared<PageSnapshot>();
+            snapshot->bytes = bytes;
+            snapshot->revision = revision;
+            return std::shared_ptr<const PageSnapshot>(snapshot);
+        });
+        QObject::connect(renders.get(), &RenderScheduler::rendered, renders.get(),
+                         [this](const RenderKey &key, std::shared_ptr<const PageSnapshot> snapshot) {
+                             delivered.push_back({key, std::move(snapshot)});
+                         });
+    }
+
+    void TearDown() override
+    {
+        gate.release(8);
+        renders.reset();
+        pool.waitForDone();
+    }
+
+    static RenderKey key(qint64 revision, const QString &page = QStringLiteral("page.md"))
+    {
+        return {page, revision, 1000};
+    }
+
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    QThreadPool pool;
+    QSemaphore gate{1};
+    std::atomic<int> renderCount = 0;
+    std::unique_ptr<RenderScheduler> renders = std::make_unique<RenderScheduler>(scheduler, &pool);
+    std::vector<std::pair<RenderKey, std::shared_ptr<const PageSnapshot>>> delivered;
+};
+
+TEST_F(RenderSchedulerTest, ThreeFastKeysGiveOneRender)
+{
+    renders->request(key(1), "a", {});
+    scheduler.advance(RenderScheduler::settleDelay / 2);
+    renders->request(key(2), "ab", {});
+    scheduler.advance(RenderScheduler::settleDelay / 2);
+    renders->request(key(3), "abc", {});
+    EXPECT_EQ(renderCount, 0);
+
+    scheduler.advance(RenderScheduler::settleDelay);
+    ASSERT_TRUE(Testing::waitUntil([&] { return !delivered.empty(); }));
+    pool.waitForDone();
+    Testing::drainEvents();
+
+    EXPECT_EQ(renderCount, 1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].first, key(3));
+    EXPECT_EQ(delivered[0].second->bytes, "abc");
+    EXPECT_FALSE(renders->isPending());
+}
+
+TEST_F(RenderSchedulerTest, RecentRenderIsDeliveredAtOnce)
+{
+    renders->request(key(1), "a", {});
+    scheduler.advance(RenderScheduler::settleDelay);
+    ASSERT_TRUE(Testing::waitUntil([&] { return !delivered.empty(); }));
+    renders->request(key(1, QStringLiteral("other.md")), "b", {});
+    scheduler.advance(RenderScheduler::settleDelay);
+    ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() == 2; }));
+
+    renders->request(key(1), "a", {});
+    ASSERT_EQ(delivered.size(), 3u); // no settle delay, no pool
+    EXPECT_EQ(delivered[2].second->bytes, "a");
+    EXPECT_EQ(renderCount, 2);
+}
+
+TEST_F(RenderSchedulerTest, RenderOvertakenWhileRunningIsDroppedButKept)
+{
+    gate.acquire(); // holds the first render on its pool thread
+    renders->request(key(1), "old", {});
+    scheduler.advance(RenderScheduler::settleDelay);
+    renders->request(key(2), "new", {});
+    gate.release();
+    scheduler.advance(RenderScheduler::settleDelay);
+    ASSERT_TRUE(Testing::waitUntil([&] { return renderCount == 2 && !renders->isPending(); }));
+
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].first, key(2));
+    EXPECT_NE(renders->recent().find(key(1)), nullptr);
+}
+
+TEST_F(RenderSchedulerTest, SchedulerGoneBeforeItsRenderFinishes)
+{
+    gate.acquire();
+    renders->request(key(1), "a", {});
+    scheduler.advance(RenderScheduler::settleDelay);
+    renders.reset();
+    gate.release();
+    pool.waitForDone();
+    Testing::drainEvents();
+    EXPECT_EQ(renderCount, 1);
+    EXPECT_TRUE(delivered.empty());
+}
+
+} // namespace
+} // namespace Tarvel

@@ -1,0 +1,225 @@
+#include "Documents/PageDocumentTestSupport.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/PageTextView.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
+#include "SourceEditor/TextOffsets.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+class PageAreaViewTest : public Testing::DocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        Testing::DocumentFixture::SetUp();
+        area.resize(1000, 700);
+        area.show();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<PageDocument> open(const QByteArray &bytes)
+    {
+        auto document = makeDocument(bytes);
+        area.showPage(document);
+        QApplication::processEvents();
+        return document;
+    }
+
+    qsizetype visualCaretIndex() const { return area.visualView()->textCursor().position(); }
+
+    void placeVisualCaret(qint64 sourceOffset)
+    {
+        const PageEditCycle &cycle = area.visualView()->cycle();
+        const auto index = characterIndexForSourceOffset(sourceOffset, cycle.editStyle(), cycle.text());
+        ASSERT_TRUE(index.has_value());
+        QTextCursor cursor = area.visualView()->textCursor();
+        cursor.setPosition(int(*index));
+        area.visualView()->setTextCursor(cursor);
+    }
+
+    QLabel *banner() const { return area.findChild<QLabel *>(QStringLiteral("pageAreaReadOnlyBanner")); }
+
+    WindowPresentation presentation{scheduler};
+    PageAreaView area{presentation};
+};
+
+TEST_F(PageAreaViewTest, ModeFollowsThePresentation)
+{
+    open("# Title\n\nBody text.\n");
+    EXPECT_TRUE(area.visualView()->isVisible());
+    EXPECT_FALSE(area.sourceView()->isVisible());
+
+    presentation.setMode(EditorMode::markdown);
+    EXPECT_FALSE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+
+    presentation.setIsSideBySide(true);
+    EXPECT_TRUE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+
+    area.showNoPage();
+    EXPECT_FALSE(area.splitter()->isVisible());
+}
+
+TEST_F(PageAreaViewTest, SwitchingModesKeepsTheCaretBySourceOffset)
+{
+    const QByteArray page = "# Title\n\nSome **bold** words here.\n";
+    open(page);
+    const qint64 offset = page.indexOf("words") + 2;
+    placeVisualCaret(offset);
+    ASSERT_EQ(area.caretSourceOffset(), offset);
+
+    presentation.setMode(EditorMode::markdown);
+    EXPECT_EQ(area.sourceView()->textView()->caretByteOffset(), offset);
+    EXPECT_EQ(area.caretSourceOffset(), offset);
+
+    const qint64 moved = page.indexOf("Title") + 1;
+    area.sourceView()->textView()->placeCaret(moved);
+    presentation.setMode(EditorMode::visual);
+    EXPECT_EQ(area.caretSourceOffset(), moved);
+    const PageEditCycle &cycle = area.visualView()->cycle();
+    EXPECT_EQ(sourceOffsetForCharacterIndex(visualCaretIndex(), cycle.editStyle(), cycle.text()), moved);
+}
+
+TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
+{
+    presentation.setIsSideBySide(true);
+    auto document = open("# Title\n\nHello\n");
+
+    placeVisualCaret(document->bytes().indexOf("Hello") + 5);
+    area.visualView()->setFocus();
+    QTest::keyClicks(area.visualView(), QStringLiteral("!!"));
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
+
+    area.sourceView()->textView()->placeCaret(2);
+    area.sourceView()->textView()->setFocus();
+    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("My "));
+    EXPECT_EQ(document->bytes(), "# My Title\n\nHello!!\n");
+    // The rendered page follows once the typing pauses.
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("My Title")); }));
+
+    // Undo through the document reaches both views.
+    document->undo();
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("Title")); }));
+}
+
+TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
+{
+    const QByteArray bytes("caf\xe9 menu\n");
+    auto document = open(bytes);
+
+    EXPECT_FALSE(area.visualView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isVisible());
+    EXPECT_TRUE(area.sourceView()->isShowingUnreadableBytes());
+    EXPECT_TRUE(area.visualView()->cycle().text().string().isEmpty()); // never rendered
+    presentation.setIsSideBySide(true);
+    EXPECT_FALSE(area.visualView()->isVisible());
+    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("xyz"));
+    EXPECT_EQ(document->bytes(), bytes);
+}
+
+TEST_F(PageAreaViewTest, PageOutsideTheFolderIsReadOnlyUnderItsBanner)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"outside the folder", QByteArray("linked page\n"), QStringLiteral("Linked from outside.")},
+        {"outside the folder, not UTF-8", QByteArray("caf\xe9\n"), QStringLiteral("Linked from outside.")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        auto document = makeDocument(test.bytes);
+        document->setReadOnlyReason(test.reason);
+        area.showPage(document);
+        QApplication::processEvents();
+
+        ASSERT_TRUE(banner()->isVisible());
+        EXPECT_EQ(banner()->text(), test.reason);
+        area.visualView()->setFocus();
+        QTest::keyClicks(area.visualView(), QStringLiteral("xyz"));
+        presentation.setMode(EditorMode::markdown);
+        QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("xyz"));
+        presentation.setMode(EditorMode::visual);
+        EXPECT_EQ(document->bytes(), test.bytes);
+    }
+
+    open("fine\n");
+    EXPECT_FALSE(banner()->isVisible());
+}
+
+TEST_F(PageAreaViewTest, DividerStopsAtItsClamps)
+{
+    presentation.setIsSideBySide(true);
+    open("# Title\n");
+    QSplitterHandle *handle = area.splitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const auto sourceShare = [&] {
+        const QList<int> sizes = area.splitter()->sizes();
+        return double(sizes[0]) / (sizes[0] + sizes[1]);
+    };
+    EXPECT_NEAR(sourceShare(), 0.5, 0.01);
+
+    // Dragged far to the left, the divider stays at 30 % of the width.
+    const QPoint start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QTest::mouseMove(handle, start - QPoint(area.width(), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(area.width(), 0));
+    EXPECT_DOUBLE_EQ(presentation.splitFraction(), 0.3);
+    EXPECT_NEAR(sourceShare(), 0.3, 0.01);
+
+    // The keys step by 0.05 and stop at 70 %.
+    for (int press = 0; press < 12; ++press)
+        QTest::keyClick(handle, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(presentation.splitFraction(), 0.7);
+    EXPECT_NEAR(sourceShare(), 0.7, 0.01);
+    QTest::keyClick(handle, Qt::Key_Left);
+    EXPECT_NEAR(presentation.splitFraction(), 0.65, 1e-9);
+}
+
+TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
+{
+    PageLocation location;
+    location.id = QStringLiteral("a/b/c/d/p.md");
+    location.title = QStringLiteral("Page");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs")),
+                            PageLocation::Crumb::section(QStringLiteral("a"), QStringLiteral("A")),
+                            PageLocation::Crumb::ellipsis(),
+                            PageLocation::Crumb::section(QStringLiteral("a/b/c/d"), QStringLiteral("D"))};
+    EXPECT_EQ(PageAreaView::headerText(location, location.id), QStringLiteral("Docs › A › … › D › Page"));
+    EXPECT_EQ(PageAreaView::headerText(std::nullopt, QStringLiteral("guide/setup/install.md")),
+              QStringLiteral("guide › setup › install"));
+
+    // The page's own location only: one for another id falls back to the page id.
+    auto document = makeDocument("# Install\n");
+    document->setPageID(QStringLiteral("guide/install.md"));
+    area.showPage(document, {}, location);
+    auto *header = area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"));
+    EXPECT_EQ(header->text(), QStringLiteral("guide › install"));
+    location.id = QStringLiteral("guide/install.md");
+    area.setLocation(location);
+    EXPECT_EQ(header->text(), QStringLiteral("Docs › A › … › D › Page"));
+}
+
+} // namespace
+} // namespace Tarvel
