@@ -60,6 +60,8 @@ std::optional<MarkdownBlock::AlertType> calloutType(const QByteArray &bytes, qsi
         return std::nullopt;
     i = skipBlanks(bytes, i + 1, to);
     const qsizetype end = trimTrailingBlanks(bytes, i, to);
+    if (end - i < 3 || bytes[i] != '[' || bytes[i + 1] != '!' || bytes[end - 1] != ']')
+        return std::nullopt;
     const QString rest = Utf8::decodeRepairing(QByteArrayView(bytes.constData() + i, end - i));
     if (!rest.startsWith(QLatin1String("[!")) || !rest.endsWith(u']') || rest.size() < 3)
         return std::nullopt;
@@ -542,7 +544,8 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
             QByteArrayView(m_bytes.constData() + textStart, byteCount - textStart),
             MarkdownTree::Options{.smartPunctuation = true});
         const MarkdownNode document = tree.root();
-        if (m_countsMarkers)
+        // Only "*" and "_" open emphasis: a page without either has nothing to count.
+        if (m_countsMarkers && (m_bytes.contains('*') || m_bytes.contains('_')))
             countMarkers(document, markers);
         qsizetype topLevel = 0;
         for (MarkdownNode node = document.firstChild(); node; node = node.next())
