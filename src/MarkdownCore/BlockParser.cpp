@@ -151,11 +151,19 @@ private:
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
     QList<MarkdownBlock> postProcess(QList<MarkdownBlock> blocks) const;
 
+    struct Frame
+    {
+        MarkdownBlock block;
+        MarkdownNode nextChild;
+        bool isList = false;
+    };
+
     const QByteArray &m_bytes;
     qsizetype m_bodyStart;
     bool m_countsMarkers;
     LineTable m_lines;
     qsizetype m_lineOffset = 0;
+    mutable std::vector<Frame> m_frames;
 };
 
 std::optional<qsizetype> Parse::frontMatterClosingLine() const
@@ -308,16 +316,17 @@ ByteRange Parse::trimmedListRange(ByteRange range, const QList<MarkdownBlock> &c
 // that deeply nested quotes and lists cannot exhaust the call stack.
 MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
 {
-    struct Frame
-    {
-        MarkdownBlock block;
-        MarkdownNode nextChild;
-        bool isList = false;
-    };
     const Converted top = convertNode(root, true);
     ok = top.valid;
     if (!ok)
         return {};
+    if (!top.takesChildren || !root.firstChild()) {
+        // A leaf, as most top-level blocks are: no frames needed.
+        MarkdownBlock leaf(-1, top.kind, top.range);
+        if (leaf.kind.tag == Tag::list || leaf.kind.tag == Tag::listItem)
+            leaf.range = trimmedListRange(leaf.range, {});
+        return leaf;
+    }
 
     auto makeFrame = [](const Converted &converted, const MarkdownNode &node) {
         Frame frame;
@@ -327,7 +336,8 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
         return frame;
     };
 
-    std::vector<Frame> stack;
+    std::vector<Frame> &stack = m_frames; // kept from block to block for its capacity
+    stack.clear();
     stack.push_back(makeFrame(top, root));
     for (;;) {
         Frame &frame = stack.back();
@@ -559,8 +569,9 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
         }
     }
 
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; });
+    const auto byStart = [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; };
+    if (!std::is_sorted(pending.cbegin(), pending.cend(), byStart))
+        std::stable_sort(pending.begin(), pending.end(), byStart);
 
     // A block that runs into the next one stops at the end of the line before it.
     for (qsizetype i = 1; i < pending.size(); ++i) {
@@ -607,6 +618,7 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
             stack.emplace_back(&block.children, 0);
     }
 
+    spans.reserve(2 * blocks.size() + 2); // a gap before every block, the tail and a mark
     if (hasBOM)
         spans.append(MarkdownDocument::Span::bom());
     position = m_bodyStart;

@@ -13,7 +13,13 @@ LineTable LineTable::build(const QByteArray &bytes, qsizetype start, qsizetype e
     const char *p = bytes.constData();
     qsizetype lineStart = start;
     if (!memchr(p + start, '\r', size_t(end - start))) {
-        // Only LF breaks: jump from one to the next.
+        // Only LF breaks: count them for the tables' size, then jump from one to the next.
+        qsizetype breaks = 0;
+        for (const char *at = p + start;
+             (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at)
+            ++breaks;
+        table.starts.reserve(breaks + 1);
+        table.contentEnds.reserve(breaks + 1);
         for (const char *at = p + start;
              (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at) {
             table.starts.append(lineStart);
