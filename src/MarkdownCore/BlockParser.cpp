@@ -128,6 +128,7 @@ public:
         : m_bytes(source.bytes()), m_bodyStart(source.bodyStart()), m_countsMarkers(countsMarkers)
     {
         m_lines = LineTable::build(m_bytes, m_bodyStart, m_bytes.size());
+        m_frames.reserve(8);
     }
 
     void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
@@ -515,6 +516,7 @@ QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
 void keepChildrenInsideParents(QList<MarkdownBlock> &blocks)
 {
     std::vector<MarkdownBlock *> pending;
+    pending.reserve(size_t(blocks.size()) + 16);
     for (MarkdownBlock &block : blocks)
         pending.push_back(&block);
     while (!pending.empty()) {
@@ -603,7 +605,9 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
 
     // Ids in pre-order.
     int nextId = 0;
-    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack{{&blocks, 0}};
+    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack;
+    stack.reserve(16);
+    stack.emplace_back(&blocks, 0);
     while (!stack.empty()) {
         QList<MarkdownBlock> *list = stack.back().first;
         const qsizetype index = stack.back().second;

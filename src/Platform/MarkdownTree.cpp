@@ -71,6 +71,10 @@ private:
         const char *data = m_source.data();
         const qsizetype n = m_source.size();
         if (!memchr(data, '\r', size_t(n))) {
+            qsizetype breaks = 0;
+            for (const char *at = data; (at = static_cast<const char *>(memchr(at, '\n', size_t(data + n - at)))); ++at)
+                ++breaks;
+            m_starts.reserve(breaks + 1);
             for (const char *at = data; (at = static_cast<const char *>(memchr(at, '\n', size_t(data + n - at))));)
                 m_starts.append(++at - data);
             return;
