@@ -150,7 +150,7 @@ private:
     ByteRange trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const;
     void countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const;
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
-    QList<MarkdownBlock> postProcess(QList<MarkdownBlock> blocks) const;
+    void postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const;
 
     struct Frame
     {
@@ -441,72 +441,69 @@ void Parse::appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype
         appendPiece(piece->start, piece->end);
 }
 
-QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
+// Appends a block to the page's list, split at footnote definitions or joined to
+// the block before it where the library cut one block in two.
+void Parse::postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const
 {
-    QList<MarkdownBlock> out;
-    out.reserve(blocks.size());
-    for (MarkdownBlock &block : blocks) {
-        const Tag tag = block.kind.tag;
-        const ByteRange range = block.range;
+    const Tag tag = block.kind.tag;
+    const ByteRange range = block.range;
 
-        if (tag == Tag::paragraph || tag == Tag::linkReferenceDefinitions) {
-            const QList<qsizetype> starts = footnoteStarts(m_bytes, range.start, range.end);
-            if (!starts.isEmpty()) {
-                const qsizetype headEnd = backOverLineBreaks(m_bytes, starts[0], range.start);
-                if (headEnd > range.start) {
-                    const QString headText = Utf8::decodeRepairing(
-                        QByteArrayView(m_bytes.constData() + range.start, headEnd - range.start));
-                    const Tag headTag =
-                        allReferenceDefinitionLines(headText) ? Tag::linkReferenceDefinitions : Tag::paragraph;
-                    out.append(MarkdownBlock(-1, Kind::plain(headTag), {range.start, headEnd}));
-                }
-                for (qsizetype k = 0; k < starts.size(); ++k) {
-                    const qsizetype end = k + 1 < starts.size()
-                        ? backOverLineBreaks(m_bytes, starts[k + 1], starts[k])
-                        : range.end;
-                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
-                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
-                }
-                continue;
+    if (tag == Tag::paragraph || tag == Tag::linkReferenceDefinitions) {
+        const QList<qsizetype> starts = footnoteStarts(m_bytes, range.start, range.end);
+        if (!starts.isEmpty()) {
+            const qsizetype headEnd = backOverLineBreaks(m_bytes, starts[0], range.start);
+            if (headEnd > range.start) {
+                const QString headText = Utf8::decodeRepairing(
+                    QByteArrayView(m_bytes.constData() + range.start, headEnd - range.start));
+                const Tag headTag =
+                    allReferenceDefinitionLines(headText) ? Tag::linkReferenceDefinitions : Tag::paragraph;
+                out.append(MarkdownBlock(-1, Kind::plain(headTag), {range.start, headEnd}));
             }
-        }
-
-        if (tag == Tag::footnoteDefinition) {
-            QList<qsizetype> starts{range.start};
-            starts.append(footnoteStarts(m_bytes, range.start, range.end));
-            if (starts.size() >= 2) {
-                for (qsizetype k = 0; k < starts.size(); ++k) {
-                    qsizetype end = range.end;
-                    if (k + 1 < starts.size()) {
-                        end = starts[k + 1] - 1; // the LF before the next start
-                        if (end > starts[k] && m_bytes[end - 1] == '\r')
-                            --end;
-                    }
-                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
-                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
-                }
-                continue;
+            for (qsizetype k = 0; k < starts.size(); ++k) {
+                const qsizetype end = k + 1 < starts.size()
+                    ? backOverLineBreaks(m_bytes, starts[k + 1], starts[k])
+                    : range.end;
+                const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
             }
+            return;
         }
-
-        if (tag == Tag::indentedCode && !out.isEmpty() && out.last().kind.tag == Tag::footnoteDefinition) {
-            out.last().range.end = range.end;
-            continue;
-        }
-
-        if (tag == Tag::unknown && !out.isEmpty()
-            && (out.last().kind.tag == Tag::htmlBlock || out.last().kind.tag == Tag::htmlComment)) {
-            const QByteArrayView between(m_bytes.constData() + out.last().range.end,
-                                         range.start - out.last().range.end);
-            if (between == "\n" || between == "\r\n" || between == "\r") {
-                out.last().range.end = range.end;
-                continue;
-            }
-        }
-
-        out.append(std::move(block));
     }
-    return out;
+
+    if (tag == Tag::footnoteDefinition) {
+        QList<qsizetype> starts{range.start};
+        starts.append(footnoteStarts(m_bytes, range.start, range.end));
+        if (starts.size() >= 2) {
+            for (qsizetype k = 0; k < starts.size(); ++k) {
+                qsizetype end = range.end;
+                if (k + 1 < starts.size()) {
+                    end = starts[k + 1] - 1; // the LF before the next start
+                    if (end > starts[k] && m_bytes[end - 1] == '\r')
+                        --end;
+                }
+                const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
+            }
+            return;
+        }
+    }
+
+    if (tag == Tag::indentedCode && !out.isEmpty() && out.last().kind.tag == Tag::footnoteDefinition) {
+        out.last().range.end = range.end;
+        return;
+    }
+
+    if (tag == Tag::unknown && !out.isEmpty()
+        && (out.last().kind.tag == Tag::htmlBlock || out.last().kind.tag == Tag::htmlComment)) {
+        const QByteArrayView between(m_bytes.constData() + out.last().range.end,
+                                     range.start - out.last().range.end);
+        if (between == "\n" || between == "\r\n" || between == "\r") {
+            out.last().range.end = range.end;
+            return;
+        }
+    }
+
+    out.append(std::move(block));
 }
 
 // The library sometimes ends a nested block past its container (a setext heading
@@ -588,19 +585,22 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
 
     // Text between blocks becomes gap blocks; the sentinel sends the tail through too.
     pending.append(MarkdownBlock(-1, Kind::plain(Tag::unknown), {byteCount, byteCount}));
-    QList<MarkdownBlock> withGaps;
-    withGaps.reserve(2 * pending.size()); // a gap may precede every block
+    // Each block goes to the page's list as it comes, without a list of them all first.
+    blocks.reserve(pending.size());
+    QList<MarkdownBlock> gaps;
     qsizetype position = m_bodyStart;
     for (MarkdownBlock &block : pending) {
-        if (position < block.range.start)
-            appendGapBlocks(withGaps, position, block.range.start);
+        if (position < block.range.start) {
+            gaps.clear();
+            appendGapBlocks(gaps, position, block.range.start);
+            for (MarkdownBlock &gap : gaps)
+                postProcess(std::move(gap), blocks);
+        }
         const qsizetype end = block.range.end;
         if (!block.range.isEmpty())
-            withGaps.append(std::move(block));
+            postProcess(std::move(block), blocks);
         position = std::max(position, end);
     }
-
-    blocks = postProcess(std::move(withGaps));
     keepChildrenInsideParents(blocks);
 
     // Ids in pre-order.
