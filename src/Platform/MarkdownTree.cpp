@@ -95,7 +95,7 @@ private:
 // and the paragraph then start at the first non-blank byte after the "]".
 void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &lines)
 {
-    if (cmark_node_get_type(item) != CMARK_NODE_ITEM || item->extension)
+    if (item->type != CMARK_NODE_ITEM || item->extension)
         return;
     cmark_node *paragraph = cmark_node_first_child(item);
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH
@@ -139,7 +139,7 @@ void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &l
 // checked against the bytes before the reported start.
 void recordCodeDelimiters(cmark_node *node, QByteArrayView source, LineStarts &lines)
 {
-    if (cmark_node_get_type(node) != CMARK_NODE_CODE)
+    if (node->type != CMARK_NODE_CODE)
         return;
     const qsizetype start = lines.offsetOf(node->start_line, node->start_column);
     const qsizetype last = lines.offsetOf(node->end_line, node->end_column);
