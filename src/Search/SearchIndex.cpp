@@ -23,11 +23,11 @@ std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QB
     // No block before the one holding the first word's first occurrence can hold it
     // (the 0 byte after each block keeps a word inside one).
     const QByteArrayView folded(blocks.folded);
-    const qsizetype firstAt = folded.isEmpty() ? -1 : folded.indexOf(words.first());
+    const qsizetype firstAt = folded.isEmpty() ? -1 : findBytes(folded, words.first());
     if (firstAt < 0)
         return std::nullopt;
     for (qsizetype w = 1; w < words.size(); ++w) {
-        if (folded.indexOf(words[w]) < 0)
+        if (findBytes(folded, words[w]) < 0)
             return std::nullopt;
     }
     const qsizetype firstBlock =

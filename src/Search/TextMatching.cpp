@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tarvel::Search {
 
@@ -66,12 +67,24 @@ QList<QByteArray> utf8Words(const QList<QString> &words)
     return out;
 }
 
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0)
+        from = std::max<qsizetype>(from + haystack.size(), 0);
+    if (from > haystack.size())
+        return -1;
+    if (needle.isEmpty())
+        return from;
+    const void *found = memmem(haystack.data() + from, size_t(haystack.size() - from), needle.data(), size_t(needle.size()));
+    return found ? static_cast<const char *>(found) - haystack.data() : -1;
+}
+
 bool containsAllWords(QByteArrayView bytes, const QList<QByteArray> &words)
 {
     if (bytes.isEmpty())
         return false;
     for (const QByteArray &word : words) {
-        if (bytes.indexOf(word) < 0)
+        if (findBytes(bytes, word) < 0)
             return false;
     }
     return true;
@@ -86,7 +99,7 @@ std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> 
         return 50;
     if (field.startsWith(first))
         return 40;
-    for (qsizetype at = field.indexOf(first); at >= 0; at = field.indexOf(first, at + 1)) {
+    for (qsizetype at = findBytes(field, first); at >= 0; at = findBytes(field, first, at + 1)) {
         if (at == 0 || !isAsciiAlphanumeric(field[at - 1]))
             return 30;
     }
