@@ -1,6 +1,7 @@
 #include "Search/SearchIndex.h"
 
 #include "Platform/NameOrder.h"
+#include "Platform/ParallelFor.h"
 #include "Platform/SerialExecutor.h"
 #include "Platform/Utf8.h"
 #include "Search/Folding.h"
@@ -9,6 +10,7 @@
 #include "Platform/RelativePaths.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Tarvel {
 
@@ -208,23 +210,50 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     const std::optional<std::vector<std::uint32_t>> candidates = m_trigrams->candidates(bytes);
     const qsizetype candidateCount = candidates ? qsizetype(candidates->size()) : qsizetype(m_pages.size());
 
-    QList<Match> pageMatches, headingMatches, textMatches;
-    for (qsizetype candidate = 0; candidate < candidateCount; ++candidate) {
-        if (candidate % cancellationStride == 0 && cancel.isCancelled())
-            return std::nullopt;
-        const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
-        const Indexed &page = *m_pages[size_t(position)];
-        if (auto score = byteMatchScore(page.title.bytes, bytes))
-            pageMatches.append({*score, position, &page, 0, false});
-        else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
-            pageMatches.append({*byName - 1, position, &page, 0, true});
-        for (qsizetype h = 0; h < page.headings.size(); ++h) {
-            if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
-                headingMatches.append({*score, position, &page, h, false});
+    // Runs of candidates are matched on every core, each into lists of its own that
+    // are then joined in run order: the same matches in the same order as one pass.
+    struct Found
+    {
+        QList<Match> pages, headings, text;
+    };
+    const qsizetype runLength = 512;
+    const qsizetype runs = std::max<qsizetype>((candidateCount + runLength - 1) / runLength, 1);
+    std::vector<Found> found(static_cast<std::size_t>(runs));
+    std::atomic_bool cancelled = false;
+    const auto matchRun = [&](std::size_t run) {
+        Found &out = found[run];
+        const qsizetype end = std::min(candidateCount, qsizetype(run + 1) * runLength);
+        for (qsizetype candidate = qsizetype(run) * runLength; candidate < end; ++candidate) {
+            if (candidate % cancellationStride == 0 && (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled())) {
+                cancelled = true;
+                return;
+            }
+            const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
+            const Indexed &page = *m_pages[size_t(position)];
+            if (auto score = byteMatchScore(page.title.bytes, bytes))
+                out.pages.append({*score, position, &page, 0, false});
+            else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
+                out.pages.append({*byName - 1, position, &page, 0, true});
+            for (qsizetype h = 0; h < page.headings.size(); ++h) {
+                if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
+                    out.headings.append({*score, position, &page, h, false});
+            }
+            qsizetype block = 0;
+            if (auto score = firstMatchingBlock(page.blocks, bytes, block))
+                out.text.append({*score, position, &page, block, false});
         }
-        qsizetype block = 0;
-        if (auto score = firstMatchingBlock(page.blocks, bytes, block))
-            textMatches.append({*score, position, &page, block, false});
+    };
+    if (runs == 1)
+        matchRun(0);
+    else
+        parallelFor(std::size_t(runs), matchRun);
+    if (cancelled || cancel.isCancelled())
+        return std::nullopt;
+    QList<Match> pageMatches, headingMatches, textMatches;
+    for (Found &run : found) {
+        pageMatches.append(std::move(run.pages));
+        headingMatches.append(std::move(run.headings));
+        textMatches.append(std::move(run.text));
     }
     rank(pageMatches, limit);
     rank(headingMatches, limit);
