@@ -182,9 +182,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            // A fixed iteration count shows in the name ("/iterations:3"); the ratios use the plain one.
+            std::string name = run.benchmark_name();
+            if (const auto fixed = name.find("/iterations:"); fixed != std::string::npos)
+                name.erase(fixed);
+            m_times[name] = run.GetAdjustedRealTime();
+        }
     }
     void Finalize() override
     {

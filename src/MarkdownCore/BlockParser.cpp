@@ -60,6 +60,8 @@ std::optional<MarkdownBlock::AlertType> calloutType(const QByteArray &bytes, qsi
         return std::nullopt;
     i = skipBlanks(bytes, i + 1, to);
     const qsizetype end = trimTrailingBlanks(bytes, i, to);
+    if (end - i < 3 || bytes[i] != '[' || bytes[i + 1] != '!' || bytes[end - 1] != ']')
+        return std::nullopt;
     const QString rest = Utf8::decodeRepairing(QByteArrayView(bytes.constData() + i, end - i));
     if (!rest.startsWith(QLatin1String("[!")) || !rest.endsWith(u']') || rest.size() < 3)
         return std::nullopt;
@@ -126,6 +128,7 @@ public:
         : m_bytes(source.bytes()), m_bodyStart(source.bodyStart()), m_countsMarkers(countsMarkers)
     {
         m_lines = LineTable::build(m_bytes, m_bodyStart, m_bytes.size());
+        m_frames.reserve(8);
     }
 
     void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
@@ -147,13 +150,21 @@ private:
     ByteRange trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const;
     void countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const;
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
-    QList<MarkdownBlock> postProcess(QList<MarkdownBlock> blocks) const;
+    void postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const;
+
+    struct Frame
+    {
+        MarkdownBlock block;
+        MarkdownNode nextChild;
+        bool isList = false;
+    };
 
     const QByteArray &m_bytes;
     qsizetype m_bodyStart;
     bool m_countsMarkers;
     LineTable m_lines;
     qsizetype m_lineOffset = 0;
+    mutable std::vector<Frame> m_frames;
 };
 
 std::optional<qsizetype> Parse::frontMatterClosingLine() const
@@ -306,16 +317,17 @@ ByteRange Parse::trimmedListRange(ByteRange range, const QList<MarkdownBlock> &c
 // that deeply nested quotes and lists cannot exhaust the call stack.
 MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
 {
-    struct Frame
-    {
-        MarkdownBlock block;
-        MarkdownNode nextChild;
-        bool isList = false;
-    };
     const Converted top = convertNode(root, true);
     ok = top.valid;
     if (!ok)
         return {};
+    if (!top.takesChildren || !root.firstChild()) {
+        // A leaf, as most top-level blocks are: no frames needed.
+        MarkdownBlock leaf(-1, top.kind, top.range);
+        if (leaf.kind.tag == Tag::list || leaf.kind.tag == Tag::listItem)
+            leaf.range = trimmedListRange(leaf.range, {});
+        return leaf;
+    }
 
     auto makeFrame = [](const Converted &converted, const MarkdownNode &node) {
         Frame frame;
@@ -325,7 +337,8 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
         return frame;
     };
 
-    std::vector<Frame> stack;
+    std::vector<Frame> &stack = m_frames; // kept from block to block for its capacity
+    stack.clear();
     stack.push_back(makeFrame(top, root));
     for (;;) {
         Frame &frame = stack.back();
@@ -428,72 +441,69 @@ void Parse::appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype
         appendPiece(piece->start, piece->end);
 }
 
-QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
+// Appends a block to the page's list, split at footnote definitions or joined to
+// the block before it where the library cut one block in two.
+void Parse::postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const
 {
-    QList<MarkdownBlock> out;
-    out.reserve(blocks.size());
-    for (MarkdownBlock &block : blocks) {
-        const Tag tag = block.kind.tag;
-        const ByteRange range = block.range;
+    const Tag tag = block.kind.tag;
+    const ByteRange range = block.range;
 
-        if (tag == Tag::paragraph || tag == Tag::linkReferenceDefinitions) {
-            const QList<qsizetype> starts = footnoteStarts(m_bytes, range.start, range.end);
-            if (!starts.isEmpty()) {
-                const qsizetype headEnd = backOverLineBreaks(m_bytes, starts[0], range.start);
-                if (headEnd > range.start) {
-                    const QString headText = Utf8::decodeRepairing(
-                        QByteArrayView(m_bytes.constData() + range.start, headEnd - range.start));
-                    const Tag headTag =
-                        allReferenceDefinitionLines(headText) ? Tag::linkReferenceDefinitions : Tag::paragraph;
-                    out.append(MarkdownBlock(-1, Kind::plain(headTag), {range.start, headEnd}));
-                }
-                for (qsizetype k = 0; k < starts.size(); ++k) {
-                    const qsizetype end = k + 1 < starts.size()
-                        ? backOverLineBreaks(m_bytes, starts[k + 1], starts[k])
-                        : range.end;
-                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
-                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
-                }
-                continue;
+    if (tag == Tag::paragraph || tag == Tag::linkReferenceDefinitions) {
+        const QList<qsizetype> starts = footnoteStarts(m_bytes, range.start, range.end);
+        if (!starts.isEmpty()) {
+            const qsizetype headEnd = backOverLineBreaks(m_bytes, starts[0], range.start);
+            if (headEnd > range.start) {
+                const QString headText = Utf8::decodeRepairing(
+                    QByteArrayView(m_bytes.constData() + range.start, headEnd - range.start));
+                const Tag headTag =
+                    allReferenceDefinitionLines(headText) ? Tag::linkReferenceDefinitions : Tag::paragraph;
+                out.append(MarkdownBlock(-1, Kind::plain(headTag), {range.start, headEnd}));
             }
-        }
-
-        if (tag == Tag::footnoteDefinition) {
-            QList<qsizetype> starts{range.start};
-            starts.append(footnoteStarts(m_bytes, range.start, range.end));
-            if (starts.size() >= 2) {
-                for (qsizetype k = 0; k < starts.size(); ++k) {
-                    qsizetype end = range.end;
-                    if (k + 1 < starts.size()) {
-                        end = starts[k + 1] - 1; // the LF before the next start
-                        if (end > starts[k] && m_bytes[end - 1] == '\r')
-                            --end;
-                    }
-                    const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
-                    out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
-                }
-                continue;
+            for (qsizetype k = 0; k < starts.size(); ++k) {
+                const qsizetype end = k + 1 < starts.size()
+                    ? backOverLineBreaks(m_bytes, starts[k + 1], starts[k])
+                    : range.end;
+                const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
             }
+            return;
         }
-
-        if (tag == Tag::indentedCode && !out.isEmpty() && out.last().kind.tag == Tag::footnoteDefinition) {
-            out.last().range.end = range.end;
-            continue;
-        }
-
-        if (tag == Tag::unknown && !out.isEmpty()
-            && (out.last().kind.tag == Tag::htmlBlock || out.last().kind.tag == Tag::htmlComment)) {
-            const QByteArrayView between(m_bytes.constData() + out.last().range.end,
-                                         range.start - out.last().range.end);
-            if (between == "\n" || between == "\r\n" || between == "\r") {
-                out.last().range.end = range.end;
-                continue;
-            }
-        }
-
-        out.append(std::move(block));
     }
-    return out;
+
+    if (tag == Tag::footnoteDefinition) {
+        QList<qsizetype> starts{range.start};
+        starts.append(footnoteStarts(m_bytes, range.start, range.end));
+        if (starts.size() >= 2) {
+            for (qsizetype k = 0; k < starts.size(); ++k) {
+                qsizetype end = range.end;
+                if (k + 1 < starts.size()) {
+                    end = starts[k + 1] - 1; // the LF before the next start
+                    if (end > starts[k] && m_bytes[end - 1] == '\r')
+                        --end;
+                }
+                const QString label = footnoteLabel(m_bytes, starts[k], end).value_or(QString());
+                out.append(MarkdownBlock(-1, Kind::footnoteDefinition(label), {starts[k], end}));
+            }
+            return;
+        }
+    }
+
+    if (tag == Tag::indentedCode && !out.isEmpty() && out.last().kind.tag == Tag::footnoteDefinition) {
+        out.last().range.end = range.end;
+        return;
+    }
+
+    if (tag == Tag::unknown && !out.isEmpty()
+        && (out.last().kind.tag == Tag::htmlBlock || out.last().kind.tag == Tag::htmlComment)) {
+        const QByteArrayView between(m_bytes.constData() + out.last().range.end,
+                                     range.start - out.last().range.end);
+        if (between == "\n" || between == "\r\n" || between == "\r") {
+            out.last().range.end = range.end;
+            return;
+        }
+    }
+
+    out.append(std::move(block));
 }
 
 // The library sometimes ends a nested block past its container (a setext heading
@@ -503,6 +513,7 @@ QList<MarkdownBlock> Parse::postProcess(QList<MarkdownBlock> blocks) const
 void keepChildrenInsideParents(QList<MarkdownBlock> &blocks)
 {
     std::vector<MarkdownBlock *> pending;
+    pending.reserve(size_t(blocks.size()) + 16);
     for (MarkdownBlock &block : blocks)
         pending.push_back(&block);
     while (!pending.empty()) {
@@ -542,7 +553,8 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
             QByteArrayView(m_bytes.constData() + textStart, byteCount - textStart),
             MarkdownTree::Options{.smartPunctuation = true});
         const MarkdownNode document = tree.root();
-        if (m_countsMarkers)
+        // Only "*" and "_" open emphasis: a page without either has nothing to count.
+        if (m_countsMarkers && (m_bytes.contains('*') || m_bytes.contains('_')))
             countMarkers(document, markers);
         qsizetype topLevel = 0;
         for (MarkdownNode node = document.firstChild(); node; node = node.next())
@@ -556,8 +568,9 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
         }
     }
 
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; });
+    const auto byStart = [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; };
+    if (!std::is_sorted(pending.cbegin(), pending.cend(), byStart))
+        std::stable_sort(pending.begin(), pending.end(), byStart);
 
     // A block that runs into the next one stops at the end of the line before it.
     for (qsizetype i = 1; i < pending.size(); ++i) {
@@ -572,24 +585,29 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
 
     // Text between blocks becomes gap blocks; the sentinel sends the tail through too.
     pending.append(MarkdownBlock(-1, Kind::plain(Tag::unknown), {byteCount, byteCount}));
-    QList<MarkdownBlock> withGaps;
-    withGaps.reserve(2 * pending.size()); // a gap may precede every block
+    // Each block goes to the page's list as it comes, without a list of them all first.
+    blocks.reserve(pending.size());
+    QList<MarkdownBlock> gaps;
     qsizetype position = m_bodyStart;
     for (MarkdownBlock &block : pending) {
-        if (position < block.range.start)
-            appendGapBlocks(withGaps, position, block.range.start);
+        if (position < block.range.start) {
+            gaps.clear();
+            appendGapBlocks(gaps, position, block.range.start);
+            for (MarkdownBlock &gap : gaps)
+                postProcess(std::move(gap), blocks);
+        }
         const qsizetype end = block.range.end;
         if (!block.range.isEmpty())
-            withGaps.append(std::move(block));
+            postProcess(std::move(block), blocks);
         position = std::max(position, end);
     }
-
-    blocks = postProcess(std::move(withGaps));
     keepChildrenInsideParents(blocks);
 
     // Ids in pre-order.
     int nextId = 0;
-    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack{{&blocks, 0}};
+    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack;
+    stack.reserve(16);
+    stack.emplace_back(&blocks, 0);
     while (!stack.empty()) {
         QList<MarkdownBlock> *list = stack.back().first;
         const qsizetype index = stack.back().second;
@@ -604,6 +622,7 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
             stack.emplace_back(&block.children, 0);
     }
 
+    spans.reserve(2 * blocks.size() + 2); // a gap before every block, the tail and a mark
     if (hasBOM)
         spans.append(MarkdownDocument::Span::bom());
     position = m_bodyStart;

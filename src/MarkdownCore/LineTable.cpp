@@ -1,6 +1,7 @@
 #include "MarkdownCore/LineTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tarvel {
 
@@ -11,6 +12,22 @@ LineTable LineTable::build(const QByteArray &bytes, qsizetype start, qsizetype e
     end = std::clamp<qsizetype>(end, start, bytes.size());
     const char *p = bytes.constData();
     qsizetype lineStart = start;
+    if (!memchr(p + start, '\r', size_t(end - start))) {
+        // Only LF breaks: count them for the tables' size, then jump from one to the next.
+        qsizetype breaks = 0;
+        for (const char *at = p + start;
+             (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at)
+            ++breaks;
+        table.starts.reserve(breaks + 1);
+        table.contentEnds.reserve(breaks + 1);
+        for (const char *at = p + start;
+             (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at) {
+            table.starts.append(lineStart);
+            table.contentEnds.append(at - p);
+            lineStart = at - p + 1;
+        }
+        start = end;
+    }
     for (qsizetype i = start; i < end; ++i) {
         const char c = p[i];
         if (c != '\n' && c != '\r')

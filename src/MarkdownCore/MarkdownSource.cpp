@@ -2,6 +2,8 @@
 
 #include "Platform/Utf8.h"
 
+#include <cstring>
+
 namespace Tarvel {
 
 const QByteArray &MarkdownSource::byteOrderMark()
@@ -41,15 +43,19 @@ MarkdownSource::MarkdownSource(QByteArray bytes)
     m_containsNUL = m_bytes.contains('\0');
 
     qsizetype lf = 0, crlf = 0, cr = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == '\n') {
-            ++lf;
-        } else if (p[i] == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n') {
-                ++crlf;
-                ++i;
-            } else {
-                ++cr;
+    if (!memchr(p, '\r', size_t(n))) {
+        lf = memchr(p, '\n', size_t(n)) ? 1 : 0; // without CR only whether there is an LF matters
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i] == '\n') {
+                ++lf;
+            } else if (p[i] == '\r') {
+                if (i + 1 < n && p[i + 1] == '\n') {
+                    ++crlf;
+                    ++i;
+                } else {
+                    ++cr;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "Platform/MarkdownTree_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
@@ -56,19 +57,34 @@ public:
     explicit LineStarts(QByteArrayView source) : m_source(source) {}
     qsizetype offsetOf(int line, int column)
     {
-        if (m_starts.isEmpty()) {
-            m_starts.append(0);
-            for (qsizetype i = 0; i < m_source.size(); ++i) {
-                if (m_source[i] == '\n' || (m_source[i] == '\r' && (i + 1 >= m_source.size() || m_source[i + 1] != '\n')))
-                    m_starts.append(i + 1);
-            }
-        }
+        if (m_starts.isEmpty())
+            findStarts();
         if (line < 1 || line > m_starts.size() || column < 1)
             return -1;
         return m_starts[line - 1] + column - 1;
     }
 
 private:
+    void findStarts()
+    {
+        m_starts.append(0);
+        const char *data = m_source.data();
+        const qsizetype n = m_source.size();
+        if (!memchr(data, '\r', size_t(n))) {
+            qsizetype breaks = 0;
+            for (const char *at = data; (at = static_cast<const char *>(memchr(at, '\n', size_t(data + n - at)))); ++at)
+                ++breaks;
+            m_starts.reserve(breaks + 1);
+            for (const char *at = data; (at = static_cast<const char *>(memchr(at, '\n', size_t(data + n - at))));)
+                m_starts.append(++at - data);
+            return;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= n || data[i + 1] != '\n')))
+                m_starts.append(i + 1);
+        }
+    }
+
     QByteArrayView m_source;
     QList<qsizetype> m_starts;
 };
@@ -79,7 +95,7 @@ private:
 // and the paragraph then start at the first non-blank byte after the "]".
 void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &lines)
 {
-    if (cmark_node_get_type(item) != CMARK_NODE_ITEM || item->extension)
+    if (item->type != CMARK_NODE_ITEM || item->extension)
         return;
     cmark_node *paragraph = cmark_node_first_child(item);
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH
@@ -144,7 +160,7 @@ qsizetype inlineOffset(const cmark_node *block, int line, int column, QByteArray
 // mended here to count like every other inline position.
 void recordCodeDelimiters(cmark_node *node, QByteArrayView source, LineStarts &lines)
 {
-    if (cmark_node_get_type(node) != CMARK_NODE_CODE)
+    if (node->type != CMARK_NODE_CODE)
         return;
     cmark_node *block = cmark_node_parent(node);
     while (block && cmark_node_get_type(block) != CMARK_NODE_PARAGRAPH && cmark_node_get_type(block) != CMARK_NODE_HEADING
@@ -180,17 +196,20 @@ void repairAfterParse(cmark_node *document, QByteArrayView source)
     if (!quotes && !code)
         return;
     LineStarts lines(source);
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node *node = cmark_iter_get_node(iter);
+    // Pre-order along the node links themselves, without an iterator's events.
+    for (cmark_node *node = document; node;) {
         if (quotes)
             repairQuotedTaskItem(node, source, lines);
         if (code)
             recordCodeDelimiters(node, source, lines);
+        if (node->first_child) {
+            node = node->first_child;
+            continue;
+        }
+        while (node != document && !node->next)
+            node = node->parent;
+        node = node == document ? nullptr : node->next;
     }
-    cmark_iter_free(iter);
 }
 
 // The autolink extension recounts the parentheses of a whole candidate for every
@@ -201,9 +220,17 @@ constexpr qint64 autolinkWorkBudget = qint64(1) << 25;
 
 bool autolinkWorkIsBounded(QByteArrayView utf8)
 {
+    // A run's work is its length times its ")" and "@" bytes, so the whole page's
+    // is at most its length times all of them: no need to look at the runs when
+    // that stays inside the budget, as it does for every page of a few kilobytes.
+    const qsizetype n = utf8.size();
+    if (qint64(n) * n <= autolinkWorkBudget)
+        return true;
+    const auto costlyBytes = std::count_if(utf8.begin(), utf8.end(), [](char b) { return b == ')' || b == '@'; });
+    if (qint64(n) * qint64(costlyBytes) <= autolinkWorkBudget)
+        return true;
     qint64 work = 0;
     qsizetype i = 0;
-    const qsizetype n = utf8.size();
     while (i < n) {
         const char c = utf8[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<') {

@@ -1,5 +1,8 @@
 #include "Platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Tarvel::Utf8 {
 
 bool isValid(QByteArrayView bytes)
@@ -8,6 +11,16 @@ bool isValid(QByteArrayView bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Runs of ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;

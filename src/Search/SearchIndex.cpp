@@ -1,6 +1,7 @@
 #include "Search/SearchIndex.h"
 
 #include "Platform/NameOrder.h"
+#include "Platform/ParallelFor.h"
 #include "Platform/SerialExecutor.h"
 #include "Platform/Utf8.h"
 #include "Search/Folding.h"
@@ -9,6 +10,7 @@
 #include "Platform/RelativePaths.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Tarvel {
 
@@ -20,11 +22,16 @@ constexpr int cancellationStride = 64;
 
 std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QByteArray> &words, qsizetype &index)
 {
-    if (!containsAllWords(blocks.folded, words))
-        return std::nullopt;
     // No block before the one holding the first word's first occurrence can hold it
     // (the 0 byte after each block keeps a word inside one).
-    const qsizetype firstAt = QByteArrayView(blocks.folded).indexOf(words.first());
+    const QByteArrayView folded(blocks.folded);
+    const qsizetype firstAt = folded.isEmpty() ? -1 : findBytes(folded, words.first());
+    if (firstAt < 0)
+        return std::nullopt;
+    for (qsizetype w = 1; w < words.size(); ++w) {
+        if (findBytes(folded, words[w]) < 0)
+            return std::nullopt;
+    }
     const qsizetype firstBlock =
         std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
         - blocks.foldedStarts.begin() - 1;
@@ -42,18 +49,24 @@ struct Match
 {
     int score = 0;
     qsizetype position = 0;
-    QString pageID;
+    const SearchIndex::Indexed *page = nullptr;
     qsizetype index = 0; // heading or block index
     bool byFileName = false;
 };
 
+// Best first, by page order on a tie. Matches come in page order, each page's in
+// index order, so position then index decides as a stable sort would, and only
+// the kept ones need sorting.
 void rank(QList<Match> &matches, int limit)
 {
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
-        return a.score != b.score ? a.score > b.score : a.position < b.position;
-    });
-    if (matches.size() > limit)
-        matches.resize(std::max(limit, 0));
+    const auto better = [](const Match &a, const Match &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.position != b.position ? a.position < b.position : a.index < b.index;
+    };
+    const qsizetype kept = std::min<qsizetype>(matches.size(), std::max(limit, 0));
+    std::partial_sort(matches.begin(), matches.begin() + kept, matches.end(), better);
+    matches.resize(kept);
 }
 
 } // namespace
@@ -197,23 +210,50 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     const std::optional<std::vector<std::uint32_t>> candidates = m_trigrams->candidates(bytes);
     const qsizetype candidateCount = candidates ? qsizetype(candidates->size()) : qsizetype(m_pages.size());
 
-    QList<Match> pageMatches, headingMatches, textMatches;
-    for (qsizetype candidate = 0; candidate < candidateCount; ++candidate) {
-        if (candidate % cancellationStride == 0 && cancel.isCancelled())
-            return std::nullopt;
-        const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
-        const Indexed &page = *m_pages[size_t(position)];
-        if (auto score = byteMatchScore(page.title.bytes, bytes))
-            pageMatches.append({*score, position, page.entry.id, 0, false});
-        else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
-            pageMatches.append({*byName - 1, position, page.entry.id, 0, true});
-        for (qsizetype h = 0; h < page.headings.size(); ++h) {
-            if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
-                headingMatches.append({*score, position, page.entry.id, h, false});
+    // Runs of candidates are matched on every core, each into lists of its own that
+    // are then joined in run order: the same matches in the same order as one pass.
+    struct Found
+    {
+        QList<Match> pages, headings, text;
+    };
+    const qsizetype runLength = 512;
+    const qsizetype runs = std::max<qsizetype>((candidateCount + runLength - 1) / runLength, 1);
+    std::vector<Found> found(static_cast<std::size_t>(runs));
+    std::atomic_bool cancelled = false;
+    const auto matchRun = [&](std::size_t run) {
+        Found &out = found[run];
+        const qsizetype end = std::min(candidateCount, qsizetype(run + 1) * runLength);
+        for (qsizetype candidate = qsizetype(run) * runLength; candidate < end; ++candidate) {
+            if (candidate % cancellationStride == 0 && (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled())) {
+                cancelled = true;
+                return;
+            }
+            const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
+            const Indexed &page = *m_pages[size_t(position)];
+            if (auto score = byteMatchScore(page.title.bytes, bytes))
+                out.pages.append({*score, position, &page, 0, false});
+            else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
+                out.pages.append({*byName - 1, position, &page, 0, true});
+            for (qsizetype h = 0; h < page.headings.size(); ++h) {
+                if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
+                    out.headings.append({*score, position, &page, h, false});
+            }
+            qsizetype block = 0;
+            if (auto score = firstMatchingBlock(page.blocks, bytes, block))
+                out.text.append({*score, position, &page, block, false});
         }
-        qsizetype block = 0;
-        if (auto score = firstMatchingBlock(page.blocks, bytes, block))
-            textMatches.append({*score, position, page.entry.id, block, false});
+    };
+    if (runs == 1)
+        matchRun(0);
+    else
+        parallelFor(std::size_t(runs), matchRun);
+    if (cancelled || cancel.isCancelled())
+        return std::nullopt;
+    QList<Match> pageMatches, headingMatches, textMatches;
+    for (Found &run : found) {
+        pageMatches.append(std::move(run.pages));
+        headingMatches.append(std::move(run.headings));
+        textMatches.append(std::move(run.text));
     }
     rank(pageMatches, limit);
     rank(headingMatches, limit);
@@ -221,23 +261,23 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
 
     SearchResults results;
     for (const Match &match : pageMatches) {
-        const Indexed &page = m_entries.at(match.pageID);
-        SearchHit hit{SearchHit::Kind::page, match.pageID, page.entry.title, {}, page.entry.location, {}, {}};
+        const Indexed &page = *match.page;
+        SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
         if (!match.byFileName)
             hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
         results.pages.append(hit);
     }
     for (const Match &match : headingMatches) {
-        const Indexed &page = m_entries.at(match.pageID);
+        const Indexed &page = *match.page;
         const PageEntry::Heading &heading = page.entry.headings[match.index];
-        results.headings.append({SearchHit::Kind::heading, match.pageID, heading.text,
+        results.headings.append({SearchHit::Kind::heading, page.entry.id, heading.text,
                                  matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
                                  page.entry.title, heading.slug, heading.offset});
     }
     for (const Match &match : textMatches) {
-        const Indexed &page = m_entries.at(match.pageID);
+        const Indexed &page = *match.page;
         const Snippet snippet = makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
-        results.text.append({SearchHit::Kind::text, match.pageID, snippet.text, snippet.matches, page.entry.title, {},
+        results.text.append({SearchHit::Kind::text, page.entry.id, snippet.text, snippet.matches, page.entry.title, {},
                              qint64(page.blocks.offsets[match.index])});
     }
     return results;

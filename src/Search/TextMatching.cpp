@@ -5,6 +5,9 @@
 
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace Tarvel::Search {
 
@@ -66,12 +69,66 @@ QList<QByteArray> utf8Words(const QList<QString> &words)
     return out;
 }
 
+namespace {
+
+// A rough rank of how often each byte occurs in folded text (higher: more often),
+// to anchor a search on a needle's rarest byte.
+constexpr std::array<std::uint8_t, 256> byteCommonness = [] {
+    std::array<std::uint8_t, 256> rank{};
+    const char *letters = "zqxjkvbpygfwmucldrhsnioate"; // English letters, rarest first
+    for (int i = 0; letters[i]; ++i)
+        rank[std::uint8_t(letters[i])] = std::uint8_t(40 + 8 * i);
+    for (int c = '0'; c <= '9'; ++c)
+        rank[c] = 60;
+    for (int c = 0x80; c <= 0xBF; ++c)
+        rank[c] = 120; // continuation bytes of accented and Cyrillic letters
+    rank[0xD0] = rank[0xD1] = 250; // lead bytes of Cyrillic
+    rank[' '] = 255;
+    rank['-'] = rank['.'] = rank[','] = rank['/'] = 100;
+    return rank;
+}();
+
+} // namespace
+
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0)
+        from = std::max<qsizetype>(from + haystack.size(), 0);
+    if (from > haystack.size())
+        return -1;
+    const qsizetype length = needle.size();
+    if (length == 0)
+        return from;
+    if (length > haystack.size() - from)
+        return -1;
+    // Every occurrence holds the needle's rarest byte at the same place: jump from one
+    // such byte to the next (in order, so the first that matches is the first
+    // occurrence) and compare the whole needle there.
+    qsizetype anchor = 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if (byteCommonness[std::uint8_t(needle[i])] < byteCommonness[std::uint8_t(needle[anchor])])
+            anchor = i;
+    }
+    const char *data = haystack.data();
+    const char *last = data + haystack.size() - length + anchor; // the last place the anchor can be
+    const char anchorByte = needle[anchor];
+    for (const char *at = data + from + anchor; at <= last; ++at) {
+        at = static_cast<const char *>(memchr(at, anchorByte, size_t(last - at + 1)));
+        if (!at)
+            return -1;
+        const char *start = at - anchor;
+        if (memcmp(start, needle.data(), size_t(length)) == 0)
+            return start - data;
+    }
+    return -1;
+}
+
 bool containsAllWords(QByteArrayView bytes, const QList<QByteArray> &words)
 {
     if (bytes.isEmpty())
         return false;
     for (const QByteArray &word : words) {
-        if (bytes.indexOf(word) < 0)
+        if (findBytes(bytes, word) < 0)
             return false;
     }
     return true;
@@ -86,7 +143,7 @@ std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> 
         return 50;
     if (field.startsWith(first))
         return 40;
-    for (qsizetype at = field.indexOf(first); at >= 0; at = field.indexOf(first, at + 1)) {
+    for (qsizetype at = findBytes(field, first); at >= 0; at = findBytes(field, first, at + 1)) {
         if (at == 0 || !isAsciiAlphanumeric(field[at - 1]))
             return 30;
     }

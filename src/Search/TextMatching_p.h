@@ -15,6 +15,10 @@ namespace Tarvel::Search {
 QList<QString> queryWords(const QString &query);
 QList<QByteArray> utf8Words(const QList<QString> &words);
 
+// Index of needle's first occurrence in haystack at or after from, -1 when none; as
+// QByteArrayView::indexOf, without its per-call set-up on short texts.
+qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype from = 0);
+
 // Every word occurs somewhere in bytes (any order, overlaps allowed); empty bytes hold none.
 bool containsAllWords(QByteArrayView bytes, const QList<QByteArray> &words);
 

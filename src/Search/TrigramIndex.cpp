@@ -24,38 +24,34 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
     m_bits = std::clamp(int(std::bit_width(std::uint64_t(totalBytes / 2))), 10, 20);
     const std::size_t buckets = std::size_t(1) << m_bits;
 
-    // Each page's distinct buckets, page after page, counted per bucket.
+    // Two passes over the texts: the first counts each bucket's pages, the second
+    // files each page under its buckets, page after page, so every bucket's list
+    // ascends. A page is filed once per bucket however many of its trigrams fall there.
     constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> lastPage(buckets, none);
-    std::vector<std::uint32_t> counts(buckets + 1, 0);
-    std::vector<std::uint32_t> pageBuckets;
-    std::vector<std::size_t> pageEnds;
-    pageEnds.reserve(pageTexts.size());
-    for (std::size_t page = 0; page < pageTexts.size(); ++page) {
-        for (QByteArrayView text : pageTexts[page]) {
-            for (qsizetype at = 0; at + 3 <= text.size(); ++at) {
-                const std::uint32_t b = bucket(text.data() + at);
-                if (lastPage[b] == std::uint32_t(page))
-                    continue;
-                lastPage[b] = std::uint32_t(page);
-                ++counts[b];
-                pageBuckets.push_back(b);
+    auto forEachDistinctBucket = [&](auto &&fn) {
+        for (std::size_t page = 0; page < pageTexts.size(); ++page) {
+            for (QByteArrayView text : pageTexts[page]) {
+                for (qsizetype at = 0; at + 3 <= text.size(); ++at) {
+                    const std::uint32_t b = bucket(text.data() + at);
+                    if (lastPage[b] == std::uint32_t(page))
+                        continue;
+                    lastPage[b] = std::uint32_t(page);
+                    fn(b, std::uint32_t(page));
+                }
             }
         }
-        pageEnds.push_back(pageBuckets.size());
-    }
+    };
 
     m_starts.assign(buckets + 1, 0);
+    forEachDistinctBucket([&](std::uint32_t b, std::uint32_t) { ++m_starts[b + 1]; });
     for (std::size_t b = 0; b < buckets; ++b)
-        m_starts[b + 1] = m_starts[b] + counts[b];
-    m_pages.assign(pageBuckets.size(), 0);
+        m_starts[b + 1] += m_starts[b];
+
+    m_pages.assign(m_starts[buckets], 0);
     std::vector<std::uint32_t> fill(m_starts.begin(), m_starts.end() - 1);
-    std::size_t begin = 0;
-    for (std::size_t page = 0; page < pageEnds.size(); ++page) {
-        for (std::size_t i = begin; i < pageEnds[page]; ++i)
-            m_pages[fill[pageBuckets[i]]++] = std::uint32_t(page);
-        begin = pageEnds[page];
-    }
+    std::fill(lastPage.begin(), lastPage.end(), none);
+    forEachDistinctBucket([&](std::uint32_t b, std::uint32_t page) { m_pages[fill[b]++] = page; });
 }
 
 std::optional<std::vector<std::uint32_t>> TrigramIndex::candidates(const QList<QByteArray> &words) const

@@ -121,7 +121,7 @@ QList<Unit> BlockMerge::units(const QByteArray &bytes)
     QList<Unit> result;
     if (bytes.isEmpty())
         return result;
-    const MarkdownDocument document(MarkdownSource(bytes), true);
+    const MarkdownDocument document(MarkdownSource(bytes), false); // units need no marker counts
     const QList<MarkdownBlock> &blocks = document.blocks();
     if (blocks.isEmpty()) {
         result.append({bytes, std::nullopt});

@@ -33,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineTableBuild,
                                          LineCase{"loneCr", "a\rb", 0, {0, 2}, {1, 3}},
                                          LineCase{"crlfPairs", "a\r\n\r\nb", 0, {0, 3, 5}, {1, 3, 6}},
                                          LineCase{"trailingBreakAddsNoLine", "a\n", 0, {0}, {1}},
-                                         LineCase{"mixed", "a\nb\r\nc\rd", 0, {0, 2, 5, 7}, {1, 3, 6, 8}}),
+                                         LineCase{"mixed", "a\nb\r\nc\rd", 0, {0, 2, 5, 7}, {1, 3, 6, 8}},
+                                         LineCase{"lfOnly", "ab\n\ncd\ne", 0, {0, 3, 4, 7}, {2, 3, 6, 8}},
+                                         LineCase{"lfAfterBom", "\xEF\xBB\xBF\nx\n", 3, {3, 4}, {3, 5}},
+                                         LineCase{"breaksOnly", "\n\n", 0, {0, 1}, {0, 1}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LineTable, LineOfOffsetUsesBinarySearch)

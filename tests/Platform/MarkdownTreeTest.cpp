@@ -246,6 +246,27 @@ TEST(MarkdownTree, AutolinkExtensionIsLeftOffWhereItsWorkWouldExplode)
     EXPECT_EQ(link.url(), "http://a.b/(x)");
 }
 
+// Long pages whose ")" and "@" lie in many short runs keep their autolinks, whether
+// or not there are enough of them to need a look at every run.
+TEST(MarkdownTree, AutolinkExtensionStaysOnForLongPagesOfShortRuns)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+    };
+    const Case cases[] = {
+        {"fewCostlyBytes", QByteArray("plain words here ").repeated(4000) + "see http://a.b/(x)) x@y.org\n"},
+        {"manyCostlyBytes", QByteArray("a) b@ ").repeated(20000) + "see http://a.b/(x)) x@y.org\n"},
+    };
+    for (const Case &c : cases) {
+        const MarkdownTree tree = MarkdownTree::parse(c.page);
+        const MarkdownNode link = firstOfType(tree, Type::Link);
+        ASSERT_TRUE(link) << c.name;
+        EXPECT_EQ(link.url(), "http://a.b/(x)") << c.name;
+    }
+}
+
 TEST(MarkdownTree, TaskItemContinuationColumnsAreShiftedByTheExtension)
 {
     // "  more" starts at column 3, but the library reports column 7.

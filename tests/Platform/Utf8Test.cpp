@@ -29,7 +29,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"overlongSlash", "\xC0\xAF", false}, Utf8Case{"overlongThree", "\xE0\x80\xAF", false},
                     Utf8Case{"surrogate", "\xED\xA0\x80", false}, Utf8Case{"aboveMax", "\xF4\x90\x80\x80", false},
                     Utf8Case{"truncated", "\xE2\x82", false}, Utf8Case{"loneContinuation", "\x80", false},
-                    Utf8Case{"byteFF", "a\xFF", false}),
+                    Utf8Case{"byteFF", "a\xFF", false},
+                    // Long ASCII runs are skipped word by word; what follows one is still checked.
+                    Utf8Case{"invalidAtWordEnd", "1234567\xFF", false},
+                    Utf8Case{"invalidAfterWord", "12345678\xFF", false},
+                    Utf8Case{"invalidAfterTwoWords", "1234567812345678" "9\x80", false},
+                    Utf8Case{"sequenceAcrossWord", "123456\xE2\x82\xAC" "12345678\xC3\xA9", true},
+                    Utf8Case{"truncatedAfterWords", "1234567812345678\xE2\x82", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Utf8, DecodeReplacesInvalidBytes)

@@ -65,6 +65,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ByteMatchScore,
                                          ScoreCase{"onlySpaces", "a", " \t ", std::nullopt}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The byte search answers as QByteArrayView::indexOf does, at every kind of start.
+TEST(FindBytes, AgreesWithIndexOf)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray haystack;
+        QByteArray needle;
+        qsizetype from;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {"atStart", "archive", "arch", 0, 0},
+        {"atEnd", "an archive", "ive", 0, 7},
+        {"secondAfterFrom", "abcabc", "abc", 1, 3},
+        {"fromAtMatch", "abcabc", "abc", 3, 3},
+        {"missing", "abcabc", "abd", 0, -1},
+        {"longerThanHaystack", "ab", "abc", 0, -1},
+        {"fromPastEnd", "abc", "c", 4, -1},
+        {"negativeFromCountsFromEnd", "abcabc", "abc", -3, 3},
+        {"emptyNeedle", "abc", "", 2, 2},
+        {"emptyNeedleAtEnd", "abc", "", 3, 3},
+        {"emptyHaystack", "", "a", 0, -1},
+        {"acrossZeroByte", QByteArray("ab\0cd", 5), QByteArray("b\0c", 3), 0, 1},
+        {"multiByte", "caf\xC3\xA9 caf\xC3\xA9", "\xC3\xA9", 5, 9},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Search::findBytes(c.haystack, c.needle, c.from), c.expected) << c.name;
+        EXPECT_EQ(QByteArrayView(c.haystack).indexOf(c.needle, c.from), c.expected) << c.name;
+    }
+}
+
 TEST(FullTextSearch, PageHitsByTitleAndFileName)
 {
     SearchIndex::State state;

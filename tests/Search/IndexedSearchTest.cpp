@@ -154,22 +154,24 @@ class IndexedSearch : public testing::TestWithParam<QueryCase>
 protected:
     static void SetUpTestSuite()
     {
+        // More pages than one run of a query's parallel pass takes.
+        constexpr int pageCount = 1300;
         std::mt19937 random(281);
         QList<PageEntry> entries;
-        for (int number = 0; number < 400; ++number)
+        for (int number = 0; number < pageCount; ++number)
             entries.append(generatedPage(number, random));
         state = new SearchIndex::State;
         state->update(entries.mid(0, 150));
         state->update(entries.mid(150)); // two batches, one order
         // Pages changed and dropped after a first query still answer as a scan does.
         ASSERT_FALSE(state->search(QStringLiteral("config"), 10, {})->isEmpty());
-        for (int number = 0; number < 400; number += 9) {
+        for (int number = 0; number < pageCount; number += 9) {
             PageEntry changed = entries[number];
             changed.blocks = {{QStringLiteral("Rewritten with Привет and naïve"), 7}};
             state->update({changed});
         }
         QStringList gone;
-        for (int number = 3; number < 400; number += 11)
+        for (int number = 3; number < pageCount; number += 11)
             gone.append(entries[number].id);
         state->remove(gone);
     }
