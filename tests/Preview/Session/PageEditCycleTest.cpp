@@ -348,5 +348,39 @@ TEST(EditCycle, RandomEditsRenderedFromThePreviousRenderEqualWholeRenders)
     EXPECT_GT(fromPrevious, 0);
 }
 
+// A block the re-show kept takes the page's new byte offsets.
+TEST(EditCycle, TypingInABlockKeptByAReShowLandsAtItsNewBytes)
+{
+    Shown page("# Heading\n\nFirst paragraph.\n\nSecond paragraph.\n\nThird paragraph.\n");
+    page.caretAt("Second", 6);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Second", "2nd");
+    edit.caret = edit.bytes.indexOf("2nd") + 3;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    page.caretAt("Third", 5);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("!"))));
+    EXPECT_EQ(page.host.bytes, "# Heading\n\nFirst paragraph.\n\n2nd paragraph.\n\nThird! paragraph.\n");
+}
+
+// Lists holding tasks or an empty item after the edit are the same blocks though
+// their bytes moved: only the edited block is replaced.
+TEST(EditCycle, ReShowKeepsListsWhoseBytesMoved)
+{
+    Shown page("Intro paragraph.\n\n- [ ] task\n- [x] done\n\n- \n- item\n\nOutro.\n");
+    RecordingSink sink;
+    page.cycle.setSink(&sink);
+    page.caretAt("Intro", 5);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Intro", "Longer intro");
+    edit.caret = 12;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(sink.replaced.size(), 1);
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
 } // namespace
 } // namespace Tarvel
