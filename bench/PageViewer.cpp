@@ -58,6 +58,11 @@ public:
     {
         return PageSnapshot::render(bytes, m_revision, m_settings);
     }
+    std::shared_ptr<const PageSnapshot> renderFrom(const QByteArray &bytes,
+                                                   const std::shared_ptr<const PageSnapshot> &previous) override
+    {
+        return PageSnapshot::render(bytes, m_revision, m_settings, previous);
+    }
 
 private:
     QByteArray m_bytes;

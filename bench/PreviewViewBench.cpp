@@ -53,8 +53,14 @@ public:
     {
         return PageSnapshot::render(source, currentRevision, pageSettings);
     }
+    std::shared_ptr<const PageSnapshot> renderFrom(const QByteArray &source,
+                                                   const std::shared_ptr<const PageSnapshot> &previous) override
+    {
+        return PageSnapshot::render(source, currentRevision, pageSettings, incremental ? previous : nullptr);
+    }
     QByteArray bytes;
     qint64 currentRevision = 0;
+    bool incremental = true;
     PageRenderSettings pageSettings = settings();
 };
 
@@ -150,9 +156,11 @@ void BM_TypedCharacter(benchmark::State &state)
     state.counters["bytes"] = double(host.bytes.size());
 }
 
+// range(1): 1 renders from the previous render, 0 renders the whole page.
 void BM_StructuralReturnInList(benchmark::State &state)
 {
     BenchHost host(benchPage(state.range(0)));
+    host.incremental = state.range(1) != 0;
     PageTextView view;
     view.resize(1000, 800);
     view.setHost(&host);
@@ -182,8 +190,7 @@ BENCHMARK(BM_BuildPageText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::
 BENCHMARK(BM_FirstShow)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypedCharacter)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_StructuralReturnInList)
-    ->Arg(100 * 1024)
-    ->Arg(1024 * 1024)
+    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 

@@ -78,11 +78,6 @@ size_t hashOptional(const std::optional<T> &value, size_t seed)
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
-size_t hashRange(const std::optional<ByteRange> &range, size_t seed)
-{
-    return range ? qHashMulti(seed, true, range->start, range->end) : qHashMulti(seed, false);
-}
-
 size_t hashImage(const RenderBlock::Image &image, size_t seed)
 {
     seed = qHashMulti(seed, image.destination, image.url.has_value(), image.url.value_or(QUrl()), image.isRemote,
@@ -108,8 +103,11 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
     case Tag::list:
         seed = qHashMulti(seed, p.ordered, p.start, p.items.size());
         for (const auto &item : p.items) {
-            seed = hashRange(item.taskMarker, hashOptional(item.checked, seed));
-            seed = hashOptional(item.emptyContainer, seed);
+            // Not where the marker or the empty item stands in the page: a key that
+            // moved with the bytes would tell every later list apart after an edit.
+            const auto marker = item.taskMarker ? std::optional<qsizetype>(item.taskMarker->size()) : std::nullopt;
+            seed = hashOptional(marker, hashOptional(item.checked, seed));
+            seed = qHashMulti(seed, item.emptyContainer.has_value());
             seed = hashKinds(item.content, seed);
         }
         return seed;

@@ -220,7 +220,8 @@ PageTextBlocks build(const QList<RenderBlock> &blocks, const PageStyle &style)
     return page;
 }
 
-Result update(const PageTextBlocks &previous, const RenderModel::Update &update, const PageStyle &style)
+Result update(const PageText &previousText, const QList<Checkpoint> &previousCheckpoints, bool wholeBuildOnly,
+              const PageStyle &previousStyle, const RenderModel::Update &update, const PageStyle &style)
 {
     auto rebuild = [&] {
         Result whole;
@@ -229,27 +230,27 @@ Result update(const PageTextBlocks &previous, const RenderModel::Update &update,
         whole.rebuilt = true;
         return whole;
     };
-    const qsizetype previousCount = previous.checkpoints.size() - 1;
+    const qsizetype previousCount = previousCheckpoints.size() - 1;
     const qsizetype first = update.firstChanged, end = update.endChanged, previousEnd = update.previousEndChanged;
-    if (update.rebuilt || previous.wholeBuildOnly || !(previous.style == style) || previousCount < 0 || first < 0
+    if (update.rebuilt || wholeBuildOnly || !(previousStyle == style) || previousCount < 0 || first < 0
         || first > previousEnd || previousEnd > previousCount || first > end || end > update.blocks.size()
         || update.blocks.size() - end != previousCount - previousEnd)
         return rebuild();
-    const AttributedText &old = previous.text.string;
+    const AttributedText &old = previousText.string;
     const qsizetype oldLength = old.length();
-    const Checkpoint &head = previous.checkpoints[first];
-    const Checkpoint &tail = previous.checkpoints[previousEnd];
+    const Checkpoint &head = previousCheckpoints[first];
+    const Checkpoint &tail = previousCheckpoints[previousEnd];
     const bool endsPage = previousEnd == previousCount;
     // A checkpoint beyond the text: the previous text ended there and lost its last
     // line break, which the blocks after it need.
-    if (head.textStart > oldLength || (!endsPage && tail.textStart > oldLength) || head.links > previous.text.links.size()
-        || tail.links > previous.text.links.size() || head.tasks > previous.text.tasks.size()
-        || tail.tasks > previous.text.tasks.size())
+    if (head.textStart > oldLength || (!endsPage && tail.textStart > oldLength) || head.links > previousText.links.size()
+        || tail.links > previousText.links.size() || head.tasks > previousText.tasks.size()
+        || tail.tasks > previousText.tasks.size())
         return rebuild();
 
     PageTextBuilder builder(style);
-    builder.links = previous.text.links.mid(0, head.links);
-    builder.tasks = previous.text.tasks.mid(0, head.tasks);
+    builder.links = previousText.links.mid(0, head.links);
+    builder.tasks = previousText.tasks.mid(0, head.tasks);
     builder.tableCount = head.tables;
     builder.decorationGroup = head.decorationGroup;
     builder.lastHeading = head.lastHeading;
@@ -278,7 +279,7 @@ Result update(const PageTextBlocks &previous, const RenderModel::Update &update,
     if (mover.headingChanged && firstHeading < previousCount
         && holds(update.blocks[end + (firstHeading - previousEnd)].kind, Kind::Tag::table))
         return rebuild();
-    mover.headingEnd = std::min(previous.checkpoints[firstHeading].textStart, oldLength) - tail.textStart;
+    mover.headingEnd = std::min(previousCheckpoints[firstHeading].textStart, oldLength) - tail.textStart;
 
     Result result;
     AttributedText text = old.substring(0, head.textStart);
@@ -294,23 +295,23 @@ Result update(const PageTextBlocks &previous, const RenderModel::Update &update,
         if (mover.failed)
             return rebuild();
         text.append(std::move(moved));
-        links += previous.text.links.mid(tail.links);
-        for (qsizetype i = tail.tasks; i < previous.text.tasks.size(); ++i) {
-            const ByteRange &task = previous.text.tasks[i];
+        links += previousText.links.mid(tail.links);
+        for (qsizetype i = tail.tasks; i < previousText.tasks.size(); ++i) {
+            const ByteRange &task = previousText.tasks[i];
             tasks.append({task.start + update.byteShift, task.end + update.byteShift});
         }
     }
     const qint64 textShift = result.changedEnd - tail.textStart;
 
     QList<Checkpoint> &checkpoints = result.page.checkpoints;
-    checkpoints.reserve(previous.checkpoints.size() + (end - first) - (previousEnd - first));
-    checkpoints.append(previous.checkpoints.mid(0, first));
+    checkpoints.reserve(previousCheckpoints.size() + (end - first) - (previousEnd - first));
+    checkpoints.append(previousCheckpoints.mid(0, first));
     for (Checkpoint checkpoint : middle) {
         checkpoint.textStart += result.changedStart;
         checkpoints.append(std::move(checkpoint));
     }
     for (qsizetype i = previousEnd + 1; i <= previousCount; ++i) {
-        Checkpoint checkpoint = previous.checkpoints[i];
+        Checkpoint checkpoint = previousCheckpoints[i];
         checkpoint.textStart += textShift;
         checkpoint.links += mover.linkShift;
         checkpoint.tasks += mover.taskShift;
@@ -343,6 +344,11 @@ Result update(const PageTextBlocks &previous, const RenderModel::Update &update,
     result.page.text = PageText{std::move(text), std::move(links), std::move(tasks), {}};
     result.page.style = style;
     return result;
+}
+
+Result update(const PageTextBlocks &previous, const RenderModel::Update &update, const PageStyle &style)
+{
+    return PageTextUpdate::update(previous.text, previous.checkpoints, previous.wholeBuildOnly, previous.style, update, style);
 }
 
 } // namespace PageTextUpdate

@@ -56,6 +56,10 @@ struct Result
 // text before the change shares its attachments and immutable boxes with previous,
 // the moved text has copies; text container boxes are always the result's own.
 Result update(const PageTextBlocks &previous, const RenderModel::Update &update, const PageStyle &style);
+// The same with the previous page text and its builder state held apart.
+Result update(const PageText &previousText, const QList<PageTextBlocks::Checkpoint> &previousCheckpoints,
+              bool wholeBuildOnly, const PageStyle &previousStyle, const RenderModel::Update &update,
+              const PageStyle &style);
 
 } // namespace PageTextUpdate
 } // namespace Tarvel

@@ -68,6 +68,7 @@ bool PageEditCycle::show(const std::shared_ptr<const PageSnapshot> &snapshot, co
     if (!snapshot || !show(snapshot->pageText, style, replacing, snapshot->revision))
         return false;
     m_snapshot = snapshot;
+    m_rendered = snapshot->rendered ? snapshot : nullptr;
     return true;
 }
 
@@ -82,9 +83,12 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     m_style = style;
     m_editedBeforeShow = m_editedSinceShow;
     m_boxes.reset();
+    // Edits shift the container boxes of the shown text in place: it takes them from
+    // a copy of its own, never from the page given, which may be a snapshot's.
+    PageText shown = page;
     const bool incremental = replacing && !styleChanged && m_pageText && !m_text.isEmpty();
     if (!incremental) {
-        m_text = page.string;
+        m_text = shown.string;
         m_selection = {};
         if (m_sink)
             m_sink->textReset();
@@ -93,11 +97,11 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
             m_sink->selectionChanged(m_selection);
     } else {
         const CharacterRange kept = m_selection;
-        replaceChangedBlocks(page.string);
-        if (m_text.length() == page.string.length() && !page.string.isEmpty()) {
-            TextReplacement::retagEqualLengthText(m_text, page.string);
-            for (const AttributedText::Span &span : page.string.spans(A::decoration)) {
-                auto decoration = page.string.object<BlockDecoration>(A::decoration, span.start);
+        replaceChangedBlocks(shown.string);
+        if (m_text.length() == shown.string.length() && !shown.string.isEmpty()) {
+            TextReplacement::retagEqualLengthText(m_text, shown.string);
+            for (const AttributedText::Span &span : shown.string.spans(A::decoration)) {
+                auto decoration = shown.string.object<BlockDecoration>(A::decoration, span.start);
                 if (DecorationSpacing::setDecoration(m_text, decoration, span.start, span.length()) && m_sink)
                     m_sink->textRestyled(span.start, span.length());
             }
@@ -105,7 +109,8 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         restoreSelection(kept);
         updateDecorationSpacing();
     }
-    m_pageText = page;
+    m_pageText = std::move(shown);
+    m_rendered.reset();
     m_editedSinceShow = false;
     return true;
 }
@@ -289,13 +294,14 @@ std::optional<ByteReplacement> PageEditCycle::commit(const ListEditing::Edit &ed
     if (!m_host)
         return std::nullopt;
     m_editedRevision = m_host->edit(replacement.range, replacement.bytes, edit.actionName, false);
-    const std::shared_ptr<const PageSnapshot> rendered = m_host->renderNow(newBytes);
+    const std::shared_ptr<const PageSnapshot> rendered = m_host->renderFrom(newBytes, m_rendered);
     if (!rendered)
         return replacement;
     m_caretSourceOffset = edit.caret;
     m_selectionSourceAnchor = edit.anchor;
     if (!show(rendered->pageText, m_style, true, m_editedRevision))
         return replacement;
+    m_rendered = rendered->rendered ? rendered : nullptr;
     if (rendered->bytes == m_host->documentBytes())
         m_snapshot = rendered;
     if (edit.caretCharacters)

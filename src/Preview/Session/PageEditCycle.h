@@ -118,6 +118,7 @@ private:
     PageStyle m_style;
     PageEditing::Style m_editStyle;
     std::shared_ptr<const PageSnapshot> m_snapshot;
+    std::shared_ptr<const PageSnapshot> m_rendered; // the render last shown; the next one starts from it
     qint64 m_editedRevision = -1;
     std::optional<qsizetype> m_caretSourceOffset;
     std::optional<qsizetype> m_selectionSourceAnchor;

@@ -28,6 +28,15 @@ public:
     virtual qint64 edit(const ByteRange &range, const QByteArray &bytes, const QString &actionName, bool typing) = 0;
     // Renders bytes synchronously; null when nothing was rendered.
     virtual std::shared_ptr<const PageSnapshot> renderNow(const QByteArray &bytes) = 0;
+    // The same, starting from previous, the last render shown of this page, so that
+    // only the blocks that differ are rendered again (PageSnapshot::render). A host
+    // whose settings or link targets changed since previous renders whole.
+    virtual std::shared_ptr<const PageSnapshot> renderFrom(const QByteArray &bytes,
+                                                           const std::shared_ptr<const PageSnapshot> &previous)
+    {
+        Q_UNUSED(previous);
+        return renderNow(bytes);
+    }
 };
 
 } // namespace Tarvel

@@ -2,8 +2,30 @@
 
 #include "MarkdownCore/HouseStyle.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/Session/SourceTrim.h"
 
 namespace Tarvel {
+
+namespace {
+
+LinkResolver resolverOf(const PageRenderSettings &settings)
+{
+    if (settings.resolve)
+        return settings.resolve;
+    return [](const QString &) {
+        return LinkIndex::Resolution{ResolvedLink::Target::missing(QString()), ResolvedLink::Problem::missingFile()};
+    };
+}
+
+// The settings that the render model and page text take as values; the callbacks
+// are the caller's to keep.
+bool sameRendering(const PageRenderSettings &a, const PageRenderSettings &b)
+{
+    return a.root == b.root && a.pageFile == b.pageFile && a.offersTitleLine == b.offersTitleLine
+        && a.titlePlaceholder == b.titlePlaceholder && a.style == b.style;
+}
+
+} // namespace
 
 std::shared_ptr<const PageSnapshot> PageSnapshot::parse(const QByteArray &bytes, qint64 revision)
 {
@@ -16,20 +38,50 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::parse(const QByteArray &bytes,
 }
 
 std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes, qint64 revision,
-                                                         const PageRenderSettings &settings)
+                                                         const PageRenderSettings &settings,
+                                                         const std::shared_ptr<const PageSnapshot> &previous,
+                                                         std::shared_ptr<const MarkdownDocument> document)
 {
     auto snapshot = std::make_shared<PageSnapshot>();
     snapshot->bytes = bytes;
     snapshot->revision = revision;
-    snapshot->document = std::make_shared<const MarkdownDocument>(bytes, true);
+    snapshot->document = document && document->source().bytes() == bytes
+                             ? std::move(document)
+                             : std::make_shared<const MarkdownDocument>(bytes, true);
     snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
-    const LinkResolver resolve = settings.resolve ? settings.resolve : LinkResolver([](const QString &) {
-        return LinkIndex::Resolution{ResolvedLink::Target::missing(QString()), ResolvedLink::Problem::missingFile()};
-    });
+    snapshot->rendered = true;
+    snapshot->settings = settings;
+    const LinkResolver resolve = resolverOf(settings);
+
+    if (previous && previous->rendered && previous->document && sameRendering(previous->settings, settings)) {
+        const ByteReplacement replacement = trimmedReplacement(previous->bytes, bytes);
+        const RenderModel::Edit edit{replacement.range, replacement.bytes.size()};
+        RenderModel::Update blocks =
+            RenderModel::update(*previous->document, previous->blocks, *snapshot->document, edit, settings.root,
+                                settings.pageFile, settings.offersTitleLine, settings.titlePlaceholder, resolve,
+                                settings.fileExists);
+        PageTextUpdate::Result text =
+            PageTextUpdate::update(previous->pageText, previous->textCheckpoints, previous->textWholeBuildOnly,
+                                   previous->settings.style, blocks, settings.style);
+        snapshot->blocks = std::move(blocks.blocks);
+        snapshot->pageText = std::move(text.page.text);
+        snapshot->textCheckpoints = std::move(text.page.checkpoints);
+        snapshot->textWholeBuildOnly = text.page.wholeBuildOnly;
+        if (!text.rebuilt) {
+            const qsizetype after = snapshot->pageText.string.length() - text.changedEnd;
+            snapshot->textChange = TextChange{previous.get(), text.changedStart, text.changedEnd,
+                                              previous->pageText.string.length() - after};
+        }
+        return snapshot;
+    }
+
     snapshot->blocks = RenderModel::build(*snapshot->document, settings.root, settings.pageFile,
                                           settings.offersTitleLine, settings.titlePlaceholder, resolve,
                                           settings.fileExists);
-    snapshot->pageText = PageTextBuilder::build(snapshot->blocks, settings.style);
+    PageTextBlocks text = PageTextUpdate::build(snapshot->blocks, settings.style);
+    snapshot->pageText = std::move(text.text);
+    snapshot->textCheckpoints = std::move(text.checkpoints);
+    snapshot->textWholeBuildOnly = text.wholeBuildOnly;
     return snapshot;
 }
 

@@ -4,6 +4,7 @@
 #include "Preview/Editing/PageEditingStyle.h"
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/PageText/PageTextUpdate.h"
 #include "Preview/Render/LinkResolver.h"
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/Render/RenderModel.h"
@@ -41,12 +42,34 @@ struct PageSnapshot
     PageText pageText;
     PageEditing::Style editStyle;
 
+    // Set by render: what the render of a later revision starts from.
+    bool rendered = false;
+    PageRenderSettings settings; // what it was rendered with
+    QList<PageTextBlocks::Checkpoint> textCheckpoints;
+    bool textWholeBuildOnly = true;
+    // Where pageText differs from the page text of the snapshot it was rendered from
+    // (UTF-16 units): [changedStart, changedEnd) here stands for [changedStart,
+    // previousChangedEnd) there; the text around it is the same. Absent after a whole
+    // render.
+    struct TextChange
+    {
+        const PageSnapshot *from = nullptr;
+        qsizetype changedStart = 0;
+        qsizetype changedEnd = 0;
+        qsizetype previousChangedEnd = 0;
+    };
+    std::optional<TextChange> textChange;
+
     // The page parsed, without blocks or page text: what the edit rules read.
     static std::shared_ptr<const PageSnapshot> parse(const QByteArray &bytes, qint64 revision = -1);
-    // The whole render of the bytes. The one entry through which the edit cycle and
-    // its hosts render; an incremental render can take its place behind it.
+    // The render of the bytes. The one entry through which the edit cycle and its
+    // hosts render. With previous, a render of an earlier revision of the same page
+    // with the same settings, only the blocks that differ are rendered again; the
+    // result equals a whole render. document: bytes already parsed, when at hand.
     static std::shared_ptr<const PageSnapshot> render(const QByteArray &bytes, qint64 revision,
-                                                      const PageRenderSettings &settings);
+                                                      const PageRenderSettings &settings,
+                                                      const std::shared_ptr<const PageSnapshot> &previous = {},
+                                                      std::shared_ptr<const MarkdownDocument> document = {});
 };
 
 } // namespace Tarvel

@@ -40,12 +40,23 @@ public:
         ++renders;
         return PageSnapshot::render(source, currentRevision, settings);
     }
+    std::shared_ptr<const PageSnapshot> renderFrom(const QByteArray &source,
+                                                   const std::shared_ptr<const PageSnapshot> &previous) override
+    {
+        ++renders;
+        lastPrevious = incremental ? previous : nullptr;
+        lastRender = PageSnapshot::render(source, currentRevision, settings, incremental ? previous : nullptr);
+        return lastRender;
+    }
     std::shared_ptr<const PageSnapshot> renderCurrent() { return PageSnapshot::render(bytes, currentRevision, settings); }
 
     QByteArray bytes;
     qint64 currentRevision = 0;
     QList<Reported> reported;
     qint64 renders = 0;
+    bool incremental = true; // renderFrom starts from the previous render
+    std::shared_ptr<const PageSnapshot> lastRender; // renderFrom's, and what it started from
+    std::shared_ptr<const PageSnapshot> lastPrevious;
     PageRenderSettings settings;
 };
 

@@ -1,7 +1,10 @@
 #include "Preview/Session/PageEditCycle.h"
 
+#include "PageTextComparison.h"
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/Session/PageHost.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,34 @@ struct Shown
     MemoryPageHost host;
     PageEditCycle cycle;
 };
+
+// The render the host last made through the cycle, against a whole render of the
+// same bytes: blocks, page text with its boxes, links, tasks and edit style.
+void expectWholeRender(const MemoryPageHost &host, const std::string &trace = {})
+{
+    ASSERT_TRUE(host.lastRender);
+    const PageSnapshot &made = *host.lastRender;
+    const auto whole = PageSnapshot::render(made.bytes, made.revision, host.settings);
+    EXPECT_EQ(made.blocks, whole->blocks) << trace;
+    std::string why;
+    EXPECT_TRUE(Testing::TextComparison().equal(made.pageText.string, whole->pageText.string, why)) << why << trace;
+    EXPECT_EQ(made.pageText.links, whole->pageText.links) << trace;
+    EXPECT_EQ(made.pageText.tasks, whole->pageText.tasks) << trace;
+    EXPECT_EQ(made.textCheckpoints, whole->textCheckpoints) << trace;
+    EXPECT_EQ(made.editStyle, whole->editStyle) << trace;
+    if (made.textChange) {
+        // Outside the changed characters the text is the previous render's.
+        ASSERT_TRUE(host.lastPrevious) << trace;
+        ASSERT_EQ(made.textChange->from, host.lastPrevious.get()) << trace;
+        const QString &now = made.pageText.string.string();
+        const QString &before = host.lastPrevious->pageText.string.string();
+        const auto &change = *made.textChange;
+        ASSERT_LE(change.changedStart, change.changedEnd) << trace;
+        ASSERT_LE(change.changedStart, change.previousChangedEnd) << trace;
+        EXPECT_EQ(now.left(change.changedStart), before.left(change.changedStart)) << trace;
+        EXPECT_EQ(now.mid(change.changedEnd), before.mid(change.previousChangedEnd)) << trace;
+    }
+}
 
 struct EditCase
 {
@@ -66,6 +97,8 @@ TEST_P(EditCycleEdits, ReportsItsByteRangeAndShowsWhatARenderShows)
     EXPECT_EQ(page.host.bytes, row.pageAfter);
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
     EXPECT_EQ(page.cycle.editedRevision(), page.host.currentRevision);
+    if (outcome.tag == EditOutcome::Tag::structural)
+        expectWholeRender(page.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,6 +283,103 @@ TEST(EditCycle, CaretOffsetPastTheTextLandsAtItsEnd)
     ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
     EXPECT_LE(page.cycle.selection().end(), page.cycle.text().length());
+}
+
+
+// Random keys and typing at random places of generated pages, in two cycles: one
+// whose host renders from the previous render, one whose host renders whole. Both
+// must send the same bytes and show the same text and caret, and every render made
+// from a previous one must equal a whole render.
+TEST(EditCycle, RandomEditsRenderedFromThePreviousRenderEqualWholeRenders)
+{
+    const char *const blocks[] = {
+        "# Title\n",
+        "A paragraph with *em*, `code` and a [link](other.md).\n",
+        "## Section\n",
+        "- one\n- two [x](y.md)\n- three\n",
+        "- [ ] task\n- [x] done\n",
+        "1. first\n2. second\n",
+        "> quote line\n> more\n",
+        "> [!NOTE]\n> A callout\n",
+        "```js\nlet x = 1;\n```\n",
+        "| a | b |\n|---|---|\n| c | d |\n",
+        "![image](pic.png)\n",
+        "Text with a note[^1].\n\n[^1]: The note.\n",
+        "- outer\n  - inner\n    - deepest\n",
+    };
+    const Key keys[] = {Key::newline, Key::paragraphBreak, Key::indent, Key::outdent, Key::backspace,
+                        Key::deleteForward};
+    QRandomGenerator random(2917);
+    int fromPrevious = 0;
+    for (int round = 0; round < 60 && !testing::Test::HasFailure(); ++round) {
+        QByteArray bytes;
+        const int count = 3 + int(random.bounded(8));
+        for (int i = 0; i < count; ++i)
+            bytes += QByteArray(blocks[random.bounded(int(std::size(blocks)))]) + "\n";
+        Shown incremental(bytes);
+        Shown whole(bytes);
+        whole.host.incremental = false;
+        for (int step = 0; step < 12 && !testing::Test::HasFailure(); ++step) {
+            const qsizetype length = incremental.cycle.text().length();
+            const qsizetype caret = length == 0 ? 0 : random.bounded(int(length + 1));
+            const PageEditing::CharacterRange selection{caret, random.bounded(5) == 0 ? random.bounded(4) : 0};
+            const int choice = int(random.bounded(int(std::size(keys)) + 2));
+            const std::string trace = "round " + std::to_string(round) + " step " + std::to_string(step) + "\n"
+                                    + incremental.host.bytes.toStdString();
+            const qint64 rendersBefore = incremental.host.renders;
+            for (Shown *page : {&incremental, &whole}) {
+                page->cycle.setSelection(selection);
+                const EditOutcome outcome = choice < int(std::size(keys))
+                                                ? page->cycle.ruleForKey(keys[choice])
+                                                : page->cycle.ruleForText(choice % 2 ? QStringLiteral("x")
+                                                                                     : QStringLiteral("- "));
+                page->cycle.perform(outcome);
+            }
+            ASSERT_EQ(incremental.host.bytes, whole.host.bytes) << trace;
+            ASSERT_EQ(incremental.cycle.text().string(), whole.cycle.text().string()) << trace;
+            ASSERT_EQ(incremental.cycle.selection(), whole.cycle.selection()) << trace;
+            if (incremental.host.renders != rendersBefore) {
+                expectWholeRender(incremental.host, trace);
+                fromPrevious += incremental.host.lastRender->textChange ? 1 : 0;
+            }
+        }
+    }
+    // The property is about renders made from a previous one: some must be.
+    EXPECT_GT(fromPrevious, 0);
+}
+
+// A block the re-show kept takes the page's new byte offsets.
+TEST(EditCycle, TypingInABlockKeptByAReShowLandsAtItsNewBytes)
+{
+    Shown page("# Heading\n\nFirst paragraph.\n\nSecond paragraph.\n\nThird paragraph.\n");
+    page.caretAt("Second", 6);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Second", "2nd");
+    edit.caret = edit.bytes.indexOf("2nd") + 3;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    page.caretAt("Third", 5);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("!"))));
+    EXPECT_EQ(page.host.bytes, "# Heading\n\nFirst paragraph.\n\n2nd paragraph.\n\nThird! paragraph.\n");
+}
+
+// Lists holding tasks or an empty item after the edit are the same blocks though
+// their bytes moved: only the edited block is replaced.
+TEST(EditCycle, ReShowKeepsListsWhoseBytesMoved)
+{
+    Shown page("Intro paragraph.\n\n- [ ] task\n- [x] done\n\n- \n- item\n\nOutro.\n");
+    RecordingSink sink;
+    page.cycle.setSink(&sink);
+    page.caretAt("Intro", 5);
+    ListEditing::Edit edit;
+    edit.bytes = page.host.bytes;
+    edit.bytes.replace("Intro", "Longer intro");
+    edit.caret = 12;
+    edit.actionName = QStringLiteral("Typing");
+    ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes));
+    EXPECT_EQ(sink.replaced.size(), 1);
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
 }
 
 } // namespace
