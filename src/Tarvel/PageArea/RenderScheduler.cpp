@@ -17,7 +17,9 @@ RenderScheduler::RenderScheduler(Scheduler &scheduler, QThreadPool *pool, QObjec
     : QObject(parent),
       m_scheduler(scheduler),
       m_pool(pool ? pool : QThreadPool::globalInstance()),
-      m_render(&PageSnapshot::render),
+      m_render([](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings) {
+          return PageSnapshot::render(bytes, revision, settings);
+      }),
       m_shared(std::make_shared<Shared>(Shared{this}))
 {
 }

@@ -6,6 +6,7 @@
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ Application::Application(Options options, QObject *parent)
 {
     std::unique_ptr<DocumentationWindowFactory> factory = std::move(options.windowFactory);
     if (!factory)
-        factory = std::make_unique<DocumentationWindowMaker>(this);
+        factory = std::make_unique<DocumentationWindowMaker>(this, std::make_shared<EditorColumns>());
     m_windows = std::make_unique<WindowManager>(*m_model, std::move(factory));
     m_windows->setWelcomeFactory([this] { return makeWelcome(); });
     m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();

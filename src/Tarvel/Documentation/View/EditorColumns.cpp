@@ -1,0 +1,74 @@
+#include "Tarvel/Documentation/View/EditorColumns.h"
+
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace Tarvel {
+
+namespace {
+
+// The page area as the window's page column; pages render against the folder they lie in.
+class PageAreaColumnView final : public PageAreaColumn
+{
+public:
+    PageAreaColumnView(OpenFolder &folder, WindowPresentation &presentation, QWidget *parent)
+        : m_folder(&folder)
+        , m_view(new PageAreaView(presentation, parent))
+    {
+        m_view->setObjectName(QStringLiteral("pageArea"));
+    }
+
+    QWidget *widget() override { return m_view; }
+
+    void showPage(std::shared_ptr<PageDocument> document) override
+    {
+        if (!m_view)
+            return;
+        PageRenderSettings settings;
+        if (m_folder) {
+            const QUrl root = m_folder->tree().rootURL();
+            settings.root = root;
+            settings.pageFile = QDir(root.toLocalFile()).relativeFilePath(document->fileURL().toLocalFile());
+            // Renders run on a worker thread: they read their own copy of the index.
+            if (const std::optional<LinkIndex> &index = m_folder->linkIndex()) {
+                settings.resolve = [index = *index, file = settings.pageFile,
+                                    page = document->pageID()](const QString &destination) {
+                    return index.resolve(destination, file, page);
+                };
+            }
+            settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
+        }
+        m_view->showPage(std::move(document), std::move(settings));
+    }
+
+    void showNoPage() override
+    {
+        if (m_view)
+            m_view->showNoPage();
+    }
+
+private:
+    QPointer<OpenFolder> m_folder;
+    QPointer<PageAreaView> m_view;
+};
+
+} // namespace
+
+QWidget *EditorColumns::makeSidebar(OpenFolder &folder, WindowNavigation &navigation,
+                                    WindowPresentation &presentation, QWidget *parent)
+{
+    return m_plain.makeSidebar(folder, navigation, presentation, parent);
+}
+
+std::unique_ptr<PageAreaColumn> EditorColumns::makePageArea(OpenFolder &folder, WindowNavigation &,
+                                                            WindowPresentation &presentation, QWidget *parent)
+{
+    return std::make_unique<PageAreaColumnView>(folder, presentation, parent);
+}
+
+} // namespace Tarvel
