@@ -5,6 +5,7 @@
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
@@ -266,12 +267,13 @@ TEST_F(DocumentationWindowTest, APageChangedOnDiskWhileCleanIsShownAgain)
 class TypingTest : public DocumentationWindowTest
 {
 protected:
-    DocumentationWindow *typeIntoHome(const QString &typed)
+    DocumentationWindow *typeIntoHome(const QString &typed,
+                                      std::shared_ptr<FolderViewColumns> columns = std::make_shared<TypingColumns>())
     {
         AppModelServices services;
         services.documents.clock = &clock;
         services.documents.scheduler = &scheduler;
-        start(std::make_shared<TypingColumns>(), services);
+        start(std::move(columns), services);
         DocumentationWindow *window = launchOnGuide();
         if (!window)
             return nullptr;
@@ -294,6 +296,23 @@ TEST_F(TypingTest, TypedTextReachesThePageFileAfterTheAutosaveAndNothingElseChan
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->shownDocument()->state(), PageDocumentState::unsaved());
     EXPECT_EQ(window->titles().subtitle, QStringLiteral("● Unsaved Changes"));
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(page(QStringLiteral("README.md"))), homeBytes);
+
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_TRUE(waitForCondition([&] {
+        return holdsInsertion(readFile(page(QStringLiteral("README.md"))), homeBytes, "Hi ");
+    }));
+    EXPECT_EQ(readFile(page(QStringLiteral("install.md"))), installBytes);
+}
+
+// The same through the editor's own page area: typed keys go through the rendered
+// page's edit cycle into the document, and the autosave writes them.
+TEST_F(TypingTest, TypingIntoTheRenderedPageReachesThePageFileAfterTheAutosave)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Hi "), std::make_shared<EditorColumns>());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->shownDocument()->state(), PageDocumentState::unsaved());
     QApplication::processEvents();
     EXPECT_EQ(readFile(page(QStringLiteral("README.md"))), homeBytes);
 
