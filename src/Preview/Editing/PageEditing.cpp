@@ -1,6 +1,7 @@
 #include "Preview/Editing/PageEditing.h"
 
 #include "Preview/Editing/PageEditingContext.h"
+#include "Preview/PageText/PageStyle.h"
 
 #include <QRandomGenerator>
 
@@ -235,6 +236,55 @@ static std::shared_ptr<LinkSourceBox> linkBox(const AttributeValue *value)
     return object ? std::dynamic_pointer_cast<LinkSourceBox>(*object) : nullptr;
 }
 
+static bool isFootnoteReference(const AttributedText &text, qsizetype index)
+{
+    const qint64 *bits = text.value<qint64>(A::inlineStyle, index);
+    return bits && (*bits & InlineRun::Style::footnoteReference) != 0;
+}
+
+// Text typed beside a footnote reference is written, and shown again, as the text
+// around the reference: it takes neither the reference's style nor its small raised
+// font. The font is that of the nearest character of the same container with the
+// reference's other styles; without one, the reference's font at the text's size.
+static void withoutFootnoteReference(AttributedText::Attributes &attributes, const AttributedText &text,
+                                     qsizetype source)
+{
+    const AttributeValue *value = find(attributes, A::inlineStyle);
+    const qint64 *bits = value ? std::get_if<qint64>(value) : nullptr;
+    if (!bits || (*bits & InlineRun::Style::footnoteReference) == 0)
+        return;
+    const qint64 styles = *bits & ~InlineRun::Style::footnoteReference;
+    const BoxPointer box = boxAt(text, source);
+    std::optional<FontDescriptor> font;
+    const auto fontAt = [&](qsizetype i) -> bool {
+        if (boxAt(text, i) != box)
+            return false; // left the container
+        if (isFootnoteReference(text, i) || text.string().at(i) == u'\n')
+            return true;
+        const qint64 *other = text.value<qint64>(A::inlineStyle, i);
+        const FontDescriptor *found = text.value<FontDescriptor>(A::font, i);
+        if ((other ? *other : 0) == styles && found)
+            font = *found;
+        return !font;
+    };
+    for (qsizetype i = source - 1; i >= 0 && fontAt(i); --i) {
+    }
+    for (qsizetype i = source + 1; !font && i < text.length() && fontAt(i); ++i) {
+    }
+    const FontDescriptor *current = nullptr;
+    if (const AttributeValue *old = find(attributes, A::font))
+        current = std::get_if<FontDescriptor>(old);
+    if (!font && current)
+        font = FontCache::resized(*current, current->pointSize / 0.72);
+    removeKeys(attributes, [](const QString &key) {
+        return key == A::inlineStyle || key == A::baselineOffset || key == A::font;
+    });
+    if (styles != 0)
+        attributes.append({A::inlineStyle, styles});
+    if (font)
+        attributes.append({A::font, *font});
+}
+
 AttributedText::Attributes typingAttributes(const AttributedText &text, qsizetype index)
 {
     const qsizetype n = text.length();
@@ -267,6 +317,7 @@ AttributedText::Attributes typingAttributes(const AttributedText &text, qsizetyp
     } else if (link) {
         removeKeys(attributes, isLinkKey);
     }
+    withoutFootnoteReference(attributes, text, source);
     return attributes;
 }
 

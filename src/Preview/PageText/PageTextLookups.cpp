@@ -207,8 +207,10 @@ public:
                 continue;
             const auto *box = static_cast<const TextContainerBox *>(value->get());
             const TextContainer &c = box->container;
-            if (c.pending)
+            if (c.pending) {
+                m_viewOnly.push_back({c.byteRange.start, span.start});
                 continue;
+            }
             m_entries.push_back({i, span.start, span.end, box, c.blockRange.start, c.blockRange.end, c.byteRange.start,
                                  c.byteRange.end});
         }
@@ -227,6 +229,7 @@ public:
                 m_sourceOffsets.push_back({box->offset, span.start});
         }
         std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
+        std::sort(m_viewOnly.begin(), m_viewOnly.end());
     }
 
     // The runs whose block, widened by two bytes at its end, holds offset; in text order.
@@ -257,11 +260,21 @@ public:
         return std::lower_bound(m_sourceOffsets.begin(), after, std::pair<qint64, qsizetype>(best, 0))->second;
     }
 
+    // The first view-only line in text order whose text would go at offset.
+    std::optional<qsizetype> viewOnlyAt(qint64 offset) const
+    {
+        const auto found = std::lower_bound(m_viewOnly.begin(), m_viewOnly.end(), std::pair<qint64, qsizetype>(offset, 0));
+        if (found == m_viewOnly.end() || found->first != offset)
+            return std::nullopt;
+        return found->second;
+    }
+
 private:
     quint64 m_generation = 0;
     std::vector<Entry> m_entries;
     std::vector<qint64> m_reach; // largest blockEnd + 2 of the entries up to each
     std::vector<std::pair<qint64, qsizetype>> m_sourceOffsets;
+    std::vector<std::pair<qint64, qsizetype>> m_viewOnly; // byteRange start and run start of view-only lines
 
 public:
     OffsetTables tables;
@@ -293,8 +306,11 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
 {
     const std::shared_ptr<const OffsetIndex> index = OffsetIndex::of(text);
     const std::vector<const OffsetIndex::Entry *> candidates = index->candidates(offset);
-    if (candidates.empty())
-        return index->latestSourceOffset(offset);
+    if (candidates.empty()) {
+        // A page with no text but a view-only line (an empty page offering its title).
+        const std::optional<qsizetype> latest = index->latestSourceOffset(offset);
+        return latest ? latest : index->viewOnlyAt(offset);
+    }
     // The rules of the choice, over the candidates in text order.
     using Entry = OffsetIndex::Entry;
     const Entry *containing = nullptr;

@@ -488,6 +488,50 @@ void expectTypingKeepsThePage(const QByteArray &bytes, const std::string &name, 
     }
 }
 
+// A character typed beside a footnote reference is written as text beside it, so the
+// view gives it the style, font and baseline the page shows once rendered again.
+TEST(TypingBesideAFootnoteReference, TakesWhatThePageShowsAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        const char *needle; // the caret is at its first occurrence plus shift
+        qsizetype shift;
+    };
+    const Case cases[] = {
+        {"after, ending a paragraph", "Numbered in reading order.[^order]\n\n[^order]: Note.\n", "order.", 7},
+        {"after, inside strong text", "**Bold[^n] text**\n\n[^n]: Note.\n", "Bold", 5},
+        {"after, before plain text", "*It*[^n] plain\n\n[^n]: Note.\n", "It", 3},
+        {"before, opening a paragraph", "[^n] opens it\n\n[^n]: Note.\n", "1 opens", 0},
+    };
+    for (const Case &c : cases) {
+        const PageText page = pageTextOf(c.page);
+        const qsizetype caret = at(page.string, QString::fromUtf8(c.needle), c.shift);
+        ASSERT_GE(caret, 0) << c.name;
+        const EditResult result = editReplacing(page.string, caret, 0, QStringLiteral("x"), styleOf(c.page));
+        const Edit *edit = std::get_if<Edit>(&result);
+        ASSERT_TRUE(edit) << c.name;
+        const PageText again = pageTextOf(afterEdit(c.page, *edit));
+        QString expected = page.string.string();
+        expected.insert(caret, u'x');
+        ASSERT_EQ(again.string.string(), expected) << c.name;
+
+        AttributedText typed(QStringLiteral("x"), linkTypingAttributes(page.string, caret, std::nullopt));
+        const qint64 *style = typed.value<qint64>(A::inlineStyle, 0);
+        const qint64 *shown = again.string.value<qint64>(A::inlineStyle, caret);
+        EXPECT_EQ(style ? *style : 0, shown ? *shown : 0) << c.name;
+        const FontDescriptor *font = typed.value<FontDescriptor>(A::font, 0);
+        const FontDescriptor *shownFont = again.string.value<FontDescriptor>(A::font, caret);
+        ASSERT_TRUE(font && shownFont) << c.name;
+        EXPECT_TRUE(*font == *shownFont) << c.name << ": typed at " << font->pointSize << " pt, shown at "
+                                         << shownFont->pointSize << " pt";
+        EXPECT_EQ(typed.value<double>(A::baselineOffset, 0) != nullptr,
+                  again.string.value<double>(A::baselineOffset, caret) != nullptr)
+            << c.name;
+    }
+}
+
 TEST(TypingProperty, FixturePagesShowTheTypedCharacterAndKeepTheirStyles)
 {
     QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
