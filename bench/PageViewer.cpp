@@ -1,7 +1,7 @@
 // A window showing one Markdown file in a page text view, for looking at the view by
 // hand: PageViewer [file.md] [--grab picture.png]. Edits stay in memory.
 
-#include "MarkdownCore/LinkTarget.h"
+#include "Preview/Render/LinkResolver.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/PageTextView.h"
@@ -27,24 +27,7 @@ public:
         m_settings.root = QUrl::fromLocalFile(folder + u'/');
         m_settings.pageFile = info.fileName();
         m_settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
-        m_settings.resolve = [folder, page = info.fileName()](const QString &destination) {
-            using Target = ResolvedLink::Target;
-            const LinkTarget target = LinkTarget::classify(destination, page);
-            switch (target.tag) {
-            case LinkTarget::Tag::external: return LinkIndex::Resolution{Target::external(target.destination), {}};
-            case LinkTarget::Tag::sameDocument:
-                return LinkIndex::Resolution{Target::sameDocument(target.anchor.value_or(QString())), {}};
-            case LinkTarget::Tag::outside:
-                return LinkIndex::Resolution{Target::outside(target.destination),
-                                             ResolvedLink::Problem::outsideDocumentation()};
-            case LinkTarget::Tag::documentation: break;
-            }
-            if (!QFileInfo::exists(QDir(folder).filePath(target.path)))
-                return LinkIndex::Resolution{Target::missing(target.path), ResolvedLink::Problem::missingFile()};
-            if (target.path.endsWith(QLatin1String(".md")))
-                return LinkIndex::Resolution{Target::page(target.path, target.anchor), {}};
-            return LinkIndex::Resolution{Target::file(target.path), {}};
-        };
+        m_settings.resolve = resolverOnDisk(folder, info.fileName());
     }
 
     QByteArray documentBytes() const override { return m_bytes; }

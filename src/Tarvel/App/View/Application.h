@@ -3,7 +3,7 @@
 #include "Tarvel/App/AppModel.h"
 #include "Tarvel/App/Updater.h"
 #include "Tarvel/App/View/InstanceChannel.h"
-#include "Tarvel/App/View/PlaceholderWindow.h"
+#include "Tarvel/App/View/AppActions.h"
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WindowManager.h"
 

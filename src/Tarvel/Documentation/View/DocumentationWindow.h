@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tarvel/App/AppModel.h"
-#include "Tarvel/App/View/PlaceholderWindow.h"
+#include "Tarvel/App/View/AppActions.h"
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WindowManager.h"
 #include "Tarvel/Documentation/View/FolderViewColumns.h"

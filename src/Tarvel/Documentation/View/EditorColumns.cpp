@@ -1,9 +1,9 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 
+#include "Preview/Render/LinkResolver.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
-#include "MarkdownCore/LinkTarget.h"
-#include "Preview/View/PageTextView.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 
 #include <QDir>
@@ -13,29 +13,6 @@
 namespace Tarvel {
 
 namespace {
-
-// Until the folder's link index is built, links resolve against the files on disk.
-LinkResolver onDisk(const QString &folder, const QString &pageFile)
-{
-    return [folder, pageFile](const QString &destination) {
-        using Target = ResolvedLink::Target;
-        const LinkTarget target = LinkTarget::classify(destination, pageFile);
-        switch (target.tag) {
-        case LinkTarget::Tag::external: return LinkIndex::Resolution{Target::external(target.destination), {}};
-        case LinkTarget::Tag::sameDocument:
-            return LinkIndex::Resolution{Target::sameDocument(target.anchor.value_or(QString())), {}};
-        case LinkTarget::Tag::outside:
-            return LinkIndex::Resolution{Target::outside(target.destination),
-                                         ResolvedLink::Problem::outsideDocumentation()};
-        case LinkTarget::Tag::documentation: break;
-        }
-        if (!QFileInfo::exists(QDir(folder).filePath(target.path)))
-            return LinkIndex::Resolution{Target::missing(target.path), ResolvedLink::Problem::missingFile()};
-        if (target.path.endsWith(QLatin1String(".md")))
-            return LinkIndex::Resolution{Target::page(target.path, target.anchor), {}};
-        return LinkIndex::Resolution{Target::file(target.path), {}};
-    };
-}
 
 // The page area as the window's page column; pages render against the folder they lie in.
 class PageAreaColumnView final : public PageAreaColumn
@@ -68,7 +45,8 @@ public:
                     return index.resolve(destination, file, page);
                 };
             } else {
-                settings.resolve = onDisk(root.toLocalFile(), settings.pageFile);
+                // Until the folder's link index is built, links resolve against the files on disk.
+                settings.resolve = resolverOnDisk(root.toLocalFile(), settings.pageFile);
             }
             settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
         }

@@ -331,7 +331,10 @@ TEST_F(TypingTest, LeavingAPageWritesItWithoutWaitingForTheAutosave)
     ASSERT_TRUE(waitForCondition([&] {
         return holdsInsertion(readFile(page(QStringLiteral("README.md"))), homeBytes, "Note: ");
     }));
-    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("install.md"));
+    // The next page's document opens asynchronously.
+    EXPECT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
 }
 
 TEST_F(DocumentationWindowTest, ModeAndExpandedSectionsComeBackWithTheWindow)
