@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"code", "```\ncode\n```\n", "code", 1, 0, "x", Refusal::readOnly},
         RefusalCase{"pastTheEnd", "one\n", nullptr, 2, 40, "x", Refusal::readOnly},
         RefusalCase{"negative", "one\n", nullptr, -1, 0, "x", Refusal::readOnly},
-        RefusalCase{"rangeEndsInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "a", 0, 2, "x", Refusal::readOnly},
-        RefusalCase{"rangeStartsInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "b", -1, 1, "x", Refusal::readOnly},
-        RefusalCase{"caretInsideASurrogatePair", "a\xF0\x9F\x98\x80b\n", "b", -1, 0, "x", Refusal::readOnly},
+        RefusalCase{"rangeEndsInsideASurrogatePair", "a\xF0\x9F\x98\x80" "b\n", "a", 0, 2, "x", Refusal::readOnly},
+        RefusalCase{"rangeStartsInsideASurrogatePair", "a\xF0\x9F\x98\x80" "b\n", "b", -1, 1, "x", Refusal::readOnly},
+        RefusalCase{"caretInsideASurrogatePair", "a\xF0\x9F\x98\x80" "b\n", "b", -1, 0, "x", Refusal::readOnly},
         RefusalCase{"loneSurrogateTyped", "ab\n", "b", 0, 0, QString(QChar(0xD83D)), Refusal::readOnly}),
     [](const auto &info) { return std::string(info.param.name); });
 
