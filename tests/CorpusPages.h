@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeLimits.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -49,7 +51,9 @@ inline QList<CorpusPage> corpusPages(CorpusLimits limits = {})
 #ifdef TARVEL_SAMPLE
         roots.append(QStringLiteral(TARVEL_SAMPLE));
 #endif
-        if (limits.systemPages)
+        // Sanitizer builds, many times slower, keep to the sample by default; the
+        // optimised build reads the system's pages.
+        if (limits.systemPages && Testing::timeLimitScale == 1)
             roots.append(QStringLiteral("/usr/share/doc"));
     }
     QStringList paths;
