@@ -121,10 +121,9 @@ void WindowPalettes::showFrame(PaletteModel *model, bool search)
     m_overlay->setAttribute(Qt::WA_NoSystemBackground);
     m_overlay->installEventFilter(this);
     const QStringList footer = search
-        ? QStringList{tr("↑↓ Select"), tr("↵ Open"), tr("Ctrl+↵ Open in New Tab"), tr("Ctrl+Shift+↵ New Window"),
+        ? QStringList{tr("↑↓ Select"), tr("↵ Open"), tr("Ctrl+Shift+↵ New Window"),
                       tr("Titles only: Quick Open Shift+Ctrl+O")}
-        : QStringList{tr("↵ Open"), tr("Ctrl+↵ New Tab"), tr("Ctrl+Shift+↵ New Window"),
-                      tr("Full-text search: Shift+Ctrl+F")};
+        : QStringList{tr("↵ Open"), tr("Ctrl+Shift+↵ New Window"), tr("Full-text search: Shift+Ctrl+F")};
     m_frame = new PaletteFrame(model, search ? tr("Search documentation") : tr("Quick Open"), footer, !search,
                                m_overlay);
     m_frame->setObjectName(search ? QStringLiteral("searchPalette") : QStringLiteral("quickOpenPalette"));
