@@ -185,9 +185,9 @@ void SearchPanelModel::recompute()
                  [self, generation, cancel, query](const std::optional<std::optional<SearchResults>> &results) {
                      if (!self || generation != self->m_generation || cancel.isCancelled())
                          return;
+                     self->m_searching = false;
                      if (!results || !*results)
                          return; // cancelled: the rows stay
-                     self->m_searching = false;
                      self->setRows(self->resultRows(**results, query));
                      self->selectFirst();
                      Q_EMIT self->searchFinished();

@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <utility>
+
 namespace Tarvel {
 
 QString pageLocationText(const QString &pageID, const DocumentationTree &tree)

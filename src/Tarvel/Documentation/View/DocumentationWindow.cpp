@@ -157,8 +157,13 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
 
     const DocumentationID folderID = m_route.folder;
-    m_toolbar = new WindowToolbar([this, &folder]() -> const DocumentationTree & { return folder.tree(); },
-                                  m_navigation, m_presentation, this);
+    m_toolbar = new WindowToolbar(
+        [this]() -> const DocumentationTree & {
+            static const DocumentationTree none;
+            OpenFolder *open = m_model.openFolder(m_route.folder);
+            return open ? open->tree() : none;
+        },
+        m_navigation, m_presentation, this);
     m_toolbar->setShowsFormattingControls(m_model.settings().showFormattingControls());
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_palettes = new WindowPalettes(folder, m_navigation, m_presentation, m_pageArea->widget(), this);

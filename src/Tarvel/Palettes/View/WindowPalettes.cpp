@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Tarvel {
 
 WindowPalettes::WindowPalettes(OpenFolder &folder, WindowNavigation *navigation, WindowPresentation *presentation,

@@ -211,6 +211,11 @@ TEST_F(WindowPalettesTest, ToolbarSearchButtonTogglesSearchAndShowsTheFormsItems
     ASSERT_NE(window, nullptr);
     WindowToolbar *toolbar = window->toolbar();
     ASSERT_NE(toolbar, nullptr);
+    // Room for the search button.
+    window->resize(1800, 900);
+    window->presentation()->windowWidth = 1800;
+    window->presentation()->updateLayout();
+    ASSERT_GE(window->presentation()->toolbarForm(), ToolbarForm::tight);
     QAction *search = toolbar->item(QStringLiteral("search"));
     ASSERT_NE(search, nullptr);
     search->trigger();
