@@ -71,6 +71,32 @@ void BM_QuickOpenKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_QuickOpenKeystroke)->Unit(benchmark::kMillisecond);
 
+// The same keystrokes on the model alone: the share of the scoring in the figure above.
+void BM_QuickOpenModelKeystroke(benchmark::State &state)
+{
+    QuickOpenModel model(entries(), [] { return QList<RecentPage>(); });
+    model.setQuery(QStringLiteral("gui"));
+    bool forward = true;
+    for (auto _ : state) {
+        model.setQuery(forward ? QStringLiteral("guid") : QStringLiteral("gui"));
+        forward = !forward;
+        benchmark::DoNotOptimize(model.rows().size());
+    }
+}
+BENCHMARK(BM_QuickOpenModelKeystroke)->Unit(benchmark::kMillisecond);
+
+// The index's match alone, without rows.
+void BM_QuickOpenMatchOnly(benchmark::State &state)
+{
+    const QList<QuickOpen::Entry> all = entries();
+    bool forward = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QuickOpen::match(forward ? QStringLiteral("guid") : QStringLiteral("gui"), all, 12));
+        forward = !forward;
+    }
+}
+BENCHMARK(BM_QuickOpenMatchOnly)->Unit(benchmark::kMillisecond);
+
 void BM_SearchKeystroke(benchmark::State &state)
 {
     SearchIndex index;

@@ -3,7 +3,6 @@
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +23,6 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
     return line;
 }
 
@@ -53,14 +51,6 @@ PaletteFrame::PaletteFrame(PaletteModel *model, const QString &placeholder, cons
     setFixedWidth(640);
     setAutoFillBackground(true);
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#paletteFrame { background: palette(window); border: 1px solid palette(mid); "
-                                 "border-radius: 12px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 12);
-    shadow->setColor(QColor(0, 0, 0, 51));
-    setGraphicsEffect(shadow);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -79,7 +69,9 @@ PaletteFrame::PaletteFrame(PaletteModel *model, const QString &placeholder, cons
     m_query->setFont(queryFont);
     m_query->installEventFilter(this);
     auto *esc = new QLabel(QStringLiteral("esc"), this);
-    esc->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    QPalette secondary = esc->palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    esc->setPalette(secondary);
     queryRow->addWidget(glass);
     queryRow->addWidget(m_query, 1);
     queryRow->addWidget(esc);
@@ -116,7 +108,7 @@ PaletteFrame::PaletteFrame(PaletteModel *model, const QString &placeholder, cons
     QFont small = hints->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hints->setFont(small);
-    hints->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
+    hints->setPalette(secondary);
     layout->addWidget(hints);
 
     connect(m_query, &QLineEdit::textEdited, model, &PaletteModel::setQuery);
@@ -182,32 +174,67 @@ QString PaletteFrame::rowText(const PaletteRow &row, bool selected) const
 
 void PaletteFrame::rebuildRows()
 {
-    for (QLabel *label : std::as_const(m_rowLabels))
-        label->deleteLater();
-    m_rowLabels.clear();
     if (!m_model)
         return;
     const QList<PaletteRow> &rows = m_model->rows();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    // Row views are kept and refilled: a keystroke costs no widget creation.
+    while (m_rowLabels.size() > rows.size())
+        m_rowLabels.takeLast()->deleteLater();
+    while (m_rowLabels.size() < rows.size()) {
         auto *label = new QLabel(m_rowsHost);
         label->setObjectName(QStringLiteral("paletteRow"));
-        label->setProperty("rowIndex", i);
         label->setTextFormat(Qt::RichText);
         label->installEventFilter(this);
-        if (rows[i].isHeader()) {
-            label->setContentsMargins(8, 8, 8, 4);
-            QFont font = label->font();
-            font.setWeight(rows[i].id == u"h-none" ? QFont::Normal : QFont::DemiBold);
-            label->setFont(font);
-        } else {
-            label->setContentsMargins(8, 6, 8, 6);
-        }
         m_rowsLayout->addWidget(label);
         m_rowLabels.append(label);
     }
+    const QFont base = m_rowsHost->font();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QLabel *label = m_rowLabels[i];
+        label->setProperty("rowIndex", i);
+        QFont font = base;
+        if (rows[i].isHeader()) {
+            label->setContentsMargins(8, 8, 8, 4);
+            font.setWeight(rows[i].id == u"h-none" ? QFont::Normal : QFont::DemiBold);
+            if (rows[i].id != u"h-none")
+                font.setPointSizeF(base.pointSizeF() * 0.85);
+        } else {
+            label->setContentsMargins(8, 6, 8, 6);
+        }
+        label->setFont(font);
+        label->setAccessibleName(rows[i].title);
+    }
+    m_shownSelection.reset();
     m_rowsDivider->setVisible(!rows.isEmpty());
     m_scroll->setVisible(!rows.isEmpty());
-    showSelection();
+    fillRows();
+}
+
+void PaletteFrame::fillRows()
+{
+    const QList<PaletteRow> &rows = m_model->rows();
+    const std::optional<qsizetype> selection = m_model->selection();
+    int rowsHeight = 12;
+    for (qsizetype i = 0; i < m_rowLabels.size() && i < rows.size(); ++i) {
+        QLabel *label = m_rowLabels[i];
+        const bool selected = selection == i && !rows[i].isHeader();
+        label->setText(rowText(rows[i], selected));
+        QPalette palette = m_rowsHost->palette();
+        if (rows[i].isHeader())
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+        if (selected) {
+            palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+        }
+        label->setPalette(palette);
+        label->setAutoFillBackground(selected);
+        rowsHeight += label->sizeHint().height();
+    }
+    m_shownSelection = selection;
+    m_scroll->setFixedHeight(std::min(rowsHeight, 420));
+    if (selection && *selection >= 0 && *selection < m_rowLabels.size())
+        m_scroll->ensureWidgetVisible(m_rowLabels[*selection], 0, 0);
+    adjustSize();
 }
 
 void PaletteFrame::showSelection()
@@ -216,22 +243,26 @@ void PaletteFrame::showSelection()
         return;
     const QList<PaletteRow> &rows = m_model->rows();
     const std::optional<qsizetype> selection = m_model->selection();
-    int rowsHeight = 12;
-    for (qsizetype i = 0; i < m_rowLabels.size() && i < rows.size(); ++i) {
-        QLabel *label = m_rowLabels[i];
-        const bool selected = selection == i && !rows[i].isHeader();
-        label->setText(rowText(rows[i], selected));
+    if (rows.size() != m_rowLabels.size())
+        return; // the rows follow, and draw the selection with them
+    // Only the two rows whose highlight changes are redrawn.
+    for (std::optional<qsizetype> index : {m_shownSelection, selection}) {
+        if (!index || *index < 0 || *index >= rows.size())
+            continue;
+        QLabel *label = m_rowLabels[*index];
+        const bool selected = selection == *index && !rows[*index].isHeader();
+        label->setText(rowText(rows[*index], selected));
+        QPalette palette = m_rowsHost->palette();
+        if (selected) {
+            palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+        }
+        label->setPalette(palette);
         label->setAutoFillBackground(selected);
-        label->setStyleSheet(rows[i].isHeader() ? QStringLiteral("color: palette(placeholder-text);")
-                             : selected ? QStringLiteral("background: palette(highlight); color: palette(highlighted-text); border-radius: 6px;")
-                                        : QString());
-        label->setAccessibleName(rows[i].title);
-        rowsHeight += label->sizeHint().height();
     }
-    m_scroll->setFixedHeight(std::min(rowsHeight, 420));
+    m_shownSelection = selection;
     if (selection && *selection >= 0 && *selection < m_rowLabels.size())
         m_scroll->ensureWidgetVisible(m_rowLabels[*selection], 0, 0);
-    adjustSize();
 }
 
 void PaletteFrame::showEvent(QShowEvent *event)

@@ -44,6 +44,7 @@ protected:
 private:
     void rebuildRows();
     void showSelection();
+    void fillRows();
     QString rowText(const PaletteRow &row, bool selected) const;
 
     QPointer<PaletteModel> m_model;
@@ -54,6 +55,7 @@ private:
     QWidget *m_rowsHost = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<QLabel *> m_rowLabels;
+    std::optional<qsizetype> m_shownSelection;
     QFrame *m_statusDivider = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -2,18 +2,17 @@
 
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/PaletteModels.h"
+#include "Tarvel/Palettes/View/PaletteFrame.h"
 
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QMenuBar;
-
 namespace Tarvel {
 
 class OpenFolder;
-class PaletteFrame;
 class WindowNavigation;
 class WindowPresentation;
 struct WindowRoute;
