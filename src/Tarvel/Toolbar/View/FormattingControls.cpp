@@ -177,9 +177,26 @@ void FormattingControls::trigger(FormattingAction action)
     m_italic->setChecked(m_state.italic.on);
 }
 
+namespace {
+
+// Empties a menu without deleting at once: the change may come from one of its items.
+void release(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        menu->removeAction(action);
+        if (action->parent() == menu)
+            action->deleteLater();
+    }
+    for (QMenu *submenu : menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        submenu->setObjectName(QString());
+        submenu->deleteLater();
+    }
+}
+
+} // namespace
+
 void FormattingControls::fill(QMenu *menu, const QList<FormattingItem> &items, const QList<int> &separatorsBefore)
 {
-    menu->clear();
     for (int i = 0; i < items.size(); ++i) {
         if (separatorsBefore.contains(i))
             menu->addSeparator();
@@ -210,9 +227,11 @@ void FormattingControls::rebuild()
     for (QToolButton *wideOnly : {m_bold, m_italic, m_link, m_lists, m_table})
         wideOnly->setVisible(!m_state.compact);
 
+    release(m_styleMenu);
+    release(m_listsMenu);
+    release(m_insertMenu);
     fill(m_styleMenu, m_state.styleMenu, {5, 7});
     fill(m_listsMenu, m_state.listsMenu, {3});
-    m_insertMenu->clear();
     const QList<FormattingItem> &insert = m_state.insertMenu;
     if (insert.size() == 11) {
         fill(m_insertMenu, insert.mid(0, 1), {});
