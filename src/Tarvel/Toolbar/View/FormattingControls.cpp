@@ -118,6 +118,8 @@ FormattingControls::FormattingControls(QWidget *parent)
 
     m_link = makeButton(this, QStringLiteral("link"), tr("Insert or Edit Link (Ctrl+K)"));
     m_link->setIcon(symbolIcon(QStringLiteral("link")));
+    if (m_link->icon().isNull())
+        m_link->setText(tr("Link")); // without a theme icon
     m_link->setAccessibleName(tr("Link"));
     m_link->setFixedSize(30, 28);
 
@@ -129,12 +131,16 @@ FormattingControls::FormattingControls(QWidget *parent)
 
     m_table = makeButton(this, QStringLiteral("table"), tr("Insert Table"));
     m_table->setIcon(symbolIcon(QStringLiteral("tablecells")));
+    if (m_table->icon().isNull())
+        m_table->setText(tr("Insert Table")); // without a theme icon
     m_table->setAccessibleName(tr("Insert Table"));
     m_table->setFixedSize(30, 28);
 
     m_insert = makeButton(this, QStringLiteral("insert"),
                           tr("Insert table, callout, code block, quote, divider, image or file — or type / in the page"));
     m_insert->setIcon(symbolIcon(QStringLiteral("plus")));
+    if (m_insert->icon().isNull())
+        m_insert->setText(tr("Insert")); // without a theme icon
     m_insert->setAccessibleName(tr("Insert"));
     m_insertMenu = new QMenu(m_insert);
     m_insert->setMenu(m_insertMenu);
@@ -220,6 +226,8 @@ void FormattingControls::rebuild()
     m_link->setEnabled(m_state.link.enabled);
     m_lists->setEnabled(m_state.listsEnabled);
     m_lists->setIcon(symbolIcon(m_state.listsSymbol));
+    if (m_lists->icon().isNull())
+        m_lists->setText(tr("Lists"));
     m_table->setEnabled(m_state.table.enabled);
     m_style->setEnabled(live);
     m_insert->setEnabled(live);

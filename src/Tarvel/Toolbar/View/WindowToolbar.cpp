@@ -242,6 +242,8 @@ void WindowToolbar::rebuild()
         } else if (id == u"mode-menu") {
             auto *menuButton = new QToolButton(this);
             menuButton->setIcon(symbolIcon(modeSymbol(p->mode())));
+            if (menuButton->icon().isNull())
+                menuButton->setText(editorModeTitle(p->mode()));
             menuButton->setToolTip(tr("Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)").arg(editorModeTitle(p->mode())));
             menuButton->setAccessibleName(tr("Mode"));
             menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -261,6 +263,8 @@ void WindowToolbar::rebuild()
             auto *menuButton = new QToolButton(this);
             menuButton->setObjectName(QStringLiteral("moreButton"));
             menuButton->setIcon(symbolIcon(QStringLiteral("ellipsis")));
+            if (menuButton->icon().isNull())
+                menuButton->setText(tr("More"));
             menuButton->setToolTip(tr("More"));
             menuButton->setAccessibleName(tr("More"));
             menuButton->setPopupMode(QToolButton::InstantPopup);

@@ -97,6 +97,11 @@ TEST_F(WindowPalettesTest, ShiftCtrlFOpensSearchAndReturnOpensTheHitsPageAtTheHi
     const PaletteRow hit = *model->selectedRow();
     EXPECT_EQ(hit.kind.page, QStringLiteral("topics/alpha.md"));
     EXPECT_EQ(frame(window)->rowLabels().size(), model->rows().size());
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty()) {
+        window->resize(1400, 800);
+        QApplication::processEvents();
+        window->grab().save(folder + QStringLiteral("/search-palette.png"));
+    }
 
     QTest::keyClick(query, Qt::Key_Return);
     EXPECT_EQ(window->presentation()->palette(), std::nullopt);
@@ -140,6 +145,25 @@ TEST_F(WindowPalettesTest, QuickOpenArrowsAndEscapeAndReopeningStartsEmpty)
     EXPECT_TRUE(frame(window)->queryField()->text().isEmpty());
     QTest::keyClick(frame(window)->queryField(), Qt::Key_Escape);
     EXPECT_EQ(window->presentation()->palette(), std::nullopt);
+}
+
+TEST_F(WindowPalettesTest, SidebarFilterKeepsOnlyTheLastQuerysMatchesAndBlankClears)
+{
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    PageFilter *filter = window->palettes()->filter();
+    int stored = 0;
+    QObject::connect(filter, &PageFilter::matchesChanged, [&] { ++stored; });
+    for (const char *query : {"i", "in", "ins", "light"})
+        filter->setQuery(QString::fromUtf8(query));
+    // Indexing may still run: the index's change runs the active filter again.
+    ASSERT_TRUE(waitForCondition([&] {
+        return filter->matches() && filter->matches()->contains(QStringLiteral("topics/alpha.md"));
+    }));
+    EXPECT_FALSE(filter->matches()->contains(QStringLiteral("install.md")));
+    filter->setQuery(QStringLiteral(" \t "));
+    EXPECT_EQ(filter->matches(), std::nullopt);
+    EXPECT_GE(stored, 1);
 }
 
 TEST_F(WindowPalettesTest, AClickBesideThePaletteClosesIt)
