@@ -2146,4 +2146,19 @@ Folders you open appear here.</source>
             <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PageInfoToggle</name>
+        <message>
+            <source>Outline and Page Info</source>
+            <translation>Оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Outline and Page Info</source>
+            <translation>Скрыть оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
 </TS>

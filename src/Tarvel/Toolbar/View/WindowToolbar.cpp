@@ -1,6 +1,7 @@
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 
 #include "Tarvel/Toolbar/View/FormattingControls.h"
+#include "Tarvel/Toolbar/View/PageInfoToggle.h"
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
 #include "Tarvel/Window/EditorModeText.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -280,6 +281,11 @@ void WindowToolbar::rebuild()
             menuButton->setMenu(menu);
             widgetItem(item, menuButton)->setEnabled(item.enabled);
             menuButton->setEnabled(item.enabled);
+        }
+        if (id == u"more") {
+            // The inspector's own toggle, until the inspector has a toolbar of its own.
+            QAction *toggle = addWidget(new PageInfoToggle(n, p, this));
+            toggle->setObjectName(QStringLiteral("page-info"));
         }
         if (id == u"forward") {
             auto *spacer = new QWidget(this);

@@ -1,4 +1,5 @@
 #include "Tarvel/Toolbar/View/FormattingControls.h"
+#include "Tarvel/Toolbar/View/PageInfoToggle.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
@@ -135,7 +136,7 @@ TEST_F(ToolbarWidget, FollowsTheFormAndTheWindowsStates)
     presentation.updateLayout();
     ASSERT_EQ(presentation.toolbarForm(), ToolbarForm::labeled);
     EXPECT_EQ(shown(), (QStringList{"back", "forward", "format-wide", "mode-wide-visual", "mode-wide-markdown",
-                                    "mode-wide-preview", "side-by-side", "search", "more"}));
+                                    "mode-wide-preview", "side-by-side", "search", "more", "page-info"}));
     // The measured width rule is the presentation's.
     ASSERT_TRUE(presentation.toolbarWidthNeed);
     EXPECT_EQ(presentation.toolbarWidthNeed(ToolbarForm::minimal, {false, false}), 304);
@@ -143,13 +144,30 @@ TEST_F(ToolbarWidget, FollowsTheFormAndTheWindowsStates)
     presentation.windowWidth = 256 + 280 + 530;
     presentation.updateLayout();
     ASSERT_EQ(presentation.toolbarForm(), ToolbarForm::tight);
-    EXPECT_EQ(shown(), (QStringList{"back", "forward", "format-compact", "mode-menu", "side-by-side", "search", "more"}));
+    EXPECT_EQ(shown(), (QStringList{"back", "forward", "format-compact", "mode-menu", "side-by-side", "search", "more",
+                                    "page-info"}));
 
     presentation.enterFocusMode();
     EXPECT_EQ(shown(), (QStringList{"focus-outline", "exit-focus"}));
     toolbar.item("exit-focus")->trigger();
     EXPECT_FALSE(presentation.isFocusMode());
     EXPECT_TRUE(shown().contains("more"));
+}
+
+TEST_F(ToolbarWidget, PageInfoToggleFollowsTheColumnAndTheSelection)
+{
+    auto *toggle = toolbar.findChild<PageInfoToggle *>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isEnabled()); // no page selected
+    navigation.select(QStringLiteral("a.md"));
+    toggle = toolbar.findChild<PageInfoToggle *>();
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->click();
+    EXPECT_TRUE(presentation.isPageInfoShown());
+    toggle = toolbar.findChild<PageInfoToggle *>();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide Outline and Page Info"));
 }
 
 } // namespace
