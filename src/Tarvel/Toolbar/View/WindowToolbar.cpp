@@ -8,6 +8,8 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QActionGroup>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QMenu>
 #include <QToolButton>
 
@@ -25,6 +27,21 @@ QString modeSymbol(EditorMode mode)
     case EditorMode::preview: return QStringLiteral("eye");
     }
     return {};
+}
+
+void fadeIn(QWidget *widget)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(280);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // The effect goes once the item is in place: it would cost every later repaint.
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -101,6 +118,10 @@ void WindowToolbar::refresh()
         return;
     const ToolbarPlan plan = toolbarPlan(inputs());
     const bool sameItems = m_built && plan == m_plan;
+    m_previousItems.clear();
+    if (m_built)
+        for (const ToolbarItem &item : std::as_const(m_plan.items))
+            m_previousItems << item.id;
     m_plan = plan;
     if (m_formatting) {
         const bool readOnly = inputs().pageReadOnly;
@@ -196,6 +217,10 @@ void WindowToolbar::rebuild()
     const auto widgetItem = [&](const ToolbarItem &item, QWidget *widget) {
         QAction *action = addWidget(widget);
         action->setObjectName(item.id);
+        // Shapes that come with a new width form fade in; items that stay do not.
+        if ((item.id.startsWith(u"format-") || item.id.startsWith(u"mode-")) && m_built
+            && !m_previousItems.isEmpty() && !m_previousItems.contains(item.id))
+            fadeIn(widget);
         return action;
     };
     for (const ToolbarItem &item : m_plan.items) {

@@ -43,6 +43,7 @@ private:
     QPointer<WindowPresentation> m_presentation;
     bool m_showsFormatting = true;
     ToolbarPlan m_plan;
+    QStringList m_previousItems; // ids shown before the last rebuild
     bool m_built = false;
     FormattingControls *m_formatting = nullptr;
 };
