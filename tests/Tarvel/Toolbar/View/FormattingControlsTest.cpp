@@ -154,6 +154,27 @@ TEST_F(ToolbarWidget, FollowsTheFormAndTheWindowsStates)
     EXPECT_TRUE(shown().contains("more"));
 }
 
+TEST_F(ToolbarWidget, OnlyShapesNewToTheFormFadeIn)
+{
+    navigation.select(QStringLiteral("a.md"));
+    presentation.windowWidth = 4000;
+    presentation.updateLayout();
+    const auto fading = [this](const char *id) {
+        QAction *action = toolbar.item(QString::fromUtf8(id));
+        QWidget *widget = action ? toolbar.widgetForAction(action) : nullptr;
+        return widget && widget->graphicsEffect() != nullptr;
+    };
+    presentation.windowWidth = 256 + 280 + 530; // labeled -> tight
+    presentation.updateLayout();
+    EXPECT_TRUE(fading("format-compact"));
+    EXPECT_TRUE(fading("mode-menu"));
+    // A rebuild for another reason keeps them as they are.
+    presentation.setReadOnly(true, QStringLiteral("a.md"));
+    ASSERT_NE(toolbar.item(QStringLiteral("allow-editing")), nullptr);
+    EXPECT_FALSE(fading("format-compact"));
+    EXPECT_FALSE(fading("mode-menu"));
+}
+
 TEST_F(ToolbarWidget, PageInfoToggleFollowsTheColumnAndTheSelection)
 {
     auto *toggle = toolbar.findChild<PageInfoToggle *>();
