@@ -166,6 +166,52 @@ TEST_F(WindowPalettesTest, SidebarFilterKeepsOnlyTheLastQuerysMatchesAndBlankCle
     EXPECT_GE(stored, 1);
 }
 
+TEST_F(WindowPalettesTest, RowsOpenElsewhereRunCommandsLaterAndStartNewPages)
+{
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    WindowPalettes *palettes = window->palettes();
+    QStringList elsewhere;
+    palettes->setOpenElsewhere([&](const QString &page) { elsewhere << page; });
+    QString newPageTitle;
+    palettes->setNewPageFromQuery([&](const QString &title) { newPageTitle = title; });
+
+    // Ctrl+Shift+Return opens the page in another window; this one keeps its page.
+    palettes->showQuickOpen();
+    QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("install"));
+    QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(elsewhere, QStringList{"install.md"});
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
+    EXPECT_EQ(window->presentation()->palette(), std::nullopt);
+
+    // Without window tabs, Ctrl+Return opens the row here.
+    palettes->showQuickOpen();
+    QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("install"));
+    QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md"));
+
+    // A command runs after the palette has gone.
+    std::optional<bool> paletteOpenWhenRun;
+    PaletteRow command;
+    command.id = QStringLiteral("c-Test");
+    command.kind = PaletteRow::Kind::command();
+    command.perform = [&] { paletteOpenWhenRun = window->presentation()->palette().has_value(); };
+    palettes->showSearch();
+    palettes->openRow(command, {});
+    EXPECT_FALSE(paletteOpenWhenRun.has_value());
+    ASSERT_TRUE(waitForCondition([&] { return paletteOpenWhenRun.has_value(); }));
+    EXPECT_FALSE(*paletteOpenWhenRun);
+
+    // The new-page row takes the trimmed query as the page's title.
+    palettes->showSearch();
+    QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("  Release notes "));
+    PaletteRow newPage;
+    newPage.id = QStringLiteral("new-page");
+    newPage.kind = PaletteRow::Kind::newPage();
+    palettes->openRow(newPage, {});
+    EXPECT_EQ(newPageTitle, QStringLiteral("Release notes"));
+}
+
 TEST_F(WindowPalettesTest, AClickBesideThePaletteClosesIt)
 {
     DocumentationWindow *window = launch();
