@@ -1839,4 +1839,326 @@ Folders you open appear here.</source>
             <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::WindowToolbar</name>
+        <message>
+            <source>Toolbar</source>
+            <translation>Панель инструментов</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Back to the page (Esc or Ctrl+Alt+Return)</source>
+            <translation>Вернуться к странице (Esc или Ctrl+Alt+Return)</translation>
+        </message>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O)</translation>
+        </message>
+        <message>
+            <source>Exit Focus</source>
+            <translation>Выйти из фокуса</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode (Shift+Ctrl+Return)</source>
+            <translation>Выйти из режима фокуса (Shift+Ctrl+Return)</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Назад</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Вперёд</translation>
+        </message>
+        <message>
+            <source>Allow Editing</source>
+            <translation>Разрешить правку</translation>
+        </message>
+        <message>
+            <source>Turn off Read Only for this page</source>
+            <translation>Снять режим «Только чтение» для этой страницы</translation>
+        </message>
+        <message>
+            <source>Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</source>
+            <translation>Режим: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Режим</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side</source>
+            <translation>Просмотр рядом</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Поиск</translation>
+        </message>
+        <message>
+            <source>Search Documentation (Shift+Ctrl+F)</source>
+            <translation>Поиск по документации (Shift+Ctrl+F)</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>Ещё</translation>
+        </message>
+        <message>
+            <source>Search Documentation…</source>
+            <translation>Поиск по документации…</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+        <message>
+            <source>Enter Focus Mode</source>
+            <translation>Войти в режим фокуса</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FormattingControls</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Отметить задачу</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Formatting</source>
+            <translation>Форматирование</translation>
+        </message>
+        <message>
+            <source>Paragraph and heading styles, bold, italic, strikethrough, code</source>
+            <translation>Стили абзаца и заголовков, полужирный, курсив, зачёркнутый, код</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>Bold (Ctrl+B)</source>
+            <translation>Полужирный (Ctrl+B)</translation>
+        </message>
+        <message>
+            <source>Italic (Ctrl+I)</source>
+            <translation>Курсив (Ctrl+I)</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link (Ctrl+K)</source>
+            <translation>Вставить или изменить ссылку (Ctrl+K)</translation>
+        </message>
+        <message>
+            <source>Lists</source>
+            <translation>Списки</translation>
+        </message>
+        <message>
+            <source>Bulleted, numbered or task list</source>
+            <translation>Маркированный, нумерованный список или список задач</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>Вставить таблицу</translation>
+        </message>
+        <message>
+            <source>Insert table, callout, code block, quote, divider, image or file — or type / in the page</source>
+            <translation>Вставить таблицу, выноску, блок кода, цитату, разделитель, изображение или файл — или наберите / на странице</translation>
+        </message>
+        <message>
+            <source>Insert</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::QuickOpenModel</name>
+        <message>
+            <source>Recently opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SearchPanelModel</name>
+        <message>
+            <source>Recently Opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>Headings</source>
+            <translation>Заголовки</translation>
+        </message>
+        <message>
+            <source>Text</source>
+            <translation>Текст</translation>
+        </message>
+        <message>
+            <source>Commands</source>
+            <translation>Команды</translation>
+        </message>
+        <message>
+            <source>No pages, headings or text match “%1”.</source>
+            <translation>Нет страниц, заголовков или текста по запросу «%1».</translation>
+        </message>
+        <message>
+            <source>New Page “%1” in %2</source>
+            <translation>Новая страница «%1» в разделе %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowPalettes</name>
+        <message>
+            <source>↑↓ Select</source>
+            <translation>↑↓ Выбрать</translation>
+        </message>
+        <message>
+            <source>↵ Open</source>
+            <translation>↵ Открыть</translation>
+        </message>
+        <message>
+            <source>Ctrl+Shift+↵ New Window</source>
+            <translation>Ctrl+Shift+↵ Новое окно</translation>
+        </message>
+        <message>
+            <source>Titles only: Quick Open Shift+Ctrl+O</source>
+            <translation>Только заголовки: быстрое открытие Shift+Ctrl+O</translation>
+        </message>
+        <message>
+            <source>Full-text search: Shift+Ctrl+F</source>
+            <translation>Полнотекстовый поиск: Shift+Ctrl+F</translation>
+        </message>
+        <message>
+            <source>Search documentation</source>
+            <translation>Поиск по документации</translation>
+        </message>
+        <message>
+            <source>Quick Open</source>
+            <translation>Быстрое открытие</translation>
+        </message>
+        <message>
+            <source>Indexing pages — %1 of %2; results so far</source>
+            <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageInfoToggle</name>
+        <message>
+            <source>Outline and Page Info</source>
+            <translation>Оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Outline and Page Info</source>
+            <translation>Скрыть оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
 </TS>
