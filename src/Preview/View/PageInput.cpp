@@ -1,0 +1,566 @@
+#include "Preview/View/PageInput.h"
+
+#include "MarkdownCore/LinkTarget.h"
+#include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/Clipboard/ClipboardFormats.h"
+#include "Preview/Clipboard/MarkdownClipboard.h"
+#include "Preview/Clipboard/MediaPasteboard.h"
+#include "Preview/Clipboard/PageLinkPasteboard.h"
+#include "Preview/Clipboard/PastePlan.h"
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Images/ImageMarkdown.h"
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/Session/PageHost.h"
+#include "Preview/View/PageSound.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/QuickLookWindow.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+using PageEditing::CharacterRange;
+using Tag = PageAttachment::Content::Tag;
+
+namespace {
+
+bool isMedia(const PageAttachment &attachment)
+{
+    const Tag tag = attachment.content.tag;
+    return tag == Tag::image || tag == Tag::fileChip || tag == Tag::diagram;
+}
+
+// The local file of a medium, if any.
+std::optional<QUrl> mediaFile(const PageAttachment &attachment)
+{
+    std::optional<QUrl> url;
+    if (attachment.content.tag == Tag::image)
+        url = attachment.content.image.url;
+    else if (attachment.content.tag == Tag::fileChip)
+        url = attachment.content.chip.url;
+    if (url && url->isLocalFile())
+        return url;
+    return std::nullopt;
+}
+
+// The end of a Markdown link "[text](destination …)" that starts at start.
+std::optional<qsizetype> linkEnd(const QByteArray &bytes, qsizetype start)
+{
+    if (start >= bytes.size() || bytes.at(start) != '[')
+        return std::nullopt;
+    const qsizetype open = bytes.indexOf("](", start);
+    if (open < 0)
+        return std::nullopt;
+    int depth = 0;
+    for (qsizetype i = open + 1; i < bytes.size(); ++i) {
+        const char byte = bytes.at(i);
+        if (byte == '\n' || byte == '\r')
+            return std::nullopt;
+        if (byte == '\\') {
+            ++i;
+        } else if (byte == '(') {
+            ++depth;
+        } else if (byte == ')' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+QString plainSelection(const QTextCursor &cursor)
+{
+    QString text = cursor.selectedText();
+    // QTextCursor::selectedText() gives U+2029 for block breaks.
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.remove(QChar(PageAttachment::character));
+    return text;
+}
+
+} // namespace
+
+PageInput::PageInput(PageTextView *view, Run run) : m_view(view), m_run(std::move(run)) {}
+
+PageInput::~PageInput()
+{
+    delete m_quickLook.data();
+}
+
+std::shared_ptr<PageAttachment> PageInput::attachmentAt(qsizetype index) const
+{
+    const AttributedText &text = m_view->cycle().text();
+    if (index < 0 || index >= text.length())
+        return nullptr;
+    return text.object<PageAttachment>(A::attachment, index);
+}
+
+std::shared_ptr<PageAttachment> PageInput::selectedMedia() const
+{
+    const CharacterRange selection = m_view->cycle().selection();
+    auto attachment = selection.length == 1 ? attachmentAt(selection.location) : nullptr;
+    return attachment && isMedia(*attachment) ? attachment : nullptr;
+}
+
+std::shared_ptr<PageAttachment> PageInput::selectedTable() const
+{
+    const CharacterRange selection = m_view->cycle().selection();
+    auto attachment = selection.length == 1 ? attachmentAt(selection.location) : nullptr;
+    return attachment && attachment->content.tag == Tag::table ? attachment : nullptr;
+}
+
+void PageInput::select(CharacterRange range)
+{
+    QTextCursor cursor(m_view->document());
+    const int last = m_view->document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(int(range.location), 0, last));
+    cursor.setPosition(std::clamp(int(range.end()), 0, last), QTextCursor::KeepAnchor);
+    m_view->setTextCursor(cursor);
+}
+
+bool PageInput::commit(const ListEditing::Edit &edit)
+{
+    return m_run(EditOutcome::makeStructural(edit));
+}
+
+// Deletions and typing on attachments.
+
+bool PageInput::deleteKey(bool backward)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.editable())
+        return false;
+    const CharacterRange selection = cycle.selection();
+    if (selection.length == 1) {
+        if (selectedMedia()) {
+            removeAttachment(selection.location, false);
+            return true;
+        }
+        if (selectedTable()) {
+            const auto offset = sourceOffsetAtCharacter(selection.location, cycle.text());
+            const auto edit = offset && cycle.host()
+                                ? AttachmentInsertion::removeBlock(*offset, cycle.host()->documentBytes(),
+                                                                   QStringLiteral("Delete Table"))
+                                : std::nullopt;
+            if (edit)
+                commit(*edit);
+            else
+                PageSound::beep();
+            return true;
+        }
+    }
+    if (selection.length > 0)
+        return false;
+    const AttributedText &text = cycle.text();
+    const QString &string = text.string();
+    const qsizetype caret = selection.location;
+    const qsizetype length = string.size();
+    const qsizetype deleted = backward ? caret - 1 : caret;
+    if (deleted < 0 || deleted >= length)
+        return false;
+    // A medium, table or divider is selected first; the next deletion removes it.
+    if (auto attachment = attachmentAt(deleted);
+        attachment && (isMedia(*attachment) || attachment->content.tag == Tag::table
+                       || attachment->content.tag == Tag::divider)) {
+        select({deleted, 1});
+        return true;
+    }
+    const auto pendingAt = [&](qsizetype index) {
+        const BoxPointer box = index < length ? PageEditing::boxAt(text, index) : nullptr;
+        return box && box->container.pending.has_value();
+    };
+    const auto mediaAt = [&](qsizetype index) {
+        auto attachment = attachmentAt(index);
+        return attachment && isMedia(*attachment);
+    };
+    if (backward && caret >= 2 && string.at(caret - 1) == u'\n' && !pendingAt(caret) && mediaAt(caret - 2)) {
+        select({caret - 2, 1});
+        return true;
+    }
+    if (!backward && caret + 1 < length && string.at(caret) == u'\n' && !pendingAt(caret) && mediaAt(caret + 1)) {
+        select({caret + 1, 1});
+        return true;
+    }
+    if (backward && caret < length && mediaAt(caret) && string.at(caret - 1) == u'\n') {
+        select({caret - 1, 0});
+        return true;
+    }
+    return false;
+}
+
+bool PageInput::typeOverSelection(const QString &text)
+{
+    const CharacterRange selection = m_view->cycle().selection();
+    if (selection.length != 1)
+        return false;
+    if (selectedMedia()) {
+        if (text == QLatin1String(" "))
+            toggleQuickLook();
+        else if (text == QLatin1String("\n") || text == QLatin1String("\r"))
+            select({selection.end(), 0});
+        else
+            PageSound::beep();
+        return true;
+    }
+    auto attachment = attachmentAt(selection.location);
+    if (attachment && (attachment->content.tag == Tag::divider || attachment->content.tag == Tag::table)) {
+        PageSound::beep();
+        return true;
+    }
+    return false;
+}
+
+void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    auto attachment = attachmentAt(index);
+    const auto offset = attachment ? sourceOffsetAtCharacter(index, cycle.text()) : std::nullopt;
+    if (!attachment || !offset || !cycle.host() || !cycle.editable()) {
+        PageSound::beep();
+        return;
+    }
+    const QString actionName = attachment->content.tag == Tag::diagram ? QStringLiteral("Delete Diagram")
+                             : attachment->content.tag == Tag::image   ? QStringLiteral("Delete Image")
+                                                                       : QStringLiteral("Delete File");
+    const QByteArray bytes = cycle.host()->documentBytes();
+    std::optional<ListEditing::Edit> edit;
+    if (attachment->inRow) {
+        // Only this image leaves the row, with the spaces that separated it.
+        const auto &image = attachment->content.image;
+        const auto found = attachment->content.tag == Tag::image && image.offset
+                             ? ImageMarkdown::parse(bytes, *offset + *image.offset)
+                             : std::nullopt;
+        if (found) {
+            qsizetype start = found->range.start;
+            qsizetype end = found->range.end;
+            const auto isBlank = [&](qsizetype i) { return bytes.at(i) == ' ' || bytes.at(i) == '\t'; };
+            while (end < bytes.size() && isBlank(end))
+                ++end;
+            if (end == found->range.end || end >= bytes.size() || bytes.at(end) == '\n' || bytes.at(end) == '\r') {
+                end = found->range.end;
+                while (start > 0 && isBlank(start - 1))
+                    --start;
+            }
+            edit = ListEditing::Edit{};
+            edit->bytes = bytes.left(start) + bytes.mid(end);
+            edit->caret = start;
+            edit->actionName = actionName;
+        }
+    } else {
+        edit = AttachmentInsertion::removeBlock(*offset, bytes, actionName);
+    }
+    if (!edit || !commit(*edit)) {
+        PageSound::beep();
+        return;
+    }
+    const qsizetype length = cycle.text().length();
+    if (attachment->inRow || caretAtIndex) {
+        if (index <= length)
+            select({index, 0});
+    } else if (index > 0) {
+        select({std::min(index - 1, length), 0});
+    }
+}
+
+// Quick Look.
+
+std::optional<QUrl> PageInput::quickLookURL() const
+{
+    auto media = selectedMedia();
+    return media ? mediaFile(*media) : std::nullopt;
+}
+
+void PageInput::toggleQuickLook()
+{
+    const auto url = quickLookURL();
+    if (!url) {
+        PageSound::beep();
+        return;
+    }
+    if (m_quickLook && m_quickLook->isVisible()) {
+        m_quickLook->hide();
+        return;
+    }
+    if (!m_quickLook)
+        m_quickLook = new QuickLookWindow(m_view);
+    if (!m_quickLook->preview(*url)) {
+        PageSound::beep();
+        return;
+    }
+    m_quickLook->show();
+    m_quickLook->raise();
+}
+
+QuickLookWindow *PageInput::quickLookWindow() const
+{
+    return m_quickLook;
+}
+
+// Copy and cut.
+
+std::optional<QString> PageInput::attachmentSourceText(qsizetype index) const
+{
+    const PageEditCycle &cycle = m_view->cycle();
+    auto attachment = attachmentAt(index);
+    const auto offset = attachment ? sourceOffsetAtCharacter(index, cycle.text()) : std::nullopt;
+    if (!offset || !cycle.host())
+        return std::nullopt;
+    const QByteArray bytes = cycle.host()->documentBytes();
+    if (attachment->content.tag == Tag::image && attachment->content.image.offset) {
+        if (const auto image = ImageMarkdown::parse(bytes, *offset + *attachment->content.image.offset))
+            return QString::fromUtf8(bytes.mid(image->range.start, image->range.size()));
+    }
+    if (attachment->content.tag == Tag::fileChip && attachment->content.chip.offset) {
+        const qsizetype start = *offset + *attachment->content.chip.offset;
+        if (const auto end = linkEnd(bytes, start))
+            return QString::fromUtf8(bytes.mid(start, *end - start));
+    }
+    const MarkdownDocument document(bytes, false);
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.range.start <= *offset && *offset < block.range.end)
+            return QString::fromUtf8(bytes.mid(block.range.start, contentEnd(block.range, bytes) - block.range.start));
+    }
+    return std::nullopt;
+}
+
+QMimeData *PageInput::copySelection() const
+{
+    const PageEditCycle &cycle = m_view->cycle();
+    const CharacterRange selection = cycle.selection();
+    if (selection.isEmpty())
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    if (auto media = selectedMedia()) {
+        if (const auto markdown = attachmentSourceText(selection.location)) {
+            data->setText(*markdown);
+            if (const auto file = mediaFile(*media)) {
+                data->setUrls({*file});
+                data->setData(QString::fromLatin1(ClipboardFormats::mediaType),
+                              MediaPasteboard::encode({file->toLocalFile(), *markdown}));
+            }
+            return data.release();
+        }
+    }
+    if (selectedTable()) {
+        if (const auto markdown = attachmentSourceText(selection.location)) {
+            data->setText(*markdown);
+            return data.release();
+        }
+    }
+    if (cycle.host()) {
+        if (const auto copied = MarkdownClipboard::selectionMarkdown(cycle.text(), cycle.host()->documentBytes(),
+                                                                     cycle.editStyle(), selection)) {
+            data->setText(copied->markdown);
+            data->setData(QString::fromLatin1(ClipboardFormats::markdownType), MarkdownClipboard::encode(*copied));
+            return data.release();
+        }
+    }
+    data->setText(plainSelection(m_view->textCursor()));
+    return data.release();
+}
+
+// Paste.
+
+bool PageInput::canPaste(const QMimeData *source) const
+{
+    return source && m_view->cycle().editable()
+        && (source->hasText() || source->hasUrls() || source->hasImage()
+            || source->hasFormat(QString::fromLatin1(ClipboardFormats::markdownType))
+            || source->hasFormat(QString::fromLatin1(ClipboardFormats::mediaType)));
+}
+
+std::optional<qsizetype> PageInput::blockInsertionOffset() const
+{
+    const PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.host())
+        return std::nullopt;
+    const QByteArray bytes = cycle.host()->documentBytes();
+    const AttributedText &text = cycle.text();
+    const qsizetype caret = cycle.selection().location;
+    if (const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0)) {
+        if (box->container.pending)
+            return std::min<qsizetype>(box->container.byteRange.start, bytes.size());
+        return AttachmentInsertion::insertionOffset(box->container.byteRange.start, bytes);
+    }
+    for (qsizetype index : {caret, caret - 1}) {
+        if (index >= 0 && index < text.length()) {
+            if (const auto offset = sourceOffsetAtCharacter(index, text))
+                return AttachmentInsertion::insertionOffset(*offset, bytes);
+        }
+    }
+    return bytes.size();
+}
+
+QString PageInput::linkMarkdown(const QString &title, const QString &destination) const
+{
+    const PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.selection().isEmpty() && cycle.host()) {
+        const auto selected = MarkdownClipboard::selectionMarkdown(cycle.text(), cycle.host()->documentBytes(),
+                                                                   cycle.editStyle(), cycle.selection());
+        if (selected && !selected->isBlocks)
+            return u'[' + selected->markdown + QLatin1String("](")
+                 + PageLinkPasteboard::wrappedDestination(destination) + u')';
+    }
+    return PageLinkPasteboard::markdown(title, destination);
+}
+
+bool PageInput::pasteInline(const QString &markdown)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.host())
+        return false;
+    const MarkdownClipboard::PasteTarget target{&cycle.text(), cycle.host()->documentBytes(), cycle.editStyle(),
+                                                cycle.selection(), std::nullopt};
+    const auto edit = MarkdownClipboard::paste({markdown, false}, target);
+    return edit && commit(*edit);
+}
+
+bool PageInput::pasteMedia(const QMimeData *source)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    const auto media = MediaPasteboard::decode(source->data(QString::fromLatin1(ClipboardFormats::mediaType)));
+    if (!media || !m_context || !cycle.host())
+        return false;
+    const auto markdown = MediaPasteboard::markdownForPage(*media, m_context->pageID, m_context->rootPath);
+    const auto offset = blockInsertionOffset();
+    if (!markdown || !offset)
+        return false;
+    const ListEditing::Edit edit = AttachmentInsertion::insertBlock(*markdown, *offset, cycle.host()->documentBytes(),
+                                                                    cycle.editStyle().lineEnding, QStringLiteral("Paste"));
+    if (!commit(edit))
+        return false;
+    // The pasted image ends selected, a pasted file with the caret behind it.
+    const qsizetype caret = cycle.selection().location;
+    if (auto attachment = attachmentAt(caret); attachment && isMedia(*attachment))
+        select(attachment->content.tag == Tag::image ? CharacterRange{caret, 1} : CharacterRange{caret + 1, 0});
+    return true;
+}
+
+bool PageInput::pasteMarkdown(const QMimeData *source)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.host())
+        return false;
+    const QString type = QString::fromLatin1(ClipboardFormats::markdownType);
+    const auto record = source->hasFormat(type) ? std::optional<QByteArray>(source->data(type)) : std::nullopt;
+    const auto copied = MarkdownClipboard::pastedText(record, source->text());
+    if (!copied)
+        return false;
+    const MarkdownClipboard::PasteTarget target{&cycle.text(), cycle.host()->documentBytes(), cycle.editStyle(),
+                                                cycle.selection(), blockInsertionOffset()};
+    const auto edit = MarkdownClipboard::paste(*copied, target);
+    return edit && commit(*edit);
+}
+
+bool PageInput::pasteAttachments(const QMimeData *source)
+{
+    QList<AttachmentSource> sources;
+    for (const QUrl &url : source->urls()) {
+        if (url.isLocalFile())
+            sources.append({AttachmentSource::Tag::file, url, {}});
+    }
+    if (sources.isEmpty() && !source->hasText()) {
+        QByteArray png = source->data(QStringLiteral("image/png"));
+        if (png.isEmpty() && source->hasImage()) {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
+        }
+        if (!png.isEmpty())
+            sources.append({AttachmentSource::Tag::imageData, {}, png});
+    }
+    if (sources.isEmpty())
+        return false;
+    const auto offset = blockInsertionOffset();
+    if (!m_context || !m_adder || !offset || !m_adder->add(sources, *offset, false))
+        PageSound::beep();
+    return true;
+}
+
+void PageInput::paste(const QMimeData *source)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (!source) {
+        PageSound::beep();
+        return;
+    }
+    // The HTML flavour is never read: pasted pages bring no remote pictures.
+    PastePlan::Offer offer;
+    offer.pageLink = source->hasFormat(QString::fromLatin1(ClipboardFormats::pageLinkType));
+    offer.media = source->hasFormat(QString::fromLatin1(ClipboardFormats::mediaType));
+    offer.markdown = source->hasFormat(QString::fromLatin1(ClipboardFormats::markdownType));
+    for (const QUrl &url : source->urls())
+        offer.fileURLs = offer.fileURLs || url.isLocalFile();
+    offer.imageData = source->hasImage() || source->hasFormat(QStringLiteral("image/png"));
+    offer.plainText = source->hasText();
+    offer.text = source->text();
+    PastePlan::State state;
+    state.editable = cycle.editable();
+    const BoxPointer box = PageEditing::containerBoxFor(cycle.text(), cycle.selection().location, 0);
+    state.inCode = box && box->container.kind.tag == TextContainer::Kind::Tag::code;
+    state.tableSelected = selectedTable() != nullptr;
+
+    const auto typePlain = [&] {
+        const QString text = ClipboardFormats::pageLineBreaks(offer.text, QStringLiteral("\n"));
+        if (text.isEmpty() || !m_run(cycle.ruleForText(text)))
+            return false;
+        return true;
+    };
+    for (PastePlan::Step step : PastePlan::steps(offer, state)) {
+        switch (step) {
+        case PastePlan::Step::pageLink: {
+            const auto link = PageLinkPasteboard::read(
+                QString::fromUtf8(source->data(QString::fromLatin1(ClipboardFormats::pageLinkType))));
+            if (!link || !m_context)
+                continue;
+            const QString destination = LinkTarget::relativeDestination(m_context->pageID, link->path);
+            if (!pasteInline(linkMarkdown(link->title, destination)))
+                typePlain();
+            return;
+        }
+        case PastePlan::Step::webAddress: {
+            const QString address = *PastePlan::webAddress(offer.text);
+            if (!pasteInline(linkMarkdown(address, address)))
+                typePlain();
+            return;
+        }
+        case PastePlan::Step::media:
+            if (pasteMedia(source))
+                return;
+            continue;
+        case PastePlan::Step::markdown:
+            if (pasteMarkdown(source))
+                return;
+            continue;
+        case PastePlan::Step::attachments:
+            if (!pasteAttachments(source))
+                PageSound::beep();
+            return;
+        case PastePlan::Step::plainText: typePlain(); return;
+        case PastePlan::Step::refuse: PageSound::beep(); return;
+        }
+    }
+}
+
+void PageInput::cut()
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (cycle.selection().isEmpty())
+        return;
+    if (!cycle.editable()) {
+        PageSound::beep();
+        return;
+    }
+    if (QMimeData *data = copySelection())
+        QApplication::clipboard()->setMimeData(data);
+    if (!deleteKey(true))
+        m_run(cycle.ruleForKey(PageEditCycle::Key::backspace));
+}
+
+} // namespace Tarvel
