@@ -13,7 +13,7 @@ using PageEditing::CharacterRange;
 
 QByteArray encode(const Copied &copied)
 {
-    return (u"{\"markdown\":" + ClipboardFormats::jsonString(copied.markdown) + u",\"isBlocks\":"
+    return (QStringLiteral("{\"markdown\":") + ClipboardFormats::jsonString(copied.markdown) + QStringLiteral(",\"isBlocks\":")
             + (copied.isBlocks ? QLatin1String("true") : QLatin1String("false")) + u'}')
         .toUtf8();
 }
@@ -114,6 +114,19 @@ qsizetype lineStart(qsizetype offset, const QByteArray &bytes)
     while (offset > 0 && bytes.at(offset - 1) != '\n' && bytes.at(offset - 1) != '\r')
         --offset;
     return offset;
+}
+
+// The source offset of a character index of box's run; the run's end (and beyond)
+// counts as the end of its bytes.
+std::optional<qint64> offsetInContainer(const BoxPointer &box, qsizetype index, const PageEditing::Style &style,
+                                        const AttributedText &text)
+{
+    if (index < text.length() && PageEditing::boxAt(text, index) == box)
+        return sourceOffsetForCharacterIndex(index, style, text);
+    const auto range = PageEditing::containerRange(box, text, index);
+    if (!range || index < range->location)
+        return std::nullopt;
+    return box->container.byteRange.end;
 }
 
 } // namespace
@@ -221,8 +234,8 @@ std::optional<ListEditing::Edit> paste(const Copied &copied, const PasteTarget &
     std::optional<ByteRange> selected;
     const bool held = box && !box->container.pending;
     if (held) {
-        const auto s = sourceOffsetForCharacterIndex(selection.location, target.style, text);
-        const auto se = sourceOffsetForCharacterIndex(selection.end(), target.style, text);
+        const auto s = offsetInContainer(box, selection.location, target.style, text);
+        const auto se = offsetInContainer(box, selection.end(), target.style, text);
         const bool sameContainer =
             selection.length == 0 || PageEditing::containerBoxFor(text, selection.end(), 0) == box
             || PageEditing::boxAt(text, selection.end() - 1) == box;

@@ -13,7 +13,7 @@ namespace Tarvel::MediaPasteboard {
 QByteArray encode(const Media &media)
 {
     using ClipboardFormats::jsonString;
-    return (u"{\"file\":" + jsonString(media.file) + u",\"markdown\":" + jsonString(media.markdown) + u'}').toUtf8();
+    return (QStringLiteral("{\"file\":") + jsonString(media.file) + QStringLiteral(",\"markdown\":") + jsonString(media.markdown) + u'}').toUtf8();
 }
 
 std::optional<Media> decode(const QByteArray &bytes)
@@ -40,7 +40,9 @@ QString resolvedPath(const QString &path)
         return canonical;
     const QFileInfo info(clean);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
-    return parent.isEmpty() ? clean : parent + u'/' + info.fileName();
+    if (parent.isEmpty())
+        return clean;
+    return (parent.endsWith(u'/') ? parent : parent + u'/') + info.fileName();
 }
 
 QString htmlAttributeValue(const QString &value)

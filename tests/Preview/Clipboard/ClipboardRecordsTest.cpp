@@ -22,7 +22,7 @@ TEST(ClipboardRecords, MediaRecordRoundTrips)
     const MediaPasteboard::Media media{QStringLiteral("/docs/img/a b.png"), QStringLiteral("![A \\u0001](img/a%20b.png)")};
     EXPECT_EQ(MediaPasteboard::encode(media).left(31), QByteArray(R"({"file":"\/docs\/img\/a b.png",)"));
     EXPECT_EQ(MediaPasteboard::decode(MediaPasteboard::encode(media)), media);
-    const MediaPasteboard::Media control{QStringLiteral("/x"), QString(QChar(1)) + u"\u2028"};
+    const MediaPasteboard::Media control{QStringLiteral("/x"), QString(QChar(1)) + QChar(0x2028)};
     EXPECT_EQ(MediaPasteboard::decode(MediaPasteboard::encode(control)), control);
 }
 
@@ -50,9 +50,9 @@ TEST(ClipboardRecords, ReadersAcceptAnyOrderAndRejectBadRecords)
     EXPECT_EQ(MarkdownClipboard::decode(markdownCases[0].bytes), (MarkdownClipboard::Copied{QStringLiteral("m"), false}));
 
     const RecordCase mediaCases[] = {
-        {"reordered with extra member", R"({"markdown":"![](a.png)","n":null,"file":"/docs/a.png"})", true},
-        {"missing file", R"({"markdown":"![](a.png)"})", false},
-        {"file as null", R"({"file":null,"markdown":"![](a.png)"})", false},
+        {"reordered with extra member", R"j({"markdown":"![](a.png)","n":null,"file":"/docs/a.png"})j", true},
+        {"missing file", R"j({"markdown":"![](a.png)"})j", false},
+        {"file as null", R"j({"file":null,"markdown":"![](a.png)"})j", false},
         {"markdown as an object", R"({"file":"/a","markdown":{}})", false},
         {"a string", R"("file")", false},
         {"trailing garbage", R"({"file":"/a","markdown":"m"} x)", false},

@@ -150,7 +150,7 @@ TEST(MarkdownClipboard, CopiedInOnePagePastedInAnotherIsTheSameMarkdown)
     ASSERT_TRUE(pasted);
     EXPECT_EQ(*pasted, "Before\n\n" + copied->markdown.toUtf8() + "\n\nAfter\n");
 
-    const auto inlineCopy = source.copy(source.between("st **", "bold"));
+    const auto inlineCopy = source.copy(source.between("st ", "bold"));
     ASSERT_TRUE(inlineCopy);
     const auto inlinePasted = target.paste(*inlineCopy, {target.after("Bef"), 0});
     EXPECT_EQ(inlinePasted, QByteArray("Befst **bold**ore\n\nAfter\n"));
