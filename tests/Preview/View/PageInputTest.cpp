@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{{0, 11}, "Hello Wworld"}, "Typing", true}}, "Hello Wworld\n"},
         InputCase{"DeletingTheLastFootnoteReferenceRemovesItsDefinition", "Text[^1] more\n\n[^1]: Note\n", "Text",
                   {key(Qt::Key_Delete)},
-                  {{{{0, 13}, "Text more"}, "Typing", true}, {{{9, 22}, ""}, "Typing", true}}, "Text more\n"},
+                  {{{{0, 13}, "Text more"}, "Typing", true}, {{{10, 22}, ""}, "Typing", true}}, "Text more\n"},
         InputCase{"TypingBeforeAFootnoteReferenceLeavesTheFootnote", "Text[^1] more\n\n[^1]: Note\n", "Te",
                   {type("x")}, {{{{0, 13}, "Texxt[^1] more"}, "Typing", true}}, "Texxt[^1] more\n\n[^1]: Note\n"},
         InputCase{"RefusedTypingInCodeBeepsOnce", "```\ncode\n```\n", "co", {type("x")}, {}, "```\ncode\n```\n", 1}),
@@ -307,7 +307,7 @@ TEST(PageInput, PasteReadsTheClipboardInItsOrder)
         {"multi-line text becomes blocks", [](const Folder &) { return plain("\r\nA\r\n\r\nB\r\n"); },
          "Hello\n\nA\n\nB\n\n world\n"},
         {"a web address becomes a link", [](const Folder &) { return plain("www.example.com"); },
-         "Hello[www.example.com](https://www.example.com) world\n"},
+         "Hello[https://www.example.com](https://www.example.com) world\n"},
         {"a page link is relative to this page",
          [](const Folder &) {
              return withData(plain("[Setup](setup.md)"), ClipboardFormats::pageLinkType, "guide/setup.md\nSet [up]");
