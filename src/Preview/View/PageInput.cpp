@@ -8,6 +8,7 @@
 #include "Preview/Clipboard/PageLinkPasteboard.h"
 #include "Preview/Clipboard/PastePlan.h"
 #include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Editing/PageReturn.h"
 #include "Preview/Images/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageAttachment.h"
@@ -196,7 +197,10 @@ bool PageInput::deleteKey(bool backward)
 
 bool PageInput::typeOverSelection(const QString &text)
 {
-    const CharacterRange selection = m_view->cycle().selection();
+    PageEditCycle &cycle = m_view->cycle();
+    const CharacterRange selection = cycle.selection();
+    if (selection.length == 0)
+        return typeBesideAttachment(text);
     if (selection.length != 1)
         return false;
     if (selectedMedia()) {
@@ -214,6 +218,33 @@ bool PageInput::typeOverSelection(const QString &text)
         return true;
     }
     return false;
+}
+
+// Typing where no container is, next to an image, table or other block attachment:
+// a paragraph opens there first and takes the text.
+bool PageInput::typeBesideAttachment(const QString &text)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    const qsizetype caret = cycle.selection().location;
+    if (!cycle.editable() || !cycle.host() || text.isEmpty() || PageEditing::holdsLineBreak(text)
+        || PageEditing::containerBoxFor(cycle.text(), caret, 0))
+        return false;
+    const auto blockAttachment = [&](qsizetype index) {
+        auto attachment = attachmentAt(index);
+        return attachment && attachment->content.tag != Tag::codeHeader;
+    };
+    if (!blockAttachment(caret) && !blockAttachment(caret - 1))
+        return false;
+    const auto change = PageEditing::openParagraph(caret, cycle.text(), cycle.host()->documentBytes(),
+                                                   cycle.bodyTypingAttributes());
+    if (!change || !m_run(EditOutcome::makeChange(*change)))
+        return false;
+    if (!PageEditing::containerBoxFor(cycle.text(), cycle.selection().location, 0)) {
+        PageSound::beep();
+        return true;
+    }
+    m_run(cycle.ruleForText(text));
+    return true;
 }
 
 void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)

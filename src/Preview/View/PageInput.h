@@ -70,6 +70,7 @@ private:
     std::shared_ptr<PageAttachment> selectedTable() const;
     void select(PageEditing::CharacterRange range);
     bool commit(const ListEditing::Edit &edit);
+    bool typeBesideAttachment(const QString &text);
     std::optional<qsizetype> blockInsertionOffset() const;
     QString linkMarkdown(const QString &title, const QString &destination) const;
     bool pasteInline(const QString &markdown);

@@ -222,6 +222,24 @@ TEST(PageInput, BackspaceAfterAnImageSelectsItThenDeletesIt)
     EXPECT_EQ(counter.beeps, 0);
 }
 
+TEST(PageInput, TypingAfterAClosingImageOpensALineForTheText)
+{
+    Folder folder;
+    BeepCounter counter;
+    Page page("Intro\n\n![Chart](img/chart.png)\n", folder.dir.path());
+    page.select(page.firstAttachment() + 1);
+    QTest::keyClick(&page.view, Qt::Key_N);
+    QTest::keyClick(&page.view, Qt::Key_O);
+    EXPECT_EQ(page.host.bytes, "Intro\n\n![Chart](img/chart.png)\n\nno\n");
+    ASSERT_FALSE(page.host.reported.isEmpty());
+    EXPECT_EQ(page.host.reported.back().actionName, QStringLiteral("Typing"));
+    // The new line stays in step with the source: typing goes on in it.
+    QTest::keyClick(&page.view, Qt::Key_W);
+    EXPECT_EQ(page.host.bytes, "Intro\n\n![Chart](img/chart.png)\n\nnow\n");
+    EXPECT_EQ(counter.beeps, 0);
+    EXPECT_EQ(page.shown(), page.view.cycle().text().string());
+}
+
 TEST(PageInput, LetterOnASelectedImageBeepsAndSpaceTogglesQuickLook)
 {
     Folder folder;
