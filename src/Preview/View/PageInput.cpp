@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/Clipboard/AttachmentLookups.h"
 #include "Preview/Clipboard/ClipboardFormats.h"
 #include "Preview/Clipboard/MarkdownClipboard.h"
 #include "Preview/Clipboard/MediaPasteboard.h"
@@ -459,19 +460,60 @@ bool PageInput::pasteMedia(const QMimeData *source)
     if (!media || !m_context || !cycle.host())
         return false;
     const auto markdown = MediaPasteboard::markdownForPage(*media, m_context->pageID, m_context->rootPath);
-    const auto offset = blockInsertionOffset();
-    if (!markdown || !offset)
+    if (!markdown)
         return false;
-    const ListEditing::Edit edit = AttachmentInsertion::insertBlock(*markdown, *offset, cycle.host()->documentBytes(),
-                                                                    cycle.editStyle().lineEnding, QStringLiteral("Paste"));
+    const QByteArray bytes = cycle.host()->documentBytes();
+    const bool pastedImage = ImageMarkdown::parse(markdown->toUtf8(), 0).has_value();
+    const Tag sort = pastedImage ? Tag::image : Tag::fileChip;
+    const qsizetype start = cycle.selection().location;
+    ListEditing::Edit edit;
+    edit.actionName = QStringLiteral("Paste");
+    // Next to a medium of the same sort the pasted one joins its row.
+    bool joined = false;
+    for (const bool before : {true, false}) {
+        const qsizetype index = before ? start - 1 : start;
+        auto neighbour = attachmentAt(index);
+        const auto at = neighbour && neighbour->content.tag == sort ? PageLookups::mediaSourceOffset(cycle.text(), index)
+                                                                    : std::nullopt;
+        if (!at)
+            continue;
+        std::optional<qsizetype> end;
+        if (sort == Tag::image) {
+            if (const auto image = ImageMarkdown::parse(bytes, *at))
+                end = image->range.end;
+        } else {
+            end = linkEnd(bytes, *at);
+        }
+        if (!end)
+            continue;
+        const QByteArray text = markdown->toUtf8();
+        if (before) {
+            edit.bytes = bytes.left(*end) + ' ' + text + bytes.mid(*end);
+            edit.caret = *end + 1;
+        } else {
+            edit.bytes = bytes.left(*at) + text + ' ' + bytes.mid(*at);
+            edit.caret = *at;
+        }
+        joined = true;
+        break;
+    }
+    if (!joined) {
+        const auto offset = blockInsertionOffset();
+        if (!offset)
+            return false;
+        edit = AttachmentInsertion::insertBlock(*markdown, *offset, bytes, cycle.editStyle().lineEnding, edit.actionName);
+    }
+    // The pasted image ends selected, a pasted file with the caret behind it.
+    const qint64 pastedAt = edit.caret;
     if (!commit(edit))
         return false;
-    // The pasted image ends selected, a pasted file with the caret behind it.
-    const qsizetype caret = cycle.selection().location;
-    if (auto attachment = attachmentAt(caret); attachment && isMedia(*attachment))
-        select(attachment->content.tag == Tag::image ? CharacterRange{caret, 1} : CharacterRange{caret + 1, 0});
+    if (const auto index = PageLookups::locationOfMediaOffset(cycle.text(), pastedAt)) {
+        auto attachment = attachmentAt(*index);
+        select(attachment->content.tag == Tag::image ? CharacterRange{*index, 1} : CharacterRange{*index + 1, 0});
+    }
     return true;
 }
+
 
 bool PageInput::pasteMarkdown(const QMimeData *source)
 {

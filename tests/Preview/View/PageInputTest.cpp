@@ -461,6 +461,39 @@ TEST(PageInput, CopyOfAnImageWritesTheMediaRecordAndCutRemovesIt)
     EXPECT_EQ(page.host.bytes, "Intro\n\nAfter\n");
 }
 
+TEST(PageInput, ACopiedImagePastedAfterAnotherJoinsItsRowAndEndsSelected)
+{
+    Folder folder;
+    Page page("Intro\n\n![Chart](img/chart.png)\n\nAfter\n", folder.dir.path());
+    page.select(page.firstAttachment(), 1);
+    QTest::keyClick(&page.view, Qt::Key_C, Qt::ControlModifier);
+    page.select(page.firstAttachment() + 1);
+    QTest::keyClick(&page.view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.host.bytes, "Intro\n\n![Chart](img/chart.png) ![Chart](img/chart.png)\n\nAfter\n");
+    ASSERT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.reported.front().actionName, QStringLiteral("Paste"));
+    const PageEditing::CharacterRange selection = page.view.cycle().selection();
+    EXPECT_EQ(selection.length, 1);
+    EXPECT_GT(selection.location, page.firstAttachment());
+    // Pasted on an empty line instead, it is a block of its own.
+    page.select(page.indexOf(QStringLiteral("After")) + 5);
+    QTest::keyClick(&page.view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.host.bytes,
+              "Intro\n\n![Chart](img/chart.png) ![Chart](img/chart.png)\n\nAfter\n\n![Chart](img/chart.png)\n");
+}
+
+TEST(PageInput, CutOfTextWritesItsMarkdownAndRemovesIt)
+{
+    Page page("Some **bold** words\n");
+    page.selectText(QStringLiteral("bold"), QStringLiteral("bold"));
+    QTest::keyClick(&page.view, Qt::Key_X, Qt::ControlModifier);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), QStringLiteral("**bold**"));
+    EXPECT_EQ(page.host.bytes, "Some  words\n");
+    EXPECT_EQ(page.shown(), page.rendered());
+}
+
 TEST(PageInput, UndoAndRedoGoToTheHost)
 {
     BeepCounter counter;
