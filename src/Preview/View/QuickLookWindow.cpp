@@ -64,7 +64,11 @@ bool QuickLookWindow::preview(const QUrl &url)
             reader.setScaledSize(natural.scaled(1600, 1200, Qt::KeepAspectRatio));
         const QImage picture = reader.read();
         if (!picture.isNull()) {
-            m_picture->setPixmap(QPixmap::fromImage(picture).scaled(480, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            QPixmap pixmap = QPixmap::fromImage(picture);
+            // Large pictures are fitted to the window; small ones keep their size.
+            if (pixmap.width() > 480 || pixmap.height() > 360)
+                pixmap = pixmap.scaled(480, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_picture->setPixmap(pixmap);
             m_picture->show();
             m_shown = Shown::picture;
             return true;

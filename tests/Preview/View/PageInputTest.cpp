@@ -255,6 +255,8 @@ TEST(PageInput, LetterOnASelectedImageBeepsAndSpaceTogglesQuickLook)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->shown(), QuickLookWindow::Shown::picture);
     EXPECT_EQ(window->url(), QUrl::fromLocalFile(folder.path("img/chart.png")));
+    if (const QString pictures = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !pictures.isEmpty())
+        window->grab().save(pictures + QStringLiteral("/quick-look.png"));
     QTest::keyClick(&page.view, Qt::Key_Space);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(page.host.reported.isEmpty());
