@@ -134,6 +134,9 @@ struct InputCase
     QList<MemoryPageHost::Reported> reported;
     QByteArray pageAfter;
     int beeps = 0;
+    // A paragraph opened in the view at the page's end keeps its own line break
+    // until the next render.
+    bool endsWithViewOnlyBreak = false;
 };
 
 void PrintTo(const InputCase &row, std::ostream *out)
@@ -161,7 +164,7 @@ TEST_P(PageInputKeys, ReportsRangesAndUndoNamesAndShowsWhatARenderShows)
     }
     EXPECT_EQ(page.host.bytes, row.pageAfter);
     EXPECT_EQ(counter.beeps, row.beeps);
-    EXPECT_EQ(page.shown(), page.rendered());
+    EXPECT_EQ(page.shown(), row.endsWithViewOnlyBreak ? page.rendered() + u'\n' : page.rendered());
     EXPECT_EQ(page.shown(), page.view.cycle().text().string());
 }
 
@@ -181,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{{0, 13}, "Text more"}, "Typing", true}, {{{10, 22}, ""}, "Typing", true}}, "Text more\n"},
         InputCase{"TypingBeforeAFootnoteReferenceLeavesTheFootnote", "Text[^1] more\n\n[^1]: Note\n", "Te",
                   {type("x")}, {{{{0, 13}, "Texxt[^1] more"}, "Typing", true}}, "Texxt[^1] more\n\n[^1]: Note\n"},
+        InputCase{"BackspaceRemovesAViewOnlyParagraph", "Hello\n", "Hello", {key(Qt::Key_Return), key(Qt::Key_Backspace)},
+                  {}, "Hello\n"},
+        InputCase{"TypingIntoAViewOnlyParagraphWritesIt", "Hello\n", "Hello", {key(Qt::Key_Return), type("x")},
+                  {{{{5, 5}, "\n\nx"}, "Typing", true}}, "Hello\n\nx\n", 0, true},
         InputCase{"RefusedTypingInCodeBeepsOnce", "```\ncode\n```\n", "co", {type("x")}, {}, "```\ncode\n```\n", 1}),
     [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
 
