@@ -4,6 +4,9 @@
 #include "Preview/Clipboard/PageLinkPasteboard.h"
 #include "Preview/PreviewTestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace Tarvel {
@@ -91,6 +94,28 @@ TEST(MediaPasteboard, MarkdownIsRewrittenForThePageItIsPastedInto)
         EXPECT_EQ(MediaPasteboard::markdownForPage({row.file, row.markdown}, row.pageID, QStringLiteral("/docs")),
                   row.expected)
             << row.name;
+}
+
+TEST(MediaPasteboard, SymbolicLinksAreResolvedBeforeTheFolderTest)
+{
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    ASSERT_TRUE(root.isValid() && outside.isValid());
+    QFile secret(outside.path() + QStringLiteral("/secret.png"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.close();
+    QFile inside(root.path() + QStringLiteral("/inside.png"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), root.path() + QStringLiteral("/escape.png")));
+    ASSERT_TRUE(QFile::link(root.path(), outside.path() + QStringLiteral("/alias")));
+
+    const MediaPasteboard::Media escaping{root.path() + QStringLiteral("/escape.png"), QStringLiteral("![](escape.png)")};
+    EXPECT_EQ(MediaPasteboard::markdownForPage(escaping, QStringLiteral("page.md"), root.path()), std::nullopt);
+    // The folder reached through a link of its own is the same folder.
+    const MediaPasteboard::Media aliased{outside.path() + QStringLiteral("/alias/inside.png"), QStringLiteral("![](x.png)")};
+    EXPECT_EQ(MediaPasteboard::markdownForPage(aliased, QStringLiteral("page.md"), root.path()),
+              QStringLiteral("![](inside.png)"));
 }
 
 TEST(PageLinkPasteboard, TitleEscapesAndPathWrapping)

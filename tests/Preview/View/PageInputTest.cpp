@@ -247,6 +247,16 @@ TEST(PageInput, TypingAfterAClosingImageOpensALineForTheText)
     EXPECT_EQ(page.shown(), page.view.cycle().text().string());
 }
 
+TEST(PageInput, TypingAtTheEndOfAPageThatEndsInATableOpensALine)
+{
+    BeepCounter counter;
+    Page page("Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    page.select(page.view.cycle().text().length());
+    QTest::keyClick(&page.view, Qt::Key_Z);
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nz\n");
+    EXPECT_EQ(counter.beeps, 0);
+}
+
 TEST(PageInput, LetterOnASelectedImageBeepsAndSpaceTogglesQuickLook)
 {
     Folder folder;
