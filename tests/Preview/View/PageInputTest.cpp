@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {type("x")}, {{{{0, 13}, "Texxt[^1] more"}, "Typing", true}}, "Texxt[^1] more\n\n[^1]: Note\n"},
         InputCase{"BackspaceRemovesAViewOnlyParagraph", "Hello\n", "Hello", {key(Qt::Key_Return), key(Qt::Key_Backspace)},
                   {}, "Hello\n"},
+        InputCase{"DeleteOnAViewOnlyLineRemovesIt", "Hello\n\nNext\n", "Hello",
+                  {key(Qt::Key_Return), key(Qt::Key_Delete)}, {}, "Hello\n\nNext\n"},
         InputCase{"TypingIntoAViewOnlyParagraphWritesIt", "Hello\n", "Hello", {key(Qt::Key_Return), type("x")},
                   {{{{5, 5}, "\n\nx"}, "Typing", true}}, "Hello\n\nx\n", 0, true},
         InputCase{"RefusedTypingInCodeBeepsOnce", "```\ncode\n```\n", "co", {type("x")}, {}, "```\ncode\n```\n", 1}),
