@@ -12,6 +12,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/QuickLookWindow.h"
 
+#include <QPalette>
 #include <QTextCursor>
 
 namespace Tarvel {
@@ -259,6 +260,28 @@ void PageInput::toggleQuickLook()
     }
     m_quickLook->show();
     m_quickLook->raise();
+}
+
+void PageInput::updateMediaSelection()
+{
+    const bool hides = selectedMedia() || selectedTable();
+    if (hides == m_savedHighlight.has_value())
+        return;
+    static constexpr QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    QPalette palette = m_view->palette();
+    if (hides) {
+        std::array<QBrush, 3> saved;
+        for (int i = 0; i < 3; ++i) {
+            saved[i] = palette.brush(groups[i], QPalette::Highlight);
+            palette.setBrush(groups[i], QPalette::Highlight, Qt::transparent);
+        }
+        m_savedHighlight = saved;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            palette.setBrush(groups[i], QPalette::Highlight, (*m_savedHighlight)[i]);
+        m_savedHighlight.reset();
+    }
+    m_view->setPalette(palette);
 }
 
 QuickLookWindow *PageInput::quickLookWindow() const

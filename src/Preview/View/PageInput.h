@@ -4,10 +4,12 @@
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Session/EditOutcome.h"
 
+#include <QBrush>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -61,6 +63,11 @@ public:
     // The file to preview for the selection, if any.
     std::optional<QUrl> quickLookURL() const;
 
+    // After a selection change: while a medium or a whole table is the selection the
+    // text highlight is hidden; afterwards its brushes come back as they were.
+    void updateMediaSelection();
+    bool highlightHidden() const { return m_savedHighlight.has_value(); }
+
     // The source text of the attachment at index, for copying.
     std::optional<QString> attachmentSourceText(qsizetype index) const;
 
@@ -83,6 +90,7 @@ private:
     std::optional<AttachmentContext> m_context;
     AttachmentAdder *m_adder = nullptr;
     QPointer<QuickLookWindow> m_quickLook;
+    std::optional<std::array<QBrush, 3>> m_savedHighlight; // active, inactive, disabled
 };
 
 } // namespace Tarvel

@@ -387,8 +387,14 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { d->layoutChanged(); });
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { d->takeSelectionFromCursor(); });
-    connect(this, &QTextEdit::selectionChanged, this, [this] { d->takeSelectionFromCursor(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        d->takeSelectionFromCursor();
+        d->input.updateMediaSelection();
+    });
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        d->takeSelectionFromCursor();
+        d->input.updateMediaSelection();
+    });
 }
 
 PageTextView::~PageTextView() = default;

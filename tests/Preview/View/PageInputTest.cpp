@@ -282,6 +282,21 @@ TEST(PageInput, LetterOnASelectedImageBeepsAndSpaceTogglesQuickLook)
     EXPECT_EQ(counter.beeps, 1);
 }
 
+TEST(PageInput, ASelectedMediumHidesTheTextHighlightUntilTextIsSelectedAgain)
+{
+    Folder folder;
+    Page page("Intro words\n\n![Chart](img/chart.png)\n\nAfter\n", folder.dir.path());
+    const QPalette before = page.view.palette();
+    page.select(page.firstAttachment(), 1);
+    EXPECT_TRUE(page.view.input().highlightHidden());
+    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+    EXPECT_EQ(page.view.palette().color(QPalette::Inactive, QPalette::Highlight).alpha(), 0);
+    page.selectText(QStringLiteral("Intro"), QStringLiteral("words"));
+    EXPECT_FALSE(page.view.input().highlightHidden());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(page.view.palette().brush(group, QPalette::Highlight), before.brush(group, QPalette::Highlight));
+}
+
 TEST(QuickLookWindow, ReadsPicturesAndTextAndNeverOpensOthers)
 {
     Folder folder;
