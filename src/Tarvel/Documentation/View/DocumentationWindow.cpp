@@ -55,9 +55,10 @@ DocumentationWindow::DocumentationWindow(AppModel &model, WindowManager &windows
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     setCentralWidget(m_text);
+    // The menus take over the window's own command actions, so those come first.
+    addCommandActions();
     if (m_actions)
         m_actions->addMenus(*this);
-    addCommandActions();
 
     if (OpenFolder *folder = m_model.openFolder(m_route.folder))
         buildFolderView(*folder);
