@@ -41,13 +41,15 @@ MenuState windowWithoutPage()
     return state;
 }
 
-MenuState pageSelected(const QString &page = QStringLiteral("guide.md"))
+MenuState pageSelectedAt(const QString &page)
 {
     MenuState state = windowWithoutPage();
     state.selection = page;
     state.documentState = PageDocumentState::Kind::rest;
     return state;
 }
+
+MenuState pageSelected() { return pageSelectedAt(QStringLiteral("guide.md")); }
 
 template<typename Change>
 std::function<MenuState()> with(std::function<MenuState()> base, Change change)
@@ -95,10 +97,12 @@ TEST_P(MenuItems, EnabledStateAndReason)
     const MenuItemState item = MenuRules::item(row.id, row.state());
     EXPECT_EQ(item.control.enabled, row.enabled);
     EXPECT_EQ(item.control.helpText, row.help);
-    if (row.label)
+    if (row.label) {
         EXPECT_EQ(item.control.label, *row.label);
-    if (row.checked)
+    }
+    if (row.checked) {
         EXPECT_EQ(item.checked, row.checked);
+    }
 }
 
 const auto W = QStringLiteral("Open a documentation window first");
@@ -162,37 +166,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
              CommandID::save, false, QStringLiteral("Nothing to save")},
 
     // Page operations by what is selected.
-    ItemCase{"Section_RenameNeedsPage", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::rename, false,
+    ItemCase{"Section_RenameNeedsPage", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::rename, false,
              QStringLiteral("Only pages can be renamed; this section has no page")},
-    ItemCase{"Section_Move", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::moveTo, false,
+    ItemCase{"Section_Move", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::moveTo, false,
              QStringLiteral("Only pages can be moved; this section has no page")},
-    ItemCase{"Section_NewPageInSection", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::newPage, true,
+    ItemCase{"Section_NewPageInSection", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::newPage, true,
              std::nullopt, QStringLiteral("New Page in Reference")},
-    ItemCase{"Section_NewChildPage", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::newChildPage, true,
+    ItemCase{"Section_NewChildPage", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::newChildPage, true,
              std::nullopt, QStringLiteral("New Child Page in “Reference”")},
-    ItemCase{"Section_Print", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::print, false, P},
-    ItemCase{"Section_CopyLink", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::copyLink, false,
+    ItemCase{"Section_Print", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::print, false, P},
+    ItemCase{"Section_CopyLink", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::copyLink, false,
              QStringLiteral("Only pages can be linked to; this section has no page")},
-    ItemCase{"Section_TurnIntoPage", [] { return pageSelected(QStringLiteral("ref")); }, CommandID::turnIntoPage, false,
+    ItemCase{"Section_TurnIntoPage", [] { return pageSelectedAt(QStringLiteral("ref")); }, CommandID::turnIntoPage, false,
              QStringLiteral("no"), QStringLiteral("Turn into Page")},
-    ItemCase{"SectionWithPage_TurnIntoFolder", [] { return pageSelected(QStringLiteral("howto")); },
+    ItemCase{"SectionWithPage_TurnIntoFolder", [] { return pageSelectedAt(QStringLiteral("howto")); },
              CommandID::turnIntoPage, true, std::nullopt, QStringLiteral("Turn into Folder…")},
-    ItemCase{"PageInSection_NewPageNamesSection", [] { return pageSelected(QStringLiteral("ref/api.md")); },
+    ItemCase{"PageInSection_NewPageNamesSection", [] { return pageSelectedAt(QStringLiteral("ref/api.md")); },
              CommandID::newPage, true, std::nullopt, QStringLiteral("New Page in Reference")},
-    ItemCase{"Home_Duplicate", [] { return pageSelected(QStringLiteral("index.md")); }, CommandID::duplicate, false,
+    ItemCase{"Home_Duplicate", [] { return pageSelectedAt(QStringLiteral("index.md")); }, CommandID::duplicate, false,
              QStringLiteral("Home can't be duplicated")},
-    ItemCase{"Home_Trash", [] { return pageSelected(QStringLiteral("index.md")); }, CommandID::moveToTrash, false,
+    ItemCase{"Home_Trash", [] { return pageSelectedAt(QStringLiteral("index.md")); }, CommandID::moveToTrash, false,
              QStringLiteral("Home can't be moved to the Trash")},
-    ItemCase{"Home_NoChildPages", [] { return pageSelected(QStringLiteral("index.md")); }, CommandID::newChildPage,
+    ItemCase{"Home_NoChildPages", [] { return pageSelectedAt(QStringLiteral("index.md")); }, CommandID::newChildPage,
              false, QStringLiteral("“Welcome” can't have child pages; use New Page")},
-    ItemCase{"Home_CopyLink", [] { return pageSelected(QStringLiteral("index.md")); }, CommandID::copyLink, true,
+    ItemCase{"Home_CopyLink", [] { return pageSelectedAt(QStringLiteral("index.md")); }, CommandID::copyLink, true,
              std::nullopt},
-    ItemCase{"Untitled_CopyLink", [] { return pageSelected(QStringLiteral("new-page:1234")); }, CommandID::copyLink,
+    ItemCase{"Untitled_CopyLink", [] { return pageSelectedAt(QStringLiteral("new-page:1234")); }, CommandID::copyLink,
              false, QStringLiteral("Type a title first; the page gets its file then")},
-    ItemCase{"Untitled_ChildPageNamesThisPage", [] { return pageSelected(QStringLiteral("new-page:1234")); },
+    ItemCase{"Untitled_ChildPageNamesThisPage", [] { return pageSelectedAt(QStringLiteral("new-page:1234")); },
              CommandID::newChildPage, false, QStringLiteral("“this page” can't have child pages; use New Page")},
     ItemCase{"UpperCaseExtension_Prints",
-             with([] { return pageSelected(QStringLiteral("UP.MD")); },
+             with([] { return pageSelectedAt(QStringLiteral("UP.MD")); },
                   [](MenuState &s) {
                       s.tree = treeOf({page(QStringLiteral("UP.MD"))});
                       s.canPrint = true;

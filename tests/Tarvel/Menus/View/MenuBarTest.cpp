@@ -1,0 +1,193 @@
+#include "App/View/ViewTestSupport.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Menus/View/AppMenus.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowNavigation.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+const QByteArray homeBytes = "# Field Guide\n\nWelcome.\n";
+const QByteArray installBytes = "# Install\n\nRun the installer.\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class MenuBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
+        writeText(page(QStringLiteral("README.md")), homeBytes);
+        writeText(page(QStringLiteral("install.md")), installBytes);
+        Application::Options options;
+        options.services.documents.clock = &clock;
+        options.services.documents.scheduler = &scheduler;
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        app = std::make_unique<Application>(std::move(options));
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete widget;
+        QApplication::processEvents();
+    }
+
+    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
+
+    DocumentationWindow *launchOnGuide()
+    {
+        app->launch(home.path(QStringLiteral("Guide")));
+        DocumentationWindow *window = nullptr;
+        const bool shown = waitForCondition([&] {
+            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
+            return window && window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("README.md");
+        });
+        return shown ? window : nullptr;
+    }
+
+    // The menu bar's item for a command, checked afresh as when its menu opens.
+    static QAction *item(QMainWindow &window, const QString &menu, CommandID id)
+    {
+        auto *shown = window.menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + menu);
+        if (!shown)
+            return nullptr;
+        Q_EMIT shown->aboutToShow();
+        for (QAction *action : shown->findChildren<QAction *>())
+            if (action->objectName() == QStringLiteral("command:") + id.name())
+                return action;
+        for (QAction *action : shown->actions())
+            if (action->objectName() == QStringLiteral("command:") + id.name())
+                return action;
+        return nullptr;
+    }
+
+    ProgramHome home;
+    std::unique_ptr<QSettings> settings;
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    std::unique_ptr<Application> app;
+};
+
+// Through the menu bar alone: a Format item in the Markdown source, Save, Undo, Back
+// and the zoom steps of a fixture folder's window.
+TEST_F(MenuBarTest, SaveUndoBackAndBoldWorkThroughTheMenuBar)
+{
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
+
+    QAction *save = item(*window, QStringLiteral("File"), CommandID::save);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->toolTip(), QStringLiteral("Nothing to save"));
+    // The window's own action is the menu's: one action, so its shortcut fires once.
+    EXPECT_EQ(save, window->commandAction(CommandID::save));
+
+    QAction *markdown = item(*window, QStringLiteral("View"), CommandID::markdown);
+    ASSERT_NE(markdown, nullptr);
+    markdown->trigger();
+    ASSERT_EQ(window->presentation()->mode(), EditorMode::markdown);
+    auto *area = qobject_cast<PageAreaView *>(window->pageArea()->widget());
+    ASSERT_NE(area, nullptr);
+    SourceTextView *source = area->sourceView()->textView();
+    ASSERT_TRUE(waitForCondition([&] { return source->toPlainText().toUtf8() == installBytes; }));
+    source->setFocus();
+    QTextCursor cursor = source->textCursor();
+    const int word = source->toPlainText().indexOf(QStringLiteral("installer"));
+    cursor.setPosition(word);
+    cursor.setPosition(word + 9, QTextCursor::KeepAnchor);
+    source->setTextCursor(cursor);
+
+    // Bold is a source command in Markdown mode; Code is not, and says so.
+    QAction *code = item(*window, QStringLiteral("Format"), CommandID::code);
+    ASSERT_NE(code, nullptr);
+    EXPECT_FALSE(code->isEnabled());
+    QAction *bold = item(*window, QStringLiteral("Format"), CommandID::bold);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_TRUE(bold->isEnabled());
+    bold->trigger();
+    const QByteArray bolded = "# Install\n\nRun the **installer**.\n";
+    ASSERT_EQ(window->shownDocument()->bytes(), bolded);
+
+    save = item(*window, QStringLiteral("File"), CommandID::save);
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("install.md"))) == bolded; }));
+
+    QAction *undo = item(*window, QStringLiteral("Edit"), CommandID::undo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(window->shownDocument()->bytes(), installBytes);
+
+    QAction *back = item(*window, QStringLiteral("Navigate"), CommandID::back);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isEnabled());
+    back->trigger();
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
+    EXPECT_FALSE(item(*window, QStringLiteral("Navigate"), CommandID::back)->isEnabled());
+
+    window->presentation()->setZoom(2.6);
+    QAction *zoomIn = item(*window, QStringLiteral("View"), CommandID::zoomIn);
+    ASSERT_TRUE(zoomIn->isEnabled());
+    zoomIn->trigger();
+    EXPECT_DOUBLE_EQ(window->presentation()->zoom(), 3.0);
+    zoomIn = item(*window, QStringLiteral("View"), CommandID::zoomIn);
+    EXPECT_FALSE(zoomIn->isEnabled());
+    EXPECT_EQ(zoomIn->toolTip(), QStringLiteral("Largest size"));
+}
+
+// No two items of one window answer the same keys.
+TEST_F(MenuBarTest, NoTwoActionsOfAWindowShareAShortcut)
+{
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    QHash<QKeySequence, QString> seen;
+    for (QAction *action : window->findChildren<QAction *>()) {
+        // Context menus show their keys only; the window's menus own them.
+        if (action->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        for (const QKeySequence &keys : action->shortcuts()) {
+            const auto found = seen.constFind(keys);
+            EXPECT_TRUE(found == seen.cend() || *found == action->objectName())
+                << keys.toString().toStdString() << ": " << action->objectName().toStdString() << " and "
+                << found->toStdString();
+            seen.insert(keys, action->objectName());
+        }
+    }
+    EXPECT_GT(seen.size(), 30);
+}
+
+} // namespace
+} // namespace Tarvel
