@@ -1839,4 +1839,158 @@ Folders you open appear here.</source>
             <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::MenuRules</name>
+        <message>
+            <source>Already at actual size</source>
+            <translation>Уже в натуральную величину</translation>
+        </message>
+        <message>
+            <source>Click a table first</source>
+            <translation>Сначала щёлкните таблицу</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя дублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Largest size</source>
+            <translation>Наибольший размер</translation>
+        </message>
+        <message>
+            <source>New Child Page in “%1”</source>
+            <translation>Новая дочерняя страница в «%1»</translation>
+        </message>
+        <message>
+            <source>New Page in %1</source>
+            <translation>Новая страница в %1</translation>
+        </message>
+        <message>
+            <source>No earlier page</source>
+            <translation>Нет предыдущей страницы</translation>
+        </message>
+        <message>
+            <source>No later page</source>
+            <translation>Нет следующей страницы</translation>
+        </message>
+        <message>
+            <source>Not available while a table is expanded</source>
+            <translation>Недоступно, пока таблица развёрнута</translation>
+        </message>
+        <message>
+            <source>Not available yet — page operations come in a later version.</source>
+            <translation>Пока недоступно — действия со страницами появятся в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — printing comes in a later version.</source>
+            <translation>Пока недоступно — печать появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — What’s New comes in a later version.</source>
+            <translation>Пока недоступно — окно «Что нового» появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not for this row</source>
+            <translation>Не для этой строки</translation>
+        </message>
+        <message>
+            <source>Nothing to save</source>
+            <translation>Нечего сохранять</translation>
+        </message>
+        <message>
+            <source>Only pages can be linked to; this section has no page</source>
+            <translation>Ссылаться можно только на страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Only pages can be renamed; this section has no page</source>
+            <translation>Переименовывать можно только страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or heading</source>
+            <translation>Поставьте курсор в абзац или заголовок</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or list item (not in a quote or callout)</source>
+            <translation>Поставьте курсор в абзац или пункт списка (не в цитате и не в выноске)</translation>
+        </message>
+        <message>
+            <source>Put the caret in a table</source>
+            <translation>Поставьте курсор в таблицу</translation>
+        </message>
+        <message>
+            <source>Put the caret in a task or bulleted list item</source>
+            <translation>Поставьте курсор в задачу или пункт маркированного списка</translation>
+        </message>
+        <message>
+            <source>Put the caret in the page's text</source>
+            <translation>Поставьте курсор в текст страницы</translation>
+        </message>
+        <message>
+            <source>Select text in a paragraph, heading, list item or quote</source>
+            <translation>Выделите текст в абзаце, заголовке, пункте списка или цитате</translation>
+        </message>
+        <message>
+            <source>Show the toolbar first</source>
+            <translation>Сначала покажите панель инструментов</translation>
+        </message>
+        <message>
+            <source>Smallest size</source>
+            <translation>Наименьший размер</translation>
+        </message>
+        <message>
+            <source>The page changed on disk; choose in the banner</source>
+            <translation>Страница изменилась на диске; выберите вариант на плашке</translation>
+        </message>
+        <message>
+            <source>Type a title first; the page gets its file then</source>
+            <translation>Сначала введите заголовок; тогда у страницы появится файл</translation>
+        </message>
+        <message>
+            <source>this page</source>
+            <translation>эта страница</translation>
+        </message>
+        <message>
+            <source>“%1” can't have child pages; use New Page</source>
+            <translation>У «%1» не может быть дочерних страниц; используйте «Новая страница»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AppMenus</name>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Clear Menu</source>
+            <translation>Очистить меню</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
+        </message>
+        <message>
+            <source>No Headings</source>
+            <translation>Нет заголовков</translation>
+        </message>
+        <message>
+            <source>No Starred Pages</source>
+            <translation>Нет избранных страниц</translation>
+        </message>
+        <message>
+            <source>Tip: type / in the page for the same items.</source>
+            <translation>Совет: наберите / на странице, чтобы получить те же пункты.</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+    </context>
 </TS>

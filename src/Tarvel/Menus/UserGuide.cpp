@@ -55,8 +55,9 @@ std::optional<QString> shippedFolder(const QString &applicationDir)
     return std::nullopt;
 }
 
-CopyResult makeCopy(const QString &source, const QString &destination)
+CopyResult makeCopy(const QString &source, const QString &destinationPath)
 {
+    const QString destination = QDir::cleanPath(destinationPath); // no trailing "/"
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
         return CopyResult::alreadyThere;
     if (!isGuide(source))

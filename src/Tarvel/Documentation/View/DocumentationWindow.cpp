@@ -181,6 +181,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
             &DocumentationWindow::pagesMovedOutside);
     availabilityChanged();
     selectionChanged();
+    Q_EMIT folderViewShown();
 }
 
 void DocumentationWindow::applyRestoredState()

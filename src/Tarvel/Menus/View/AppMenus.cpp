@@ -166,6 +166,7 @@ private:
     // What the window's state signals are connected to, reconnected when it changes.
     QPointer<WindowPresentation> m_followedPresentation;
     QPointer<WindowNavigation> m_followedNavigation;
+    QPointer<OpenFolder> m_followedFolder;
     std::weak_ptr<PageDocument> m_followedDocument;
     QList<QMetaObject::Connection> m_documentConnections;
 };
@@ -201,6 +202,8 @@ WindowMenus::WindowMenus(AppMenus &menus, QMainWindow &window)
     connect(&m_menus.focusTracker().values(), &FocusedValues::changed, this, &WindowMenus::scheduleRefresh);
     connect(&m_menus.model(), &AppModel::openFoldersChanged, this, &WindowMenus::scheduleRefresh);
     connect(&m_menus.model(), &AppModel::recentChanged, this, &WindowMenus::scheduleRefresh);
+    if (m_documentation)
+        connect(m_documentation, &DocumentationWindow::folderViewShown, this, &WindowMenus::scheduleRefresh);
     refresh();
 }
 
@@ -321,7 +324,8 @@ MenuState WindowMenus::state() const
         if (const std::shared_ptr<PageDocument> document = window->selectedDocument()) {
             state.documentState = document->state().kind;
             state.documentEdited = document->bytes() != document->baseBytes();
-            state.canUndo = document->undoManager().canUndo();
+            // Typing still in its open group undoes too: the group closes on undo.
+            state.canUndo = document->undoManager().canUndo() || document->undoManager().groupingLevel() > 0;
             state.canRedo = document->undoManager().canRedo();
         }
     }
@@ -380,6 +384,12 @@ void WindowMenus::follow()
                 connect(navigation, method, &m_refreshTimer,
                         m_refreshTimer.metaObject()->method(m_refreshTimer.metaObject()->indexOfMethod("start()")));
         }
+    }
+    OpenFolder *open = folder();
+    if (open && open != m_followedFolder) {
+        m_followedFolder = open;
+        connect(open, &OpenFolder::treeChanged, this, &WindowMenus::scheduleRefresh);
+        connect(&open->documents(), &PageDocumentStore::documentsChanged, this, &WindowMenus::scheduleRefresh);
     }
     std::shared_ptr<PageDocument> document = context() ? context()->selectedDocument() : nullptr;
     if (document != m_followedDocument.lock()) {
