@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QDir>
 #include <QSettings>
 #include <QTest>
 #include <QTextCursor>
@@ -166,6 +169,21 @@ TEST_F(MenuBarTest, SaveUndoBackAndBoldWorkThroughTheMenuBar)
     zoomIn = item(*window, QStringLiteral("View"), CommandID::zoomIn);
     EXPECT_FALSE(zoomIn->isEnabled());
     EXPECT_EQ(zoomIn->toolTip(), QStringLiteral("Largest size"));
+
+    // For review: the window with its View menu open.
+    const QString pictures = qEnvironmentVariable("TARVEL_SCREENSHOTS");
+    if (!pictures.isEmpty()) {
+        window->resize(1200, 800);
+        auto *view = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:View"));
+        view->popup(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(view->menuAction()).bottomLeft()));
+        QTest::qWait(200);
+        QPixmap picture = window->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(window->mapFromGlobal(view->pos()), view->grab());
+        painter.end();
+        picture.save(QDir(pictures).filePath(QStringLiteral("menu-bar-view.png")));
+        view->hide();
+    }
 }
 
 // No two items of one window answer the same keys.
