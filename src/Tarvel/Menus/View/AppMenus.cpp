@@ -24,6 +24,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -740,6 +744,30 @@ AppMenus::AppMenus(AppModel &model, WindowManager &windows, Services services, Q
                                                    : std::optional(model.location().filePath(
                                                          AppStateLocation::starredFileName))))
 {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool AppMenus::eventFilter(QObject *watched, QEvent *event)
+{
+    // Move to Trash's keys keep their editing meaning while the user types: an editable
+    // text field takes them before the menu item does.
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+        return false;
+    static const QKeySequence trashKeys = keysOf(commandInfo(CommandID::moveToTrash));
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (trashKeys.isEmpty() || QKeySequence(key->keyCombination()) != trashKeys)
+        return false;
+    bool editable = false;
+    if (auto *text = qobject_cast<QTextEdit *>(watched))
+        editable = !text->isReadOnly();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(watched))
+        editable = !plain->isReadOnly();
+    else if (auto *line = qobject_cast<QLineEdit *>(watched))
+        editable = !line->isReadOnly();
+    if (editable)
+        event->accept();
+    return false;
 }
 
 AppMenus::~AppMenus() = default;

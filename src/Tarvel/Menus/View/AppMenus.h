@@ -62,6 +62,9 @@ public:
     void openUserGuide();
     bool hasUserGuide() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     AppModel &m_model;
     WindowManager &m_windows;

@@ -1,4 +1,5 @@
 #include "App/View/ViewTestSupport.h"
+#include "Sidebar/SidebarTestSupport.h"
 
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
@@ -8,8 +9,10 @@
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Menus/MenuServices.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/View/WindowColumns.h"
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
@@ -184,6 +187,62 @@ TEST_F(MenuBarTest, SaveUndoBackAndBoldWorkThroughTheMenuBar)
         picture.save(QDir(pictures).filePath(QStringLiteral("menu-bar-view.png")));
         view->hide();
     }
+}
+
+// Page flows that only remember what they were asked.
+class RecordingFlows final : public MenuPageFlows
+{
+public:
+    const SidebarPageRules &rules() const override { return m_rules; }
+    void startNewPage(const WindowContext &, const std::optional<QString> &section) override
+    {
+        started.append(section.value_or(QStringLiteral("(top)")));
+    }
+    QStringList started;
+
+private:
+    SidebarTest::TreePageRules m_rules;
+};
+
+// Move to Trash's keys delete text while the user types in the source; the item
+// itself, chosen from the menu, asks the window for the trash flow.
+TEST_F(MenuBarTest, TrashKeysInAnEditableSourceDoNotTrashThePage)
+{
+    RecordingFlows flows;
+    app->menus().setPageFlows(&flows);
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
+    window->presentation()->setMode(EditorMode::markdown);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *area = qobject_cast<PageAreaView *>(window->pageArea()->widget());
+    SourceTextView *source = area->sourceView()->textView();
+    source->setFocus();
+    QApplication::processEvents();
+    QAction *trash = item(*window, QStringLiteral("File"), CommandID::moveToTrash);
+    ASSERT_NE(trash, nullptr);
+    ASSERT_TRUE(trash->isEnabled()) << trash->toolTip().toStdString();
+
+    QTest::keyClick(source, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->presentation()->pageRequest().has_value());
+
+    // The same keys with the sidebar focused, and the item from the menu, post the request.
+    window->columns()->sidebar()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(window->presentation()->pageRequest().has_value());
+    EXPECT_EQ(window->presentation()->pageRequest()->kind, WindowPresentation::PageRequest::Kind::trash);
+    EXPECT_EQ(window->presentation()->pageRequest()->page, QStringLiteral("install.md"));
+
+    // New Page in a window showing a top-level page starts at the top level.
+    item(*window, QStringLiteral("File"), CommandID::newPage)->trigger();
+    EXPECT_EQ(flows.started, QStringList{QStringLiteral("(top)")});
+    app->menus().setPageFlows(nullptr);
 }
 
 // No two items of one window answer the same keys.
