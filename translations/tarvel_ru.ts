@@ -1938,6 +1938,14 @@ Folders you open appear here.</source>
             <translation>Сначала покажите панель инструментов</translation>
         </message>
         <message>
+            <source>Show in File Manager</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Not available yet — customizing the toolbar comes in a later version.</source>
+            <translation>Пока недоступно — настройка панели инструментов появится в следующей версии.</translation>
+        </message>
+        <message>
             <source>Smallest size</source>
             <translation>Наименьший размер</translation>
         </message>

@@ -395,9 +395,15 @@ MenuItemState item(CommandID id, const MenuState &state)
         return button(id, reason, id == CommandID::homePage ? whenOn(id, hasHome) : std::nullopt);
     }
     case CommandID::showInFinder:
-    case CommandID::copyFilePath:
+    case CommandID::copyFilePath: {
+        // This desktop's file manager stands where the catalog names the Finder.
+        std::optional<QString> title;
+        if (id == CommandID::showInFinder)
+            title = QCoreApplication::translate("Tarvel::MenuRules", "Show in File Manager");
         return button(id, !state.hasWindow ? Reason(noWindowReason())
-                                           : (!state.selection ? Reason(noPageReason()) : Reason()));
+                                           : (!state.selection ? Reason(noPageReason()) : Reason()),
+                      title);
+    }
     case CommandID::exportPDF:
     case CommandID::print:
         return button(id, printReason(state));
@@ -444,8 +450,11 @@ MenuItemState item(CommandID id, const MenuState &state)
                       whenOn(id, state.hasPresentation && !state.isToolbarShown));
     case CommandID::customizeToolbar: {
         const QString first = QCoreApplication::translate("Tarvel::MenuRules", "Show the toolbar first");
+        const QString missing = QCoreApplication::translate(
+            "Tarvel::MenuRules", "Not available yet — customizing the toolbar comes in a later version.");
         return button(id, firstOf(windowReason(state),
-                                  state.isFocusMode || !state.isToolbarShown ? Reason(first) : Reason()));
+                                  state.isFocusMode || !state.isToolbarShown ? Reason(first) : Reason(),
+                                  state.canCustomizeToolbar ? Reason() : Reason(missing)));
     }
     case CommandID::expandTable:
         return button(id, firstOf(pageReason(state), tableReason(state)),

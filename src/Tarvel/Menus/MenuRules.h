@@ -42,6 +42,7 @@ struct MenuState
     bool isPageInfoShown = false;
     bool inspectorShowsInfo = false;
     bool isToolbarShown = true;
+    bool canCustomizeToolbar = false; // the window's toolbar offers customizing
     std::optional<qint64> currentTable;
     std::optional<qint64> expandedTable;
     std::optional<double> expandedTableZoom;

@@ -34,6 +34,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cmath>
 
@@ -159,6 +160,7 @@ private:
     void fillSections(QMenu *menu);
     void fillStarred(QMenu *menu);
     std::optional<QString> selectedFilePath() const;
+    QObject *toolbarCustomizer() const;
 
     AppMenus &m_menus;
     QPointer<QMainWindow> m_window;
@@ -345,6 +347,7 @@ MenuState WindowMenus::state() const
         state.isPageInfoShown = presentation->isPageInfoShown();
         state.inspectorShowsInfo = presentation->inspectorTab() == WindowPresentation::InspectorTab::info;
         state.isToolbarShown = presentation->isToolbarShown();
+        state.canCustomizeToolbar = toolbarCustomizer() != nullptr;
         state.currentTable = presentation->currentTable();
         state.expandedTable = presentation->expandedTable();
         if (presentation->expandedTableModel())
@@ -444,6 +447,18 @@ std::optional<QString> WindowMenus::selectedFilePath() const
     if (node->kind == TreeNode::Kind::section)
         return QDir(tree.rootURL().toLocalFile()).filePath(node->id);
     return std::nullopt;
+}
+
+// The window's toolbar answers customizeToolbar() when it can be customized.
+QObject *WindowMenus::toolbarCustomizer() const
+{
+    if (!m_window)
+        return nullptr;
+    for (QToolBar *toolbar : m_window->findChildren<QToolBar *>()) {
+        if (toolbar->metaObject()->indexOfMethod("customizeToolbar()") >= 0)
+            return toolbar;
+    }
+    return nullptr;
 }
 
 void WindowMenus::perform(CommandID id)
@@ -584,7 +599,8 @@ void WindowMenus::perform(CommandID id)
             presentation->setIsToolbarShown(!presentation->isToolbarShown());
         break;
     case CommandID::customizeToolbar:
-        EditingActions::send(m_window, QByteArrayLiteral("customizeToolbar"));
+        if (QObject *toolbar = toolbarCustomizer())
+            QMetaObject::invokeMethod(toolbar, "customizeToolbar");
         break;
     case CommandID::expandTable:
         if (presentation)
