@@ -10,6 +10,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Menus/MenuServices.h"
+#include "Tarvel/State/StarredPages.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/View/WindowColumns.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QDir>
@@ -50,6 +53,7 @@ protected:
         settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
         writeText(page(QStringLiteral("README.md")), homeBytes);
         writeText(page(QStringLiteral("install.md")), installBytes);
+        writeText(page(QStringLiteral("notes/first draft.md")), "# First [draft]\n");
         Application::Options options;
         options.services.documents.clock = &clock;
         options.services.documents.scheduler = &scheduler;
@@ -243,6 +247,76 @@ TEST_F(MenuBarTest, TrashKeysInAnEditableSourceDoNotTrashThePage)
     item(*window, QStringLiteral("File"), CommandID::newPage)->trigger();
     EXPECT_EQ(flows.started, QStringList{QStringLiteral("(top)")});
     app->menus().setPageFlows(nullptr);
+}
+
+QStringList texts(QMenu *menu)
+{
+    QStringList shown;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            shown.append(action->text());
+    return shown;
+}
+
+QAction *titled(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The submenus built from the window's state, the copy items and Help's user guide.
+TEST_F(MenuBarTest, SubmenusCopyItemsAndTheUserGuide)
+{
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+
+    PageOutline outline;
+    outline.entries = {{2, QStringLiteral("Start"), QStringLiteral("start"), 0, std::nullopt},
+                       {3, QStringLiteral("Steps"), QStringLiteral("steps"), 20, 0},
+                       {4, QString(), QStringLiteral("empty"), 40, 1},
+                       {3, QStringLiteral("End"), QStringLiteral("end"), 60, 0}};
+    window->presentation()->publishOutline(outline, QStringLiteral("README.md"));
+    auto *sections = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:goToSection"));
+    ASSERT_NE(sections, nullptr);
+    Q_EMIT sections->aboutToShow();
+    EXPECT_EQ(texts(sections), (QStringList{QStringLiteral("Start"), QStringLiteral("    Steps"),
+                                            QStringLiteral("        Untitled"), QStringLiteral("    End")}));
+    titled(sections, QStringLiteral("    Steps"))->trigger();
+    ASSERT_TRUE(window->navigation()->jumpRequest().has_value());
+    EXPECT_EQ(window->navigation()->jumpRequest()->anchor, QStringLiteral("steps"));
+    EXPECT_EQ(window->navigation()->jumpRequest()->sourceOffset, 20);
+
+    // Starred pages in starring order, Home by its own name, a page gone left out.
+    auto *starred = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:starred"));
+    ASSERT_NE(starred, nullptr);
+    Q_EMIT starred->aboutToShow();
+    EXPECT_EQ(texts(starred), QStringList{QStringLiteral("No Starred Pages")});
+    const QString folder = home.path(QStringLiteral("Guide"));
+    for (const char *id : {"install.md", "gone.md", "README.md"})
+        app->menus().starredPages().star(folder, QString::fromLatin1(id));
+    Q_EMIT starred->aboutToShow();
+    EXPECT_EQ(texts(starred), (QStringList{QStringLiteral("Install"), QStringLiteral("Home")}));
+    titled(starred, QStringLiteral("Install"))->trigger();
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md"));
+
+    // The path as it is, spaces and all; the link's brackets escaped.
+    window->navigation()->navigate(QStringLiteral("notes/first draft.md"));
+    item(*window, QStringLiteral("Edit"), CommandID::copyFilePath)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QFileInfo(page(QStringLiteral("notes/first draft.md"))).canonicalFilePath());
+    QAction *copyLink = item(*window, QStringLiteral("Edit"), CommandID::copyLink);
+    ASSERT_TRUE(copyLink->isEnabled()) << copyLink->toolTip().toStdString();
+    copyLink->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[First \\[draft\\]](notes/first draft.md)"));
+
+    // Help opens a copy of the shipped guide in a window of its own.
+    QAction *help = item(*window, QStringLiteral("Help"), CommandID::tarvelHelp);
+    ASSERT_TRUE(help->isEnabled()) << help->toolTip().toStdString();
+    help->trigger();
+    const QString copy = home.path(QStringLiteral("data/Tarvel/User Guide/README.md"));
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(waitForCondition([&] { return app->windows().documentationWindows().size() == 2; }));
 }
 
 // No two items of one window answer the same keys.
