@@ -372,11 +372,15 @@ void WindowMenus::follow()
     WindowPresentation *presentation = m_documentation->presentation();
     if (presentation && presentation != m_followedPresentation) {
         m_followedPresentation = presentation;
-        // Every observed property of the presentation may change an item.
+        // Every observed property of the presentation may change an item, except the
+        // ones that move with scrolling and resizing.
+        static const QList<QByteArray> unrelated{"currentSourceOffsetChanged", "splitFractionChanged",
+                                                 "inspectorIdealWidthChanged", "toolbarFormChanged"};
         const QMetaObject *meta = presentation->metaObject();
         for (int index = meta->methodOffset(); index < meta->methodCount(); ++index) {
             const QMetaMethod method = meta->method(index);
-            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0
+                && !unrelated.contains(method.name()))
                 connect(presentation, method, &m_refreshTimer,
                         m_refreshTimer.metaObject()->method(m_refreshTimer.metaObject()->indexOfMethod("start()")));
         }

@@ -160,6 +160,10 @@ TEST_F(MenuBarTest, SaveUndoBackAndBoldWorkThroughTheMenuBar)
     ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
     EXPECT_EQ(window->shownDocument()->bytes(), installBytes);
+    // The items follow the document without a menu being opened, so their keys work.
+    QApplication::processEvents();
+    EXPECT_TRUE(window->commandAction(CommandID::redo)->isEnabled());
+    EXPECT_TRUE(window->commandAction(CommandID::save)->isEnabled());
 
     QAction *back = item(*window, QStringLiteral("Navigate"), CommandID::back);
     ASSERT_NE(back, nullptr);
