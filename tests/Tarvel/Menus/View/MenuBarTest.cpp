@@ -235,6 +235,19 @@ TEST_F(MenuBarTest, TrashKeysInAnEditableSourceDoNotTrashThePage)
     ASSERT_NE(trash, nullptr);
     ASSERT_TRUE(trash->isEnabled()) << trash->toolTip().toStdString();
 
+    // Italic's keys reach the source once through the menu's action: twice would
+    // take the marks away again.
+    QTextCursor cursor = source->textCursor();
+    const int word = source->toPlainText().indexOf(QStringLiteral("installer"));
+    cursor.setPosition(word);
+    cursor.setPosition(word + 9, QTextCursor::KeepAnchor);
+    source->setTextCursor(cursor);
+    QTest::keyClick(source, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_NE(window->shownDocument()->bytes(), installBytes);
+    EXPECT_TRUE(window->shownDocument()->bytes() == "# Install\n\nRun the *installer*.\n"
+                || window->shownDocument()->bytes() == "# Install\n\nRun the _installer_.\n")
+        << window->shownDocument()->bytes().toStdString();
+
     QTest::keyClick(source, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_FALSE(window->presentation()->pageRequest().has_value());
