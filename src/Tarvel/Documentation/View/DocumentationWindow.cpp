@@ -57,9 +57,10 @@ DocumentationWindow::DocumentationWindow(AppModel &model, WindowManager &windows
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     setCentralWidget(m_text);
+    // The menus take over the window's own command actions, so those come first.
+    addCommandActions();
     if (m_actions)
         m_actions->addMenus(*this);
-    addCommandActions();
 
     if (OpenFolder *folder = m_model.openFolder(m_route.folder))
         buildFolderView(*folder);
@@ -203,6 +204,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
             &DocumentationWindow::pagesMovedOutside);
     availabilityChanged();
     selectionChanged();
+    Q_EMIT folderViewShown();
 }
 
 void DocumentationWindow::applyRestoredState()

@@ -61,6 +61,10 @@ public:
     // Asks for a folder and writes a copy of every open titled page there.
     void saveOpenPagesElsewhere();
 
+Q_SIGNALS:
+    // The folder's columns are in place: navigation() and presentation() are set.
+    void folderViewShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
