@@ -132,7 +132,7 @@ std::optional<qsizetype> calloutTitleOffset(qsizetype titleCharacter, const Attr
     }
     qsizetype offset = sourceOffsetAtCharacter(location, text).value_or(0);
     for (const AttributedText::Span &span : text.spans(A::container)) {
-        if (span.start + span.length <= location)
+        if (span.end <= location)
             continue;
         const auto box = text.object<TextContainerBox>(A::container, span.start);
         if (box && !box->container.pending) {

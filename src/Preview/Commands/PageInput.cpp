@@ -75,7 +75,13 @@ QList<DropBlock> dropBlocksOf(const QByteArray &bytes, qsizetype *frontMatterEnd
     qsizetype matterEnd = 0;
     for (const MarkdownBlock &block : document.blocks()) {
         if (block.kind.tag == Tag::frontMatter) {
-            matterEnd = std::max(matterEnd, block.range.end);
+            // Past the line break of its closing fence.
+            qsizetype end = block.range.end;
+            if (bytes.mid(end, 2) == "\r\n")
+                end += 2;
+            else if (bytes.mid(end, 1) == "\n")
+                end += 1;
+            matterEnd = std::max(matterEnd, end);
             continue;
         }
         DropBlock drop;

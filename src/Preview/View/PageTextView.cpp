@@ -5,6 +5,7 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/TextFormats.h"
@@ -355,6 +356,7 @@ public:
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
     PageDecorations decorations;
+    PageCommands *commands = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -380,6 +382,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
             [this] { d->layoutChanged(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { d->takeSelectionFromCursor(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { d->takeSelectionFromCursor(); });
+    d->commands = new PageCommands(this);
 }
 
 PageTextView::~PageTextView() = default;
@@ -441,6 +444,19 @@ void PageTextView::apply(const PageEditing::Change &change)
     d->run(EditOutcome::makeChange(change));
 }
 
+bool PageTextView::perform(const EditOutcome &outcome)
+{
+    const bool done = d->run(outcome);
+    if (done && outcome.tag == EditOutcome::Tag::structural)
+        d->pruneHostedViews();
+    return done;
+}
+
+PageCommands &PageTextView::commands()
+{
+    return *d->commands;
+}
+
 QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 {
     auto found = d->hosted.constFind(attachment);
@@ -459,8 +475,11 @@ const PageDecorations &PageTextView::decorations() const
 void PageTextView::keyPressEvent(QKeyEvent *event)
 {
     using Key = PageEditCycle::Key;
+    if (d->commands->handleKey(event))
+        return;
     if (movesOrReads(event)) {
         QTextEdit::keyPressEvent(event);
+        d->commands->afterMove(event);
         return;
     }
     d->takeSelectionFromCursor();
@@ -535,8 +554,29 @@ void PageTextView::insertFromMimeData(const QMimeData *source)
     d->typeText(source->text());
 }
 
+void PageTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!d->commands->dragEnter(event))
+        QTextEdit::dragEnterEvent(event);
+}
+
+void PageTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!d->commands->dragMove(event))
+        QTextEdit::dragMoveEvent(event);
+}
+
+void PageTextView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (!d->commands->dragLeave())
+        QTextEdit::dragLeaveEvent(event);
+}
+
 void PageTextView::dropEvent(QDropEvent *event)
 {
+    // Files from outside go to the attachment adder.
+    if (d->commands->drop(event))
+        return;
     // A drop only inserts: the text edit's own move of dragged text would change the
     // document behind the edit cycle's back.
     if (!event->mimeData() || !event->mimeData()->hasText()) {
@@ -551,24 +591,7 @@ void PageTextView::dropEvent(QDropEvent *event)
 
 void PageTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool selected = textCursor().hasSelection();
-    QAction *cut = menu->addAction(tr("Cut"), this, [this] {
-        if (!textCursor().hasSelection())
-            return;
-        copy();
-        d->run(d->cycle.ruleForKey(PageEditCycle::Key::backspace));
-    });
-    cut->setEnabled(selected && d->cycle.editable());
-    menu->addAction(tr("Copy"), this, &QTextEdit::copy)->setEnabled(selected);
-    QAction *paste = menu->addAction(tr("Paste"), this, [this] {
-        if (const QMimeData *data = QApplication::clipboard()->mimeData())
-            insertFromMimeData(data);
-    });
-    paste->setEnabled(d->cycle.editable() && canInsertFromMimeData(QApplication::clipboard()->mimeData()));
-    menu->addSeparator();
-    menu->addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    QMenu *menu = d->commands->makeContextMenu(viewport()->mapFrom(this, event->pos()), this);
     menu->popup(event->globalPos());
 }
 

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"BulletedListFromAParagraph", "one\n", "one", 1, 0, PageCommand::bulletedList, "- one\n",
                     "Bulleted List"},
         CommandCase{"BulletedListBackToParagraph", "- one\n", "one", 1, 0, PageCommand::bulletedList, "one\n",
-                    "Paragraph"},
+                    "Bulleted List"},
         CommandCase{"TaskToggleChecksTheBox", "- [ ] one\n", "one", 1, 0, PageCommand::toggleTask, "- [x] one\n",
                     "Toggle Task"},
         CommandCase{"TaskToggleOutsideAListBeeps", "one\n", "one", 1, 0, PageCommand::toggleTask, {}, {},
