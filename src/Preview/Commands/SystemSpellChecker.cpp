@@ -86,4 +86,10 @@ std::shared_ptr<const SpellChecker> makeSystemSpellChecker(const QStringList &di
 #endif
 }
 
+std::shared_ptr<const SpellChecker> sharedSystemSpellChecker()
+{
+    static const std::shared_ptr<const SpellChecker> checker = makeSystemSpellChecker();
+    return checker;
+}
+
 } // namespace Tarvel

@@ -14,4 +14,7 @@ namespace Tarvel {
 std::shared_ptr<const SpellChecker> makeSystemSpellChecker(const QStringList &dictionaryFolders = {},
                                                            const QStringList &languages = {});
 
+// One checker of the system's dictionaries for the whole program, loaded on first use.
+std::shared_ptr<const SpellChecker> sharedSystemSpellChecker();
+
 } // namespace Tarvel
