@@ -13,11 +13,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
 
 namespace Tarvel {
 
@@ -286,14 +291,67 @@ QMenu *PageCommands::makeCalloutMenu(qsizetype titleCharacter, QWidget *parent)
             });
     connect(menu->addAction(tr("Delete Callout and Its Text")), &QAction::triggered, this,
             [self, titleCharacter, type = *current] {
-                if (self)
-                    self->runCallout(CalloutAction::deleteCallout, titleCharacter, type);
+                if (self && self->runCallout(CalloutAction::deleteCallout, titleCharacter, type))
+                    self->showUndoNotice(tr("Callout deleted."));
             });
     menu->addSeparator();
     QAction *stored = menu->addAction(tr("Saved as GitHub alert %1")
                                           .arg(QStringLiteral("[!") + QuoteEditing::typeName(*current) + u']'));
     stored->setEnabled(false);
     return menu;
+}
+
+void PageCommands::showUndoNotice(const QString &message)
+{
+    if (m_undoNotice)
+        m_undoNotice->deleteLater();
+    auto *notice = new QFrame(m_view);
+    notice->setObjectName(QStringLiteral("pageUndoNotice"));
+    notice->setFrameShape(QFrame::StyledPanel);
+    notice->setAutoFillBackground(true);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setAccessibleName(tr("%1 Undo with Ctrl+Z").arg(message));
+    auto *layout = new QHBoxLayout(notice);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(10);
+    layout->addWidget(new QLabel(message, notice));
+    auto *undo = new QToolButton(notice);
+    undo->setText(tr("Undo"));
+    undo->setAutoRaise(true);
+    undo->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(undo);
+    QPointer<PageCommands> self(this);
+    QPointer<QWidget> shown(notice);
+    connect(undo, &QToolButton::clicked, this, [self, shown] {
+        if (!self)
+            return;
+        if (self->m_view->hooks().onUndo)
+            self->m_view->cycle().setCaretSourceOffset(self->m_view->hooks().onUndo());
+        else
+            self->refuse();
+        if (shown)
+            shown->deleteLater();
+    });
+    const QSize size = notice->sizeHint();
+    const QRect area = m_view->viewport()->geometry();
+    notice->setGeometry(QRect(QPoint(area.center().x() - size.width() / 2, area.bottom() - 20 - size.height()), size));
+    notice->show();
+    notice->raise();
+    m_undoNotice = notice;
+    QTimer::singleShot(4000, this, [shown] {
+        if (shown)
+            shown->deleteLater();
+    });
+    // Any later change of the page ends the notice.
+    connect(m_view->document(), &QTextDocument::contentsChange, notice, [shown](int, int removed, int added) {
+        if (shown && (removed || added))
+            shown->deleteLater();
+    });
+}
+
+QWidget *PageCommands::undoNotice() const
+{
+    return m_undoNotice;
 }
 
 void PageCommands::beginLinkEditing()

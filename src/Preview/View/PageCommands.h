@@ -76,6 +76,11 @@ public:
     // The type menu of the callout whose title line holds titleCharacter; null for none.
     QMenu *makeCalloutMenu(qsizetype titleCharacter, QWidget *parent);
 
+    // A short-lived notice at the bottom of the page with an Undo button; a new one
+    // replaces the one shown. Gone after four seconds, on Undo or on the next edit.
+    void showUndoNotice(const QString &message);
+    QWidget *undoNotice() const;
+
     // Keys, before the view's own handling: true when taken.
     bool handleKey(QKeyEvent *event);
     // After the text edit moved the caret for a key.
@@ -133,6 +138,7 @@ private:
     std::optional<QList<DropBlock>> m_dropBlocks;
     qsizetype m_frontMatterEnd = 0;
     QPointer<QWidget> m_dropLine;
+    QPointer<QWidget> m_undoNotice;
     PageSpelling *m_spelling = nullptr;
     bool m_paintingTint = false;
     QPalette m_tint; // the selection colours of the view's palette

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,35 @@ TEST(PageCommands, CalloutTypeMenuChecksTheCurrentTypeAndChangesIt)
     ASSERT_EQ(page.host.reported.size(), 1);
     EXPECT_EQ(page.host.reported.front().actionName, QStringLiteral("Caution"));
     delete menu;
+}
+
+TEST(PageCommands, DeletingACalloutOffersItsUndo)
+{
+    ShownPage page("Intro\n\n> [!TIP]\n> Try it\n\nAfter\n");
+    int undos = 0;
+    page.view.hooks().onUndo = [&]() -> std::optional<qsizetype> {
+        ++undos;
+        return std::nullopt;
+    };
+    const qsizetype title = page.indexOf(QStringLiteral("Tip"));
+    ASSERT_GE(title, 0);
+    std::unique_ptr<QMenu> menu(page.view.commands().makeCalloutMenu(title, nullptr));
+    ASSERT_TRUE(menu);
+    QAction *remove = menu->actions().at(7);
+    ASSERT_EQ(remove->text(), QStringLiteral("Delete Callout and Its Text"));
+    remove->trigger();
+    EXPECT_EQ(page.host.bytes, "Intro\n\nAfter\n");
+    ASSERT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.reported.front().actionName, QStringLiteral("Delete Callout"));
+    QWidget *notice = page.view.commands().undoNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_TRUE(notice->findChild<QLabel *>());
+    EXPECT_EQ(notice->findChild<QLabel *>()->text(), QStringLiteral("Callout deleted."));
+    QToolButton *undo = notice->findChild<QToolButton *>();
+    ASSERT_TRUE(undo);
+    undo->click();
+    EXPECT_EQ(undos, 1);
 }
 
 QStringList menuTexts(QMenu *menu)
