@@ -2077,6 +2077,18 @@ Folders you open appear here.</source>
             <source>Saved as GitHub alert %1</source>
             <translation>Сохраняется как оповещение GitHub %1</translation>
         </message>
+        <message>
+            <source>Callout deleted.</source>
+            <translation>Выноска удалена.</translation>
+        </message>
+        <message>
+            <source>%1 Undo with Ctrl+Z</source>
+            <translation>%1 Отменить — Ctrl+Z</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::PageFormatBar</name>

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -177,7 +178,96 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
     connect(view, &PageTextView::textShown, this, [this] {
         reportEditingContext();
         paintSelectionTint();
+        scheduleCalloutButtons();
     });
+    connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &PageCommands::scheduleCalloutButtons);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageCommands::scheduleCalloutButtons);
+    connect(view->document(), &QTextDocument::contentsChanged, this, &PageCommands::scheduleCalloutButtons);
+}
+
+void PageCommands::scheduleCalloutButtons()
+{
+    if (m_calloutButtonsScheduled)
+        return;
+    m_calloutButtonsScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_calloutButtonsScheduled = false;
+        placeCalloutButtons();
+    });
+}
+
+void PageCommands::placeCalloutButtons()
+{
+    const AttributedText &text = m_view->cycle().text();
+    QSet<const AttributeObject *> present;
+    const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    for (const AttributedText::Span &span : text.spans(A::calloutTitle)) {
+        const auto title = text.object<CalloutTitle>(A::calloutTitle, span.start);
+        if (!title || present.contains(title.get()))
+            continue;
+        const QTextBlock block = m_view->document()->findBlock(int(span.start));
+        if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        present.insert(title.get());
+        CalloutButton &entry = m_calloutButtons[title.get()];
+        if (!entry.button) {
+            auto *button = new QToolButton(m_view->viewport());
+            button->setObjectName(QStringLiteral("calloutTypeButton"));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setAutoRaise(true);
+            button->setToolTip(tr("Callout type"));
+            button->setAccessibleName(tr("Callout type"));
+            button->setAccessibleDescription(calloutName(title->type));
+            button->setText(calloutName(title->type) + QStringLiteral(" ▾"));
+            QFont font = button->font();
+            font.setPointSizeF(font.pointSizeF() * 0.85);
+            button->setFont(font);
+            QPointer<PageCommands> self(this);
+            const std::weak_ptr<const AttributeObject> weak = title;
+            connect(button, &QToolButton::clicked, this, [self, weak, button] {
+                const auto held = weak.lock();
+                if (!self || !held)
+                    return;
+                // The title's first character where the text holds it now.
+                const AttributedText &now = self->m_view->cycle().text();
+                for (const AttributedText::Span &at : now.spans(A::calloutTitle)) {
+                    if (now.object<CalloutTitle>(A::calloutTitle, at.start).get() == held.get()) {
+                        if (QMenu *menu = self->makeCalloutMenu(at.start, self->m_view))
+                            menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+                        return;
+                    }
+                }
+            });
+            entry = {title, button};
+        }
+        const QTextLine line = block.layout()->lineAt(0);
+        const QPointF origin = block.layout()->position();
+        const QSize size = entry.button->sizeHint();
+        const QPointF topLeft(origin.x() + line.x() + line.naturalTextWidth() + 8,
+                              origin.y() + line.y() + (line.height() - size.height()) / 2);
+        entry.button->setGeometry(QRect((topLeft - QPointF(scroll)).toPoint(), size));
+        entry.button->show();
+    }
+    for (auto it = m_calloutButtons.begin(); it != m_calloutButtons.end();) {
+        if (!present.contains(it.key())) {
+            if (it->button)
+                it->button->deleteLater();
+            it = m_calloutButtons.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QList<QWidget *> PageCommands::calloutButtons() const
+{
+    QList<QWidget *> buttons;
+    for (const CalloutButton &entry : m_calloutButtons) {
+        if (entry.button)
+            buttons.append(entry.button);
+    }
+    return buttons;
 }
 
 PageCommands::~PageCommands() = default;

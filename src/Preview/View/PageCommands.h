@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QHash>
 #include <QPalette>
 #include <QPointer>
 #include <QUrl>
@@ -76,6 +77,9 @@ public:
     // The type menu of the callout whose title line holds titleCharacter; null for none.
     QMenu *makeCalloutMenu(qsizetype titleCharacter, QWidget *parent);
 
+    // The type buttons on the title lines of the page's callouts.
+    QList<QWidget *> calloutButtons() const;
+
     // A short-lived notice at the bottom of the page with an Undo button; a new one
     // replaces the one shown. Gone after four seconds, on Undo or on the next edit.
     void showUndoNotice(const QString &message);
@@ -127,6 +131,8 @@ private:
     void updateFormatBar(const PageEditing::Context &context);
     void placeDropLine(std::optional<double> viewportY);
     QList<DropBlock> measureDropBlocks() const;
+    void scheduleCalloutButtons();
+    void placeCalloutButtons();
 
     PageTextView *m_view;
     const PageCommandLabels *m_labels = nullptr;
@@ -139,6 +145,13 @@ private:
     qsizetype m_frontMatterEnd = 0;
     QPointer<QWidget> m_dropLine;
     QPointer<QWidget> m_undoNotice;
+    struct CalloutButton
+    {
+        std::shared_ptr<const AttributeObject> title; // kept alive while its button is
+        QPointer<QWidget> button;
+    };
+    QHash<const AttributeObject *, CalloutButton> m_calloutButtons;
+    bool m_calloutButtonsScheduled = false;
     PageSpelling *m_spelling = nullptr;
     bool m_paintingTint = false;
     QPalette m_tint; // the selection colours of the view's palette

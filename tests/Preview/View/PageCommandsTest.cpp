@@ -171,6 +171,30 @@ TEST(PageCommands, DeletingACalloutOffersItsUndo)
     EXPECT_EQ(undos, 1);
 }
 
+TEST(PageCommands, EachCalloutTitleLineHasItsTypeButton)
+{
+    ShownPage page("Intro\n\n> [!WARNING]\n> Careful\n\n> [!TIP]\n> Try\n");
+    QApplication::processEvents();
+    QList<QWidget *> buttons = page.view.commands().calloutButtons();
+    ASSERT_EQ(buttons.size(), 2);
+    std::sort(buttons.begin(), buttons.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    EXPECT_EQ(qobject_cast<QToolButton *>(buttons[0])->text(), QStringLiteral("Warning ▾"));
+    EXPECT_EQ(qobject_cast<QToolButton *>(buttons[1])->text(), QStringLiteral("Tip ▾"));
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Callout type"));
+    EXPECT_EQ(buttons[0]->focusPolicy(), Qt::NoFocus);
+    // Beside its own title line.
+    const QTextBlock title = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("Warning"))));
+    const QRectF line = page.view.document()->documentLayout()->blockBoundingRect(title).translated(
+        0, -page.view.verticalScrollBar()->value());
+    EXPECT_LT(std::abs(buttons[0]->geometry().center().y() - line.center().y()), line.height() / 2);
+
+    // A callout that goes takes its button along.
+    page.view.commands().runCallout(CalloutAction::deleteCallout, page.indexOf(QStringLiteral("Tip")),
+                                    MarkdownBlock::AlertType::tip);
+    QApplication::processEvents();
+    EXPECT_EQ(page.view.commands().calloutButtons().size(), 1);
+}
+
 QStringList menuTexts(QMenu *menu)
 {
     QStringList texts;
