@@ -484,6 +484,17 @@ bool PageCommands::handleKey(QKeyEvent *event)
             return true;
         }
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // A selected image, file, diagram or table: the caret goes just after it.
+        const QTextCursor cursor = m_view->textCursor();
+        const int start = cursor.selectionStart();
+        if (cursor.selectionEnd() - start == 1 && m_view->cycle().text().object<PageAttachment>(A::attachment, start)) {
+            QTextCursor after = cursor;
+            after.setPosition(start + 1);
+            m_view->setTextCursor(after);
+            return true;
+        }
+    }
     if (event->key() == Qt::Key_Escape && m_formatBar && m_formatBar->isVisible()) {
         const QTextCursor cursor = m_view->textCursor();
         m_formatBarDismissed = CharacterRange{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
@@ -656,6 +667,47 @@ void PageCommands::paintSelectionTint()
         i = runEnd;
     }
     m_view->setExtraSelections(tint);
+
+    // Hosted views wholly inside a selection of two or more characters get a
+    // translucent tint of their own.
+    QSet<QWidget *> tinted;
+    if (end - start >= 2) {
+        const AttributedText &text = m_view->cycle().text();
+        for (const AttributedText::Span &span : text.spans(A::attachment)) {
+            if (span.start < start || span.start >= end)
+                continue;
+            const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+            QWidget *hosted = attachment ? m_view->hostedView(attachment.get()) : nullptr;
+            if (!hosted)
+                continue;
+            tinted.insert(hosted);
+            auto *overlay = hosted->findChild<QWidget *>(QStringLiteral("tarvelSelectionTint"), Qt::FindDirectChildrenOnly);
+            if (!overlay) {
+                overlay = new QWidget(hosted);
+                overlay->setObjectName(QStringLiteral("tarvelSelectionTint"));
+                overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+                overlay->setAutoFillBackground(true);
+            }
+            QPalette palette = overlay->palette();
+            QColor color = m_tint.color(group, QPalette::Highlight);
+            color.setAlphaF(0.45f);
+            palette.setColor(QPalette::Window, color);
+            overlay->setPalette(palette);
+            overlay->setGeometry(hosted->rect());
+            overlay->show();
+            overlay->raise();
+        }
+    }
+    for (QWidget *hosted : std::as_const(m_tintedViews)) {
+        if (hosted && !tinted.contains(hosted)) {
+            if (auto *overlay = hosted->findChild<QWidget *>(QStringLiteral("tarvelSelectionTint"),
+                                                             Qt::FindDirectChildrenOnly))
+                overlay->deleteLater();
+        }
+    }
+    m_tintedViews.clear();
+    for (QWidget *hosted : std::as_const(tinted))
+        m_tintedViews.append(hosted);
     m_paintingTint = false;
 }
 

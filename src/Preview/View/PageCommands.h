@@ -155,6 +155,7 @@ private:
     PageSpelling *m_spelling = nullptr;
     bool m_paintingTint = false;
     QPalette m_tint; // the selection colours of the view's palette
+    QList<QPointer<QWidget>> m_tintedViews;
 };
 
 } // namespace Tarvel

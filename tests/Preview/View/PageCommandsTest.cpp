@@ -327,6 +327,35 @@ TEST(PageCommands, SelectionTintLeavesAttachmentsOut)
     EXPECT_EQ(tint[0].cursor.selectionEnd(), object);
     EXPECT_EQ(tint[1].cursor.selectionStart(), object + 1);
     EXPECT_EQ(tint[1].cursor.selectionEnd(), to);
+
+    // The divider's own view carries the tint instead, until the selection leaves it.
+    const auto divider = page.view.cycle().text().object<PageAttachment>(PageAttribute::attachment, object);
+    ASSERT_TRUE(divider);
+    QWidget *hosted = page.view.hostedView(divider.get());
+    ASSERT_TRUE(hosted);
+    const auto overlay = [&] {
+        return hosted->findChild<QWidget *>(QStringLiteral("tarvelSelectionTint"), Qt::FindDirectChildrenOnly);
+    };
+    ASSERT_TRUE(overlay());
+    EXPECT_TRUE(overlay()->isVisible());
+    page.select(QStringLiteral("above"), 0, 2);
+    QApplication::processEvents(); // the overlay goes on a later turn
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(overlay());
+}
+
+TEST(PageCommands, EscapeWithAnAttachmentSelectedPutsTheCaretAfterIt)
+{
+    ShownPage page("Intro\n\nabove\n\n---\n\nbelow\n");
+    const qsizetype object = page.view.cycle().text().string().indexOf(QChar(PageAttachment::character));
+    ASSERT_GT(object, 0);
+    QTextCursor cursor = page.view.textCursor();
+    cursor.setPosition(int(object));
+    cursor.setPosition(int(object + 1), QTextCursor::KeepAnchor);
+    page.view.setTextCursor(cursor);
+    QTest::keyClick(&page.view, Qt::Key_Escape);
+    EXPECT_FALSE(page.view.textCursor().hasSelection());
+    EXPECT_EQ(page.view.textCursor().position(), object + 1);
 }
 
 class EveryWordWrong : public SpellChecker
