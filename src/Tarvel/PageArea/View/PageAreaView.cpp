@@ -1,4 +1,5 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 
 #include "Preview/PageText/PageText.h"
 #include "Preview/Commands/SystemSpellChecker.h"
@@ -110,6 +111,8 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->addWidget(m_stack, 1);
 
     m_visual->setHost(&m_record);
+    static const PageCommandCatalogLabels catalogLabels;
+    m_visual->commands().setLabels(&catalogLabels);
     m_visual->commands().setShowsFormatBar(true);
     m_visual->commands().setSpellChecker(sharedSystemSpellChecker());
 
