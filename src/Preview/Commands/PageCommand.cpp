@@ -7,6 +7,8 @@
 #include "Preview/Editing/ListCommands.h"
 #include "Preview/Editing/QuoteCommands.h"
 #include "Preview/Editing/SectionMoves.h"
+#include "Preview/Images/AttachmentInsertion.h"
+#include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 
@@ -90,8 +92,29 @@ EditOutcome footnote(const PageCommandInput &input)
     if (input.cellEditor || inFootnoteDefinition(input))
         return EditOutcome::refused();
     const BoxPointer box = boxAtSelection(input);
-    // A reference needs text to stand in: an empty new paragraph is not in the source yet.
-    if (!box || box->container.pending)
+    if (!box)
+        return EditOutcome::refused();
+    if (box->container.pending && input.selection.isEmpty()) {
+        // An empty new paragraph, not in the source yet: the reference becomes a block of its own.
+        const QByteArray number = QByteArray::number(Footnotes::nextNumber(input.bytes));
+        const QByteArray reference = "[^" + number + "]";
+        ListEditing::Edit edit = AttachmentInsertion::insertBlock(reference, box->container.byteRange.start, input.bytes,
+                                                                  input.style.lineEnding, QStringLiteral("Insert Footnote"));
+        const qsizetype caret = edit.caret + reference.size();
+        // The definition goes at the page end, after the definitions already there.
+        const MarkdownDocument document(edit.bytes);
+        const bool endsWithDefinition = !document.blocks().isEmpty()
+                                     && document.blocks().last().kind.is(MarkdownBlock::Kind::Tag::footnoteDefinition);
+        qsizetype end = edit.bytes.size();
+        while (end > 0 && (edit.bytes[end - 1] == ' ' || edit.bytes[end - 1] == '\r' || edit.bytes[end - 1] == '\n'))
+            --end;
+        edit.bytes.truncate(end);
+        const QByteArray ending = input.style.lineEnding.toUtf8();
+        edit.bytes += ending.repeated(endsWithDefinition ? 1 : 2) + reference + ": " + ending;
+        edit.caret = caret;
+        return EditOutcome::makeStructural(edit);
+    }
+    if (box->container.pending)
         return EditOutcome::refused();
     const auto offset = sourceOffsetForCharacterIndex(input.selection.end(), input.style, input.text);
     if (!offset)

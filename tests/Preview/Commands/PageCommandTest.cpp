@@ -124,6 +124,19 @@ TEST(PageCommands, ReadOnlyPageIgnoresFormatsAndBeepsForInserts)
     EXPECT_EQ(pageCommandOutcome(PageCommand::moveBlockDown, page.input(false)).tag, Tag::refused);
 }
 
+TEST(PageCommands, FootnoteInAnEmptyNewParagraphIsABlockOfItsOwn)
+{
+    Shown page("Intro\n\none\n");
+    page.select(QStringLiteral("one"), 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(PageEditCycle::Key::newline)));
+    ASSERT_EQ(page.host.bytes, "Intro\n\none\n"); // the new paragraph is shown only
+    const EditOutcome outcome = pageCommandOutcome(PageCommand::footnote, page.input());
+    ASSERT_EQ(outcome.tag, Tag::structural);
+    EXPECT_EQ(outcome.structural.bytes, "Intro\n\none\n\n[^1]\n\n[^1]: \n");
+    EXPECT_EQ(outcome.structural.caret, 16);
+    EXPECT_EQ(outcome.structural.actionName, QStringLiteral("Insert Footnote"));
+}
+
 TEST(CalloutTitleControls, TypeChangeMovesALaterCaretByTheLengthDifference)
 {
     Shown page("> [!NOTE]\n> Text here\n");
