@@ -161,13 +161,8 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
 {
     // The text edit's own selection is drawn clear: the tint, which leaves attachments
     // out, stands in for it.
-    m_tint = view->palette();
-    QPalette clear = view->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        clear.setColor(group, QPalette::Highlight, Qt::transparent);
-        clear.setColor(group, QPalette::HighlightedText, clear.color(group, QPalette::Text));
-    }
-    view->setPalette(clear);
+    clearNativeSelection();
+    view->installEventFilter(this);
     m_spelling = new PageSpelling(view->document(), [view]() -> const AttributedText & { return view->cycle().text(); },
                                   this);
     connect(view, &QTextEdit::cursorPositionChanged, this, &PageCommands::reportEditingContext);
@@ -184,6 +179,27 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
             &PageCommands::scheduleCalloutButtons);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageCommands::scheduleCalloutButtons);
     connect(view->document(), &QTextDocument::contentsChanged, this, &PageCommands::scheduleCalloutButtons);
+}
+
+void PageCommands::clearNativeSelection()
+{
+    m_tint = QApplication::palette(m_view);
+    QPalette clear = m_view->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        clear.setColor(group, QPalette::Highlight, Qt::transparent);
+        clear.setColor(group, QPalette::HighlightedText, m_tint.color(group, QPalette::Text));
+    }
+    m_view->setPalette(clear);
+}
+
+bool PageCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new application palette (a change of theme) brings new selection colours.
+    if (watched == m_view && event->type() == QEvent::ApplicationPaletteChange) {
+        clearNativeSelection();
+        paintSelectionTint();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PageCommands::scheduleCalloutButtons()

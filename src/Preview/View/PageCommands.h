@@ -121,7 +121,11 @@ Q_SIGNALS:
     // Shift-Tab where no list or code takes it: the focus goes to the sidebar.
     void leaveForSidebar();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void clearNativeSelection();
     PageCommandInput input() const;
     void takeSelection();
     bool perform(const EditOutcome &outcome);

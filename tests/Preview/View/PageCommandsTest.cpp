@@ -344,6 +344,23 @@ TEST(PageCommands, SelectionTintLeavesAttachmentsOut)
     EXPECT_FALSE(overlay());
 }
 
+TEST(PageCommands, SelectionTintFollowsANewApplicationPalette)
+{
+    const QPalette before = QApplication::palette();
+    ShownPage page("Intro\n\nHello world\n");
+    page.select(QStringLiteral("Hello"), 0, 5);
+    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+    QPalette themed = before;
+    themed.setColor(QPalette::Highlight, QColor(200, 30, 30));
+    QApplication::setPalette(themed);
+    QApplication::processEvents();
+    const QList<QTextEdit::ExtraSelection> tint = page.view.extraSelections();
+    QApplication::setPalette(before);
+    ASSERT_EQ(tint.size(), 1);
+    EXPECT_EQ(tint[0].format.background().color(), QColor(200, 30, 30));
+    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+}
+
 TEST(PageCommands, EscapeWithAnAttachmentSelectedPutsTheCaretAfterIt)
 {
     ShownPage page("Intro\n\nabove\n\n---\n\nbelow\n");
