@@ -291,6 +291,7 @@ PageCommands::~PageCommands() = default;
 void PageCommands::setLabels(const PageCommandLabels *labels)
 {
     m_labels = labels;
+    m_keys.reset();
 }
 
 QString PageCommands::title(PageCommand command) const
@@ -492,13 +493,17 @@ void PageCommands::moveFocusToSidebar()
 
 bool PageCommands::handleKey(QKeyEvent *event)
 {
-    const QKeySequence pressed(event->keyCombination());
-    for (PageCommand command : allPageCommands()) {
-        const QKeySequence bound = shortcut(command);
-        if (!bound.isEmpty() && bound == pressed) {
-            run(command);
-            return true;
+    if (!m_keys) {
+        m_keys.emplace();
+        for (PageCommand command : allPageCommands()) {
+            const QKeySequence bound = shortcut(command);
+            if (bound.count() == 1 && !m_keys->contains(bound[0].toCombined()))
+                m_keys->insert(bound[0].toCombined(), command);
         }
+    }
+    if (const auto found = m_keys->constFind(event->keyCombination().toCombined()); found != m_keys->constEnd()) {
+        run(*found);
+        return true;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // A selected image, file, diagram or table: the caret goes just after it.

@@ -140,6 +140,7 @@ private:
 
     PageTextView *m_view;
     const PageCommandLabels *m_labels = nullptr;
+    std::optional<QHash<int, PageCommand>> m_keys; // the shortcuts, made on first use
     PageCommandHooks m_hooks;
     EditingContextReport m_report;
     bool m_showsFormatBar = false;
