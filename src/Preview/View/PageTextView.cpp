@@ -5,8 +5,8 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
-#include "Preview/View/PageCommands.h"
 #include "Preview/View/DocumentMirror.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/TextFormats.h"
 
@@ -591,7 +591,8 @@ void PageTextView::dropEvent(QDropEvent *event)
 
 void PageTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = d->commands->makeContextMenu(viewport()->mapFrom(this, event->pos()), this);
+    // The text edit hands on the viewport's events with their viewport positions.
+    QMenu *menu = d->commands->makeContextMenu(event->pos(), this);
     menu->popup(event->globalPos());
 }
 
