@@ -522,6 +522,24 @@ bool PageCommands::handleKey(QKeyEvent *event)
         m_formatBar->hide();
         return true;
     }
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier) {
+        // Tab indents where a list or code takes it; elsewhere the focus moves on.
+        takeSelection();
+        const EditOutcome outcome = m_view->cycle().ruleForKey(PageEditCycle::Key::indent);
+        if (outcome.tag != EditOutcome::Tag::passed) {
+            perform(outcome);
+            return true;
+        }
+        for (QWidget *widget = m_view->nextInFocusChain(); widget && widget != m_view;
+             widget = widget->nextInFocusChain()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()
+                && !m_view->isAncestorOf(widget)) {
+                widget->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
     if (event->key() == Qt::Key_Backtab) {
         takeSelection();
         const EditOutcome outcome = m_view->cycle().ruleForKey(PageEditCycle::Key::outdent);

@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,40 @@ TEST(PageCommands, ShiftTabLeavesAParagraphButOutdentsAListItem)
     QTest::keyClick(&page.view, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(leaving.count(), 1);
     EXPECT_EQ(page.host.bytes, "Intro\n\nplain\n\n- one\n- two\n");
+}
+
+TEST(PageCommands, TabIndentsAListItemAndElsewhereMovesTheFocusOn)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    MemoryPageHost host("Intro\n\nplain\n\n- one\n- two\n");
+    auto *view = new PageTextView(&window);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(view);
+    layout->addWidget(next);
+    view->setHost(&host);
+    const auto snapshot = host.renderCurrent();
+    view->cycle().setEditStyle(snapshot->editStyle);
+    window.resize(800, 600);
+    window.show();
+    view->show(snapshot, PageStyle{}, false);
+    QApplication::processEvents();
+    view->setFocus();
+
+    const auto caretAfter = [&](const QString &needle) {
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(int(view->cycle().text().string().indexOf(needle) + needle.size()));
+        view->setTextCursor(cursor);
+    };
+    caretAfter(QStringLiteral("two"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(host.bytes, "Intro\n\nplain\n\n- one\n  - two\n");
+    EXPECT_TRUE(view->hasFocus() || QApplication::focusWidget() == view);
+
+    caretAfter(QStringLiteral("plain"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(host.bytes, "Intro\n\nplain\n\n- one\n  - two\n");
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 TEST(PageCommands, SlashAtAParagraphStartOpensTheInsertMenu)
