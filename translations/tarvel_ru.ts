@@ -1702,10 +1702,316 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PageCommands</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Переключить задачу</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Insert Footnote</source>
+            <translation>Вставить сноску</translation>
+        </message>
+        <message>
+            <source>Link…</source>
+            <translation>Ссылка…</translation>
+        </message>
+        <message>
+            <source>Move Block Up</source>
+            <translation>Переместить блок вверх</translation>
+        </message>
+        <message>
+            <source>Move Block Down</source>
+            <translation>Переместить блок вниз</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выделить всё</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удалить таблицу</translation>
+        </message>
+        <message>
+            <source>Select Row</source>
+            <translation>Выделить строку</translation>
+        </message>
+        <message>
+            <source>Select Column</source>
+            <translation>Выделить столбец</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Edit Source</source>
+            <translation>Изменить исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Source</source>
+            <translation>Копировать исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Image</source>
+            <translation>Копировать изображение</translation>
+        </message>
+        <message>
+            <source>Open Diagram</source>
+            <translation>Открыть диаграмму</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Show in Folder</source>
+            <translation>Показать в папке</translation>
+        </message>
+        <message>
+            <source>Remove from Page</source>
+            <translation>Убрать со страницы</translation>
+        </message>
+        <message>
+            <source>Neutral information · Confluence “Info”</source>
+            <translation>Нейтральная информация · «Info» в Confluence</translation>
+        </message>
+        <message>
+            <source>Optional advice</source>
+            <translation>Необязательный совет</translation>
+        </message>
+        <message>
+            <source>Must-know information · Confluence “Note”</source>
+            <translation>Обязательная информация · «Note» в Confluence</translation>
+        </message>
+        <message>
+            <source>Risk of a problem</source>
+            <translation>Риск проблемы</translation>
+        </message>
+        <message>
+            <source>Risk of harm or data loss · Confluence “Error”</source>
+            <translation>Риск вреда или потери данных · «Error» в Confluence</translation>
+        </message>
+        <message>
+            <source>Callout type</source>
+            <translation>Тип выноски</translation>
+        </message>
+        <message>
+            <source>Remove Callout Style — Keep Text</source>
+            <translation>Убрать оформление выноски — оставить текст</translation>
+        </message>
+        <message>
+            <source>Delete Callout and Its Text</source>
+            <translation>Удалить выноску вместе с текстом</translation>
+        </message>
+        <message>
+            <source>Saved as GitHub alert %1</source>
+            <translation>Сохраняется как оповещение GitHub %1</translation>
+        </message>
+        <message>
+            <source>Callout deleted.</source>
+            <translation>Выноска удалена.</translation>
+        </message>
+        <message>
+            <source>%1 Undo with Ctrl+Z</source>
+            <translation>%1 Отменить — Ctrl+Z</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageDocumentStore</name>
         <message>
             <source>This page is a link to a file outside the documentation folder, so Tarvel shows it read-only and never saves it.</source>
             <translation>Эта страница — ссылка на файл вне папки документации, поэтому Tarvel показывает её только для чтения и никогда не сохраняет.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageFormatBar</name>
+        <message>
+            <source>Text formatting</source>
+            <translation>Форматирование текста</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>Ж</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>I</source>
+            <translation>К</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>З</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link</source>
+            <translation>Вставить или изменить ссылку</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
         </message>
     </context>
     <context>

@@ -6,6 +6,7 @@
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
 #include "Preview/View/DocumentMirror.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageSound.h"
@@ -364,6 +365,7 @@ public:
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
     PageDecorations decorations;
+    PageCommands *commands = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -395,6 +397,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         d->takeSelectionFromCursor();
         d->input.updateMediaSelection();
     });
+    d->commands = new PageCommands(this);
 }
 
 PageTextView::~PageTextView() = default;
@@ -461,6 +464,19 @@ void PageTextView::apply(const PageEditing::Change &change)
     d->run(EditOutcome::makeChange(change));
 }
 
+bool PageTextView::perform(const EditOutcome &outcome)
+{
+    const bool done = d->run(outcome);
+    if (done && outcome.tag == EditOutcome::Tag::structural)
+        d->pruneHostedViews();
+    return done;
+}
+
+PageCommands &PageTextView::commands()
+{
+    return *d->commands;
+}
+
 QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 {
     auto found = d->hosted.constFind(attachment);
@@ -479,8 +495,11 @@ const PageDecorations &PageTextView::decorations() const
 void PageTextView::keyPressEvent(QKeyEvent *event)
 {
     using Key = PageEditCycle::Key;
+    if (d->commands->handleKey(event))
+        return;
     if (movesOrReads(event)) {
         QTextEdit::keyPressEvent(event);
+        d->commands->afterMove(event);
         return;
     }
     d->takeSelectionFromCursor();
@@ -566,8 +585,29 @@ void PageTextView::insertFromMimeData(const QMimeData *source)
     d->input.paste(source);
 }
 
+void PageTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!d->commands->dragEnter(event))
+        QTextEdit::dragEnterEvent(event);
+}
+
+void PageTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!d->commands->dragMove(event))
+        QTextEdit::dragMoveEvent(event);
+}
+
+void PageTextView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (!d->commands->dragLeave())
+        QTextEdit::dragLeaveEvent(event);
+}
+
 void PageTextView::dropEvent(QDropEvent *event)
 {
+    // Files from outside go to the attachment adder.
+    if (d->commands->drop(event))
+        return;
     // A drop only inserts: the text edit's own move of dragged text would change the
     // document behind the edit cycle's back.
     if (!event->mimeData() || !event->mimeData()->hasText()) {
@@ -582,24 +622,8 @@ void PageTextView::dropEvent(QDropEvent *event)
 
 void PageTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool selected = textCursor().hasSelection();
-    QAction *cut = menu->addAction(tr("Cut"), this, [this] {
-        if (!textCursor().hasSelection())
-            return;
-        copy();
-        d->run(d->cycle.ruleForKey(PageEditCycle::Key::backspace));
-    });
-    cut->setEnabled(selected && d->cycle.editable());
-    menu->addAction(tr("Copy"), this, &QTextEdit::copy)->setEnabled(selected);
-    QAction *paste = menu->addAction(tr("Paste"), this, [this] {
-        if (const QMimeData *data = QApplication::clipboard()->mimeData())
-            insertFromMimeData(data);
-    });
-    paste->setEnabled(d->cycle.editable() && canInsertFromMimeData(QApplication::clipboard()->mimeData()));
-    menu->addSeparator();
-    menu->addAction(tr("Select All"), this, &QTextEdit::selectAll);
+    // The text edit hands on the viewport's events with their viewport positions.
+    QMenu *menu = d->commands->makeContextMenu(event->pos(), this);
     menu->popup(event->globalPos());
 }
 

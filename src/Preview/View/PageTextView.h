@@ -12,6 +12,7 @@
 namespace Tarvel {
 
 class PageHost;
+class PageCommands;
 class PageDecorations;
 class PageInput;
 struct PageSnapshot;
@@ -45,6 +46,11 @@ public:
     // The structural and local roads, for commands of other subsystems.
     void commit(const ListEditing::Edit &edit);
     void apply(const PageEditing::Change &change);
+    // Carries out an outcome of the edit rules or a command; a refusal beeps. True
+    // when the page changed.
+    bool perform(const EditOutcome &outcome);
+    // The page's commands, context menu, drag and drop, spelling and selection tint.
+    PageCommands &commands();
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
@@ -62,6 +68,9 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,9 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 
 #include "Preview/PageText/PageText.h"
+#include "Preview/Commands/SystemSpellChecker.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
@@ -108,6 +111,10 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->addWidget(m_stack, 1);
 
     m_visual->setHost(&m_record);
+    static const PageCommandCatalogLabels catalogLabels;
+    m_visual->commands().setLabels(&catalogLabels);
+    m_visual->commands().setShowsFormatBar(true);
+    m_visual->commands().setSpellChecker(sharedSystemSpellChecker());
 
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
