@@ -1,5 +1,6 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
@@ -173,7 +174,8 @@ public:
             view = plainViews.makeView(*attachment, q->viewport());
         view->setParent(q->viewport());
         view->hide();
-        hosted.insert(attachment.get(), {attachment, view});
+        hosted.insert(attachment.get(), {attachment, view, view->sizeHint()});
+        offscreen.madeOffscreen(attachment.get());
         return view;
     }
 
@@ -204,6 +206,7 @@ public:
             if (!present.contains(it.key())) {
                 if (it->view)
                     it->view->deleteLater();
+                offscreen.forget(it.key());
                 it = hosted.erase(it);
             } else {
                 ++it;
@@ -221,14 +224,19 @@ public:
         auto attachment = attachmentAt(position, format);
         if (!attachment)
             return QSizeF(1, 1);
+        // A released view's measured size stands in for it until it is placed again.
+        if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && !found->view && found->hint.isValid())
+            return fittedSize(found->hint, q->document()->findBlock(position));
         return fittedSize(viewFor(attachment), q->document()->findBlock(position));
     }
 
+    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const { return fittedSize(view->sizeHint(), block); }
+
     // The hosted view's size, no wider than the block's text column.
-    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const
+    QSizeF fittedSize(QSizeF size, const QTextBlock &block) const
     {
-        QSizeF size = view->sizeHint();
-        const double available = q->document()->textWidth() - 2 * q->document()->documentMargin()
+        const QTextFrameFormat root = q->document()->rootFrame()->frameFormat();
+        const double available = q->document()->textWidth() - root.leftMargin() - root.rightMargin()
                                - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
         if (available > 0 && size.width() > available)
             size.setWidth(available);
@@ -269,6 +277,13 @@ public:
         painter->restore();
     }
 
+    // The first character at the top of the viewport.
+    int firstVisibleCharacter() const
+    {
+        const int hit = q->document()->documentLayout()->hitTest(QPointF(0, q->verticalScrollBar()->value()), Qt::FuzzyHit);
+        return std::max(hit, 0);
+    }
+
     // The last character laid out in the viewport, laying out no further.
     int lastVisibleCharacter() const
     {
@@ -281,19 +296,25 @@ public:
     {
         placeScheduled = false;
         const AttributedText &text = cycle.text();
+        const int first = firstVisibleCharacter();
         const int last = lastVisibleCharacter();
         const QPoint scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
-        QSet<const PageAttachment *> placed;
-        for (const AttributedText::Span &span : text.spans(A::attachment)) {
-            if (span.start > last)
+        QSet<OffscreenViews::Id> placed;
+        const std::vector<AttributedText::Span> &spans = text.spans(A::attachment);
+        // Only the attachments of the blocks in the viewport are visited.
+        const qsizetype from = q->document()->findBlock(first).position();
+        auto span = std::lower_bound(spans.begin(), spans.end(), from,
+                                     [](const AttributedText::Span &run, qsizetype at) { return run.end <= at; });
+        for (; span != spans.end(); ++span) {
+            if (span->start > last)
                 break;
-            auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+            auto attachment = text.object<PageAttachment>(A::attachment, span->start);
             if (!attachment)
                 continue;
-            const QTextBlock block = q->document()->findBlock(int(span.start));
+            const QTextBlock block = q->document()->findBlock(int(span->start));
             if (!block.isValid() || !block.layout())
                 continue;
-            const int inBlock = int(span.start) - block.position();
+            const int inBlock = int(span->start) - block.position();
             const QTextLine line = block.layout()->lineForTextPosition(inBlock);
             if (!line.isValid())
                 continue;
@@ -308,13 +329,53 @@ public:
             view->setVisible(true);
             placed.insert(attachment.get());
         }
-        for (auto it = hosted.cbegin(); it != hosted.cend(); ++it) {
-            if (!placed.contains(it.key()) && it->view)
-                it->view->hide();
-        }
+        finishPlacement(placed);
         decorations.measure(*q->document(), cycle.text());
         decorationsStale = false;
         q->viewport()->update();
+    }
+
+    // A view is busy while something inside it has the keyboard focus (a cell or
+    // caption being edited): it stays placed and is never released.
+    bool busy(OffscreenViews::Id id) const
+    {
+        const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+        if (found == hosted.constEnd() || !found->view)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == found->view || found->view->isAncestorOf(focus));
+    }
+
+    // Views that left the viewport are hidden and kept; beyond the offscreen limit
+    // the oldest are released, keeping their measured size for the layout.
+    void finishPlacement(const QSet<OffscreenViews::Id> &placed)
+    {
+        OffscreenViews::Probe probe;
+        probe.busy = [this](OffscreenViews::Id id) { return busy(id); };
+        probe.hasView = [this](OffscreenViews::Id id) {
+            const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+            return found != hosted.constEnd() && found->view;
+        };
+        const OffscreenViews::Outcome outcome = offscreen.finishPass(placed, probe);
+        for (OffscreenViews::Id id : outcome.hidden) {
+            if (QWidget *view = hostedView(id))
+                view->hide();
+        }
+        for (OffscreenViews::Id id : outcome.released) {
+            auto found = hosted.find(static_cast<const PageAttachment *>(id));
+            if (found == hosted.end() || !found->view)
+                continue;
+            found->hint = found->view->sizeHint();
+            found->view->hide();
+            found->view->deleteLater();
+            found->view = nullptr;
+        }
+    }
+
+    QWidget *hostedView(OffscreenViews::Id id) const
+    {
+        const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+        return found == hosted.constEnd() ? nullptr : found->view.data();
     }
 
     // After a show: views of attachments that left the text go; the host hears of
@@ -345,7 +406,8 @@ public:
     struct Hosted
     {
         std::shared_ptr<PageAttachment> attachment; // kept alive while its view is
-        QPointer<QWidget> view;
+        QPointer<QWidget> view;                     // null once released
+        QSizeF hint;                                // the view's size hint when made or released
     };
 
     PageTextView *q;
@@ -354,6 +416,7 @@ public:
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
+    OffscreenViews offscreen;
     PageDecorations decorations;
     bool decorationsStale = true;
     bool placeScheduled = false;
@@ -445,6 +508,16 @@ QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 {
     auto found = d->hosted.constFind(attachment);
     return found == d->hosted.constEnd() ? nullptr : found->view.data();
+}
+
+const OffscreenViews &PageTextView::offscreenViews() const
+{
+    return d->offscreen;
+}
+
+void PageTextView::placeAttachmentViews()
+{
+    d->placeHostedViews();
 }
 
 const PageDecorations &PageTextView::decorations() const

@@ -11,6 +11,7 @@
 
 namespace Tarvel {
 
+class OffscreenViews;
 class PageHost;
 class PageDecorations;
 struct PageSnapshot;
@@ -46,6 +47,10 @@ public:
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
     const PageDecorations &decorations() const;
+    // Which hosted views are placed and which are kept offscreen for reuse.
+    const OffscreenViews &offscreenViews() const;
+    // Places the hosted views over the viewport now (normally after each layout).
+    void placeAttachmentViews();
 
 Q_SIGNALS:
     // A key or input was refused: the page beeps.
