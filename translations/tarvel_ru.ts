@@ -1839,4 +1839,11 @@ Folders you open appear here.</source>
             <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PageViewport</name>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
+        </message>
+    </context>
 </TS>

@@ -429,6 +429,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     setAcceptRichText(false);
     setTabChangesFocus(false);
     setFrameShape(QFrame::NoFrame);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setDocumentMargin(24);
     auto *objects = new AttachmentObjects(
@@ -518,6 +520,16 @@ const OffscreenViews &PageTextView::offscreenViews() const
 void PageTextView::placeAttachmentViews()
 {
     d->placeHostedViews();
+}
+
+void PageTextView::setColumnMargins(int left, int right)
+{
+    setViewportMargins(left, 0, right, 0);
+}
+
+QMargins PageTextView::columnMargins() const
+{
+    return viewportMargins();
 }
 
 const PageDecorations &PageTextView::decorations() const

@@ -51,6 +51,10 @@ public:
     const OffscreenViews &offscreenViews() const;
     // Places the hosted views over the viewport now (normally after each layout).
     void placeAttachmentViews();
+    // Space left and right of the text column, outside the viewport; the view's
+    // background fills it.
+    void setColumnMargins(int left, int right);
+    QMargins columnMargins() const;
 
 Q_SIGNALS:
     // A key or input was refused: the page beeps.

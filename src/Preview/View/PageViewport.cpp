@@ -36,6 +36,7 @@ std::optional<double> lineTop(QTextDocument *document, qsizetype character)
 PageViewport::PageViewport(PageTextView *view, Scheduler &scheduler)
     : QObject(view), m_view(view), m_scheduler(scheduler)
 {
+    view->setAccessibleName(tr("Page"));
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     connect(view->document(), &QTextDocument::contentsChanged, this, [this] { m_anchorsStale = true; });
@@ -59,30 +60,38 @@ PageViewport &PageViewport::of(PageTextView *view)
 
 bool PageViewport::layoutColumn()
 {
-    const double width = m_view->viewport()->width();
-    if (width < 1)
+    // The column is the viewport narrowed by margins, not the root frame's margins:
+    // a change of the frame's format lays the whole page out at once, while a new
+    // width is laid out from the top in steps as the view asks for it.
+    const QMargins margins = m_view->columnMargins();
+    const int available = m_view->viewport()->width() + margins.left() + margins.right();
+    if (available < 1)
         return false;
-    const PageColumn column = PageColumn::of(width);
-    QTextFrame *root = m_view->document()->rootFrame();
-    QTextFrameFormat format = root->frameFormat();
-    const double right = column.rightMargin(width);
-    if (format.leftMargin() == column.x && format.rightMargin() == right && format.topMargin() == column.top) {
-        m_column = column;
-        m_laidOutWidth = width;
-        return false;
-    }
-    format.setLeftMargin(column.x);
-    format.setRightMargin(right);
-    format.setTopMargin(column.top);
-    root->setFrameFormat(format);
+    const PageColumn column = PageColumn::of(available);
+    const double documentMargin = m_view->document()->documentMargin();
+    const int left = int(std::lround(std::max(column.x - documentMargin, 0.0)));
+    const int right = int(std::lround(std::max(column.rightMargin(available) - documentMargin, 0.0)));
     m_column = column;
-    m_laidOutWidth = width;
+    QTextFrame *root = m_view->document()->rootFrame();
+    if (root->frameFormat().topMargin() != column.top) {
+        QTextFrameFormat format = root->frameFormat();
+        format.setTopMargin(column.top);
+        root->setFrameFormat(format);
+    }
+    if (margins.left() == left && margins.right() == right)
+        return false;
+    m_view->setColumnMargins(left, right);
     m_view->placeAttachmentViews();
     return true;
 }
 
 bool PageViewport::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)) {
+        // The selection is painted in the colours of the window's key state.
+        m_view->viewport()->update();
+        return false;
+    }
     if (event->type() != QEvent::Resize)
         return false;
     if (watched == m_view->viewport()) {
@@ -158,7 +167,8 @@ std::optional<ScrollAnchor> PageViewport::topScrollAnchor()
     if (table.isEmpty())
         return std::nullopt;
     const double top = m_view->verticalScrollBar()->value();
-    const int character = m_view->document()->documentLayout()->hitTest(QPointF(m_column.x + 10, top), Qt::FuzzyHit);
+    const double left = m_view->document()->documentMargin();
+    const int character = m_view->document()->documentLayout()->hitTest(QPointF(left + 10, top), Qt::FuzzyHit);
     if (character < 0)
         return std::nullopt;
     return table.anchorAt(character, top, [this](qsizetype start, qsizetype end) {
@@ -200,7 +210,7 @@ std::optional<qsizetype> PageViewport::topSourceOffset() const
 {
     if (!m_view->cycle().pageText())
         return std::nullopt;
-    const QPointF probe(m_column.x + 10, m_view->verticalScrollBar()->value() + 16);
+    const QPointF probe(m_view->document()->documentMargin() + 10, m_view->verticalScrollBar()->value() + 16);
     const int character = m_view->document()->documentLayout()->hitTest(probe, Qt::ExactHit);
     const int position = character >= 0 ? character
                                         : m_view->document()->documentLayout()->hitTest(probe, Qt::FuzzyHit);

@@ -14,7 +14,7 @@ namespace Tarvel {
 
 class PageTextView;
 
-// The geometry of one page view: its centred text column (the root frame's
+// The geometry of one page view: its centred text column (the view's column
 // margins), the scroll anchor that holds the reading position while the width
 // changes, and the routines between character positions, vertical positions and
 // source offsets. Attached to the view it is made for (a child object of it).
@@ -66,7 +66,6 @@ private:
     PageTextView *m_view;
     Scheduler &m_scheduler;
     PageColumn m_column;
-    double m_laidOutWidth = -1;
     PageAnchors m_anchors;
     bool m_anchorsStale = true;
     std::optional<ScrollAnchor> m_resizeAnchor;

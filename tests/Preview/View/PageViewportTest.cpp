@@ -51,13 +51,15 @@ TEST(PageViewport, TheColumnIsCentredAndAtMost760Wide)
 {
     for (const int width : {300, 1000}) {
         Shown page("# Title\n\nSome text of the page.\n", width);
-        const double viewportWidth = page.view.viewport()->width();
-        const PageColumn expected = PageColumn::of(viewportWidth);
+        const QMargins margins = page.view.columnMargins();
+        const double available = page.view.viewport()->width() + margins.left() + margins.right();
+        const PageColumn expected = PageColumn::of(available);
         EXPECT_EQ(page.viewport().column(), expected) << width;
+        // Where the first line's text starts and how wide it may run, in the widget.
         const QRectF first = page.view.document()->documentLayout()->blockBoundingRect(page.view.document()->begin());
-        EXPECT_NEAR(first.left(), expected.x, 1) << width;
-        EXPECT_NEAR(first.top(), expected.top, 1) << width;
+        EXPECT_NEAR(page.view.viewport()->x() + first.left(), expected.x, 1) << width;
         EXPECT_NEAR(first.width(), expected.width, 1) << width;
+        EXPECT_NEAR(first.top(), expected.top, 1) << width;
     }
     Shown wide("Text.\n", 1000);
     EXPECT_EQ(wide.viewport().column().width, 760);
