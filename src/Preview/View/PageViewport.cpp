@@ -194,7 +194,8 @@ void PageViewport::scrollToCharacter(qsizetype character)
     const auto top = lineTop(m_view->document(), character);
     if (!top)
         return;
-    const double target = *top - scrollMargin;
+    // The page's first line shows with the space above it.
+    const double target = *top <= m_column.top ? 0 : *top - scrollMargin;
     m_view->verticalScrollBar()->setValue(target > 0 ? int(std::lround(target)) : 0);
 }
 

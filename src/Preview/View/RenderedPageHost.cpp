@@ -92,7 +92,7 @@ void RenderedPageHost::makeCurrent(const std::shared_ptr<Page> &previous, const 
         return;
     if (width() >= 1)
         view->setGeometry(rect());
-    view->show();
+    view->QWidget::show();
     if (value.onTextView)
         value.onTextView(view);
 }

@@ -102,7 +102,7 @@ TEST(PageViewport, ScrollRoutinesMeetAtTheSameSourceOffset)
     // The first character scrolls to the very top.
     viewport.scrollToCharacter(0);
     EXPECT_EQ(page.view.verticalScrollBar()->value(), 0);
-    EXPECT_EQ(viewport.topSourceOffset(), 0);
+    EXPECT_FALSE(viewport.topSourceOffset()) << "the probe falls in the space above the first line";
     const auto extent = viewport.verticalExtentOfCharacters(0, 5);
     ASSERT_TRUE(extent);
     EXPECT_LT(extent->first, extent->second);
