@@ -104,6 +104,7 @@ void counters(benchmark::State &state)
 void BM_FirstViewportShown(benchmark::State &state)
 {
     const auto snapshot = imageSnapshot(0);
+    double showMs = 0, layoutMs = 0, placeMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<PageTextView>();
@@ -111,13 +112,25 @@ void BM_FirstViewportShown(benchmark::State &state)
         view->QWidget::show();
         PageViewport::of(view.get());
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         view->show(snapshot, PageStyle{}, false);
+        const auto shown = std::chrono::steady_clock::now();
         layoutFirstViewport(*view);
+        const auto laidOut = std::chrono::steady_clock::now();
         view->placeAttachmentViews();
+        const auto placed = std::chrono::steady_clock::now();
+        showMs += std::chrono::duration<double, std::milli>(shown - start).count();
+        layoutMs += std::chrono::duration<double, std::milli>(laidOut - shown).count();
+        placeMs += std::chrono::duration<double, std::milli>(placed - laidOut).count();
         state.PauseTiming();
         view.reset();
         state.ResumeTiming();
     }
+    // Where the time goes: the mirror of the text, the layout to the viewport's
+    // bottom, the first placement pass.
+    state.counters["show_ms"] = showMs / double(state.iterations());
+    state.counters["layout_ms"] = layoutMs / double(state.iterations());
+    state.counters["place_ms"] = placeMs / double(state.iterations());
     counters(state);
 }
 

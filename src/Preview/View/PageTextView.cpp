@@ -93,7 +93,9 @@ public:
     {
         const QSignalBlocker blocker(q);
         mirroring = true;
-        DocumentMirror::reset(*q->document(), cycle.text());
+        // The caret goes back to the start before the new text is laid out: moved
+        // from the end later, it would lay the whole page out to repaint it there.
+        DocumentMirror::reset(*q->document(), cycle.text(), [this] { q->setTextCursor(QTextCursor(q->document())); });
         mirroring = false;
         pruneHostedViews();
         layoutChanged();
@@ -330,9 +332,21 @@ public:
             placed.insert(attachment.get());
         }
         finishPlacement(placed);
-        decorations.measure(*q->document(), cycle.text());
-        decorationsStale = false;
+        measureVisibleDecorations(first, last);
         q->viewport()->update();
+    }
+
+    void measureVisibleDecorations(int first, int last)
+    {
+        decorations.measure(*q->document(), cycle.text(), q->document()->findBlock(first).position(), qsizetype(last) + 1);
+        decorationsStale = false;
+    }
+
+    const PageDecorations &visibleDecorations()
+    {
+        if (decorationsStale)
+            measureVisibleDecorations(firstVisibleCharacter(), lastVisibleCharacter());
+        return decorations;
     }
 
     // A view is busy while something inside it has the keyboard focus (a cell or
@@ -659,7 +673,7 @@ void PageTextView::contextMenuEvent(QContextMenuEvent *event)
 
 void PageTextView::paintEvent(QPaintEvent *event)
 {
-    const PageDecorations &measured = decorations();
+    const PageDecorations &measured = d->visibleDecorations();
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRectF exposed = QRectF(event->rect()).translated(scroll);
     {
