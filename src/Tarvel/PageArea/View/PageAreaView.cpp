@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
@@ -108,6 +109,8 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->addWidget(m_stack, 1);
 
     m_visual->setHost(&m_record);
+    // The centred column, and the reading position kept while the pane's width changes.
+    PageViewport::of(m_visual);
 
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
