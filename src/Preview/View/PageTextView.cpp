@@ -279,19 +279,35 @@ public:
         painter->restore();
     }
 
-    // The first character at the top of the viewport.
-    int firstVisibleCharacter() const
+    // The block at the top of the viewport, walked to from the last one found: a
+    // scroll step visits the blocks it passes, and nothing below the viewport is laid
+    // out to find it (the layout's own hit test walks the whole page).
+    QTextBlock firstVisibleBlock()
     {
-        const int hit = q->document()->documentLayout()->hitTest(QPointF(0, q->verticalScrollBar()->value()), Qt::FuzzyHit);
-        return std::max(hit, 0);
+        const double top = q->verticalScrollBar()->value();
+        const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        QTextBlock block = q->document()->findBlockByNumber(topBlockNumber);
+        if (!block.isValid())
+            block = q->document()->begin();
+        while (block.next().isValid() && layout->blockBoundingRect(block).bottom() < top)
+            block = block.next();
+        while (block.previous().isValid() && layout->blockBoundingRect(block).top() > top)
+            block = block.previous();
+        topBlockNumber = block.blockNumber();
+        return block;
     }
 
-    // The last character laid out in the viewport, laying out no further.
-    int lastVisibleCharacter() const
+    int firstVisibleCharacter() { return firstVisibleBlock().position(); }
+
+    // The last character of the last block that reaches into the viewport.
+    int lastVisibleCharacter()
     {
         const double bottom = q->verticalScrollBar()->value() + q->viewport()->height();
-        const int hit = q->document()->documentLayout()->hitTest(QPointF(q->viewport()->width(), bottom), Qt::FuzzyHit);
-        return hit < 0 ? q->document()->characterCount() : hit;
+        const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        QTextBlock block = firstVisibleBlock();
+        while (block.next().isValid() && layout->blockBoundingRect(block.next()).top() < bottom)
+            block = block.next();
+        return block.position() + std::max(block.length() - 1, 0);
     }
 
     void placeHostedViews()
@@ -435,6 +451,7 @@ public:
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
+    int topBlockNumber = 0;
 };
 
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
