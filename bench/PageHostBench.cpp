@@ -1,11 +1,13 @@
 // The rendered page host on a generated 1 MB page holding 200 images: the first
 // viewport shown (show, layout to the viewport's bottom, hosted views placed), the
-// whole page laid out, the placement pass per scroll step of 120 px (p50, p99), and
+// whole page laid out, the layout going on in the background (how long, and its
+// longest stall of the event loop), the placement pass per scroll step of 120 px (p50, p99), and
 // switching between two kept pages (update to the other page and paint it).
 
 #include "PageGenerator.h"
 
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "Preview/View/RenderedPageHost.h"
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +157,41 @@ void BM_FullLayout(benchmark::State &state)
     counters(state);
 }
 
+// After the first viewport, the layout goes on in the background from the event
+// loop: the time it takes to finish, and the longest turn of the loop it blocks.
+void BM_BackgroundLayout(benchmark::State &state)
+{
+    const auto snapshot = imageSnapshot(0);
+    double longestMs = 0, totalMs = 0;
+    for (auto _ : state) {
+        PageTextView view;
+        view.resize(1000, 800);
+        view.QWidget::show();
+        PageViewport::of(&view);
+        if (state.range(0))
+            LayoutCompletion::of(&view);
+        view.show(snapshot, PageStyle{}, false);
+        const auto start = std::chrono::steady_clock::now();
+        auto lastChange = start;
+        const QTextBlock lastBlock = view.document()->lastBlock();
+        const auto laidOut = [&] { return lastBlock.layout() && lastBlock.layout()->lineCount() > 0; };
+        // Until the page's end is laid out, or 6 s.
+        while (!laidOut() && std::chrono::steady_clock::now() - start < std::chrono::seconds(6)) {
+            const auto turn = std::chrono::steady_clock::now();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - turn).count());
+            lastChange = std::chrono::steady_clock::now();
+        }
+        totalMs += std::chrono::duration<double, std::milli>(lastChange - start).count();
+        // Whether the page's end was reached without being asked for.
+        const QTextLayout *last = view.document()->lastBlock().layout();
+        state.counters["end_laid_out"] = last && last->lineCount() > 0 ? 1 : 0;
+    }
+    state.counters["finished_ms"] = totalMs / double(state.iterations());
+    state.counters["longest_turn_ms"] = longestMs;
+    counters(state);
+}
+
 void BM_PlacementPerScrollStep(benchmark::State &state)
 {
     PageTextView view;
@@ -207,6 +245,8 @@ void BM_SwitchKeptPages(benchmark::State &state)
 
 BENCHMARK(BM_FirstViewportShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+// range(0): 1 with the sliced layout completion, 0 with the text layout's own.
+BENCHMARK(BM_BackgroundLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlacementPerScrollStep)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_SwitchKeptPages)->Unit(benchmark::kMillisecond)->Iterations(100);
 

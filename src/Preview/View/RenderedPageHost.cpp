@@ -5,6 +5,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 
@@ -73,6 +74,7 @@ std::shared_ptr<RenderedPageHost::Page> RenderedPageHost::makePage(const Rendere
     view->hide();
     page->view = view;
     PageViewport::of(view);
+    LayoutCompletion::of(view);
     if (value.setUpView)
         value.setUpView(view);
     // Reports come only from the current page's scrolling.

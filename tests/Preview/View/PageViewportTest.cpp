@@ -1,5 +1,8 @@
 #include "Preview/View/PageViewport.h"
 
+#include "Platform/Clock.h"
+#include "Preview/View/LayoutCompletion.h"
+
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/MemoryPageHost.h"
@@ -150,6 +153,51 @@ TEST(PageViewport, TheFortyFirstOffscreenHostedViewIsReleasedAndRebuiltOnReturn)
     ASSERT_TRUE(page.view.hostedView(attachments.front())) << "rebuilt on return";
     EXPECT_TRUE(page.view.hostedView(attachments.front())->isVisible());
     EXPECT_TRUE(views.placed().contains(attachments.front()));
+}
+
+// A clock that moves a millisecond each time it is read.
+class TickingClock final : public Clock
+{
+public:
+    qint64 monotonicMilliseconds() const override { return ++m_now; }
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_now); }
+
+private:
+    mutable qint64 m_now = 0;
+};
+
+TEST(LayoutCompletion, LaysTheRestOfThePageOutInSlices)
+{
+    MemoryPageHost host(paragraphs(300));
+    PageTextView view;
+    view.setHost(&host);
+    view.resize(800, 400);
+    view.QWidget::show();
+    TickingClock clock;
+    ManualClock schedulerClock;
+    ManualScheduler scheduler(schedulerClock);
+    auto *completion = new LayoutCompletion(&view, clock, scheduler);
+    view.show(host.renderCurrent(), PageStyle{}, false);
+    const auto laidOut = [&](const QTextBlock &block) { return block.layout() && block.layout()->lineCount() > 0; };
+    ASSERT_TRUE(completion->isRunning());
+    ASSERT_FALSE(laidOut(view.document()->lastBlock())) << "only the first viewport is laid out at first";
+
+    int slices = 0;
+    while (completion->isRunning() && slices < 1000) {
+        scheduler.advance(LayoutCompletion::pauseMilliseconds);
+        ++slices;
+    }
+    EXPECT_FALSE(completion->isRunning());
+    EXPECT_GT(slices, 10) << "each slice stops at its deadline";
+    EXPECT_TRUE(laidOut(view.document()->lastBlock()));
+
+    // Hidden, the view pauses; a new show starts over.
+    view.hide();
+    view.show(host.renderCurrent(), PageStyle{}, false);
+    EXPECT_TRUE(completion->isRunning());
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    view.QWidget::show();
+    EXPECT_EQ(scheduler.pendingCount(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
 
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
@@ -109,8 +110,10 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->addWidget(m_stack, 1);
 
     m_visual->setHost(&m_record);
-    // The centred column, and the reading position kept while the pane's width changes.
+    // The centred column, the reading position kept while the pane's width changes, and
+    // the rest of a long page laid out in slices after its first viewport.
     PageViewport::of(m_visual);
+    LayoutCompletion::of(m_visual);
 
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
