@@ -2049,6 +2049,13 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PageViewport</name>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PlaceholderWindow</name>
         <message>
             <source>Opening…</source>

@@ -10,6 +10,7 @@
 #include "Preview/Session/DecorationSpacing.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PendingListItem.h"
+#include "Preview/Session/PendingParagraphs.h"
 #include "Preview/Session/TextReplacement.h"
 
 #include <algorithm>
@@ -96,7 +97,15 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         if (m_sink)
             m_sink->selectionChanged(m_selection);
     } else {
-        const CharacterRange kept = m_selection;
+        CharacterRange kept = m_selection;
+        // View-only paragraphs are not in the render: they are cut out before the
+        // blocks are compared and put back at their source offsets afterwards.
+        const auto notify = [this](qsizetype location, qsizetype removed, qsizetype inserted) {
+            if (m_sink)
+                m_sink->textReplaced(location, removed, inserted, false);
+        };
+        const QList<PendingParagraphs::Paragraph> pending =
+            PendingParagraphs::cut(m_text, kept.location, kept.length, notify);
         replaceChangedBlocks(shown.string);
         if (m_text.length() == shown.string.length() && !shown.string.isEmpty()) {
             TextReplacement::retagEqualLengthText(m_text, shown.string);
@@ -106,7 +115,15 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
                     m_sink->textRestyled(span.start, span.length());
             }
         }
-        restoreSelection(kept);
+        const std::optional<qsizetype> pendingCaret =
+            PendingParagraphs::reinsert(pending, m_text, shown.string.length(), kept.location, notify);
+        if (pendingCaret) {
+            m_caretSourceOffset.reset();
+            m_selectionSourceAnchor.reset();
+            moveSelection({std::min(*pendingCaret, m_text.length()), 0});
+        } else {
+            restoreSelection(kept);
+        }
         updateDecorationSpacing();
     }
     m_pageText = std::move(shown);

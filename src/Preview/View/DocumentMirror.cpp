@@ -88,12 +88,25 @@ void restyleBlocks(QTextDocument &document, const AttributedText &text, qsizetyp
 
 void reset(QTextDocument &document, const AttributedText &text)
 {
+    reset(document, text, {});
+}
+
+void reset(QTextDocument &document, const AttributedText &text, const std::function<void()> &beforeLayout)
+{
+    // Without a page size the layout ignores the edit; setting the size back lays the
+    // new text out as a whole document, which the layout does from the top in steps
+    // (the viewport first) instead of all at once.
+    const QSizeF pageSize = document.pageSize();
+    document.setPageSize(QSizeF(0, 0));
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     cursor.setBlockFormat(TextFormats::blockFormatAt(text, 0));
     insertRange(cursor, text, 0, text.length());
     cursor.endEditBlock();
+    if (beforeLayout)
+        beforeLayout();
+    document.setPageSize(pageSize);
 }
 
 void replace(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype removed,

@@ -2,6 +2,8 @@
 
 #include "Platform/AttributedText.h"
 
+#include <functional>
+
 class QTextDocument;
 
 namespace Tarvel {
@@ -13,6 +15,9 @@ namespace DocumentMirror {
 
 // The document holds exactly text afterwards.
 void reset(QTextDocument &document, const AttributedText &text);
+// The same; beforeLayout runs once the text is in and before it is laid out (to put
+// cursors at the start cheaply).
+void reset(QTextDocument &document, const AttributedText &text, const std::function<void()> &beforeLayout);
 // Document [location, location + removed) is replaced by text's [location,
 // location + inserted) (text is already the text after the change).
 void replace(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype removed,

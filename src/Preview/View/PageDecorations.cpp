@@ -1,5 +1,7 @@
 #include "Preview/View/PageDecorations.h"
 
+#include <algorithm>
+
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/TextFormats.h"
@@ -36,7 +38,27 @@ std::optional<QPointF> characterPoint(const QTextDocument &document, qsizetype i
 
 } // namespace
 
+namespace {
+
+// The runs of a key that overlap [from, to), in text order.
+template<class Visit>
+void forSpansIn(const AttributedText &text, const QString &key, qsizetype from, qsizetype to, Visit visit)
+{
+    const std::vector<AttributedText::Span> &spans = text.spans(key);
+    auto span = std::lower_bound(spans.begin(), spans.end(), from,
+                                 [](const AttributedText::Span &run, qsizetype at) { return run.end <= at; });
+    for (; span != spans.end() && span->start < to; ++span)
+        visit(*span);
+}
+
+} // namespace
+
 void PageDecorations::measure(const QTextDocument &document, const AttributedText &text)
+{
+    measure(document, text, 0, text.length() + 1);
+}
+
+void PageDecorations::measure(const QTextDocument &document, const AttributedText &text, qsizetype from, qsizetype to)
 {
     m_boxes.clear();
     m_placeholders.clear();
@@ -47,10 +69,10 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
 
     // Consecutive paragraphs of one decoration object make one box, from the top of
     // the first line to the bottom of the last, grown by the decoration's padding.
-    for (const AttributedText::Span &span : text.spans(A::decoration)) {
+    forSpansIn(text, A::decoration, from, to, [&](const AttributedText::Span &span) {
         auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
         if (!decoration)
-            continue;
+            return;
         const QTextBlock first = document.findBlock(int(span.start));
         const QTextBlock last = document.findBlock(int(std::max(span.start, span.end - 1)));
         const auto lines = [&](const QTextBlock &block) -> std::optional<std::pair<double, double>> {
@@ -65,7 +87,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
         const auto top = lines(first);
         const auto bottom = lines(last);
         if (!top || !bottom)
-            continue;
+            return;
         const double padding = decoration->padding * 0.7;
         const QRectF rect(QPointF(margin + decoration->indent, top->first - padding),
                           QPointF(right, bottom->second + padding));
@@ -73,30 +95,30 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
             m_boxes.last().rect = m_boxes.last().rect.united(rect);
         else
             m_boxes.append({rect, decoration});
-    }
+    });
 
     // Placeholders stand in empty lines only.
     const auto addPlaceholders = [&](const QString &key, bool atLineStart) {
-        for (const AttributedText::Span &span : text.spans(key)) {
+        forSpansIn(text, key, from, to, [&](const AttributedText::Span &span) {
             const QString *placeholder = std::get_if<QString>(&span.value);
             if (!placeholder || placeholder->isEmpty())
-                continue;
+                return;
             const auto [start, end] = text.paragraphRange(span.start);
             const QStringView line = QStringView(text.string()).mid(start, end - start);
             if (!line.trimmed().isEmpty() && line != u"\n")
-                continue;
+                return;
             const qsizetype at = atLineStart ? start : span.start;
             const FontDescriptor *font = text.value<FontDescriptor>(A::font, at);
             if (auto point = characterPoint(document, at))
                 m_placeholders.append({*point, *placeholder, font ? TextFormats::font(*font) : QFont(), at});
-        }
+        });
     };
     addPlaceholders(A::placeholder, true);
     addPlaceholders(A::notePlaceholder, false);
 
-    for (const AttributedText::Span &span : text.spans(A::externalLink)) {
+    forSpansIn(text, A::externalLink, from, to, [&](const AttributedText::Span &span) {
         if (span.end <= span.start)
-            continue;
+            return;
         // The builder leaves room after the link's last character; the mark sits in it.
         const double *room = text.value<double>(A::kern, span.end - 1);
         double height = 0;
@@ -104,7 +126,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
             const double size = std::clamp((room ? *room : 8.0) - 3, 4.0, height * 0.45);
             m_linkMarks.append({QRectF(point->x() - size - 1.5, point->y() - height * 0.55, size, size)});
         }
-    }
+    });
 }
 
 void PageDecorations::paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const

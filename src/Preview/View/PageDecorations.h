@@ -42,6 +42,9 @@ public:
     };
 
     void measure(const QTextDocument &document, const AttributedText &text);
+    // Only what lies over the characters [from, to): the viewport's, so that a pass
+    // lays out no further than the viewport.
+    void measure(const QTextDocument &document, const AttributedText &text, qsizetype from, qsizetype to);
     void paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
     void paintOver(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
 

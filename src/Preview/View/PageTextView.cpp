@@ -1,5 +1,6 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
@@ -99,7 +100,9 @@ public:
     {
         const QSignalBlocker blocker(q);
         mirroring = true;
-        DocumentMirror::reset(*q->document(), cycle.text());
+        // The caret goes back to the start before the new text is laid out: moved
+        // from the end later, it would lay the whole page out to repaint it there.
+        DocumentMirror::reset(*q->document(), cycle.text(), [this] { q->setTextCursor(QTextCursor(q->document())); });
         mirroring = false;
         pruneHostedViews();
         layoutChanged();
@@ -182,7 +185,8 @@ public:
             view = plainViews.makeView(*attachment, q->viewport());
         view->setParent(q->viewport());
         view->hide();
-        hosted.insert(attachment.get(), {attachment, view});
+        hosted.insert(attachment.get(), {attachment, view, view->sizeHint()});
+        offscreen.madeOffscreen(attachment.get());
         return view;
     }
 
@@ -213,6 +217,7 @@ public:
             if (!present.contains(it.key())) {
                 if (it->view)
                     it->view->deleteLater();
+                offscreen.forget(it.key());
                 it = hosted.erase(it);
             } else {
                 ++it;
@@ -230,14 +235,19 @@ public:
         auto attachment = attachmentAt(position, format);
         if (!attachment)
             return QSizeF(1, 1);
+        // A released view's measured size stands in for it until it is placed again.
+        if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && !found->view && found->hint.isValid())
+            return fittedSize(found->hint, q->document()->findBlock(position));
         return fittedSize(viewFor(attachment), q->document()->findBlock(position));
     }
 
+    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const { return fittedSize(view->sizeHint(), block); }
+
     // The hosted view's size, no wider than the block's text column.
-    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const
+    QSizeF fittedSize(QSizeF size, const QTextBlock &block) const
     {
-        QSizeF size = view->sizeHint();
-        const double available = q->document()->textWidth() - 2 * q->document()->documentMargin()
+        const QTextFrameFormat root = q->document()->rootFrame()->frameFormat();
+        const double available = q->document()->textWidth() - root.leftMargin() - root.rightMargin()
                                - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
         if (available > 0 && size.width() > available)
             size.setWidth(available);
@@ -278,31 +288,60 @@ public:
         painter->restore();
     }
 
-    // The last character laid out in the viewport, laying out no further.
-    int lastVisibleCharacter() const
+    // The block at the top of the viewport, walked to from the last one found: a
+    // scroll step visits the blocks it passes, and nothing below the viewport is laid
+    // out to find it (the layout's own hit test walks the whole page).
+    QTextBlock firstVisibleBlock()
+    {
+        const double top = q->verticalScrollBar()->value();
+        const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        QTextBlock block = q->document()->findBlockByNumber(topBlockNumber);
+        if (!block.isValid())
+            block = q->document()->begin();
+        while (block.next().isValid() && layout->blockBoundingRect(block).bottom() < top)
+            block = block.next();
+        while (block.previous().isValid() && layout->blockBoundingRect(block).top() > top)
+            block = block.previous();
+        topBlockNumber = block.blockNumber();
+        return block;
+    }
+
+    int firstVisibleCharacter() { return firstVisibleBlock().position(); }
+
+    // The last character of the last block that reaches into the viewport.
+    int lastVisibleCharacter()
     {
         const double bottom = q->verticalScrollBar()->value() + q->viewport()->height();
-        const int hit = q->document()->documentLayout()->hitTest(QPointF(q->viewport()->width(), bottom), Qt::FuzzyHit);
-        return hit < 0 ? q->document()->characterCount() : hit;
+        const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        QTextBlock block = firstVisibleBlock();
+        while (block.next().isValid() && layout->blockBoundingRect(block.next()).top() < bottom)
+            block = block.next();
+        return block.position() + std::max(block.length() - 1, 0);
     }
 
     void placeHostedViews()
     {
         placeScheduled = false;
         const AttributedText &text = cycle.text();
+        const int first = firstVisibleCharacter();
         const int last = lastVisibleCharacter();
         const QPoint scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
-        QSet<const PageAttachment *> placed;
-        for (const AttributedText::Span &span : text.spans(A::attachment)) {
-            if (span.start > last)
+        QSet<OffscreenViews::Id> placed;
+        const std::vector<AttributedText::Span> &spans = text.spans(A::attachment);
+        // Only the attachments of the blocks in the viewport are visited.
+        const qsizetype from = q->document()->findBlock(first).position();
+        auto span = std::lower_bound(spans.begin(), spans.end(), from,
+                                     [](const AttributedText::Span &run, qsizetype at) { return run.end <= at; });
+        for (; span != spans.end(); ++span) {
+            if (span->start > last)
                 break;
-            auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+            auto attachment = text.object<PageAttachment>(A::attachment, span->start);
             if (!attachment)
                 continue;
-            const QTextBlock block = q->document()->findBlock(int(span.start));
+            const QTextBlock block = q->document()->findBlock(int(span->start));
             if (!block.isValid() || !block.layout())
                 continue;
-            const int inBlock = int(span.start) - block.position();
+            const int inBlock = int(span->start) - block.position();
             const QTextLine line = block.layout()->lineForTextPosition(inBlock);
             if (!line.isValid())
                 continue;
@@ -317,13 +356,65 @@ public:
             view->setVisible(true);
             placed.insert(attachment.get());
         }
-        for (auto it = hosted.cbegin(); it != hosted.cend(); ++it) {
-            if (!placed.contains(it.key()) && it->view)
-                it->view->hide();
-        }
-        decorations.measure(*q->document(), cycle.text());
-        decorationsStale = false;
+        finishPlacement(placed);
+        measureVisibleDecorations(first, last);
         q->viewport()->update();
+    }
+
+    void measureVisibleDecorations(int first, int last)
+    {
+        decorations.measure(*q->document(), cycle.text(), q->document()->findBlock(first).position(), qsizetype(last) + 1);
+        decorationsStale = false;
+    }
+
+    const PageDecorations &visibleDecorations()
+    {
+        if (decorationsStale)
+            measureVisibleDecorations(firstVisibleCharacter(), lastVisibleCharacter());
+        return decorations;
+    }
+
+    // A view is busy while something inside it has the keyboard focus (a cell or
+    // caption being edited): it stays placed and is never released.
+    bool busy(OffscreenViews::Id id) const
+    {
+        const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+        if (found == hosted.constEnd() || !found->view)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == found->view || found->view->isAncestorOf(focus));
+    }
+
+    // Views that left the viewport are hidden and kept; beyond the offscreen limit
+    // the oldest are released, keeping their measured size for the layout.
+    void finishPlacement(const QSet<OffscreenViews::Id> &placed)
+    {
+        OffscreenViews::Probe probe;
+        probe.busy = [this](OffscreenViews::Id id) { return busy(id); };
+        probe.hasView = [this](OffscreenViews::Id id) {
+            const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+            return found != hosted.constEnd() && found->view;
+        };
+        const OffscreenViews::Outcome outcome = offscreen.finishPass(placed, probe);
+        for (OffscreenViews::Id id : outcome.hidden) {
+            if (QWidget *view = hostedView(id))
+                view->hide();
+        }
+        for (OffscreenViews::Id id : outcome.released) {
+            auto found = hosted.find(static_cast<const PageAttachment *>(id));
+            if (found == hosted.end() || !found->view)
+                continue;
+            found->hint = found->view->sizeHint();
+            found->view->hide();
+            found->view->deleteLater();
+            found->view = nullptr;
+        }
+    }
+
+    QWidget *hostedView(OffscreenViews::Id id) const
+    {
+        const auto found = hosted.constFind(static_cast<const PageAttachment *>(id));
+        return found == hosted.constEnd() ? nullptr : found->view.data();
     }
 
     // After a show: views of attachments that left the text go; the host hears of
@@ -354,7 +445,8 @@ public:
     struct Hosted
     {
         std::shared_ptr<PageAttachment> attachment; // kept alive while its view is
-        QPointer<QWidget> view;
+        QPointer<QWidget> view;                     // null once released
+        QSizeF hint;                                // the view's size hint when made or released
     };
 
     PageTextView *q;
@@ -364,11 +456,13 @@ public:
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
+    OffscreenViews offscreen;
     PageDecorations decorations;
     PageCommands *commands = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
+    int topBlockNumber = 0;
 };
 
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
@@ -377,6 +471,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     setAcceptRichText(false);
     setTabChangesFocus(false);
     setFrameShape(QFrame::NoFrame);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setDocumentMargin(24);
     auto *objects = new AttachmentObjects(
@@ -481,6 +577,26 @@ QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 {
     auto found = d->hosted.constFind(attachment);
     return found == d->hosted.constEnd() ? nullptr : found->view.data();
+}
+
+const OffscreenViews &PageTextView::offscreenViews() const
+{
+    return d->offscreen;
+}
+
+void PageTextView::placeAttachmentViews()
+{
+    d->placeHostedViews();
+}
+
+void PageTextView::setColumnMargins(int left, int right)
+{
+    setViewportMargins(left, 0, right, 0);
+}
+
+QMargins PageTextView::columnMargins() const
+{
+    return viewportMargins();
 }
 
 const PageDecorations &PageTextView::decorations() const
@@ -629,7 +745,7 @@ void PageTextView::contextMenuEvent(QContextMenuEvent *event)
 
 void PageTextView::paintEvent(QPaintEvent *event)
 {
-    const PageDecorations &measured = decorations();
+    const PageDecorations &measured = d->visibleDecorations();
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRectF exposed = QRectF(event->rect()).translated(scroll);
     {

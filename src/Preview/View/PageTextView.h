@@ -11,6 +11,7 @@
 
 namespace Tarvel {
 
+class OffscreenViews;
 class PageHost;
 class PageCommands;
 class PageDecorations;
@@ -55,6 +56,14 @@ public:
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
     const PageDecorations &decorations() const;
+    // Which hosted views are placed and which are kept offscreen for reuse.
+    const OffscreenViews &offscreenViews() const;
+    // Places the hosted views over the viewport now (normally after each layout).
+    void placeAttachmentViews();
+    // Space left and right of the text column, outside the viewport; the view's
+    // background fills it.
+    void setColumnMargins(int left, int right);
+    QMargins columnMargins() const;
 
 Q_SIGNALS:
     // A key or input was refused: the page beeps.

@@ -1,10 +1,12 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 
-#include "Preview/PageText/PageText.h"
 #include "Preview/Commands/SystemSpellChecker.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
@@ -115,6 +117,10 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_visual->commands().setLabels(&catalogLabels);
     m_visual->commands().setShowsFormatBar(true);
     m_visual->commands().setSpellChecker(sharedSystemSpellChecker());
+    // The centred column, the reading position kept while the pane's width changes, and
+    // the rest of a long page laid out in slices after its first viewport.
+    PageViewport::of(m_visual);
+    LayoutCompletion::of(m_visual);
 
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+
+namespace Tarvel {
+
+// The process's one source of memory-pressure events. Linux has no signal for it:
+// the monitor reads the kernel's pressure stall figures (/proc/pressure/memory) every
+// few seconds on the main thread and emits when the level rises. Tests call trigger().
+class MemoryPressure final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Level { warning, critical };
+
+    // The process-wide monitor, created on first use; not started until start().
+    static MemoryPressure &instance();
+
+    // The level a pressure file's text shows: critical when all tasks stalled on
+    // memory ("full avg10") at least 5 % of the last ten seconds, warning when some
+    // did ("some avg10") at least 10 %; none below that or for unreadable text.
+    static std::optional<Level> levelOf(const QByteArray &pressureText);
+
+    // Starts polling; later calls do nothing. Without the pressure file (an older
+    // kernel, a container) the monitor stays quiet.
+    void start(const QString &path = QStringLiteral("/proc/pressure/memory"), int intervalMilliseconds = 2000);
+    bool isStarted() const;
+
+    // Delivers a pressure event as the poller would.
+    void trigger(Level level);
+
+    // Reads the pressure file once and emits when the level rose since the last read.
+    void poll();
+
+Q_SIGNALS:
+    void pressure(Tarvel::MemoryPressure::Level level);
+
+private:
+    explicit MemoryPressure(QObject *parent = nullptr);
+
+    QTimer *m_timer = nullptr;
+    QString m_path;
+    std::optional<Level> m_last;
+};
+
+} // namespace Tarvel

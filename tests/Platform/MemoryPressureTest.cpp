@@ -1,0 +1,78 @@
+#include "Platform/MemoryPressure.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using Level = MemoryPressure::Level;
+
+struct LevelCase
+{
+    const char *name;
+    QByteArray text;
+    std::optional<Level> expected;
+};
+
+class MemoryPressureLevel : public testing::TestWithParam<LevelCase>
+{
+};
+
+TEST_P(MemoryPressureLevel, ReadsTheStallFigures)
+{
+    EXPECT_EQ(MemoryPressure::levelOf(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryPressureLevel,
+    testing::Values(
+        LevelCase{"Idle",
+                  "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0.00 avg300=0.00 total=0\n",
+                  std::nullopt},
+        LevelCase{"SomeStalled", "some avg10=12.50 avg60=3.00 avg300=1.00 total=9\nfull avg10=1.00 avg60=0 avg300=0 total=1\n",
+                  Level::warning},
+        LevelCase{"FullStalled", "some avg10=40.00 avg60=3.00 avg300=1.00 total=9\nfull avg10=7.25 avg60=0 avg300=0 total=1\n",
+                  Level::critical},
+        LevelCase{"OnlyLongAveragesHigh", "some avg10=1.00 avg60=90.00 avg300=90.00 total=9\n", std::nullopt},
+        LevelCase{"Garbage", "some avg10=lots\nfull\n\x01\x02", std::nullopt},
+        LevelCase{"Empty", "", std::nullopt}),
+    [](const testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+
+TEST(MemoryPressure, PollEmitsOnlyWhenTheLevelRises)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memory"));
+    auto write = [&](const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    MemoryPressure &monitor = MemoryPressure::instance();
+    std::vector<Level> seen;
+    QObject context;
+    QObject::connect(&monitor, &MemoryPressure::pressure, &context, [&](Level level) { seen.push_back(level); });
+    monitor.start(path, 60'000);
+
+    write("some avg10=0.00\nfull avg10=0.00\n");
+    monitor.poll();
+    write("some avg10=20.00\nfull avg10=0.00\n");
+    monitor.poll();
+    monitor.poll(); // still warning: no second event
+    write("some avg10=50.00\nfull avg10=9.00\n");
+    monitor.poll();
+    write("some avg10=0.00\nfull avg10=0.00\n");
+    monitor.poll();
+    write("some avg10=20.00\nfull avg10=0.00\n");
+    monitor.poll();
+    EXPECT_EQ(seen, (std::vector<Level>{Level::warning, Level::critical, Level::warning}));
+
+    seen.clear();
+    monitor.trigger(Level::critical);
+    EXPECT_EQ(seen, std::vector<Level>{Level::critical});
+}
+
+} // namespace
+} // namespace Tarvel
