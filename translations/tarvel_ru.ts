@@ -1839,4 +1839,87 @@ Folders you open appear here.</source>
             <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PageImageView</name>
+        <message>
+            <source>Image</source>
+            <translation>Изображение</translation>
+        </message>
+        <message>
+            <source>Remote image · %1</source>
+            <translation>Внешнее изображение · %1</translation>
+        </message>
+        <message>
+            <source>Can’t load image · %1</source>
+            <translation>Не удаётся загрузить изображение · %1</translation>
+        </message>
+        <message>
+            <source>%1 can’t be found</source>
+            <translation>Файл %1 не найден</translation>
+        </message>
+        <message>
+            <source>Alt text: “%1”</source>
+            <translation>Замещающий текст: «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FileChipView</name>
+        <message>
+            <source>Open %1</source>
+            <translation>Открыть %1</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>%1 document</source>
+            <translation>Документ %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LabelledBlockView</name>
+        <message>
+            <source>Edit in Markdown</source>
+            <translation>Изменить в Markdown</translation>
+        </message>
+        <message>
+            <source>An HTML comment; visible in Markdown</source>
+            <translation>HTML-комментарий; виден в Markdown</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockHandleView</name>
+        <message>
+            <source>Drag to move · click for block actions</source>
+            <translation>Перетащите, чтобы переместить · щёлкните для действий с блоком</translation>
+        </message>
+        <message>
+            <source>Block actions — drag to move</source>
+            <translation>Действия с блоком — перетащите, чтобы переместить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockControls</name>
+        <message>
+            <source>Insert block below</source>
+            <translation>Вставить блок ниже</translation>
+        </message>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Удалить</translation>
+        </message>
+    </context>
 </TS>

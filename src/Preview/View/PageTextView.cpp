@@ -5,8 +5,10 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
+#include "Preview/View/BlockControls.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageDecorations.h"
+#include "Preview/View/PagePointer.h"
 #include "Preview/View/TextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -230,6 +232,9 @@ public:
         QSizeF size = view->sizeHint();
         const double available = q->document()->textWidth() - 2 * q->document()->documentMargin()
                                - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
+        // A view whose height follows its width (an image block) takes the whole column.
+        if (available > 0 && view->hasHeightForWidth())
+            return QSizeF(std::floor(available), view->heightForWidth(int(available)));
         if (available > 0 && size.width() > available)
             size.setWidth(available);
         return size;
@@ -380,6 +385,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
             [this] { d->layoutChanged(); });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] { d->takeSelectionFromCursor(); });
     connect(this, &QTextEdit::selectionChanged, this, [this] { d->takeSelectionFromCursor(); });
+    new PagePointer(this);
+    new BlockControls(this);
 }
 
 PageTextView::~PageTextView() = default;
@@ -445,6 +452,17 @@ QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 {
     auto found = d->hosted.constFind(attachment);
     return found == d->hosted.constEnd() ? nullptr : found->view.data();
+}
+
+void PageTextView::hostedViewResized(QWidget *view)
+{
+    const AttributedText &text = d->cycle.text();
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (attachment && hostedView(attachment.get()) == view)
+            document()->markContentsDirty(int(span.start), 1);
+    }
+    d->layoutChanged();
 }
 
 const PageDecorations &PageTextView::decorations() const
