@@ -1922,4 +1922,15 @@ Folders you open appear here.</source>
             <translation>Удалить</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PagePointer</name>
+        <message>
+            <source>Move Image</source>
+            <translation>Перемещение изображения</translation>
+        </message>
+        <message>
+            <source>Move File</source>
+            <translation>Перемещение файла</translation>
+        </message>
+    </context>
 </TS>

@@ -1,13 +1,17 @@
 #include "Preview/View/PagePointer.h"
 
+#include "Preview/Editing/BlockMoves.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/Session/PageHost.h"
+#include "Preview/View/BlockControls.h"
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCursor>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
@@ -225,6 +229,11 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
                         m_view->hooks().onDiagramSource(*offset, true);
                 }
             }
+            // A medium that is its own block may be dragged to another place.
+            if (!doubleClick && !medium->attachment->inRow && m_view->host()) {
+                m_mediaDrag.press(event->position());
+                m_dragged = medium;
+            }
             m_swallowRelease = true;
             return true;
         }
@@ -258,10 +267,85 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
     return false;
 }
 
+bool PagePointer::dragMedium(QMouseEvent *event)
+{
+    auto *controls = m_view->findChild<BlockControls *>();
+    switch (m_mediaDrag.move(event->position())) {
+    case PressDrag::Moved::ignored: return true;
+    case PressDrag::Moved::started:
+        if (m_dragged && m_dragged->view) {
+            auto *dim = new QGraphicsOpacityEffect(m_dragged->view);
+            dim->setOpacity(0.45);
+            m_dragged->view->setGraphicsEffect(dim);
+        }
+        m_view->viewport()->setCursor(Qt::ClosedHandCursor);
+        [[fallthrough]];
+    case PressDrag::Moved::dragged:
+        if (controls) {
+            QWidget *line = controls->dropLine();
+            if (const auto target = controls->dropTargetAt(event->position().toPoint().y())) {
+                const int left = int(m_view->document()->documentMargin());
+                line->setGeometry(left, target->second - 1, std::max(40, m_view->viewport()->width() - 2 * left), 2);
+                line->show();
+                line->raise();
+            } else {
+                line->hide();
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+void PagePointer::endMediaDrag()
+{
+    if (m_dragged && m_dragged->view)
+        m_dragged->view->setGraphicsEffect(nullptr);
+    m_dragged.reset();
+    if (auto *controls = m_view->findChild<BlockControls *>())
+        controls->dropLine()->hide();
+    m_view->viewport()->setCursor(Qt::IBeamCursor);
+}
+
+bool PagePointer::dropMedium(QMouseEvent *event)
+{
+    const PressDrag::Released outcome = m_mediaDrag.release(event->position());
+    const std::optional<Hosted> dragged = m_dragged;
+    endMediaDrag();
+    auto *controls = m_view->findChild<BlockControls *>();
+    PageHost *host = m_view->host();
+    if (outcome != PressDrag::Released::drop || !dragged || !controls || !host)
+        return true;
+    const AttributedText &text = m_view->cycle().text();
+    const std::optional<qint64> offset = sourceOffsetAtCharacter(dragged->index, text);
+    const auto target = controls->dropTargetAt(event->position().toPoint().y());
+    if (!offset || !target)
+        return true;
+    auto edit = BlockMoves::moveBlock(*offset, target->first, host->documentBytes(),
+                                      m_view->cycle().editStyle().lineEnding, std::nullopt);
+    if (!edit)
+        return true;
+    edit->actionName = dragged->attachment->content.tag == Tag::image ? tr("Move Image") : tr("Move File");
+    m_view->commit(*edit);
+    // The medium stays selected at its new place.
+    const AttributedText &moved = m_view->cycle().text();
+    for (const AttributedText::Span &span : moved.spans(A::attachment)) {
+        if (sourceOffsetAtCharacter(span.start, moved) == edit->caret) {
+            placeCaret(span.start, 1);
+            break;
+        }
+    }
+    return true;
+}
+
 bool PagePointer::release(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
+    if (m_mediaDrag.active()) {
+        m_swallowRelease = false;
+        return dropMedium(event);
+    }
     if (m_swallowRelease) {
         m_swallowRelease = false;
         return true;
@@ -381,10 +465,23 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (event->type() == QEvent::KeyPress && m_mediaDrag.active()
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                m_mediaDrag.cancel();
+                endMediaDrag();
+                return true;
+            }
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control) {
                 const QPoint point = m_view->viewport()->mapFromGlobal(QCursor::pos());
                 if (m_view->viewport()->rect().contains(point))
                     hover(point, static_cast<QKeyEvent *>(event)->modifiers());
+            }
+            break;
+        case QEvent::ShortcutOverride:
+            // Escape ends a media drag with nothing moved.
+            if (m_mediaDrag.active() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                event->accept();
+                return true;
             }
             break;
         case QEvent::FocusIn:
@@ -401,6 +498,8 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: return release(static_cast<QMouseEvent *>(event));
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_mediaDrag.active() && (mouse->buttons() & Qt::LeftButton))
+            return dragMedium(mouse);
         if (m_pendingLink || m_swallowRelease)
             return true;
         if (mouse->buttons() == Qt::NoButton)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preview/Pointer/PointerRules.h"
+#include "Preview/Pointer/PressDrag.h"
 #include "Preview/Render/RenderLink.h"
 
 #include <QObject>
@@ -53,6 +54,9 @@ public:
     void followLink(const RenderLink &link, Qt::KeyboardModifiers modifiers);
     void followLinkAt(qint64 number, Qt::KeyboardModifiers modifiers);
 
+    // A standalone image or file chip being dragged to another place of the page.
+    bool draggingMedium() const { return m_mediaDrag.dragging(); }
+
     // Our own caret, shown while the text edit's stands beside an attachment.
     QWidget *caret() const { return m_caret; }
     void updateCaret();
@@ -68,6 +72,9 @@ private:
     void placeCaret(qsizetype index, qsizetype length = 0);
     void scheduleCaret();
     QList<Hosted> placedViews() const;
+    bool dragMedium(QMouseEvent *event);
+    bool dropMedium(QMouseEvent *event);
+    void endMediaDrag();
 
     struct PendingLink
     {
@@ -82,6 +89,8 @@ private:
     bool m_swallowRelease = false;
     bool m_caretScheduled = false;
     int m_cursorWidth = 1;
+    PressDrag m_mediaDrag;
+    std::optional<Hosted> m_dragged;
 };
 
 } // namespace Tarvel

@@ -272,6 +272,45 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
         page.view.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("page-image-selected.png")));
 }
 
+TEST(PagePointerTest, DraggingAnImageMovesItsBlockAndEscapeRestoresIt)
+{
+    const QByteArray bytes = "Intro\n\n![pic](p.png)\n\nMiddle\n\nEnd\n";
+    for (bool escape : {false, true}) {
+        PointerPage page(bytes);
+        PageAttachment *attachment = page.firstAttachment();
+        ASSERT_NE(attachment, nullptr);
+        QWidget *image = page.view.hostedView(attachment);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return image->isVisible(); }));
+        const QPoint start = qobject_cast<PageImageView *>(image)->contentRect().translated(image->pos()).center().toPoint();
+        auto send = [&](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(point), page.view.viewport()->mapToGlobal(QPointF(point)), Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(page.view.viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(2, 1), Qt::LeftButton);
+        EXPECT_EQ(image->graphicsEffect(), nullptr);
+        const QPoint below(start.x(), page.pointAt(page.indexOf(QStringLiteral("End"))).y() + 40);
+        send(QEvent::MouseMove, below, Qt::LeftButton);
+        ASSERT_TRUE(page.pointer().draggingMedium());
+        ASSERT_NE(image->graphicsEffect(), nullptr);
+        if (escape) {
+            QTest::keyClick(&page.view, Qt::Key_Escape);
+            EXPECT_FALSE(page.pointer().draggingMedium());
+            EXPECT_EQ(image->graphicsEffect(), nullptr);
+        }
+        send(QEvent::MouseButtonRelease, below, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(page.host.bytes, escape ? bytes : QByteArray("Intro\n\nMiddle\n\nEnd\n\n![pic](p.png)\n"))
+            << page.host.bytes.toStdString();
+        if (!escape) {
+            EXPECT_EQ(page.host.reported.last().actionName, QStringLiteral("Move Image"));
+            const QTextCursor selected = page.view.textCursor();
+            EXPECT_EQ(selected.selectionEnd() - selected.selectionStart(), 1);
+        }
+    }
+}
+
 TEST(PagePointerTest, PointerShowsTheHandWhereAClickFollows)
 {
     struct Case
