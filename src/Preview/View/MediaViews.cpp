@@ -362,10 +362,19 @@ void LabelledBlockView::refresh(const RenderBlock::Labelled &labelled, double zo
     m_edit->setVisible(!comment && m_edit->property("hasAction").toBool());
     m_edit->setFont(sized(font(), 9.5 * m_zoom));
     m_edit->adjustSize();
-    const QSize hint = sizeHint();
-    m_edit->move(int(hint.width() - 12 * m_zoom - m_edit->width()), (hint.height() - m_edit->height()) / 2);
+    placeButton();
     updateGeometry();
     update();
+}
+
+void LabelledBlockView::placeButton()
+{
+    m_edit->move(int(width() - 12 * m_zoom - m_edit->width()), (height() - m_edit->height()) / 2);
+}
+
+void LabelledBlockView::resizeEvent(QResizeEvent *)
+{
+    placeButton();
 }
 
 QSize LabelledBlockView::sizeHint() const

@@ -98,13 +98,19 @@ public:
                       QWidget *parent = nullptr);
     void refresh(const RenderBlock::Labelled &labelled, double zoom);
     QSize sizeHint() const override;
+    // The box spans the text column.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return sizeHint().height(); }
     QPushButton *editButton() const { return m_edit; }
     QString title() const { return m_labelled.kind.caption(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeButton();
+
     RenderBlock::Labelled m_labelled;
     double m_zoom = 1;
     QPushButton *m_edit = nullptr;
