@@ -160,6 +160,37 @@ QString PageImageView::message() const
     return QString();
 }
 
+void PageImageView::setSelection(bool showsSelection, bool showsHandles)
+{
+    showsHandles = showsHandles && showsSelection;
+    if (showsSelection == m_showsSelection && showsHandles == m_showsHandles)
+        return;
+    m_showsSelection = showsSelection;
+    m_showsHandles = showsHandles;
+    update();
+}
+
+std::optional<PageImageView::Corner> PageImageView::corner(QPointF point) const
+{
+    if (!m_showsHandles)
+        return std::nullopt;
+    const QRectF frame = contentRect();
+    const std::pair<Corner, QPointF> corners[] = {{Corner::topLeft, frame.topLeft()},
+                                                  {Corner::topRight, frame.topRight()},
+                                                  {Corner::bottomLeft, frame.bottomLeft()},
+                                                  {Corner::bottomRight, frame.bottomRight()}};
+    for (const auto &[name, at] : corners) {
+        if (std::abs(point.x() - at.x()) <= 8 && std::abs(point.y() - at.y()) <= 8)
+            return name;
+    }
+    return std::nullopt;
+}
+
+Qt::CursorShape PageImageView::resizeCursor(Corner corner)
+{
+    return corner == Corner::topLeft || corner == Corner::bottomRight ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+}
+
 int PageImageView::heightForWidth(int width) const
 {
     const bool box = m_state != State::shown && m_state != State::loading;
@@ -245,6 +276,18 @@ void PageImageView::paintEvent(QPaintEvent *)
         painter.drawText(content.adjusted(16 * m_zoom, 0, -16 * m_zoom, 0), Qt::AlignCenter | Qt::TextWordWrap,
                          message());
         break;
+    }
+    if (m_showsSelection) {
+        const QColor accent = palette().color(QPalette::Highlight);
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(content.adjusted(-1, -1, 1, 1), 7, 7);
+        if (m_showsHandles) {
+            painter.setPen(QPen(accent, 1.5));
+            painter.setBrush(Qt::white);
+            for (QPointF at : {content.topLeft(), content.topRight(), content.bottomLeft(), content.bottomRight()})
+                painter.drawRoundedRect(QRectF(at - QPointF(4.5, 4.5), QSizeF(9, 9)), 2, 2);
+        }
     }
     if (m_image.caption) {
         painter.setPen(secondary(palette()));

@@ -24,6 +24,7 @@ class PageImageView : public QWidget
     Q_OBJECT
 public:
     enum class State { loading, shown, missing, remote, failed };
+    enum class Corner { topLeft, topRight, bottomLeft, bottomRight };
 
     PageImageView(const PageAttachment &attachment, ImageCache &cache, QWidget *parent = nullptr);
     void refresh(const PageAttachment &attachment);
@@ -34,6 +35,14 @@ public:
     QRectF contentRect() const;
     QRectF captionRect() const;
     QString message() const;
+
+    // The selection frame, and the corner handles of an editable page.
+    void setSelection(bool showsSelection, bool showsHandles);
+    bool showsSelection() const { return m_showsSelection; }
+    bool showsHandles() const { return m_showsHandles; }
+    // The corner whose handle lies within 8 pixels of the point across and down.
+    std::optional<Corner> corner(QPointF point) const;
+    static Qt::CursorShape resizeCursor(Corner corner);
 
     bool hasHeightForWidth() const override { return !m_inRow; }
     int heightForWidth(int width) const override;
@@ -59,6 +68,8 @@ private:
     QImage m_picture;
     QSizeF m_natural;
     quint64 m_generation = 0;
+    bool m_showsSelection = false;
+    bool m_showsHandles = false;
 };
 
 // A linked file as a chip: a red badge with the extension, the name and a line with

@@ -72,10 +72,40 @@ PagePointer::PagePointer(PageTextView *view) : QObject(view), m_view(view), m_ca
     view->installEventFilter(this);
     connect(view, &QTextEdit::cursorPositionChanged, this, &PagePointer::scheduleCaret);
     connect(view, &QTextEdit::selectionChanged, this, &PagePointer::scheduleCaret);
+    connect(view, &QTextEdit::selectionChanged, this, &PagePointer::updateSelectionFrames);
+    connect(view, &QTextEdit::cursorPositionChanged, this, &PagePointer::updateSelectionFrames);
     connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &PagePointer::scheduleCaret);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagePointer::scheduleCaret);
     connect(view, &PageTextView::textShown, this, &PagePointer::scheduleCaret);
+    // Text that moves under a still mouse: the pointer follows once the layout settles.
+    connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &PagePointer::schedulePointerRecheck);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagePointer::schedulePointerRecheck);
+}
+
+void PagePointer::updateSelectionFrames()
+{
+    const QTextCursor cursor = m_view->textCursor();
+    const bool one = cursor.selectionEnd() - cursor.selectionStart() == 1;
+    for (const Hosted &hosted : placedViews()) {
+        if (auto *image = qobject_cast<PageImageView *>(hosted.view)) {
+            const bool selected = one && cursor.selectionStart() == hosted.index;
+            image->setSelection(selected, selected && editable());
+        }
+    }
+}
+
+void PagePointer::schedulePointerRecheck()
+{
+    const quint64 generation = ++m_pointerCheck;
+    QTimer::singleShot(120, this, [this, generation] {
+        if (generation != m_pointerCheck || QApplication::mouseButtons() != Qt::NoButton || m_mediaDrag.active())
+            return;
+        const QPoint point = m_view->viewport()->mapFromGlobal(QCursor::pos());
+        if (m_view->viewport()->rect().contains(point) && m_view->viewport()->underMouse())
+            hover(point, QApplication::queryKeyboardModifiers());
+    });
 }
 
 bool PagePointer::editable() const
@@ -148,9 +178,11 @@ std::optional<PagePointer::Hosted> PagePointer::mediaAt(QPoint point) const
         if (!isMedium(*hosted.attachment))
             continue;
         QRectF area = hosted.content;
-        if (auto *image = qobject_cast<PageImageView *>(hosted.view); image && image->image().caption)
+        auto *image = qobject_cast<PageImageView *>(hosted.view);
+        if (image && image->image().caption)
             area = area.united(image->captionRect().translated(hosted.frame.topLeft()));
-        if (area.contains(point))
+        // A selected image's corner handles reach a little past the picture.
+        if (area.contains(point) || (image && image->corner(QPointF(point - hosted.frame.topLeft()))))
             return hosted;
     }
     return std::nullopt;
@@ -174,6 +206,10 @@ PointerShape PagePointer::shapeAt(QPoint point, Qt::KeyboardModifiers modifiers)
         if (!hosted.frame.contains(point))
             continue;
         if (auto *image = qobject_cast<PageImageView *>(hosted.view)) {
+            if (std::optional<PageImageView::Corner> corner = image->corner(QPointF(point - hosted.frame.topLeft())))
+                return *corner == PageImageView::Corner::topLeft || *corner == PageImageView::Corner::bottomRight
+                         ? PointerShape::resizeBackward
+                         : PointerShape::resizeForward;
             if (image->image().caption && image->captionRect().translated(hosted.frame.topLeft()).contains(point))
                 return pointerFor(PointerTarget::hostedText, editable(), ctrl);
             if (!editable() || hosted.content.contains(point))
@@ -230,7 +266,9 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
                 }
             }
             // A medium that is its own block may be dragged to another place.
-            if (!doubleClick && !medium->attachment->inRow && m_view->host()) {
+            auto *image = qobject_cast<PageImageView *>(medium->view);
+            const bool onCorner = image && image->corner(QPointF(point - medium->frame.topLeft()));
+            if (!doubleClick && !onCorner && !medium->attachment->inRow && m_view->host()) {
                 m_mediaDrag.press(event->position());
                 m_dragged = medium;
             }

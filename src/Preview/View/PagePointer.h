@@ -71,6 +71,8 @@ private:
     void clickLink(const QString &value, Qt::KeyboardModifiers modifiers, QPoint point);
     void placeCaret(qsizetype index, qsizetype length = 0);
     void scheduleCaret();
+    void schedulePointerRecheck();
+    void updateSelectionFrames();
     QList<Hosted> placedViews() const;
     bool dragMedium(QMouseEvent *event);
     bool dropMedium(QMouseEvent *event);
@@ -90,6 +92,8 @@ private:
     bool m_caretScheduled = false;
     int m_cursorWidth = 1;
     PressDrag m_mediaDrag;
+    quint64 m_pointerCheck = 0;
+    std::optional<Hosted> m_resizing; // the image whose corner is pressed
     std::optional<Hosted> m_dragged;
 };
 

@@ -169,6 +169,35 @@ TEST(PageImageViewTest, PercentWidthIsAShareOfTheViewAndCentred)
     EXPECT_EQ(view.contentRect(), QRectF(50, 0, 300, 150));
 }
 
+TEST(PageImageViewTest, CornerHandlesAnswerWithinEightPixels)
+{
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, QStringLiteral("p.png"), {800, 400});
+    ImageCache cache;
+    PageImageView view(imageAttachment(path, Width::percent(75)), cache);
+    ASSERT_TRUE(settle([&] { return view.state() == PageImageView::State::shown; }));
+    view.resize(400, view.heightForWidth(400)); // the picture at (50, 0), 300 × 150
+    using Corner = PageImageView::Corner;
+    EXPECT_FALSE(view.corner({50, 0}).has_value()); // no handles while not selected
+    view.setSelection(true, false);
+    EXPECT_FALSE(view.corner({50, 0}).has_value());
+    view.setSelection(true, true);
+    struct Case
+    {
+        QPointF point;
+        std::optional<Corner> corner;
+    };
+    const Case cases[] = {
+        {{58, 8}, Corner::topLeft},       {{58.5, 8.5}, std::nullopt}, {{42, -8}, Corner::topLeft},
+        {{350, 0}, Corner::topRight},     {{50, 150}, Corner::bottomLeft}, {{345, 146}, Corner::bottomRight},
+        {{200, 75}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(view.corner(c.point), c.corner) << c.point.x() << "," << c.point.y();
+    EXPECT_EQ(PageImageView::resizeCursor(Corner::topLeft), Qt::SizeFDiagCursor);
+    EXPECT_EQ(PageImageView::resizeCursor(Corner::topRight), Qt::SizeBDiagCursor);
+}
+
 TEST(PageImageViewTest, LateResultsAreDropped)
 {
     QTemporaryDir dir;

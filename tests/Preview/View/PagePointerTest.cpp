@@ -248,11 +248,17 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
     page.click(picture.center().toPoint());
     EXPECT_EQ(page.view.textCursor().selectionStart(), index);
     EXPECT_EQ(page.view.textCursor().selectionEnd(), index + 1);
+    EXPECT_TRUE(image->showsSelection());
+    EXPECT_TRUE(image->showsHandles());
+    EXPECT_EQ(page.pointer().shapeAt(picture.topLeft().toPoint() + QPoint(2, 2), Qt::NoModifier),
+              PointerShape::resizeBackward);
+    EXPECT_EQ(page.pointer().shapeAt(picture.center().toPoint(), Qt::NoModifier), PointerShape::arrow);
 
     // Beside the picture, right of its middle: the caret goes after the image.
     page.click(QPoint(int(picture.right()) + 20, int(picture.center().y())));
     EXPECT_FALSE(page.view.textCursor().hasSelection());
     EXPECT_EQ(page.view.textCursor().position(), index + 1);
+    EXPECT_FALSE(image->showsSelection());
     page.pointer().updateCaret();
     QWidget *caret = page.pointer().caret();
     EXPECT_EQ(page.view.cursorWidth(), 0);
