@@ -19,6 +19,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace Tarvel {
 
 namespace A = PageAttribute;
@@ -223,7 +225,8 @@ void BlockControls::updateAt(QPoint point)
         return;
     }
     m_block = block;
-    const int y = top.top() + std::max(0, (std::min(top.height(), 30) - 22) / 2);
+    // Centred on the first line up to 28 tall, 3 below the top of taller lines.
+    const int y = int(std::lround(top.top() + std::min(top.height() / 2.0, 14.0) - 11));
     const int column = int(columnLeft());
     m_handle->move(column - 20, y);
     m_insert->move(column - 44, y);
