@@ -165,5 +165,23 @@ TEST(BlockControlsTest, MenuMovesTheBlockDown)
     menu->close();
 }
 
+TEST(BlockControlsTest, InsertBelowOpensAnEmptyParagraphAfterTheBlock)
+{
+    HandlePage p;
+    std::optional<int> menuAt;
+    p.view.hooks().onInsertMenu = [&](int index) { menuAt = index; };
+    ASSERT_TRUE(p.controls->insertButton()->isVisibleTo(&p.view));
+    const qsizetype firstEnd = p.view.cycle().text().string().indexOf(QLatin1Char('\n'));
+    p.controls->insertButton()->click();
+    ASSERT_TRUE(menuAt.has_value());
+    // The caret stands in a new, empty paragraph right after the first one; the source
+    // is unchanged until something is typed there.
+    EXPECT_EQ(*menuAt, p.view.textCursor().position());
+    EXPECT_GT(*menuAt, firstEnd);
+    EXPECT_LT(*menuAt, p.view.cycle().text().string().indexOf(QStringLiteral("Second")));
+    EXPECT_EQ(p.host.bytes, QByteArray(page));
+    EXPECT_FALSE(p.handle->isVisible());
+}
+
 } // namespace
 } // namespace Tarvel

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -342,6 +343,38 @@ TEST(PagePointerTest, PointerShowsTheHandWhereAClickFollows)
         const QPoint plain = page.pointAt(page.indexOf(QStringLiteral("first")) + 1);
         EXPECT_EQ(page.pointer().shapeAt(plain, c.modifiers), PointerShape::iBeam) << c.name;
     }
+}
+
+TEST(PagePointerTest, FootnoteLinksScrollToTheirNoteAndReadOnlyChipsOpenOnOneClick)
+{
+    QByteArray bytes = "Intro with a note[^1] in it.\n\n";
+    for (int i = 0; i < 80; ++i)
+        bytes += "Filler paragraph " + QByteArray::number(i) + ".\n\n";
+    bytes += "[report](report.txt)\n\n[^1]: The note itself.\n";
+    PointerPage page(bytes, false);
+    ASSERT_EQ(page.view.verticalScrollBar()->value(), 0);
+    const QString &text = page.view.cycle().text().string();
+    qsizetype reference = -1;
+    for (qsizetype i = text.indexOf(QStringLiteral("note")); i < text.size() && reference < 0; ++i) {
+        if (const QString *value = page.view.cycle().text().value<QString>(A::link, i))
+            reference = i;
+    }
+    ASSERT_GE(reference, 0);
+    page.click(page.pointAt(reference));
+    EXPECT_GT(page.view.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(page.pages.isEmpty());
+    EXPECT_TRUE(page.desktop.isEmpty());
+
+    PageAttachment *chip = page.firstAttachment();
+    ASSERT_NE(chip, nullptr);
+    QWidget *view = page.view.hostedView(chip);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QApplication::processEvents();
+        return view && view->isVisible();
+    }));
+    page.click(view->geometry().center());
+    ASSERT_EQ(page.desktop.size(), 1);
+    EXPECT_EQ(page.desktop.first().fileName(), QStringLiteral("report.txt"));
 }
 
 } // namespace
