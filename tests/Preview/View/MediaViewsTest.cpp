@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -106,20 +107,29 @@ TEST(ImageCacheTest, DecodesLargePicturesDownToTheCapAndKeepsTheirSize)
     EXPECT_EQ(decoded->pointSize, QSizeF(4000, 300));
 }
 
-// A PNG header that declares a picture of 100000 × 100000 pixels and holds no pixels.
+// A PNG whose header declares a picture of 100000 × 100000 pixels and holds no
+// pixels; its chunks are well formed, so only the size is hostile.
 QByteArray hugePNGHeader()
 {
-    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
-    QByteArray ihdr("IHDR", 4);
     auto be32 = [](quint32 v) {
         QByteArray word(4, '\0');
         for (int i = 0; i < 4; ++i)
             word[i] = char((v >> (24 - 8 * i)) & 0xff);
         return word;
     };
-    ihdr += be32(100000) + be32(100000) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    bytes += be32(13) + ihdr + be32(0);
-    return bytes;
+    auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        quint32 crc = 0xffffffffu;
+        for (char byte : body) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return be32(quint32(data.size())) + body + be32(crc ^ 0xffffffffu);
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+         + chunk("IHDR", be32(100000) + be32(100000) + QByteArray("\x08\x06\x00\x00\x00", 5))
+         + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", QByteArray());
 }
 
 TEST(ImageCacheTest, HostileFilesFailCleanly)
@@ -137,6 +147,15 @@ TEST(ImageCacheTest, HostileFilesFailCleanly)
         {"empty", QByteArray()},
     };
     ImageCache cache;
+    {
+        // The header alone declares the size that the decoder refuses.
+        const QString probe = dir.filePath(QStringLiteral("probe.png"));
+        QFile file(probe);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(hugePNGHeader());
+        file.close();
+        EXPECT_EQ(QImageReader(probe).size(), QSize(100000, 100000));
+    }
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"));
         QFile file(path);
