@@ -385,7 +385,8 @@ void BlockControls::insertBelow()
 
 bool BlockControls::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view->viewport())
+    // While the view is being destroyed (down to a plain widget) nothing is handled.
+    if (!qobject_cast<PageTextView *>(static_cast<QObject *>(m_view)) || watched != m_view->viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseMove: {

@@ -499,6 +499,9 @@ void PagePointer::updateCaret()
 
 bool PagePointer::eventFilter(QObject *watched, QEvent *event)
 {
+    // While the view is being destroyed (down to a plain widget) nothing is handled.
+    if (!qobject_cast<PageTextView *>(static_cast<QObject *>(m_view)))
+        return false;
     if (watched == m_view) {
         switch (event->type()) {
         case QEvent::KeyPress:
