@@ -1251,6 +1251,40 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::BlockControls</name>
+        <message>
+            <source>Insert block below</source>
+            <translation>Вставить блок ниже</translation>
+        </message>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Удалить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockHandleView</name>
+        <message>
+            <source>Drag to move · click for block actions</source>
+            <translation>Перетащите, чтобы переместить · щёлкните для действий с блоком</translation>
+        </message>
+        <message>
+            <source>Block actions — drag to move</source>
+            <translation>Действия с блоком — перетащите, чтобы переместить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::CompletionPopup</name>
         <message>
             <source>⇥ or ↵ Accept</source>
@@ -1303,6 +1337,21 @@
             <source>Preview</source>
             <comment>Editor mode</comment>
             <translation>Просмотр</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FileChipView</name>
+        <message>
+            <source>Open %1</source>
+            <translation>Открыть %1</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>%1 document</source>
+            <translation>Документ %1</translation>
         </message>
     </context>
     <context>
@@ -1561,6 +1610,17 @@
         <message>
             <source>Diagram</source>
             <translation>Диаграмма</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LabelledBlockView</name>
+        <message>
+            <source>Edit in Markdown</source>
+            <translation>Изменить в Markdown</translation>
+        </message>
+        <message>
+            <source>An HTML comment; visible in Markdown</source>
+            <translation>HTML-комментарий; виден в Markdown</translation>
         </message>
     </context>
     <context>
@@ -2015,6 +2075,29 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PageImageView</name>
+        <message>
+            <source>Image</source>
+            <translation>Изображение</translation>
+        </message>
+        <message>
+            <source>Remote image · %1</source>
+            <translation>Внешнее изображение · %1</translation>
+        </message>
+        <message>
+            <source>Can’t load image · %1</source>
+            <translation>Не удаётся загрузить изображение · %1</translation>
+        </message>
+        <message>
+            <source>%1 can’t be found</source>
+            <translation>Файл %1 не найден</translation>
+        </message>
+        <message>
+            <source>Alt text: “%1”</source>
+            <translation>Замещающий текст: «%1»</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageInfoToggle</name>
         <message>
             <source>Outline and Page Info</source>
@@ -2027,6 +2110,17 @@
         <message>
             <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
             <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PagePointer</name>
+        <message>
+            <source>Move Image</source>
+            <translation>Перемещение изображения</translation>
+        </message>
+        <message>
+            <source>Move File</source>
+            <translation>Перемещение файла</translation>
         </message>
     </context>
     <context>

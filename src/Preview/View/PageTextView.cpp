@@ -6,10 +6,12 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
+#include "Preview/View/BlockControls.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageInput.h"
+#include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/TextFormats.h"
 
@@ -241,14 +243,27 @@ public:
         return fittedSize(viewFor(attachment), q->document()->findBlock(position));
     }
 
-    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const { return fittedSize(view->sizeHint(), block); }
+    // The width of the block's text column.
+    double columnWidth(const QTextBlock &block) const
+    {
+        const QTextFrameFormat root = q->document()->rootFrame()->frameFormat();
+        return q->document()->textWidth() - root.leftMargin() - root.rightMargin() - block.blockFormat().leftMargin()
+            - block.blockFormat().rightMargin() - 2;
+    }
+
+    QSizeF fittedSize(QWidget *view, const QTextBlock &block) const
+    {
+        // A view whose height follows its width (an image block) takes the whole column.
+        const double available = columnWidth(block);
+        if (available > 0 && view->hasHeightForWidth())
+            return QSizeF(std::floor(available), view->heightForWidth(int(available)));
+        return fittedSize(view->sizeHint(), block);
+    }
 
     // The hosted view's size, no wider than the block's text column.
     QSizeF fittedSize(QSizeF size, const QTextBlock &block) const
     {
-        const QTextFrameFormat root = q->document()->rootFrame()->frameFormat();
-        const double available = q->document()->textWidth() - root.leftMargin() - root.rightMargin()
-                               - block.blockFormat().leftMargin() - block.blockFormat().rightMargin() - 2;
+        const double available = columnWidth(block);
         if (available > 0 && size.width() > available)
             size.setWidth(available);
         return size;
@@ -494,6 +509,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         d->input.updateMediaSelection();
     });
     d->commands = new PageCommands(this);
+    new PagePointer(this);
+    new BlockControls(this);
 }
 
 PageTextView::~PageTextView() = default;
@@ -597,6 +614,17 @@ void PageTextView::setColumnMargins(int left, int right)
 QMargins PageTextView::columnMargins() const
 {
     return viewportMargins();
+}
+
+void PageTextView::hostedViewResized(QWidget *view)
+{
+    const AttributedText &text = d->cycle.text();
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (attachment && hostedView(attachment.get()) == view)
+            document()->markContentsDirty(int(span.start), 1);
+    }
+    d->layoutChanged();
 }
 
 const PageDecorations &PageTextView::decorations() const

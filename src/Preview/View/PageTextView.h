@@ -55,6 +55,8 @@ public:
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
+    // A hosted view's size changed (a picture arrived): its character is laid out again.
+    void hostedViewResized(QWidget *view);
     const PageDecorations &decorations() const;
     // Which hosted views are placed and which are kept offscreen for reuse.
     const OffscreenViews &offscreenViews() const;

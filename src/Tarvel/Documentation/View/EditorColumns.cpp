@@ -5,6 +5,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowNavigation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +19,23 @@ namespace {
 class PageAreaColumnView final : public PageAreaColumn
 {
 public:
-    PageAreaColumnView(OpenFolder &folder, WindowPresentation &presentation, QWidget *parent)
+    PageAreaColumnView(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
+                       QWidget *parent)
         : m_folder(&folder)
         , m_view(new PageAreaView(presentation, parent))
     {
+        // A followed page link opens the page in this window, at its heading when it names one.
+        m_view->linkOpener().setPageOpener(
+            [navigation = QPointer<WindowNavigation>(&navigation)](const QString &page,
+                                                                   const std::optional<QString> &anchor,
+                                                                   Qt::KeyboardModifiers) {
+                if (!navigation)
+                    return;
+                if (anchor)
+                    navigation->navigateAndJump(page, 0, anchor, std::nullopt);
+                else
+                    navigation->navigate(page);
+            });
         m_view->setObjectName(QStringLiteral("pageArea"));
         // Focus given to the column goes to the rendered page.
         m_view->setFocusProxy(m_view->visualView());
@@ -72,10 +86,10 @@ QWidget *EditorColumns::makeSidebar(OpenFolder &folder, WindowNavigation &naviga
     return m_plain.makeSidebar(folder, navigation, presentation, parent);
 }
 
-std::unique_ptr<PageAreaColumn> EditorColumns::makePageArea(OpenFolder &folder, WindowNavigation &,
+std::unique_ptr<PageAreaColumn> EditorColumns::makePageArea(OpenFolder &folder, WindowNavigation &navigation,
                                                             WindowPresentation &presentation, QWidget *parent)
 {
-    return std::make_unique<PageAreaColumnView>(folder, presentation, parent);
+    return std::make_unique<PageAreaColumnView>(folder, navigation, presentation, parent);
 }
 
 } // namespace Tarvel

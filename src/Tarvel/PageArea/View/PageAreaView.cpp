@@ -3,6 +3,7 @@
 
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageTextView.h"
@@ -78,6 +79,7 @@ private:
 PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     : QWidget(parent),
       m_presentation(presentation),
+      m_media(ImageCache::shared()),
       m_header(new QLabel(this)),
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
@@ -121,6 +123,11 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     // the rest of a long page laid out in slices after its first viewport.
     PageViewport::of(m_visual);
     LayoutCompletion::of(m_visual);
+    m_visual->setAttachmentViewFactory(&m_media);
+    m_media.onEditInMarkdown = [this] { m_presentation.setMode(EditorMode::markdown); };
+    m_visual->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
+        m_links.follow(link, modifiers);
+    };
 
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
@@ -202,6 +209,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     if (m_record.document())
         disconnect(m_record.document().get(), nullptr, this, nullptr);
     m_record.setDocument(std::move(document));
+    m_links.setFolder(settings.root.toLocalFile());
     m_record.setRenderSettings(std::move(settings));
     const std::shared_ptr<PageDocument> &page = m_record.document();
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);

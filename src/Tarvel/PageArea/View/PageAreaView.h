@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/LinkOpener.h"
+#include "Preview/View/MediaViews.h"
 #include "Tarvel/PageArea/PageEditingRecord.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
@@ -48,6 +50,8 @@ public:
     RenderScheduler &renderScheduler() { return m_renders; }
     PageTextView *visualView() const { return m_visual; }
     SourceEditorView *sourceView() const { return m_source; }
+    // Follows the links of the rendered page; the window gives it a page opener.
+    LinkOpener &linkOpener() { return m_links; }
     QSplitter *splitter() const { return m_splitter; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
@@ -75,6 +79,8 @@ private:
     WindowPresentation &m_presentation;
     PageEditingRecord m_record;
     RenderScheduler m_renders;
+    LinkOpener m_links;
+    MediaAttachmentViews m_media;
     QLabel *m_header;
     QLabel *m_banner;
     QStackedWidget *m_stack;

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
@@ -262,6 +263,36 @@ TEST_F(DocumentationWindowTest, APageChangedOnDiskWhileCleanIsShownAgain)
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("pageText"));
     ASSERT_TRUE(waitForCondition([&] { return window->shownDocument()->bytes() == changed; }));
     EXPECT_EQ(text->toPlainText().toUtf8(), changed);
+}
+
+// A page link of the rendered page: a plain click only places the caret; Ctrl+click
+// opens the linked page in the window.
+TEST_F(DocumentationWindowTest, CtrlClickOnAPageLinkOpensThePage)
+{
+    start(std::make_shared<EditorColumns>());
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    const QByteArray linked = "# Field Guide\n\nRead the [install steps](install.md) first.\n";
+    writeText(page(QStringLiteral("README.md")), linked);
+    auto *view = window->findChild<PageTextView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return view->cycle().text().string().contains(QStringLiteral("install steps")); }));
+    QApplication::processEvents();
+    const int index = int(view->cycle().text().string().indexOf(QStringLiteral("steps")));
+    QTextCursor cursor(view->document());
+    cursor.setPosition(index);
+    const QPoint point = view->cursorRect(cursor).center() + QPoint(3, 0);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
+    EXPECT_NEAR(view->textCursor().position(), index, 1);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("install.md"); }));
+    ASSERT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
 }
 
 class TypingTest : public DocumentationWindowTest

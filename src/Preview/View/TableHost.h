@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MarkdownCore/ByteRange.h"
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/Render/RenderBlock.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Tarvel {
+
+// What the in-place cell editor of a table works with, filled by its host.
+struct CellEditorEnvironment
+{
+    double zoom = 1;
+    PageEditing::Style editStyle;
+    std::function<QByteArray()> bytes;
+    // Records an edit made in a cell as an edit of the page; answers the edited revision.
+    std::function<qint64(const ByteRange &range, const QByteArray &bytes, const QString &actionName, bool typing)> record;
+    std::function<void(bool redo)> undo;
+    bool checksSpelling = false;
+    std::function<void(const RenderLink &link, Qt::KeyboardModifiers modifiers)> follow;
+};
+
+// How a table controller reaches the view that hosts its tables (the page view or
+// the expanded table). Tables are named by their ordinal in the page.
+class TableControllerHost
+{
+public:
+    virtual ~TableControllerHost() = default;
+
+    virtual QWidget *hostView() const = 0;
+    virtual bool cellsEditable() const = 0;
+    virtual std::optional<QByteArray> pageBytes() const = 0;
+    virtual PageEditing::Style editStyle() const = 0;
+    virtual CellEditorEnvironment cellEditorEnvironment() = 0;
+    virtual QWidget *tableSurface(qint64 ordinal) const = 0;
+    virtual std::optional<RenderBlock::Table> tableContent(qint64 ordinal) const = 0;
+    // The source offset of the table's first cell that carries one.
+    virtual std::optional<qint64> tableSourceOffset(qint64 ordinal) const = 0;
+    // Rows counting the header, and the largest cell count of any row.
+    virtual std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const = 0;
+    virtual void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) = 0;
+    virtual void rerenderNow() = 0;
+    virtual void revealTable(qint64 ordinal) = 0;
+    virtual std::optional<qint64> wholeSelectedTable() const = 0;
+    virtual void selectTable(qint64 ordinal) = 0;
+    virtual void dropAttachmentSelection() = 0;
+    virtual bool spanSelectionFromCell(qint64 ordinal, int row, int column, QPoint windowPoint) = 0;
+    virtual void dropSpanningSelection(qint64 ordinal) = 0;
+    virtual bool caretMayLeaveTable() const = 0;
+    virtual void leaveTable(qint64 ordinal, bool before) = 0;
+    virtual void setTableLineSelected(bool selected) = 0;
+    virtual void reportEditingContext() = 0;
+};
+
+// The one item the page's own preview window shows: a local picture or file of the
+// selection.
+class QuickLookSource
+{
+public:
+    virtual ~QuickLookSource() = default;
+    virtual std::optional<QUrl> quickLookURL() const = 0;
+};
+
+} // namespace Tarvel
