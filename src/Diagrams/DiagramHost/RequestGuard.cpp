@@ -8,6 +8,7 @@ namespace Tarvel {
 
 QMutex RequestGuard::s_mutex;
 QStringList RequestGuard::s_blocked;
+bool RequestGuard::s_allowedOutside = false;
 
 bool RequestGuard::allows(const QUrl &url)
 {
@@ -23,11 +24,23 @@ bool RequestGuard::allows(const QUrl &url)
 
 void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (allows(info.requestUrl()))
+    if (allows(info.requestUrl())) {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String(EngineFiles::scheme) && scheme != u"data" && scheme != u"blob") {
+            QMutexLocker lock(&s_mutex);
+            s_allowedOutside = true;
+        }
         return;
+    }
     info.block(true);
     QMutexLocker lock(&s_mutex);
     s_blocked.append(info.requestUrl().toString().left(200));
+}
+
+bool RequestGuard::allowedOutside()
+{
+    QMutexLocker lock(&s_mutex);
+    return s_allowedOutside;
 }
 
 QStringList RequestGuard::blocked()

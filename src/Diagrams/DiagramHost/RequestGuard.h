@@ -19,10 +19,13 @@ public:
 
     // Every blocked address since the start of the process, from every drawing page.
     static QStringList blocked();
+    // Whether a request other than the engine scheme and inline data was let through.
+    static bool allowedOutside();
 
 private:
     static QMutex s_mutex;
     static QStringList s_blocked;
+    static bool s_allowedOutside;
 };
 
 } // namespace Tarvel

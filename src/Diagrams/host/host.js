@@ -79,7 +79,8 @@ const painters = {
   },
   async wavedrom(source, dark) {
     const holder = document.createElement('div');
-    WaveDrom.renderWaveElement(0, parseObject(source), holder, dark ? WaveSkin.dark || WaveSkin : WaveSkin);
+    const skins = dark && WaveSkin.dark ? Object.assign({}, WaveSkin, { default: WaveSkin.dark }) : WaveSkin;
+    wavedrom.renderWaveElement(0, parseObject(source), holder, skins);
     return holder.innerHTML;
   },
   async nomnoml(source, dark) {
@@ -126,6 +127,20 @@ async function vegaSvg(spec, dark) {
   }
 }
 
+// An SVG sized in percent (Mermaid's) shrinks to nothing in the stage; its view box
+// gives the natural size.
+function fixSvgSize(svg) {
+  if (!svg || svg.tagName.toLowerCase() !== 'svg')
+    return;
+  const width = svg.getAttribute('width');
+  const box = svg.viewBox && svg.viewBox.baseVal;
+  if ((!width || width.endsWith('%')) && box && box.width > 0) {
+    svg.setAttribute('width', box.width);
+    svg.setAttribute('height', box.height);
+    svg.style.maxWidth = '';
+  }
+}
+
 async function draw(notation, source, dark, page) {
   const painter = painters[notation];
   if (!painter)
@@ -138,6 +153,7 @@ async function draw(notation, source, dark, page) {
     for (const path of engineScripts[notation] || [])
       await loadScript(path);
     stage.innerHTML = await painter(source, dark, page);
+    fixSvgSize(stage.firstElementChild);
   } catch (error) {
     stage.innerHTML = '';
     return { error: String((error && error.message) || error) };
