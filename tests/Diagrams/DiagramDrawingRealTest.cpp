@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"wavedrom", Case::wavedrom, "{ signal: [{ name: 'clk', wave: 'p...' }] }"},
                     RealCase{"nomnoml", Case::nomnoml, "[Client] -> [Server]"},
                     RealCase{"math", Case::math, "x = \\frac{-b \\pm \\sqrt{b^2 - 4ac}}{2a}"},
-                    RealCase{"bpmn", Case::bpmn, bpmnSource}),
+                    RealCase{"bpmn", Case::bpmn, bpmnSource},
+                    RealCase{"d2", Case::d2, "a -> b: hello"}),
     [](const testing::TestParamInfo<RealCase> &info) { return std::string(info.param.name); });
 
 TEST(DiagramDrawingRealEngine, EngineErrorsComeBackAsText)

@@ -29,6 +29,7 @@ struct FakePageLog
     int loads = 0;
     bool failNextLoad = false;
     QList<QRectF> printed;
+    QByteArray pdf = QByteArrayLiteral("%PDF-fake");
 };
 
 class FakeDiagramPage : public DiagramPage
@@ -75,7 +76,7 @@ public:
     void printRectangle(const QRectF &rectangle, std::function<void(std::optional<QByteArray>)> done) override
     {
         m_log->printed.append(rectangle);
-        QTimer::singleShot(0, this, [done = std::move(done)] { done(QByteArrayLiteral("%PDF-fake")); });
+        QTimer::singleShot(0, this, [pdf = m_log->pdf, done = std::move(done)] { done(pdf); });
     }
 
     void endProcess() { Q_EMIT ended(); }
