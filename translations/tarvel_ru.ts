@@ -1839,4 +1839,38 @@ Folders you open appear here.</source>
             <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::DiagramHost</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>No reply from the drawing page</source>
+            <translation>Страница рисования не ответила</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing could not be made into a PDF</source>
+            <translation>Не удалось сохранить рисунок в PDF</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WebEngineDiagramPage</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing page did not load in time</source>
+            <translation>Страница рисования не загрузилась вовремя</translation>
+        </message>
+    </context>
 </TS>
