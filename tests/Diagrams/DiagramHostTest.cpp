@@ -175,20 +175,26 @@ TEST_F(DiagramHostFake, FailedLaunchAnswersHostAndTheNextRequestLaunchesAgain)
 TEST_F(DiagramHostFake, SizeLimitsRefuseBeforeTheHostIsTouched)
 {
     const QString fourByteCharacter = QString::fromUcs4(U"\U0001F600", 1);
+    // One large text serves both file cases: the limit and one byte more.
+    const QString largeFile(DiagramHost::fileLimit + 1, u'a');
+    const QString twoByteFile = QString(DiagramHost::fileLimit / 2, QChar(0x00e9)) + u'a';
+    const QString longText(DiagramHost::textLimit + 1, u'a');
+    const QString fourByteText = fourByteCharacter.repeated(DiagramHost::textLimit);
+    const QString combiningText = QStringLiteral("e\u0301").repeated(DiagramHost::textLimit);
     const struct
     {
         const char *name;
         Case notation;
-        QString source;
+        QStringView source;
         bool refused;
     } cases[] = {
-        {"textAtLimit", Case::mermaid, QString(DiagramHost::textLimit, u'a'), false},
-        {"textOverLimit", Case::mermaid, QString(DiagramHost::textLimit + 1, u'a'), true},
-        {"fourByteCharactersAtLimit", Case::math, fourByteCharacter.repeated(DiagramHost::textLimit), false},
-        {"combiningMarksCountOnce", Case::math, QStringLiteral("e\u0301").repeated(DiagramHost::textLimit), false},
-        {"fileAtLimit", Case::bpmn, QString(DiagramHost::fileLimit, u'a'), false},
-        {"fileOverLimit", Case::drawio, QString(DiagramHost::fileLimit + 1, u'a'), true},
-        {"fileOverLimitInBytes", Case::drawio, QString(DiagramHost::fileLimit / 2, QChar(0x00e9)) + u'a', true},
+        {"textAtLimit", Case::mermaid, QStringView(longText).first(DiagramHost::textLimit), false},
+        {"textOverLimit", Case::mermaid, longText, true},
+        {"fourByteCharactersAtLimit", Case::math, fourByteText, false},
+        {"combiningMarksCountOnce", Case::math, combiningText, false},
+        {"fileAtLimit", Case::bpmn, QStringView(largeFile).first(DiagramHost::fileLimit), false},
+        {"fileOverLimit", Case::drawio, largeFile, true},
+        {"fileOverLimitInBytes", Case::drawio, twoByteFile, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DiagramHost::exceedsLimit(DiagramNotation(c.notation), c.source), c.refused) << c.name;

@@ -46,7 +46,7 @@ void DiagramHost::setWatchdogs(Duration watchdog, Duration fileWatchdog)
     m_fileWatchdog = fileWatchdog;
 }
 
-bool DiagramHost::exceedsLimit(DiagramNotation notation, const QString &source)
+bool DiagramHost::exceedsLimit(DiagramNotation notation, QStringView source)
 {
     if (notation.isFile()) {
         // UTF-8 takes at least one byte per UTF-16 unit and at most three.
@@ -56,7 +56,7 @@ bool DiagramHost::exceedsLimit(DiagramNotation notation, const QString &source)
     }
     if (source.size() <= textLimit)
         return false;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source.data(), source.size());
     qsizetype count = 0;
     while (graphemes.toNextBoundary() != -1) {
         if (++count > textLimit)

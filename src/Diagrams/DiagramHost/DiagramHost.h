@@ -56,7 +56,7 @@ public:
     qsizetype queued() const { return m_queue.size(); }
     bool isDrawing() const { return m_drawing; }
 
-    static bool exceedsLimit(DiagramNotation notation, const QString &source);
+    static bool exceedsLimit(DiagramNotation notation, QStringView source);
 
 private:
     struct Pending
