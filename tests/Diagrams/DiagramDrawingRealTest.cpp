@@ -15,16 +15,26 @@ using Case = DiagramNotation::Case;
 
 namespace {
 
-// One web engine host for the whole suite: launching one costs seconds.
+// One web engine host for the whole suite: launching one costs seconds. It goes
+// before the application does.
+std::unique_ptr<DiagramHost> suiteHost;
+
+class ReleaseSuiteHost : public testing::Environment
+{
+public:
+    void TearDown() override { suiteHost.reset(); }
+};
+const auto *const releaseSuiteHost = testing::AddGlobalTestEnvironment(new ReleaseSuiteHost);
+
 DiagramHost &realHost()
 {
-    static DiagramHost *host = [] {
-        auto *made = new DiagramHost(QStringLiteral("test"), 60s, [] { return std::make_unique<WebEngineDiagramPage>(); });
+    if (!suiteHost) {
+        suiteHost = std::make_unique<DiagramHost>(QStringLiteral("test"), 60s,
+                                                  [] { return std::make_unique<WebEngineDiagramPage>(); });
         // Generous on a loaded two-core machine; the watchdog is tested with the fake page.
-        made->setWatchdogs(40s, 40s);
-        return made;
-    }();
-    return *host;
+        suiteHost->setWatchdogs(40s, 40s);
+    }
+    return *suiteHost;
 }
 
 std::optional<DiagramResult> drawReal(Case notation, const QString &source, DiagramAppearance appearance = DiagramAppearance::light,
@@ -146,4 +156,29 @@ TEST(DiagramDrawingRealEngine, NetworkAndFileRequestsAreRefused)
     EXPECT_TRUE(sawBlocked("http://127.0.0.1:9/leak")) << RequestGuard::blocked().join(u' ').toStdString();
     EXPECT_TRUE(sawBlocked("http://127.0.0.1:9/data.json")) << RequestGuard::blocked().join(u' ').toStdString();
     EXPECT_FALSE(RequestGuard::allowedOutside()) << "a request outside the engine scheme went through";
+}
+
+// Once loaded, the page can neither navigate away (even within the engine scheme) nor
+// open frames: it keeps answering as the host page.
+TEST(DiagramDrawingRealEngine, LoadedPageStaysPut)
+{
+    WebEngineDiagramPage page;
+    std::optional<std::optional<QString>> loaded;
+    QObject::connect(&page, &DiagramPage::loadFinished, &page, [&](std::optional<QString> error) { loaded = error; });
+    page.load();
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    ASSERT_FALSE(*loaded) << loaded->value_or(QString()).toStdString();
+
+    page.runScript(QStringLiteral(
+        "document.body.insertAdjacentHTML('beforeend', '<iframe src=\"tarvel-engine://host/host.html\"></iframe>');"
+        "location.href = 'tarvel-engine://host/engines/engines.json';"));
+    // Any navigation would have been under way by now.
+    waitUntil([] { return false; }, 300);
+
+    std::optional<DiagramPage::ScriptReply> reply;
+    page.draw(QStringLiteral("pikchr"), QStringLiteral("box"), false, 0, [&](DiagramPage::ScriptReply answer) { reply = answer; });
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }, 30000));
+    ASSERT_TRUE(std::holds_alternative<QVariant>(*reply));
+    EXPECT_EQ(std::get<QVariant>(*reply).toMap().value(QStringLiteral("error")).toString(),
+              QStringLiteral("There is no engine for pikchr diagrams"));
 }

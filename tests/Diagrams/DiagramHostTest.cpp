@@ -229,5 +229,18 @@ TEST_F(DiagramHostFake, AnswersDropWhenTheCallerHasGone)
     request(QStringLiteral("b"));
     ASSERT_TRUE(waitForAnswers(1));
     EXPECT_EQ(called, 0);
-    EXPECT_EQ(log->drawn.size(), 2) << "the drawing itself still ran";
+    EXPECT_EQ(log->drawn.size(), 2) << "the drawing under way when the caller went still ran";
+
+    // A queued request whose caller has gone is dropped without being drawn.
+    answers.clear();
+    request(QStringLiteral("slow:20"));
+    {
+        QObject caller;
+        host->draw(DiagramNotation(Case::mermaid), QStringLiteral("orphan"), DiagramAppearance::light, 0,
+                   Priority::visible, &caller, [&called](const DiagramResult &) { ++called; });
+    }
+    request(QStringLiteral("c"));
+    ASSERT_TRUE(waitForAnswers(2));
+    EXPECT_FALSE(log->drawn.contains(QStringLiteral("orphan")));
+    EXPECT_EQ(called, 0);
 }

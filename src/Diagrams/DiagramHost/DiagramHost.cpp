@@ -105,6 +105,8 @@ void DiagramHost::answer(Pending &request, const DiagramResult &result)
 
 void DiagramHost::startNext()
 {
+    // Nobody is left to receive these answers.
+    m_queue.removeIf([](const Pending &request) { return request.hasContext && !request.context; });
     if (m_drawing || m_queue.isEmpty())
         return;
     qsizetype chosen = 0;
