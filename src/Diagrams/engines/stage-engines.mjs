@@ -1,6 +1,8 @@
 // Copies the engine files the host page loads out of an npm install into the
 // Engines resource folder and writes engines.json with their SHA-256 sums.
 // Usage: node stage-engines.mjs <node_modules> <Engines folder>
+// Does nothing when that install was already copied by this script; warns and leaves
+// the folder alone when there is no install.
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -10,6 +12,16 @@ if (!modules || !out) {
   console.error('usage: stage-engines.mjs <node_modules> <Engines folder>');
   process.exit(2);
 }
+
+const installStamp = join(modules, '..', 'installed-lock.sha256');
+if (!existsSync(installStamp)) {
+  console.warn('stage-engines: the diagram engines are not installed; run scripts/install-engines');
+  process.exit(0);
+}
+const stagedStamp = join(out, '.staged');
+const wanted = createHash('sha256').update(readFileSync(installStamp)).update(readFileSync(new URL(import.meta.url))).digest('hex');
+if (existsSync(stagedStamp) && readFileSync(stagedStamp, 'utf8') === wanted)
+  process.exit(0);
 
 const katexFonts = (dir) =>
   readdirSync(join(modules, dir)).filter((name) => name.endsWith('.woff2')).sort()
@@ -69,3 +81,4 @@ for (const engine of engines) {
   manifest.engines.push(entry);
 }
 writeFileSync(join(out, 'engines.json'), JSON.stringify(manifest, null, 2) + '\n');
+writeFileSync(stagedStamp, wanted);
