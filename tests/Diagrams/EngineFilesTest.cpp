@@ -1,7 +1,12 @@
 #include "Diagrams/DiagramHost/EngineFiles.h"
 #include "Diagrams/DiagramHost/RequestGuard.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <lzma.h>
 
 using namespace Tarvel;
 
@@ -74,4 +79,35 @@ TEST(RequestGuard, OnlyEngineFilesAndInlineDataPass)
     };
     for (const auto &c : cases)
         EXPECT_EQ(RequestGuard::allows(QUrl(QString::fromUtf8(c.url))), c.allowed) << c.url;
+}
+
+TEST(EngineFiles, MissingFileIsServedFromItsXzTwin)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray wasm = QByteArray("\0asm", 4) + QByteArray(5000, 'w');
+    QByteArray packed(wasm.size() + 1024, Qt::Uninitialized);
+    size_t written = 0;
+    ASSERT_EQ(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t *>(wasm.constData()),
+                                      size_t(wasm.size()), reinterpret_cast<uint8_t *>(packed.data()), &written,
+                                      size_t(packed.size())),
+              LZMA_OK);
+    packed.truncate(qsizetype(written));
+    const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(QStringLiteral("viz.wasm.xz"), packed);
+    writeFile(QStringLiteral("broken.js.xz"), packed.left(packed.size() / 2));
+    writeFile(QStringLiteral("plain.js"), "plain");
+
+    const EngineFiles files(std::nullopt, dir.path());
+    const auto path = files.filePath(QUrl(QStringLiteral("tarvel-engine://host/engines/viz.wasm")));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(EngineFiles::contents(*path), wasm);
+    EXPECT_EQ(EngineFiles::mimeType(*path), QByteArrayLiteral("application/wasm"));
+    EXPECT_EQ(EngineFiles::contents(dir.filePath("plain.js")), QByteArrayLiteral("plain"));
+    EXPECT_FALSE(EngineFiles::contents(dir.filePath("broken.js")));
+    EXPECT_FALSE(EngineFiles::contents(dir.filePath("missing.js")));
 }

@@ -8,6 +8,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include <lzma.h>
+
 namespace Tarvel {
 
 EngineFiles::EngineFiles(QObject *parent)
@@ -72,21 +74,51 @@ QByteArray EngineFiles::mimeType(const QString &filePath)
     return types.value(extension, QByteArrayLiteral("application/octet-stream"));
 }
 
+std::optional<QByteArray> EngineFiles::decompressXz(const QByteArray &compressed)
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK)
+        return std::nullopt;
+    QByteArray output;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<const uint8_t *>(compressed.constData());
+    stream.avail_in = size_t(compressed.size());
+    lzma_ret status = LZMA_OK;
+    while (status == LZMA_OK) {
+        stream.next_out = reinterpret_cast<uint8_t *>(chunk.data());
+        stream.avail_out = size_t(chunk.size());
+        status = lzma_code(&stream, LZMA_FINISH);
+        output.append(chunk.constData(), chunk.size() - qsizetype(stream.avail_out));
+    }
+    lzma_end(&stream);
+    if (status != LZMA_STREAM_END)
+        return std::nullopt;
+    return output;
+}
+
+std::optional<QByteArray> EngineFiles::contents(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    // A large engine file may be stored xz-compressed beside the name it is asked by.
+    QFile compressed(path + QStringLiteral(".xz"));
+    if (!QFileInfo(compressed.fileName()).isFile() || !compressed.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decompressXz(compressed.readAll());
+}
+
 void EngineFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const auto path = filePath(job->requestUrl());
-    if (!path) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        return;
-    }
-    QFile file(*path);
-    if (!QFileInfo(*path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const auto bytes = path ? contents(*path) : std::nullopt;
+    if (!bytes) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     // The job reads the body after this returns; the buffer dies with the job.
     auto *body = new QBuffer(job);
-    body->setData(file.readAll());
+    body->setData(*bytes);
     body->open(QIODevice::ReadOnly);
     job->reply(mimeType(*path), body);
 }

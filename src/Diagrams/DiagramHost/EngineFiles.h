@@ -26,6 +26,9 @@ public:
 
     std::optional<QString> filePath(const QUrl &url) const;
     static QByteArray mimeType(const QString &filePath);
+    // The file's bytes, or those of "<path>.xz" decompressed when the file is missing.
+    static std::optional<QByteArray> contents(const QString &filePath);
+    static std::optional<QByteArray> decompressXz(const QByteArray &compressed);
 
     // Registers the scheme with the web engine; call before the first profile exists.
     static void registerScheme();
