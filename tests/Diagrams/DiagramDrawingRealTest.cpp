@@ -182,3 +182,15 @@ TEST(DiagramDrawingRealEngine, LoadedPageStaysPut)
     EXPECT_EQ(std::get<QVariant>(*reply).toMap().value(QStringLiteral("error")).toString(),
               QStringLiteral("There is no engine for pikchr diagrams"));
 }
+
+TEST(DiagramDrawingRealEngine, DarkAppearanceDrawsOtherInk)
+{
+    for (const Case notation : {Case::graphviz, Case::nomnoml}) {
+        const QString source = notation == Case::graphviz ? QStringLiteral("digraph { x -> y }") : QStringLiteral("[x] -> [y]");
+        const auto light = drawReal(notation, source, DiagramAppearance::light);
+        const auto dark = drawReal(notation, source, DiagramAppearance::dark);
+        ASSERT_TRUE(light && std::holds_alternative<DrawnDiagram>(*light)) << describe(light).toStdString();
+        ASSERT_TRUE(dark && std::holds_alternative<DrawnDiagram>(*dark)) << describe(dark).toStdString();
+        EXPECT_NE(std::get<DrawnDiagram>(*light).pdf, std::get<DrawnDiagram>(*dark).pdf) << int(notation);
+    }
+}

@@ -44,6 +44,7 @@ function loadStyle(path) {
 }
 
 let drawingCount = 0;
+let mermaidTheme = null;
 
 function parseObject(source) {
   try {
@@ -56,8 +57,11 @@ function parseObject(source) {
 
 const painters = {
   async mermaid(source, dark) {
-    mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default',
-                         htmlLabels: false, flowchart: { htmlLabels: false } });
+    if (mermaidTheme !== dark) {
+      mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default',
+                           htmlLabels: false, flowchart: { htmlLabels: false } });
+      mermaidTheme = dark;
+    }
     const { svg } = await mermaid.render('tarvel-mermaid-' + (++drawingCount), source);
     return svg;
   },
