@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps"
+"$root/scripts/install-engines"
 "$root/scripts/build"
 build="${TARVEL_BUILD_DIR:-$root/build}"
 folder="${1:-$root/sample}"

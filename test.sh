@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps"
+"$root/scripts/install-engines"
 "$root/scripts/build"
 build="${TARVEL_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen

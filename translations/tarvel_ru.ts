@@ -1296,6 +1296,25 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::DiagramHost</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>No reply from the drawing page</source>
+            <translation>Страница рисования не ответила</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing could not be made into a PDF</source>
+            <translation>Не удалось сохранить рисунок в PDF</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::DocumentationWindow</name>
         <message>
             <source>Tarvel</source>
@@ -2355,6 +2374,21 @@
         <message>
             <source>Tarvel %1</source>
             <translation>Tarvel %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WebEngineDiagramPage</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing page did not load in time</source>
+            <translation>Страница рисования не загрузилась вовремя</translation>
         </message>
     </context>
     <context>

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <iterator>
 
 namespace Tarvel {
@@ -14,6 +15,7 @@ struct Row
 {
     Case notation;
     const char *rawValue;
+    const char *title;
     QStringList fenceWords;
     const char *engineID;
     bool isFile;
@@ -23,19 +25,19 @@ struct Row
 const QList<Row> &table()
 {
     static const QList<Row> rows = {
-        {Case::mermaid, "mermaid", {"mermaid"}, "mermaid", false},
-        {Case::plantuml, "plantuml", {"plantuml", "puml"}, "plantuml", false},
-        {Case::graphviz, "graphviz", {"dot", "graphviz"}, "plantuml", false},
-        {Case::vegaLite, "vega-lite", {"vega-lite"}, "vega", false},
-        {Case::vega, "vega", {"vega"}, "vega", false},
-        {Case::wavedrom, "wavedrom", {"wavedrom"}, "wavedrom", false},
-        {Case::nomnoml, "nomnoml", {"nomnoml"}, "nomnoml", false},
-        {Case::pikchr, "pikchr", {"pikchr"}, "pikchr", false},
-        {Case::svgbob, "svgbob", {"svgbob", "bob"}, "svgbob", false},
-        {Case::d2, "d2", {"d2"}, "d2", false},
-        {Case::math, "math", {"math"}, "katex", false},
-        {Case::bpmn, "bpmn", {}, "bpmn", true},
-        {Case::drawio, "drawio", {}, "drawio", true},
+        {Case::mermaid, "mermaid", "Mermaid", {"mermaid"}, "mermaid", false},
+        {Case::plantuml, "plantuml", "PlantUML", {"plantuml", "puml"}, "plantuml", false},
+        {Case::graphviz, "graphviz", "Graphviz", {"dot", "graphviz"}, "graphviz", false},
+        {Case::vegaLite, "vega-lite", "Vega-Lite", {"vega-lite"}, "vega", false},
+        {Case::vega, "vega", "Vega", {"vega"}, "vega", false},
+        {Case::wavedrom, "wavedrom", "WaveDrom", {"wavedrom"}, "wavedrom", false},
+        {Case::nomnoml, "nomnoml", "nomnoml", {"nomnoml"}, "nomnoml", false},
+        {Case::pikchr, "pikchr", "Pikchr", {"pikchr"}, "pikchr", false},
+        {Case::svgbob, "svgbob", "Svgbob", {"svgbob", "bob"}, "svgbob", false},
+        {Case::d2, "d2", "D2", {"d2"}, "d2", false},
+        {Case::math, "math", "Formula", {"math"}, "katex", false},
+        {Case::bpmn, "bpmn", "BPMN", {}, "bpmn", true},
+        {Case::drawio, "drawio", "draw.io", {}, "drawio", true},
     };
     return rows;
 }
@@ -58,6 +60,7 @@ const QHash<QString, Case> &byFenceWord()
 } // namespace
 
 QString DiagramNotation::rawValue() const { return QString::fromLatin1(row(m_case).rawValue); }
+QString DiagramNotation::title() const { return QString::fromLatin1(row(m_case).title); }
 QStringList DiagramNotation::fenceWords() const { return row(m_case).fenceWords; }
 QString DiagramNotation::engineID() const { return QString::fromLatin1(row(m_case).engineID); }
 bool DiagramNotation::isFile() const { return row(m_case).isFile; }
@@ -112,6 +115,38 @@ std::optional<DiagramNotation> DiagramNotation::forInfoString(const std::optiona
     if (found == byFenceWord().constEnd())
         return std::nullopt;
     return DiagramNotation(*found);
+}
+
+QList<DiagramNotation> DiagramNotation::search(const QString &query)
+{
+    qsizetype start = 0;
+    qsizetype end = query.size();
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && isBlank(query[start]))
+        ++start;
+    while (end > start && isBlank(query[end - 1]))
+        --end;
+    const QString needle = query.mid(start, end - start).toLower();
+    if (needle.isEmpty())
+        return fenced();
+
+    const auto candidates = [](DiagramNotation notation) {
+        return QStringList{notation.title().toLower()} + notation.fenceWords();
+    };
+    QList<DiagramNotation> result;
+    for (const DiagramNotation notation : fenced()) {
+        const QStringList words = candidates(notation);
+        if (std::any_of(words.begin(), words.end(), [&](const QString &word) { return word.startsWith(needle); }))
+            result.append(notation);
+    }
+    for (const DiagramNotation notation : fenced()) {
+        if (result.contains(notation))
+            continue;
+        const QStringList words = candidates(notation);
+        if (std::any_of(words.begin(), words.end(), [&](const QString &word) { return word.contains(needle); }))
+            result.append(notation);
+    }
+    return result;
 }
 
 std::optional<DiagramNotation> DiagramNotation::forFileName(const QString &name)

@@ -22,6 +22,8 @@ public:
 
     constexpr Case value() const { return m_case; }
     QString rawValue() const;
+    // The name shown to the user; product names, the same in every language.
+    QString title() const;
     // The first word is the one written when a fenced block is created; empty for
     // the notations that only come from files.
     QStringList fenceWords() const;
@@ -35,6 +37,10 @@ public:
     // The first whitespace-separated word of the info string, in any case, looked up
     // among the fence words.
     static std::optional<DiagramNotation> forInfoString(const std::optional<QString> &info);
+    // The fenced notations to offer for a typed query: those whose lower-cased title or
+    // a fence word begins with the trimmed, lower-cased query, then those that contain
+    // it; every fenced notation for an empty query.
+    static QList<DiagramNotation> search(const QString &query);
     // By the name's ending, in any case: ".bpmn", ".drawio", ".dio", ".drawio.svg".
     static std::optional<DiagramNotation> forFileName(const QString &name);
 

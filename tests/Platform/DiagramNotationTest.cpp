@@ -63,7 +63,9 @@ TEST(DiagramNotation, TableHoldsThirteenNotationsWithUniqueFenceWords)
     EXPECT_EQ(count, 14);
     EXPECT_EQ(words.size(), count);
     EXPECT_EQ(DiagramNotation(Case::graphviz).fenceWords().first(), QStringLiteral("dot"));
-    EXPECT_EQ(DiagramNotation(Case::graphviz).engineID(), QStringLiteral("plantuml"));
+    // Graphviz is drawn by its own WebAssembly build, whose version enters its keys.
+    EXPECT_EQ(DiagramNotation(Case::graphviz).engineID(), QStringLiteral("graphviz"));
+    EXPECT_EQ(DiagramNotation(Case::vegaLite).engineID(), QStringLiteral("vega"));
     EXPECT_FALSE(DiagramNotation::fromRawValue(u"Mermaid"));
 }
 
@@ -74,4 +76,31 @@ TEST(DiagramNotation, FileNamesByEnding)
     EXPECT_EQ(DiagramNotation::forFileName(QStringLiteral("flow.bpmn")), DiagramNotation(Case::bpmn));
     EXPECT_FALSE(DiagramNotation::forFileName(QStringLiteral("flow.svg")));
     EXPECT_FALSE(DiagramNotation::forFileName(QStringLiteral("flow.bpmn.txt")));
+}
+
+TEST(DiagramNotation, SearchOffersPrefixMatchesBeforeInnerMatches)
+{
+    const auto raw = [](const QList<DiagramNotation> &notations) {
+        QStringList values;
+        for (const DiagramNotation notation : notations)
+            values.append(notation.rawValue());
+        return values.join(u',');
+    };
+    const struct
+    {
+        const char *query;
+        const char *expected;
+    } cases[] = {
+        {"d", "graphviz,d2,mermaid,wavedrom"},
+        {" \tVE ", "vega-lite,vega,wavedrom"},
+        {"form", "math"},
+        {"x", ""},
+        {"bpmn", ""},
+        {"draw", ""},
+        {"", "mermaid,plantuml,graphviz,vega-lite,vega,wavedrom,nomnoml,pikchr,svgbob,d2,math"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(raw(DiagramNotation::search(QString::fromUtf8(c.query))), QString::fromUtf8(c.expected)) << c.query;
+    EXPECT_EQ(DiagramNotation(Case::nomnoml).title(), QStringLiteral("nomnoml"));
+    EXPECT_EQ(DiagramNotation(Case::math).title(), QStringLiteral("Formula"));
 }

@@ -1,0 +1,196 @@
+#include "Diagrams/DiagramHost/DiagramHost.h"
+#include "Diagrams/DiagramHost/RequestGuard.h"
+#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
+
+#include "FakeDiagramPage.h"
+
+#include <QBuffer>
+#include <QPdfDocument>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace std::chrono_literals;
+using Case = DiagramNotation::Case;
+
+namespace {
+
+// One web engine host for the whole suite: launching one costs seconds. It goes
+// before the application does.
+std::unique_ptr<DiagramHost> suiteHost;
+
+class ReleaseSuiteHost : public testing::Environment
+{
+public:
+    void TearDown() override { suiteHost.reset(); }
+};
+const auto *const releaseSuiteHost = testing::AddGlobalTestEnvironment(new ReleaseSuiteHost);
+
+DiagramHost &realHost()
+{
+    if (!suiteHost) {
+        suiteHost = std::make_unique<DiagramHost>(QStringLiteral("test"), 60s,
+                                                  [] { return std::make_unique<WebEngineDiagramPage>(); });
+        // Generous on a loaded two-core machine; the watchdog is tested with the fake page.
+        suiteHost->setWatchdogs(40s, 40s);
+    }
+    return *suiteHost;
+}
+
+std::optional<DiagramResult> drawReal(Case notation, const QString &source, DiagramAppearance appearance = DiagramAppearance::light,
+                                      DiagramHost *host = nullptr)
+{
+    std::optional<DiagramResult> result;
+    QObject context;
+    (host ? *host : realHost())
+        .draw(DiagramNotation(notation), source, appearance, 0, DiagramHost::Priority::visible, &context,
+              [&result](const DiagramResult &answer) { result = answer; });
+    waitUntil([&] { return result.has_value(); }, 90000);
+    return result;
+}
+
+QString describe(const std::optional<DiagramResult> &result)
+{
+    if (!result)
+        return QStringLiteral("no answer");
+    if (const auto *failure = std::get_if<DiagramFailure>(&*result))
+        return QStringLiteral("failure %1: %2").arg(int(failure->kind)).arg(failure->message);
+    return QStringLiteral("drawn");
+}
+
+struct RealCase
+{
+    const char *name;
+    Case notation;
+    const char *source;
+    friend void PrintTo(const RealCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class DiagramDrawingReal : public testing::TestWithParam<RealCase>
+{
+};
+
+const char *const bpmnSource = R"(<?xml version="1.0" encoding="UTF-8"?>
+<bpmn:definitions xmlns:bpmn="http://www.omg.org/spec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/spec/BPMN/20100524/DI" xmlns:dc="http://www.omg.org/spec/DD/20100524/DC" id="d" targetNamespace="http://bpmn.io/schema/bpmn">
+  <bpmn:process id="p" isExecutable="false"><bpmn:startEvent id="s"/></bpmn:process>
+  <bpmndi:BPMNDiagram id="dia"><bpmndi:BPMNPlane id="plane" bpmnElement="p">
+    <bpmndi:BPMNShape id="s_di" bpmnElement="s"><dc:Bounds x="100" y="100" width="36" height="36"/></bpmndi:BPMNShape>
+  </bpmndi:BPMNPlane></bpmndi:BPMNDiagram>
+</bpmn:definitions>)";
+
+} // namespace
+
+// Each bundled engine draws a small source; the PDF's page is the reported size.
+TEST_P(DiagramDrawingReal, DrawsAPdfOfTheReportedSize)
+{
+    const RealCase &c = GetParam();
+    const auto result = drawReal(c.notation, QString::fromUtf8(c.source));
+    ASSERT_TRUE(result && std::holds_alternative<DrawnDiagram>(*result)) << describe(result).toStdString();
+    const DrawnDiagram &drawn = std::get<DrawnDiagram>(*result);
+    EXPECT_GT(drawn.size.width(), 4);
+    EXPECT_GT(drawn.size.height(), 4);
+    EXPECT_LT(drawn.size.width(), 2000);
+
+    QBuffer buffer;
+    buffer.setData(drawn.pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    ASSERT_EQ(document.pageCount(), 1);
+    const QSizeF page = document.pagePointSize(0);
+    EXPECT_NEAR(page.width(), drawn.size.width(), 1.0);
+    EXPECT_NEAR(page.height(), drawn.size.height(), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, DiagramDrawingReal,
+    testing::Values(RealCase{"mermaid", Case::mermaid, "graph TD\n  A[Start] --> B[End]\n"},
+                    RealCase{"graphviz", Case::graphviz, "digraph { a -> b }"},
+                    RealCase{"vegaLite", Case::vegaLite,
+                             R"({"data":{"values":[{"a":1,"b":2},{"a":2,"b":3}]},"mark":"bar",)"
+                             R"("encoding":{"x":{"field":"a","type":"ordinal"},"y":{"field":"b","type":"quantitative"}}})"},
+                    RealCase{"vega", Case::vega,
+                             R"({"width":50,"height":40,"marks":[{"type":"rect","encode":{"enter":{"x":{"value":0},)"
+                             R"("y":{"value":0},"width":{"value":30},"height":{"value":20},"fill":{"value":"steelblue"}}}}]})"},
+                    RealCase{"wavedrom", Case::wavedrom, "{ signal: [{ name: 'clk', wave: 'p...' }] }"},
+                    RealCase{"nomnoml", Case::nomnoml, "[Client] -> [Server]"},
+                    RealCase{"math", Case::math, "x = \\frac{-b \\pm \\sqrt{b^2 - 4ac}}{2a}"},
+                    RealCase{"bpmn", Case::bpmn, bpmnSource},
+                    RealCase{"d2", Case::d2, "a -> b: hello"}),
+    [](const testing::TestParamInfo<RealCase> &info) { return std::string(info.param.name); });
+
+TEST(DiagramDrawingRealEngine, EngineErrorsComeBackAsText)
+{
+    const auto result = drawReal(Case::graphviz, QStringLiteral("digraph { a -> "));
+    ASSERT_TRUE(result && std::holds_alternative<DiagramFailure>(*result)) << describe(result).toStdString();
+    const DiagramFailure failure = std::get<DiagramFailure>(*result);
+    EXPECT_EQ(failure.kind, DiagramFailure::Kind::engine);
+    EXPECT_FALSE(failure.message.isEmpty());
+}
+
+// WaveDrom sources are script: one that fetches from the web and adds a picture from
+// the disk still draws, and the web requests are refused by the guard. Chromium
+// refuses the file request itself before any interceptor (the guard's table refuses
+// file URLs too, see EngineFilesTest); what counts is that no such load went through.
+TEST(DiagramDrawingRealEngine, NetworkAndFileRequestsAreRefused)
+{
+    const QString source = QStringLiteral(
+        "(fetch('http://127.0.0.1:9/leak').catch(() => {}),"
+        " document.body.insertAdjacentHTML('beforeend', '<img src=\"file:///etc/passwd\">'),"
+        " { signal: [{ name: 'clk', wave: 'p..' }] })");
+    const auto before = RequestGuard::blocked().size();
+    const auto drawn = drawReal(Case::wavedrom, source);
+    ASSERT_TRUE(drawn && std::holds_alternative<DrawnDiagram>(*drawn)) << describe(drawn).toStdString();
+    // A later drawing gives both requests time to reach the guard.
+    const auto vega = drawReal(Case::vegaLite, QStringLiteral(R"({"data":{"url":"http://127.0.0.1:9/data.json"},"mark":"point"})"));
+    ASSERT_TRUE(vega);
+
+    const auto sawBlocked = [before](const char *prefix) {
+        return waitUntil([&] {
+            const QStringList blocked = RequestGuard::blocked().mid(before);
+            return std::any_of(blocked.begin(), blocked.end(),
+                               [&](const QString &url) { return url.startsWith(QLatin1String(prefix)); });
+        }, 5000);
+    };
+    EXPECT_TRUE(sawBlocked("http://127.0.0.1:9/leak")) << RequestGuard::blocked().join(u' ').toStdString();
+    EXPECT_TRUE(sawBlocked("http://127.0.0.1:9/data.json")) << RequestGuard::blocked().join(u' ').toStdString();
+    EXPECT_FALSE(RequestGuard::allowedOutside()) << "a request outside the engine scheme went through";
+}
+
+// Once loaded, the page can neither navigate away (even within the engine scheme) nor
+// open frames: it keeps answering as the host page.
+TEST(DiagramDrawingRealEngine, LoadedPageStaysPut)
+{
+    WebEngineDiagramPage page;
+    std::optional<std::optional<QString>> loaded;
+    QObject::connect(&page, &DiagramPage::loadFinished, &page, [&](std::optional<QString> error) { loaded = error; });
+    page.load();
+    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
+    ASSERT_FALSE(*loaded) << loaded->value_or(QString()).toStdString();
+
+    page.runScript(QStringLiteral(
+        "document.body.insertAdjacentHTML('beforeend', '<iframe src=\"tarvel-engine://host/host.html\"></iframe>');"
+        "location.href = 'tarvel-engine://host/engines/engines.json';"));
+    // Any navigation would have been under way by now.
+    waitUntil([] { return false; }, 300);
+
+    std::optional<DiagramPage::ScriptReply> reply;
+    page.draw(QStringLiteral("pikchr"), QStringLiteral("box"), false, 0, [&](DiagramPage::ScriptReply answer) { reply = answer; });
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }, 30000));
+    ASSERT_TRUE(std::holds_alternative<QVariant>(*reply));
+    EXPECT_EQ(std::get<QVariant>(*reply).toMap().value(QStringLiteral("error")).toString(),
+              QStringLiteral("There is no engine for pikchr diagrams"));
+}
+
+TEST(DiagramDrawingRealEngine, DarkAppearanceDrawsOtherInk)
+{
+    for (const Case notation : {Case::graphviz, Case::nomnoml}) {
+        const QString source = notation == Case::graphviz ? QStringLiteral("digraph { x -> y }") : QStringLiteral("[x] -> [y]");
+        const auto light = drawReal(notation, source, DiagramAppearance::light);
+        const auto dark = drawReal(notation, source, DiagramAppearance::dark);
+        ASSERT_TRUE(light && std::holds_alternative<DrawnDiagram>(*light)) << describe(light).toStdString();
+        ASSERT_TRUE(dark && std::holds_alternative<DrawnDiagram>(*dark)) << describe(dark).toStdString();
+        EXPECT_NE(std::get<DrawnDiagram>(*light).pdf, std::get<DrawnDiagram>(*dark).pdf) << int(notation);
+    }
+}
