@@ -179,6 +179,45 @@ const QList<PageCommand> &allPageCommands()
     return all;
 }
 
+std::optional<PageCommand> pageCommandNamed(QByteArrayView name)
+{
+    using C = PageCommand;
+    static const std::pair<const char *, PageCommand> names[] = {
+        {"formatParagraph", C::paragraph},
+        {"formatHeading1", C::heading1},
+        {"formatHeading2", C::heading2},
+        {"formatHeading3", C::heading3},
+        {"formatHeading4", C::heading4},
+        {"toggleBold", C::bold},
+        {"toggleItalic", C::italic},
+        {"toggleStrikethrough", C::strikethrough},
+        {"toggleCode", C::code},
+        {"formatBulletedList", C::bulletedList},
+        {"formatNumberedList", C::numberedList},
+        {"formatTaskList", C::taskList},
+        {"toggleTask", C::toggleTask},
+        {"formatQuote", C::quote},
+        {"insertNoteCallout", C::noteCallout},
+        {"insertTipCallout", C::tipCallout},
+        {"insertImportantCallout", C::importantCallout},
+        {"insertWarningCallout", C::warningCallout},
+        {"insertCautionCallout", C::cautionCallout},
+        {"insertQuote", C::insertQuote},
+        {"insertDivider", C::divider},
+        {"insertFootnote", C::footnote},
+        {"insertLink", C::link},
+        {"moveBlockUp", C::moveBlockUp},
+        {"moveBlockDown", C::moveBlockDown},
+        {"moveSectionUp", C::moveSectionUp},
+        {"moveSectionDown", C::moveSectionDown},
+    };
+    for (const auto &[known, command] : names) {
+        if (name == QByteArrayView(known))
+            return command;
+    }
+    return std::nullopt;
+}
+
 std::optional<MoveAnchor> moveAnchor(const PageCommandInput &input)
 {
     const AttributedText &text = input.text;

@@ -49,6 +49,10 @@ enum class PageCommand {
 // Every command, in the order above.
 const QList<PageCommand> &allPageCommands();
 
+// The command a menu or toolbar message names ("toggleBold", "formatHeading2",
+// "insertNoteCallout", …); none for a name the page does not answer.
+std::optional<PageCommand> pageCommandNamed(QByteArrayView name);
+
 // What a command reads of the page.
 struct PageCommandInput
 {

@@ -585,6 +585,35 @@ bool PageTextView::perform(const EditOutcome &outcome)
     return done;
 }
 
+bool PageTextView::performCommand(const QByteArray &name)
+{
+    if (name == "cut") {
+        cut();
+        return true;
+    }
+    if (name == "copy" || name == "paste" || name == "selectAll") {
+        if (name == "copy")
+            copy();
+        else if (name == "paste")
+            d->input.paste(QApplication::clipboard()->mimeData());
+        else
+            selectAll();
+        return true;
+    }
+    const std::optional<PageCommand> command = pageCommandNamed(name);
+    if (!command)
+        return false;
+    d->takeSelectionFromCursor();
+    d->commands->run(*command);
+    return true;
+}
+
+void PageTextView::cut()
+{
+    d->takeSelectionFromCursor();
+    d->input.cut();
+}
+
 PageCommands &PageTextView::commands()
 {
     return *d->commands;

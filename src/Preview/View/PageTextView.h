@@ -52,6 +52,9 @@ public:
     bool perform(const EditOutcome &outcome);
     // The page's commands, context menu, drag and drop, spelling and selection tint.
     PageCommands &commands();
+    // Runs the command a menu or toolbar message names: the page's commands and cut,
+    // copy, paste and select all. False for a name the page does not answer.
+    Q_INVOKABLE bool performCommand(const QByteArray &name);
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
@@ -66,6 +69,11 @@ public:
     // background fills it.
     void setColumnMargins(int left, int right);
     QMargins columnMargins() const;
+
+public Q_SLOTS:
+    // Hides the text edit's own cut, which would change the document behind the edit
+    // cycle: the selection is copied, then deleted through the edit rules.
+    void cut();
 
 Q_SIGNALS:
     // A key or input was refused: the page beeps.

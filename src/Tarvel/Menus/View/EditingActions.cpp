@@ -71,6 +71,14 @@ bool send(QWidget *window, const QByteArray &selector)
     const QByteArray signature = selector + QByteArrayLiteral("()");
     for (QWidget *widget = window->focusWidget(); widget; widget = widget->parentWidget()) {
         const QMetaObject *meta = widget->metaObject();
+        // An editor that takes every message by name (the page view) answers first.
+        if (meta->indexOfMethod("performCommand(QByteArray)") >= 0) {
+            bool taken = false;
+            QMetaObject::invokeMethod(widget, "performCommand", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                                      Q_ARG(QByteArray, selector));
+            if (taken)
+                return true;
+        }
         const int index = meta->indexOfMethod(signature.constData());
         if (index >= 0) {
             const QMetaMethod method = meta->method(index);

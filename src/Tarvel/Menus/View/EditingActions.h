@@ -10,8 +10,8 @@ class CommandID;
 // Editing commands leave the menus as a message to the window's focused editor: the
 // focused widget, then its parents up to the window, are asked for an invokable
 // method of that name taking no argument, and the first that has one performs it.
-// A message nobody answers is dropped. The page view answers the Insert and Format
-// selectors, the Markdown source view insertLink, toggleBold, toggleItalic and
+// A message nobody answers is dropped. A widget with `bool performCommand(QByteArray)`
+// is asked that first: the page view answers the Insert and Format selectors so, the Markdown source view insertLink, toggleBold, toggleItalic and
 // toggleStrikethrough, text fields cut, copy, paste and selectAll.
 namespace EditingActions {
 

@@ -119,6 +119,9 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_visual->commands().setLabels(&catalogLabels);
     m_visual->commands().setShowsFormatBar(true);
     m_visual->commands().setSpellChecker(sharedSystemSpellChecker());
+    // The window's formatting controls follow the editing context at the caret.
+    connect(&m_visual->commands(), &PageCommands::editingContextChanged, this,
+            [this](const PageEditing::Context &context) { m_presentation.setVisualEditing(context); });
     // The centred column, the reading position kept while the pane's width changes, and
     // the rest of a long page laid out in slices after its first viewport.
     PageViewport::of(m_visual);

@@ -1,5 +1,6 @@
 #include "Tarvel/Toolbar/View/FormattingControls.h"
 
+#include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
 
 #include <QApplication>
@@ -22,15 +23,48 @@ FormattingActionEvent::FormattingActionEvent(FormattingAction action)
     setAccepted(false);
 }
 
+namespace {
+
+// The editing message of an action: the name the menus send for the same command.
+QByteArray messageOf(FormattingAction action)
+{
+    using A = FormattingAction;
+    static const std::pair<A, const char *> names[] = {
+        {A::formatParagraph, "formatParagraph"}, {A::formatHeading1, "formatHeading1"},
+        {A::formatHeading2, "formatHeading2"}, {A::formatHeading3, "formatHeading3"},
+        {A::formatHeading4, "formatHeading4"}, {A::formatQuote, "formatQuote"},
+        {A::formatCodeBlock, "formatCodeBlock"}, {A::toggleBold, "toggleBold"},
+        {A::toggleItalic, "toggleItalic"}, {A::toggleStrikethrough, "toggleStrikethrough"},
+        {A::toggleCode, "toggleCode"}, {A::insertLink, "insertLink"},
+        {A::formatBulletedList, "formatBulletedList"}, {A::formatNumberedList, "formatNumberedList"},
+        {A::formatTaskList, "formatTaskList"}, {A::toggleTask, "toggleTask"},
+        {A::insertTable, "insertTable"}, {A::insertNoteCallout, "insertNoteCallout"},
+        {A::insertTipCallout, "insertTipCallout"}, {A::insertImportantCallout, "insertImportantCallout"},
+        {A::insertWarningCallout, "insertWarningCallout"}, {A::insertCautionCallout, "insertCautionCallout"},
+        {A::insertCodeBlock, "insertCodeBlock"}, {A::insertQuote, "insertQuote"},
+        {A::insertDivider, "insertDivider"}, {A::insertImage, "insertImage"},
+        {A::insertFile, "insertFile"},
+    };
+    for (const auto &[known, name] : names) {
+        if (known == action)
+            return QByteArray(name);
+    }
+    return {};
+}
+
+} // namespace
+
 bool FormattingActionEvent::send(FormattingAction action)
 {
-    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
         FormattingActionEvent event(action);
         QCoreApplication::sendEvent(widget, &event);
         if (event.isAccepted())
             return true;
     }
-    return false;
+    // Editors that take the menus' messages take the controls' as well.
+    return focus && EditingActions::send(focus->window(), messageOf(action));
 }
 
 namespace {

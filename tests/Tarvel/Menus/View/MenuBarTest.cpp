@@ -12,6 +12,7 @@
 #include "Tarvel/Menus/MenuServices.h"
 #include "Tarvel/State/StarredPages.h"
 #include "Tarvel/Menus/View/AppMenus.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/View/WindowColumns.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -214,6 +215,55 @@ private:
 
 // Move to Trash's keys delete text while the user types in the source; the item
 // itself, chosen from the menu, asks the window for the trash flow.
+// In the rendered page, Format and Edit items reach the page's own commands: Bold
+// writes the Markdown, and Cut takes the selection away through the edit rules rather
+// than the text edit's own cut.
+TEST_F(MenuBarTest, FormatAndCutReachTheRenderedPage)
+{
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
+    ASSERT_EQ(window->presentation()->mode(), EditorMode::visual);
+    auto *area = qobject_cast<PageAreaView *>(window->pageArea()->widget());
+    ASSERT_NE(area, nullptr);
+    PageTextView *view = area->visualView();
+    ASSERT_TRUE(waitForCondition([&] { return view->toPlainText().contains(QStringLiteral("installer")); }));
+    view->setFocus();
+    const auto select = [&](const QString &word) {
+        QTextCursor cursor = view->textCursor();
+        const int at = view->toPlainText().indexOf(word);
+        cursor.setPosition(at);
+        cursor.setPosition(at + int(word.size()), QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+    };
+
+    select(QStringLiteral("installer"));
+    QAction *bold = item(*window, QStringLiteral("Format"), CommandID::bold);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        bold = item(*window, QStringLiteral("Format"), CommandID::bold);
+        return bold->isEnabled();
+    }));
+    bold->trigger();
+    ASSERT_EQ(window->shownDocument()->bytes(), QByteArray("# Install\n\nRun the **installer**.\n"));
+
+    ASSERT_TRUE(waitForCondition([&] { return view->toPlainText().contains(QStringLiteral("Run the")); }));
+    select(QStringLiteral("Run "));
+    QAction *cut = item(*window, QStringLiteral("Edit"), CommandID::cut);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        cut = item(*window, QStringLiteral("Edit"), CommandID::cut);
+        return cut->isEnabled();
+    }));
+    cut->trigger();
+    EXPECT_EQ(window->shownDocument()->bytes(), QByteArray("# Install\n\nthe **installer**.\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Run "));
+    EXPECT_FALSE(view->toPlainText().contains(QStringLiteral("Run ")));
+}
+
 TEST_F(MenuBarTest, TrashKeysInAnEditableSourceDoNotTrashThePage)
 {
     RecordingFlows flows;
