@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Tarvel {
+
+class OpenFolder;
+class PageOperationFlows;
+class WindowNavigation;
+class WindowPresentation;
+
+namespace SidebarFlows {
+
+// The window's sidebar outline bound to its page operation flows: row actions and
+// drops go to the flows, page requests that need no sheet start their flow, untitled
+// pages show in the tree and are finished when left, and the operation footer floats
+// over the window. The flows live as long as the returned sidebar.
+QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
+                     QWidget *window);
+
+// The flows of a sidebar made by makeSidebar; null for any other widget.
+PageOperationFlows *flowsOf(QWidget *sidebar);
+
+} // namespace SidebarFlows
+
+} // namespace Tarvel
