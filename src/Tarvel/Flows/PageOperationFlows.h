@@ -39,10 +39,10 @@ struct PageOperationFlowsServices
 // runner returned, redo the forward plan again, each registering the other at once.
 // Flows continue through callbacks on the main thread; the callbacks do not run when
 // the flows object is gone. Main thread.
+// No Q_OBJECT: the header shares a name with the edit model's page snapshot and must
+// stay out of the module's combined moc unit.
 class PageOperationFlows final : public QObject
 {
-    Q_OBJECT
-
 public:
     using Services = PageOperationFlowsServices;
     using Done = std::function<void(bool succeeded)>;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace Tarvel {
 
@@ -304,7 +305,9 @@ QString folderTitle(const QString &folder, const DocumentationTree &tree)
 
 std::optional<QString> pageTitleFromFirstLine(const QByteArray &bytes)
 {
-    const QString text = QString::fromUtf8(bytes.left(4096));
+    // A leading byte order mark stays a character, so such a line gives no title.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decode(bytes.left(4096));
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
     const QString line = trimmedBy(lineEnd < 0 ? text : text.left(lineEnd), isHorizontalSpace);
     if (!line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("##")))

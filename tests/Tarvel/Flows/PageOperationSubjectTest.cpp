@@ -217,7 +217,7 @@ TEST(PageText, BlankAndContentBeyondTitle)
     };
     const Row rows[] = {
         {"nothing", "", true, false},
-        {"hashes and breaks", "#  \n\r\n\t#", true, false},
+        {"hashes and breaks", "#  \n\r\n\t#", true, true}, // a lone "#" is no title line
         {"title only", "# Home\n\n", false, false},
         {"title and text", "# Home\n\nMore.\n", false, true},
         {"text without title", "Words\n", false, true},
