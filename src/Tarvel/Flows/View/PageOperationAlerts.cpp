@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,7 +21,7 @@ void PageOperationAlerts::present(const PageOperationAlert &alert, std::function
 
     QList<PageOperationAlert::Button> buttons = alert.buttons;
     if (buttons.isEmpty())
-        buttons.append({QMessageBox::tr("OK"), false, true, true});
+        buttons.append({QCoreApplication::translate("Tarvel::PageOperationAlerts", "OK"), false, true, true});
     QList<QAbstractButton *> made;
     QPushButton *defaultButton = nullptr;
     for (const PageOperationAlert::Button &spec : std::as_const(buttons)) {
