@@ -2,6 +2,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "Tarvel/App/View/Application.h"
+#include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -202,6 +203,26 @@ TEST_F(OperationFlowsWindowTest, DuplicateFromTheRowMenu_ShowsTheFooterAndItsUnd
     EXPECT_TRUE(waitForCondition([&] { return footerText().isEmpty(); })) << "the undo step clears the footer";
 }
 
+TEST_F(OperationFlowsWindowTest, UndoCommandWithNothingToUndoOnThePage_UndoesTheLastOperationThenRedoes)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->presentation()->setPageRequest(
+        WindowPresentation::PageRequest{QUuid::createUuid(), WindowPresentation::PageRequest::Kind::duplicate,
+                                        QStringLiteral("install.md")});
+    ASSERT_TRUE(waitForCondition([&] { return !footerText().isEmpty(); }));
+    const QMap<QString, QByteArray> duplicated = contents(guide());
+    ASSERT_NE(duplicated, before);
+
+    QAction *undo = window->commandAction(CommandID::undo);
+    QAction *redo = window->commandAction(CommandID::redo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    undo->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; }));
+    redo->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == duplicated; }));
+}
+
 TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesThePageToTheTrash)
 {
     sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::trash, QStringLiteral("install.md"));
@@ -211,7 +232,7 @@ TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesTheP
         return box && box->isVisible();
     }));
     EXPECT_EQ(box->text(), QStringLiteral("Move “Install” to the Trash?"));
-    saveShot(window, "flows-trash-alert");
+    saveShot(box, "flows-trash-alert");
     QTest::mouseClick(buttonTitled(box, QStringLiteral("Move to Trash")), Qt::LeftButton);
     ASSERT_TRUE(waitForCondition([&] { return !QFileInfo::exists(page("install.md")); }));
     EXPECT_TRUE(QFileInfo::exists(home.path(QStringLiteral("data/Trash/files/install.md"))));
