@@ -207,6 +207,31 @@ TEST_F(FlowsScenario, MoveDuplicateAddChildAndReorder_UndoneAndRedone_LeaveTheFo
     EXPECT_FALSE(flows->undoHistory().canUndo());
 }
 
+TEST_F(FlowsScenario, Drops_ReorderInTheFolderCopyIntoAnotherAndMoveUpStopsAtTheTop)
+{
+    const QStringList top = PageOperationFlow::folderOrder(QString(), folder->tree()).entries;
+    ASSERT_TRUE(top.contains(QStringLiteral("other.md")));
+    const Hashes before = hashes();
+
+    ASSERT_TRUE(finish([&](auto done) { flows->performDrop({QStringLiteral("other.md"), QString(), 0, false, {}}, done); }));
+    EXPECT_EQ(PageOperationFlow::folderOrder(QString(), folder->tree()).entries.first(), QStringLiteral("other.md"));
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("Moved “Other” in %1").arg(folder->tree().displayName()));
+    const Hashes reordered = hashes();
+
+    prompter.beeps = 0;
+    EXPECT_FALSE(finish([&](auto done) { flows->moveUpOrDown(subject("other.md"), -1, done); }));
+    EXPECT_EQ(prompter.beeps, 1) << "the first entry can't move up";
+
+    ASSERT_TRUE(finish([&](auto done) {
+        flows->performDrop({QStringLiteral("other.md"), QStringLiteral("guide"), std::nullopt, true, {}}, done);
+    }));
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("Copied to Guide"));
+    EXPECT_EQ(readFile(path_("guide/other.md")), readFile(path_("other.md"))) << "the copy keeps the page";
+
+    ASSERT_TRUE(undoReaches(reordered));
+    ASSERT_TRUE(undoReaches(before));
+}
+
 TEST_F(FlowsScenario, OpenPageInConflict_RefusesTheOperation)
 {
     QFuture<std::shared_ptr<PageDocument>> opened =
