@@ -55,6 +55,8 @@ public:
     ~PageOperationFlows() override;
 
     UndoHistory &undoHistory() { return m_undo; }
+    // Where "don't ask again" is kept; it must outlive the flows.
+    void setDefaults(QSettings *defaults) { m_services.defaults = defaults; }
     OpenFolder &folder() const { return m_folder; }
 
     // Starts the flow of a request the flows carry out directly (duplicate, trash, new

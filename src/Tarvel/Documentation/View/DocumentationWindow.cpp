@@ -7,6 +7,7 @@
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
 #include "Tarvel/Window/View/WindowColumns.h"
@@ -124,6 +125,8 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_handle->bind(m_minimumSize);
 
     QWidget *sidebar = m_columnMaker->makeSidebar(folder, *m_navigation, *m_presentation, this);
+    if (PageOperationFlows *flows = SidebarFlows::flowsOf(sidebar))
+        flows->setDefaults(m_model.settings().defaults());
     m_pageArea = m_columnMaker->makePageArea(folder, *m_navigation, *m_presentation, this);
     auto *inspector = new QWidget(this);
     inspector->setObjectName(QStringLiteral("inspectorColumn"));

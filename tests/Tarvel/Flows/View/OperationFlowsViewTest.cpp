@@ -223,6 +223,27 @@ TEST_F(OperationFlowsWindowTest, UndoCommandWithNothingToUndoOnThePage_UndoesThe
     ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == duplicated; }));
 }
 
+TEST_F(OperationFlowsWindowTest, NewPageFromTheSidebar_ShowsAnUntitledRowAndLeavingItEmptyDiscardsIt)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onNewPage(std::nullopt);
+    const std::optional<QString> untitled = window->navigation()->selection();
+    ASSERT_TRUE(untitled && untitled->startsWith(QStringLiteral("new-page:")));
+    auto untitledRow = [&] {
+        return sidebar->sidebarModel()
+            .match(sidebar->sidebarModel().index(0, 0), Qt::DisplayRole, QStringLiteral("Untitled"), 1,
+                   Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
+    };
+    EXPECT_TRUE(waitForCondition([&] { return untitledRow().isValid(); })) << "the pending page has a row";
+    saveShot(window, "flows-new-page");
+
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return !untitledRow().isValid(); }));
+    EXPECT_FALSE(window->navigation()->newPageWithID(*untitled));
+    EXPECT_EQ(contents(guide()), before) << "an empty page leaves no file";
+}
+
 TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesThePageToTheTrash)
 {
     sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::trash, QStringLiteral("install.md"));
