@@ -1065,7 +1065,6 @@ QString PageOperationFlows::startNewPage(const std::optional<QString> &section)
     const QString folder = node ? node->id : QString();
     const QString place = node ? node->title : tree.displayName();
     const QString id = PageOperationFlow::untitledPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_navigation.addNewPage({id, folder, section, place});
     std::shared_ptr<PageDocument> document = PageDocument::untitled(
         id, QUrl::fromLocalFile(joined(joined(rootPath(), folder), QStringLiteral("untitled.md"))),
         m_folder.documents().environment());
@@ -1079,7 +1078,9 @@ QString PageOperationFlows::startNewPage(const std::optional<QString> &section)
         self->createNewPageFile(id, [finished](std::optional<QString>) { finished(); });
         return finished.future();
     });
+    // The document first, so that the pending page's row has its title when it appears.
     m_folder.documents().insertDocument(id, document);
+    m_navigation.addNewPage({id, folder, section, place});
     if (section) {
         QSet<QString> expanded = m_navigation.expanded();
         for (const QString &ancestor : WindowNavigation::ancestors(*section))

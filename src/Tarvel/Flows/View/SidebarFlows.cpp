@@ -54,6 +54,11 @@ public:
         connect(&folder.documents(), &PageDocumentStore::documentsChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::newPagesChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::finishLeftPages);
+        // The outline brings its selection, expansion and reveal up to date on each input.
+        connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::expandedChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::starredCollapsedChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::revealRequestChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&presentation, &WindowPresentation::pageRequestChanged, this, &SidebarFlowsBinding::takeRequest);
         if (window)
             new OperationFooter(presentation, [this] { m_flows.undoHistory().undo(); }, Scheduler::mainThread(), window);

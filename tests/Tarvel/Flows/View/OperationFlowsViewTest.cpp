@@ -236,6 +236,7 @@ TEST_F(OperationFlowsWindowTest, NewPageFromTheSidebar_ShowsAnUntitledRowAndLeav
             .value(0);
     };
     EXPECT_TRUE(waitForCondition([&] { return untitledRow().isValid(); })) << "the pending page has a row";
+    EXPECT_EQ(sidebar->currentIndex(), untitledRow()) << "and it is the selected row";
     saveShot(window, "flows-new-page");
 
     window->navigation()->navigate(QStringLiteral("install.md"));
