@@ -1,5 +1,6 @@
 #include "FlowsTestSupport.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "FileOps/PagePlanner.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -157,15 +158,36 @@ TEST_F(FlowsScenario, TrashCancelled_ChangesNothing)
     EXPECT_FALSE(flows->undoHistory().canUndo());
 }
 
-TEST_F(FlowsScenario, MoveDuplicateAddChildAndReorder_UndoneAndRedone_LeaveTheFolderByteIdentical)
+TEST_F(FlowsScenario, RenameMoveDuplicateAddChildAndReorder_UndoneAndRedone_LeaveTheFolderByteIdentical)
 {
     QList<Hashes> states{hashes()};
+
+    const PageOperationSubject setup = subject("guide/setup.md");
+    bool read = false;
+    PageSnapshot pages;
+    flows->readPages(folder->tree(), [&](PageSnapshot snapshot) {
+        pages = snapshot;
+        read = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return read; }));
+    const PagePlanner::Planned renamed =
+        PagePlanner::rename(setup.page, QStringLiteral("Installing"), true, true, pages, setup.namesInFolder,
+                            std::nullopt, PageOperationFlow::folderOrder(setup.parent, folder->tree()));
+    ASSERT_TRUE(finish([&](auto done) {
+        flows->run(renamed.operation, setup.title, PageOperationFlow::Kind::rename,
+                   PageOperationFlow::footerText(QStringLiteral("Renamed to Installing"), renamed.summary.linksInOtherPages),
+                   done);
+    }));
+    EXPECT_TRUE(exists("guide/installing.md"));
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("Renamed to Installing · 2 links updated"));
+    EXPECT_EQ(flows->undoHistory().undoActionName(), renamed.operation.name) << "the step is named after the plan";
+    states.append(hashes());
 
     const QList<MoveDestination> destinations = PageOperationFlow::moveDestinations(folder->tree());
     ASSERT_GE(destinations.size(), 2);
     ASSERT_TRUE(finish([&](auto done) { flows->move(subject("intro.md"), destinations.at(1), std::nullopt, done); }));
     EXPECT_TRUE(exists("guide/intro.md"));
-    EXPECT_TRUE(readFile(path_("guide/setup.md")).contains("(intro.md)")) << "the link follows the moved page";
+    EXPECT_TRUE(readFile(path_("guide/installing.md")).contains("(intro.md)")) << "the link follows the moved page";
     ASSERT_TRUE(presentation.footer());
     EXPECT_TRUE(presentation.footer()->text.startsWith(QStringLiteral("Moved to Guide · ")));
     states.append(hashes());
