@@ -254,6 +254,36 @@ TEST_F(FlowsScenario, Drops_ReorderInTheFolderCopyIntoAnotherAndMoveUpStopsAtThe
     ASSERT_TRUE(undoReaches(before));
 }
 
+TEST_F(FlowsScenario, MovedOpenPage_FollowsItsFileAndARewrittenOpenPageReloads)
+{
+    auto openPage = [&](const char *id) {
+        QFuture<std::shared_ptr<PageDocument>> opened =
+            folder->documents().open(QString::fromUtf8(id), QUrl::fromLocalFile(path_(id)));
+        EXPECT_TRUE(Testing::waitFor(opened));
+        return opened.result();
+    };
+    const Hashes before = hashes();
+    const std::shared_ptr<PageDocument> intro = openPage("intro.md");
+    const std::shared_ptr<PageDocument> setup = openPage("guide/setup.md");
+    navigation.navigate(QStringLiteral("intro.md"));
+
+    ASSERT_TRUE(finish([&](auto done) {
+        flows->move(subject("intro.md"), PageOperationFlow::moveDestinations(folder->tree()).at(1), std::nullopt, done);
+    }));
+
+    EXPECT_EQ(intro->pageID(), QStringLiteral("guide/intro.md"));
+    EXPECT_EQ(intro->fileURL(), QUrl::fromLocalFile(path_("guide/intro.md")));
+    EXPECT_EQ(folder->documents().document(QStringLiteral("guide/intro.md")), intro);
+    EXPECT_FALSE(folder->documents().document(QStringLiteral("intro.md")));
+    EXPECT_EQ(navigation.selection(), QStringLiteral("guide/intro.md")) << "the selection follows the page";
+    ASSERT_TRUE(waitUntil([&] { return setup->bytes() == readFile(path_("guide/setup.md")); }));
+    EXPECT_TRUE(setup->bytes().contains("(intro.md)")) << "the open page shows its rewritten link";
+
+    ASSERT_TRUE(undoReaches(before));
+    EXPECT_EQ(intro->pageID(), QStringLiteral("intro.md")) << "undo moves the open page back too";
+    EXPECT_EQ(navigation.selection(), QStringLiteral("intro.md"));
+}
+
 TEST_F(FlowsScenario, OpenPageInConflict_RefusesTheOperation)
 {
     QFuture<std::shared_ptr<PageDocument>> opened =
