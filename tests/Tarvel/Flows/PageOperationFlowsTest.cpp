@@ -345,6 +345,41 @@ TEST_F(FlowsScenario, CollisionOnMove_KeepBothSavesUnderTheFreeName)
     EXPECT_FALSE(exists("other.md"));
 }
 
+TEST_F(FlowsScenario, CollisionOnMove_ReplacePutsTheExistingPageInTheTrashFirst)
+{
+    write("guide/other.md", "# Other in guide\n");
+    ASSERT_TRUE(Testing::waitFor(folder->refreshTree()));
+    const QByteArray moved = readFile(path_("other.md"));
+    prompter.answers = {{1, false}, {1, false}}; // "Replace…", then "Replace"
+    ASSERT_TRUE(finish([&](auto done) {
+        flows->move(subject("other.md"), PageOperationFlow::moveDestinations(folder->tree()).at(1), std::nullopt, done);
+    }));
+    ASSERT_EQ(prompter.alerts.size(), 2);
+    EXPECT_EQ(prompter.alerts.at(1).message, QStringLiteral("Replace “Other in guide” in Guide?"));
+    EXPECT_TRUE(prompter.alerts.at(1).buttons.at(0).returnKey) << "Return cancels";
+    EXPECT_TRUE(prompter.alerts.at(1).buttons.at(1).destructive);
+    EXPECT_EQ(readFile(trashFiles() + QStringLiteral("/other.md")), QByteArray("# Other in guide\n"));
+    EXPECT_EQ(readFile(path_("guide/other.md")), moved);
+    EXPECT_FALSE(exists("other.md"));
+}
+
+TEST_F(FlowsScenario, AddingHome_ShowsAHomeFileTheTreeHasNotSeenYetInsteadOfWritingOne)
+{
+    ASSERT_TRUE(QFile::remove(path_("README.md")));
+    ASSERT_TRUE(Testing::waitFor(folder->refreshTree()));
+    ASSERT_FALSE(folder->tree().home());
+    write("INDEX.md", "# Docs\n"); // on disk, not yet in the tree
+
+    EXPECT_FALSE(finish([&](auto done) { flows->addHomePage(done); }));
+    ASSERT_EQ(prompter.alerts.size(), 1);
+    EXPECT_EQ(prompter.alerts.first().message, QStringLiteral("The documentation already has a Home page"));
+    EXPECT_EQ(prompter.alerts.first().informative,
+              QStringLiteral("The documentation folder has INDEX.md; Tarvel shows it now."));
+    EXPECT_FALSE(exists("README.md")) << "no second Home page is written";
+    ASSERT_TRUE(folder->tree().home());
+    EXPECT_EQ(navigation.selection(), folder->tree().home()->id);
+}
+
 TEST_F(FlowsScenario, HomeRemoval_RefusedWhileAnotherHomeFileExists)
 {
     write("index.md", "# Index\n");
