@@ -8,6 +8,7 @@
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/Window/WindowNavigation.h"
+#include "Workspace/LinkRewritePlanner.h"
 #include "Workspace/PageCreator.h"
 #include "Workspace/PageNames.h"
 #include "Workspace/TreeScanner.h"
@@ -48,16 +49,14 @@ PageOperationAlert::Button button(const QString &title, bool destructive = false
     return {title, destructive, returnKey, escapeKey};
 }
 
-// Old path -> new path after the moves: a moved item or anything inside it.
+// Old path -> new path after the moves, as the link rewrites read them.
 QString movedPath(const QString &path, const QList<PageOperation::Move> &moves)
 {
-    for (const PageOperation::Move &move : moves) {
-        if (path == move.from)
-            return move.to;
-        if (path.startsWith(move.from + QLatin1Char('/')))
-            return move.to + path.mid(move.from.size());
-    }
-    return path;
+    QList<LinkRewritePlanner::Move> pairs;
+    pairs.reserve(moves.size());
+    for (const PageOperation::Move &move : moves)
+        pairs.append({move.from, move.to});
+    return LinkRewritePlanner::movedPath(path, pairs);
 }
 
 MoveDestination destinationFor(const QString &folder, const DocumentationTree &tree)
