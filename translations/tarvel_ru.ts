@@ -1154,6 +1154,41 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::AppMenus</name>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Clear Menu</source>
+            <translation>Очистить меню</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
+        </message>
+        <message>
+            <source>No Headings</source>
+            <translation>Нет заголовков</translation>
+        </message>
+        <message>
+            <source>No Starred Pages</source>
+            <translation>Нет избранных страниц</translation>
+        </message>
+        <message>
+            <source>Tip: type / in the page for the same items.</source>
+            <translation>Совет: наберите / на странице, чтобы получить те же пункты.</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::AppModel</name>
         <message>
             <source>The folder doesn’t exist. It may have been moved, renamed or deleted.</source>
@@ -1227,6 +1262,37 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::DocumentationWindow</name>
+        <message>
+            <source>Tarvel</source>
+            <translation>Tarvel</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere…</source>
+            <translation>Сохранить открытые страницы в другом месте…</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save the open pages</source>
+            <translation>Tarvel не удалось сохранить открытые страницы</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere</source>
+            <translation>Сохранение открытых страниц в другом месте</translation>
+        </message>
+        <message>
+            <source>Save Here</source>
+            <translation>Сохранить здесь</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::EditorMode</name>
         <message>
             <source>Visual</source>
@@ -1290,6 +1356,157 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::FormattingControls</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Отметить задачу</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Formatting</source>
+            <translation>Форматирование</translation>
+        </message>
+        <message>
+            <source>Paragraph and heading styles, bold, italic, strikethrough, code</source>
+            <translation>Стили абзаца и заголовков, полужирный, курсив, зачёркнутый, код</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>Bold (Ctrl+B)</source>
+            <translation>Полужирный (Ctrl+B)</translation>
+        </message>
+        <message>
+            <source>Italic (Ctrl+I)</source>
+            <translation>Курсив (Ctrl+I)</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link (Ctrl+K)</source>
+            <translation>Вставить или изменить ссылку (Ctrl+K)</translation>
+        </message>
+        <message>
+            <source>Lists</source>
+            <translation>Списки</translation>
+        </message>
+        <message>
+            <source>Bulleted, numbered or task list</source>
+            <translation>Маркированный, нумерованный список или список задач</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>Вставить таблицу</translation>
+        </message>
+        <message>
+            <source>Insert table, callout, code block, quote, divider, image or file — or type / in the page</source>
+            <translation>Вставить таблицу, выноску, блок кода, цитату, разделитель, изображение или файл — или наберите / на странице</translation>
+        </message>
+        <message>
+            <source>Insert</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::ImageAttachmentView</name>
         <message>
             <source>Image not found</source>
@@ -1298,6 +1515,25 @@
         <message>
             <source>Image not found: %1</source>
             <translation>Изображение не найдено: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::KeyboardShortcutsWindow</name>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>Search Commands</source>
+            <translation>Поиск команд</translation>
+        </message>
+        <message>
+            <source>Not available yet</source>
+            <translation>Пока недоступно</translation>
+        </message>
+        <message>
+            <source>No Results for “%1”</source>
+            <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
     <context>
@@ -1328,6 +1564,133 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::MenuRules</name>
+        <message>
+            <source>Already at actual size</source>
+            <translation>Уже в натуральную величину</translation>
+        </message>
+        <message>
+            <source>Click a table first</source>
+            <translation>Сначала щёлкните таблицу</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя дублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Largest size</source>
+            <translation>Наибольший размер</translation>
+        </message>
+        <message>
+            <source>New Child Page in “%1”</source>
+            <translation>Новая дочерняя страница в «%1»</translation>
+        </message>
+        <message>
+            <source>New Page in %1</source>
+            <translation>Новая страница в %1</translation>
+        </message>
+        <message>
+            <source>No earlier page</source>
+            <translation>Нет предыдущей страницы</translation>
+        </message>
+        <message>
+            <source>No later page</source>
+            <translation>Нет следующей страницы</translation>
+        </message>
+        <message>
+            <source>Not available while a table is expanded</source>
+            <translation>Недоступно, пока таблица развёрнута</translation>
+        </message>
+        <message>
+            <source>Not available yet — page operations come in a later version.</source>
+            <translation>Пока недоступно — действия со страницами появятся в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — printing comes in a later version.</source>
+            <translation>Пока недоступно — печать появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — What’s New comes in a later version.</source>
+            <translation>Пока недоступно — окно «Что нового» появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not for this row</source>
+            <translation>Не для этой строки</translation>
+        </message>
+        <message>
+            <source>Nothing to save</source>
+            <translation>Нечего сохранять</translation>
+        </message>
+        <message>
+            <source>Only pages can be linked to; this section has no page</source>
+            <translation>Ссылаться можно только на страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Only pages can be renamed; this section has no page</source>
+            <translation>Переименовывать можно только страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or heading</source>
+            <translation>Поставьте курсор в абзац или заголовок</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or list item (not in a quote or callout)</source>
+            <translation>Поставьте курсор в абзац или пункт списка (не в цитате и не в выноске)</translation>
+        </message>
+        <message>
+            <source>Put the caret in a table</source>
+            <translation>Поставьте курсор в таблицу</translation>
+        </message>
+        <message>
+            <source>Put the caret in a task or bulleted list item</source>
+            <translation>Поставьте курсор в задачу или пункт маркированного списка</translation>
+        </message>
+        <message>
+            <source>Put the caret in the page's text</source>
+            <translation>Поставьте курсор в текст страницы</translation>
+        </message>
+        <message>
+            <source>Select text in a paragraph, heading, list item or quote</source>
+            <translation>Выделите текст в абзаце, заголовке, пункте списка или цитате</translation>
+        </message>
+        <message>
+            <source>Show the toolbar first</source>
+            <translation>Сначала покажите панель инструментов</translation>
+        </message>
+        <message>
+            <source>Show in File Manager</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Not available yet — customizing the toolbar comes in a later version.</source>
+            <translation>Пока недоступно — настройка панели инструментов появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Smallest size</source>
+            <translation>Наименьший размер</translation>
+        </message>
+        <message>
+            <source>The page changed on disk; choose in the banner</source>
+            <translation>Страница изменилась на диске; выберите вариант на плашке</translation>
+        </message>
+        <message>
+            <source>Type a title first; the page gets its file then</source>
+            <translation>Сначала введите заголовок; тогда у страницы появится файл</translation>
+        </message>
+        <message>
+            <source>this page</source>
+            <translation>эта страница</translation>
+        </message>
+        <message>
+            <source>“%1” can't have child pages; use New Page</source>
+            <translation>У «%1» не может быть дочерних страниц; используйте «Новая страница»</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageAreaView</name>
         <message>
             <source>Divider between Markdown and Preview</source>
@@ -1339,10 +1702,331 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PageCommands</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Переключить задачу</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Insert Footnote</source>
+            <translation>Вставить сноску</translation>
+        </message>
+        <message>
+            <source>Link…</source>
+            <translation>Ссылка…</translation>
+        </message>
+        <message>
+            <source>Move Block Up</source>
+            <translation>Переместить блок вверх</translation>
+        </message>
+        <message>
+            <source>Move Block Down</source>
+            <translation>Переместить блок вниз</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выделить всё</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удалить таблицу</translation>
+        </message>
+        <message>
+            <source>Select Row</source>
+            <translation>Выделить строку</translation>
+        </message>
+        <message>
+            <source>Select Column</source>
+            <translation>Выделить столбец</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Edit Source</source>
+            <translation>Изменить исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Source</source>
+            <translation>Копировать исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Image</source>
+            <translation>Копировать изображение</translation>
+        </message>
+        <message>
+            <source>Open Diagram</source>
+            <translation>Открыть диаграмму</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Show in Folder</source>
+            <translation>Показать в папке</translation>
+        </message>
+        <message>
+            <source>Remove from Page</source>
+            <translation>Убрать со страницы</translation>
+        </message>
+        <message>
+            <source>Neutral information · Confluence “Info”</source>
+            <translation>Нейтральная информация · «Info» в Confluence</translation>
+        </message>
+        <message>
+            <source>Optional advice</source>
+            <translation>Необязательный совет</translation>
+        </message>
+        <message>
+            <source>Must-know information · Confluence “Note”</source>
+            <translation>Обязательная информация · «Note» в Confluence</translation>
+        </message>
+        <message>
+            <source>Risk of a problem</source>
+            <translation>Риск проблемы</translation>
+        </message>
+        <message>
+            <source>Risk of harm or data loss · Confluence “Error”</source>
+            <translation>Риск вреда или потери данных · «Error» в Confluence</translation>
+        </message>
+        <message>
+            <source>Callout type</source>
+            <translation>Тип выноски</translation>
+        </message>
+        <message>
+            <source>Remove Callout Style — Keep Text</source>
+            <translation>Убрать оформление выноски — оставить текст</translation>
+        </message>
+        <message>
+            <source>Delete Callout and Its Text</source>
+            <translation>Удалить выноску вместе с текстом</translation>
+        </message>
+        <message>
+            <source>Saved as GitHub alert %1</source>
+            <translation>Сохраняется как оповещение GitHub %1</translation>
+        </message>
+        <message>
+            <source>Callout deleted.</source>
+            <translation>Выноска удалена.</translation>
+        </message>
+        <message>
+            <source>%1 Undo with Ctrl+Z</source>
+            <translation>%1 Отменить — Ctrl+Z</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageDocumentStore</name>
         <message>
             <source>This page is a link to a file outside the documentation folder, so Tarvel shows it read-only and never saves it.</source>
             <translation>Эта страница — ссылка на файл вне папки документации, поэтому Tarvel показывает её только для чтения и никогда не сохраняет.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageFormatBar</name>
+        <message>
+            <source>Text formatting</source>
+            <translation>Форматирование текста</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>Ж</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>I</source>
+            <translation>К</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>З</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link</source>
+            <translation>Вставить или изменить ссылку</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageInfoToggle</name>
+        <message>
+            <source>Outline and Page Info</source>
+            <translation>Оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Outline and Page Info</source>
+            <translation>Скрыть оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
         </message>
     </context>
     <context>
@@ -1389,6 +2073,44 @@
                 <numerusform>%n страницы.</numerusform>
                 <numerusform>%n страниц.</numerusform>
             </translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::QuickOpenModel</name>
+        <message>
+            <source>Recently opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SearchPanelModel</name>
+        <message>
+            <source>Recently Opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>Headings</source>
+            <translation>Заголовки</translation>
+        </message>
+        <message>
+            <source>Text</source>
+            <translation>Текст</translation>
+        </message>
+        <message>
+            <source>Commands</source>
+            <translation>Команды</translation>
+        </message>
+        <message>
+            <source>No pages, headings or text match “%1”.</source>
+            <translation>Нет страниц, заголовков или текста по запросу «%1».</translation>
+        </message>
+        <message>
+            <source>New Page “%1” in %2</source>
+            <translation>Новая страница «%1» в разделе %2</translation>
         </message>
     </context>
     <context>
@@ -1652,6 +2374,41 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
+        <name>Tarvel::WindowPalettes</name>
+        <message>
+            <source>↑↓ Select</source>
+            <translation>↑↓ Выбрать</translation>
+        </message>
+        <message>
+            <source>↵ Open</source>
+            <translation>↵ Открыть</translation>
+        </message>
+        <message>
+            <source>Ctrl+Shift+↵ New Window</source>
+            <translation>Ctrl+Shift+↵ Новое окно</translation>
+        </message>
+        <message>
+            <source>Titles only: Quick Open Shift+Ctrl+O</source>
+            <translation>Только заголовки: быстрое открытие Shift+Ctrl+O</translation>
+        </message>
+        <message>
+            <source>Full-text search: Shift+Ctrl+F</source>
+            <translation>Полнотекстовый поиск: Shift+Ctrl+F</translation>
+        </message>
+        <message>
+            <source>Search documentation</source>
+            <translation>Поиск по документации</translation>
+        </message>
+        <message>
+            <source>Quick Open</source>
+            <translation>Быстрое открытие</translation>
+        </message>
+        <message>
+            <source>Indexing pages — %1 of %2; results so far</source>
+            <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::WindowPresentation</name>
         <message>
             <source>Table</source>
@@ -1668,6 +2425,108 @@ Folders you open appear here.</source>
         <message>
             <source>Widen the window to preview side by side</source>
             <translation>Расширьте окно, чтобы смотреть рядом</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowTitles</name>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица — %1</translation>
+        </message>
+        <message>
+            <source>⚠ Folder Unavailable</source>
+            <translation>⚠ Папка недоступна</translation>
+        </message>
+        <message>
+            <source>New page in %1</source>
+            <translation>Новая страница в разделе «%1»</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowToolbar</name>
+        <message>
+            <source>Toolbar</source>
+            <translation>Панель инструментов</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Back to the page (Esc or Ctrl+Alt+Return)</source>
+            <translation>Вернуться к странице (Esc или Ctrl+Alt+Return)</translation>
+        </message>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O)</translation>
+        </message>
+        <message>
+            <source>Exit Focus</source>
+            <translation>Выйти из фокуса</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode (Shift+Ctrl+Return)</source>
+            <translation>Выйти из режима фокуса (Shift+Ctrl+Return)</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Назад</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Вперёд</translation>
+        </message>
+        <message>
+            <source>Allow Editing</source>
+            <translation>Разрешить правку</translation>
+        </message>
+        <message>
+            <source>Turn off Read Only for this page</source>
+            <translation>Снять режим «Только чтение» для этой страницы</translation>
+        </message>
+        <message>
+            <source>Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</source>
+            <translation>Режим: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Режим</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side</source>
+            <translation>Просмотр рядом</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Поиск</translation>
+        </message>
+        <message>
+            <source>Search Documentation (Shift+Ctrl+F)</source>
+            <translation>Поиск по документации (Shift+Ctrl+F)</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>Ещё</translation>
+        </message>
+        <message>
+            <source>Search Documentation…</source>
+            <translation>Поиск по документации…</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+        <message>
+            <source>Enter Focus Mode</source>
+            <translation>Войти в режим фокуса</translation>
         </message>
     </context>
     <context>
@@ -1768,75 +2627,6 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::DocumentationWindow</name>
-        <message>
-            <source>Tarvel</source>
-            <translation>Tarvel</translation>
-        </message>
-        <message>
-            <source>Opening the folder…</source>
-            <translation>Открытие папки…</translation>
-        </message>
-        <message>
-            <source>Save Open Pages Elsewhere…</source>
-            <translation>Сохранить открытые страницы в другом месте…</translation>
-        </message>
-        <message>
-            <source>“%1” is unavailable</source>
-            <translation>«%1» недоступна</translation>
-        </message>
-        <message>
-            <source>Tarvel couldn’t save the open pages</source>
-            <translation>Tarvel не удалось сохранить открытые страницы</translation>
-        </message>
-        <message>
-            <source>Save Open Pages Elsewhere</source>
-            <translation>Сохранение открытых страниц в другом месте</translation>
-        </message>
-        <message>
-            <source>Save Here</source>
-            <translation>Сохранить здесь</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::WindowTitles</name>
-        <message>
-            <source>Table in %1</source>
-            <translation>Таблица — %1</translation>
-        </message>
-        <message>
-            <source>⚠ Folder Unavailable</source>
-            <translation>⚠ Папка недоступна</translation>
-        </message>
-        <message>
-            <source>New page in %1</source>
-            <translation>Новая страница в разделе «%1»</translation>
-        </message>
-        <message>
-            <source>Read Only</source>
-            <translation>Только чтение</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::KeyboardShortcutsWindow</name>
-        <message>
-            <source>Keyboard Shortcuts</source>
-            <translation>Сочетания клавиш</translation>
-        </message>
-        <message>
-            <source>Search Commands</source>
-            <translation>Поиск команд</translation>
-        </message>
-        <message>
-            <source>Not available yet</source>
-            <translation>Пока недоступно</translation>
-        </message>
-        <message>
-            <source>No Results for “%1”</source>
-            <translation>Ничего не найдено по запросу «%1»</translation>
         </message>
     </context>
     <context>

@@ -49,6 +49,16 @@ std::optional<Score> score(const QString &foldedQuery, const QString &candidate)
         return Score{20, {{start, start + length}}};
     }
 
+    // Equal graphemes in order need equal code units in order: most candidates fail
+    // this cheap test and never get split into graphemes.
+    qsizetype unit = 0;
+    for (const QChar c : folded) {
+        if (unit < foldedQuery.size() && c == foldedQuery[unit])
+            ++unit;
+    }
+    if (unit < foldedQuery.size())
+        return std::nullopt;
+
     const QStringList wanted = UnicodeText::graphemes(foldedQuery);
     const QStringList available = UnicodeText::graphemes(folded);
     QList<CharacterRange> ranges;
@@ -78,14 +88,26 @@ QList<Match> match(const QString &query, const QList<Entry> &candidates, int lim
             matches.append({candidate, {}, file->score - 1});
         }
     }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
+    // Only the best `limit` are ordered; equal keys keep the candidates' order, as a
+    // stable sort of all of them would.
+    QList<qsizetype> order(matches.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&matches](qsizetype x, qsizetype y) {
+        const Match &a = matches[x];
+        const Match &b = matches[y];
         if (a.score != b.score)
             return a.score > b.score;
-        return localizedStandardCompare(a.entry.title, b.entry.title) < 0;
-    });
-    if (matches.size() > limit)
-        matches.resize(std::max(limit, 0));
-    return matches;
+        const int titles = localizedStandardCompare(a.entry.title, b.entry.title);
+        return titles != 0 ? titles < 0 : x < y;
+    };
+    const qsizetype kept = std::min<qsizetype>(std::max(limit, 0), order.size());
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(), before);
+    QList<Match> best;
+    best.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        best.append(matches[order[i]]);
+    return best;
 }
 
 } // namespace Tarvel::QuickOpen

@@ -67,10 +67,10 @@ public:
     StandardCaret *standardCaret() const { return m_caret; }
 
     // Formatting commands; they do nothing in a read-only view.
-    void toggleBold();
-    void toggleItalic();
-    void toggleStrikethrough();
-    void insertLink();
+    Q_INVOKABLE void toggleBold();
+    Q_INVOKABLE void toggleItalic();
+    Q_INVOKABLE void toggleStrikethrough();
+    Q_INVOKABLE void insertLink();
 
     // Margins of the text: the gutter's width, widened to centre the text column.
     double horizontalInset() const { return m_inset; }

@@ -99,6 +99,13 @@ LinkIndex LinkIndex::build(const DocumentationTree &tree, const FactsByID &facts
     index.m_fileExists = std::move(fileExists);
     index.m_pageIDByFile = tree.fileTable();
 
+    // By the page's own id, and by its canonical spelling for callers that have only that.
+    for (auto it = index.m_pageIDByFile.cbegin(); it != index.m_pageIDByFile.cend(); ++it) {
+        index.m_fileByPageID.insert(it.value(), it.key());
+        const QString canonical = key(it.key());
+        if (!index.m_pageIDByCanonicalFile.contains(canonical) || canonical == it.key())
+            index.m_pageIDByCanonicalFile.insert(canonical, it.value());
+    }
     for (auto it = index.m_pageIDByFile.cbegin(); it != index.m_pageIDByFile.cend(); ++it) {
         const QString id = key(it.value());
         if (!index.m_fileByPageID.contains(id))
@@ -125,8 +132,10 @@ LinkIndex LinkIndex::build(const DocumentationTree &tree, const FactsByID &facts
         index.m_pathsByLowercased[key(key(path).toLower())].append(path);
 
     index.m_facts.reserve(facts.size());
-    for (auto it = facts.cbegin(); it != facts.cend(); ++it)
-        index.m_facts.insert(key(it.key()), it.value());
+    for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
+        index.m_facts.insert(it.key(), it.value());
+        index.noteSpelling(it.key());
+    }
     index.m_anchors.reserve(index.m_facts.size());
     for (auto it = index.m_facts.cbegin(); it != index.m_facts.cend(); ++it)
         index.m_anchors.insert(it.key(), slugSet(it.value().headings));
@@ -144,7 +153,8 @@ LinkIndex LinkIndex::build(const DocumentationTree &tree, const FactsByID &facts
 
 void LinkIndex::update(const QString &id, const QByteArray &bytes)
 {
-    const QString page = key(id);
+    const QString page = pageKey(id);
+    noteSpelling(page);
     PageFacts facts = PageFacts::fromData(bytes);
     QSet<QString> slugs = slugSet(facts.headings);
     m_facts.insert(page, std::move(facts));
@@ -168,11 +178,11 @@ void LinkIndex::update(const QString &id, const QByteArray &bytes)
 
 QList<ResolvedLink> LinkIndex::resolvedLinks(const QString &id) const
 {
-    const QString page = key(id);
+    const QString page = pageKey(id);
     const auto facts = m_facts.constFind(page);
     if (facts == m_facts.cend())
         return {};
-    const QString sourceFile = m_fileByPageID.value(page, id);
+    const QString sourceFile = m_fileByPageID.value(page, page);
     QList<ResolvedLink> links;
     links.reserve(facts->links.size());
     for (const PageLink &link : facts->links) {
@@ -189,7 +199,7 @@ void LinkIndex::rebuildInbound()
     for (const QList<ResolvedLink> &links : std::as_const(m_outbound)) {
         for (const ResolvedLink &link : links) {
             if (link.target.tag == ResolvedLink::Target::Tag::page)
-                ++counts[key(link.target.text)];
+                ++counts[link.target.text];
         }
     }
     QHash<QString, QList<Inbound>> inbound;
@@ -199,7 +209,7 @@ void LinkIndex::rebuildInbound()
     for (auto it = m_outbound.cbegin(); it != m_outbound.cend(); ++it) {
         for (const ResolvedLink &link : it.value()) {
             if (link.target.tag == ResolvedLink::Target::Tag::page)
-                inbound[key(link.target.text)].append({it.key(), link});
+                inbound[link.target.text].append({it.key(), link});
         }
     }
     m_inbound = std::move(inbound);
@@ -208,7 +218,7 @@ void LinkIndex::rebuildInbound()
 QList<ResolvedLink> LinkIndex::brokenLinks(const QString &id) const
 {
     QList<ResolvedLink> broken;
-    for (const ResolvedLink &link : m_outbound.value(key(id))) {
+    for (const ResolvedLink &link : m_outbound.value(pageKey(id))) {
         if (link.isBroken())
             broken.append(link);
     }
@@ -217,15 +227,15 @@ QList<ResolvedLink> LinkIndex::brokenLinks(const QString &id) const
 
 QList<HeadingSlugs::Anchor> LinkIndex::pageHeadings(const QString &id) const
 {
-    const auto facts = m_facts.constFind(key(id));
+    const auto facts = m_facts.constFind(pageKey(id));
     return facts == m_facts.cend() ? QList<HeadingSlugs::Anchor>{} : facts->headings;
 }
 
 QStringList LinkIndex::linkingPages(const QString &id) const
 {
-    const QString page = key(id);
+    const QString page = pageKey(id);
     QStringList sources;
-    for (const Inbound &entry : m_inbound.value(page)) {
+    for (const Inbound &entry : m_inbound.value(m_inbound.contains(id) ? id : page)) {
         if (entry.source != page)
             sources.append(entry.source);
     }
@@ -268,7 +278,7 @@ QList<LinkIndex::Attachment> LinkIndex::attachments(const QString &id) const
 {
     QList<Attachment> result;
     QSet<QString> seen;
-    for (const ResolvedLink &link : m_outbound.value(key(id))) {
+    for (const ResolvedLink &link : m_outbound.value(pageKey(id))) {
         const auto tag = link.target.tag;
         if (tag != ResolvedLink::Target::Tag::file && tag != ResolvedLink::Target::Tag::missing)
             continue;
@@ -281,6 +291,21 @@ QList<LinkIndex::Attachment> LinkIndex::attachments(const QString &id) const
         result.append({link.target.text, missing});
     }
     return result;
+}
+
+QString LinkIndex::pageKey(const QString &id) const
+{
+    if (m_facts.contains(id))
+        return id;
+    return m_spellings.value(key(id), id);
+}
+
+void LinkIndex::noteSpelling(const QString &id)
+{
+    // Of two spellings with one canonical form, the canonical one answers for both.
+    const QString canonical = key(id);
+    if (!m_spellings.contains(canonical) || id == canonical)
+        m_spellings.insert(canonical, id);
 }
 
 } // namespace Tarvel

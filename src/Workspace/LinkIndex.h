@@ -25,10 +25,12 @@ class MarkdownDocument;
 // and what is wrong with it, which pages link into each page, and the heading anchors
 // of each page. A plain value, safe to copy and hand between threads.
 //
-// Paths are documentation paths. Page ids, paths and table keys compare as Unicode
-// text: the tables are keyed by the canonical (NFC) spelling, so ids that the index
-// hands out as keys or as `Inbound::source` are in that spelling; letter case always
-// matters except in `caseVariant`.
+// Paths are documentation paths. A page's own tables (facts, anchors, outbound links)
+// are keyed by its id as spelled on disk, so two pages whose names differ only in
+// Unicode normalisation keep their own; a lookup by another spelling of an id finds
+// the page of that canonical (NFC) form. A link leads to the file it spells, else to
+// the page whose file has its canonical spelling; `inbound` is keyed by the target
+// page's id. Letter case always matters except in `caseVariant`.
 class LinkIndex
 {
 public:
@@ -125,6 +127,9 @@ public:
     bool fileExists(const QString &path) const { return m_fileExists && m_fileExists(path); }
 
 private:
+    // The key of a page's own tables for an id in any spelling.
+    QString pageKey(const QString &id) const;
+    void noteSpelling(const QString &id);
     Resolution resolveDocumentationPath(const QString &path, const std::optional<QString> &anchor) const;
     std::optional<ResolvedLink::Problem> anchorProblem(const QString &pageKey,
                                                        const std::optional<QString> &anchor) const;
@@ -134,12 +139,14 @@ private:
     QHash<QString, QSet<QString>> m_anchors;
     DocumentationTree m_tree;
     DocumentationTree::FileTable m_pageIDByFile;
+    QHash<QString, QString> m_pageIDByCanonicalFile;
     QHash<QString, QString> m_fileByPageID;
     FileExists m_fileExists;
     QHash<QString, QStringList> m_pathsByLowercased;
     QSet<QString> m_sectionIDs;
     QSet<QString> m_sectionsWithPage;
     FactsByID m_facts;
+    QHash<QString, QString> m_spellings; // canonical spelling → the facts' key
 };
 
 std::ostream &operator<<(std::ostream &out, const LinkIndex::Resolution &resolution);

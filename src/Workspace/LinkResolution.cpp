@@ -26,7 +26,7 @@ LinkIndex::Resolution LinkIndex::resolve(const QString &destination, const QStri
         // The empty anchor of a same-page link names the top of the page.
         std::optional<ResolvedLink::Problem> problem;
         if (!anchor.isEmpty())
-            problem = anchorProblem(key(sourceID), anchor);
+            problem = anchorProblem(pageKey(sourceID), anchor);
         return {ResolvedLink::Target::sameDocument(anchor), problem};
     }
     case LinkTarget::Tag::documentation:
@@ -40,12 +40,15 @@ LinkIndex::Resolution LinkIndex::resolveDocumentationPath(const QString &path,
 {
     const QString pathKey = key(path);
     std::optional<QString> pageID;
-    if (const auto found = m_pageIDByFile.constFind(pathKey); found != m_pageIDByFile.cend())
+    // The file as spelled, else the page of its canonical spelling.
+    if (const auto found = m_pageIDByFile.constFind(path); found != m_pageIDByFile.cend())
         pageID = found.value();
+    else if (const auto canonical = m_pageIDByCanonicalFile.constFind(pathKey); canonical != m_pageIDByCanonicalFile.cend())
+        pageID = canonical.value();
     else if (m_sectionsWithPage.contains(pathKey))
         pageID = path;
     if (pageID)
-        return {ResolvedLink::Target::page(*pageID, anchor), anchorProblem(key(*pageID), anchor)};
+        return {ResolvedLink::Target::page(*pageID, anchor), anchorProblem(pageKey(*pageID), anchor)};
 
     if (m_sectionIDs.contains(pathKey))
         return {ResolvedLink::Target::section(path), std::nullopt};

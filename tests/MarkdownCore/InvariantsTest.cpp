@@ -209,7 +209,7 @@ TEST(MarkdownInvariants, HoldForTheFixturePages)
 TEST(MarkdownInvariants, HoldForTheCorpus)
 {
     int pages = 0;
-    for (const CorpusPage &corpusPage : corpusPages()) {
+    for (const CorpusPage &corpusPage : corpusPages({.systemPages = true})) {
         const QByteArray &page = corpusPage.bytes;
         const MarkdownDocument document(page);
         const QString problem = document.checkInvariants();

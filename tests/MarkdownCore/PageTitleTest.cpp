@@ -119,7 +119,7 @@ TEST(PageTitle, ShortcutsAgreeWithTheWholeParse)
     expectSameAsWholeParse(QByteArray("# nul\0byte\n", 12), "nul");
 
     std::mt19937 random(26);
-    for (const CorpusPage &page : corpusPages()) {
+    for (const CorpusPage &page : corpusPages({.systemPages = true})) {
         expectSameAsWholeParse(page.bytes.left(8192), page.path.toStdString());
         for (int cut = 0; cut < 4 && !page.bytes.isEmpty(); ++cut) {
             const qsizetype size = qsizetype(random() % quint32(std::min<qsizetype>(page.bytes.size(), 600) + 1));

@@ -46,6 +46,53 @@ TEST(LinkIndexInbound, LinkingPagesInScalarOrder_CapitalsFirst)
     EXPECT_EQ(folder.index().linkingPages(u"target.md"_qs), (QStringList{u"Zeta.md"_qs, u"alpha.md"_qs}));
 }
 
+// Two files whose names differ only in normalisation are two pages, each with its own
+// links, headings and linking pages; a link leads to the one it spells.
+TEST(LinkIndexSpellings, TwinsKeepTheirOwnLinksAndHeadings)
+{
+    const QString composed = u"caf\u00e9.md"_qs;
+    const QString decomposed = u"cafe\u0301.md"_qs;
+    const LinkFolder folder({{composed, "# Composed\n\n[a](a.md)\n"},
+                             {decomposed, "# Decomposed\n\n[b](b.md) [up](#decomposed)\n"},
+                             {u"a.md"_qs, "A.\n"},
+                             {u"b.md"_qs, "[one](caf\u00e9.md#composed) [two](cafe\u0301.md#decomposed)\n"}});
+    const LinkIndex index = folder.index();
+    EXPECT_EQ(targets(index.resolvedLinks(composed)), (QList<Target>{Target::page(u"a.md"_qs, std::nullopt)}));
+    EXPECT_EQ(targets(index.resolvedLinks(decomposed)),
+              (QList<Target>{Target::page(u"b.md"_qs, std::nullopt), Target::sameDocument(u"decomposed"_qs)}));
+    EXPECT_TRUE(index.brokenLinks(decomposed).isEmpty());
+    ASSERT_EQ(index.pageHeadings(decomposed).size(), 1);
+    EXPECT_EQ(index.pageHeadings(decomposed).first().slug, u"decomposed"_qs);
+    EXPECT_EQ(index.linkingPages(u"b.md"_qs), QStringList{decomposed});
+    EXPECT_EQ(targets(index.resolvedLinks(u"b.md"_qs)),
+              (QList<Target>{Target::page(composed, u"composed"_qs), Target::page(decomposed, u"decomposed"_qs)}));
+    EXPECT_TRUE(index.brokenLinks(u"b.md"_qs).isEmpty());
+    EXPECT_EQ(index.inbound().value(composed).size(), 1);
+    EXPECT_EQ(index.inbound().value(decomposed).size(), 1);
+}
+
+TEST(LinkIndexSpellings, UpdateOfADecomposedPageKeepsItsSpelling)
+{
+    const QString decomposed = u"cafe\u0301.md"_qs;
+    const LinkFolder folder({{decomposed, "# Menu\n"}, {u"a.md"_qs, "A.\n"}});
+    LinkIndex index = folder.index();
+    index.update(decomposed, "# Menu\n\n[a](a.md)\n");
+    EXPECT_EQ(index.linkingPages(u"a.md"_qs), QStringList{decomposed});
+    EXPECT_EQ(index.resolvedLinks(u"caf\u00e9.md"_qs).size(), 1);
+}
+
+TEST(LinkIndexSpellings, ALinkInEitherSpellingFindsADecomposedPage)
+{
+    const QString decomposed = u"cafe\u0301.md"_qs;
+    const LinkFolder folder({{decomposed, "# Menu\n"},
+                             {u"a.md"_qs, "[one](caf\u00e9.md#menu) [two](cafe\u0301.md#menu)\n"}});
+    const LinkIndex index = folder.index();
+    EXPECT_EQ(targets(index.resolvedLinks(u"a.md"_qs)),
+              (QList<Target>{Target::page(decomposed, u"menu"_qs), Target::page(decomposed, u"menu"_qs)}));
+    EXPECT_TRUE(index.brokenLinks(u"a.md"_qs).isEmpty());
+    EXPECT_EQ(index.linkingPages(decomposed), QStringList{u"a.md"_qs});
+}
+
 TEST(LinkIndexQueries, Attachments_OncePerPathWithoutMissingPages)
 {
     const LinkFolder folder({{u"page.md"_qs, "![a](assets/a.png) ![again](assets/a.png)\n"

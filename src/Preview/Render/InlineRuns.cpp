@@ -242,6 +242,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                         text = destination;
                     runs.append(makeRun(text, style, newLink, linkSource, pageText(range->start, range->end)));
                 }
+            } else if (range && range->start < bytes.size() && bytes[range->start] == '<') {
+                // An angle autolink is written back as it stands, brackets and all.
+                runs.append(makeRun(plainText(child), style, newLink, linkSource, pageText(range->start, range->end)));
             } else {
                 appendInlineRuns(child, style, newLink, linkSource, tagStyles, runs);
             }

@@ -383,8 +383,38 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
     m_editedSinceShow = true;
     if (!m_host)
         return;
+    const QByteArray before = m_host->documentBytes();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
     PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
+    if (range.end <= before.size() && before.mid(range.start, range.size()).contains('^'))
+        removeOrphanedFootnotes(before, actionName);
+}
+
+void PageEditCycle::removeOrphanedFootnotes(const QByteArray &before, const QString &actionName)
+{
+    const QByteArray after = m_host->documentBytes();
+    const QByteArray cleaned = Footnotes::removeOrphanedDefinitions(before, after);
+    if (cleaned == after)
+        return;
+    // The definitions are gone from the source: the shown text is rendered again so
+    // that no container still stands for their bytes.
+    std::optional<qint64> caret = sourceOffsetForCharacterIndex(m_selection.location, m_editStyle, m_text);
+    const ByteReplacement removal = trimmedReplacement(after, cleaned);
+    m_editedRevision = m_host->edit(removal.range, removal.bytes, actionName, true);
+    if (caret && *caret >= removal.range.end)
+        *caret += removal.bytes.size() - removal.range.size();
+    else if (caret && *caret > removal.range.start)
+        caret = removal.range.start;
+    const std::shared_ptr<const PageSnapshot> rendered = m_host->renderFrom(cleaned, m_rendered);
+    if (!rendered)
+        return;
+    m_caretSourceOffset = caret;
+    m_selectionSourceAnchor.reset();
+    if (!show(rendered->pageText, m_style, true, m_editedRevision))
+        return;
+    m_rendered = rendered->rendered ? rendered : nullptr;
+    if (rendered->bytes == m_host->documentBytes())
+        m_snapshot = rendered;
 }
 
 } // namespace Tarvel

@@ -102,6 +102,9 @@ public:
 private:
     void commitLocalEdit(const ByteRange &range, const QByteArray &bytes, const QList<PageEditing::ContainerUpdate> &updates,
                          const QList<BoxPointer> &boxes, const QString &actionName, bool typing);
+    // A second report, with the typing flag set, removing the footnote definitions
+    // that an edit of bytes holding "^" left without a reference.
+    void removeOrphanedFootnotes(const QByteArray &before, const QString &actionName);
     void replaceChangedBlocks(const AttributedText &built);
     void restoreSelection(PageEditing::CharacterRange kept);
     void updateDecorationSpacing();

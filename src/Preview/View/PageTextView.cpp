@@ -7,6 +7,8 @@
 #include "Preview/View/AttachmentViews.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageDecorations.h"
+#include "Preview/View/PageInput.h"
+#include "Preview/View/PageSound.h"
 #include "Preview/View/TextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -85,7 +87,11 @@ private:
 class PageTextView::Private : public PageTextSink
 {
 public:
-    explicit Private(PageTextView *view) : q(view), cycle(nullptr) { cycle.setSink(this); }
+    explicit Private(PageTextView *view)
+        : q(view), cycle(nullptr), input(view, [this](const EditOutcome &outcome) { return run(outcome); })
+    {
+        cycle.setSink(this);
+    }
 
     // The sink.
     void textReset() override
@@ -137,7 +143,7 @@ public:
         switch (outcome.tag) {
         case EditOutcome::Tag::passed: return false;
         case EditOutcome::Tag::refused:
-            QApplication::beep();
+            PageSound::beep();
             Q_EMIT q->refused();
             return false;
         default: break;
@@ -152,6 +158,8 @@ public:
     void typeText(const QString &text)
     {
         takeSelectionFromCursor();
+        if (input.typeOverSelection(text))
+            return;
         run(cycle.ruleForText(text));
     }
 
@@ -350,6 +358,7 @@ public:
 
     PageTextView *q;
     PageEditCycle cycle;
+    PageInput input;
     PageViewHooks hooks;
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
@@ -378,8 +387,14 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { d->layoutChanged(); });
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { d->takeSelectionFromCursor(); });
-    connect(this, &QTextEdit::selectionChanged, this, [this] { d->takeSelectionFromCursor(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        d->takeSelectionFromCursor();
+        d->input.updateMediaSelection();
+    });
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        d->takeSelectionFromCursor();
+        d->input.updateMediaSelection();
+    });
 }
 
 PageTextView::~PageTextView() = default;
@@ -407,6 +422,11 @@ const PageEditCycle &PageTextView::cycle() const
 PageViewHooks &PageTextView::hooks()
 {
     return d->hooks;
+}
+
+PageInput &PageTextView::input()
+{
+    return d->input;
 }
 
 void PageTextView::setAttachmentViewFactory(AttachmentViewFactory *factory)
@@ -469,30 +489,35 @@ void PageTextView::keyPressEvent(QKeyEvent *event)
         if (step) {
             d->cycle.setCaretSourceOffset(step());
         } else {
-            QApplication::beep();
+            PageSound::beep();
         }
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        if (textCursor().hasSelection()) {
-            copy();
-            d->run(d->cycle.ruleForKey(Key::backspace));
-        }
+        d->input.cut();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        if (const QMimeData *data = QApplication::clipboard()->mimeData())
-            insertFromMimeData(data);
+        d->input.paste(QApplication::clipboard()->mimeData());
         return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: d->run(d->cycle.ruleForKey(shift ? Key::paragraphBreak : Key::newline)); return;
+    case Qt::Key_Enter:
+        if (!d->input.typeOverSelection(QStringLiteral("\n")))
+            d->run(d->cycle.ruleForKey(shift ? Key::paragraphBreak : Key::newline));
+        return;
     case Qt::Key_Tab: d->run(d->cycle.ruleForKey(Key::indent)); return;
     case Qt::Key_Backtab: d->run(d->cycle.ruleForKey(Key::outdent)); return;
-    case Qt::Key_Backspace: d->run(d->cycle.ruleForKey(Key::backspace)); return;
-    case Qt::Key_Delete: d->run(d->cycle.ruleForKey(Key::deleteForward)); return;
+    case Qt::Key_Backspace:
+        if (!d->input.deleteKey(true))
+            d->run(d->cycle.ruleForKey(Key::backspace));
+        return;
+    case Qt::Key_Delete:
+        if (!d->input.deleteKey(false))
+            d->run(d->cycle.ruleForKey(Key::deleteForward));
+        return;
     default: break;
     }
     const QString text = event->text();
@@ -523,16 +548,22 @@ void PageTextView::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
 }
 
+QMimeData *PageTextView::createMimeDataFromSelection() const
+{
+    d->takeSelectionFromCursor();
+    QMimeData *data = d->input.copySelection();
+    return data ? data : new QMimeData;
+}
+
 bool PageTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source && source->hasText();
+    return d->input.canPaste(source);
 }
 
 void PageTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText())
-        return;
-    d->typeText(source->text());
+    d->takeSelectionFromCursor();
+    d->input.paste(source);
 }
 
 void PageTextView::dropEvent(QDropEvent *event)

@@ -13,6 +13,7 @@ namespace Tarvel {
 
 class PageHost;
 class PageDecorations;
+class PageInput;
 struct PageSnapshot;
 
 // Shows one rendered page and carries its edits to the host. The text lives in the
@@ -31,6 +32,8 @@ public:
     PageEditCycle &cycle();
     const PageEditCycle &cycle() const;
     PageViewHooks &hooks();
+    // Attachments and the clipboard: deletions, copy, cut, paste, Quick Look.
+    PageInput &input();
 
     // Widgets of attachments; the view's plain widgets when none is set. Not owned.
     void setAttachmentViewFactory(AttachmentViewFactory *factory);
@@ -56,6 +59,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;

@@ -17,8 +17,9 @@ RenderScheduler::RenderScheduler(Scheduler &scheduler, QThreadPool *pool, QObjec
     : QObject(parent),
       m_scheduler(scheduler),
       m_pool(pool ? pool : QThreadPool::globalInstance()),
-      m_render([](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings) {
-          return PageSnapshot::render(bytes, revision, settings);
+      m_render([](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
+                  const std::shared_ptr<const PageSnapshot> &previous) {
+          return PageSnapshot::render(bytes, revision, settings, previous);
       }),
       m_shared(std::make_shared<Shared>(Shared{this}))
 {
@@ -35,10 +36,14 @@ void RenderScheduler::request(const RenderKey &key, const QByteArray &bytes, con
     m_settle.cancel();
     m_pending.reset();
     if (auto snapshot = m_recent.find(key)) {
+        noteLatest(key, snapshot);
         Q_EMIT rendered(key, std::move(snapshot));
         return;
     }
-    m_pending = Pending{key, bytes, settings};
+    // The render of another page, or of another style, starts from nothing.
+    const bool samePage = m_latest && m_latestKey.page == key.page && m_latestKey.style == key.style
+        && m_latestKey.revision < key.revision;
+    m_pending = Pending{key, bytes, settings, samePage ? m_latest : nullptr};
     m_settle = m_scheduler.after(settleDelay, [this] { start(); });
 }
 
@@ -65,7 +70,7 @@ void RenderScheduler::start()
     std::weak_ptr<Shared> shared = m_shared;
     RenderFunction render = m_render;
     m_pool->start([job = std::move(job), generation, shared, render] {
-        std::shared_ptr<const PageSnapshot> snapshot = render(job.bytes, job.key.revision, job.settings);
+        std::shared_ptr<const PageSnapshot> snapshot = render(job.bytes, job.key.revision, job.settings, job.previous);
         QCoreApplication *application = QCoreApplication::instance();
         if (!application)
             return;
@@ -78,11 +83,19 @@ void RenderScheduler::start()
                     return;
                 --owner->m_inFlight;
                 owner->m_recent.insert(key, snapshot);
-                if (generation == owner->m_generation && snapshot)
+                if (generation == owner->m_generation && snapshot) {
+                    owner->noteLatest(key, snapshot);
                     Q_EMIT owner->rendered(key, snapshot);
+                }
             },
             Qt::QueuedConnection);
     });
+}
+
+void RenderScheduler::noteLatest(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot)
+{
+    m_latestKey = key;
+    m_latest = snapshot;
 }
 
 } // namespace Tarvel

@@ -16,15 +16,17 @@ namespace Tarvel {
 // Renders a page off the main thread once its edits pause. Each request bumps a
 // generation; a render whose generation is no longer current when it finishes is
 // dropped, never cancelled by force. Finished renders go into the recent renders and
-// are delivered on the main thread by rendered(). The render settings' functions are
-// called on a pool thread and must be safe there.
+// are delivered on the main thread by rendered(). A render starts from the latest
+// render of the same page, so that only the blocks that changed are rendered again.
+// The render settings' functions are called on a pool thread and must be safe there.
 class RenderScheduler final : public QObject
 {
     Q_OBJECT
 
 public:
     using RenderFunction = std::function<std::shared_ptr<const PageSnapshot>(
-        const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings)>;
+        const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
+        const std::shared_ptr<const PageSnapshot> &previous)>;
 
     // How long requests must pause before the render starts, in milliseconds.
     static constexpr qint64 settleDelay = 120;
@@ -55,10 +57,12 @@ private:
         RenderKey key;
         QByteArray bytes;
         PageRenderSettings settings;
+        std::shared_ptr<const PageSnapshot> previous;
     };
     struct Shared;
 
     void start();
+    void noteLatest(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
 
     Scheduler &m_scheduler;
     QThreadPool *m_pool;
@@ -66,6 +70,8 @@ private:
     RenderCache m_recent;
     std::shared_ptr<Shared> m_shared;
     std::optional<Pending> m_pending;
+    RenderKey m_latestKey;
+    std::shared_ptr<const PageSnapshot> m_latest;
     ScheduledTimer m_settle;
     quint64 m_generation = 0;
     int m_inFlight = 0;

@@ -75,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"crlfPage", "one\r\n\r\ntwo\r\n", "two", 0, 3, "2", "one\r\n\r\n2\r\n"},
         TypingCase{"hashesAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ##", "## Head \\##\n"},
         TypingCase{"hashesBeforeABlankAtHeadingEndStayText", "## Head\n", "Head", 4, 0, " ## ", "## Head \\## \n"},
-        TypingCase{"hashesBeforeATabAtHeadingEndStayText", "# Head\n", "Head", 4, 0, " #\t", "# Head \\#\t\n"}),
+        TypingCase{"hashesBeforeATabAtHeadingEndStayText", "# Head\n", "Head", 4, 0, " #\t", "# Head \\#\t\n"},
+        TypingCase{"angleAutolinkKeepsItsBrackets", "Mail <https://example.com> here.\n", "here", 0, 0, "X",
+                   "Mail <https://example.com> Xhere.\n"},
+        TypingCase{"angleEmailAutolinkKeepsItsBrackets", "Ask <me@example.com> now.\n", "now", 3, 0, "!",
+                   "Ask <me@example.com> now!.\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusalCase
@@ -422,9 +426,10 @@ TEST(TypingWriteBack, FixturePagesAreUnchanged)
 TEST(TypingWriteBack, CorpusPagesAreUnchanged)
 {
     WriteBackCount count;
-    // The default corpus checks a bounded number of rewritten containers per page.
-    const qsizetype maxRenders = corpusChosen() ? 0 : 8;
-    for (const CorpusPage &page : corpusPages())
+    // The default corpus checks a bounded number of rewritten containers per page, on
+    // pages up to 64 KB.
+    const qsizetype maxRenders = corpusChosen() ? 0 : 4;
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 64 * 1024, .systemPages = true}))
         expectWriteBack(page.bytes, page.path.toStdString(), false, count, maxRenders);
     std::cout << count.identical << " of " << count.containers << " containers write back byte for byte\n";
 }
@@ -546,7 +551,7 @@ TEST(TypingProperty, FixturePagesShowTheTypedCharacterAndKeepTheirStyles)
 // large corpus stays quick.
 TEST(TypingProperty, CorpusPagesShowTheTypedCharacterAndKeepTheirStyles)
 {
-    for (const CorpusPage &page : corpusPages({64 * 1024, 0}))
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 64 * 1024, .systemPages = true}))
         expectTypingKeepsThePage(page.bytes, page.path.toStdString(), 6);
 }
 

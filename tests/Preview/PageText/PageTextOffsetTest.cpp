@@ -214,7 +214,7 @@ TEST(PageTextOffsets, RoundTripOverCorpus)
 // in and around the page, on pages with code, quotes, lists, tables and footnotes.
 TEST(PageTextOffsets, IndexAgreesWithTheWalkOverEveryRun)
 {
-    QList<CorpusPage> pages = corpusPages({.maxPageBytes = 64 * 1024, .maxPages = 40});
+    QList<CorpusPage> pages = corpusPages({.maxPageBytes = 64 * 1024, .maxPages = 40, .systemPages = true});
     const QByteArray fixtures[] = {
         "# T\n\na *b* `c`\n\n> q\n> r\n\n- [ ] t\n  u\n\n| a | b |\n|---|---|\n| c | d |\n\nx[^1]\n\n[^1]: n\n",
         "```\r\ncode\r\n  more\r\n```\r\n\r\n1. one\r\n\r\n   ```\r\n   in\r\n   ```\r\n",

@@ -91,3 +91,33 @@ TEST(CommandShortcuts, TextsAreTheNativeTextOfTheirKeySequences)
     EXPECT_GT(shortcuts, 50);
     EXPECT_EQ(commandInfo(CommandID::pasteAndMatchStyle).shortcutText(), QStringLiteral("Ctrl+Alt+Shift+V"));
 }
+
+// Keys the Linux desktops (GNOME, KDE Plasma, Xfce) take before a window sees them
+// in their default setup: switching windows and workspaces, the window menu, running
+// a terminal, locking, logging out, screenshots and screen recording.
+TEST(CommandShortcuts, LeaveTheDesktopsReservedKeysAlone)
+{
+    ensureGuiApplication();
+    QList<QKeySequence> reserved;
+    for (const char *text : {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space", "Alt+Esc", "Ctrl+Esc", "Alt+F1", "Alt+F2",
+                             "Alt+F3", "Alt+F4", "Alt+F5", "Alt+F7", "Alt+F8", "Alt+F9", "Alt+F10", "Ctrl+Alt+T",
+                             "Ctrl+Alt+L", "Ctrl+Alt+D", "Ctrl+Alt+Del", "Ctrl+Alt+Backspace", "Ctrl+Alt+Esc",
+                             "Ctrl+Alt+Tab", "Ctrl+Alt+Left", "Ctrl+Alt+Right", "Ctrl+Alt+Up", "Ctrl+Alt+Down",
+                             "Ctrl+Alt+Shift+Left", "Ctrl+Alt+Shift+Right", "Ctrl+Alt+Shift+Up",
+                             "Ctrl+Alt+Shift+Down", "Meta+Ctrl+Left", "Meta+Ctrl+Right", "Meta+Ctrl+Up",
+                             "Meta+Ctrl+Down", "Ctrl+Alt+Shift+R", "Print", "Alt+Print", "Shift+Print",
+                             "Ctrl+Print"})
+        reserved.append(QKeySequence::fromString(QString::fromLatin1(text), QKeySequence::PortableText));
+    for (const CommandInfo &info : allCommands()) {
+        if (!info.shortcut)
+            continue;
+        const QKeySequence keys = sequence(*info.shortcut);
+        EXPECT_FALSE(reserved.contains(keys)) << info.id.name().toStdString() << " takes " << keys.toString().toStdString();
+        // The Super key with nothing but Shift is the desktop's own (overview, tiling, launchers).
+        const EventModifiers mods = info.shortcut->modifiers;
+        EXPECT_FALSE(mods.testFlag(EventModifier::control) && !mods.testFlag(EventModifier::command)
+                     && !mods.testFlag(EventModifier::option))
+            << info.id.name().toStdString() << " takes the Super key " << keys.toString().toStdString();
+    }
+}
+

@@ -17,10 +17,12 @@ protected:
     void SetUp() override
     {
         Testing::ensureApplication();
-        renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &) {
+        renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &,
+                                          const std::shared_ptr<const PageSnapshot> &previous) {
             gate.acquire();
             gate.release();
             ++renderCount;
+            startedFrom.push_back(previous ? previous->revision : -1);
             auto snapshot = std::make_shared<PageSnapshot>();
             snapshot->bytes = bytes;
             snapshot->revision = revision;
@@ -49,6 +51,7 @@ protected:
     QThreadPool pool;
     QSemaphore gate{1};
     std::atomic<int> renderCount = 0;
+    std::vector<qint64> startedFrom; // the previous render's revision per render, -1 for none
     std::unique_ptr<RenderScheduler> renders = std::make_unique<RenderScheduler>(scheduler, &pool);
     std::vector<std::pair<RenderKey, std::shared_ptr<const PageSnapshot>>> delivered;
 };
@@ -72,6 +75,29 @@ TEST_F(RenderSchedulerTest, ThreeFastKeysGiveOneRender)
     EXPECT_EQ(delivered[0].first, key(3));
     EXPECT_EQ(delivered[0].second->bytes, "abc");
     EXPECT_FALSE(renders->isPending());
+}
+
+// A later revision of the page shown renders from the latest render of it; another
+// page, or an older revision, from nothing.
+TEST_F(RenderSchedulerTest, RendersFromTheLatestRenderOfTheSamePage)
+{
+    const auto renderNow = [&](const RenderKey &at, const QByteArray &bytes) {
+        const size_t before = delivered.size();
+        renders->request(at, bytes, {});
+        scheduler.advance(RenderScheduler::settleDelay);
+        ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() > before; }));
+        pool.waitForDone();
+        Testing::drainEvents();
+    };
+    renderNow(key(1), "a");
+    renderNow(key(2), "ab");
+    renderNow(key(1, QStringLiteral("other.md")), "x");
+    renderNow(key(3), "abc");
+    renderNow(key(4, QStringLiteral("other.md")), "xy");
+    EXPECT_EQ(startedFrom, (std::vector<qint64>{-1, 1, -1, -1, -1}));
+
+    renderNow(key(5, QStringLiteral("other.md")), "xyz");
+    EXPECT_EQ(startedFrom.back(), 4);
 }
 
 TEST_F(RenderSchedulerTest, RecentRenderIsDeliveredAtOnce)

@@ -8,6 +8,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
+#include "Tarvel/Menus/View/AppMenus.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -33,16 +34,6 @@ TreeScanner::Options baseScanOptions()
     return options;
 }
 
-QAction *addCommand(QMenu *menu, CommandID id, std::function<void()> action)
-{
-    const CommandInfo &info = commandInfo(id);
-    QAction *item = menu->addAction(info.title);
-    if (info.shortcut)
-        item->setShortcut(QKeySequence(info.shortcut->portableText(), QKeySequence::PortableText));
-    QObject::connect(item, &QAction::triggered, menu, std::move(action));
-    return item;
-}
-
 } // namespace
 
 Application::Application(Options options, QObject *parent)
@@ -58,6 +49,20 @@ Application::Application(Options options, QObject *parent)
     m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();
     m_updater = std::make_unique<Updater>(options.settings, m_feedFetcher.get(), QCoreApplication::applicationVersion());
     connect(m_updater.get(), &Updater::checked, this, &Application::showUpdateResult);
+    AppMenus::Services menuServices;
+    menuServices.newDocumentation = [this] {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->createDocumentation();
+    };
+    menuServices.openFolder = [this] {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->chooseAndOpenFolder();
+    };
+    menuServices.quit = [this] { requestQuit(); };
+    menuServices.extendHelp = [this](QMenu &help) { addUpdateItems(help); };
+    m_menus = std::make_unique<AppMenus>(*m_model, *m_windows, std::move(menuServices));
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
@@ -148,35 +153,18 @@ void Application::lastWindowClosed()
 
 void Application::addMenus(QMainWindow &window)
 {
-    QMenu *file = window.menuBar()->addMenu(title(MenuName::file));
-    QPointer<QMainWindow> target(&window);
-    addCommand(file, CommandID::newWindow, [this] { m_windows->openNewWindow(); });
-    addCommand(file, CommandID::newDocumentation, [this] {
-        m_windows->showWelcome();
-        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
-            welcome->createDocumentation();
-    });
-    addCommand(file, CommandID::openFolder, [this] {
-        m_windows->showWelcome();
-        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
-            welcome->chooseAndOpenFolder();
-    });
-    file->addSeparator();
-    addCommand(file, CommandID::close, [target] {
-        if (target)
-            target->close();
-    });
-    file->addSeparator();
-    addCommand(file, CommandID::quit, [this] { requestQuit(); });
+    m_menus->addMenus(window);
+}
 
-    QMenu *help = window.menuBar()->addMenu(title(MenuName::help));
-    addCommand(help, CommandID::keyboardShortcuts, [] { KeyboardShortcutsWindow::showShared(); });
-    QAction *check = help->addAction(tr("Check for Updates…"));
+void Application::addUpdateItems(QMenu &help)
+{
+    help.addSeparator();
+    QAction *check = help.addAction(tr("Check for Updates…"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
     check->setEnabled(m_updater->canCheckForUpdates());
     connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, check,
             [this, check] { check->setEnabled(m_updater->canCheckForUpdates()); });
-    connect(help, &QMenu::aboutToShow, m_updater.get(), &Updater::refresh);
+    connect(&help, &QMenu::aboutToShow, m_updater.get(), &Updater::refresh);
     connect(check, &QAction::triggered, m_updater.get(), &Updater::checkForUpdates);
 }
 

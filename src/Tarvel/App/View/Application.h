@@ -14,10 +14,12 @@
 #include <optional>
 
 class QMainWindow;
+class QMenu;
 class QSettings;
 
 namespace Tarvel {
 
+class AppMenus;
 class WelcomeWindow;
 
 // The running program: the application model over the user's state folder and
@@ -54,6 +56,7 @@ public:
     AppModel &model() { return *m_model; }
     Updater &updater() { return *m_updater; }
     WindowManager &windows() { return *m_windows; }
+    AppMenus &menus() { return *m_menus; }
 
     void addMenus(QMainWindow &window) override;
 
@@ -64,11 +67,13 @@ private:
     QWidget *makeWelcome();
     void lastWindowClosed();
     void showUpdateResult(const UpdateCheckResult &result);
+    void addUpdateItems(QMenu &help);
 
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<UpdateFeedFetching> m_feedFetcher;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<AppMenus> m_menus;
     UnsavedPagesDialog m_quitPrompter;
     bool m_quitting = false;
     bool m_quitRunning = false;

@@ -7,7 +7,9 @@
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/State/AppSettings.h"
+#include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
 #include "Tarvel/Window/View/WindowColumns.h"
@@ -35,7 +37,7 @@ namespace {
 // The commands the window answers from the keyboard until the menus take them.
 constexpr CommandID::Case windowCommands[] = {
     CommandID::save, CommandID::undo, CommandID::redo, CommandID::back, CommandID::forward,
-    CommandID::quickOpen, CommandID::visual, CommandID::markdown, CommandID::preview,
+    CommandID::quickOpen, CommandID::searchDocumentation, CommandID::visual, CommandID::markdown, CommandID::preview,
     CommandID::sideBySide, CommandID::sidebar, CommandID::pageInfo,
 };
 
@@ -58,9 +60,10 @@ DocumentationWindow::DocumentationWindow(AppModel &model, WindowManager &windows
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     setCentralWidget(m_text);
+    // The menus take over the window's own command actions, so those come first.
+    addCommandActions();
     if (m_actions)
         m_actions->addMenus(*this);
-    addCommandActions();
 
     if (OpenFolder *folder = m_model.openFolder(m_route.folder))
         buildFolderView(*folder);
@@ -158,6 +161,27 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     setCentralWidget(content);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
+
+    const DocumentationID folderID = m_route.folder;
+    m_toolbar = new WindowToolbar(
+        [this]() -> const DocumentationTree & {
+            static const DocumentationTree none;
+            OpenFolder *open = m_model.openFolder(m_route.folder);
+            return open ? open->tree() : none;
+        },
+        m_navigation, m_presentation, this);
+    m_toolbar->setShowsFormattingControls(m_model.settings().showFormattingControls());
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_palettes = new WindowPalettes(folder, m_navigation, m_presentation, m_pageArea->widget(), this);
+    m_palettes->setMenuBar(menuBar());
+    m_palettes->setOpenElsewhere([this, folderID](const QString &page) {
+        WindowRoute route;
+        route.id = QUuid::createUuid();
+        route.folder = folderID;
+        route.page = page;
+        route.mode = m_presentation->mode();
+        m_windows.openWindow(route);
+    });
     statusBar()->addWidget(m_subtitle, 1);
 
     applyRestoredState();
@@ -185,6 +209,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
             &DocumentationWindow::pagesMovedOutside);
     availabilityChanged();
     selectionChanged();
+    Q_EMIT folderViewShown();
 }
 
 void DocumentationWindow::applyRestoredState()
@@ -445,6 +470,9 @@ void DocumentationWindow::runCommand(CommandID id)
         break;
     case CommandID::quickOpen:
         m_presentation->togglePalette(WindowPresentation::Palette::quickOpen);
+        break;
+    case CommandID::searchDocumentation:
+        m_presentation->togglePalette(WindowPresentation::Palette::search);
         break;
     case CommandID::visual:
         m_presentation->setMode(EditorMode::visual);

@@ -22,7 +22,9 @@ class WidgetMinimumSize;
 class WindowColumns;
 class WindowHandle;
 class WindowNavigation;
+class WindowPalettes;
 class WindowPresentation;
+class WindowToolbar;
 
 // One documentation window per route. While its folder opens it shows a short text;
 // once the folder is open it shows the folder's three columns (sidebar, page area and
@@ -47,6 +49,9 @@ public:
     WindowPresentation *presentation() const { return m_presentation; }
     WindowColumns *columns() const { return m_columns; }
     PageAreaColumn *pageArea() const { return m_pageArea.get(); }
+    // The palettes and sidebar filter, and the toolbar; present once the folder view is shown.
+    WindowPalettes *palettes() const { return m_palettes; }
+    WindowToolbar *toolbar() const { return m_toolbar; }
     const std::shared_ptr<PageDocument> &shownDocument() const { return m_shownDocument; }
     WindowTitles titles() const { return m_titles; }
     // The window's action for a command with a shortcut; null when it has none.
@@ -55,6 +60,10 @@ public:
     void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
     // Asks for a folder and writes a copy of every open titled page there.
     void saveOpenPagesElsewhere();
+
+Q_SIGNALS:
+    // The folder's columns are in place: navigation() and presentation() are set.
+    void folderViewShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -98,6 +107,8 @@ private:
     WindowHandle *m_handle = nullptr;
     std::shared_ptr<WidgetMinimumSize> m_minimumSize;
     WindowColumns *m_columns = nullptr;
+    WindowPalettes *m_palettes = nullptr;
+    WindowToolbar *m_toolbar = nullptr;
     std::unique_ptr<PageAreaColumn> m_pageArea;
     std::shared_ptr<PageDocument> m_shownDocument;
     QMetaObject::Connection m_documentState;

@@ -1,0 +1,86 @@
+#include "Tarvel/Menus/View/EditingActions.h"
+
+#include "Tarvel/Commands/CommandID.h"
+
+#include <QByteArray>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QWidget>
+
+namespace Tarvel::EditingActions {
+
+QByteArray selector(CommandID id)
+{
+    switch (id.kind()) {
+    case CommandID::cut: return QByteArrayLiteral("cut");
+    case CommandID::copy: return QByteArrayLiteral("copy");
+    case CommandID::paste: return QByteArrayLiteral("paste");
+    case CommandID::selectAll: return QByteArrayLiteral("selectAll");
+    case CommandID::link: return QByteArrayLiteral("insertLink");
+    case CommandID::table: return QByteArrayLiteral("insertTable");
+    case CommandID::callout:
+        switch (id.calloutKind().value_or(CalloutKind::note)) {
+        case CalloutKind::note: return QByteArrayLiteral("insertNoteCallout");
+        case CalloutKind::tip: return QByteArrayLiteral("insertTipCallout");
+        case CalloutKind::important: return QByteArrayLiteral("insertImportantCallout");
+        case CalloutKind::warning: return QByteArrayLiteral("insertWarningCallout");
+        case CalloutKind::caution: return QByteArrayLiteral("insertCautionCallout");
+        }
+        break;
+    case CommandID::codeBlock: return QByteArrayLiteral("insertCodeBlock");
+    case CommandID::mermaidDiagram: return QByteArrayLiteral("insertMermaidDiagram");
+    case CommandID::plantumlDiagram: return QByteArrayLiteral("insertPlantUMLDiagram");
+    case CommandID::graphvizDiagram: return QByteArrayLiteral("insertGraphvizDiagram");
+    case CommandID::d2Diagram: return QByteArrayLiteral("insertD2Diagram");
+    case CommandID::nomnomlDiagram: return QByteArrayLiteral("insertNomnomlDiagram");
+    case CommandID::pikchrDiagram: return QByteArrayLiteral("insertPikchrDiagram");
+    case CommandID::svgbobDiagram: return QByteArrayLiteral("insertSvgbobDiagram");
+    case CommandID::wavedromDiagram: return QByteArrayLiteral("insertWaveDromDiagram");
+    case CommandID::vegaLiteChart: return QByteArrayLiteral("insertVegaLiteChart");
+    case CommandID::vegaChart: return QByteArrayLiteral("insertVegaChart");
+    case CommandID::formula: return QByteArrayLiteral("insertFormula");
+    case CommandID::quote: return QByteArrayLiteral("insertQuote");
+    case CommandID::divider: return QByteArrayLiteral("insertDivider");
+    case CommandID::footnote: return QByteArrayLiteral("insertFootnote");
+    case CommandID::image: return QByteArrayLiteral("insertImage");
+    case CommandID::file: return QByteArrayLiteral("insertFile");
+    case CommandID::paragraph: return QByteArrayLiteral("formatParagraph");
+    case CommandID::heading:
+        return QByteArrayLiteral("formatHeading") + QByteArray::number(id.headingLevel().value_or(1));
+    case CommandID::bold: return QByteArrayLiteral("toggleBold");
+    case CommandID::italic: return QByteArrayLiteral("toggleItalic");
+    case CommandID::strikethrough: return QByteArrayLiteral("toggleStrikethrough");
+    case CommandID::code: return QByteArrayLiteral("toggleCode");
+    case CommandID::bulletedList: return QByteArrayLiteral("formatBulletedList");
+    case CommandID::numberedList: return QByteArrayLiteral("formatNumberedList");
+    case CommandID::taskList: return QByteArrayLiteral("formatTaskList");
+    case CommandID::toggleTask: return QByteArrayLiteral("toggleTask");
+    case CommandID::moveBlockUp: return QByteArrayLiteral("moveBlockUp");
+    case CommandID::moveBlockDown: return QByteArrayLiteral("moveBlockDown");
+    case CommandID::moveSectionUp: return QByteArrayLiteral("moveSectionUp");
+    case CommandID::moveSectionDown: return QByteArrayLiteral("moveSectionDown");
+    default: break;
+    }
+    return {};
+}
+
+bool send(QWidget *window, const QByteArray &selector)
+{
+    if (!window || selector.isEmpty())
+        return false;
+    const QByteArray signature = selector + QByteArrayLiteral("()");
+    for (QWidget *widget = window->focusWidget(); widget; widget = widget->parentWidget()) {
+        const QMetaObject *meta = widget->metaObject();
+        const int index = meta->indexOfMethod(signature.constData());
+        if (index >= 0) {
+            const QMetaMethod method = meta->method(index);
+            if (method.methodType() == QMetaMethod::Slot || method.methodType() == QMetaMethod::Method)
+                return method.invoke(widget, Qt::DirectConnection);
+        }
+        if (widget == window)
+            break;
+    }
+    return false;
+}
+
+} // namespace Tarvel::EditingActions
