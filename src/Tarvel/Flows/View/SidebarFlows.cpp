@@ -7,6 +7,7 @@
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowContext.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QCoreApplication>
@@ -121,11 +122,16 @@ public:
 
 namespace SidebarFlows {
 
+const PageOperationSidebarRules &sidebarRules()
+{
+    static const PageOperationSidebarRules rules;
+    return rules;
+}
+
 QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
                      QWidget *window)
 {
-    static const PageOperationSidebarRules rules;
-    auto *sidebar = new SidebarView(navigation, rules, window);
+    auto *sidebar = new SidebarView(navigation, sidebarRules(), window);
     sidebar->setObjectName(QStringLiteral("sidebarTree"));
     auto *binding = new SidebarFlowsBinding(folder, navigation, presentation, sidebar, window ? window->window() : nullptr);
     binding->setObjectName(QStringLiteral("sidebarFlows"));
@@ -143,6 +149,31 @@ PageOperationFlows *flowsOf(QWidget *sidebar)
     return nullptr;
 }
 
+PageOperationFlows *flowsOf(const WindowNavigation &navigation)
+{
+    QObject *window = navigation.parent();
+    if (!window)
+        return nullptr;
+    for (QWidget *sidebar : window->findChildren<QWidget *>(QStringLiteral("sidebarTree"))) {
+        if (PageOperationFlows *flows = flowsOf(sidebar))
+            return flows;
+    }
+    return nullptr;
+}
+
 } // namespace SidebarFlows
+
+const SidebarPageRules &WindowPageFlows::rules() const
+{
+    return SidebarFlows::sidebarRules();
+}
+
+void WindowPageFlows::startNewPage(const WindowContext &window, const std::optional<QString> &section)
+{
+    if (!window.navigation)
+        return;
+    if (PageOperationFlows *flows = SidebarFlows::flowsOf(*window.navigation))
+        flows->startNewPage(section);
+}
 
 } // namespace Tarvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tarvel/Menus/MenuServices.h"
+
 #include <QWidget>
 
 namespace Tarvel {
@@ -21,6 +23,18 @@ QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPre
 // The flows of a sidebar made by makeSidebar; null for any other widget.
 PageOperationFlows *flowsOf(QWidget *sidebar);
 
+// The flows of the window whose navigation this is; null when its sidebar has none.
+PageOperationFlows *flowsOf(const WindowNavigation &navigation);
+
 } // namespace SidebarFlows
+
+// The File menu's page flows: the flows' own rules, and new pages started by the
+// flows of the window the menu acts on.
+class WindowPageFlows final : public MenuPageFlows
+{
+public:
+    const SidebarPageRules &rules() const override;
+    void startNewPage(const WindowContext &window, const std::optional<QString> &section) override;
+};
 
 } // namespace Tarvel
