@@ -24,14 +24,14 @@ void PageOperationAlerts::present(const PageOperationAlert &alert, std::function
         buttons.append({QCoreApplication::translate("Tarvel::PageOperationAlerts", "OK"), false, true, true});
     QList<QAbstractButton *> made;
     QPushButton *defaultButton = nullptr;
-    for (const PageOperationAlert::Button &spec : std::as_const(buttons)) {
-        QPushButton *button = box->addButton(spec.title, spec.destructive ? QMessageBox::DestructiveRole
-                                                         : spec.escapeKey  ? QMessageBox::RejectRole
+    for (const PageOperationAlert::Button &wanted : std::as_const(buttons)) {
+        QPushButton *button = box->addButton(wanted.title, wanted.destructive ? QMessageBox::DestructiveRole
+                                                         : wanted.escapeKey  ? QMessageBox::RejectRole
                                                                            : QMessageBox::AcceptRole);
         button->setAutoDefault(false);
-        if (spec.returnKey)
+        if (wanted.returnKey)
             defaultButton = button;
-        if (spec.escapeKey)
+        if (wanted.escapeKey)
             box->setEscapeButton(button);
         made.append(button);
     }
