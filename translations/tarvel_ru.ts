@@ -1770,6 +1770,13 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::OperationFooter</name>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageAreaView</name>
         <message>
             <source>Divider between Markdown and Preview</source>
@@ -2132,6 +2139,426 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PageOperationAlerts</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageOperationFlow</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Its file couldn't be changed because %1. Nothing was changed.</source>
+            <translation>Её файл не удалось изменить, потому что %1. Ничего не изменилось.</translation>
+        </message>
+        <message>
+            <source>Show “%1”</source>
+            <translation>Показать «%1»</translation>
+        </message>
+        <message>
+            <source>%1 already has a page named “%2”</source>
+            <translation>В разделе «%1» уже есть страница «%2»</translation>
+        </message>
+        <message>
+            <source>Keep both pages — the moved one is saved as %1 — or stop the move.</source>
+            <translation>Оставьте обе страницы — перемещаемая сохранится как %1 — или остановите перемещение.</translation>
+        </message>
+        <message>
+            <source>Keep Both</source>
+            <translation>Оставить обе</translation>
+        </message>
+        <message>
+            <source>Replace…</source>
+            <translation>Заменить…</translation>
+        </message>
+        <message>
+            <source>Stop</source>
+            <translation>Остановить</translation>
+        </message>
+        <message>
+            <source>Replace “%1” in %2?</source>
+            <translation>Заменить «%1» в разделе «%2»?</translation>
+        </message>
+        <message>
+            <source>The existing page is moved to the Trash.</source>
+            <translation>Существующая страница будет перемещена в корзину.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be moved to the Trash</source>
+            <translation>Не удалось переместить «%1» в корзину</translation>
+        </message>
+        <message>
+            <source>%1 Nothing was changed.</source>
+            <translation>%1 Ничего не изменилось.</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't moved</source>
+            <translation>«%1» не перемещена</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещено в «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't moved to the Trash</source>
+            <translation>«%1» не перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>Move “%1” to the Trash?</source>
+            <translation>Переместить «%1» в корзину?</translation>
+        </message>
+        <message>
+            <source>Move to Trash</source>
+            <translation>Переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Move “%1” to the Trash</source>
+            <translation>Перемещение «%1» в корзину</translation>
+        </message>
+        <message>
+            <source>Moved “%1” to the Trash</source>
+            <translation>«%1» перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't changed</source>
+            <translation>«%1» не изменена</translation>
+        </message>
+        <message>
+            <source>“%1” can't get child pages yet</source>
+            <translation>У «%1» пока не может быть дочерних страниц</translation>
+        </message>
+        <message>
+            <source>The folder %1/ already has %2. Move or rename that page first; Tarvel doesn't choose between them.</source>
+            <translation>В папке %1/ уже есть %2. Сначала переместите или переименуйте эту страницу: Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>“%1” now has child pages</source>
+            <translation>У «%1» теперь есть дочерние страницы</translation>
+        </message>
+        <message>
+            <source>Add Child Page</source>
+            <translation>Добавить дочернюю страницу</translation>
+        </message>
+        <message>
+            <source>Don't ask again</source>
+            <translation>Больше не спрашивать</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't duplicated</source>
+            <translation>«%1» не продублирована</translation>
+        </message>
+        <message>
+            <source>Copied to %1</source>
+            <translation>Скопировано в «%1»</translation>
+        </message>
+        <message>
+            <source>Duplicated “%1”</source>
+            <translation>«%1» продублирована</translation>
+        </message>
+        <message>
+            <source>Moved “%1” in %2</source>
+            <translation>«%1» перемещена внутри «%2»</translation>
+        </message>
+        <message>
+            <source>The Home page wasn't added</source>
+            <translation>Главная страница не добавлена</translation>
+        </message>
+        <message>
+            <source>The documentation already has a Home page</source>
+            <translation>У документации уже есть главная страница</translation>
+        </message>
+        <message>
+            <source>The documentation folder has %1; Tarvel shows it now.</source>
+            <translation>В папке документации есть %1; теперь Tarvel её показывает.</translation>
+        </message>
+        <message>
+            <source>Add Home Page</source>
+            <translation>Добавление главной страницы</translation>
+        </message>
+        <message>
+            <source>Home page added</source>
+            <translation>Главная страница добавлена</translation>
+        </message>
+        <message>
+            <source>The Home page wasn't removed</source>
+            <translation>Главная страница не удалена</translation>
+        </message>
+        <message>
+            <source>The Home page can't be removed yet</source>
+            <translation>Главную страницу пока нельзя удалить</translation>
+        </message>
+        <message>
+            <source>The documentation folder also has %1, which would become Home. Move or rename that file first; Tarvel doesn't choose between them.</source>
+            <translation>В папке документации есть ещё %1, который стал бы главной страницей. Сначала переместите или переименуйте этот файл: Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>Remove Home Page</source>
+            <translation>Удалить главную страницу</translation>
+        </message>
+        <message>
+            <source>Home page removed</source>
+            <translation>Главная страница удалена</translation>
+        </message>
+        <message>
+            <source>Typing</source>
+            <translation>Ввод</translation>
+        </message>
+        <message>
+            <source>Open a page first</source>
+            <translation>Сначала откройте страницу</translation>
+        </message>
+        <message>
+            <source>Type a title first; the page gets its file then</source>
+            <translation>Сначала введите заголовок: тогда у страницы появится файл</translation>
+        </message>
+        <message>
+            <source>Only pages can be moved; this section has no page</source>
+            <translation>Перемещать можно только страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Home stays at the top of the documentation</source>
+            <translation>Главная страница остаётся в начале документации</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя продублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Home stays the documentation's page</source>
+            <translation>Главная страница остаётся страницей документации</translation>
+        </message>
+        <message>
+            <source>“%1” has no child pages; it is a page already</source>
+            <translation>У «%1» нет дочерних страниц; это уже страница</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be renamed</source>
+            <translation>Не удалось переименовать «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be moved</source>
+            <translation>Не удалось переместить «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be duplicated</source>
+            <translation>Не удалось продублировать «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be changed</source>
+            <translation>Не удалось изменить «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be turned into a page</source>
+            <translation>Не удалось превратить «%1» в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be turned into a folder</source>
+            <translation>Не удалось превратить «%1» в папку</translation>
+        </message>
+        <message>
+            <source>The Home page couldn't be added</source>
+            <translation>Не удалось добавить главную страницу</translation>
+        </message>
+        <message>
+            <source>The Home page couldn't be removed</source>
+            <translation>Не удалось удалить главную страницу</translation>
+        </message>
+        <message>
+            <source>The files couldn't be moved to Unused</source>
+            <translation>Не удалось переместить файлы в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>“%1” was renamed</source>
+            <translation>«%1» переименована</translation>
+        </message>
+        <message>
+            <source>“%1” was moved</source>
+            <translation>«%1» перемещена</translation>
+        </message>
+        <message>
+            <source>“%1” was duplicated</source>
+            <translation>«%1» продублирована</translation>
+        </message>
+        <message>
+            <source>“%1” was moved to the Trash</source>
+            <translation>«%1» перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>“%1” was changed</source>
+            <translation>«%1» изменена</translation>
+        </message>
+        <message>
+            <source>“%1” was turned into a page</source>
+            <translation>«%1» превращена в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” was turned into a folder</source>
+            <translation>«%1» превращена в папку</translation>
+        </message>
+        <message>
+            <source>The Home page was added</source>
+            <translation>Главная страница добавлена</translation>
+        </message>
+        <message>
+            <source>The Home page was removed</source>
+            <translation>Главная страница удалена</translation>
+        </message>
+        <message>
+            <source>The files were moved to Unused</source>
+            <translation>Файлы перемещены в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>Undo Rename</source>
+            <translation>Отменить переименование</translation>
+        </message>
+        <message>
+            <source>Undo Move</source>
+            <translation>Отменить перемещение</translation>
+        </message>
+        <message>
+            <source>Undo Duplicate</source>
+            <translation>Отменить дублирование</translation>
+        </message>
+        <message>
+            <source>Undo Move to Trash</source>
+            <translation>Отменить перемещение в корзину</translation>
+        </message>
+        <message>
+            <source>Undo Add Child Page</source>
+            <translation>Отменить добавление дочерней страницы</translation>
+        </message>
+        <message>
+            <source>Undo Turn into Page</source>
+            <translation>Отменить превращение в страницу</translation>
+        </message>
+        <message>
+            <source>Undo Turn into Folder</source>
+            <translation>Отменить превращение в папку</translation>
+        </message>
+        <message>
+            <source>Undo Add Home Page</source>
+            <translation>Отменить добавление главной страницы</translation>
+        </message>
+        <message>
+            <source>Undo Remove Home Page</source>
+            <translation>Отменить удаление главной страницы</translation>
+        </message>
+        <message>
+            <source>Undo Move to Unused</source>
+            <translation>Отменить перемещение в «Неиспользуемые»</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links updated</source>
+            <translation>
+                <numerusform>%n ссылка обновлена</numerusform>
+                <numerusform>%n ссылки обновлены</numerusform>
+                <numerusform>%n ссылок обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links weren't updated</source>
+            <translation>
+                <numerusform>%n ссылка не обновлена</numerusform>
+                <numerusform>%n ссылки не обновлены</numerusform>
+                <numerusform>%n ссылок не обновлено</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>%1 · %2</source>
+            <comment>A footer: what was done · how many links were updated</comment>
+            <translation>%1 · %2</translation>
+        </message>
+        <message>
+            <source>%1, but %2</source>
+            <comment>“Deployment” was moved, but 2 links weren't updated</comment>
+            <translation>%1, но %2</translation>
+        </message>
+        <message>
+            <source>%1 couldn't be changed because %2. Its link still points to the old location.</source>
+            <translation>%1 не удалось изменить, потому что %2. Её ссылка всё ещё ведёт на старое место.</translation>
+        </message>
+        <message>
+            <source>%1 couldn't be changed because %2. Its links still point to the old location.</source>
+            <translation>%1 не удалось изменить, потому что %2. Её ссылки всё ещё ведут на старое место.</translation>
+        </message>
+        <message>
+            <source>Nothing was deleted.</source>
+            <translation>Ничего не удалено.</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk while you were editing it. Resolve that first.</source>
+            <translation>«%1» изменилась на диске, пока вы её редактировали. Сначала разберитесь с этим.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages link to it. Those links will stop working.</source>
+            <translation>
+                <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Its %n attachments that no other page uses go to the Trash too.</source>
+            <translation>
+                <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
+                <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+                <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>You can restore it from the Trash.</source>
+            <translation>Её можно восстановить из корзины.</translation>
+        </message>
+        <message>
+            <source>Add a child page to “%1”?</source>
+            <translation>Добавить дочернюю страницу к «%1»?</translation>
+        </message>
+        <message>
+            <source>%1 will become a page with child pages. Its content does not change.</source>
+            <translation>«%1» станет страницей с дочерними страницами. Её содержимое не изменится.</translation>
+        </message>
+        <message numerus="yes">
+            <source>Links to it from %n pages are updated · its own relative links and image paths gain ../</source>
+            <translation>
+                <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Section links keep working · the new child is created next to README.md</source>
+            <translation>Ссылки на раздел продолжат работать · новая дочерняя страница создаётся рядом с README.md</translation>
+        </message>
+        <message>
+            <source>%1 goes to the Trash; the pages stay where they are.</source>
+            <translation>%1 отправится в корзину; страницы останутся на месте.</translation>
+        </message>
+        <message>
+            <source>The documentation will be called “%1”.</source>
+            <translation>Документация будет называться «%1».</translation>
+        </message>
+        <message>
+            <source>Remove the Home page?</source>
+            <translation>Удалить главную страницу?</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PagePointer</name>
         <message>
             <source>Move Image</source>
@@ -2231,6 +2658,13 @@
         <message>
             <source>New Page “%1” in %2</source>
             <translation>Новая страница «%1» в разделе %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarFlows</name>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
         </message>
     </context>
     <context>

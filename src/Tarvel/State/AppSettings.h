@@ -33,6 +33,9 @@ public:
     AppSettings(QSettings *defaults, std::optional<QString> domain, std::function<void()> onScanOptionsChange = {},
                 QObject *parent = nullptr);
 
+    // The user defaults the settings live in, for the few keys kept beside them.
+    QSettings *defaults() const { return m_defaults; }
+
     // Installed by the application model after construction.
     void setOnScanOptionsChange(std::function<void()> callback);
 

@@ -7,6 +7,7 @@
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 
@@ -63,6 +64,9 @@ Application::Application(Options options, QObject *parent)
     menuServices.quit = [this] { requestQuit(); };
     menuServices.extendHelp = [this](QMenu &help) { addUpdateItems(help); };
     m_menus = std::make_unique<AppMenus>(*m_model, *m_windows, std::move(menuServices));
+    // Stateless; the menus act through the flows of the window they act on.
+    static WindowPageFlows pageFlows;
+    m_menus->setPageFlows(&pageFlows);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);

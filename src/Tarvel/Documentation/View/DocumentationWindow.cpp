@@ -3,9 +3,12 @@
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/PageOperationFlows.h"
+#include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
+#include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
@@ -125,6 +128,8 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_handle->bind(m_minimumSize);
 
     QWidget *sidebar = m_columnMaker->makeSidebar(folder, *m_navigation, *m_presentation, this);
+    if (PageOperationFlows *flows = SidebarFlows::flowsOf(sidebar))
+        flows->setDefaults(m_model.settings().defaults());
     m_pageArea = m_columnMaker->makePageArea(folder, *m_navigation, *m_presentation, this);
     auto *inspector = new QWidget(this);
     inspector->setObjectName(QStringLiteral("inspectorColumn"));
@@ -439,11 +444,22 @@ void DocumentationWindow::runCommand(CommandID id)
             document->save(true);
         break;
     case CommandID::undo:
-        if (document)
+        // The page's own edits first; then the window's page operations.
+        if (document && document->undoManager().canUndo())
+            document->undo();
+        else if (PageOperationFlows *flows = SidebarFlows::flowsOf(m_columns ? m_columns->sidebar() : nullptr);
+                 flows && flows->undoHistory().canUndo())
+            flows->undoHistory().undo();
+        else if (document)
             document->undo();
         break;
     case CommandID::redo:
-        if (document)
+        if (document && document->undoManager().canRedo())
+            document->redo();
+        else if (PageOperationFlows *flows = SidebarFlows::flowsOf(m_columns ? m_columns->sidebar() : nullptr);
+                 flows && flows->undoHistory().canRedo())
+            flows->undoHistory().redo();
+        else if (document)
             document->redo();
         break;
     case CommandID::back:
@@ -479,9 +495,45 @@ void DocumentationWindow::runCommand(CommandID id)
     case CommandID::pageInfo:
         m_presentation->setPageInfoShown(!m_presentation->isPageInfoShown());
         break;
+    case CommandID::rename:
+    case CommandID::moveTo:
+    case CommandID::duplicate:
+    case CommandID::moveToTrash:
+    case CommandID::newChildPage:
+    case CommandID::turnIntoPage:
+    case CommandID::homePage:
+    case CommandID::unusedAttachments:
+        requestPageOperation(id);
+        break;
+    case CommandID::newPage:
+        if (PageOperationFlows *flows = SidebarFlows::flowsOf(m_columns ? m_columns->sidebar() : nullptr))
+            flows->startNewPage(PageOperationFlow::newPageSection(m_navigation->selection(), folder->tree()));
+        break;
     default:
         break;
     }
+}
+
+// The page commands go to the window's page request slot, where the flows (or the
+// sheet of the request) take them up.
+void DocumentationWindow::requestPageOperation(CommandID id)
+{
+    using Kind = WindowPresentation::PageRequest::Kind;
+    const std::optional<QString> &page = m_navigation->selection();
+    if (!page && id.kind() != CommandID::homePage && id.kind() != CommandID::unusedAttachments)
+        return;
+    Kind kind = Kind::rename;
+    switch (id.kind()) {
+    case CommandID::moveTo: kind = Kind::move; break;
+    case CommandID::duplicate: kind = Kind::duplicate; break;
+    case CommandID::moveToTrash: kind = Kind::trash; break;
+    case CommandID::newChildPage: kind = Kind::newChild; break;
+    case CommandID::turnIntoPage: kind = Kind::sectionPage; break;
+    case CommandID::homePage: kind = Kind::homePage; break;
+    case CommandID::unusedAttachments: kind = Kind::unusedAttachments; break;
+    default: break;
+    }
+    m_presentation->setPageRequest(WindowPresentation::PageRequest{QUuid::createUuid(), kind, page.value_or(QString())});
 }
 
 void DocumentationWindow::registerWindow()

@@ -86,6 +86,7 @@ private:
     void reportState();
     void addCommandActions();
     void runCommand(CommandID id);
+    void requestPageOperation(CommandID id);
     void registerWindow();
 
     AppModel &m_model;

@@ -4,6 +4,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
@@ -83,7 +84,7 @@ private:
 QWidget *EditorColumns::makeSidebar(OpenFolder &folder, WindowNavigation &navigation,
                                     WindowPresentation &presentation, QWidget *parent)
 {
-    return m_plain.makeSidebar(folder, navigation, presentation, parent);
+    return SidebarFlows::makeSidebar(folder, navigation, presentation, parent);
 }
 
 std::unique_ptr<PageAreaColumn> EditorColumns::makePageArea(OpenFolder &folder, WindowNavigation &navigation,

@@ -64,7 +64,10 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     }));
     auto *tree = visibleWindow(QStringLiteral("documentationWindow"))->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->model()->rowCount(), 2);
+    // The sidebar's Pages group holds the Home page and the one top-level page.
+    ASSERT_GE(tree->model()->rowCount(), 1);
+    const QModelIndex pages = tree->model()->index(tree->model()->rowCount() - 1, 0);
+    EXPECT_EQ(tree->model()->rowCount(pages), 2);
     EXPECT_EQ(app->model().openFolders().size(), 1u);
 
     // Quitting keeps the window for the next launch, which restores it without the

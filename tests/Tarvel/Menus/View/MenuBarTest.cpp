@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QPainter>
@@ -298,17 +299,27 @@ TEST_F(MenuBarTest, TrashKeysInAnEditableSourceDoNotTrashThePage)
                 || window->shownDocument()->bytes() == "# Install\n\nRun the _installer_.\n")
         << window->shownDocument()->bytes().toStdString();
 
+    // The window's flows take a trash request up at once and ask on the window.
+    auto trashAlert = [&] {
+        for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("pageOperationAlert"))) {
+            if (box->isVisible())
+                return box;
+        }
+        return static_cast<QMessageBox *>(nullptr);
+    };
     QTest::keyClick(source, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
     EXPECT_FALSE(window->presentation()->pageRequest().has_value());
+    EXPECT_FALSE(waitForCondition([&] { return trashAlert() != nullptr; }, 300)) << "no trash request was posted";
 
-    // The same keys with the sidebar focused, and the item from the menu, post the request.
+    // The same keys with the sidebar focused post the request: the Trash question comes.
     window->columns()->sidebar()->setFocus();
     QApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(window->presentation()->pageRequest().has_value());
-    EXPECT_EQ(window->presentation()->pageRequest()->kind, WindowPresentation::PageRequest::Kind::trash);
-    EXPECT_EQ(window->presentation()->pageRequest()->page, QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return trashAlert() != nullptr; }));
+    EXPECT_EQ(trashAlert()->text(), QStringLiteral("Move “Install” to the Trash?"));
+    trashAlert()->reject();
+    EXPECT_TRUE(QFileInfo::exists(home.path(QStringLiteral("Guide/install.md"))));
 
     // New Page in a window showing a top-level page starts at the top level.
     item(*window, QStringLiteral("File"), CommandID::newPage)->trigger();

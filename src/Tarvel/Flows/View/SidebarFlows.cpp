@@ -1,0 +1,179 @@
+#include "Tarvel/Flows/View/SidebarFlows.h"
+
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/PageOperationFlows.h"
+#include "Tarvel/Flows/PageOperationSidebarRules.h"
+#include "Tarvel/Flows/View/OperationFooter.h"
+#include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowContext.h"
+#include "Tarvel/Window/WindowNavigation.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QUuid>
+
+namespace Tarvel {
+
+namespace {
+
+// The window's page operations around its sidebar: the sidebar's rows, menus and
+// drops go to the flows, the window's page requests that need no sheet start their
+// flow, untitled pages show in the tree and are finished when left, and the footer
+// floats over the window.
+class SidebarFlowsBinding final : public QObject
+{
+public:
+    SidebarFlowsBinding(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
+                 SidebarView *sidebar, QWidget *window)
+        : QObject(sidebar)
+        , m_folder(&folder)
+        , m_navigation(&navigation)
+        , m_presentation(&presentation)
+        , m_sidebar(sidebar)
+        , m_alerts(window)
+        , m_flows(folder, navigation, presentation, m_alerts)
+    {
+        SidebarView::Callbacks callbacks;
+        callbacks.onNewPage = [this](const std::optional<QString> &section) { m_flows.startNewPage(section); };
+        callbacks.onNewSection = [this](const std::optional<QString> &section) {
+            if (!m_presentation || !m_folder)
+                return;
+            const std::optional<TreeNode> node = section ? m_folder->tree().node(*section) : std::nullopt;
+            m_presentation->setNewSectionRequest(WindowPresentation::NewSectionRequest{
+                QUuid::createUuid(), section, node ? node->title : m_folder->tree().displayName()});
+        };
+        callbacks.onPageOperation = [this](WindowPresentation::PageRequest::Kind kind, const QString &page) {
+            if (m_presentation)
+                m_presentation->setPageRequest(WindowPresentation::PageRequest{QUuid::createUuid(), kind, page});
+        };
+        callbacks.onDrop = [this](const SidebarDrop &drop) { m_flows.performDrop(drop); };
+        sidebar->setCallbacks(std::move(callbacks));
+
+        connect(&folder, &OpenFolder::treeChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&folder.documents(), &PageDocumentStore::documentsChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::newPagesChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::finishLeftPages);
+        // The outline brings its selection, expansion and reveal up to date on each input.
+        connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::expandedChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::starredCollapsedChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&navigation, &WindowNavigation::revealRequestChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&presentation, &WindowPresentation::pageRequestChanged, this, &SidebarFlowsBinding::takeRequest);
+        if (window)
+            new OperationFooter(presentation, [this] { m_flows.undoHistory().undo(); }, Scheduler::mainThread(), window);
+        updateInputs();
+    }
+
+private:
+    void updateInputs()
+    {
+        if (!m_folder || !m_navigation || !m_sidebar)
+            return;
+        QList<PageOperationFlow::PendingPage> pending;
+        for (const WindowNavigation::NewPage &page : m_navigation->newPages()) {
+            if (const std::shared_ptr<PageDocument> document = m_folder->documents().document(page.id)) {
+                pending.append({page.id,
+                                PageOperationFlow::pageTitleFromFirstLine(document->bytes())
+                                    .value_or(QCoreApplication::translate("Tarvel::SidebarFlows", "Untitled")),
+                                document->fileURL()});
+            }
+        }
+        SidebarInputs inputs;
+        inputs.tree = PageOperationFlow::insertPendingPages(m_folder->tree(), pending);
+        inputs.changedOnDisk = m_folder->documents().conflictedPageIDs();
+        m_sidebar->setInputs(inputs);
+    }
+
+    void finishLeftPages()
+    {
+        if (!m_navigation)
+            return;
+        for (const WindowNavigation::NewPage &page : m_navigation->newPages()) {
+            if (m_navigation->selection() != page.id)
+                m_flows.finishNewPage(page.id);
+        }
+    }
+
+    void takeRequest()
+    {
+        if (!m_presentation || !m_presentation->pageRequest())
+            return;
+        const WindowPresentation::PageRequest request = *m_presentation->pageRequest();
+        // Kinds that need a sheet stay in the slot for the sheet that shows them.
+        if (!m_flows.perform(request))
+            return;
+        if (m_presentation && m_presentation->pageRequest() && m_presentation->pageRequest()->id == request.id)
+            m_presentation->setPageRequest(std::nullopt);
+    }
+
+    QPointer<OpenFolder> m_folder;
+    QPointer<WindowNavigation> m_navigation;
+    QPointer<WindowPresentation> m_presentation;
+    QPointer<SidebarView> m_sidebar;
+    PageOperationAlerts m_alerts;
+
+public:
+    PageOperationFlows m_flows;
+};
+
+} // namespace
+
+namespace SidebarFlows {
+
+const PageOperationSidebarRules &sidebarRules()
+{
+    static const PageOperationSidebarRules rules;
+    return rules;
+}
+
+QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
+                     QWidget *window)
+{
+    auto *sidebar = new SidebarView(navigation, sidebarRules(), window);
+    sidebar->setObjectName(QStringLiteral("sidebarTree"));
+    auto *binding = new SidebarFlowsBinding(folder, navigation, presentation, sidebar, window ? window->window() : nullptr);
+    binding->setObjectName(QStringLiteral("sidebarFlows"));
+    return sidebar;
+}
+
+PageOperationFlows *flowsOf(QWidget *sidebar)
+{
+    if (!sidebar)
+        return nullptr;
+    for (QObject *child : sidebar->children()) {
+        if (auto *binding = dynamic_cast<SidebarFlowsBinding *>(child))
+            return &binding->m_flows;
+    }
+    return nullptr;
+}
+
+PageOperationFlows *flowsOf(const WindowNavigation &navigation)
+{
+    QObject *window = navigation.parent();
+    if (!window)
+        return nullptr;
+    for (QWidget *sidebar : window->findChildren<QWidget *>(QStringLiteral("sidebarTree"))) {
+        if (PageOperationFlows *flows = flowsOf(sidebar))
+            return flows;
+    }
+    return nullptr;
+}
+
+} // namespace SidebarFlows
+
+const SidebarPageRules &WindowPageFlows::rules() const
+{
+    return SidebarFlows::sidebarRules();
+}
+
+void WindowPageFlows::startNewPage(const WindowContext &window, const std::optional<QString> &section)
+{
+    if (!window.navigation)
+        return;
+    if (PageOperationFlows *flows = SidebarFlows::flowsOf(*window.navigation))
+        flows->startNewPage(section);
+}
+
+} // namespace Tarvel

@@ -1,0 +1,270 @@
+#include "App/View/ViewTestSupport.h"
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Commands/CommandID.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/View/OperationFooter.h"
+#include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowNavigation.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+PageOperations::Footer footer(const char *text)
+{
+    return {QUuid::createUuid(), QString::fromUtf8(text)};
+}
+
+QAbstractButton *buttonTitled(QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+void saveShot(QWidget *widget, const char *name)
+{
+    const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + u'/' + QString::fromUtf8(name) + QStringLiteral(".png"));
+}
+
+TEST(OperationFooter, EachMessageStaysSixSecondsAndUndoLeavesItToTheUndoStep)
+{
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    WindowPresentation presentation(scheduler);
+    QWidget window;
+    window.resize(800, 600);
+    int undos = 0;
+    auto *view = new OperationFooter(presentation, [&] { ++undos; }, scheduler, &window);
+    window.show();
+    EXPECT_FALSE(view->isVisible()) << "no message, no footer";
+
+    presentation.setFooter(footer("Moved to Guide · 2 links updated"));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->text(), QStringLiteral("Moved to Guide · 2 links updated"));
+    EXPECT_LE(view->geometry().bottom(), window.rect().bottom()) << "inside the window, at its bottom";
+
+    scheduler.advance(4000);
+    const PageOperations::Footer second = footer("Duplicated “Setup” · 0 links updated");
+    presentation.setFooter(second);
+    scheduler.advance(2000);
+    EXPECT_EQ(presentation.footer(), second) << "the first message's timer leaves a newer one alone";
+    auto *undo = view->findChild<QPushButton *>(QStringLiteral("operationFooterUndo"));
+    ASSERT_NE(undo, nullptr);
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(presentation.footer(), second) << "Undo does not clear the message itself";
+    scheduler.advance(3999);
+    EXPECT_TRUE(presentation.footer());
+    scheduler.advance(1);
+    EXPECT_FALSE(presentation.footer());
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST(PageOperationAlerts, OpensWindowModalAndAnswersWithTheButtonAndTheCheckBox)
+{
+    QWidget window;
+    window.show();
+    PageOperationAlerts alerts(&window);
+    std::optional<PageOperationAnswer> answer;
+    alerts.present({QStringLiteral("Move “Setup” to the Trash?"), QStringLiteral("You can restore it from the Trash."),
+                    {{QStringLiteral("Move to Trash"), true, false, false}, {QStringLiteral("Cancel"), false, true, true}},
+                    {}},
+                   [&](PageOperationAnswer given) { answer = given; });
+    auto *box = window.findChild<QMessageBox *>(QStringLiteral("pageOperationAlert"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible()) << "open() shows it without a nested loop";
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel")) << "Return cancels";
+    EXPECT_EQ(box->buttonRole(buttonTitled(box, QStringLiteral("Move to Trash"))), QMessageBox::DestructiveRole);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(waitForCondition([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->button, 1);
+
+    answer.reset();
+    alerts.present({QStringLiteral("Add a child page to “Setup”?"), QString(),
+                    {{QStringLiteral("Add Child Page"), false, true, false}, {QStringLiteral("Cancel"), false, false, true}},
+                    QStringLiteral("Don't ask again")},
+                   [&](PageOperationAnswer given) { answer = given; });
+    ASSERT_TRUE(waitForCondition([&] {
+        box = window.findChild<QMessageBox *>(QStringLiteral("pageOperationAlert"));
+        return box && box->checkBox();
+    }));
+    box->checkBox()->setChecked(true);
+    QTest::mouseClick(buttonTitled(box, QStringLiteral("Add Child Page")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->button, 0);
+    EXPECT_TRUE(answer->suppressed);
+}
+
+QMap<QString, QByteArray> contents(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+// The editor window with the real sidebar: row actions run the flows, the footer
+// reports them and undoes them, and the Trash alert asks on the window.
+class OperationFlowsWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
+        writeText(page("README.md"), "# Field Guide\n\nWelcome. See [Install](install.md).\n");
+        writeText(page("install.md"), "# Install\n\nRun the installer.\n");
+        writeText(page("topics/alpha.md"), "# Alpha\n\nFirst topic.\n");
+        Application::Options options;
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
+        app = std::make_unique<Application>(std::move(options));
+        app->launch(guide());
+        ASSERT_TRUE(waitForCondition([&] {
+            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
+            return window && window->shownDocument();
+        }));
+        window->resize(1100, 700);
+        sidebar = window->findChild<SidebarView *>(QStringLiteral("sidebarTree"));
+        ASSERT_NE(sidebar, nullptr);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete widget;
+        QApplication::processEvents();
+    }
+
+    QString guide() const { return home.path(QStringLiteral("Guide")); }
+    QString page(const char *relative) const { return guide() + u'/' + QString::fromUtf8(relative); }
+    QString footerText() const
+    {
+        auto *view = window->findChild<OperationFooter *>(QStringLiteral("operationFooter"));
+        return view && view->isVisible() ? view->text() : QString();
+    }
+
+    ProgramHome home;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Application> app;
+    DocumentationWindow *window = nullptr;
+    SidebarView *sidebar = nullptr;
+};
+
+TEST_F(OperationFlowsWindowTest, DuplicateFromTheRowMenu_ShowsTheFooterAndItsUndoPutsTheFolderBack)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::duplicate, QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return footerText().startsWith(QStringLiteral("Duplicated “Install”")); }));
+    const QMap<QString, QByteArray> after = contents(guide());
+    const QStringList added = QSet<QString>(after.keyBegin(), after.keyEnd())
+                                  .subtract(QSet<QString>(before.keyBegin(), before.keyEnd()))
+                                  .values();
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const QString &path) {
+        return path.startsWith(QStringLiteral("install")) && path.endsWith(QStringLiteral(".md"));
+    })) << "a copy of the page beside it";
+    EXPECT_FALSE(window->presentation()->pageRequest()) << "the flow took the request";
+    EXPECT_NE(window->navigation()->selection(), QStringLiteral("install.md")) << "the copy is selected";
+    saveShot(window, "flows-duplicate-footer");
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("operationFooterUndo")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; }));
+    EXPECT_TRUE(waitForCondition([&] { return footerText().isEmpty(); })) << "the undo step clears the footer";
+}
+
+TEST_F(OperationFlowsWindowTest, UndoCommandWithNothingToUndoOnThePage_UndoesTheLastOperationThenRedoes)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->presentation()->setPageRequest(
+        WindowPresentation::PageRequest{QUuid::createUuid(), WindowPresentation::PageRequest::Kind::duplicate,
+                                        QStringLiteral("install.md")});
+    ASSERT_TRUE(waitForCondition([&] { return !footerText().isEmpty(); }));
+    const QMap<QString, QByteArray> duplicated = contents(guide());
+    ASSERT_NE(duplicated, before);
+
+    QAction *undo = window->commandAction(CommandID::undo);
+    QAction *redo = window->commandAction(CommandID::redo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    undo->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; }));
+    redo->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == duplicated; }));
+}
+
+TEST_F(OperationFlowsWindowTest, NewPageFromTheSidebar_ShowsAnUntitledRowAndLeavingItEmptyDiscardsIt)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onNewPage(std::nullopt);
+    const std::optional<QString> untitled = window->navigation()->selection();
+    ASSERT_TRUE(untitled && untitled->startsWith(QStringLiteral("new-page:")));
+    auto untitledRow = [&] {
+        return sidebar->sidebarModel()
+            .match(sidebar->sidebarModel().index(0, 0), Qt::DisplayRole, QStringLiteral("Untitled"), 1,
+                   Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
+    };
+    EXPECT_TRUE(waitForCondition([&] { return untitledRow().isValid(); })) << "the pending page has a row";
+    EXPECT_EQ(sidebar->currentIndex(), untitledRow()) << "and it is the selected row";
+    saveShot(window, "flows-new-page");
+
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return !untitledRow().isValid(); }));
+    EXPECT_FALSE(window->navigation()->newPageWithID(*untitled));
+    EXPECT_EQ(contents(guide()), before) << "an empty page leaves no file";
+}
+
+TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesThePageToTheTrash)
+{
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::trash, QStringLiteral("install.md"));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        box = window->findChild<QMessageBox *>(QStringLiteral("pageOperationAlert"));
+        return box && box->isVisible();
+    }));
+    EXPECT_EQ(box->text(), QStringLiteral("Move “Install” to the Trash?"));
+    saveShot(box, "flows-trash-alert");
+    QTest::mouseClick(buttonTitled(box, QStringLiteral("Move to Trash")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return !QFileInfo::exists(page("install.md")); }));
+    EXPECT_TRUE(QFileInfo::exists(home.path(QStringLiteral("data/Trash/files/install.md"))));
+    EXPECT_TRUE(waitForCondition([&] { return footerText() == QStringLiteral("Moved “Install” to the Trash"); }));
+    EXPECT_FALSE(sidebar->sidebarModel().match(sidebar->sidebarModel().index(0, 0), Qt::DisplayRole,
+                                               QStringLiteral("Install"), 1, Qt::MatchExactly | Qt::MatchRecursive)
+                     .value(0)
+                     .isValid())
+        << "the sidebar drops the row";
+}
+
+} // namespace
+} // namespace Tarvel
