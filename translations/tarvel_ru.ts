@@ -1779,6 +1779,10 @@
     <context>
         <name>Tarvel::PageAreaView</name>
         <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
             <source>Divider between Markdown and Preview</source>
             <translation>Разделитель между Markdown и просмотром</translation>
         </message>
@@ -2472,7 +2476,23 @@
             </translation>
         </message>
         <message numerus="yes">
+            <source>%n link updated</source>
+            <translation>
+                <numerusform>%n ссылка обновлена</numerusform>
+                <numerusform>%n ссылки обновлены</numerusform>
+                <numerusform>%n ссылок обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>%n links weren't updated</source>
+            <translation>
+                <numerusform>%n ссылка не обновлена</numerusform>
+                <numerusform>%n ссылки не обновлены</numerusform>
+                <numerusform>%n ссылок не обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n link wasn't updated</source>
             <translation>
                 <numerusform>%n ссылка не обновлена</numerusform>
                 <numerusform>%n ссылки не обновлены</numerusform>
@@ -2514,7 +2534,23 @@
             </translation>
         </message>
         <message numerus="yes">
+            <source>%n page links to it. That link will stop working.</source>
+            <translation>
+                <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>Its %n attachments that no other page uses go to the Trash too.</source>
+            <translation>
+                <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
+                <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+                <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Its %n attachment that no other page uses goes to the Trash too.</source>
             <translation>
                 <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
                 <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
@@ -2535,6 +2571,14 @@
         </message>
         <message numerus="yes">
             <source>Links to it from %n pages are updated · its own relative links and image paths gain ../</source>
+            <translation>
+                <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>The link to it from %n page is updated · its own relative links and image paths gain ../</source>
             <translation>
                 <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
                 <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>

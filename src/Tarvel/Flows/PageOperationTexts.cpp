@@ -58,14 +58,27 @@ QString undoTitle(Kind kind)
     return {};
 }
 
+namespace {
+
+// A counted text: English has one form for one and another for the rest; the catalog
+// gives each language its own forms of both.
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QCoreApplication::translate("Tarvel::PageOperationFlow", count == 1 ? one : many, nullptr, int(count));
+}
+
+} // namespace
+
 QString linksUpdatedText(qint64 count)
 {
-    return QCoreApplication::translate("Tarvel::PageOperationFlow", "%n links updated", nullptr, int(count));
+    return counted(count, QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n link updated"),
+                   QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n links updated"));
 }
 
 QString linksNotUpdatedText(qint64 count)
 {
-    return QCoreApplication::translate("Tarvel::PageOperationFlow", "%n links weren't updated", nullptr, int(count));
+    return counted(count, QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n link wasn't updated"),
+                   QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n links weren't updated"));
 }
 
 QString footerText(const QString &text, qint64 count)
@@ -116,8 +129,9 @@ QString conflictText(const QString &title)
 
 QString brokenLinksWarning(qint64 count)
 {
-    return QCoreApplication::translate("Tarvel::PageOperationFlow", "%n pages link to it. Those links will stop working.",
-                                       nullptr, int(count));
+    return counted(count,
+        QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n page links to it. That link will stop working."),
+        QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "%n pages link to it. Those links will stop working."));
 }
 
 QString trashInformativeText(qint64 linkCount, qint64 attachmentCount)
@@ -126,9 +140,9 @@ QString trashInformativeText(qint64 linkCount, qint64 attachmentCount)
     if (linkCount > 0)
         sentences.append(brokenLinksWarning(linkCount));
     if (attachmentCount > 0)
-        sentences.append(QCoreApplication::translate("Tarvel::PageOperationFlow",
-                                                     "Its %n attachments that no other page uses go to the Trash too.",
-                                                     nullptr, int(attachmentCount)));
+        sentences.append(counted(attachmentCount,
+            QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "Its %n attachment that no other page uses goes to the Trash too."),
+            QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "Its %n attachments that no other page uses go to the Trash too.")));
     sentences.append(QCoreApplication::translate("Tarvel::PageOperationFlow", "You can restore it from the Trash."));
     return sentences.join(QLatin1Char(' '));
 }
@@ -143,9 +157,9 @@ std::pair<QString, QString> childPageAlertTexts(const QString &title, const QStr
                                     "%1 will become a page with child pages. Its content does not change.")
             .arg(title);
     informative += QStringLiteral("\n\n") + file + QStringLiteral(" → ") + stem + QStringLiteral("/README.md\n\n");
-    informative += QCoreApplication::translate("Tarvel::PageOperationFlow",
-                                               "Links to it from %n pages are updated · its own relative links and image paths gain ../",
-                                               nullptr, int(linkingCount));
+    informative += counted(linkingCount,
+        QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "The link to it from %n page is updated · its own relative links and image paths gain ../"),
+        QT_TRANSLATE_N_NOOP("Tarvel::PageOperationFlow", "Links to it from %n pages are updated · its own relative links and image paths gain ../"));
     informative += QLatin1Char('\n');
     informative += QCoreApplication::translate("Tarvel::PageOperationFlow",
                                                "Section links keep working · the new child is created next to README.md");

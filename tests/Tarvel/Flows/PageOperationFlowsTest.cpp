@@ -133,7 +133,7 @@ TEST_F(FlowsScenario, TrashedSectionTakesItsOwnedAttachment_UndoRestoresEveryByt
     ASSERT_EQ(prompter.alerts.size(), 1);
     EXPECT_EQ(prompter.alerts.first().message, QStringLiteral("Move “Guide” to the Trash?"));
     EXPECT_EQ(prompter.alerts.first().informative,
-              QStringLiteral("Its 1 attachments that no other page uses go to the Trash too. You can restore it from the Trash."));
+              QStringLiteral("Its 1 attachment that no other page uses goes to the Trash too. You can restore it from the Trash."));
     EXPECT_TRUE(prompter.alerts.first().buttons.at(1).returnKey) << "Return cancels";
     EXPECT_FALSE(exists("guide"));
     EXPECT_FALSE(exists("assets/diagram.png"));

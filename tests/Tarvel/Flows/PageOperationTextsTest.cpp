@@ -13,7 +13,7 @@ TEST(PageOperationTexts, FooterJoinsTheTextAndTheLinkCountWithAMiddleDot)
     EXPECT_EQ(PageOperationFlow::footerText(QStringLiteral("Moved to Guide"), 0),
               QStringLiteral("Moved to Guide · 0 links updated"));
     EXPECT_EQ(PageOperationFlow::footerText(QStringLiteral("Renamed to Setup"), 1),
-              QStringLiteral("Renamed to Setup · 1 links updated"));
+              QStringLiteral("Renamed to Setup · 1 link updated"));
 }
 
 TEST(PageOperationTexts, PartialFailure_OneSentencePerFailureThenNothingWasDeleted)
@@ -22,7 +22,7 @@ TEST(PageOperationTexts, PartialFailure_OneSentencePerFailureThenNothingWasDelet
     const QList<PageOperationRunner::Failure> one{{QStringLiteral("a.md"), QStringLiteral("the disk is full")}};
     const auto [message, informative] =
         PageOperationFlow::partialFailureTexts(QStringLiteral("Deployment"), Kind::move, one, tree);
-    EXPECT_EQ(message, QStringLiteral("“Deployment” was moved, but 1 links weren't updated"));
+    EXPECT_EQ(message, QStringLiteral("“Deployment” was moved, but 1 link wasn't updated"));
     EXPECT_EQ(informative, QStringLiteral("a.md couldn't be changed because the disk is full. Its link still points "
                                           "to the old location. Nothing was deleted."))
         << "a path not in the tree names itself";

@@ -166,6 +166,9 @@ QString PageAreaView::headerText(const std::optional<PageLocation> &location, co
         for (const PageLocation::Crumb &crumb : location->breadcrumbs)
             parts.append(crumb.kind == PageLocation::Crumb::Kind::ellipsis ? QStringLiteral("…") : crumb.title);
         parts.append(location->title);
+    } else if (pageID.startsWith(QLatin1String("new-page:"))) {
+        // A page without a file yet is named like its row in the sidebar.
+        parts.append(tr("Untitled"));
     } else {
         parts = pageID.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!parts.isEmpty())

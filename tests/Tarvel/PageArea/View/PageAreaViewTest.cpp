@@ -209,6 +209,8 @@ TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
     EXPECT_EQ(PageAreaView::headerText(location, location.id), QStringLiteral("Docs › A › … › D › Page"));
     EXPECT_EQ(PageAreaView::headerText(std::nullopt, QStringLiteral("guide/setup/install.md")),
               QStringLiteral("guide › setup › install"));
+    EXPECT_EQ(PageAreaView::headerText(std::nullopt, QStringLiteral("new-page:6F9619FF-8B86-D011-B42D-00C04FC964FF")),
+              QStringLiteral("Untitled"));
 
     // The page's own location only: one for another id falls back to the page id.
     auto document = makeDocument("# Install\n");
