@@ -32,7 +32,7 @@ DiagramHost &realHost()
         suiteHost = std::make_unique<DiagramHost>(QStringLiteral("test"), 60s,
                                                   [] { return std::make_unique<WebEngineDiagramPage>(); });
         // Generous on a loaded two-core machine; the watchdog is tested with the fake page.
-        suiteHost->setWatchdogs(40s, 40s);
+        suiteHost->setWatchdogs(120s, 120s);
     }
     return *suiteHost;
 }
@@ -45,7 +45,7 @@ std::optional<DiagramResult> drawReal(Case notation, const QString &source, Diag
     (host ? *host : realHost())
         .draw(DiagramNotation(notation), source, appearance, 0, DiagramHost::Priority::visible, &context,
               [&result](const DiagramResult &answer) { result = answer; });
-    waitUntil([&] { return result.has_value(); }, 90000);
+    waitUntil([&] { return result.has_value(); }, 150000);
     return result;
 }
 

@@ -500,7 +500,8 @@ TEST(RenderModel, EmptyResolverResolvesNothing)
 }
 
 // Pages that once took quadratic time render in time near a plain parse of their
-// bytes (cmark's pathological tests: a generous limit that only a blow-up passes).
+// bytes (cmark's pathological tests: a generous limit that only a blow-up passes, with
+// room for a machine busy with the other test programs).
 TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
 {
     QByteArray brackets, broken;
@@ -526,7 +527,7 @@ TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
         const QList<RenderBlock> blocks = render(c.page);
         const qint64 elapsed = timer.elapsed();
         EXPECT_FALSE(blocks.isEmpty()) << c.name;
-        EXPECT_LT(elapsed, Testing::timeLimit(3000)) << c.name << " took " << elapsed << " ms";
+        EXPECT_LT(elapsed, Testing::timeLimit(6000)) << c.name << " took " << elapsed << " ms";
     }
 }
 

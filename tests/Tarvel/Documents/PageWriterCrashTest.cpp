@@ -71,7 +71,9 @@ TEST(PageWriterCrash, KilledWriterLeavesOldOrNewVersion)
     const auto started = std::chrono::steady_clock::now();
     int rounds = 0;
     int endedAs[2] = {0, 0};
-    for (; rounds < 200 && std::chrono::steady_clock::now() - started < std::chrono::seconds(6); ++rounds) {
+    // At least 20 rounds however slow the machine; more while time allows.
+    for (; rounds < 200 && (rounds < 20 || std::chrono::steady_clock::now() - started < std::chrono::seconds(6));
+         ++rounds) {
         ASSERT_EQ(FileSystem::writeAtomically(page, versions[0]), std::nullopt);
         const QByteArray programPath = QFile::encodeName(program);
         const QByteArray pagePath = QFile::encodeName(page);
