@@ -189,10 +189,17 @@ bool PagePrint::paint(QPrinter &printer)
     PageDecorations decorations;
     decorations.measure(document, m_view->cycle().text());
     const QPalette palette = m_view->palette();
+    // Only the views of attachments: the page's controls (block handles, kind menus)
+    // are no part of the printout.
     QList<QWidget *> hosted;
-    for (QWidget *child : m_view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
-            hosted.append(child);
+    const AttributedText &string = m_view->cycle().text();
+    string.enumerate(A::attachment, 0, string.length(), [&](const AttributeValue *value, qsizetype, qsizetype) {
+        const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+        const auto *attachment = object ? dynamic_cast<const PageAttachment *>(object->get()) : nullptr;
+        QWidget *view = attachment ? m_view->hostedView(attachment) : nullptr;
+        if (view && view->isVisible() && !hosted.contains(view))
+            hosted.append(view);
+    });
     const double scale = printer.resolution() / dpi;
     double top = 0;
     for (qsizetype page = 0; page < breaks.size(); ++page) {
