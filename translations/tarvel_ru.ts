@@ -3242,4 +3242,38 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PagePrinting</name>
+        <message>
+            <source>Export as PDF</source>
+            <translation>Экспорт в PDF</translation>
+        </message>
+        <message>
+            <source>PDF documents (*.pdf)</source>
+            <translation>Документы PDF (*.pdf)</translation>
+        </message>
+        <message>
+            <source>Replace the existing file?</source>
+            <translation>Заменить существующий файл?</translation>
+        </message>
+        <message>
+            <source>“%1” already exists. Do you want to replace it?</source>
+            <translation>«%1» уже существует. Заменить его?</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAccessibility</name>
+        <message>
+            <source>Heading level %1, %2</source>
+            <translation>Заголовок уровня %1, %2</translation>
+        </message>
+    </context>
 </TS>

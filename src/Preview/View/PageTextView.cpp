@@ -6,6 +6,7 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/AttachmentViews.h"
+#include "Preview/View/PageAccessibility.h"
 #include "Preview/View/BlockControls.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageCommands.h"
@@ -482,6 +483,7 @@ public:
 
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
 {
+    PageAccessibility::install();
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);

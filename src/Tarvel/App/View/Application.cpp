@@ -9,7 +9,9 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
+#include "Preview/View/ImageCache.h"
 #include "Tarvel/Menus/View/AppMenus.h"
+#include "Tarvel/Printing/View/PagePrinting.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -67,6 +69,7 @@ Application::Application(Options options, QObject *parent)
     // Stateless; the menus act through the flows of the window they act on.
     static WindowPageFlows pageFlows;
     m_menus->setPageFlows(&pageFlows);
+    m_menus->setPrinting(new PagePrinting(ImageCache::shared(), this));
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);

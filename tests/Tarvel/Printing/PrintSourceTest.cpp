@@ -1,0 +1,91 @@
+#include "Tarvel/Printing/PrintSource.h"
+
+#include "Workspace/DocumentationTree.h"
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+DocumentationTree docs()
+{
+    const QUrl root = QUrl::fromLocalFile(QStringLiteral("/docs/"));
+    TreeNode guide{QStringLiteral("guide"), TreeNode::Kind::page, QStringLiteral("The Guide"),
+                   QUrl::fromLocalFile(QStringLiteral("/docs/guide.md")), {}, {}};
+    TreeNode bare{QStringLiteral("bare"), TreeNode::Kind::section, QStringLiteral("Bare"), std::nullopt, {}, {}};
+    TreeNode untitled{QStringLiteral("untitled"), TreeNode::Kind::page, QStringLiteral("Untitled"), std::nullopt,
+                      {}, {}};
+    return DocumentationTree(root, QStringLiteral("Docs"), std::nullopt, {guide, bare, untitled});
+}
+
+TEST(PrintSourceTest, OnlyASelectedPageWithAFileCanBePrinted)
+{
+    const DocumentationTree tree = docs();
+    struct Row
+    {
+        const char *name;
+        std::optional<QString> selection;
+        bool printable;
+    } rows[] = {
+        {"nothing selected", std::nullopt, false},
+        {"a page with its file", QStringLiteral("guide"), true},
+        {"a section without a section page", QStringLiteral("bare"), false},
+        {"a new page without a file yet", QStringLiteral("untitled"), false},
+        {"a page no longer in the tree", QStringLiteral("gone"), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(PrintSource::of(row.selection, tree, std::nullopt).has_value(), row.printable) << row.name;
+
+    // The open document's bytes, unsaved edits included, are what is printed.
+    const auto source = PrintSource::of(QStringLiteral("guide"), tree, QByteArray("# Edited\n"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->bytes, QByteArray("# Edited\n"));
+}
+
+TEST(PrintSourceTest, RendersAtZoomOneWithoutEditingAidsAndRefusesBytesThatAreNoText)
+{
+    const PageRenderSettings settings =
+        PrintRendering::settings(docs(), QUrl::fromLocalFile(QStringLiteral("/docs/guide.md")), true);
+    EXPECT_EQ(settings.pageFile, QStringLiteral("guide.md"));
+    EXPECT_EQ(settings.style.zoom, 1.0);
+    EXPECT_FALSE(settings.style.codeLineNumbers);
+    EXPECT_FALSE(settings.style.diagramChrome);
+    EXPECT_FALSE(settings.offersTitleLine);
+
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        bool rendered;
+    } rows[] = {
+        {"text", "# Guide\n\nBody.\n", true},
+        {"invalid UTF-8", "# Guide\n\n\xff\xfe body\n", false},
+        {"a NUL byte", QByteArray("# Guide\n\0 body\n", 15), false},
+    };
+    for (const Row &row : rows) {
+        const auto text = PrintRendering::render(row.bytes, settings);
+        EXPECT_EQ(text.has_value(), row.rendered) << row.name;
+        if (text)
+            EXPECT_TRUE(text->string.string().contains(QStringLiteral("Guide"))) << row.name;
+    }
+}
+
+TEST(PrintSourceTest, ProposesThePageFileNameWithPdf)
+{
+    struct Row
+    {
+        const char *file;
+        const char *proposed;
+    } rows[] = {
+        {"/docs/guide.md", "guide.pdf"},
+        {"/docs/setup/README.md", "README.pdf"},
+        {"/docs/release.v2.md", "release.v2.pdf"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(PrintRendering::proposedPDFName(QUrl::fromLocalFile(QString::fromUtf8(row.file))),
+                  QString::fromUtf8(row.proposed))
+            << row.file;
+}
+
+} // namespace
+} // namespace Tarvel
