@@ -1317,6 +1317,26 @@
     <context>
         <name>Tarvel::DocumentationWindow</name>
         <message>
+            <source>Locate Folder…</source>
+            <translation>Найти папку…</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t open that folder</source>
+            <translation>Tarvel не удалось открыть эту папку</translation>
+        </message>
+        <message>
+            <source>Choose the documentation folder itself.</source>
+            <translation>Выберите саму папку документации.</translation>
+        </message>
+        <message>
+            <source>Choose “%1” at its new place.</source>
+            <translation>Укажите новое место «%1».</translation>
+        </message>
+        <message>
+            <source>Locate</source>
+            <translation>Найти</translation>
+        </message>
+        <message>
             <source>Tarvel</source>
             <translation>Tarvel</translation>
         </message>
@@ -2666,6 +2686,10 @@
             <source>Untitled</source>
             <translation>Без названия</translation>
         </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::SidebarModel</name>
@@ -3196,6 +3220,48 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DocumentationSwitcher</name>
+        <message>
+            <source>Documentation: %1</source>
+            <translation>Документация: %1</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowAnnouncements</name>
+        <message>
+            <source>Couldn’t Save “%1”. %2</source>
+            <translation>Не удалось сохранить «%1». %2</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk. Autosave is paused for this page.</source>
+            <translation>«%1» изменена на диске. Автосохранение этой страницы приостановлено.</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещена в %1</translation>
+        </message>
+        <message>
+            <source>Updated from Disk</source>
+            <translation>Обновлена с диска</translation>
+        </message>
+        <message>
+            <source>“%1” was deleted on disk. The text shown is the last version Tarvel had.</source>
+            <translation>«%1» удалена с диска. Показан последний текст, который был у Tarvel.</translation>
+        </message>
+        <message>
+            <source>Folder Unavailable. “%1” is no longer available; edits are kept in this window.</source>
+            <translation>Папка недоступна. «%1» больше недоступна; правки сохранены в этом окне.</translation>
+        </message>
+        <message>
+            <source>“%1” is available again.</source>
+            <translation>«%1» снова доступна.</translation>
         </message>
     </context>
 </TS>
