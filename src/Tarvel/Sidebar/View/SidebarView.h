@@ -6,6 +6,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -32,6 +33,9 @@ class SidebarView final : public QTreeView
 
 public:
     enum class OpenTarget { tab, window };
+    // While a row is dragged within this many points of the top or bottom edge
+    // (autoScrollMargin()), the rows scroll every interval, faster nearer the edge.
+    static constexpr int dragScrollInterval = 40; // milliseconds
 
     struct Callbacks
     {
@@ -89,6 +93,8 @@ private:
     DropPlace dropPlace(const QPoint &viewportPoint) const;
     void moveDrag(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers);
     void endDrag();
+    int dragScrollStep(const QPoint &viewportPoint) const;
+    void scrollWhileDragging();
     void applyExpansion();
     void expandRows(const QList<const SidebarItem *> &rows);
     void syncSelection();
@@ -116,8 +122,11 @@ private:
         QString page;
         QPoint pressPoint;
         bool started = false;
+        QPoint lastPoint;
+        Qt::KeyboardModifiers modifiers;
     };
     std::optional<RowDrag> m_rowDrag;
+    QTimer m_dragScroll;
 };
 
 } // namespace Tarvel

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -443,4 +444,54 @@ TEST_F(Sidebar, DisclosureClickOpensTheSectionWithoutSelectingIt)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, triangle.center());
     EXPECT_FALSE(view->isExpanded(untitled));
     EXPECT_TRUE(navigation.expanded().isEmpty());
+}
+
+TEST_F(Sidebar, DraggingNearAnEdgeScrollsTheRowsUntilThePointerLeavesIt)
+{
+    QList<TreeNode> pages;
+    for (int i = 0; i < 80; ++i)
+        pages.append(page(QStringLiteral("p%1.md").arg(i, 2, 10, QChar(u'0'))));
+    in.tree = treeOf(pages, std::nullopt);
+    in.starred = {};
+    view->resize(300, 200);
+    view->setInputs(in);
+    QApplication::processEvents();
+    QWidget *viewport = view->viewport();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    auto send = [&](QEvent::Type type, const QPoint &point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint from = view->visualRect(row(QStringLiteral("p01.md"))).center();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, QApplication::startDragDistance() + 1), Qt::LeftButton);
+
+    // Held at the bottom edge the rows scroll; back in the middle they stop.
+    send(QEvent::MouseMove, QPoint(from.x(), viewport->height() - 2), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 5);
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0);
+    send(QEvent::MouseMove, QPoint(from.x(), viewport->height() / 2), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 3);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // Released there, the page drops at a row that was out of sight when the drag began.
+    const QPoint at(from.x(), viewport->height() / 2);
+    const QModelIndex target = view->indexAt(at);
+    ASSERT_TRUE(target.isValid());
+    EXPECT_FALSE(viewport->rect().contains(view->visualRect(row(QStringLiteral("p01.md"))).center()));
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0].page, QStringLiteral("p01.md"));
+
+    // Near the top edge the rows scroll back.
+    send(QEvent::MouseButtonPress, view->visualRect(target).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, view->visualRect(target).center() + QPoint(0, QApplication::startDragDistance() + 1),
+         Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(from.x(), 1), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 5);
+    EXPECT_LT(bar->value(), scrolled);
+    send(QEvent::MouseButtonRelease, QPoint(from.x(), 1), Qt::NoButton);
 }
