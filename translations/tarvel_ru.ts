@@ -2789,6 +2789,14 @@
     <context>
         <name>Tarvel::SidebarView</name>
         <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+        <message>
             <source>Pages</source>
             <translation>Страницы</translation>
         </message>

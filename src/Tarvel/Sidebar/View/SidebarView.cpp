@@ -455,6 +455,48 @@ QList<SidebarMenuEntry> SidebarView::menuEntries(const QModelIndex &index) const
     return SidebarRowMenu::forRow(*item, *tree, m_rules, context);
 }
 
+QList<SidebarView::AccessibilityAction> SidebarView::accessibilityActions(const QModelIndex &index)
+{
+    QList<AccessibilityAction> actions;
+    const SidebarItem *item = m_model->itemAt(index);
+    const auto &tree = m_model->state().lastTree();
+    if (!item || !tree)
+        return actions;
+    QPointer<SidebarView> self(this);
+    for (const SidebarMenuEntry &entry : menuEntries(index)) {
+        if (entry.isSeparator() || !entry.enabled)
+            continue;
+        actions.append({entry.title, [self, entry] {
+                            if (self)
+                                self->performMenuAction(entry);
+                        }});
+    }
+    if (m_model->state().unavailableReason() || m_model->state().isFiltered() || !m_callbacks.onPageOperation
+        || item->isStarredRow || item->isGroup)
+        return actions;
+    // The page's place among its folder's entries, as the move operations count it.
+    const std::optional<SidebarPageRules::Subject> subject = m_rules.subject(item->pageID, *tree);
+    if (!subject || subject->isHome)
+        return actions;
+    const QStringList entries = m_rules.folderOrder(subject->parent, *tree);
+    const qsizetype at = entries.indexOf(item->pageID.section(u'/', -1));
+    if (at < 0)
+        return actions;
+    using Kind = WindowPresentation::PageRequest::Kind;
+    const QString page = item->pageID;
+    auto move = [self, page](Kind kind) {
+        return [self, page, kind] {
+            if (self && self->m_callbacks.onPageOperation)
+                self->m_callbacks.onPageOperation(kind, page);
+        };
+    };
+    if (at > 0)
+        actions.append({tr("Move Up"), move(Kind::moveUp)});
+    if (at + 1 < entries.size())
+        actions.append({tr("Move Down"), move(Kind::moveDown)});
+    return actions;
+}
+
 QMenu *SidebarView::makeMenu(const QModelIndex &index, QWidget *parent)
 {
     const QList<SidebarMenuEntry> entries = menuEntries(index);

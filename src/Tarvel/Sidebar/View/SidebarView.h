@@ -60,6 +60,15 @@ public:
     // The menu entries of a row: the header menu for the Pages group, none for the
     // Starred group.
     QList<SidebarMenuEntry> menuEntries(const QModelIndex &index) const;
+    // What assistive technologies offer on a row: its enabled menu entries, then
+    // "Move Up" and "Move Down" where the page can move that way among its siblings
+    // (not on starred or group rows, nor while filtered or the folder is unavailable).
+    struct AccessibilityAction
+    {
+        QString name;
+        std::function<void()> perform;
+    };
+    QList<AccessibilityAction> accessibilityActions(const QModelIndex &index);
     // A menu of those entries whose actions run performMenuAction(); null when empty.
     QMenu *makeMenu(const QModelIndex &index, QWidget *parent);
     void performMenuAction(const SidebarMenuEntry &entry);

@@ -495,3 +495,67 @@ TEST_F(Sidebar, DraggingNearAnEdgeScrollsTheRowsUntilThePointerLeavesIt)
     EXPECT_LT(bar->value(), scrolled);
     send(QEvent::MouseButtonRelease, QPoint(from.x(), 1), Qt::NoButton);
 }
+
+TEST_F(Sidebar, AccessibilityActionsOfferTheMenuThenMovesWithinTheFolder)
+{
+    QList<std::pair<WindowPresentation::PageRequest::Kind, QString>> requests;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.onPageOperation = [&](WindowPresentation::PageRequest::Kind kind, const QString &page) {
+        requests.append({kind, page});
+    };
+    view->setCallbacks(callbacks);
+    view->setInputs(in);
+    auto names = [&](const QString &id) {
+        QStringList moves;
+        for (const SidebarView::AccessibilityAction &action : view->accessibilityActions(row(id))) {
+            if (action.name == QStringLiteral("Move Up") || action.name == QStringLiteral("Move Down"))
+                moves.append(action.name);
+        }
+        return moves;
+    };
+    const struct
+    {
+        QString id;
+        QStringList moves;
+    } cases[] = {
+        {QStringLiteral("guide"), {QStringLiteral("Move Down")}},
+        {QStringLiteral("unlisted.md"), {QStringLiteral("Move Up"), QStringLiteral("Move Down")}},
+        {QStringLiteral("locked.md"), {QStringLiteral("Move Up")}},
+        {QStringLiteral("guide/part/p.md"), {}}, // alone in its folder
+        {QStringLiteral("README.md"), {}},       // Home stays where it is
+        {SidebarIDs::starredRow(QStringLiteral("unlisted.md")), {}},
+        {SidebarIDs::pages(), {}},
+    };
+    view->expandAll();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(names(c.id), c.moves);
+    }
+
+    // The enabled menu entries come first, in menu order; the moves follow.
+    QStringList menu;
+    for (const SidebarMenuEntry &entry : view->menuEntries(row(QStringLiteral("unlisted.md")))) {
+        if (!entry.isSeparator() && entry.enabled)
+            menu.append(entry.title);
+    }
+    QList<SidebarView::AccessibilityAction> actions = view->accessibilityActions(row(QStringLiteral("unlisted.md")));
+    ASSERT_EQ(actions.size(), menu.size() + 2);
+    for (int i = 0; i < menu.size(); ++i)
+        EXPECT_EQ(actions[i].name, menu[i]);
+    actions[menu.size()].perform();
+    actions.last().perform();
+    using Kind = WindowPresentation::PageRequest::Kind;
+    EXPECT_EQ(requests, (QList<std::pair<Kind, QString>>{{Kind::moveUp, QStringLiteral("unlisted.md")},
+                                                          {Kind::moveDown, QStringLiteral("unlisted.md")}}));
+
+    // Neither move while the folder is unavailable or a filter is shown.
+    SidebarInputs unavailable = in;
+    unavailable.unavailableReason = QStringLiteral("“Docs” is unavailable");
+    view->setInputs(unavailable);
+    EXPECT_TRUE(names(QStringLiteral("unlisted.md")).isEmpty());
+    SidebarInputs filtered = in;
+    filtered.filter = SidebarFilter{QStringLiteral("un"), {{QStringLiteral("unlisted.md"), FilterMatch::title}}};
+    view->setInputs(filtered);
+    ASSERT_TRUE(row(QStringLiteral("unlisted.md")).isValid());
+    EXPECT_TRUE(names(QStringLiteral("unlisted.md")).isEmpty());
+}
