@@ -1315,6 +1315,17 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::DocumentationSwitcher</name>
+        <message>
+            <source>Documentation: %1</source>
+            <translation>Документация: %1</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::DocumentationWindow</name>
         <message>
             <source>Tarvel</source>
@@ -1343,6 +1354,26 @@
         <message>
             <source>Save Here</source>
             <translation>Сохранить здесь</translation>
+        </message>
+        <message>
+            <source>Locate Folder…</source>
+            <translation>Найти папку…</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t open that folder</source>
+            <translation>Tarvel не удалось открыть эту папку</translation>
+        </message>
+        <message>
+            <source>Choose the documentation folder itself.</source>
+            <translation>Выберите саму папку документации.</translation>
+        </message>
+        <message>
+            <source>Choose “%1” at its new place.</source>
+            <translation>Укажите новое место «%1».</translation>
+        </message>
+        <message>
+            <source>Locate</source>
+            <translation>Найти</translation>
         </message>
     </context>
     <context>
@@ -1774,6 +1805,13 @@
         <message>
             <source>Undo</source>
             <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAccessibility</name>
+        <message>
+            <source>Heading level %1, %2</source>
+            <translation>Заголовок уровня %1, %2</translation>
         </message>
     </context>
     <context>
@@ -2614,6 +2652,33 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::PagePrinting</name>
+        <message>
+            <source>Export as PDF</source>
+            <translation>Экспорт в PDF</translation>
+        </message>
+        <message>
+            <source>PDF documents (*.pdf)</source>
+            <translation>Документы PDF (*.pdf)</translation>
+        </message>
+        <message>
+            <source>Replace the existing file?</source>
+            <translation>Заменить существующий файл?</translation>
+        </message>
+        <message>
+            <source>“%1” already exists. Do you want to replace it?</source>
+            <translation>«%1» уже существует. Заменить его?</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageTextView</name>
         <message>
             <source>Cut</source>
@@ -2709,6 +2774,10 @@
         <message>
             <source>Untitled</source>
             <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
         </message>
     </context>
     <context>
@@ -2819,6 +2888,14 @@
         <message>
             <source>Page actions</source>
             <translation>Действия со страницей</translation>
+        </message>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
         </message>
     </context>
     <context>
@@ -2984,6 +3061,37 @@ Folders you open appear here.</source>
         <message>
             <source>OK</source>
             <translation>ОК</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowAnnouncements</name>
+        <message>
+            <source>Couldn’t Save “%1”. %2</source>
+            <translation>Не удалось сохранить «%1». %2</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk. Autosave is paused for this page.</source>
+            <translation>«%1» изменена на диске. Автосохранение этой страницы приостановлено.</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещена в %1</translation>
+        </message>
+        <message>
+            <source>Updated from Disk</source>
+            <translation>Обновлена с диска</translation>
+        </message>
+        <message>
+            <source>“%1” was deleted on disk. The text shown is the last version Tarvel had.</source>
+            <translation>«%1» удалена с диска. Показан последний текст, который был у Tarvel.</translation>
+        </message>
+        <message>
+            <source>Folder Unavailable. “%1” is no longer available; edits are kept in this window.</source>
+            <translation>Папка недоступна. «%1» больше недоступна; правки сохранены в этом окне.</translation>
+        </message>
+        <message>
+            <source>“%1” is available again.</source>
+            <translation>«%1» снова доступна.</translation>
         </message>
     </context>
     <context>
@@ -3240,40 +3348,6 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::PagePrinting</name>
-        <message>
-            <source>Export as PDF</source>
-            <translation>Экспорт в PDF</translation>
-        </message>
-        <message>
-            <source>PDF documents (*.pdf)</source>
-            <translation>Документы PDF (*.pdf)</translation>
-        </message>
-        <message>
-            <source>Replace the existing file?</source>
-            <translation>Заменить существующий файл?</translation>
-        </message>
-        <message>
-            <source>“%1” already exists. Do you want to replace it?</source>
-            <translation>«%1» уже существует. Заменить его?</translation>
-        </message>
-        <message>
-            <source>Replace</source>
-            <translation>Заменить</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Отменить</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::PageAccessibility</name>
-        <message>
-            <source>Heading level %1, %2</source>
-            <translation>Заголовок уровня %1, %2</translation>
         </message>
     </context>
 </TS>

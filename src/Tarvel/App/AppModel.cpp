@@ -1,6 +1,7 @@
 #include "Tarvel/App/AppModel.h"
 
 #include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/State/StarredPages.h"
 #include "Workspace/DocumentationWorkspace.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,10 @@ AppModel::AppModel(AppStateLocation location, QSettings *defaults, std::optional
     , m_scanOptions(std::move(scanOptions))
     , m_services(std::move(services))
     , m_settings(std::make_unique<AppSettings>(defaults, std::move(domain)))
+    , m_starred(std::make_unique<StarredPages>(m_location.directory.isEmpty()
+                                                   ? std::nullopt
+                                                   : std::optional(m_location.filePath(
+                                                         AppStateLocation::starredFileName))))
     , m_sessionWrites(std::make_unique<SerialExecutor>(QStringLiteral("Session writes")))
 {
     RecentFolders recent = RecentFolders::load(m_location.filePath(AppStateLocation::recentFoldersFileName));
@@ -343,6 +348,41 @@ void AppModel::relocateRecent(const DocumentationID &id, const QUrl &folder)
     m_recent.refreshBookmark(id.rawValue, folder);
     Q_EMIT recentChanged();
     saveRecent();
+}
+
+void AppModel::relocateFolder(const DocumentationID &id, const QUrl &url, std::function<void(bool moved)> done)
+{
+    QPointer<OpenFolder> folder = openFolder(id);
+    if (!folder) {
+        done(false);
+        return;
+    }
+    FolderAccess &access = m_services.folderAccess ? *m_services.folderAccess : m_standardAccess;
+    const bool accessStarted = access.startAccess(url.toLocalFile());
+    auto workspace = std::make_shared<DocumentationWorkspace>(url, effectiveScanOptions());
+    whenFinished(this, workspace->scan(), [this, id, url, folder, workspace, accessStarted,
+                                           done = std::move(done)](const std::optional<TreeScanner::ScanResult> &result) {
+        FolderAccess &access = m_services.folderAccess ? *m_services.folderAccess : m_standardAccess;
+        const DocumentationTree *tree = result ? std::get_if<DocumentationTree>(&*result) : nullptr;
+        // The folder may have closed while its new place was scanned.
+        if (!tree || !folder || openFolder(id) != folder) {
+            if (accessStarted)
+                access.stopAccess(url.toLocalFile());
+            done(false);
+            return;
+        }
+        const QUrl oldURL = folder->url();
+        const bool oldStopsAccess = folder->stopsAccessOnClose();
+        whenFinished(this, folder->relocate(url, workspace, *tree, accessStarted),
+                     [this, id, url, oldURL, oldStopsAccess, done] {
+                         FolderAccess &access =
+                             m_services.folderAccess ? *m_services.folderAccess : m_standardAccess;
+                         if (oldStopsAccess)
+                             access.stopAccess(oldURL.toLocalFile());
+                         relocateRecent(id, url);
+                         done(true);
+                     });
+    });
 }
 
 void AppModel::clearRecents()

@@ -30,6 +30,8 @@ class QSettings;
 
 namespace Tarvel {
 
+class StarredPages;
+
 // What the model asks of the windowing layer: open a documentation window on a
 // route, bring an existing one forward, show the welcome window.
 class WindowOpening
@@ -128,6 +130,9 @@ public:
 
     const AppStateLocation &location() const { return m_location; }
     AppSettings &settings() { return *m_settings; }
+    // The starred pages of every folder ("starred.json" in the state folder), shared by
+    // the menus and every window's sidebar.
+    StarredPages &starredPages() const { return *m_starred; }
     const RecentFolders &recent() const { return m_recent; }
     const OpenState &openState() const { return m_openState; }
     const QHash<QString, int> &pagesFound() const { return m_pagesFound; }
@@ -159,6 +164,11 @@ public:
     void forgetRecent(const DocumentationID &id);
     // Points a recent folder's entry at the folder's new place; its name stays.
     void relocateRecent(const DocumentationID &id, const QUrl &folder);
+    // Moves the open folder `id` to its new place `url` once that place scans: its
+    // documents follow, the access to the old place ends when the folder held it and the
+    // recent entry points at the new place. `done` runs on the main thread with whether
+    // it moved; a folder that is not open, or a place whose scan fails, changes nothing.
+    void relocateFolder(const DocumentationID &id, const QUrl &url, std::function<void(bool moved)> done);
     void clearRecents();
     bool isKnownFolder(const DocumentationID &id) const;
     std::optional<WindowRoute> latestRouteForFolder(const DocumentationID &id) const;
@@ -220,6 +230,7 @@ private:
     Services m_services;
     SecurityScopedFolderAccess m_standardAccess;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<StarredPages> m_starred;
     RecentFolders m_recent;
     OpenState m_openState;
     QHash<QString, int> m_pagesFound;

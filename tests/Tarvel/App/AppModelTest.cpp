@@ -140,6 +140,31 @@ TEST_F(AppModelTest, OpenRecentOfAFolderThatIsGoneIsMissing)
     EXPECT_EQ(gone, AppModel::OpenResult::missing());
 }
 
+TEST_F(AppModelTest, RelocatingMovesTheOpenFolderOnlyToAPlaceThatScans)
+{
+    AppModel &app = makeModel();
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    const AppModel::OpenResult opened = open(path);
+    ASSERT_EQ(opened.kind, Kind::opened);
+    const QString moved = folders.filePath(QStringLiteral("Moved"));
+    ASSERT_TRUE(QDir().rename(path, moved));
+    auto relocate = [&](const DocumentationID &id, const QString &place) {
+        std::optional<bool> answer;
+        app.relocateFolder(id, QUrl::fromLocalFile(place), [&](bool done) { answer = done; });
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+
+    EXPECT_FALSE(relocate(DocumentationID{QUuid::createUuid()}, moved)) << "a folder that is not open";
+    EXPECT_FALSE(relocate(*opened.folder, folders.filePath(QStringLiteral("Nowhere"))));
+    EXPECT_EQ(app.openFolder(*opened.folder)->url(), QUrl::fromLocalFile(path));
+
+    ASSERT_TRUE(relocate(*opened.folder, moved));
+    EXPECT_EQ(app.openFolder(*opened.folder)->url(), QUrl::fromLocalFile(moved));
+    ASSERT_EQ(app.recent().entries.size(), 1);
+    EXPECT_EQ(app.recent().entries.first().path, QFileInfo(moved).canonicalFilePath());
+}
+
 TEST_F(AppModelTest, LastWindowClosingClosesTheFolderAndTheSessionKeepsTheRest)
 {
     AppModel &app = makeModel();

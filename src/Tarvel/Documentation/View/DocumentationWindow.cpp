@@ -2,14 +2,17 @@
 
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Documentation/View/DocumentationSwitcher.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
+#include "Tarvel/Window/View/FilterPagesField.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
 #include "Tarvel/Window/View/WindowColumns.h"
@@ -17,6 +20,7 @@
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -133,22 +137,46 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_pageArea = m_columnMaker->makePageArea(folder, *m_navigation, *m_presentation, this);
     auto *inspector = new QWidget(this);
     inspector->setObjectName(QStringLiteral("inspectorColumn"));
-    m_columns = new WindowColumns(m_presentation, m_handle, sidebar, m_pageArea->widget(), inspector, this);
+    // The folder switcher and the filter field head the sidebar column, above the outline.
+    auto *sidebarColumn = new QWidget(this);
+    sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
+    auto *filterField = new FilterPagesField(m_presentation, sidebarColumn);
+    filterField->setObjectName(QStringLiteral("filterPagesField"));
+    auto *sidebarLayout = new QVBoxLayout(sidebarColumn);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    auto *switcher = new DocumentationSwitcher(
+        m_model, m_windows, m_route.folder,
+        [this] {
+            OpenFolder *open = m_model.openFolder(m_route.folder);
+            return open ? open->tree().displayName() : QString();
+        },
+        sidebarColumn);
+    connect(&folder, &OpenFolder::treeChanged, switcher, &DocumentationSwitcher::updateLabel);
+    sidebarLayout->addWidget(switcher);
+    sidebarLayout->addWidget(filterField);
+    sidebarLayout->addWidget(sidebar, 1);
+    sidebarColumn->setFocusProxy(sidebar);
+    m_columns = new WindowColumns(m_presentation, m_handle, sidebarColumn, m_pageArea->widget(), inspector, this);
     m_columns->setObjectName(QStringLiteral("folderView"));
 
     // While the folder is unavailable a banner above the columns says so and offers to
-    // save the open pages somewhere else; the edits stay in the window meanwhile.
+    // locate the folder or save the open pages somewhere else; the edits stay in the window meanwhile.
     m_banner = new QFrame(this);
     m_banner->setObjectName(QStringLiteral("folderBanner"));
     m_banner->setAutoFillBackground(true);
     m_banner->setBackgroundRole(QPalette::AlternateBase);
     m_bannerText = new QLabel(m_banner);
     m_bannerText->setWordWrap(true);
+    auto *locate = new QPushButton(tr("Locate Folder…"), m_banner);
+    locate->setObjectName(QStringLiteral("locateFolderButton"));
+    connect(locate, &QPushButton::clicked, this, &DocumentationWindow::locateFolder);
     auto *saveElsewhere = new QPushButton(tr("Save Open Pages Elsewhere…"), m_banner);
     saveElsewhere->setObjectName(QStringLiteral("saveElsewhereButton"));
     connect(saveElsewhere, &QPushButton::clicked, this, &DocumentationWindow::saveOpenPagesElsewhere);
     auto *bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->addWidget(m_bannerText, 1);
+    bannerLayout->addWidget(locate);
     bannerLayout->addWidget(saveElsewhere);
     m_banner->hide();
 
@@ -184,6 +212,19 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     });
     statusBar()->addWidget(m_subtitle, 1);
 
+    // The field edits the window's filter, the filter's matches prune the sidebar, and
+    // the field tells while the folder's pages are still being indexed.
+    PageFilter *filter = m_palettes->filter();
+    connect(filterField, &FilterPagesField::queryChanged, filter, &PageFilter::setQuery);
+    connect(filter, &PageFilter::queryChanged, filterField, [filterField, filter] { filterField->setQuery(filter->query()); });
+    connect(&folder, &OpenFolder::indexProgressChanged, filterField,
+            [filterField, open = QPointer<OpenFolder>(&folder)] {
+                if (open)
+                    filterField->setIndexing(open->indexProgress());
+            });
+    filterField->setIndexing(folder.indexProgress());
+    SidebarFlows::setSources(sidebar, {filter, &m_model.starredPages(), &m_model.settings()});
+
     applyRestoredState();
     if (m_route.page)
         m_navigation->select(*m_route.page);
@@ -205,6 +246,9 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     for (auto signal : {&WindowNavigation::expandedChanged, &WindowNavigation::starredCollapsedChanged,
                         &WindowNavigation::selectionChanged})
         connect(m_navigation, signal, this, &DocumentationWindow::scheduleStateReport);
+    connect(m_presentation, &WindowPresentation::footerChanged, this,
+            [this] { m_announcements.observeFooter(m_presentation->footer()); });
+    m_announcements.observeFooter(m_presentation->footer());
     connect(&NotificationHub::instance(), &NotificationHub::pagesMovedOutside, this,
             &DocumentationWindow::pagesMovedOutside);
     availabilityChanged();
@@ -321,6 +365,13 @@ void DocumentationWindow::updateTitles()
     m_titles = windowTitles(input, folder->tree());
     setWindowTitle(m_titles.title);
     m_subtitle->setText(m_titles.subtitle);
+    // Every change of the shown page's state passes here.
+    QString pageTitle;
+    if (m_shownDocument) {
+        const std::optional<TreeNode> node = folder->tree().node(m_shownDocument->pageID());
+        pageTitle = node ? node->title : m_shownDocument->pageID();
+    }
+    m_announcements.observePage(m_shownDocument ? std::optional(m_shownDocument->state()) : std::nullopt, pageTitle);
 }
 
 void DocumentationWindow::availabilityChanged()
@@ -334,7 +385,19 @@ void DocumentationWindow::availabilityChanged()
     m_presentation->setFolderUnavailable(message);
     m_bannerText->setText(message.value_or(QString()));
     m_banner->setVisible(message.has_value());
+    m_announcements.observeAvailability(folder->isUnavailable(), folder->tree().displayName());
     updateTitles();
+}
+
+void DocumentationWindow::announce(const QString &text)
+{
+    m_announced.append(text);
+    if (m_announced.size() > 50)
+        m_announced.removeFirst();
+    // Read out by assistive technologies as an alert of the window.
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
 }
 
 void DocumentationWindow::pagesMovedOutside(const QVariantMap &userInfo)
@@ -383,6 +446,33 @@ void DocumentationWindow::saveOpenPagesElsewhere()
     dialog->setObjectName(QStringLiteral("saveElsewherePanel"));
     dialog->setWindowTitle(tr("Save Open Pages Elsewhere"));
     dialog->setLabelText(QFileDialog::Accept, tr("Save Here"));
+}
+
+void DocumentationWindow::locateFolder()
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder)
+        return;
+    const QString name = folder->tree().displayName();
+    QPointer<DocumentationWindow> self(this);
+    QFileDialog *dialog = FolderPanels::chooseDocumentationFolder(this, std::nullopt, [self](const std::optional<QString> &path) {
+        if (!self || !path)
+            return;
+        self->m_model.relocateFolder(self->m_route.folder, QUrl::fromLocalFile(*path), [self](bool moved) {
+            if (!self || moved)
+                return;
+            auto *alert = new QMessageBox(QMessageBox::Warning, tr("Tarvel couldn’t open that folder"),
+                                          tr("Tarvel couldn’t open that folder"), QMessageBox::Ok, self);
+            alert->setObjectName(QStringLiteral("locateFailedAlert"));
+            alert->setInformativeText(tr("Choose the documentation folder itself."));
+            alert->setWindowModality(Qt::WindowModal);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->open();
+        });
+    });
+    dialog->setObjectName(QStringLiteral("locateFolderPanel"));
+    dialog->setWindowTitle(tr("Choose “%1” at its new place.").arg(name));
+    dialog->setLabelText(QFileDialog::Accept, tr("Locate"));
 }
 
 void DocumentationWindow::scheduleStateReport()

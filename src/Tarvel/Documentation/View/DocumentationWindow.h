@@ -5,6 +5,7 @@
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WindowManager.h"
 #include "Tarvel/Documentation/View/FolderViewColumns.h"
+#include "Tarvel/Documentation/WindowAnnouncements.h"
 #include "Tarvel/Documentation/WindowTitles.h"
 
 #include <QLabel>
@@ -60,6 +61,11 @@ public:
     void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
     // Asks for a folder and writes a copy of every open titled page there.
     void saveOpenPagesElsewhere();
+    // Asks where the unavailable folder went and moves the folder there; a place that
+    // is not a documentation folder is refused with an alert.
+    void locateFolder();
+    // The latest texts announced to assistive technologies, oldest first.
+    const QStringList &announced() const { return m_announced; }
 
 Q_SIGNALS:
     // The folder's columns are in place: navigation() and presentation() are set.
@@ -88,6 +94,7 @@ private:
     void runCommand(CommandID id);
     void requestPageOperation(CommandID id);
     void registerWindow();
+    void announce(const QString &text);
 
     AppModel &m_model;
     WindowManager &m_windows;
@@ -114,6 +121,8 @@ private:
     QMetaObject::Connection m_documentState;
     QHash<int, QAction *> m_commandActions;
     WindowTitles m_titles;
+    WindowAnnouncements m_announcements{[this](const QString &text) { announce(text); }};
+    QStringList m_announced;
     UnsavedPagesDialog m_prompter{this};
     quint64 m_openRequest = 0;
     bool m_registered = false;

@@ -6,6 +6,9 @@
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Palettes/PageFilter.h"
+#include "Tarvel/State/AppSettings.h"
+#include "Tarvel/State/StarredPages.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowContext.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -52,6 +55,7 @@ public:
         sidebar->setCallbacks(std::move(callbacks));
 
         connect(&folder, &OpenFolder::treeChanged, this, &SidebarFlowsBinding::updateInputs);
+        connect(&folder, &OpenFolder::isUnavailableChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&folder.documents(), &PageDocumentStore::documentsChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::newPagesChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::finishLeftPages);
@@ -63,6 +67,31 @@ public:
         connect(&presentation, &WindowPresentation::pageRequestChanged, this, &SidebarFlowsBinding::takeRequest);
         if (window)
             new OperationFooter(presentation, [this] { m_flows.undoHistory().undo(); }, Scheduler::mainThread(), window);
+        updateInputs();
+    }
+
+    void setSources(const SidebarFlows::Sources &sources)
+    {
+        for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
+            disconnect(connection);
+        m_sourceConnections.clear();
+        m_filter = sources.filter;
+        m_starred = sources.starred;
+        m_settings = sources.settings;
+        if (m_filter)
+            m_sourceConnections.append(
+                connect(m_filter, &PageFilter::matchesChanged, this, &SidebarFlowsBinding::updateInputs));
+        if (m_starred)
+            m_sourceConnections.append(
+                connect(m_starred, &StarredPages::pagesByFolderChanged, this, &SidebarFlowsBinding::updateInputs));
+        if (m_settings) {
+            m_sourceConnections.append(connect(m_settings, &AppSettings::settingChanged, this, [this](const QString &key) {
+                if (key == AppSettings::showFileExtensionsKey)
+                    updateInputs();
+            }));
+        }
+        if (m_sidebar)
+            m_sidebar->setStarredStore(m_starred);
         updateInputs();
     }
 
@@ -83,6 +112,16 @@ private:
         SidebarInputs inputs;
         inputs.tree = PageOperationFlow::insertPendingPages(m_folder->tree(), pending);
         inputs.changedOnDisk = m_folder->documents().conflictedPageIDs();
+        if (m_starred)
+            inputs.starred = m_starred->nodes(inputs.tree);
+        if (m_settings)
+            inputs.showsFileNames = m_settings->showFileExtensions();
+        if (m_filter && m_filter->matches())
+            inputs.filter = SidebarFilter{m_filter->query(), *m_filter->matches()};
+        if (m_folder->isUnavailable()) {
+            inputs.unavailableReason = QCoreApplication::translate("Tarvel::SidebarFlows", "“%1” is unavailable")
+                                           .arg(m_folder->tree().displayName());
+        }
         m_sidebar->setInputs(inputs);
     }
 
@@ -112,6 +151,10 @@ private:
     QPointer<WindowNavigation> m_navigation;
     QPointer<WindowPresentation> m_presentation;
     QPointer<SidebarView> m_sidebar;
+    QPointer<PageFilter> m_filter;
+    QPointer<StarredPages> m_starred;
+    QPointer<AppSettings> m_settings;
+    QList<QMetaObject::Connection> m_sourceConnections;
     PageOperationAlerts m_alerts;
 
 public:
@@ -138,15 +181,35 @@ QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPre
     return sidebar;
 }
 
-PageOperationFlows *flowsOf(QWidget *sidebar)
+namespace {
+
+SidebarFlowsBinding *bindingOf(QWidget *sidebar)
 {
     if (!sidebar)
         return nullptr;
-    for (QObject *child : sidebar->children()) {
-        if (auto *binding = dynamic_cast<SidebarFlowsBinding *>(child))
-            return &binding->m_flows;
+    QList<QWidget *> candidates{sidebar};
+    candidates += sidebar->findChildren<QWidget *>(QStringLiteral("sidebarTree"));
+    for (QWidget *candidate : std::as_const(candidates)) {
+        for (QObject *child : candidate->children()) {
+            if (auto *binding = dynamic_cast<SidebarFlowsBinding *>(child))
+                return binding;
+        }
     }
     return nullptr;
+}
+
+} // namespace
+
+void setSources(QWidget *sidebar, const Sources &sources)
+{
+    if (SidebarFlowsBinding *binding = bindingOf(sidebar))
+        binding->setSources(sources);
+}
+
+PageOperationFlows *flowsOf(QWidget *sidebar)
+{
+    SidebarFlowsBinding *binding = bindingOf(sidebar);
+    return binding ? &binding->m_flows : nullptr;
 }
 
 PageOperationFlows *flowsOf(const WindowNavigation &navigation)

@@ -6,8 +6,11 @@
 
 namespace Tarvel {
 
+class AppSettings;
 class OpenFolder;
+class PageFilter;
 class PageOperationFlows;
+class StarredPages;
 class WindowNavigation;
 class WindowPresentation;
 
@@ -20,7 +23,22 @@ namespace SidebarFlows {
 QWidget *makeSidebar(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
                      QWidget *window);
 
-// The flows of a sidebar made by makeSidebar; null for any other widget.
+// What the window hands its sidebar beside the folder: the window's page filter, the
+// application's starred pages (also starred and unstarred from the row menu) and the
+// settings whose file-extension choice makes rows show file names. Each may be null.
+struct Sources
+{
+    PageFilter *filter = nullptr;
+    StarredPages *starred = nullptr;
+    AppSettings *settings = nullptr;
+};
+
+// Feeds a sidebar made by makeSidebar (or a widget holding one) from `sources`, which
+// must outlive it or be destroyed first; does nothing for any other widget.
+void setSources(QWidget *sidebar, const Sources &sources);
+
+// The flows of a sidebar made by makeSidebar, or of the one a widget holds; null for
+// any other widget.
 PageOperationFlows *flowsOf(QWidget *sidebar);
 
 // The flows of the window whose navigation this is; null when its sidebar has none.

@@ -759,13 +759,14 @@ AppMenus::AppMenus(AppModel &model, WindowManager &windows, Services services, Q
     , m_model(model)
     , m_windows(windows)
     , m_services(std::move(services))
-    , m_starred(std::make_unique<StarredPages>(model.location().directory.isEmpty()
-                                                   ? std::nullopt
-                                                   : std::optional(model.location().filePath(
-                                                         AppStateLocation::starredFileName))))
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+}
+
+StarredPages &AppMenus::starredPages() const
+{
+    return m_model.starredPages();
 }
 
 bool AppMenus::eventFilter(QObject *watched, QEvent *event)

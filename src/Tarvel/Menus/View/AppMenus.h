@@ -56,7 +56,7 @@ public:
     const Services &services() const { return m_services; }
     FocusTracker &focusTracker() { return m_focus; }
     // The starred pages of every folder ("starred.json" in the state folder).
-    StarredPages &starredPages() const { return *m_starred; }
+    StarredPages &starredPages() const;
 
     // Help: opens the copy of the user guide in the state folder, making it first.
     void openUserGuide();
@@ -70,7 +70,6 @@ private:
     WindowManager &m_windows;
     Services m_services;
     FocusTracker m_focus;
-    std::unique_ptr<StarredPages> m_starred;
     MenuPageFlows *m_flows = nullptr;
     MenuPrinting *m_printing = nullptr;
 };

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 namespace Tarvel {
 
@@ -49,6 +50,8 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     viewport()->setMouseTracking(true);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { userExpanded(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { userExpanded(index, false); });
+    m_dragScroll.setInterval(dragScrollInterval);
+    connect(&m_dragScroll, &QTimer::timeout, this, &SidebarView::scrollWhileDragging);
 }
 
 SidebarView::~SidebarView() = default;
@@ -322,6 +325,15 @@ std::optional<SidebarDrop> SidebarView::dropAt(const QPoint &viewportPoint, cons
 
 void SidebarView::moveDrag(const QPoint &point, Qt::KeyboardModifiers modifiers)
 {
+    m_rowDrag->lastPoint = point;
+    m_rowDrag->modifiers = modifiers;
+    // Near the top or bottom edge the rows scroll under the held row.
+    if (dragScrollStep(point) != 0) {
+        if (!m_dragScroll.isActive())
+            m_dragScroll.start();
+    } else {
+        m_dragScroll.stop();
+    }
     const DropPlace place = dropPlace(point);
     const std::optional<SidebarDrop> drop = dropAt(point, m_rowDrag->page, modifiers & Qt::ControlModifier);
     m_dropIndicator = drop ? place.indicator : QRect();
@@ -329,8 +341,34 @@ void SidebarView::moveDrag(const QPoint &point, Qt::KeyboardModifiers modifiers)
     viewport()->update();
 }
 
+int SidebarView::dragScrollStep(const QPoint &point) const
+{
+    const int margin = autoScrollMargin();
+    const int height = viewport()->height();
+    if (point.y() < margin)
+        return -std::max(1, (margin - point.y()) / 2);
+    if (point.y() >= height - margin)
+        return std::max(1, (point.y() - (height - margin)) / 2);
+    return 0;
+}
+
+void SidebarView::scrollWhileDragging()
+{
+    const int step = m_rowDrag && m_rowDrag->started ? dragScrollStep(m_rowDrag->lastPoint) : 0;
+    if (step == 0) {
+        m_dragScroll.stop();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int amount = std::max(1, std::abs(step) * bar->singleStep() / 4);
+    bar->setValue(bar->value() + (step > 0 ? amount : -amount));
+    // The drop place under the held pointer moved with the rows.
+    moveDrag(m_rowDrag->lastPoint, m_rowDrag->modifiers);
+}
+
 void SidebarView::endDrag()
 {
+    m_dragScroll.stop();
     if (m_rowDrag && m_rowDrag->started) {
         viewport()->releaseMouse();
         viewport()->unsetCursor();
@@ -415,6 +453,48 @@ QList<SidebarMenuEntry> SidebarView::menuEntries(const QModelIndex &index) const
     if (m_starredStore)
         context.isStarred = m_starredStore->pages(tree->rootURL().toLocalFile()).contains(item->pageID);
     return SidebarRowMenu::forRow(*item, *tree, m_rules, context);
+}
+
+QList<SidebarView::AccessibilityAction> SidebarView::accessibilityActions(const QModelIndex &index)
+{
+    QList<AccessibilityAction> actions;
+    const SidebarItem *item = m_model->itemAt(index);
+    const auto &tree = m_model->state().lastTree();
+    if (!item || !tree)
+        return actions;
+    QPointer<SidebarView> self(this);
+    for (const SidebarMenuEntry &entry : menuEntries(index)) {
+        if (entry.isSeparator() || !entry.enabled)
+            continue;
+        actions.append({entry.title, [self, entry] {
+                            if (self)
+                                self->performMenuAction(entry);
+                        }});
+    }
+    if (m_model->state().unavailableReason() || m_model->state().isFiltered() || !m_callbacks.onPageOperation
+        || item->isStarredRow || item->isGroup)
+        return actions;
+    // The page's place among its folder's entries, as the move operations count it.
+    const std::optional<SidebarPageRules::Subject> subject = m_rules.subject(item->pageID, *tree);
+    if (!subject || subject->isHome)
+        return actions;
+    const QStringList entries = m_rules.folderOrder(subject->parent, *tree);
+    const qsizetype at = entries.indexOf(item->pageID.section(u'/', -1));
+    if (at < 0)
+        return actions;
+    using Kind = WindowPresentation::PageRequest::Kind;
+    const QString page = item->pageID;
+    auto move = [self, page](Kind kind) {
+        return [self, page, kind] {
+            if (self && self->m_callbacks.onPageOperation)
+                self->m_callbacks.onPageOperation(kind, page);
+        };
+    };
+    if (at > 0)
+        actions.append({tr("Move Up"), move(Kind::moveUp)});
+    if (at + 1 < entries.size())
+        actions.append({tr("Move Down"), move(Kind::moveDown)});
+    return actions;
 }
 
 QMenu *SidebarView::makeMenu(const QModelIndex &index, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -32,6 +33,9 @@ class SidebarView final : public QTreeView
 
 public:
     enum class OpenTarget { tab, window };
+    // While a row is dragged within this many points of the top or bottom edge
+    // (autoScrollMargin()), the rows scroll every interval, faster nearer the edge.
+    static constexpr int dragScrollInterval = 40; // milliseconds
 
     struct Callbacks
     {
@@ -56,6 +60,15 @@ public:
     // The menu entries of a row: the header menu for the Pages group, none for the
     // Starred group.
     QList<SidebarMenuEntry> menuEntries(const QModelIndex &index) const;
+    // What assistive technologies offer on a row: its enabled menu entries, then
+    // "Move Up" and "Move Down" where the page can move that way among its siblings
+    // (not on starred or group rows, nor while filtered or the folder is unavailable).
+    struct AccessibilityAction
+    {
+        QString name;
+        std::function<void()> perform;
+    };
+    QList<AccessibilityAction> accessibilityActions(const QModelIndex &index);
     // A menu of those entries whose actions run performMenuAction(); null when empty.
     QMenu *makeMenu(const QModelIndex &index, QWidget *parent);
     void performMenuAction(const SidebarMenuEntry &entry);
@@ -89,6 +102,8 @@ private:
     DropPlace dropPlace(const QPoint &viewportPoint) const;
     void moveDrag(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers);
     void endDrag();
+    int dragScrollStep(const QPoint &viewportPoint) const;
+    void scrollWhileDragging();
     void applyExpansion();
     void expandRows(const QList<const SidebarItem *> &rows);
     void syncSelection();
@@ -116,8 +131,11 @@ private:
         QString page;
         QPoint pressPoint;
         bool started = false;
+        QPoint lastPoint;
+        Qt::KeyboardModifiers modifiers;
     };
     std::optional<RowDrag> m_rowDrag;
+    QTimer m_dragScroll;
 };
 
 } // namespace Tarvel

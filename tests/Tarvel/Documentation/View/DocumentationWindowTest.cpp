@@ -5,17 +5,27 @@
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Documentation/View/DocumentationSwitcher.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Menus/View/AppMenus.h"
+#include "Tarvel/Palettes/PageFilter.h"
+#include "Tarvel/Palettes/View/WindowPalettes.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/State/StarredPages.h"
+#include "Tarvel/Window/View/FilterPagesField.h"
 #include "Tarvel/Window/View/WindowColumns.h"
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -192,7 +202,7 @@ TEST_F(DocumentationWindowTest, OpeningShowsTheTreeAndChoosingARowShowsItsPage)
     EXPECT_EQ(window->titles().subtitle, QStringLiteral("Field Guide"));
     auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(window->columns()->sidebar(), tree);
+    EXPECT_TRUE(window->columns()->sidebar()->isAncestorOf(tree));
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("pageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->toPlainText().toUtf8(), homeBytes);
@@ -434,6 +444,107 @@ TEST_F(TypingTest, AnUnavailableFolderKeepsTheEditsAndOffersToSaveThemElsewhere)
     EXPECT_EQ(window->presentation()->folderUnavailable(), std::nullopt);
 }
 
+TEST_F(TypingTest, LocatingAMovedFolderFollowsItWithTheEditsKept)
+{
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Kept "));
+    ASSERT_NE(window, nullptr);
+    const QString moved = home.path(QStringLiteral("Guide moved"));
+    ASSERT_TRUE(QDir().rename(home.path(QStringLiteral("Guide")), moved));
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle == QStringLiteral("⚠ Folder Unavailable"); }));
+    auto *banner = window->findChild<QWidget *>(QStringLiteral("folderBanner"));
+    auto *locate = banner->findChild<QPushButton *>(QStringLiteral("locateFolderButton"));
+    ASSERT_NE(locate, nullptr);
+    EXPECT_TRUE(locate->isVisibleTo(window));
+    EXPECT_TRUE(window->announced().contains(
+        QStringLiteral("Folder Unavailable. “Field Guide” is no longer available; edits are kept in this window.")))
+        << window->announced().join(u'|').toStdString();
+
+    // A place that is not there is refused; the window stays unavailable.
+    auto choose = [&](const QString &place) {
+        locate->click();
+        auto *panel = window->findChild<QFileDialog *>(QStringLiteral("locateFolderPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Choose “Field Guide” at its new place."));
+        panel->setObjectName(QString());
+        panel->setDirectory(home.path(QString()));
+        panel->selectFile(place);
+        QMetaObject::invokeMethod(panel, "done", Q_ARG(int, QDialog::Accepted));
+    };
+    choose(home.path(QStringLiteral("Nowhere")));
+    ASSERT_TRUE(waitForCondition([&] { return window->findChild<QMessageBox *>(QStringLiteral("locateFailedAlert")); }));
+    EXPECT_EQ(window->titles().subtitle, QStringLiteral("⚠ Folder Unavailable"));
+    delete window->findChild<QMessageBox *>(QStringLiteral("locateFailedAlert"));
+
+    choose(moved);
+    ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle != QStringLiteral("⚠ Folder Unavailable"); }));
+    EXPECT_FALSE(banner->isVisibleTo(window));
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("README.md"));
+    EXPECT_TRUE(window->shownDocument()->fileURL().toLocalFile().startsWith(QFileInfo(moved).canonicalFilePath()));
+    EXPECT_TRUE(holdsInsertion(window->shownDocument()->bytes(), homeBytes, "Kept "));
+    EXPECT_TRUE(window->announced().contains(QStringLiteral("“Field Guide” is available again.")))
+        << window->announced().join(u'|').toStdString();
+}
+
+TEST_F(DocumentationWindowTest, TheSwitcherChecksItsOwnFolderDisablesGoneOnesAndOpensOthersElsewhere)
+{
+    start(std::make_shared<EditorColumns>());
+    // Two more folders become recent; one of them then goes away.
+    QHash<QString, QUuid> ids;
+    for (const QString &name : {QStringLiteral("Other"), QStringLiteral("Gone")}) {
+        writeText(home.path(name + QStringLiteral("/README.md")), "# " + name.toUtf8() + "\n");
+        std::optional<AppModel::OpenResult> opened;
+        app->model().openFolder(QUrl::fromLocalFile(home.path(name)), nullptr, false,
+                                [&](const AppModel::OpenResult &result) { opened = result; });
+        ASSERT_TRUE(waitForCondition([&] { return opened.has_value(); }));
+        ASSERT_TRUE(opened->folder.has_value());
+        ids.insert(name, opened->folder->rawValue);
+    }
+    ASSERT_TRUE(QDir(home.path(QStringLiteral("Gone"))).removeRecursively());
+
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    auto *switcher = window->findChild<DocumentationSwitcher *>(QStringLiteral("documentationSwitcher"));
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->text(), QStringLiteral("Field Guide"));
+    EXPECT_EQ(switcher->accessibleName(), QStringLiteral("Documentation: Field Guide"));
+    ASSERT_TRUE(waitForCondition([&] { return switcher->missing().contains(ids.value(QStringLiteral("Gone"))); }));
+    EXPECT_EQ(switcher->missing().size(), 1);
+
+    switcher->fillMenu();
+    const QList<QAction *> actions = switcher->menu()->actions();
+    const QList<RecentFolder> &entries = app->model().recent().entries;
+    ASSERT_EQ(actions.size(), entries.size() + 2); // the entries, a divider and "Open Folder…"
+    EXPECT_TRUE(actions[entries.size()]->isSeparator());
+    EXPECT_EQ(actions.last()->text(), QStringLiteral("Open Folder…"));
+    QAction *other = nullptr;
+    for (int i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name.toStdString());
+        EXPECT_EQ(actions[i]->isChecked(), entries[i].id == window->route().folder.rawValue);
+        EXPECT_EQ(actions[i]->isEnabled(), entries[i].id != ids.value(QStringLiteral("Gone")));
+        if (entries[i].id == ids.value(QStringLiteral("Other")))
+            other = actions[i];
+        if (entries[i].id == window->route().folder.rawValue) {
+            actions[i]->trigger(); // the window's own folder: nothing happens
+            EXPECT_TRUE(actions[i]->isChecked());
+        }
+    }
+    ASSERT_NE(other, nullptr);
+
+    // Another folder opens in a window of its own; this window keeps its folder.
+    const DocumentationID guide = window->route().folder;
+    other->trigger();
+    EXPECT_FALSE(other->isChecked());
+    ASSERT_TRUE(waitForCondition([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *shown = qobject_cast<DocumentationWindow *>(widget);
+            if (shown && shown->isVisible() && shown->route().folder.rawValue == ids.value(QStringLiteral("Other")))
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(window->route().folder, guide);
+}
+
 TEST_F(DocumentationWindowTest, AWindowForAFolderNeitherOpenNorRememberedClosesAfterThreeSeconds)
 {
     ManualClock clock;
@@ -454,6 +565,96 @@ TEST_F(DocumentationWindowTest, AWindowForAFolderNeitherOpenNorRememberedClosesA
     scheduler.advance(1);
     ASSERT_TRUE(waitForCondition([&] { return !window || !window->isVisible(); }));
     EXPECT_NE(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
+}
+
+// Every row title of the sidebar outline, depth first, group rows included.
+QStringList sidebarTitles(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        titles.append(index.data(Qt::DisplayRole).toString());
+        titles += sidebarTitles(model, index);
+    }
+    return titles;
+}
+
+TEST_F(DocumentationWindowTest, TypingInTheFilterFieldShowsOnlyMatchingRowsAndClearingRestoresThem)
+{
+    start(std::make_shared<EditorColumns>());
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    auto *sidebar = window->findChild<SidebarView *>(QStringLiteral("sidebarTree"));
+    auto *field = window->findChild<FilterPagesField *>(QStringLiteral("filterPagesField"));
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(window->columns()->sidebar()->isAncestorOf(field));
+    const QAbstractItemModel &model = sidebar->sidebarModel();
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).contains(QStringLiteral("Alpha")); }));
+    const QStringList unfiltered = sidebarTitles(model);
+    ASSERT_TRUE(unfiltered.contains(QStringLiteral("Install")));
+
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("alph"));
+    EXPECT_EQ(window->palettes()->filter()->query(), QStringLiteral("alph"));
+    ASSERT_TRUE(waitForCondition([&] {
+        const QStringList titles = sidebarTitles(model);
+        return titles.contains(QStringLiteral("Alpha")) && !titles.contains(QStringLiteral("Install"));
+    }));
+    // The matching page's section stays around it; the unmatched Home page goes.
+    EXPECT_FALSE(sidebarTitles(model).contains(QStringLiteral("Home")));
+    EXPECT_TRUE(sidebar->isExpanded(row(*sidebar, QStringLiteral("Alpha")).parent()));
+
+    field->lineEdit()->clear();
+    EXPECT_TRUE(window->palettes()->filter()->query().isEmpty());
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model) == unfiltered; }));
+
+    // A query set on the window's filter shows in the field.
+    window->palettes()->filter()->setQuery(QStringLiteral("inst"));
+    EXPECT_EQ(field->query(), QStringLiteral("inst"));
+}
+
+TEST_F(DocumentationWindowTest, TheSidebarFollowsTheSharedStarredPagesAndTheFileNameSetting)
+{
+    start(std::make_shared<EditorColumns>());
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    auto *sidebar = window->findChild<SidebarView *>(QStringLiteral("sidebarTree"));
+    ASSERT_NE(sidebar, nullptr);
+    const QAbstractItemModel &model = sidebar->sidebarModel();
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).contains(QStringLiteral("Install")); }));
+    EXPECT_EQ(sidebarTitles(model).count(QStringLiteral("Install")), 1);
+
+    // Starred through the menus' store, the page gets its starred row as well.
+    const QString folder = home.path(QStringLiteral("Guide"));
+    app->menus().starredPages().star(folder, QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).count(QStringLiteral("Install")) == 2; }));
+    const QModelIndexList installRows =
+        model.match(model.index(0, 0), Qt::DisplayRole, QStringLiteral("Install"), -1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(installRows.size(), 2);
+    EXPECT_NE(installRows[0].data(SidebarModel::IsStarredRowRole).toBool(),
+              installRows[1].data(SidebarModel::IsStarredRowRole).toBool());
+
+    // Unstarred from the sidebar's row menu, the shared store loses it too.
+    const QModelIndex starredRow =
+        installRows[0].data(SidebarModel::IsStarredRowRole).toBool() ? installRows[0] : installRows[1];
+    bool toggled = false;
+    for (const SidebarMenuEntry &entry : sidebar->menuEntries(starredRow)) {
+        if (entry.action == SidebarMenuEntry::Action::toggleStarred) {
+            sidebar->performMenuAction(entry);
+            toggled = true;
+        }
+    }
+    ASSERT_TRUE(toggled);
+    EXPECT_TRUE(app->menus().starredPages().pages(folder).isEmpty());
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).count(QStringLiteral("Install")) == 1; }));
+
+    // With file extensions shown, pages read as their file names.
+    app->model().settings().setShowFileExtensions(true);
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).contains(QStringLiteral("install.md")); }));
+    EXPECT_TRUE(sidebarTitles(model).contains(QStringLiteral("alpha.md")));
+    EXPECT_FALSE(sidebarTitles(model).contains(QStringLiteral("Install")));
+    app->model().settings().setShowFileExtensions(false);
+    ASSERT_TRUE(waitForCondition([&] { return sidebarTitles(model).contains(QStringLiteral("Install")); }));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -443,4 +444,118 @@ TEST_F(Sidebar, DisclosureClickOpensTheSectionWithoutSelectingIt)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, triangle.center());
     EXPECT_FALSE(view->isExpanded(untitled));
     EXPECT_TRUE(navigation.expanded().isEmpty());
+}
+
+TEST_F(Sidebar, DraggingNearAnEdgeScrollsTheRowsUntilThePointerLeavesIt)
+{
+    QList<TreeNode> pages;
+    for (int i = 0; i < 80; ++i)
+        pages.append(page(QStringLiteral("p%1.md").arg(i, 2, 10, QChar(u'0'))));
+    in.tree = treeOf(pages, std::nullopt);
+    in.starred = {};
+    view->resize(300, 200);
+    view->setInputs(in);
+    QApplication::processEvents();
+    QWidget *viewport = view->viewport();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    auto send = [&](QEvent::Type type, const QPoint &point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint from = view->visualRect(row(QStringLiteral("p01.md"))).center();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, QApplication::startDragDistance() + 1), Qt::LeftButton);
+
+    // Held at the bottom edge the rows scroll; back in the middle they stop.
+    send(QEvent::MouseMove, QPoint(from.x(), viewport->height() - 2), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 5);
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0);
+    send(QEvent::MouseMove, QPoint(from.x(), viewport->height() / 2), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 3);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // Released there, the page drops at a row that was out of sight when the drag began.
+    const QPoint at(from.x(), viewport->height() / 2);
+    const QModelIndex target = view->indexAt(at);
+    ASSERT_TRUE(target.isValid());
+    EXPECT_FALSE(viewport->rect().contains(view->visualRect(row(QStringLiteral("p01.md"))).center()));
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops[0].page, QStringLiteral("p01.md"));
+
+    // Near the top edge the rows scroll back.
+    send(QEvent::MouseButtonPress, view->visualRect(target).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, view->visualRect(target).center() + QPoint(0, QApplication::startDragDistance() + 1),
+         Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(from.x(), 1), Qt::LeftButton);
+    QTest::qWait(SidebarView::dragScrollInterval * 5);
+    EXPECT_LT(bar->value(), scrolled);
+    send(QEvent::MouseButtonRelease, QPoint(from.x(), 1), Qt::NoButton);
+}
+
+TEST_F(Sidebar, AccessibilityActionsOfferTheMenuThenMovesWithinTheFolder)
+{
+    QList<std::pair<WindowPresentation::PageRequest::Kind, QString>> requests;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.onPageOperation = [&](WindowPresentation::PageRequest::Kind kind, const QString &page) {
+        requests.append({kind, page});
+    };
+    view->setCallbacks(callbacks);
+    view->setInputs(in);
+    auto names = [&](const QString &id) {
+        QStringList moves;
+        for (const SidebarView::AccessibilityAction &action : view->accessibilityActions(row(id))) {
+            if (action.name == QStringLiteral("Move Up") || action.name == QStringLiteral("Move Down"))
+                moves.append(action.name);
+        }
+        return moves;
+    };
+    const struct
+    {
+        QString id;
+        QStringList moves;
+    } cases[] = {
+        {QStringLiteral("guide"), {QStringLiteral("Move Down")}},
+        {QStringLiteral("unlisted.md"), {QStringLiteral("Move Up"), QStringLiteral("Move Down")}},
+        {QStringLiteral("locked.md"), {QStringLiteral("Move Up")}},
+        {QStringLiteral("guide/part/p.md"), {}}, // alone in its folder
+        {QStringLiteral("README.md"), {}},       // Home stays where it is
+        {SidebarIDs::starredRow(QStringLiteral("unlisted.md")), {}},
+        {SidebarIDs::pages(), {}},
+    };
+    view->expandAll();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(names(c.id), c.moves);
+    }
+
+    // The enabled menu entries come first, in menu order; the moves follow.
+    QStringList menu;
+    for (const SidebarMenuEntry &entry : view->menuEntries(row(QStringLiteral("unlisted.md")))) {
+        if (!entry.isSeparator() && entry.enabled)
+            menu.append(entry.title);
+    }
+    QList<SidebarView::AccessibilityAction> actions = view->accessibilityActions(row(QStringLiteral("unlisted.md")));
+    ASSERT_EQ(actions.size(), menu.size() + 2);
+    for (int i = 0; i < menu.size(); ++i)
+        EXPECT_EQ(actions[i].name, menu[i]);
+    actions[menu.size()].perform();
+    actions.last().perform();
+    using Kind = WindowPresentation::PageRequest::Kind;
+    EXPECT_EQ(requests, (QList<std::pair<Kind, QString>>{{Kind::moveUp, QStringLiteral("unlisted.md")},
+                                                          {Kind::moveDown, QStringLiteral("unlisted.md")}}));
+
+    // Neither move while the folder is unavailable or a filter is shown.
+    SidebarInputs unavailable = in;
+    unavailable.unavailableReason = QStringLiteral("“Docs” is unavailable");
+    view->setInputs(unavailable);
+    EXPECT_TRUE(names(QStringLiteral("unlisted.md")).isEmpty());
+    SidebarInputs filtered = in;
+    filtered.filter = SidebarFilter{QStringLiteral("un"), {{QStringLiteral("unlisted.md"), FilterMatch::title}}};
+    view->setInputs(filtered);
+    ASSERT_TRUE(row(QStringLiteral("unlisted.md")).isValid());
+    EXPECT_TRUE(names(QStringLiteral("unlisted.md")).isEmpty());
 }
