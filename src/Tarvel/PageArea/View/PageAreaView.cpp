@@ -16,6 +16,9 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -72,6 +75,58 @@ protected:
 
 private:
     WindowPresentation &m_presentation;
+};
+
+// The rendered pane as the scroll synchronisation sees it; a view that has gone
+// gives nothing and takes no scroll.
+class PreviewScrollPane final : public ScrollSyncPane
+{
+public:
+    explicit PreviewScrollPane(PageTextView *view) : m_view(view) {}
+
+    std::optional<double> scrollTop() const override
+    {
+        return m_view ? std::optional<double>(m_view->verticalScrollBar()->value()) : std::nullopt;
+    }
+    std::optional<ScrollAnchor> visibleTopAnchor(const QList<qsizetype> &) const override
+    {
+        return m_view ? PageViewport::of(m_view).topScrollAnchor() : std::nullopt;
+    }
+    void scrollToAnchor(const ScrollAnchor &anchor, const QList<qsizetype> &) override
+    {
+        if (m_view)
+            PageViewport::of(m_view).scrollToAnchor(anchor);
+    }
+    QList<qsizetype> anchorOffsets() const override
+    {
+        return m_view ? PageViewport::of(m_view).anchors().offsets() : QList<qsizetype>();
+    }
+
+private:
+    QPointer<PageTextView> m_view;
+};
+
+class SourceScrollPane final : public ScrollSyncPane
+{
+public:
+    explicit SourceScrollPane(SourceTextView *view) : m_view(view) {}
+
+    std::optional<double> scrollTop() const override
+    {
+        return m_view ? std::optional<double>(m_view->verticalScrollBar()->value()) : std::nullopt;
+    }
+    std::optional<ScrollAnchor> visibleTopAnchor(const QList<qsizetype> &anchors) const override
+    {
+        return m_view ? m_view->visibleTopAnchor(anchors) : std::nullopt;
+    }
+    void scrollToAnchor(const ScrollAnchor &anchor, const QList<qsizetype> &anchors) override
+    {
+        if (m_view)
+            m_view->scrollToAnchor(anchor.sourceOffset, anchor.fraction, anchors);
+    }
+
+private:
+    QPointer<SourceTextView> m_view;
 };
 
 } // namespace
@@ -148,7 +203,38 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         applySplit(); // the presentation's clamps hold the divider
     });
 
+    // Side by side, each pane's scrolling brings the other to the same place; a newly
+    // shown rendering returns to the source's place once it is laid out.
+    m_sourcePane = std::make_shared<SourceScrollPane>(m_source->textView());
+    m_previewPane = std::make_shared<PreviewScrollPane>(m_visual);
+    m_scrollSync.setEnabled(false);
+    m_scrollSync.attachSource(m_sourcePane);
+    m_scrollSync.attachPreview(m_previewPane);
+    connect(m_source->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Source); });
+    connect(m_visual->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview); });
+    connect(m_visual, &PageTextView::textShown, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
+    });
+
     showNoPage();
+}
+
+void PageAreaView::setScrollTogether(bool on)
+{
+    m_scrollTogether = on;
+    applyScrollSync();
+}
+
+void PageAreaView::applyScrollSync()
+{
+    const bool on = m_scrollTogether && m_showsVisual && m_showsSource && m_record.document();
+    if (on == m_scrollSync.isEnabled())
+        return;
+    m_scrollSync.setEnabled(on);
+    if (on)
+        m_scrollSync.syncPreviewToSource();
 }
 
 PageAreaView::~PageAreaView()
@@ -199,6 +285,7 @@ void PageAreaView::showNoPage()
     m_header->hide();
     m_banner->hide();
     m_stack->setCurrentWidget(m_empty);
+    applyScrollSync();
 }
 
 void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
@@ -335,6 +422,7 @@ void PageAreaView::applyMode()
     applyEditability();
     applySplit();
     moveCaretTo(caret);
+    applyScrollSync();
 }
 
 void PageAreaView::applySplit()

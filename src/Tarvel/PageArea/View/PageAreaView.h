@@ -6,6 +6,7 @@
 #include "Tarvel/PageArea/PageEditingRecord.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
+#include "Tarvel/PageArea/ScrollSync.h"
 
 #include <QWidget>
 
@@ -53,6 +54,9 @@ public:
     // Follows the links of the rendered page; the window gives it a page opener.
     LinkOpener &linkOpener() { return m_links; }
     QSplitter *splitter() const { return m_splitter; }
+    // Side by side, the panes scroll together while this is on (the default).
+    void setScrollTogether(bool on);
+    ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
 
@@ -97,6 +101,11 @@ private:
     bool m_applyingSplit = false;
     std::optional<PageLocation> m_location;
     void updateHeader();
+    void applyScrollSync();
+    ScrollSync m_scrollSync;
+    std::shared_ptr<ScrollSyncPane> m_sourcePane;
+    std::shared_ptr<ScrollSyncPane> m_previewPane;
+    bool m_scrollTogether = true;
 };
 
 } // namespace Tarvel

@@ -1,6 +1,7 @@
 #include "Documents/PageDocumentTestSupport.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
@@ -219,6 +221,36 @@ TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
     location.id = QStringLiteral("guide/install.md");
     area.setLocation(location);
     EXPECT_EQ(header->text(), QStringLiteral("Docs › A › … › D › Page"));
+}
+
+TEST_F(PageAreaViewTest, SideBySidePanesScrollTogetherWhileSwitchedOn)
+{
+    QByteArray page = "# Title\n\n";
+    for (int n = 0; n < 120; ++n)
+        page += "Paragraph " + QByteArray::number(n) + " with a few words of text.\n\n";
+    open(page);
+    presentation.setMode(EditorMode::markdown);
+    presentation.setIsSideBySide(true);
+    for (int n = 0; n < 5; ++n)
+        QApplication::processEvents();
+    SourceTextView *source = area.sourceView()->textView();
+    PageTextView *preview = area.visualView();
+    const QList<qsizetype> anchors = PageViewport::of(preview).anchors().offsets();
+    ASSERT_GT(anchors.size(), 100);
+
+    source->verticalScrollBar()->setValue(source->verticalScrollBar()->maximum() / 2);
+    const int sourceTop = source->verticalScrollBar()->value();
+    const auto sourceAnchor = source->visibleTopAnchor(anchors);
+    const auto previewAnchor = PageViewport::of(preview).topScrollAnchor();
+    ASSERT_TRUE(sourceAnchor && previewAnchor);
+    EXPECT_GT(preview->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(previewAnchor->sourceOffset, sourceAnchor->sourceOffset);
+    EXPECT_EQ(source->verticalScrollBar()->value(), sourceTop); // no bounce
+
+    area.setScrollTogether(false);
+    const int previewTop = preview->verticalScrollBar()->value();
+    source->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(preview->verticalScrollBar()->value(), previewTop);
 }
 
 } // namespace
