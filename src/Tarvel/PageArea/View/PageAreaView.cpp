@@ -141,7 +141,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
       m_visual(new PageTextView(m_splitter)),
-      m_source(new SourceEditorView(&m_record, nullptr, m_splitter))
+      m_source(new SourceEditorView(&m_record, this, m_splitter))
 {
     m_header->setObjectName(QStringLiteral("pageAreaHeader"));
     m_header->setTextFormat(Qt::PlainText);
@@ -221,6 +221,14 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     showNoPage();
 }
 
+void PageAreaView::setLinkTargets(LinkTargets targets)
+{
+    m_linkTargets = std::move(targets);
+    m_source->textView()->setCompletion(m_linkTargets.completion());
+}
+
+PathCompletion PageAreaView::completion() const { return m_linkTargets.completion(); }
+
 void PageAreaView::setScrollTogether(bool on)
 {
     m_scrollTogether = on;
@@ -298,6 +306,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_renders.cancel();
     if (m_record.document())
         disconnect(m_record.document().get(), nullptr, this, nullptr);
+    if (!m_record.document() || m_record.document()->pageID() != document->pageID())
+        m_linkTargets = {}; // destinations are written from the page they are offered on
     m_record.setDocument(std::move(document));
     m_links.setFolder(settings.root.toLocalFile());
     m_record.setRenderSettings(std::move(settings));

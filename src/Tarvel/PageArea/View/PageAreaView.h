@@ -3,6 +3,8 @@
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/LinkOpener.h"
 #include "Preview/View/MediaViews.h"
+#include "SourceEditor/PathCompletion.h"
+#include "Tarvel/PageArea/LinkTargets.h"
 #include "Tarvel/PageArea/PageEditingRecord.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
@@ -30,7 +32,7 @@ class WindowPresentation;
 // be changed, a banner saying why. A page that is not UTF-8 text shows only as
 // read-only source. Follows the presentation's mode, side-by-side
 // switch and split fraction. Switching modes keeps the caret at its source offset.
-class PageAreaView final : public QWidget
+class PageAreaView final : public QWidget, private CompletionSource
 {
     Q_OBJECT
 
@@ -54,6 +56,10 @@ public:
     // Follows the links of the rendered page; the window gives it a page opener.
     LinkOpener &linkOpener() { return m_links; }
     QSplitter *splitter() const { return m_splitter; }
+    // What links on the shown page can point to; offered while a link destination is
+    // typed in the source. Cleared when another page is shown.
+    void setLinkTargets(LinkTargets targets);
+    const LinkTargets &linkTargets() const { return m_linkTargets; }
     // Side by side, the panes scroll together while this is on (the default).
     void setScrollTogether(bool on);
     ScrollSync &scrollSync() { return m_scrollSync; }
@@ -102,6 +108,8 @@ private:
     std::optional<PageLocation> m_location;
     void updateHeader();
     void applyScrollSync();
+    PathCompletion completion() const override;
+    LinkTargets m_linkTargets;
     ScrollSync m_scrollSync;
     std::shared_ptr<ScrollSyncPane> m_sourcePane;
     std::shared_ptr<ScrollSyncPane> m_previewPane;

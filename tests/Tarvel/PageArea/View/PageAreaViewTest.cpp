@@ -3,6 +3,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/CompletionPopup.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
@@ -251,6 +252,35 @@ TEST_F(PageAreaViewTest, SideBySidePanesScrollTogetherWhileSwitchedOn)
     const int previewTop = preview->verticalScrollBar()->value();
     source->verticalScrollBar()->setValue(0);
     EXPECT_EQ(preview->verticalScrollBar()->value(), previewTop);
+}
+
+TEST_F(PageAreaViewTest, LinkTargetsAreOfferedInTheSourceUntilAnotherPageIsShown)
+{
+    const std::shared_ptr<PageDocument> document = open("Text\n");
+    presentation.setMode(EditorMode::markdown);
+    QApplication::processEvents();
+    LinkTargets targets;
+    targets.pages = {{QStringLiteral("guide.md"), QStringLiteral("Guide"), QString(), QStringLiteral("../guide.md")}};
+    targets.headings = {{QStringLiteral("guide.md"), QStringLiteral("Guide"), QStringLiteral("Setup"),
+                         QStringLiteral("setup"), QStringLiteral("../guide.md#setup"), 1, 1}};
+    area.setLinkTargets(targets);
+
+    SourceTextView *source = area.sourceView()->textView();
+    source->setFocus();
+    QTextCursor cursor = source->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    source->setTextCursor(cursor);
+    QTest::keyClicks(source, QStringLiteral("[a](set"));
+    ASSERT_TRUE(source->isCompletionShown());
+    ASSERT_EQ(source->completionPopup()->items().size(), 1);
+    EXPECT_EQ(source->completionPopup()->items().first().path, QStringLiteral("../guide.md#setup"));
+
+    area.showPage(document); // the same page again keeps its targets
+    EXPECT_EQ(area.linkTargets(), targets);
+    area.showPage(std::make_shared<PageDocument>(QStringLiteral("other.md"),
+                                                 QUrl::fromLocalFile(QStringLiteral("/pages/other.md")),
+                                                 QByteArray("Other\n"), environment()));
+    EXPECT_EQ(area.linkTargets(), LinkTargets());
 }
 
 } // namespace
