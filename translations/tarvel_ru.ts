@@ -3198,4 +3198,11 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>PageBreadcrumbs</name>
+        <message>
+            <source>Location</source>
+            <translation>Расположение</translation>
+        </message>
+    </context>
 </TS>

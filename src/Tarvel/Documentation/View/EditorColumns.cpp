@@ -45,7 +45,18 @@ public:
         // Focus given to the column goes to the rendered page.
         m_view->setFocusProxy(m_view->visualView());
         // The link targets follow the folder's pages, its link index and the back history.
-        QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] { refreshLinkTargets(); });
+        QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
+            refreshLocation();
+            refreshLinkTargets();
+        });
+        // A crumb goes to its section, or for the documentation to the Home page.
+        QObject::connect(m_view, &PageAreaView::crumbActivated, m_context.get(),
+                         [this](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) {
+                             if (!m_folder || !m_navigation)
+                                 return;
+                             if (const std::optional<QString> target = PageLocation::crumbTarget(crumb, m_folder->tree()))
+                                 m_navigation->navigate(*target);
+                         });
         QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] { refreshLinkTargets(); });
         QObject::connect(&navigation, &WindowNavigation::backStackChanged, m_context.get(), [this] { refreshLinkTargets(); });
     }
@@ -74,6 +85,7 @@ public:
             settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
         }
         m_view->showPage(std::move(document), std::move(settings));
+        refreshLocation();
         refreshLinkTargets();
     }
 
@@ -84,6 +96,12 @@ public:
     }
 
 private:
+    void refreshLocation()
+    {
+        if (m_view && m_folder && m_view->document())
+            m_view->setLocation(PageLocation::build(m_view->document()->pageID(), m_folder->tree()));
+    }
+
     // Built away from the main thread; a result overtaken by a newer request is dropped.
     void refreshLinkTargets()
     {

@@ -1,4 +1,5 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageBreadcrumbs.h"
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 
 #include "Preview/Commands/SystemSpellChecker.h"
@@ -136,6 +137,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_presentation(presentation),
       m_media(ImageCache::shared()),
       m_header(new QLabel(this)),
+      m_crumbs(new PageBreadcrumbs(this)),
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
@@ -166,6 +168,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
+    layout->addWidget(m_crumbs);
     layout->addWidget(m_banner);
     layout->addWidget(m_stack, 1);
 
@@ -187,6 +190,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         m_links.follow(link, modifiers);
     };
 
+    connect(m_crumbs, &PageBreadcrumbs::crumbActivated, this, &PageAreaView::crumbActivated);
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
     connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
@@ -282,6 +286,13 @@ void PageAreaView::updateHeader()
     // A location of another page (the page was renamed since) is not shown.
     const bool matches = m_location && m_location->id == page->pageID();
     m_header->setText(headerText(matches ? m_location : std::nullopt, page->pageID()));
+    // A known place shows as clickable crumbs; otherwise the plain text stands.
+    if (matches)
+        m_crumbs->setLocation(*m_location);
+    else
+        m_crumbs->clear();
+    m_crumbs->setVisible(matches);
+    m_header->setVisible(!matches);
 }
 
 void PageAreaView::showNoPage()
@@ -291,6 +302,8 @@ void PageAreaView::showNoPage()
     m_location.reset();
     m_header->clear();
     m_header->hide();
+    m_crumbs->clear();
+    m_crumbs->hide();
     m_banner->hide();
     m_stack->setCurrentWidget(m_empty);
     applyScrollSync();
@@ -317,7 +330,6 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
 
     m_location = std::move(location);
     updateHeader();
-    m_header->show();
     m_stack->setCurrentWidget(m_splitter);
 
     // The first viewport is shown at once: a recent render, else one render now.

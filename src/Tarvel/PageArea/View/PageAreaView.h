@@ -21,6 +21,7 @@ class QStackedWidget;
 
 namespace Tarvel {
 
+class PageBreadcrumbs;
 class PageDocument;
 class PageTextView;
 class SourceEditorView;
@@ -70,6 +71,10 @@ public:
     // Without a location, the folders and file name of the page id.
     static QString headerText(const std::optional<PageLocation> &location, const QString &pageID);
 
+Q_SIGNALS:
+    // A crumb of the location row was clicked.
+    void crumbActivated(const PageLocation::Crumb &crumb, Qt::KeyboardModifiers modifiers);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -92,6 +97,7 @@ private:
     LinkOpener m_links;
     MediaAttachmentViews m_media;
     QLabel *m_header;
+    PageBreadcrumbs *m_crumbs;
     QLabel *m_banner;
     QStackedWidget *m_stack;
     QLabel *m_empty;

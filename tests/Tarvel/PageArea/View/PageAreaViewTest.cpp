@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,39 @@ TEST_F(PageAreaViewTest, LinkTargetsAreOfferedInTheSourceUntilAnotherPageIsShown
                                                  QUrl::fromLocalFile(QStringLiteral("/pages/other.md")),
                                                  QByteArray("Other\n"), environment()));
     EXPECT_EQ(area.linkTargets(), LinkTargets());
+}
+
+TEST_F(PageAreaViewTest, CrumbsOfAKnownPlaceAreLinksAndTheEllipsisIsNot)
+{
+    PageLocation location;
+    location.id = QStringLiteral("page.md");
+    location.title = QStringLiteral("Page");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs")),
+                            PageLocation::Crumb::section(QStringLiteral("a"), QStringLiteral("A")),
+                            PageLocation::Crumb::ellipsis(),
+                            PageLocation::Crumb::section(QStringLiteral("a/b/c/d"), QStringLiteral("D"))};
+    area.showPage(makeDocument("Text\n"), {}, location);
+    QApplication::processEvents();
+    auto *crumbs = area.findChild<QWidget *>(QStringLiteral("pageBreadcrumbs"));
+    ASSERT_NE(crumbs, nullptr);
+    EXPECT_TRUE(crumbs->isVisible());
+    EXPECT_FALSE(area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"))->isVisible());
+
+    QStringList links;
+    for (QToolButton *button : crumbs->findChildren<QToolButton *>())
+        links.append(button->text());
+    EXPECT_EQ(links, (QStringList{QStringLiteral("Docs"), QStringLiteral("A"), QStringLiteral("D")}));
+
+    std::optional<PageLocation::Crumb> clicked;
+    QObject::connect(&area, &PageAreaView::crumbActivated,
+                     [&](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) { clicked = crumb; });
+    crumbs->findChildren<QToolButton *>().at(2)->click();
+    EXPECT_EQ(clicked, location.breadcrumbs[3]);
+
+    // Without a location the plain header stands in.
+    area.setLocation(std::nullopt);
+    EXPECT_FALSE(crumbs->isVisible());
+    EXPECT_TRUE(area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"))->isVisible());
 }
 
 } // namespace
