@@ -3205,4 +3205,15 @@ Folders you open appear here.</source>
             <translation>Расположение</translation>
         </message>
     </context>
+    <context>
+        <name>PageLoadingView</name>
+        <message>
+            <source>Opening %1</source>
+            <translation>Открывается %1</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открывается «%1»…</translation>
+        </message>
+    </context>
 </TS>

@@ -95,6 +95,14 @@ public:
             m_view->showNoPage();
     }
 
+    void showLoading(const QString &pageID) override
+    {
+        if (!m_view)
+            return;
+        std::optional<PageLocation> location = m_folder ? PageLocation::build(pageID, m_folder->tree()) : std::nullopt;
+        m_view->showLoading(location ? location->title : pageID);
+    }
+
 private:
     void refreshLocation()
     {

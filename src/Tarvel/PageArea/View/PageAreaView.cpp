@@ -1,6 +1,7 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/PageArea/View/PageBreadcrumbs.h"
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
+#include "Tarvel/PageArea/View/PageLoadingView.h"
 
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
@@ -141,6 +142,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
+      m_loading(new PageLoadingView(m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
       m_visual(new PageTextView(m_splitter)),
       m_source(new SourceEditorView(&m_record, this, m_splitter))
@@ -162,6 +164,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_splitter->insertWidget(sourcePane, m_source);
     m_splitter->insertWidget(visualPane, m_visual);
     m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_loading);
     m_stack->addWidget(m_splitter);
 
     auto *layout = new QVBoxLayout(this);
@@ -305,8 +308,16 @@ void PageAreaView::showNoPage()
     m_crumbs->clear();
     m_crumbs->hide();
     m_banner->hide();
+    m_loading->stop();
     m_stack->setCurrentWidget(m_empty);
     applyScrollSync();
+}
+
+void PageAreaView::showLoading(const QString &title)
+{
+    showNoPage();
+    m_loading->start(title);
+    m_stack->setCurrentWidget(m_loading);
 }
 
 void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
@@ -330,6 +341,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
 
     m_location = std::move(location);
     updateHeader();
+    m_loading->stop();
     m_stack->setCurrentWidget(m_splitter);
 
     // The first viewport is shown at once: a recent render, else one render now.

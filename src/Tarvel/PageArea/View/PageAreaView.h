@@ -23,6 +23,7 @@ namespace Tarvel {
 
 class PageBreadcrumbs;
 class PageDocument;
+class PageLoadingView;
 class PageTextView;
 class SourceEditorView;
 class WindowPresentation;
@@ -48,6 +49,9 @@ public:
     // The page's place changed (the tree was reloaded, the page moved).
     void setLocation(std::optional<PageLocation> location);
     void showNoPage();
+    // A page is opening: after a short delay, a placeholder with its title.
+    void showLoading(const QString &title);
+    PageLoadingView *loadingView() const { return m_loading; }
 
     const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
     PageEditingRecord &record() { return m_record; }
@@ -101,6 +105,7 @@ private:
     QLabel *m_banner;
     QStackedWidget *m_stack;
     QLabel *m_empty;
+    PageLoadingView *m_loading;
     QSplitter *m_splitter;
     PageTextView *m_visual;
     SourceEditorView *m_source;

@@ -7,6 +7,7 @@
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageLoadingView.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QApplication>
@@ -315,6 +316,20 @@ TEST_F(PageAreaViewTest, CrumbsOfAKnownPlaceAreLinksAndTheEllipsisIsNot)
     area.setLocation(std::nullopt);
     EXPECT_FALSE(crumbs->isVisible());
     EXPECT_TRUE(area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"))->isVisible());
+}
+
+TEST_F(PageAreaViewTest, AnOpeningPageShowsTheLoadingViewUntilItsDocumentArrives)
+{
+    open("First\n");
+    area.showLoading(QStringLiteral("Second"));
+    EXPECT_TRUE(area.loadingView()->isVisible());
+    EXPECT_EQ(area.document(), nullptr);
+    EXPECT_FALSE(area.splitter()->isVisible());
+
+    open("Second\n");
+    EXPECT_FALSE(area.loadingView()->isVisible());
+    EXPECT_TRUE(area.splitter()->isVisible());
+    EXPECT_FALSE(area.loadingView()->isShown());
 }
 
 } // namespace
