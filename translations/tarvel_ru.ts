@@ -3216,4 +3216,15 @@ Folders you open appear here.</source>
             <translation>Открывается «%1»…</translation>
         </message>
     </context>
+    <context>
+        <name>SectionIndexView</name>
+        <message>
+            <source>No pages in %1 yet</source>
+            <translation>В разделе %1 пока нет страниц</translation>
+        </message>
+        <message>
+            <source>Pages you create here appear in the sidebar.</source>
+            <translation>Созданные здесь страницы появятся на боковой панели.</translation>
+        </message>
+    </context>
 </TS>

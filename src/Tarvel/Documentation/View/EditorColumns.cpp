@@ -50,6 +50,11 @@ public:
             refreshLinkTargets();
         });
         // A crumb goes to its section, or for the documentation to the Home page.
+        QObject::connect(m_view, &PageAreaView::entryActivated, m_context.get(),
+                         [this](const QString &id, Qt::KeyboardModifiers) {
+                             if (m_navigation)
+                                 m_navigation->navigate(id);
+                         });
         QObject::connect(m_view, &PageAreaView::crumbActivated, m_context.get(),
                          [this](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) {
                              if (!m_folder || !m_navigation)
@@ -91,8 +96,17 @@ public:
 
     void showNoPage() override
     {
-        if (m_view)
-            m_view->showNoPage();
+        if (!m_view)
+            return;
+        // A selected section without a page of its own lists its entries.
+        if (m_folder && m_navigation && m_navigation->selection()) {
+            const std::optional<PageLocation> location = PageLocation::build(*m_navigation->selection(), m_folder->tree());
+            if (location && location->index) {
+                m_view->showSection(*location);
+                return;
+            }
+        }
+        m_view->showNoPage();
     }
 
     void showLoading(const QString &pageID) override

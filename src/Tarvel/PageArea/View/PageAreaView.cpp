@@ -2,6 +2,7 @@
 #include "Tarvel/PageArea/View/PageBreadcrumbs.h"
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 #include "Tarvel/PageArea/View/PageLoadingView.h"
+#include "Tarvel/PageArea/View/SectionIndexView.h"
 
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
@@ -143,6 +144,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
       m_loading(new PageLoadingView(m_stack)),
+      m_section(new SectionIndexView(m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
       m_visual(new PageTextView(m_splitter)),
       m_source(new SourceEditorView(&m_record, this, m_splitter))
@@ -165,6 +167,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_splitter->insertWidget(visualPane, m_visual);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_section);
     m_stack->addWidget(m_splitter);
 
     auto *layout = new QVBoxLayout(this);
@@ -194,6 +197,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     };
 
     connect(m_crumbs, &PageBreadcrumbs::crumbActivated, this, &PageAreaView::crumbActivated);
+    connect(m_section, &SectionIndexView::entryActivated, this, &PageAreaView::entryActivated);
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
     connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
@@ -311,6 +315,19 @@ void PageAreaView::showNoPage()
     m_loading->stop();
     m_stack->setCurrentWidget(m_empty);
     applyScrollSync();
+}
+
+void PageAreaView::showSection(const PageLocation &location)
+{
+    showNoPage();
+    if (!location.breadcrumbs.isEmpty()) {
+        PageLocation crumbsOnly = location;
+        crumbsOnly.title.clear(); // the index shows the title itself
+        m_crumbs->setLocation(crumbsOnly);
+        m_crumbs->show();
+    }
+    m_section->setSection(location.title, location.index.value_or(QList<TreeNode>()));
+    m_stack->setCurrentWidget(m_section);
 }
 
 void PageAreaView::showLoading(const QString &title)

@@ -24,6 +24,7 @@ namespace Tarvel {
 class PageBreadcrumbs;
 class PageDocument;
 class PageLoadingView;
+class SectionIndexView;
 class PageTextView;
 class SourceEditorView;
 class WindowPresentation;
@@ -52,6 +53,8 @@ public:
     // A page is opening: after a short delay, a placeholder with its title.
     void showLoading(const QString &title);
     PageLoadingView *loadingView() const { return m_loading; }
+    // A section without a page of its own: its crumbs and the list of its entries.
+    void showSection(const PageLocation &location);
 
     const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
     PageEditingRecord &record() { return m_record; }
@@ -78,6 +81,8 @@ public:
 Q_SIGNALS:
     // A crumb of the location row was clicked.
     void crumbActivated(const PageLocation::Crumb &crumb, Qt::KeyboardModifiers modifiers);
+    // An entry of a shown section's index was clicked.
+    void entryActivated(const QString &id, Qt::KeyboardModifiers modifiers);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -106,6 +111,7 @@ private:
     QStackedWidget *m_stack;
     QLabel *m_empty;
     PageLoadingView *m_loading;
+    SectionIndexView *m_section;
     QSplitter *m_splitter;
     PageTextView *m_visual;
     SourceEditorView *m_source;

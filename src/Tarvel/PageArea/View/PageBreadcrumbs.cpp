@@ -56,12 +56,14 @@ void PageBreadcrumbs::setLocation(const PageLocation &location)
                 [this, crumb] { Q_EMIT crumbActivated(crumb, QApplication::keyboardModifiers()); });
         m_row->addWidget(link);
     }
-    if (!location.breadcrumbs.isEmpty())
-        m_row->addWidget(separator(this));
-    auto *title = new QLabel(location.title, this);
-    title->setTextFormat(Qt::PlainText);
-    title->setObjectName(QStringLiteral("pageBreadcrumbsTitle"));
-    m_row->addWidget(title);
+    if (!location.title.isEmpty()) {
+        if (!location.breadcrumbs.isEmpty())
+            m_row->addWidget(separator(this));
+        auto *title = new QLabel(location.title, this);
+        title->setTextFormat(Qt::PlainText);
+        title->setObjectName(QStringLiteral("pageBreadcrumbsTitle"));
+        m_row->addWidget(title);
+    }
     m_row->addStretch(1);
 }
 

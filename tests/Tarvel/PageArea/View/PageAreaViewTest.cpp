@@ -332,5 +332,45 @@ TEST_F(PageAreaViewTest, AnOpeningPageShowsTheLoadingViewUntilItsDocumentArrives
     EXPECT_FALSE(area.loadingView()->isShown());
 }
 
+TEST_F(PageAreaViewTest, ASectionWithoutItsOwnPageListsItsEntries)
+{
+    TreeNode page;
+    page.id = QStringLiteral("guide/install.md");
+    page.title = QStringLiteral("Install");
+    TreeNode folder;
+    folder.id = QStringLiteral("guide/more");
+    folder.kind = TreeNode::Kind::section;
+    folder.title = QStringLiteral("More");
+    PageLocation location;
+    location.id = QStringLiteral("guide");
+    location.title = QStringLiteral("Guide");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs"))};
+    location.index = QList<TreeNode>{page, folder};
+
+    area.showSection(location);
+    auto *index = area.findChild<QWidget *>(QStringLiteral("sectionIndex"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->isVisible());
+    const QList<QToolButton *> rows = index->findChildren<QToolButton *>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->text(), QStringLiteral("Install"));
+    QString activated;
+    QObject::connect(&area, &PageAreaView::entryActivated,
+                     [&](const QString &id, Qt::KeyboardModifiers) { activated = id; });
+    rows[1]->click();
+    EXPECT_EQ(activated, QStringLiteral("guide/more"));
+
+    location.index = QList<TreeNode>();
+    area.showSection(location);
+    EXPECT_TRUE(index->findChildren<QToolButton *>().isEmpty());
+    QStringList texts;
+    for (QLabel *label : index->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("No pages in Guide yet")));
+
+    open("Text\n");
+    EXPECT_FALSE(index->isVisible());
+}
+
 } // namespace
 } // namespace Tarvel
