@@ -3199,14 +3199,14 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>PageBreadcrumbs</name>
+        <name>Tarvel::PageBreadcrumbs</name>
         <message>
             <source>Location</source>
             <translation>Расположение</translation>
         </message>
     </context>
     <context>
-        <name>PageLoadingView</name>
+        <name>Tarvel::PageLoadingView</name>
         <message>
             <source>Opening %1</source>
             <translation>Открывается %1</translation>
@@ -3217,7 +3217,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>SectionIndexView</name>
+        <name>Tarvel::SectionIndexView</name>
         <message>
             <source>No pages in %1 yet</source>
             <translation>В разделе %1 пока нет страниц</translation>
