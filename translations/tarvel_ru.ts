@@ -3350,4 +3350,33 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::PageBreadcrumbs</name>
+        <message>
+            <source>Location</source>
+            <translation>Расположение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageLoadingView</name>
+        <message>
+            <source>Opening %1</source>
+            <translation>Открывается %1</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открывается «%1»…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SectionIndexView</name>
+        <message>
+            <source>No pages in %1 yet</source>
+            <translation>В разделе %1 пока нет страниц</translation>
+        </message>
+        <message>
+            <source>Pages you create here appear in the sidebar.</source>
+            <translation>Созданные здесь страницы появятся на боковой панели.</translation>
+        </message>
+    </context>
 </TS>

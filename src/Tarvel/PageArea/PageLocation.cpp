@@ -13,6 +13,23 @@ QStringList pageAncestorIDs(const QString &id)
     return ancestors;
 }
 
+std::optional<QString> PageLocation::crumbTarget(const Crumb &crumb, const DocumentationTree &tree)
+{
+    switch (crumb.kind) {
+    case Crumb::Kind::section:
+        return crumb.id;
+    case Crumb::Kind::documentation:
+        if (tree.home())
+            return tree.home()->id;
+        if (!tree.children().isEmpty())
+            return tree.children().first().id;
+        return std::nullopt;
+    case Crumb::Kind::ellipsis:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<PageLocation> PageLocation::build(const QString &id, const DocumentationTree &tree)
 {
     if (tree.home() && tree.home()->id == id) {

@@ -38,6 +38,9 @@ struct PageLocation
 
     // None when the id is neither the Home page nor a node of the tree.
     static std::optional<PageLocation> build(const QString &id, const DocumentationTree &tree);
+    // The page a click on a crumb goes to: a section's id; for the documentation the
+    // Home page, else the first top-level entry; none for the ellipsis or an empty tree.
+    static std::optional<QString> crumbTarget(const Crumb &crumb, const DocumentationTree &tree);
 
     friend bool operator==(const PageLocation &, const PageLocation &) = default;
 };

@@ -117,5 +117,30 @@ TEST(PageLocationTest, AncestorsSkipEmptyComponents)
     EXPECT_TRUE(pageAncestorIDs(QStringLiteral("top.md")).isEmpty());
 }
 
+TEST(PageLocationTest, CrumbTargets)
+{
+    const DocumentationTree withHome = deepTree();
+    const DocumentationTree withoutHome(QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("Docs"),
+                                        std::nullopt, {page(QStringLiteral("top.md"), QStringLiteral("Top"))});
+    const DocumentationTree empty(QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("Docs"),
+                                  std::nullopt, {});
+    const struct
+    {
+        const char *name;
+        Crumb crumb;
+        const DocumentationTree &tree;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"section", sectionCrumb(QStringLiteral("a/b")), withHome, QStringLiteral("a/b")},
+        {"documentation with Home", Crumb::documentation(QStringLiteral("Docs")), withHome, QStringLiteral("index.md")},
+        {"documentation without Home", Crumb::documentation(QStringLiteral("Docs")), withoutHome,
+         QStringLiteral("top.md")},
+        {"documentation of an empty tree", Crumb::documentation(QStringLiteral("Docs")), empty, std::nullopt},
+        {"ellipsis", Crumb::ellipsis(), withHome, std::nullopt},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(PageLocation::crumbTarget(test.crumb, test.tree), test.expected) << test.name;
+}
+
 } // namespace
 } // namespace Tarvel

@@ -320,6 +320,7 @@ void DocumentationWindow::selectionChanged()
         return;
     }
     updateTitles();
+    m_pageArea->showLoading(*page);
     QPointer<DocumentationWindow> self(this);
     whenFinished(this, folder->documents().open(*page, *node->fileURL),
                  [self, request](const std::optional<std::shared_ptr<PageDocument>> &opened) {

@@ -1,16 +1,19 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 
+#include "Platform/FutureJob.h"
 #include "Preview/Render/LinkResolver.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
+#include "Tarvel/PageArea/LinkTargets.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace Tarvel {
 
@@ -23,6 +26,7 @@ public:
     PageAreaColumnView(OpenFolder &folder, WindowNavigation &navigation, WindowPresentation &presentation,
                        QWidget *parent)
         : m_folder(&folder)
+        , m_navigation(&navigation)
         , m_view(new PageAreaView(presentation, parent))
     {
         // A followed page link opens the page in this window, at its heading when it names one.
@@ -40,6 +44,26 @@ public:
         m_view->setObjectName(QStringLiteral("pageArea"));
         // Focus given to the column goes to the rendered page.
         m_view->setFocusProxy(m_view->visualView());
+        // The link targets follow the folder's pages, its link index and the back history.
+        QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
+            refreshLocation();
+            refreshLinkTargets();
+        });
+        // A crumb goes to its section, or for the documentation to the Home page.
+        QObject::connect(m_view, &PageAreaView::entryActivated, m_context.get(),
+                         [this](const QString &id, Qt::KeyboardModifiers) {
+                             if (m_navigation)
+                                 m_navigation->navigate(id);
+                         });
+        QObject::connect(m_view, &PageAreaView::crumbActivated, m_context.get(),
+                         [this](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) {
+                             if (!m_folder || !m_navigation)
+                                 return;
+                             if (const std::optional<QString> target = PageLocation::crumbTarget(crumb, m_folder->tree()))
+                                 m_navigation->navigate(*target);
+                         });
+        QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] { refreshLinkTargets(); });
+        QObject::connect(&navigation, &WindowNavigation::backStackChanged, m_context.get(), [this] { refreshLinkTargets(); });
     }
 
     QWidget *widget() override { return m_view; }
@@ -66,17 +90,70 @@ public:
             settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
         }
         m_view->showPage(std::move(document), std::move(settings));
+        refreshLocation();
+        refreshLinkTargets();
     }
 
     void showNoPage() override
     {
-        if (m_view)
-            m_view->showNoPage();
+        if (!m_view)
+            return;
+        // A selected section without a page of its own lists its entries.
+        if (m_folder && m_navigation && m_navigation->selection()) {
+            const std::optional<PageLocation> location = PageLocation::build(*m_navigation->selection(), m_folder->tree());
+            if (location && location->index) {
+                m_view->showSection(*location);
+                return;
+            }
+        }
+        m_view->showNoPage();
+    }
+
+    void showLoading(const QString &pageID) override
+    {
+        if (!m_view)
+            return;
+        std::optional<PageLocation> location = m_folder ? PageLocation::build(pageID, m_folder->tree()) : std::nullopt;
+        m_view->showLoading(location ? location->title : pageID);
     }
 
 private:
+    void refreshLocation()
+    {
+        if (m_view && m_folder && m_view->document())
+            m_view->setLocation(PageLocation::build(m_view->document()->pageID(), m_folder->tree()));
+    }
+
+    // Built away from the main thread; a result overtaken by a newer request is dropped.
+    void refreshLinkTargets()
+    {
+        if (!m_view || !m_folder || !m_view->document())
+            return;
+        QStringList recent;
+        if (m_navigation) {
+            const auto &back = m_navigation->backStack();
+            for (auto it = back.rbegin(); it != back.rend(); ++it)
+                recent.append(it->page);
+        }
+        const quint64 request = ++m_linkTargetsRequest;
+        const QString page = m_view->document()->pageID();
+        QFuture<LinkTargets> future =
+            runOnPool(*QThreadPool::globalInstance(),
+                      [tree = m_folder->tree(), index = m_folder->linkIndex(), page, recent] {
+                          return LinkTargets::build(tree, page, index ? &*index : nullptr, recent);
+                      });
+        future.then(m_context.get(), [this, request, page](const LinkTargets &targets) {
+            if (request == m_linkTargetsRequest && m_view && m_view->document() && m_view->document()->pageID() == page)
+                m_view->setLinkTargets(targets);
+        });
+    }
+
     QPointer<OpenFolder> m_folder;
+    QPointer<WindowNavigation> m_navigation;
     QPointer<PageAreaView> m_view;
+    quint64 m_linkTargetsRequest = 0;
+    // Carries the connections and the pending result; they end with the column.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 } // namespace

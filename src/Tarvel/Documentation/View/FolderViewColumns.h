@@ -20,6 +20,8 @@ public:
     virtual QWidget *widget() = 0;
     virtual void showPage(std::shared_ptr<PageDocument> document) = 0;
     virtual void showNoPage() = 0;
+    // The page is being opened; its document follows with showPage.
+    virtual void showLoading(const QString &pageID) { Q_UNUSED(pageID); }
 };
 
 // Makes the sidebar and page columns of a documentation window. The sidebar shows the

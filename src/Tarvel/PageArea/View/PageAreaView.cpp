@@ -1,5 +1,8 @@
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageBreadcrumbs.h"
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
+#include "Tarvel/PageArea/View/PageLoadingView.h"
+#include "Tarvel/PageArea/View/SectionIndexView.h"
 
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
@@ -16,6 +19,9 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -74,6 +80,58 @@ private:
     WindowPresentation &m_presentation;
 };
 
+// The rendered pane as the scroll synchronisation sees it; a view that has gone
+// gives nothing and takes no scroll.
+class PreviewScrollPane final : public ScrollSyncPane
+{
+public:
+    explicit PreviewScrollPane(PageTextView *view) : m_view(view) {}
+
+    std::optional<double> scrollTop() const override
+    {
+        return m_view ? std::optional<double>(m_view->verticalScrollBar()->value()) : std::nullopt;
+    }
+    std::optional<ScrollAnchor> visibleTopAnchor(const QList<qsizetype> &) const override
+    {
+        return m_view ? PageViewport::of(m_view).topScrollAnchor() : std::nullopt;
+    }
+    void scrollToAnchor(const ScrollAnchor &anchor, const QList<qsizetype> &) override
+    {
+        if (m_view)
+            PageViewport::of(m_view).scrollToAnchor(anchor);
+    }
+    QList<qsizetype> anchorOffsets() const override
+    {
+        return m_view ? PageViewport::of(m_view).anchors().offsets() : QList<qsizetype>();
+    }
+
+private:
+    QPointer<PageTextView> m_view;
+};
+
+class SourceScrollPane final : public ScrollSyncPane
+{
+public:
+    explicit SourceScrollPane(SourceTextView *view) : m_view(view) {}
+
+    std::optional<double> scrollTop() const override
+    {
+        return m_view ? std::optional<double>(m_view->verticalScrollBar()->value()) : std::nullopt;
+    }
+    std::optional<ScrollAnchor> visibleTopAnchor(const QList<qsizetype> &anchors) const override
+    {
+        return m_view ? m_view->visibleTopAnchor(anchors) : std::nullopt;
+    }
+    void scrollToAnchor(const ScrollAnchor &anchor, const QList<qsizetype> &anchors) override
+    {
+        if (m_view)
+            m_view->scrollToAnchor(anchor.sourceOffset, anchor.fraction, anchors);
+    }
+
+private:
+    QPointer<SourceTextView> m_view;
+};
+
 } // namespace
 
 PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
@@ -81,12 +139,15 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_presentation(presentation),
       m_media(ImageCache::shared()),
       m_header(new QLabel(this)),
+      m_crumbs(new PageBreadcrumbs(this)),
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
+      m_loading(new PageLoadingView(m_stack)),
+      m_section(new SectionIndexView(m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
       m_visual(new PageTextView(m_splitter)),
-      m_source(new SourceEditorView(&m_record, nullptr, m_splitter))
+      m_source(new SourceEditorView(&m_record, this, m_splitter))
 {
     m_header->setObjectName(QStringLiteral("pageAreaHeader"));
     m_header->setTextFormat(Qt::PlainText);
@@ -105,12 +166,15 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_splitter->insertWidget(sourcePane, m_source);
     m_splitter->insertWidget(visualPane, m_visual);
     m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_section);
     m_stack->addWidget(m_splitter);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
+    layout->addWidget(m_crumbs);
     layout->addWidget(m_banner);
     layout->addWidget(m_stack, 1);
 
@@ -132,6 +196,8 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         m_links.follow(link, modifiers);
     };
 
+    connect(m_crumbs, &PageBreadcrumbs::crumbActivated, this, &PageAreaView::crumbActivated);
+    connect(m_section, &SectionIndexView::entryActivated, this, &PageAreaView::entryActivated);
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
     connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
@@ -148,7 +214,46 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         applySplit(); // the presentation's clamps hold the divider
     });
 
+    // Side by side, each pane's scrolling brings the other to the same place; a newly
+    // shown rendering returns to the source's place once it is laid out.
+    m_sourcePane = std::make_shared<SourceScrollPane>(m_source->textView());
+    m_previewPane = std::make_shared<PreviewScrollPane>(m_visual);
+    m_scrollSync.setEnabled(false);
+    m_scrollSync.attachSource(m_sourcePane);
+    m_scrollSync.attachPreview(m_previewPane);
+    connect(m_source->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Source); });
+    connect(m_visual->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview); });
+    connect(m_visual, &PageTextView::textShown, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
+    });
+
     showNoPage();
+}
+
+void PageAreaView::setLinkTargets(LinkTargets targets)
+{
+    m_linkTargets = std::move(targets);
+    m_source->textView()->setCompletion(m_linkTargets.completion());
+}
+
+PathCompletion PageAreaView::completion() const { return m_linkTargets.completion(); }
+
+void PageAreaView::setScrollTogether(bool on)
+{
+    m_scrollTogether = on;
+    applyScrollSync();
+}
+
+void PageAreaView::applyScrollSync()
+{
+    const bool on = m_scrollTogether && m_showsVisual && m_showsSource && m_record.document();
+    if (on == m_scrollSync.isEnabled())
+        return;
+    m_scrollSync.setEnabled(on);
+    if (on)
+        m_scrollSync.syncPreviewToSource();
 }
 
 PageAreaView::~PageAreaView()
@@ -191,6 +296,13 @@ void PageAreaView::updateHeader()
     // A location of another page (the page was renamed since) is not shown.
     const bool matches = m_location && m_location->id == page->pageID();
     m_header->setText(headerText(matches ? m_location : std::nullopt, page->pageID()));
+    // A known place shows as clickable crumbs; otherwise the plain text stands.
+    if (matches)
+        m_crumbs->setLocation(*m_location);
+    else
+        m_crumbs->clear();
+    m_crumbs->setVisible(matches);
+    m_header->setVisible(!matches);
 }
 
 void PageAreaView::showNoPage()
@@ -200,8 +312,32 @@ void PageAreaView::showNoPage()
     m_location.reset();
     m_header->clear();
     m_header->hide();
+    m_crumbs->clear();
+    m_crumbs->hide();
     m_banner->hide();
+    m_loading->stop();
     m_stack->setCurrentWidget(m_empty);
+    applyScrollSync();
+}
+
+void PageAreaView::showSection(const PageLocation &location)
+{
+    showNoPage();
+    if (!location.breadcrumbs.isEmpty()) {
+        PageLocation crumbsOnly = location;
+        crumbsOnly.title.clear(); // the index shows the title itself
+        m_crumbs->setLocation(crumbsOnly);
+        m_crumbs->show();
+    }
+    m_section->setSection(location.title, location.index.value_or(QList<TreeNode>()));
+    m_stack->setCurrentWidget(m_section);
+}
+
+void PageAreaView::showLoading(const QString &title)
+{
+    showNoPage();
+    m_loading->start(title);
+    m_stack->setCurrentWidget(m_loading);
 }
 
 void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
@@ -214,6 +350,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_renders.cancel();
     if (m_record.document())
         disconnect(m_record.document().get(), nullptr, this, nullptr);
+    if (!m_record.document() || m_record.document()->pageID() != document->pageID())
+        m_linkTargets = {}; // destinations are written from the page they are offered on
     m_record.setDocument(std::move(document));
     m_links.setFolder(settings.root.toLocalFile());
     m_record.setRenderSettings(std::move(settings));
@@ -223,7 +361,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
 
     m_location = std::move(location);
     updateHeader();
-    m_header->show();
+    m_loading->stop();
     m_stack->setCurrentWidget(m_splitter);
 
     // The first viewport is shown at once: a recent render, else one render now.
@@ -338,6 +476,7 @@ void PageAreaView::applyMode()
     applyEditability();
     applySplit();
     moveCaretTo(caret);
+    applyScrollSync();
 }
 
 void PageAreaView::applySplit()

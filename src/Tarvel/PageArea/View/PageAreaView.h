@@ -3,9 +3,12 @@
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/LinkOpener.h"
 #include "Preview/View/MediaViews.h"
+#include "SourceEditor/PathCompletion.h"
+#include "Tarvel/PageArea/LinkTargets.h"
 #include "Tarvel/PageArea/PageEditingRecord.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
+#include "Tarvel/PageArea/ScrollSync.h"
 
 #include <QWidget>
 
@@ -18,7 +21,10 @@ class QStackedWidget;
 
 namespace Tarvel {
 
+class PageBreadcrumbs;
 class PageDocument;
+class PageLoadingView;
+class SectionIndexView;
 class PageTextView;
 class SourceEditorView;
 class WindowPresentation;
@@ -29,7 +35,7 @@ class WindowPresentation;
 // be changed, a banner saying why. A page that is not UTF-8 text shows only as
 // read-only source. Follows the presentation's mode, side-by-side
 // switch and split fraction. Switching modes keeps the caret at its source offset.
-class PageAreaView final : public QWidget
+class PageAreaView final : public QWidget, private CompletionSource
 {
     Q_OBJECT
 
@@ -44,6 +50,11 @@ public:
     // The page's place changed (the tree was reloaded, the page moved).
     void setLocation(std::optional<PageLocation> location);
     void showNoPage();
+    // A page is opening: after a short delay, a placeholder with its title.
+    void showLoading(const QString &title);
+    PageLoadingView *loadingView() const { return m_loading; }
+    // A section without a page of its own: its crumbs and the list of its entries.
+    void showSection(const PageLocation &location);
 
     const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
     PageEditingRecord &record() { return m_record; }
@@ -53,12 +64,25 @@ public:
     // Follows the links of the rendered page; the window gives it a page opener.
     LinkOpener &linkOpener() { return m_links; }
     QSplitter *splitter() const { return m_splitter; }
+    // What links on the shown page can point to; offered while a link destination is
+    // typed in the source. Cleared when another page is shown.
+    void setLinkTargets(LinkTargets targets);
+    const LinkTargets &linkTargets() const { return m_linkTargets; }
+    // Side by side, the panes scroll together while this is on (the default).
+    void setScrollTogether(bool on);
+    ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
 
     // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
     // Without a location, the folders and file name of the page id.
     static QString headerText(const std::optional<PageLocation> &location, const QString &pageID);
+
+Q_SIGNALS:
+    // A crumb of the location row was clicked.
+    void crumbActivated(const PageLocation::Crumb &crumb, Qt::KeyboardModifiers modifiers);
+    // An entry of a shown section's index was clicked.
+    void entryActivated(const QString &id, Qt::KeyboardModifiers modifiers);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -82,9 +106,12 @@ private:
     LinkOpener m_links;
     MediaAttachmentViews m_media;
     QLabel *m_header;
+    PageBreadcrumbs *m_crumbs;
     QLabel *m_banner;
     QStackedWidget *m_stack;
     QLabel *m_empty;
+    PageLoadingView *m_loading;
+    SectionIndexView *m_section;
     QSplitter *m_splitter;
     PageTextView *m_visual;
     SourceEditorView *m_source;
@@ -97,6 +124,13 @@ private:
     bool m_applyingSplit = false;
     std::optional<PageLocation> m_location;
     void updateHeader();
+    void applyScrollSync();
+    PathCompletion completion() const override;
+    LinkTargets m_linkTargets;
+    ScrollSync m_scrollSync;
+    std::shared_ptr<ScrollSyncPane> m_sourcePane;
+    std::shared_ptr<ScrollSyncPane> m_previewPane;
+    bool m_scrollTogether = true;
 };
 
 } // namespace Tarvel

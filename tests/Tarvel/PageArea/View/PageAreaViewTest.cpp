@@ -1,17 +1,22 @@
 #include "Documents/PageDocumentTestSupport.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/CompletionPopup.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/PageArea/View/PageLoadingView.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +226,152 @@ TEST_F(PageAreaViewTest, HeaderShowsThePagesPlace)
     location.id = QStringLiteral("guide/install.md");
     area.setLocation(location);
     EXPECT_EQ(header->text(), QStringLiteral("Docs › A › … › D › Page"));
+}
+
+TEST_F(PageAreaViewTest, SideBySidePanesScrollTogetherWhileSwitchedOn)
+{
+    QByteArray page = "# Title\n\n";
+    for (int n = 0; n < 120; ++n)
+        page += "Paragraph " + QByteArray::number(n) + " with a few words of text.\n\n";
+    open(page);
+    presentation.setMode(EditorMode::markdown);
+    presentation.setIsSideBySide(true);
+    for (int n = 0; n < 5; ++n)
+        QApplication::processEvents();
+    SourceTextView *source = area.sourceView()->textView();
+    PageTextView *preview = area.visualView();
+    const QList<qsizetype> anchors = PageViewport::of(preview).anchors().offsets();
+    ASSERT_GT(anchors.size(), 100);
+
+    source->verticalScrollBar()->setValue(source->verticalScrollBar()->maximum() / 2);
+    const int sourceTop = source->verticalScrollBar()->value();
+    const auto sourceAnchor = source->visibleTopAnchor(anchors);
+    const auto previewAnchor = PageViewport::of(preview).topScrollAnchor();
+    ASSERT_TRUE(sourceAnchor && previewAnchor);
+    EXPECT_GT(preview->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(previewAnchor->sourceOffset, sourceAnchor->sourceOffset);
+    EXPECT_EQ(source->verticalScrollBar()->value(), sourceTop); // no bounce
+
+    area.setScrollTogether(false);
+    const int previewTop = preview->verticalScrollBar()->value();
+    source->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(preview->verticalScrollBar()->value(), previewTop);
+}
+
+TEST_F(PageAreaViewTest, LinkTargetsAreOfferedInTheSourceUntilAnotherPageIsShown)
+{
+    const std::shared_ptr<PageDocument> document = open("Text\n");
+    presentation.setMode(EditorMode::markdown);
+    QApplication::processEvents();
+    LinkTargets targets;
+    targets.pages = {{QStringLiteral("guide.md"), QStringLiteral("Guide"), QString(), QStringLiteral("../guide.md")}};
+    targets.headings = {{QStringLiteral("guide.md"), QStringLiteral("Guide"), QStringLiteral("Setup"),
+                         QStringLiteral("setup"), QStringLiteral("../guide.md#setup"), 1, 1}};
+    area.setLinkTargets(targets);
+
+    SourceTextView *source = area.sourceView()->textView();
+    source->setFocus();
+    QTextCursor cursor = source->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    source->setTextCursor(cursor);
+    QTest::keyClicks(source, QStringLiteral("[a](set"));
+    ASSERT_TRUE(source->isCompletionShown());
+    ASSERT_EQ(source->completionPopup()->items().size(), 1);
+    EXPECT_EQ(source->completionPopup()->items().first().path, QStringLiteral("../guide.md#setup"));
+
+    area.showPage(document); // the same page again keeps its targets
+    EXPECT_EQ(area.linkTargets(), targets);
+    area.showPage(std::make_shared<PageDocument>(QStringLiteral("other.md"),
+                                                 QUrl::fromLocalFile(QStringLiteral("/pages/other.md")),
+                                                 QByteArray("Other\n"), environment()));
+    EXPECT_EQ(area.linkTargets(), LinkTargets());
+}
+
+TEST_F(PageAreaViewTest, CrumbsOfAKnownPlaceAreLinksAndTheEllipsisIsNot)
+{
+    PageLocation location;
+    location.id = QStringLiteral("page.md");
+    location.title = QStringLiteral("Page");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs")),
+                            PageLocation::Crumb::section(QStringLiteral("a"), QStringLiteral("A")),
+                            PageLocation::Crumb::ellipsis(),
+                            PageLocation::Crumb::section(QStringLiteral("a/b/c/d"), QStringLiteral("D"))};
+    area.showPage(makeDocument("Text\n"), {}, location);
+    QApplication::processEvents();
+    auto *crumbs = area.findChild<QWidget *>(QStringLiteral("pageBreadcrumbs"));
+    ASSERT_NE(crumbs, nullptr);
+    EXPECT_TRUE(crumbs->isVisible());
+    EXPECT_FALSE(area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"))->isVisible());
+
+    QStringList links;
+    for (QToolButton *button : crumbs->findChildren<QToolButton *>())
+        links.append(button->text());
+    EXPECT_EQ(links, (QStringList{QStringLiteral("Docs"), QStringLiteral("A"), QStringLiteral("D")}));
+
+    std::optional<PageLocation::Crumb> clicked;
+    QObject::connect(&area, &PageAreaView::crumbActivated,
+                     [&](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) { clicked = crumb; });
+    crumbs->findChildren<QToolButton *>().at(2)->click();
+    EXPECT_EQ(clicked, location.breadcrumbs[3]);
+
+    // Without a location the plain header stands in.
+    area.setLocation(std::nullopt);
+    EXPECT_FALSE(crumbs->isVisible());
+    EXPECT_TRUE(area.findChild<QLabel *>(QStringLiteral("pageAreaHeader"))->isVisible());
+}
+
+TEST_F(PageAreaViewTest, AnOpeningPageShowsTheLoadingViewUntilItsDocumentArrives)
+{
+    open("First\n");
+    area.showLoading(QStringLiteral("Second"));
+    EXPECT_TRUE(area.loadingView()->isVisible());
+    EXPECT_EQ(area.document(), nullptr);
+    EXPECT_FALSE(area.splitter()->isVisible());
+
+    open("Second\n");
+    EXPECT_FALSE(area.loadingView()->isVisible());
+    EXPECT_TRUE(area.splitter()->isVisible());
+    EXPECT_FALSE(area.loadingView()->isShown());
+}
+
+TEST_F(PageAreaViewTest, ASectionWithoutItsOwnPageListsItsEntries)
+{
+    TreeNode page;
+    page.id = QStringLiteral("guide/install.md");
+    page.title = QStringLiteral("Install");
+    TreeNode folder;
+    folder.id = QStringLiteral("guide/more");
+    folder.kind = TreeNode::Kind::section;
+    folder.title = QStringLiteral("More");
+    PageLocation location;
+    location.id = QStringLiteral("guide");
+    location.title = QStringLiteral("Guide");
+    location.breadcrumbs = {PageLocation::Crumb::documentation(QStringLiteral("Docs"))};
+    location.index = QList<TreeNode>{page, folder};
+
+    area.showSection(location);
+    auto *index = area.findChild<QWidget *>(QStringLiteral("sectionIndex"));
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(index->isVisible());
+    const QList<QToolButton *> rows = index->findChildren<QToolButton *>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->text(), QStringLiteral("Install"));
+    QString activated;
+    QObject::connect(&area, &PageAreaView::entryActivated,
+                     [&](const QString &id, Qt::KeyboardModifiers) { activated = id; });
+    rows[1]->click();
+    EXPECT_EQ(activated, QStringLiteral("guide/more"));
+
+    location.index = QList<TreeNode>();
+    area.showSection(location);
+    EXPECT_TRUE(index->findChildren<QToolButton *>().isEmpty());
+    QStringList texts;
+    for (QLabel *label : index->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("No pages in Guide yet")));
+
+    open("Text\n");
+    EXPECT_FALSE(index->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SourceEditor/PathCompletion.h"
+#include "Workspace/DocumentationTree.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Tarvel {
+
+class LinkIndex;
+
+// What a link on one page can point to: the other pages, the headings of every page,
+// the attachment files and the recently visited pages, each destination written
+// relative to the page's file. A pure computation over value snapshots (it only
+// lists the attachments folder), safe off the main thread.
+struct LinkTargets
+{
+    struct Page
+    {
+        QString id;
+        QString title;
+        QString location; // titles of the sections holding the page, joined by " › "
+        QString destination;
+        friend bool operator==(const Page &, const Page &) = default;
+    };
+
+    struct Heading
+    {
+        QString pageID;
+        QString pageTitle;
+        QString text;
+        QString slug;
+        QString destination;
+        int ordinal = 1; // among the page's offered headings with this text
+        int count = 1;
+        friend bool operator==(const Heading &, const Heading &) = default;
+    };
+
+    struct File
+    {
+        QString id; // path from the folder root
+        QString name;
+        QString destination;
+        friend bool operator==(const File &, const File &) = default;
+    };
+
+    QList<Page> pages;       // every page file but the current page's, by path
+    QList<Heading> headings; // below level 1, the current page's included
+    QList<File> files;
+    QStringList recent; // page ids, newest first, once each, the current page left out
+
+    // linkIndex may be null (no headings then); recent is newest first.
+    static LinkTargets build(const DocumentationTree &tree, const QString &currentPageID,
+                             const LinkIndex *linkIndex, const QStringList &recent);
+
+    // The candidates the source editor offers while a destination is typed: pages,
+    // then headings, then files.
+    PathCompletion completion() const;
+
+    friend bool operator==(const LinkTargets &, const LinkTargets &) = default;
+};
+
+} // namespace Tarvel
