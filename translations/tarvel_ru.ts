@@ -2557,6 +2557,62 @@
             <source>Remove the Home page?</source>
             <translation>Удалить главную страницу?</translation>
         </message>
+        <message>
+            <source>Turn “%1” into a Page</source>
+            <translation>Превратить «%1» в страницу</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; its child pages stay where they are.</source>
+            <translation>Её страница отправится в Корзину; дочерние страницы останутся на месте.</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; the folder stays.</source>
+            <translation>Её страница отправится в Корзину; папка останется.</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a folder?</source>
+            <translation>Превратить «%1» в папку?</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a folder</source>
+            <translation>«%1» не превращена в папку</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a Folder</source>
+            <translation>Превратить «%1» в папку</translation>
+        </message>
+        <message>
+            <source>“%1” can't be turned into a folder yet</source>
+            <translation>«%1» пока нельзя превратить в папку</translation>
+        </message>
+        <message>
+            <source>Its folder also has %1, which would become its page. Move or rename that file first; Tarvel doesn't choose between them.</source>
+            <translation>В её папке есть и %1, который стал бы её страницей. Сначала переместите или переименуйте этот файл; Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a folder</source>
+            <translation>«%1» теперь папка</translation>
+        </message>
+        <message>
+            <source>Turn into Folder</source>
+            <translation>Превратить в папку</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a page</source>
+            <translation>«%1» не превращена в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” already has a page</source>
+            <translation>У «%1» уже есть страница</translation>
+        </message>
+        <message>
+            <source>Its folder has %1; Tarvel shows it now.</source>
+            <translation>В её папке есть %1; теперь Tarvel показывает его.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a page</source>
+            <translation>«%1» теперь страница</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::PagePointer</name>
@@ -3196,6 +3252,56 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::RenameSheet</name>
+        <message>
+            <source>Rename</source>
+            <translation>Переименовать</translation>
+        </message>
+        <message>
+            <source>Rename “%1”</source>
+            <translation>Переименовать «%1»</translation>
+        </message>
+        <message>
+            <source>Page title</source>
+            <translation>Заголовок страницы</translation>
+        </message>
+        <message>
+            <source>Also rename the file</source>
+            <translation>Переименовать и файл</translation>
+        </message>
+        <message numerus="yes">
+            <source>Update %n links in other pages</source>
+            <translation>
+                <numerusform>Обновить ссылки на %n другой странице</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>One Undo step reverses the title, file name and links together.</source>
+            <translation>Одна отмена вернёт заголовок, имя файла и ссылки вместе.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageOperationPresenter</name>
+        <message>
+            <source>“%1” wasn't renamed</source>
+            <translation>«%1» не переименована</translation>
+        </message>
+        <message>
+            <source>Renamed to %1</source>
+            <translation>Переименовано в %1</translation>
+        </message>
+        <message>
+            <source>Renamed to “%1”</source>
+            <translation>Переименовано в «%1»</translation>
         </message>
     </context>
 </TS>

@@ -84,6 +84,12 @@ public:
     void moveUpOrDown(const PageOperationSubject &subject, int offset, Done done = {});
     void addHomePage(Done done = {});
     void removeHomePage(Done done = {});
+    // A section with a section page loses it to the Trash; a folder without one gets a
+    // README.md holding its title. One undo step each.
+    void turnIntoFolder(const QString &sectionID, Done done = {});
+    void turnIntoPage(const QString &sectionID, Done done = {});
+    // The section page request: beeps when unavailable, else whichever of the two fits.
+    void toggleSectionPage(const QString &pageID, Done done = {});
 
     // An untitled page, selected, in the section (or at the top level); gives its id.
     QString startNewPage(const std::optional<QString> &section);

@@ -8,6 +8,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -143,7 +145,7 @@ protected:
         settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
         writeText(page("README.md"), "# Field Guide\n\nWelcome. See [Install](install.md).\n");
         writeText(page("install.md"), "# Install\n\nRun the installer.\n");
-        writeText(page("topics/alpha.md"), "# Alpha\n\nFirst topic.\n");
+        writeText(page("topics/alpha.md"), "# Alpha\n\nFirst topic; [install it](../install.md#run) first.\n");
         Application::Options options;
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
@@ -264,6 +266,64 @@ TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesTheP
                      .value(0)
                      .isValid())
         << "the sidebar drops the row";
+}
+
+TEST_F(OperationFlowsWindowTest, RenameThroughTheSheet_UpdatesEveryLinkAndTheFooterUndoRestoresEveryByte)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, QStringLiteral("install.md"));
+    RenameSheet *sheet = nullptr;
+    auto *confirm = static_cast<QPushButton *>(nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+        confirm = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm")) : nullptr;
+        return sheet && sheet->isVisible() && confirm->isEnabled();
+    })) << "the sheet opens and is fed with the saved pages";
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_TRUE(window->presentation()->pageRequest()) << "the request stays while the sheet is open";
+
+    auto *title = sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Setup Guide"));
+    EXPECT_TRUE(sheet->findChild<QCheckBox *>(QStringLiteral("renameFile"))->isChecked())
+        << "a title with another file name turns the file rename on";
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("renameNamePreview"))->text(),
+              QStringLiteral("install.md → setup-guide.md"));
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("renameLinkingTitles"))->text().endsWith(QStringLiteral(", Alpha")));
+    saveShot(sheet, "flows-rename-sheet");
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return !footerText().isEmpty(); }));
+    EXPECT_EQ(footerText(), QStringLiteral("Renamed to setup-guide.md · 2 links updated"));
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_FALSE(window->findChild<RenameSheet *>(QStringLiteral("renameSheet")) &&
+                 window->findChild<RenameSheet *>(QStringLiteral("renameSheet"))->isVisible());
+    const QMap<QString, QByteArray> after = contents(guide());
+    EXPECT_FALSE(after.contains(QStringLiteral("install.md")));
+    EXPECT_TRUE(after.value(QStringLiteral("setup-guide.md")).startsWith("# Setup Guide\n"));
+    EXPECT_EQ(after.value(QStringLiteral("README.md")), QByteArray("# Field Guide\n\nWelcome. See [Install](setup-guide.md).\n"));
+    EXPECT_EQ(after.value(QStringLiteral("topics/alpha.md")),
+              QByteArray("# Alpha\n\nFirst topic; [install it](../setup-guide.md#run) first.\n"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("operationFooterUndo")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; }))
+        << "one undo step gives back the name, the title and both links";
+}
+
+TEST_F(OperationFlowsWindowTest, RenameSheetCancel_ClosesItAndChangesNothing)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, QStringLiteral("install.md"));
+    RenameSheet *sheet = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    const QPointer<RenameSheet> shown(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_TRUE(!shown || !shown->isVisible()) << "clearing the request closes the sheet";
+    EXPECT_EQ(contents(guide()), before);
 }
 
 } // namespace
