@@ -3304,4 +3304,67 @@ Folders you open appear here.</source>
             <translation>Переименовано в «%1»</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::MoveSheet</name>
+        <message>
+            <source>Move</source>
+            <translation>Переместить</translation>
+        </message>
+        <message>
+            <source>Move “%1” to…</source>
+            <translation>Переместить «%1» в…</translation>
+        </message>
+        <message>
+            <source>Filter sections</source>
+            <translation>Фильтр разделов</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>current location</source>
+            <translation>текущее место</translation>
+        </message>
+        <message>
+            <source>page with children</source>
+            <translation>страница с дочерними</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::MoveChoices</name>
+        <message>
+            <source>%1, after %2</source>
+            <translation>%1, после «%2»</translation>
+        </message>
+        <message>
+            <source>%1 moves into %2.</source>
+            <translation>«%1» переместится в %2.</translation>
+        </message>
+        <message>
+            <source>%1 and %2 are updated.</source>
+            <comment>2 links in other pages and 1 link inside the page are updated.</comment>
+            <translation>Будут обновлены %1 и %2.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links in other pages</source>
+            <translation>
+                <numerusform>%n ссылка на других страницах</numerusform>
+                <numerusform>%n ссылки на других страницах</numerusform>
+                <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links inside the page</source>
+            <translation>
+                <numerusform>%n ссылка внутри страницы</numerusform>
+                <numerusform>%n ссылки внутри страницы</numerusform>
+                <numerusform>%n ссылок внутри страницы</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Its images stay in assets/.</source>
+            <translation>Её изображения остаются в assets/.</translation>
+        </message>
+    </context>
 </TS>

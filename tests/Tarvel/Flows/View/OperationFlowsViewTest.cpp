@@ -8,6 +8,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Flows/View/MoveSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -324,6 +325,33 @@ TEST_F(OperationFlowsWindowTest, RenameSheetCancel_ClosesItAndChangesNothing)
     EXPECT_FALSE(window->presentation()->pageRequest());
     EXPECT_TRUE(!shown || !shown->isVisible()) << "clearing the request closes the sheet";
     EXPECT_EQ(contents(guide()), before);
+}
+
+TEST_F(OperationFlowsWindowTest, MoveSheet_ArrowsSkipTheCurrentLocationAndMoveRunsTheMove)
+{
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::move, QStringLiteral("install.md"));
+    MoveSheet *sheet = nullptr;
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<MoveSheet *>(QStringLiteral("moveSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    confirm = sheet->findChild<QPushButton *>(QStringLiteral("moveConfirm"));
+    auto *filter = sheet->findChild<QLineEdit *>(QStringLiteral("moveFilter"));
+    EXPECT_FALSE(confirm->isEnabled()) << "nothing selected";
+    QTest::keyClick(filter, Qt::Key_Up);
+    EXPECT_EQ(sheet->selection(), QStringLiteral("topics")) << "the top level is where the page is: skipped";
+    QTest::keyClick(filter, Qt::Key_Up);
+    EXPECT_EQ(sheet->selection(), QStringLiteral("topics")) << "no wrap-around";
+    EXPECT_TRUE(filter->text().isEmpty()) << "arrows never reach the field";
+    ASSERT_TRUE(waitForCondition([&] { return confirm->isEnabled(); })) << "enabled once the pages are read";
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("moveSummary"))->text().startsWith(QStringLiteral("Install moves into")));
+    saveShot(sheet, "flows-move-sheet");
+
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("topics/install.md")); }));
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_TRUE(waitForCondition([&] { return contents(guide()).value(QStringLiteral("README.md")).contains("(topics/install.md)"); }));
 }
 
 } // namespace
