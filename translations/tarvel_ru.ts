@@ -2613,6 +2613,18 @@
             <source>“%1” is now a page</source>
             <translation>«%1» теперь страница</translation>
         </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message numerus="yes">
+            <source>Moved %n files to Unused</source>
+            <translation>
+                <numerusform>%n файл перемещён в «Неиспользуемые»</numerusform>
+                <numerusform>%n файла перемещены в «Неиспользуемые»</numerusform>
+                <numerusform>%n файлов перемещено в «Неиспользуемые»</numerusform>
+            </translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::PagePointer</name>

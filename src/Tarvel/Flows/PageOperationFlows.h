@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileOps/AttachmentPlanner.h"
 #include "FileOps/PageOperationRunner.h"
 #include "FileOps/PagePlanner.h"
 #include "Platform/UndoHistory.h"
@@ -90,6 +91,11 @@ public:
     void turnIntoPage(const QString &sectionID, Done done = {});
     // The section page request: beeps when unavailable, else whichever of the two fits.
     void toggleSectionPage(const QString &pageID, Done done = {});
+    // The files in "assets" that no page links to, once the open pages are saved; the
+    // search runs off the main thread.
+    void findUnusedAttachments(std::function<void(QList<AttachmentPlanner::File>)> then);
+    // Moves the files into "assets/_unused", keeping their sub-folders; one undo step.
+    void moveToUnused(const QList<AttachmentPlanner::File> &files, Done done = {});
 
     // An untitled page, selected, in the section (or at the top level); gives its id.
     QString startNewPage(const std::optional<QString> &section);

@@ -491,5 +491,35 @@ TEST_F(FlowsScenario, SectionWithASecondPageFile_IsNotTurnedIntoAFolder)
     EXPECT_EQ(prompter.beeps, 1) << "a plain page has no folder to give up";
 }
 
+TEST_F(FlowsScenario, UnusedAttachments_OnlyUnlinkedFilesMoveAndUndoPutsThemBack)
+{
+    write("assets/old.png", "old");
+    write("assets/shots/Unused Shot.png", "shot");
+    write("assets/shots/kept.png", "kept");
+    write("assets/_unused/old.png", "already sorted out");
+    write("other.md", "# Other\n\n![kept](ASSETS/shots/kept.png)\n"); // letter case never matters
+    const Hashes before = hashes();
+
+    std::optional<QList<AttachmentPlanner::File>> found;
+    flows->findUnusedAttachments([&](QList<AttachmentPlanner::File> files) { found = files; });
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+    QStringList paths;
+    for (const AttachmentPlanner::File &file : *found)
+        paths.append(file.path);
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("assets/old.png"), QStringLiteral("assets/shots/Unused Shot.png")}))
+        << "linked files and the unused folder itself are left out";
+
+    ASSERT_TRUE(finish([&](auto done) { flows->moveToUnused(*found, done); }));
+    EXPECT_TRUE(exists("assets/diagram.png"));
+    EXPECT_TRUE(exists("assets/shots/kept.png"));
+    EXPECT_FALSE(exists("assets/old.png"));
+    EXPECT_EQ(readFile(path_("assets/_unused/old-2.png")), QByteArray("old")) << "a taken name gets a free one";
+    EXPECT_EQ(readFile(path_("assets/_unused/shots/Unused Shot.png")), QByteArray("shot")) << "sub-folders are kept";
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("Moved 2 files to Unused"));
+    EXPECT_EQ(flows->undoHistory().undoActionName(), QStringLiteral("Move to Unused"));
+
+    EXPECT_TRUE(undoReaches(before));
+}
+
 } // namespace
 } // namespace Tarvel
