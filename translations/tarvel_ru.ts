@@ -3379,4 +3379,35 @@ Folders you open appear here.</source>
             <translation>Её изображения остаются в assets/.</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::NewSectionSheet</name>
+        <message>
+            <source>New Section</source>
+            <translation>Новый раздел</translation>
+        </message>
+        <message>
+            <source>New Section in %1</source>
+            <translation>Новый раздел в «%1»</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Название</translation>
+        </message>
+        <message>
+            <source>Section name</source>
+            <translation>Название раздела</translation>
+        </message>
+        <message>
+            <source>A folder with a section page is created; pages you add to it appear under it in the sidebar.</source>
+            <translation>Будет создана папка со страницей раздела; добавленные в неё страницы появятся под ней в боковой панели.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+    </context>
 </TS>

@@ -91,6 +91,10 @@ public:
     void turnIntoPage(const QString &sectionID, Done done = {});
     // The section page request: beeps when unavailable, else whichever of the two fits.
     void toggleSectionPage(const QString &pageID, Done done = {});
+    // A new section folder with its README.md, named from the title, in the parent
+    // folder (the top level when none); selected with its ancestors expanded. Silent
+    // when it cannot be made.
+    void createSection(const QString &title, const std::optional<QString> &parent, Done done = {});
     // The files in "assets" that no page links to, once the open pages are saved; the
     // search runs off the main thread.
     void findUnusedAttachments(std::function<void(QList<AttachmentPlanner::File>)> then);

@@ -1,14 +1,17 @@
 #include "Tarvel/Flows/SectionPageFlows.h"
 
 #include "Platform/FileSystem.h"
+#include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
 #include "Tarvel/Flows/PageOperationPrompter.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/Window/WindowNavigation.h"
+#include "Workspace/PageCreator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace Tarvel {
@@ -208,6 +211,32 @@ void PageOperationFlows::turnIntoPage(const QString &sectionID, Done done)
                 });
         },
         stopped);
+}
+
+void PageOperationFlows::createSection(const QString &title, const std::optional<QString> &parent, Done done)
+{
+    const QString folderPath = parent && !parent->isEmpty() ? QDir(rootPath()).filePath(*parent) : rootPath();
+    auto creator = std::make_shared<PageCreator>();
+    whenFinished(this, creator->createSection(title, QUrl::fromLocalFile(folderPath + u'/'), QStringLiteral("\n")),
+                 [this, creator, done](std::optional<PageCreator::Result<QUrl>> result) {
+                     const QUrl *page = result ? std::get_if<QUrl>(&*result) : nullptr;
+                     if (!page) {
+                         if (done)
+                             done(false);
+                         return;
+                     }
+                     const QString sectionID =
+                         QDir(rootPath()).relativeFilePath(QFileInfo(page->toLocalFile()).absolutePath());
+                     whenFinished(this, m_folder.refreshTree(), [this, sectionID, done] {
+                         QSet<QString> expanded = m_navigation.expanded();
+                         for (const QString &ancestor : pageAncestorIDs(sectionID))
+                             expanded.insert(ancestor);
+                         m_navigation.setExpanded(expanded);
+                         m_navigation.navigate(sectionID);
+                         if (done)
+                             done(true);
+                     });
+                 });
 }
 
 } // namespace Tarvel

@@ -5,6 +5,7 @@
 #include "Tarvel/Flows/PageOperationSubject.h"
 #include "Tarvel/Flows/PageOperationTexts.h"
 #include "Tarvel/Flows/View/MoveSheet.h"
+#include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
@@ -34,11 +35,54 @@ PageOperationPresenter::PageOperationPresenter(PageOperationFlows &flows, OpenFo
     , m_window(window)
 {
     connect(&presentation, &WindowPresentation::pageRequestChanged, this, &PageOperationPresenter::takeRequest);
+    connect(&presentation, &WindowPresentation::newSectionRequestChanged, this,
+            &PageOperationPresenter::takeNewSectionRequest);
+}
+
+void PageOperationPresenter::takeNewSectionRequest()
+{
+    if (!m_presentation)
+        return;
+    const std::optional<WindowPresentation::NewSectionRequest> request = m_presentation->newSectionRequest();
+    if (request && request->id == m_sectionShown)
+        return;
+    m_sectionShown = QUuid();
+    if (QWidget *sheet = m_sectionSheet) {
+        m_sectionSheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    }
+    if (!request || !m_window)
+        return;
+    QPointer<PageOperationPresenter> self(this);
+    const QUuid id = request->id;
+    const auto clear = [self, id] {
+        if (self && self->m_presentation && self->m_presentation->newSectionRequest()
+            && self->m_presentation->newSectionRequest()->id == id)
+            self->m_presentation->setNewSectionRequest(std::nullopt);
+    };
+    auto *sheet = new NewSectionSheet(
+        request->location,
+        [self, clear, parent = request->parent](const QString &name) {
+            clear();
+            QMetaObject::invokeMethod(
+                self,
+                [self, name, parent] {
+                    if (self)
+                        self->m_flows.createSection(name, parent);
+                },
+                Qt::QueuedConnection);
+        },
+        clear, m_window->window());
+    m_sectionShown = id;
+    m_sectionSheet = sheet;
+    sheet->open();
 }
 
 PageOperationPresenter::~PageOperationPresenter()
 {
     closeSheet();
+    delete m_sectionSheet;
 }
 
 void PageOperationPresenter::closeSheet()

@@ -14,7 +14,8 @@ struct PageOperationSubject;
 
 // Carries out the window's page requests: a rename or move opens its sheet, fed with
 // the folder's pages once they are saved and read, and runs what the sheet returns as
-// one undo step; the other kinds start their flow and leave the slot. A sheet's
+// one undo step; the other kinds start their flow and leave the slot. A new section
+// request opens the sheet that names the section. A sheet's
 // request stays in the slot while it is open; clearing the slot closes it. Main thread.
 class PageOperationPresenter final : public QObject
 {
@@ -26,6 +27,7 @@ public:
 
 private:
     void takeRequest();
+    void takeNewSectionRequest();
     void closeSheet();
     void clearRequest(const QUuid &id);
     void openRename(const WindowPresentation::PageRequest &request);
@@ -42,6 +44,8 @@ private:
     QPointer<QWidget> m_window;
     QUuid m_shown; // the request the open sheet belongs to
     QPointer<QWidget> m_sheet;
+    QUuid m_sectionShown; // the new section request the open section sheet belongs to
+    QPointer<QWidget> m_sectionSheet;
 };
 
 } // namespace Tarvel

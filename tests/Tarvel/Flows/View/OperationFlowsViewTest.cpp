@@ -9,6 +9,7 @@
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
 #include "Tarvel/Flows/View/MoveSheet.h"
+#include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -352,6 +353,29 @@ TEST_F(OperationFlowsWindowTest, MoveSheet_ArrowsSkipTheCurrentLocationAndMoveRu
     ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("topics/install.md")); }));
     EXPECT_FALSE(window->presentation()->pageRequest());
     EXPECT_TRUE(waitForCondition([&] { return contents(guide()).value(QStringLiteral("README.md")).contains("(topics/install.md)"); }));
+}
+
+TEST_F(OperationFlowsWindowTest, NewSectionSheet_CreatesTheTrimmedNameAndSelectsIt)
+{
+    window->presentation()->setNewSectionRequest(
+        WindowPresentation::NewSectionRequest{QUuid::createUuid(), QStringLiteral("topics"), QStringLiteral("Topics")});
+    NewSectionSheet *sheet = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<NewSectionSheet *>(QStringLiteral("newSectionSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("newSectionName"));
+    auto *create = sheet->findChild<QPushButton *>(QStringLiteral("newSectionCreate"));
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(create->isEnabled()) << "a blank name creates nothing";
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(window->presentation()->newSectionRequest()) << "Return on a blank name leaves the sheet up";
+    QTest::keyClicks(name, QStringLiteral("Field Notes  "));
+    saveShot(sheet, "flows-new-section-sheet");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(window->presentation()->newSectionRequest());
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("topics/field-notes"); }));
+    EXPECT_EQ(contents(guide()).value(QStringLiteral("topics/field-notes/README.md")), QByteArray("# Field Notes\n"));
 }
 
 } // namespace
