@@ -3410,4 +3410,51 @@ Folders you open appear here.</source>
             <translation>Создать</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::UnusedAttachmentsSheet</name>
+        <message>
+            <source>Unused Attachments</source>
+            <translation>Неиспользуемые вложения</translation>
+        </message>
+        <message>
+            <source>Looking for files no page links to…</source>
+            <translation>Поиск файлов, на которые не ссылается ни одна страница…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Every file in assets/ is used by a page.</source>
+            <translation>Каждый файл в assets/ используется какой-либо страницей.</translation>
+        </message>
+        <message>
+            <source>No page links to these files. Move them to %1 to sort them out in the file manager — no page changes.</source>
+            <translation>Ни одна страница не ссылается на эти файлы. Переместите их в %1, чтобы разобрать в файловом менеджере, — страницы не изменятся.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files · %1</source>
+            <translation>
+                <numerusform>%n файл · %1</numerusform>
+                <numerusform>%n файла · %1</numerusform>
+                <numerusform>%n файлов · %1</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files moved to %1.</source>
+            <translation>
+                <numerusform>%n файл перемещён в %1.</numerusform>
+                <numerusform>%n файла перемещены в %1.</numerusform>
+                <numerusform>%n файлов перемещено в %1.</numerusform>
+            </translation>
+        </message>
+    </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "Tarvel/Flows/View/MoveSheet.h"
 #include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
+#include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Workspace/AttachmentPaths.h"
@@ -124,7 +125,8 @@ void PageOperationPresenter::takeRequest()
         openMove(*request);
         return;
     case Kind::unusedAttachments:
-        return; // not carried out here
+        openUnusedAttachments(*request);
+        return;
     default:
         if (m_flows.perform(*request))
             clearRequest(request->id);
@@ -217,6 +219,24 @@ void PageOperationPresenter::openMove(const WindowPresentation::PageRequest &req
     m_sheet = sheet;
     sheet->open();
     feed(sheet, id);
+}
+
+void PageOperationPresenter::openUnusedAttachments(const WindowPresentation::PageRequest &request)
+{
+    if (!m_window)
+        return;
+    QPointer<PageOperationPresenter> self(this);
+    const QUuid id = request.id;
+    auto *sheet = new UnusedAttachmentsSheet(
+        m_flows,
+        [self, id] {
+            if (self)
+                self->clearRequest(id);
+        },
+        m_window->window());
+    m_shown = id;
+    m_sheet = sheet;
+    sheet->open();
 }
 
 template<typename Sheet>

@@ -12,7 +12,7 @@ class OpenFolder;
 class PageOperationFlows;
 struct PageOperationSubject;
 
-// Carries out the window's page requests: a rename or move opens its sheet, fed with
+// Carries out the window's page requests: a rename, move or unused-attachments request opens its sheet, fed with
 // the folder's pages once they are saved and read, and runs what the sheet returns as
 // one undo step; the other kinds start their flow and leave the slot. A new section
 // request opens the sheet that names the section. A sheet's
@@ -32,6 +32,7 @@ private:
     void clearRequest(const QUuid &id);
     void openRename(const WindowPresentation::PageRequest &request);
     void openMove(const WindowPresentation::PageRequest &request);
+    void openUnusedAttachments(const WindowPresentation::PageRequest &request);
     // Saves the open pages, reads the folder's pages once and hands them to the sheet.
     template<typename Sheet>
     void feed(Sheet *sheet, const QUuid &id);

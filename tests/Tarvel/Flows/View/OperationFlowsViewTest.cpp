@@ -11,6 +11,7 @@
 #include "Tarvel/Flows/View/MoveSheet.h"
 #include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
+#include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -20,6 +21,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -376,6 +378,40 @@ TEST_F(OperationFlowsWindowTest, NewSectionSheet_CreatesTheTrimmedNameAndSelects
     EXPECT_FALSE(window->presentation()->newSectionRequest());
     ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("topics/field-notes"); }));
     EXPECT_EQ(contents(guide()).value(QStringLiteral("topics/field-notes/README.md")), QByteArray("# Field Notes\n"));
+}
+
+TEST_F(OperationFlowsWindowTest, UnusedAttachmentsSheet_MovesOnlyUnlinkedFilesAndUndoPutsThemBack)
+{
+    writeText(page("assets/old.png"), "old");
+    writeText(page("assets/used.png"), "used");
+    writeText(page("install.md"), "# Install\n\n![Screen](assets/used.png)\n");
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->presentation()->setPageRequest(WindowPresentation::PageRequest{
+        QUuid::createUuid(), WindowPresentation::PageRequest::Kind::unusedAttachments, QString()});
+    UnusedAttachmentsSheet *sheet = nullptr;
+    QListWidget *list = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<UnusedAttachmentsSheet *>(QStringLiteral("unusedAttachmentsSheet"));
+        list = sheet ? sheet->findChild<QListWidget *>(QStringLiteral("unusedFiles")) : nullptr;
+        return list && list->isVisible();
+    }));
+    ASSERT_EQ(list->count(), 1) << "the linked file is not offered";
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("assets/old.png"));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    saveShot(sheet, "flows-unused-attachments");
+
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("unusedMove")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("assets/_unused/old.png")); }));
+    EXPECT_TRUE(QFileInfo::exists(page("assets/used.png")));
+    EXPECT_FALSE(QFileInfo::exists(page("assets/old.png")));
+    ASSERT_TRUE(waitForCondition([&] { return sheet->findChild<QPushButton *>(QStringLiteral("unusedDone"))->isVisible(); }));
+    EXPECT_TRUE(window->presentation()->pageRequest()) << "the sheet stays up until Done";
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("unusedDone")), Qt::LeftButton);
+    EXPECT_FALSE(window->presentation()->pageRequest());
+
+    ASSERT_TRUE(waitForCondition([&] { return footerText() == QStringLiteral("Moved 1 files to Unused"); }));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("operationFooterUndo")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; })) << "undo puts the file back";
 }
 
 } // namespace
