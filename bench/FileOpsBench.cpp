@@ -2,6 +2,8 @@
 // 2,000 pages of which 200 link to the renamed page.
 #include "FileOps/PagePlanner.h"
 #include "PageGenerator.h"
+#include "Tarvel/Flows/MoveChoices.h"
+#include "Tarvel/Flows/RenameChoices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +90,57 @@ void BM_RenamePlanWithAttachments(benchmark::State &state)
     setCounters(state, planned);
 }
 BENCHMARK(BM_RenamePlanWithAttachments)->Unit(benchmark::kMillisecond);
+
+// Move planning for the move sheet's summary line: the page and its 200 linking pages.
+void BM_MovePlanSummary(benchmark::State &state)
+{
+    const Fixture &data = fixture();
+    PagePlanner::Planned planned;
+    for (auto _ : state) {
+        const PagePlanner::Outcome outcome = PagePlanner::move({QStringLiteral("guide/setup.md"), {}},
+                                                               QStringLiteral("notes"), QStringLiteral("Setup"),
+                                                               data.snapshot, {});
+        if (const auto *plan = std::get_if<PagePlanner::Planned>(&outcome))
+            planned = *plan;
+        benchmark::DoNotOptimize(planned);
+    }
+    setCounters(state, planned);
+}
+BENCHMARK(BM_MovePlanSummary)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the rename sheet: the new file name and the linking pages, two plans.
+void BM_RenameSheetKeystroke(benchmark::State &state)
+{
+    const Fixture &data = fixture();
+    PageOperationSubject subject;
+    subject.page = {QStringLiteral("guide/setup.md"), std::nullopt};
+    subject.title = QStringLiteral("Setup");
+    subject.name = QStringLiteral("setup.md");
+    subject.parent = QStringLiteral("guide");
+    subject.namesInFolder = data.guideNames;
+    const std::optional<PageSnapshot> files = data.snapshot;
+    int keystroke = 0;
+    for (auto _ : state) {
+        const RenameChoices::State typed{QStringLiteral("Installation %1").arg(++keystroke % 10), {}, true};
+        benchmark::DoNotOptimize(RenameChoices::newFileName(subject, typed, files));
+        benchmark::DoNotOptimize(RenameChoices::linkingPages(subject, typed, files));
+    }
+}
+BENCHMARK(BM_RenameSheetKeystroke)->Unit(benchmark::kMillisecond);
+
+// The move sheet's summary for one selected row.
+void BM_MoveSheetSummary(benchmark::State &state)
+{
+    const Fixture &data = fixture();
+    PageOperationSubject subject;
+    subject.page = {QStringLiteral("guide/setup.md"), std::nullopt};
+    subject.title = QStringLiteral("Setup");
+    subject.parent = QStringLiteral("guide");
+    const MoveDestination notes{QStringLiteral("notes"), QStringLiteral("Notes"), 1, false, std::nullopt};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MoveChoices::summaryText(subject, notes, data.snapshot));
+}
+BENCHMARK(BM_MoveSheetSummary)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

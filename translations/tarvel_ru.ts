@@ -1801,6 +1801,100 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::MoveChoices</name>
+        <message>
+            <source>%1, after %2</source>
+            <translation>%1, после «%2»</translation>
+        </message>
+        <message>
+            <source>%1 moves into %2.</source>
+            <translation>«%1» переместится в %2.</translation>
+        </message>
+        <message>
+            <source>%1 and %2 are updated.</source>
+            <comment>2 links in other pages and 1 link inside the page are updated.</comment>
+            <translation>Будут обновлены %1 и %2.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links in other pages</source>
+            <translation>
+                <numerusform>%n ссылка на других страницах</numerusform>
+                <numerusform>%n ссылки на других страницах</numerusform>
+                <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links inside the page</source>
+            <translation>
+                <numerusform>%n ссылка внутри страницы</numerusform>
+                <numerusform>%n ссылки внутри страницы</numerusform>
+                <numerusform>%n ссылок внутри страницы</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Its images stay in assets/.</source>
+            <translation>Её изображения остаются в assets/.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::MoveSheet</name>
+        <message>
+            <source>Move</source>
+            <translation>Переместить</translation>
+        </message>
+        <message>
+            <source>Move “%1” to…</source>
+            <translation>Переместить «%1» в…</translation>
+        </message>
+        <message>
+            <source>Filter sections</source>
+            <translation>Фильтр разделов</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>current location</source>
+            <translation>текущее место</translation>
+        </message>
+        <message>
+            <source>page with children</source>
+            <translation>страница с дочерними</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::NewSectionSheet</name>
+        <message>
+            <source>New Section</source>
+            <translation>Новый раздел</translation>
+        </message>
+        <message>
+            <source>New Section in %1</source>
+            <translation>Новый раздел в «%1»</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Название</translation>
+        </message>
+        <message>
+            <source>Section name</source>
+            <translation>Название раздела</translation>
+        </message>
+        <message>
+            <source>A folder with a section page is created; pages you add to it appear under it in the sidebar.</source>
+            <translation>Будет создана папка со страницей раздела; добавленные в неё страницы появятся под ней в боковой панели.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::OperationFooter</name>
         <message>
             <source>Undo</source>
@@ -1827,6 +1921,13 @@
         <message>
             <source>No Page Selected</source>
             <translation>Страница не выбрана</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageBreadcrumbs</name>
+        <message>
+            <source>Location</source>
+            <translation>Расположение</translation>
         </message>
     </context>
     <context>
@@ -2178,6 +2279,17 @@
         <message>
             <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
             <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageLoadingView</name>
+        <message>
+            <source>Opening %1</source>
+            <translation>Открывается %1</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открывается «%1»…</translation>
         </message>
     </context>
     <context>
@@ -2639,6 +2751,89 @@
             <source>Remove the Home page?</source>
             <translation>Удалить главную страницу?</translation>
         </message>
+        <message>
+            <source>Turn “%1” into a Page</source>
+            <translation>Превратить «%1» в страницу</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; its child pages stay where they are.</source>
+            <translation>Её страница отправится в Корзину; дочерние страницы останутся на месте.</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; the folder stays.</source>
+            <translation>Её страница отправится в Корзину; папка останется.</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a folder?</source>
+            <translation>Превратить «%1» в папку?</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a folder</source>
+            <translation>«%1» не превращена в папку</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a Folder</source>
+            <translation>Превратить «%1» в папку</translation>
+        </message>
+        <message>
+            <source>“%1” can't be turned into a folder yet</source>
+            <translation>«%1» пока нельзя превратить в папку</translation>
+        </message>
+        <message>
+            <source>Its folder also has %1, which would become its page. Move or rename that file first; Tarvel doesn't choose between them.</source>
+            <translation>В её папке есть и %1, который стал бы её страницей. Сначала переместите или переименуйте этот файл; Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a folder</source>
+            <translation>«%1» теперь папка</translation>
+        </message>
+        <message>
+            <source>Turn into Folder</source>
+            <translation>Превратить в папку</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a page</source>
+            <translation>«%1» не превращена в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” already has a page</source>
+            <translation>У «%1» уже есть страница</translation>
+        </message>
+        <message>
+            <source>Its folder has %1; Tarvel shows it now.</source>
+            <translation>В её папке есть %1; теперь Tarvel показывает его.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a page</source>
+            <translation>«%1» теперь страница</translation>
+        </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message numerus="yes">
+            <source>Moved %n files to Unused</source>
+            <translation>
+                <numerusform>%n файл перемещён в «Неиспользуемые»</numerusform>
+                <numerusform>%n файла перемещены в «Неиспользуемые»</numerusform>
+                <numerusform>%n файлов перемещено в «Неиспользуемые»</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageOperationPresenter</name>
+        <message>
+            <source>“%1” wasn't renamed</source>
+            <translation>«%1» не переименована</translation>
+        </message>
+        <message>
+            <source>Renamed to %1</source>
+            <translation>Переименовано в %1</translation>
+        </message>
+        <message>
+            <source>Renamed to “%1”</source>
+            <translation>Переименовано в «%1»</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::PagePointer</name>
@@ -2739,6 +2934,41 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::RenameSheet</name>
+        <message>
+            <source>Rename</source>
+            <translation>Переименовать</translation>
+        </message>
+        <message>
+            <source>Rename “%1”</source>
+            <translation>Переименовать «%1»</translation>
+        </message>
+        <message>
+            <source>Page title</source>
+            <translation>Заголовок страницы</translation>
+        </message>
+        <message>
+            <source>Also rename the file</source>
+            <translation>Переименовать и файл</translation>
+        </message>
+        <message numerus="yes">
+            <source>Update %n links in other pages</source>
+            <translation>
+                <numerusform>Обновить ссылки на %n другой странице</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>One Undo step reverses the title, file name and links together.</source>
+            <translation>Одна отмена вернёт заголовок, имя файла и ссылки вместе.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::SearchPanelModel</name>
         <message>
             <source>Recently Opened</source>
@@ -2767,6 +2997,17 @@
         <message>
             <source>New Page “%1” in %2</source>
             <translation>Новая страница «%1» в разделе %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SectionIndexView</name>
+        <message>
+            <source>No pages in %1 yet</source>
+            <translation>В разделе %1 пока нет страниц</translation>
+        </message>
+        <message>
+            <source>Pages you create here appear in the sidebar.</source>
+            <translation>Созданные здесь страницы появятся на боковой панели.</translation>
         </message>
     </context>
     <context>
@@ -2918,6 +3159,53 @@
         <message>
             <source>Redo</source>
             <translation>Повторить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::UnusedAttachmentsSheet</name>
+        <message>
+            <source>Unused Attachments</source>
+            <translation>Неиспользуемые вложения</translation>
+        </message>
+        <message>
+            <source>Looking for files no page links to…</source>
+            <translation>Поиск файлов, на которые не ссылается ни одна страница…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Every file in assets/ is used by a page.</source>
+            <translation>Каждый файл в assets/ используется какой-либо страницей.</translation>
+        </message>
+        <message>
+            <source>No page links to these files. Move them to %1 to sort them out in the file manager — no page changes.</source>
+            <translation>Ни одна страница не ссылается на эти файлы. Переместите их в %1, чтобы разобрать в файловом менеджере, — страницы не изменятся.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files · %1</source>
+            <translation>
+                <numerusform>%n файл · %1</numerusform>
+                <numerusform>%n файла · %1</numerusform>
+                <numerusform>%n файлов · %1</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files moved to %1.</source>
+            <translation>
+                <numerusform>%n файл перемещён в %1.</numerusform>
+                <numerusform>%n файла перемещены в %1.</numerusform>
+                <numerusform>%n файлов перемещено в %1.</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -3348,35 +3636,6 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::PageBreadcrumbs</name>
-        <message>
-            <source>Location</source>
-            <translation>Расположение</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::PageLoadingView</name>
-        <message>
-            <source>Opening %1</source>
-            <translation>Открывается %1</translation>
-        </message>
-        <message>
-            <source>Opening “%1”…</source>
-            <translation>Открывается «%1»…</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::SectionIndexView</name>
-        <message>
-            <source>No pages in %1 yet</source>
-            <translation>В разделе %1 пока нет страниц</translation>
-        </message>
-        <message>
-            <source>Pages you create here appear in the sidebar.</source>
-            <translation>Созданные здесь страницы появятся на боковой панели.</translation>
         </message>
     </context>
 </TS>

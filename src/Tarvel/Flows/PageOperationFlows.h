@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileOps/AttachmentPlanner.h"
 #include "FileOps/PageOperationRunner.h"
 #include "FileOps/PagePlanner.h"
 #include "Platform/UndoHistory.h"
@@ -84,6 +85,21 @@ public:
     void moveUpOrDown(const PageOperationSubject &subject, int offset, Done done = {});
     void addHomePage(Done done = {});
     void removeHomePage(Done done = {});
+    // A section with a section page loses it to the Trash; a folder without one gets a
+    // README.md holding its title. One undo step each.
+    void turnIntoFolder(const QString &sectionID, Done done = {});
+    void turnIntoPage(const QString &sectionID, Done done = {});
+    // The section page request: beeps when unavailable, else whichever of the two fits.
+    void toggleSectionPage(const QString &pageID, Done done = {});
+    // A new section folder with its README.md, named from the title, in the parent
+    // folder (the top level when none); selected with its ancestors expanded. Silent
+    // when it cannot be made.
+    void createSection(const QString &title, const std::optional<QString> &parent, Done done = {});
+    // The files in "assets" that no page links to, once the open pages are saved; the
+    // search runs off the main thread.
+    void findUnusedAttachments(std::function<void(QList<AttachmentPlanner::File>)> then);
+    // Moves the files into "assets/_unused", keeping their sub-folders; one undo step.
+    void moveToUnused(const QList<AttachmentPlanner::File> &files, Done done = {});
 
     // An untitled page, selected, in the section (or at the top level); gives its id.
     QString startNewPage(const std::optional<QString> &section);

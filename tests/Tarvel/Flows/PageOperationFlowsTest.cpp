@@ -445,5 +445,81 @@ TEST_F(FlowsScenario, NewPage_BlankIsDiscardedAndATakenTitleIsNumbered)
     EXPECT_TRUE(exists("guide/setup-2.md")) << "finishing a named page does nothing";
 }
 
+TEST_F(FlowsScenario, SectionTurnedIntoAFolderAndBack_EachIsOneUndoStep)
+{
+    const Hashes before = hashes();
+    prompter.answers = {{0, false}}; // Turn into Folder
+    ASSERT_TRUE(finish([&](auto done) { flows->toggleSectionPage(QStringLiteral("guide"), done); }));
+    ASSERT_EQ(prompter.alerts.size(), 1) << "a page with content is asked about";
+    EXPECT_EQ(prompter.alerts.first().message, QStringLiteral("Turn “Guide” into a folder?"));
+    EXPECT_EQ(prompter.alerts.first().informative,
+              QStringLiteral("Its page goes to the Trash; its child pages stay where they are. "
+                             "You can restore it from the Trash."));
+    EXPECT_FALSE(exists("guide/README.md"));
+    EXPECT_TRUE(exists("guide/setup.md"));
+    EXPECT_TRUE(QFileInfo::exists(trashFiles() + QStringLiteral("/README.md")));
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("“Guide” is now a folder"));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TreeNode> node = folder->tree().node(QStringLiteral("guide"));
+        return node && !node->hasSectionPage();
+    }));
+    const Hashes folderOnly = hashes();
+
+    const QString title = folder->tree().node(QStringLiteral("guide"))->title;
+    ASSERT_TRUE(finish([&](auto done) { flows->toggleSectionPage(QStringLiteral("guide"), done); }));
+    EXPECT_EQ(prompter.alerts.size(), 1) << "giving a folder its page asks nothing";
+    EXPECT_EQ(readFile(path_("guide/README.md")), (QStringLiteral("# ") + title + u'\n').toUtf8());
+    EXPECT_EQ(navigation.selection(), QStringLiteral("guide"));
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("“%1” is now a page").arg(title));
+
+    EXPECT_TRUE(undoReaches(folderOnly)) << "undo removes the new page";
+    EXPECT_TRUE(undoReaches(before)) << "undo brings the trashed page back byte for byte";
+}
+
+TEST_F(FlowsScenario, SectionWithASecondPageFile_IsNotTurnedIntoAFolder)
+{
+    write("guide/index.md", "# Index\n");
+    const Hashes before = hashes();
+    EXPECT_FALSE(finish([&](auto done) { flows->turnIntoFolder(QStringLiteral("guide"), done); }));
+    ASSERT_EQ(prompter.alerts.size(), 1);
+    EXPECT_EQ(prompter.alerts.first().message, QStringLiteral("“Guide” can't be turned into a folder yet"));
+    EXPECT_TRUE(prompter.alerts.first().informative.startsWith(QStringLiteral("Its folder also has index.md,")));
+    EXPECT_EQ(hashes(), before);
+    EXPECT_FALSE(flows->undoHistory().canUndo());
+
+    EXPECT_FALSE(finish([&](auto done) { flows->toggleSectionPage(QStringLiteral("intro.md"), done); }));
+    EXPECT_EQ(prompter.beeps, 1) << "a plain page has no folder to give up";
+}
+
+TEST_F(FlowsScenario, UnusedAttachments_OnlyUnlinkedFilesMoveAndUndoPutsThemBack)
+{
+    write("assets/old.png", "old");
+    write("assets/shots/Unused Shot.png", "shot");
+    write("assets/shots/kept.png", "kept");
+    write("assets/_unused/old.png", "already sorted out");
+    write("other.md", "# Other\n\n![kept](ASSETS/shots/kept.png)\n"); // letter case never matters
+    const Hashes before = hashes();
+
+    std::optional<QList<AttachmentPlanner::File>> found;
+    flows->findUnusedAttachments([&](QList<AttachmentPlanner::File> files) { found = files; });
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+    QStringList paths;
+    for (const AttachmentPlanner::File &file : *found)
+        paths.append(file.path);
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("assets/old.png"), QStringLiteral("assets/shots/Unused Shot.png")}))
+        << "linked files and the unused folder itself are left out";
+
+    ASSERT_TRUE(finish([&](auto done) { flows->moveToUnused(*found, done); }));
+    EXPECT_TRUE(exists("assets/diagram.png"));
+    EXPECT_TRUE(exists("assets/shots/kept.png"));
+    EXPECT_FALSE(exists("assets/old.png"));
+    EXPECT_EQ(readFile(path_("assets/_unused/old-2.png")), QByteArray("old")) << "a taken name gets a free one";
+    EXPECT_EQ(readFile(path_("assets/_unused/shots/Unused Shot.png")), QByteArray("shot")) << "sub-folders are kept";
+    EXPECT_EQ(presentation.footer()->text, QStringLiteral("Moved 2 files to Unused"));
+    EXPECT_EQ(flows->undoHistory().undoActionName(), QStringLiteral("Move to Unused"));
+
+    EXPECT_TRUE(undoReaches(before));
+}
+
 } // namespace
 } // namespace Tarvel

@@ -5,6 +5,7 @@
 #include "Tarvel/Flows/PageOperationSidebarRules.h"
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Flows/View/PageOperationPresenter.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/State/AppSettings.h"
@@ -64,7 +65,8 @@ public:
         connect(&navigation, &WindowNavigation::expandedChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::starredCollapsedChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::revealRequestChanged, this, &SidebarFlowsBinding::updateInputs);
-        connect(&presentation, &WindowPresentation::pageRequestChanged, this, &SidebarFlowsBinding::takeRequest);
+        // Page requests: sheets for rename, the flows for the kinds that need none.
+        m_presenter = std::make_unique<PageOperationPresenter>(m_flows, folder, presentation, window);
         if (window)
             new OperationFooter(presentation, [this] { m_flows.undoHistory().undo(); }, Scheduler::mainThread(), window);
         updateInputs();
@@ -135,18 +137,6 @@ private:
         }
     }
 
-    void takeRequest()
-    {
-        if (!m_presentation || !m_presentation->pageRequest())
-            return;
-        const WindowPresentation::PageRequest request = *m_presentation->pageRequest();
-        // Kinds that need a sheet stay in the slot for the sheet that shows them.
-        if (!m_flows.perform(request))
-            return;
-        if (m_presentation && m_presentation->pageRequest() && m_presentation->pageRequest()->id == request.id)
-            m_presentation->setPageRequest(std::nullopt);
-    }
-
     QPointer<OpenFolder> m_folder;
     QPointer<WindowNavigation> m_navigation;
     QPointer<WindowPresentation> m_presentation;
@@ -159,6 +149,7 @@ private:
 
 public:
     PageOperationFlows m_flows;
+    std::unique_ptr<PageOperationPresenter> m_presenter;
 };
 
 } // namespace

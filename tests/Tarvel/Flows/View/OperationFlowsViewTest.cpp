@@ -8,6 +8,10 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
+#include "Tarvel/Flows/View/MoveSheet.h"
+#include "Tarvel/Flows/View/NewSectionSheet.h"
+#include "Tarvel/Flows/View/RenameSheet.h"
+#include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -16,6 +20,8 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -143,7 +149,7 @@ protected:
         settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
         writeText(page("README.md"), "# Field Guide\n\nWelcome. See [Install](install.md).\n");
         writeText(page("install.md"), "# Install\n\nRun the installer.\n");
-        writeText(page("topics/alpha.md"), "# Alpha\n\nFirst topic.\n");
+        writeText(page("topics/alpha.md"), "# Alpha\n\nFirst topic; [install it](../install.md#run) first.\n");
         Application::Options options;
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
@@ -264,6 +270,148 @@ TEST_F(OperationFlowsWindowTest, TrashFromTheRowMenu_AsksOnTheWindowAndMovesTheP
                      .value(0)
                      .isValid())
         << "the sidebar drops the row";
+}
+
+TEST_F(OperationFlowsWindowTest, RenameThroughTheSheet_UpdatesEveryLinkAndTheFooterUndoRestoresEveryByte)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, QStringLiteral("install.md"));
+    RenameSheet *sheet = nullptr;
+    auto *confirm = static_cast<QPushButton *>(nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+        confirm = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm")) : nullptr;
+        return sheet && sheet->isVisible() && confirm->isEnabled();
+    })) << "the sheet opens and is fed with the saved pages";
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_TRUE(window->presentation()->pageRequest()) << "the request stays while the sheet is open";
+
+    auto *title = sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"));
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Setup Guide"));
+    EXPECT_TRUE(sheet->findChild<QCheckBox *>(QStringLiteral("renameFile"))->isChecked())
+        << "a title with another file name turns the file rename on";
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("renameNamePreview"))->text(),
+              QStringLiteral("install.md → setup-guide.md"));
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("renameLinkingTitles"))->text().endsWith(QStringLiteral(", Alpha")));
+    saveShot(sheet, "flows-rename-sheet");
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return !footerText().isEmpty(); }));
+    EXPECT_EQ(footerText(), QStringLiteral("Renamed to setup-guide.md · 2 links updated"));
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_FALSE(window->findChild<RenameSheet *>(QStringLiteral("renameSheet")) &&
+                 window->findChild<RenameSheet *>(QStringLiteral("renameSheet"))->isVisible());
+    const QMap<QString, QByteArray> after = contents(guide());
+    EXPECT_FALSE(after.contains(QStringLiteral("install.md")));
+    EXPECT_TRUE(after.value(QStringLiteral("setup-guide.md")).startsWith("# Setup Guide\n"));
+    EXPECT_EQ(after.value(QStringLiteral("README.md")), QByteArray("# Field Guide\n\nWelcome. See [Install](setup-guide.md).\n"));
+    EXPECT_EQ(after.value(QStringLiteral("topics/alpha.md")),
+              QByteArray("# Alpha\n\nFirst topic; [install it](../setup-guide.md#run) first.\n"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("operationFooterUndo")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; }))
+        << "one undo step gives back the name, the title and both links";
+}
+
+TEST_F(OperationFlowsWindowTest, RenameSheetCancel_ClosesItAndChangesNothing)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, QStringLiteral("install.md"));
+    RenameSheet *sheet = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    const QPointer<RenameSheet> shown(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_TRUE(!shown || !shown->isVisible()) << "clearing the request closes the sheet";
+    EXPECT_EQ(contents(guide()), before);
+}
+
+TEST_F(OperationFlowsWindowTest, MoveSheet_ArrowsSkipTheCurrentLocationAndMoveRunsTheMove)
+{
+    sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::move, QStringLiteral("install.md"));
+    MoveSheet *sheet = nullptr;
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<MoveSheet *>(QStringLiteral("moveSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    confirm = sheet->findChild<QPushButton *>(QStringLiteral("moveConfirm"));
+    auto *filter = sheet->findChild<QLineEdit *>(QStringLiteral("moveFilter"));
+    EXPECT_FALSE(confirm->isEnabled()) << "nothing selected";
+    QTest::keyClick(filter, Qt::Key_Up);
+    EXPECT_EQ(sheet->selection(), QStringLiteral("topics")) << "the top level is where the page is: skipped";
+    QTest::keyClick(filter, Qt::Key_Up);
+    EXPECT_EQ(sheet->selection(), QStringLiteral("topics")) << "no wrap-around";
+    EXPECT_TRUE(filter->text().isEmpty()) << "arrows never reach the field";
+    ASSERT_TRUE(waitForCondition([&] { return confirm->isEnabled(); })) << "enabled once the pages are read";
+    EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("moveSummary"))->text().startsWith(QStringLiteral("Install moves into")));
+    saveShot(sheet, "flows-move-sheet");
+
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("topics/install.md")); }));
+    EXPECT_FALSE(window->presentation()->pageRequest());
+    EXPECT_TRUE(waitForCondition([&] { return contents(guide()).value(QStringLiteral("README.md")).contains("(topics/install.md)"); }));
+}
+
+TEST_F(OperationFlowsWindowTest, NewSectionSheet_CreatesTheTrimmedNameAndSelectsIt)
+{
+    window->presentation()->setNewSectionRequest(
+        WindowPresentation::NewSectionRequest{QUuid::createUuid(), QStringLiteral("topics"), QStringLiteral("Topics")});
+    NewSectionSheet *sheet = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<NewSectionSheet *>(QStringLiteral("newSectionSheet"));
+        return sheet && sheet->isVisible();
+    }));
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("newSectionName"));
+    auto *create = sheet->findChild<QPushButton *>(QStringLiteral("newSectionCreate"));
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(create->isEnabled()) << "a blank name creates nothing";
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(window->presentation()->newSectionRequest()) << "Return on a blank name leaves the sheet up";
+    QTest::keyClicks(name, QStringLiteral("Field Notes  "));
+    saveShot(sheet, "flows-new-section-sheet");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(window->presentation()->newSectionRequest());
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("topics/field-notes"); }));
+    EXPECT_EQ(contents(guide()).value(QStringLiteral("topics/field-notes/README.md")), QByteArray("# Field Notes\n"));
+}
+
+TEST_F(OperationFlowsWindowTest, UnusedAttachmentsSheet_MovesOnlyUnlinkedFilesAndUndoPutsThemBack)
+{
+    writeText(page("assets/old.png"), "old");
+    writeText(page("assets/used.png"), "used");
+    writeText(page("install.md"), "# Install\n\n![Screen](assets/used.png)\n");
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->presentation()->setPageRequest(WindowPresentation::PageRequest{
+        QUuid::createUuid(), WindowPresentation::PageRequest::Kind::unusedAttachments, QString()});
+    UnusedAttachmentsSheet *sheet = nullptr;
+    QListWidget *list = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<UnusedAttachmentsSheet *>(QStringLiteral("unusedAttachmentsSheet"));
+        list = sheet ? sheet->findChild<QListWidget *>(QStringLiteral("unusedFiles")) : nullptr;
+        return list && list->isVisible();
+    }));
+    ASSERT_EQ(list->count(), 1) << "the linked file is not offered";
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("assets/old.png"));
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    saveShot(sheet, "flows-unused-attachments");
+
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("unusedMove")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("assets/_unused/old.png")); }));
+    EXPECT_TRUE(QFileInfo::exists(page("assets/used.png")));
+    EXPECT_FALSE(QFileInfo::exists(page("assets/old.png")));
+    ASSERT_TRUE(waitForCondition([&] { return sheet->findChild<QPushButton *>(QStringLiteral("unusedDone"))->isVisible(); }));
+    EXPECT_TRUE(window->presentation()->pageRequest()) << "the sheet stays up until Done";
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("unusedDone")), Qt::LeftButton);
+    EXPECT_FALSE(window->presentation()->pageRequest());
+
+    ASSERT_TRUE(waitForCondition([&] { return footerText() == QStringLiteral("Moved 1 files to Unused"); }));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("operationFooterUndo")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; })) << "undo puts the file back";
 }
 
 } // namespace

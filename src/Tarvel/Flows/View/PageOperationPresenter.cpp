@@ -1,0 +1,294 @@
+#include "Tarvel/Flows/View/PageOperationPresenter.h"
+
+#include "FileOps/PagePlanner.h"
+#include "Tarvel/Flows/PageOperationFlows.h"
+#include "Tarvel/Flows/PageOperationSubject.h"
+#include "Tarvel/Flows/PageOperationTexts.h"
+#include "Tarvel/Flows/View/MoveSheet.h"
+#include "Tarvel/Flows/View/NewSectionSheet.h"
+#include "Tarvel/Flows/View/RenameSheet.h"
+#include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
+#include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/PageArea/PageLocation.h"
+#include "Workspace/AttachmentPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace Tarvel {
+
+namespace {
+
+QString joined(const QString &root, const QString &relative)
+{
+    return relative.isEmpty() ? root : QDir(root).filePath(relative);
+}
+
+} // namespace
+
+PageOperationPresenter::PageOperationPresenter(PageOperationFlows &flows, OpenFolder &folder,
+                                               WindowPresentation &presentation, QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_flows(flows)
+    , m_folder(&folder)
+    , m_presentation(&presentation)
+    , m_window(window)
+{
+    connect(&presentation, &WindowPresentation::pageRequestChanged, this, &PageOperationPresenter::takeRequest);
+    connect(&presentation, &WindowPresentation::newSectionRequestChanged, this,
+            &PageOperationPresenter::takeNewSectionRequest);
+}
+
+void PageOperationPresenter::takeNewSectionRequest()
+{
+    if (!m_presentation)
+        return;
+    const std::optional<WindowPresentation::NewSectionRequest> request = m_presentation->newSectionRequest();
+    if (request && request->id == m_sectionShown)
+        return;
+    m_sectionShown = QUuid();
+    if (QWidget *sheet = m_sectionSheet) {
+        m_sectionSheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    }
+    if (!request || !m_window)
+        return;
+    QPointer<PageOperationPresenter> self(this);
+    const QUuid id = request->id;
+    const auto clear = [self, id] {
+        if (self && self->m_presentation && self->m_presentation->newSectionRequest()
+            && self->m_presentation->newSectionRequest()->id == id)
+            self->m_presentation->setNewSectionRequest(std::nullopt);
+    };
+    auto *sheet = new NewSectionSheet(
+        request->location,
+        [self, clear, parent = request->parent](const QString &name) {
+            clear();
+            QMetaObject::invokeMethod(
+                self,
+                [self, name, parent] {
+                    if (self)
+                        self->m_flows.createSection(name, parent);
+                },
+                Qt::QueuedConnection);
+        },
+        clear, m_window->window());
+    m_sectionShown = id;
+    m_sectionSheet = sheet;
+    sheet->open();
+}
+
+PageOperationPresenter::~PageOperationPresenter()
+{
+    closeSheet();
+    delete m_sectionSheet;
+}
+
+void PageOperationPresenter::closeSheet()
+{
+    m_shown = QUuid();
+    if (QWidget *sheet = m_sheet) {
+        m_sheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    }
+}
+
+void PageOperationPresenter::clearRequest(const QUuid &id)
+{
+    if (m_presentation && m_presentation->pageRequest() && m_presentation->pageRequest()->id == id)
+        m_presentation->setPageRequest(std::nullopt);
+}
+
+void PageOperationPresenter::takeRequest()
+{
+    if (!m_presentation)
+        return;
+    const std::optional<WindowPresentation::PageRequest> request = m_presentation->pageRequest();
+    if (request && request->id == m_shown)
+        return;
+    closeSheet();
+    if (!request)
+        return;
+    using Kind = WindowPresentation::PageRequest::Kind;
+    switch (request->kind) {
+    case Kind::rename:
+        openRename(*request);
+        return;
+    case Kind::sectionPage:
+        clearRequest(request->id);
+        m_flows.toggleSectionPage(request->page);
+        return;
+    case Kind::move:
+        openMove(*request);
+        return;
+    case Kind::unusedAttachments:
+        openUnusedAttachments(*request);
+        return;
+    default:
+        if (m_flows.perform(*request))
+            clearRequest(request->id);
+        return;
+    }
+}
+
+QString PageOperationPresenter::titleForFile(const QString &path) const
+{
+    if (!m_folder)
+        return path;
+    const DocumentationTree &tree = m_folder->tree();
+    const DocumentationTree::FileTable table = tree.fileTable();
+    const auto found = table.constFind(path);
+    if (found == table.cend())
+        return path;
+    const std::optional<PageLocation> location = PageLocation::build(found.value(), tree);
+    return location ? location->title : path;
+}
+
+void PageOperationPresenter::openRename(const WindowPresentation::PageRequest &request)
+{
+    if (!m_folder || !m_window)
+        return;
+    const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(request.page, m_folder->tree());
+    if (!subject) {
+        // Nothing to rename any more: the request has nothing to show.
+        clearRequest(request.id);
+        return;
+    }
+    const QUuid id = request.id;
+    QPointer<PageOperationPresenter> self(this);
+    auto *sheet = new RenameSheet(
+        *subject, [self](const QString &path) { return self ? self->titleForFile(path) : path; },
+        [self, id, subject = *subject](const QString &title, bool renameFile, bool updateLinks) {
+            if (!self)
+                return;
+            self->clearRequest(id);
+            // Run after the sheet's own click handling has finished.
+            QMetaObject::invokeMethod(
+                self,
+                [self, subject, title, renameFile, updateLinks] {
+                    if (self)
+                        self->rename(subject, title, renameFile, updateLinks);
+                },
+                Qt::QueuedConnection);
+        },
+        [self, id] {
+            if (self)
+                self->clearRequest(id);
+        },
+        m_window->window());
+    m_shown = id;
+    m_sheet = sheet;
+    sheet->open();
+    feed(sheet, id);
+}
+
+void PageOperationPresenter::openMove(const WindowPresentation::PageRequest &request)
+{
+    if (!m_folder || !m_window)
+        return;
+    const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(request.page, m_folder->tree());
+    if (!subject) {
+        clearRequest(request.id);
+        return;
+    }
+    const QUuid id = request.id;
+    QPointer<PageOperationPresenter> self(this);
+    auto *sheet = new MoveSheet(
+        *subject, PageOperationFlow::moveDestinations(m_folder->tree()),
+        [self, id, subject = *subject](const MoveDestination &destination) {
+            if (!self)
+                return;
+            self->clearRequest(id);
+            QMetaObject::invokeMethod(
+                self,
+                [self, subject, destination] {
+                    if (self)
+                        self->m_flows.move(subject, destination, std::nullopt);
+                },
+                Qt::QueuedConnection);
+        },
+        [self, id] {
+            if (self)
+                self->clearRequest(id);
+        },
+        m_window->window());
+    m_shown = id;
+    m_sheet = sheet;
+    sheet->open();
+    feed(sheet, id);
+}
+
+void PageOperationPresenter::openUnusedAttachments(const WindowPresentation::PageRequest &request)
+{
+    if (!m_window)
+        return;
+    QPointer<PageOperationPresenter> self(this);
+    const QUuid id = request.id;
+    auto *sheet = new UnusedAttachmentsSheet(
+        m_flows,
+        [self, id] {
+            if (self)
+                self->clearRequest(id);
+        },
+        m_window->window());
+    m_shown = id;
+    m_sheet = sheet;
+    sheet->open();
+}
+
+template<typename Sheet>
+void PageOperationPresenter::feed(Sheet *sheet, const QUuid &id)
+{
+    QPointer<PageOperationPresenter> self(this);
+    QPointer<Sheet> shown(sheet);
+    m_flows.prepare([self, shown, id](std::optional<QString>) {
+        if (!self || !self->m_folder || !shown || self->m_shown != id)
+            return;
+        self->m_flows.readPages(self->m_folder->tree(), [self, shown, id](PageSnapshot pages) {
+            if (self && shown && self->m_shown == id)
+                shown->setFiles(pages);
+        });
+    });
+}
+
+void PageOperationPresenter::rename(const PageOperationSubject &subject, const QString &title, bool renameFile,
+                                    bool updateLinks)
+{
+    QPointer<PageOperationPresenter> self(this);
+    m_flows.prepare([self, subject, title, renameFile, updateLinks](std::optional<QString> conflict) {
+        if (!self || !self->m_folder)
+            return;
+        if (conflict) {
+            self->m_flows.showMessage(QCoreApplication::translate("Tarvel::PageOperationPresenter", "“%1” wasn't renamed").arg(subject.title),
+                                      PageOperationFlow::conflictText(*conflict));
+            return;
+        }
+        self->m_flows.readPages(self->m_folder->tree(), [self, subject, title, renameFile,
+                                                         updateLinks](PageSnapshot pages) {
+            if (!self || !self->m_folder)
+                return;
+            const QString root = self->m_folder->tree().rootURL().toLocalFile();
+            PagePlanner::Attachments attachments{
+                PageOperationFlow::namesInFolder(joined(root, QStringLiteral("assets"))),
+                [root](const QString &relative) { return PageOperationFlow::fileExists(relative, root); },
+                &AttachmentPaths::randomSuffix};
+            const PagePlanner::Planned planned =
+                PagePlanner::rename(subject.page, title, renameFile, updateLinks, pages,
+                                    PageOperationFlow::namesInFolder(joined(root, subject.parent)), attachments);
+            QString success;
+            if (!planned.operation.moves.isEmpty())
+                success = QCoreApplication::translate("Tarvel::PageOperationPresenter", "Renamed to %1").arg(planned.summary.newFile.section(u'/', -1));
+            else if (!planned.operation.writes.isEmpty())
+                success = QCoreApplication::translate("Tarvel::PageOperationPresenter", "Renamed to “%1”").arg(title);
+            else
+                return;
+            self->m_flows.run(planned.operation, subject.title, PageOperationFlow::Kind::rename,
+                              PageOperationFlow::footerText(success, planned.summary.linksInOtherPages));
+        });
+    });
+}
+
+} // namespace Tarvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+namespace Tarvel {
+
+class OpenFolder;
+class PageOperationFlows;
+struct PageOperationSubject;
+
+// Carries out the window's page requests: a rename, move or unused-attachments request opens its sheet, fed with
+// the folder's pages once they are saved and read, and runs what the sheet returns as
+// one undo step; the other kinds start their flow and leave the slot. A new section
+// request opens the sheet that names the section. A sheet's
+// request stays in the slot while it is open; clearing the slot closes it. Main thread.
+class PageOperationPresenter final : public QObject
+{
+public:
+    // All of them must outlive the presenter; `window` may be null (no sheets then).
+    PageOperationPresenter(PageOperationFlows &flows, OpenFolder &folder, WindowPresentation &presentation,
+                           QWidget *window, QObject *parent = nullptr);
+    ~PageOperationPresenter() override;
+
+private:
+    void takeRequest();
+    void takeNewSectionRequest();
+    void closeSheet();
+    void clearRequest(const QUuid &id);
+    void openRename(const WindowPresentation::PageRequest &request);
+    void openMove(const WindowPresentation::PageRequest &request);
+    void openUnusedAttachments(const WindowPresentation::PageRequest &request);
+    // Saves the open pages, reads the folder's pages once and hands them to the sheet.
+    template<typename Sheet>
+    void feed(Sheet *sheet, const QUuid &id);
+    void rename(const PageOperationSubject &subject, const QString &title, bool renameFile, bool updateLinks);
+    QString titleForFile(const QString &path) const;
+
+    PageOperationFlows &m_flows;
+    QPointer<OpenFolder> m_folder;
+    QPointer<WindowPresentation> m_presentation;
+    QPointer<QWidget> m_window;
+    QUuid m_shown; // the request the open sheet belongs to
+    QPointer<QWidget> m_sheet;
+    QUuid m_sectionShown; // the new section request the open section sheet belongs to
+    QPointer<QWidget> m_sectionSheet;
+};
+
+} // namespace Tarvel
