@@ -2,6 +2,7 @@
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 
 #include <QLabel>
@@ -10,6 +11,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QTest>
@@ -251,9 +255,17 @@ TEST_F(ApplicationTest, TheAppearanceSettingPicksThePaletteAtLaunch)
         QWidget *window = shownHomeWindow();
         ASSERT_NE(window, nullptr);
         const QColor base = window->palette().color(QPalette::Base);
-        if (c.dark)
+        if (c.dark) {
             EXPECT_EQ(base.lightness() < 128, *c.dark) << qPrintable(base.name());
-        else
+            // The page's own text follows: light text on the dark palette.
+            auto *page = window->findChild<PageTextView *>();
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitForCondition([page] { return !page->document()->isEmpty(); }));
+            QTextCursor cursor(page->document()->firstBlock());
+            cursor.movePosition(QTextCursor::NextCharacter);
+            const QColor shown = cursor.charFormat().foreground().color();
+            EXPECT_EQ(shown.lightness() > 128, *c.dark) << qPrintable(shown.name());
+        } else
             EXPECT_EQ(QApplication::palette(), system);
         TearDown();
         QApplication::setPalette(system);
