@@ -3638,4 +3638,15 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::WhatsNewWindow</name>
+        <message>
+            <source>What’s New in Tarvel %1</source>
+            <translation>Что нового в Tarvel %1</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Продолжить</translation>
+        </message>
+    </context>
 </TS>

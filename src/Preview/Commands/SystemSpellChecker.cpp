@@ -1,6 +1,8 @@
 #include "Preview/Commands/SystemSpellChecker.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -9,6 +11,7 @@
 #endif
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Tarvel {
@@ -90,6 +93,67 @@ std::shared_ptr<const SpellChecker> sharedSystemSpellChecker()
 {
     static const std::shared_ptr<const SpellChecker> checker = makeSystemSpellChecker();
     return checker;
+}
+
+namespace {
+
+struct BackgroundLoad
+{
+    using Ready = std::function<void(std::shared_ptr<const SpellChecker>)>;
+    std::mutex mutex;
+    bool started = false;
+    bool done = false;
+    std::shared_ptr<const SpellChecker> checker;
+    std::vector<std::pair<QPointer<QObject>, Ready>> waiting;
+};
+
+BackgroundLoad &backgroundLoad()
+{
+    static BackgroundLoad load;
+    return load;
+}
+
+void deliver(QPointer<QObject> receiver, BackgroundLoad::Ready ready, std::shared_ptr<const SpellChecker> checker)
+{
+    // Checked on the main thread, where receivers are destroyed.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [receiver, ready = std::move(ready), checker = std::move(checker)] {
+            if (receiver)
+                ready(checker);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+void whenSystemSpellCheckerLoaded(QObject *receiver, std::function<void(std::shared_ptr<const SpellChecker>)> ready)
+{
+    BackgroundLoad &load = backgroundLoad();
+    std::unique_lock lock(load.mutex);
+    if (load.done) {
+        std::shared_ptr<const SpellChecker> checker = load.checker;
+        lock.unlock();
+        deliver(receiver, std::move(ready), std::move(checker));
+        return;
+    }
+    load.waiting.emplace_back(receiver, std::move(ready));
+    if (std::exchange(load.started, true))
+        return;
+    lock.unlock();
+    QThreadPool::globalInstance()->start([] {
+        std::shared_ptr<const SpellChecker> checker = makeSystemSpellChecker();
+        BackgroundLoad &load = backgroundLoad();
+        std::vector<std::pair<QPointer<QObject>, BackgroundLoad::Ready>> waiting;
+        {
+            const std::lock_guard lock(load.mutex);
+            load.checker = checker;
+            load.done = true;
+            waiting.swap(load.waiting);
+        }
+        for (auto &[receiver, ready] : waiting)
+            deliver(std::move(receiver), std::move(ready), checker);
+    });
 }
 
 } // namespace Tarvel

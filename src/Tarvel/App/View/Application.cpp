@@ -1,6 +1,9 @@
 #include "Tarvel/App/View/Application.h"
 
 #include "Tarvel/App/FolderOpening.h"
+#include "Tarvel/App/View/AppAppearance.h"
+#include "Tarvel/App/View/WhatsNewWindow.h"
+#include "Tarvel/App/WhatsNewCheck.h"
 #include "Tarvel/App/QuitFlow.h"
 #include "Tarvel/App/View/UpdateFeedFetcher.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
@@ -44,9 +47,13 @@ Application::Application(Options options, QObject *parent)
     , m_model(std::make_unique<AppModel>(options.location, options.settings, QStringLiteral("tarvel"),
                                          baseScanOptions(), options.services))
 {
+    m_settings = options.settings;
+    m_location = options.location;
+    m_whatsNewNotes = options.whatsNewNotes ? std::move(options.whatsNewNotes) : &WhatsNewWindow::bundledNotes;
     std::unique_ptr<DocumentationWindowFactory> factory = std::move(options.windowFactory);
     if (!factory)
         factory = std::make_unique<DocumentationWindowMaker>(this, std::make_shared<EditorColumns>());
+    m_appearance = std::make_unique<AppAppearance>(m_model->settings());
     m_windows = std::make_unique<WindowManager>(*m_model, std::move(factory));
     m_windows->setWelcomeFactory([this] { return makeWelcome(); });
     m_feedFetcher = options.feedFetcher ? std::move(options.feedFetcher) : std::make_unique<UpdateFeedFetcher>();
@@ -95,6 +102,8 @@ QWidget *Application::makeWelcome()
 
 void Application::launch(const std::optional<QString> &folder)
 {
+    m_appearance->apply();
+    checkWhatsNew(); // before the launch windows write any state
     if (m_updater->automaticChecks())
         QTimer::singleShot(5000, m_updater.get(), [this] { m_updater->checkForUpdates(); });
     if (!m_model->launchPlan().windows.isEmpty())
@@ -109,6 +118,28 @@ void Application::launch(const std::optional<QString> &folder)
         // window to show, or it would run unseen.
         m_windows->showWelcome();
     }
+}
+
+void Application::checkWhatsNew()
+{
+    if (!m_settings)
+        return;
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral("?");
+    if (!WhatsNewCheck::recordLaunch(*m_settings, version, WhatsNewCheck::hadState(m_location)))
+        return;
+    const std::optional<QString> notes = m_whatsNewNotes(version);
+    if (!notes)
+        return;
+    // A moment after the launch windows, so it comes up in front of them.
+    QTimer::singleShot(1000, this, [version, text = *notes] {
+        auto *window = new WhatsNewWindow(version, text);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 void Application::openHandedOver(const QString &folder)

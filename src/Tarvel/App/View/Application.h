@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@ class QSettings;
 
 namespace Tarvel {
 
+class AppAppearance;
 class AppMenus;
 class WelcomeWindow;
 
@@ -40,13 +42,16 @@ public:
         AppModelServices services;
         // Reads the update feed; the network when null.
         std::unique_ptr<UpdateFeedFetching> feedFetcher;
+        // The release notes of a version; the bundled notes when null.
+        std::function<std::optional<QString>(const QString &version)> whatsNewNotes;
     };
 
     explicit Application(Options options, QObject *parent = nullptr);
     ~Application() override;
 
-    // Shows the launch windows: the restored session windows, the welcome window
-    // when it is due, and the folder given on the command line.
+    // Applies the appearance setting, then shows the launch windows: the restored
+    // session windows, the welcome window when it is due, and the folder given on
+    // the command line.
     void launch(const std::optional<QString> &folder);
     // A folder handed over by a later process (empty: just come forward).
     void openHandedOver(const QString &folder);
@@ -68,12 +73,17 @@ private:
     void lastWindowClosed();
     void showUpdateResult(const UpdateCheckResult &result);
     void addUpdateItems(QMenu &help);
+    void checkWhatsNew();
 
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<UpdateFeedFetching> m_feedFetcher;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppMenus> m_menus;
+    std::unique_ptr<AppAppearance> m_appearance;
+    QSettings *m_settings = nullptr;
+    AppStateLocation m_location;
+    std::function<std::optional<QString>(const QString &version)> m_whatsNewNotes;
     UnsavedPagesDialog m_quitPrompter;
     bool m_quitting = false;
     bool m_quitRunning = false;

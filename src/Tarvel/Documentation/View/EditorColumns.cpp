@@ -73,6 +73,9 @@ public:
         if (!m_view)
             return;
         PageRenderSettings settings;
+        // Text colours for the palette in use: a dark palette needs light text.
+        settings.style.appearance = m_view->palette().color(QPalette::Base).lightness() < 128 ? PageAppearance::dark
+                                                                                           : PageAppearance::light;
         if (m_folder) {
             const QUrl root = m_folder->tree().rootURL();
             settings.root = root;

@@ -182,7 +182,10 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     static const PageCommandCatalogLabels catalogLabels;
     m_visual->commands().setLabels(&catalogLabels);
     m_visual->commands().setShowsFormatBar(true);
-    m_visual->commands().setSpellChecker(sharedSystemSpellChecker());
+    // The dictionaries load off the main thread, so the window is not held up by them.
+    whenSystemSpellCheckerLoaded(&m_visual->commands(), [commands = &m_visual->commands()](auto checker) {
+        commands->setSpellChecker(std::move(checker));
+    });
     // The window's formatting controls follow the editing context at the caret.
     connect(&m_visual->commands(), &PageCommands::editingContextChanged, this,
             [this](const PageEditing::Context &context) { m_presentation.setVisualEditing(context); });

@@ -2,6 +2,7 @@
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 
 #include <QLabel>
@@ -10,11 +11,23 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QScopeGuard>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QPalette>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTranslator>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace Tarvel {
 namespace {
@@ -211,6 +224,161 @@ TEST_F(ApplicationTest, TheProgramStartsOffscreenOnAFolderAndShowsItsTitle)
     program.kill();
     program.waitForFinished();
     EXPECT_TRUE(line.endsWith(": Home")) << output.constData();
+}
+
+QWidget *shownHomeWindow()
+{
+    waitForCondition([] {
+        QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
+        return window && window->windowTitle() == QStringLiteral("Home");
+    });
+    return visibleWindow(QStringLiteral("documentationWindow"));
+}
+
+// The stored appearance is applied at launch; texts other than the three known
+// ones leave the system's palette.
+TEST_F(ApplicationTest, TheAppearanceSettingPicksThePaletteAtLaunch)
+{
+    const QPalette system = QApplication::palette();
+    const struct
+    {
+        const char *stored;
+        std::optional<bool> dark; // none: the system's palette
+    } cases[] = {{"dark", true}, {"light", false}, {"system", std::nullopt}, {"Dark", std::nullopt}, {nullptr, std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        if (c.stored)
+            settings->setValue(QStringLiteral("appearance"), QString::fromLatin1(c.stored));
+        else
+            settings->remove(QStringLiteral("appearance"));
+        start(home.path(QStringLiteral("Guide")));
+        QWidget *window = shownHomeWindow();
+        ASSERT_NE(window, nullptr);
+        const QColor base = window->palette().color(QPalette::Base);
+        if (c.dark) {
+            EXPECT_EQ(base.lightness() < 128, *c.dark) << qPrintable(base.name());
+            // The page's own text follows: light text on the dark palette.
+            auto *page = window->findChild<PageTextView *>();
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitForCondition([page] { return !page->document()->isEmpty(); }));
+            QTextCursor cursor(page->document()->firstBlock());
+            cursor.movePosition(QTextCursor::NextCharacter);
+            const QColor shown = cursor.charFormat().foreground().color();
+            EXPECT_EQ(shown.lightness() > 128, *c.dark) << qPrintable(shown.name());
+        } else
+            EXPECT_EQ(QApplication::palette(), system);
+        TearDown();
+        QApplication::setPalette(system);
+    }
+}
+
+// A change of the setting while the program runs reaches the open windows at once,
+// and "system" brings back the palette the platform gave.
+TEST_F(ApplicationTest, AChangedAppearanceReachesTheOpenWindows)
+{
+    const QPalette system = QApplication::palette();
+    Application &application = start(home.path(QStringLiteral("Guide")));
+    QWidget *window = shownHomeWindow();
+    ASSERT_NE(window, nullptr);
+    AppSettings &appSettings = application.model().settings();
+    appSettings.setAppearance(AppSettings::Appearance::dark);
+    QApplication::processEvents(); // the widgets learn of it from a posted event
+    EXPECT_LT(window->palette().color(QPalette::Base).lightness(), 128);
+    EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_GT(window->palette().color(QPalette::WindowText).lightness(), 128);
+    appSettings.setAppearance(AppSettings::Appearance::light);
+    QApplication::processEvents();
+    EXPECT_GT(window->palette().color(QPalette::Base).lightness(), 128);
+    EXPECT_LT(window->palette().color(QPalette::Text).lightness(), 128);
+    appSettings.setAppearance(AppSettings::Appearance::system);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::palette(), system);
+    EXPECT_EQ(window->palette().color(QPalette::Base), system.color(QPalette::Base));
+}
+
+// After an update the notes of the running version come up a second after the
+// launch windows, once; the next launch of the same version shows none.
+TEST_F(ApplicationTest, TheNotesOfANewVersionOpenASecondAfterLaunchOnce)
+{
+    const QString running = QStringLiteral("2.0");
+    settings->setValue(QStringLiteral("lastLaunchedVersion"), QStringLiteral("0.0.1"));
+    const QString savedVersion = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    const auto restoreVersion = qScopeGuard([savedVersion] { QCoreApplication::setApplicationVersion(savedVersion); });
+    QStringList asked;
+    auto notes = [&asked](const QString &version) -> std::optional<QString> {
+        asked.append(version);
+        return QStringLiteral("# Faster launch\n\nWindows open sooner.");
+    };
+    Application::Options options;
+    options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+    options.settings = settings.get();
+    options.whatsNewNotes = notes;
+    app = std::make_unique<Application>(std::move(options));
+    QElapsedTimer clock;
+    clock.start();
+    app->launch(home.path(QStringLiteral("Guide")));
+    ASSERT_TRUE(waitForCondition([] { return visibleWindow(QStringLiteral("whatsNewWindow")) != nullptr; }, 5000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(asked, QStringList{running});
+    EXPECT_EQ(settings->value(QStringLiteral("lastLaunchedVersion")).toString(), running);
+    auto *text = visibleWindow(QStringLiteral("whatsNewWindow"))->findChild<QTextBrowser *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Windows open sooner.")));
+    TearDown();
+
+    Application::Options again;
+    again.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+    again.settings = settings.get();
+    again.whatsNewNotes = notes;
+    app = std::make_unique<Application>(std::move(again));
+    app->launch(home.path(QStringLiteral("Guide")));
+    QTest::qWait(1300);
+    EXPECT_EQ(visibleWindow(QStringLiteral("whatsNewWindow")), nullptr);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+// Starts the real program offscreen on `folder` and waits until its first window is
+// exposed; returns what it printed by then.
+QByteArray startProgramUntilShown(QProcess &program, const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TARVEL_LAUNCH_TIMING"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TARVEL_PROGRAM), {folder});
+    if (!program.waitForStarted())
+        return {};
+    QByteArray output;
+    QDeadlineTimer deadline(15000);
+    while (!output.contains("first window exposed at ") && !deadline.hasExpired()
+           && program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        output += program.readAllStandardError();
+    }
+    return output;
+}
+
+// A quit asked by the system goes through the quit flow: the program ends normally
+// (not killed by the signal) after writing its session once more.
+TEST_F(ApplicationTest, TerminateAndInterruptQuitThroughTheQuitFlow)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        QProcess program;
+        const QByteArray output = startProgramUntilShown(program, home.path(QStringLiteral("Guide")));
+        ASSERT_TRUE(output.contains("first window exposed at ")) << output.constData();
+        const QString session = home.path(QStringLiteral("data/Tarvel/session.json"));
+        ASSERT_TRUE(QFile::exists(session));
+        ASSERT_TRUE(QFile::remove(session));
+        ::kill(pid_t(program.processId()), number);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        QFile written(session);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("\"route\"")); // the open window is kept
+    }
 }
 
 } // namespace
