@@ -1,6 +1,8 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Compare/View/CompareSession.h"
+#include "Tarvel/Compare/View/PageBanner.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
@@ -151,12 +153,16 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     bannerLayout->addWidget(m_bannerText, 1);
     bannerLayout->addWidget(saveElsewhere);
     m_banner->hide();
+    m_pageBanner = new PageBanner(this);
+    connect(m_pageBanner, &PageBanner::compareRequested, this, &DocumentationWindow::openCompare);
+    connect(m_pageBanner, &PageBanner::closePageRequested, this, &DocumentationWindow::closePage);
 
     auto *content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(m_banner);
+    contentLayout->addWidget(m_pageBanner);
     contentLayout->addWidget(m_columns, 1);
     setCentralWidget(content);
     m_subtitle = new QLabel(this);
@@ -321,6 +327,37 @@ void DocumentationWindow::updateTitles()
     m_titles = windowTitles(input, folder->tree());
     setWindowTitle(m_titles.title);
     m_subtitle->setText(m_titles.subtitle);
+    m_pageBanner->setDocument(m_shownDocument, m_shownDocument ? pageTitle(*m_shownDocument) : QString());
+}
+
+QString DocumentationWindow::pageTitle(const PageDocument &document) const
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    const std::optional<TreeNode> node = folder ? folder->tree().node(document.pageID()) : std::nullopt;
+    return node && !node->title.isEmpty() ? node->title : document.pageID();
+}
+
+void DocumentationWindow::openCompare(const std::shared_ptr<PageDocument> &document)
+{
+    if (!document || m_compare)
+        return;
+    m_compare = new CompareSession(this, document, pageTitle(*document));
+}
+
+void DocumentationWindow::closePage(const std::shared_ptr<PageDocument> &document)
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !document)
+        return;
+    // The page's text in the window is dropped; the window then shows no page.
+    if (m_shownDocument == document) {
+        QObject::disconnect(m_documentState);
+        m_shownDocument.reset();
+        m_pageArea->showNoPage();
+    }
+    folder->documents().removeDocument(document->pageID());
+    m_navigation->select(std::nullopt);
+    updateTitles();
 }
 
 void DocumentationWindow::availabilityChanged()

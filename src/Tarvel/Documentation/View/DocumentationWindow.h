@@ -16,6 +16,8 @@
 namespace Tarvel {
 
 class CommandID;
+class CompareSession;
+class PageBanner;
 class PageDocument;
 class Scheduler;
 class WidgetMinimumSize;
@@ -60,6 +62,12 @@ public:
     void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
     // Asks for a folder and writes a copy of every open titled page there.
     void saveOpenPagesElsewhere();
+    // The banner of the shown page (failed save, changed on disk, deleted); present
+    // once the folder view is shown.
+    PageBanner *pageBanner() const { return m_pageBanner; }
+    // Opens the compare sheet for a page that changed on disk; one comparison at a time.
+    void openCompare(const std::shared_ptr<PageDocument> &document);
+    CompareSession *compareSession() const { return m_compare; }
 
 Q_SIGNALS:
     // The folder's columns are in place: navigation() and presentation() are set.
@@ -88,6 +96,8 @@ private:
     void runCommand(CommandID id);
     void requestPageOperation(CommandID id);
     void registerWindow();
+    QString pageTitle(const PageDocument &document) const;
+    void closePage(const std::shared_ptr<PageDocument> &document);
 
     AppModel &m_model;
     WindowManager &m_windows;
@@ -101,6 +111,8 @@ private:
     QLabel *m_subtitle = nullptr;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
+    PageBanner *m_pageBanner = nullptr;
+    QPointer<CompareSession> m_compare;
     std::function<void(const QList<QUrl> &)> m_reveal;
     WindowNavigation *m_navigation = nullptr;
     WindowPresentation *m_presentation = nullptr;

@@ -1,0 +1,42 @@
+#include "Tarvel/Compare/BannerTexts.h"
+
+#include <QCoreApplication>
+
+namespace Tarvel::BannerTexts {
+
+namespace {
+
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("BannerTexts", text, nullptr, n);
+}
+
+} // namespace
+
+QString relativeTimeText(const std::optional<QDateTime> &date, const QDateTime &now)
+{
+    if (!date)
+        return tr("just now");
+    const qint64 seconds = date->secsTo(now);
+    if (seconds < 60)
+        return tr("just now");
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return tr("%n minutes ago", int(minutes));
+    const qint64 hours = minutes / 60;
+    if (hours < 24)
+        return tr("%n hours ago", int(hours));
+    const qint64 days = hours / 24;
+    if (days < 7)
+        return tr("%n days ago", int(days));
+    return tr("%n weeks ago", int(days / 7));
+}
+
+QString conflictMessage(const std::optional<QDateTime> &modified, const QDateTime &now)
+{
+    return tr("Another app (for example a Git pull) updated the file %1. Autosave is paused for this page; your edits "
+              "are kept in this window until you choose.")
+        .arg(relativeTimeText(modified, now));
+}
+
+} // namespace Tarvel::BannerTexts
