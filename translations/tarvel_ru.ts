@@ -3199,7 +3199,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>CompareModel</name>
+        <name>Tarvel::CompareModel</name>
         <message numerus="yes">
             <source>%n conflicts</source>
             <translation>
@@ -3322,7 +3322,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>BannerTexts</name>
+        <name>Tarvel::BannerTexts</name>
         <message>
             <source>just now</source>
             <translation>только что</translation>
@@ -3372,7 +3372,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>PageBanner</name>
+        <name>Tarvel::PageBanner</name>
         <message>
             <source>Couldn’t Save — changes are kept in this window</source>
             <translation>Не удалось сохранить — изменения остаются в этом окне</translation>
@@ -3447,7 +3447,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>ConflictEditor</name>
+        <name>Tarvel::ConflictEditor</name>
         <message>
             <source>%1 — write the result</source>
             <translation>%1 — напишите результат</translation>
@@ -3466,7 +3466,7 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>CompareSheet</name>
+        <name>Tarvel::CompareSheet</name>
         <message>
             <source>Edit Both in Markdown…</source>
             <translation>Редактировать обе в Markdown…</translation>

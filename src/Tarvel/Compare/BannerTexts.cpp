@@ -6,9 +6,9 @@ namespace Tarvel::BannerTexts {
 
 namespace {
 
-QString tr(const char *text, int n = -1)
+QString tr(const char *text)
 {
-    return QCoreApplication::translate("BannerTexts", text, nullptr, n);
+    return QCoreApplication::translate("Tarvel::BannerTexts", text);
 }
 
 } // namespace
@@ -22,14 +22,14 @@ QString relativeTimeText(const std::optional<QDateTime> &date, const QDateTime &
         return tr("just now");
     const qint64 minutes = seconds / 60;
     if (minutes < 60)
-        return tr("%n minutes ago", int(minutes));
+        return QCoreApplication::translate("Tarvel::BannerTexts", "%n minutes ago", nullptr, int(minutes));
     const qint64 hours = minutes / 60;
     if (hours < 24)
-        return tr("%n hours ago", int(hours));
+        return QCoreApplication::translate("Tarvel::BannerTexts", "%n hours ago", nullptr, int(hours));
     const qint64 days = hours / 24;
     if (days < 7)
-        return tr("%n days ago", int(days));
-    return tr("%n weeks ago", int(days / 7));
+        return QCoreApplication::translate("Tarvel::BannerTexts", "%n days ago", nullptr, int(days));
+    return QCoreApplication::translate("Tarvel::BannerTexts", "%n weeks ago", nullptr, int(days / 7));
 }
 
 QString conflictMessage(const std::optional<QDateTime> &modified, const QDateTime &now)

@@ -160,8 +160,8 @@ QString CompareModel::conflictSentence(const BlockMerge::Conflict &conflict, con
         kind = conflict.disk.constFirst().kind;
     if (!kind && !conflict.mine.isEmpty())
         kind = conflict.mine.constFirst().kind;
-    using K = MarkdownBlock::Kind;
-    switch (kind.value_or(K::unknown)) {
+    using K = MarkdownBlock::Kind::Tag;
+    switch (kind ? kind->tag : K::unknown) {
     case K::heading:
         return tr("Both versions changed the same heading since %1, when this page was last saved.").arg(baseTime);
     case K::list:

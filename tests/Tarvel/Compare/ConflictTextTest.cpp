@@ -9,9 +9,9 @@ BlockMerge::Conflict conflict(QList<QByteArray> disk, QList<QByteArray> mine)
 {
     BlockMerge::Conflict result;
     for (const QByteArray &bytes : disk)
-        result.disk.append({bytes, MarkdownBlock::Kind::paragraph});
+        result.disk.append({bytes, MarkdownBlock::Kind{MarkdownBlock::Kind::Tag::paragraph}});
     for (const QByteArray &bytes : mine)
-        result.mine.append({bytes, MarkdownBlock::Kind::paragraph});
+        result.mine.append({bytes, MarkdownBlock::Kind{MarkdownBlock::Kind::Tag::paragraph}});
     return result;
 }
 

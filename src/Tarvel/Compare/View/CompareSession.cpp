@@ -79,6 +79,11 @@ CompareSession::~CompareSession()
         m_sheet->deleteLater();
 }
 
+CompareSheet *CompareSession::sheet() const
+{
+    return m_sheet;
+}
+
 void CompareSession::diskVersionChanged()
 {
     if (!m_document->conflictDisk())

@@ -27,7 +27,7 @@ public:
 
     const std::shared_ptr<PageDocument> &document() const { return m_document; }
     CompareModel *model() const { return m_model; }
-    CompareSheet *sheet() const { return m_sheet; }
+    CompareSheet *sheet() const;
 
 Q_SIGNALS:
     void ended();

@@ -416,8 +416,8 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
     frame->setStyleSheet(style + QStringLiteral(" }"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(4, 2, 4, 2);
-    using K = MarkdownBlock::Kind;
-    const std::optional<K> kind = piece.kind;
+    using K = MarkdownBlock::Kind::Tag;
+    const std::optional<K> kind = piece.kind ? std::optional<K>(piece.kind->tag) : std::nullopt;
     if (m_model->showsMarkdown() || kind == K::fencedCode || kind == K::indentedCode) {
         QLabel *label = textLabel(text, frame);
         label->setFont(monospaced());
@@ -432,7 +432,7 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
         QLabel *label = textLabel(line, frame);
         QFont font = label->font();
         font.setBold(true);
-        if (text.startsWith(QLatin1String("# ")) || text == QLatin1String("#"))
+        if (piece.kind->level == 1)
             font.setPointSizeF(font.pointSizeF() * 1.4);
         label->setFont(font);
         layout->addWidget(label);
@@ -479,6 +479,11 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
         layout->addWidget(textLabel(text, frame));
     }
     return frame;
+}
+
+ConflictEditor *CompareSheet::conflictEditor() const
+{
+    return m_editor;
 }
 
 void CompareSheet::editConflicts()

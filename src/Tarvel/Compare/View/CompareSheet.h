@@ -28,7 +28,7 @@ public:
     CompareModel *model() const { return m_model; }
     QPushButton *primaryButton() const { return m_primary; }
     // The open conflict editor, if any.
-    ConflictEditor *conflictEditor() const { return m_editor; }
+    ConflictEditor *conflictEditor() const;
     // "Edit Both in Markdown…": the first open conflict, else the first conflict.
     void editConflicts();
 

@@ -337,6 +337,11 @@ QString DocumentationWindow::pageTitle(const PageDocument &document) const
     return node && !node->title.isEmpty() ? node->title : document.pageID();
 }
 
+CompareSession *DocumentationWindow::compareSession() const
+{
+    return qobject_cast<CompareSession *>(m_compare.data());
+}
+
 void DocumentationWindow::openCompare(const std::shared_ptr<PageDocument> &document)
 {
     if (!document || m_compare)

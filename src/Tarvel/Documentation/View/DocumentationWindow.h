@@ -67,7 +67,7 @@ public:
     PageBanner *pageBanner() const { return m_pageBanner; }
     // Opens the compare sheet for a page that changed on disk; one comparison at a time.
     void openCompare(const std::shared_ptr<PageDocument> &document);
-    CompareSession *compareSession() const { return m_compare; }
+    CompareSession *compareSession() const;
 
 Q_SIGNALS:
     // The folder's columns are in place: navigation() and presentation() are set.
@@ -112,7 +112,7 @@ private:
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     PageBanner *m_pageBanner = nullptr;
-    QPointer<CompareSession> m_compare;
+    QPointer<QObject> m_compare;
     std::function<void(const QList<QUrl> &)> m_reveal;
     WindowNavigation *m_navigation = nullptr;
     WindowPresentation *m_presentation = nullptr;
