@@ -346,7 +346,10 @@ void DocumentationWindow::openCompare(const std::shared_ptr<PageDocument> &docum
 {
     if (!document || m_compare)
         return;
-    m_compare = new CompareSession(this, document, pageTitle(*document));
+    auto *session = new CompareSession(this, document, pageTitle(*document));
+    m_compare = session;
+    // The session goes later; the next comparison may open at once.
+    connect(session, &CompareSession::ended, this, [this] { m_compare.clear(); });
 }
 
 void DocumentationWindow::closePage(const std::shared_ptr<PageDocument> &document)

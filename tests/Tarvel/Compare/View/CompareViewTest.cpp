@@ -115,6 +115,16 @@ TEST(CompareSheet, PreviewTextRules)
     EXPECT_EQ(CompareSheet::calloutMarkerLabel(QStringLiteral("foo")), QStringLiteral("Foo"));
 }
 
+// The banner's button of that name now shown (buttons of an earlier state go later).
+QPushButton *shownButton(QWidget &banner, const QString &name)
+{
+    for (QPushButton *button : banner.findChildren<QPushButton *>(name)) {
+        if (button->isVisibleTo(&banner))
+            return button;
+    }
+    return nullptr;
+}
+
 TEST(PageBanner, ShowsOnlyForFailedConflictAndDeletedPages)
 {
     auto document = std::make_shared<PageDocument>(QStringLiteral("a.md"), QUrl::fromLocalFile(QStringLiteral("/nowhere/a.md")),
@@ -161,9 +171,10 @@ TEST(PageBanner, ShowsOnlyForFailedConflictAndDeletedPages)
     document->setState(State::conflict(std::nullopt));
     banner->setCompareAvailable(false);
     QApplication::processEvents();
-    EXPECT_FALSE(banner->findChild<QPushButton *>(QStringLiteral("compareButton"))->isEnabled());
-    EXPECT_TRUE(banner->findChild<QPushButton *>(QStringLiteral("discardButton"))->isEnabled());
-    EXPECT_TRUE(banner->findChild<QPushButton *>(QStringLiteral("replaceButton"))->isEnabled());
+    ASSERT_NE(shownButton(*banner, QStringLiteral("compareButton")), nullptr);
+    EXPECT_FALSE(shownButton(*banner, QStringLiteral("compareButton"))->isEnabled());
+    EXPECT_TRUE(shownButton(*banner, QStringLiteral("discardButton"))->isEnabled());
+    EXPECT_TRUE(shownButton(*banner, QStringLiteral("replaceButton"))->isEnabled());
 }
 
 } // namespace

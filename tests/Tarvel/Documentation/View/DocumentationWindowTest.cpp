@@ -503,7 +503,7 @@ TEST_F(TypingTest, APageChangedOnDiskWhileEditedIsCombinedThroughTheCompareSheet
     EXPECT_TRUE(sheet->isVisible());
 
     sheet->primaryButton()->click();
-    EXPECT_EQ(window->compareSession(), nullptr);
+    EXPECT_TRUE(waitForCondition([&] { return window->compareSession() == nullptr; })) << "the sheet closes";
     const QByteArray combined = mine + "\nAdded by another app.\n";
     ASSERT_TRUE(holdsInsertion(combined, disk, "Hi "));
     ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("README.md"))) == combined; }));
