@@ -90,9 +90,10 @@ QString CompareModel::countText() const
 {
     const qsizetype total = m_merge.changes.size() + m_merge.conflicts.size();
     const QString count = QString::number(total);
-    if (m_merge.conflicts.isEmpty())
+    const int conflicts = int(m_merge.conflicts.size());
+    if (conflicts == 0)
         return count;
-    return count + QStringLiteral(" · ") + tr("%n conflicts", nullptr, int(m_merge.conflicts.size()));
+    return count + QStringLiteral(" · ") + tr("%n conflicts", nullptr, conflicts);
 }
 
 CompareModel::Primary CompareModel::primary() const
