@@ -229,6 +229,13 @@
         </message>
     </context>
     <context>
+        <name>SaveCopy</name>
+        <message>
+            <source>The copy couldn’t be saved.</source>
+            <translation>Не удалось сохранить копию.</translation>
+        </message>
+    </context>
+    <context>
         <name>Sync</name>
         <message>
             <source>Introduction</source>
@@ -1251,6 +1258,49 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::BannerTexts</name>
+        <message>
+            <source>just now</source>
+            <translation>только что</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n minutes ago</source>
+            <translation>
+                <numerusform>%n минуту назад</numerusform>
+                <numerusform>%n минуты назад</numerusform>
+                <numerusform>%n минут назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n hours ago</source>
+            <translation>
+                <numerusform>%n час назад</numerusform>
+                <numerusform>%n часа назад</numerusform>
+                <numerusform>%n часов назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n days ago</source>
+            <translation>
+                <numerusform>%n день назад</numerusform>
+                <numerusform>%n дня назад</numerusform>
+                <numerusform>%n дней назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n weeks ago</source>
+            <translation>
+                <numerusform>%n неделю назад</numerusform>
+                <numerusform>%n недели назад</numerusform>
+                <numerusform>%n недель назад</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Another app (for example a Git pull) updated the file %1. Autosave is paused for this page; your edits are kept in this window until you choose.</source>
+            <translation>Другая программа (например, git pull) обновила файл %1. Автосохранение этой страницы приостановлено; ваши правки остаются в этом окне, пока вы не решите.</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::BlockControls</name>
         <message>
             <source>Insert block below</source>
@@ -1285,6 +1335,232 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::CompareModel</name>
+        <message numerus="yes">
+            <source>%n conflicts</source>
+            <translation>
+                <numerusform>%n конфликт</numerusform>
+                <numerusform>%n конфликта</numerusform>
+                <numerusform>%n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Resolve %n Conflicts</source>
+            <translation>
+                <numerusform>Разрешить %n конфликт</numerusform>
+                <numerusform>Разрешить %n конфликта</numerusform>
+                <numerusform>Разрешить %n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Save Combined Version</source>
+            <translation>Сохранить объединённую версию</translation>
+        </message>
+        <message>
+            <source>Save My Version</source>
+            <translation>Сохранить мою версию</translation>
+        </message>
+        <message>
+            <source>Use Disk Version</source>
+            <translation>Взять версию с диска</translation>
+        </message>
+        <message>
+            <source>Nothing Selected</source>
+            <translation>Ничего не выбрано</translation>
+        </message>
+        <message>
+            <source>Save Result</source>
+            <translation>Сохранить результат</translation>
+        </message>
+        <message>
+            <source>Choose a version for the %1, or edit both in Markdown.</source>
+            <translation>Выберите версию для раздела «%1» или отредактируйте обе в Markdown.</translation>
+        </message>
+        <message>
+            <source>Choose a version for each conflict, or edit them in Markdown.</source>
+            <translation>Выберите версию для каждого конфликта или отредактируйте их в Markdown.</translation>
+        </message>
+        <message>
+            <source>Writes one file containing both changes. Ctrl+Z in the page undoes it.</source>
+            <translation>Записывает один файл с обоими изменениями. Ctrl+Z на странице отменяет это.</translation>
+        </message>
+        <message>
+            <source>Replaces the disk version. A copy of it is kept in the Trash first.</source>
+            <translation>Заменяет версию на диске. Сначала её копия сохраняется в Корзине.</translation>
+        </message>
+        <message>
+            <source>Discards your unsaved edits to this page.</source>
+            <translation>Отбрасывает несохранённые правки этой страницы.</translation>
+        </message>
+        <message>
+            <source>Select at least one change.</source>
+            <translation>Выберите хотя бы одно изменение.</translation>
+        </message>
+        <message>
+            <source>Writes the result shown on the right. The other wording is kept in the copy you can save first.</source>
+            <translation>Записывает результат, показанный справа. Другой вариант текста останется в копии, которую можно сохранить заранее.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same heading since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же заголовок после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same list since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же список после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same paragraph since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же абзац после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same code block since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же блок кода после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same table since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили одну и ту же таблицу после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same block since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же блок после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Tarvel compared them with that saved version.</source>
+            <translation>Tarvel сравнил их с этой сохранённой версией.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same parts of the page since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили одни и те же части страницы после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk at %1.</source>
+            <translation>Файл изменился на диске в %1.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk.</source>
+            <translation>Файл изменился на диске.</translation>
+        </message>
+        <message>
+            <source>You have unsaved edits since %1.</source>
+            <translation>У вас есть несохранённые правки с %1.</translation>
+        </message>
+        <message>
+            <source>You have unsaved edits.</source>
+            <translation>У вас есть несохранённые правки.</translation>
+        </message>
+        <message>
+            <source>Both were compared with the version saved at %1.</source>
+            <translation>Обе сравнены с версией, сохранённой в %1.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk again at %1. Tarvel compared the versions again; the result preview below is up to date. Choices you already made are kept where they still apply.</source>
+            <translation>Файл снова изменился на диске в %1. Tarvel сравнил версии заново; предпросмотр результата ниже актуален. Уже сделанный выбор сохранён там, где он ещё применим.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CompareSheet</name>
+        <message>
+            <source>Edit Both in Markdown…</source>
+            <translation>Редактировать обе в Markdown…</translation>
+        </message>
+        <message>
+            <source>Compare Versions — %1</source>
+            <translation>Сравнение версий — %1</translation>
+        </message>
+        <message>
+            <source>Document</source>
+            <translation>Документ</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+        <message>
+            <source>RESULT PREVIEW — WHAT WILL BE SAVED</source>
+            <translation>ПРЕДПРОСМОТР — ЧТО БУДЕТ СОХРАНЕНО</translation>
+        </message>
+        <message>
+            <source>Green: from disk · Blue: yours · Red outline: needs a decision. The rest of the page is identical in both versions.</source>
+            <translation>Зелёный: с диска · Синий: ваше · Красная рамка: нужно решение. Остальная часть страницы в обеих версиях одинакова.</translation>
+        </message>
+        <message>
+            <source>Save My Version as a Copy…</source>
+            <translation>Сохранить мою версию как копию…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>CHANGES SINCE THE LAST SAVE · %1</source>
+            <translation>ИЗМЕНЕНИЯ С ПОСЛЕДНЕГО СОХРАНЕНИЯ · %1</translation>
+        </message>
+        <message>
+            <source>Overlapping changes are never combined automatically. Choose a version, or open both in Markdown to write it yourself.</source>
+            <translation>Пересекающиеся изменения никогда не объединяются автоматически. Выберите версию или откройте обе в Markdown, чтобы написать текст самому.</translation>
+        </message>
+        <message>
+            <source>These edits touch different blocks and were checked against the version both started from. Untick a change to leave it out.</source>
+            <translation>Эти правки затрагивают разные блоки и проверены относительно общей исходной версии. Снимите отметку, чтобы не включать изменение.</translation>
+        </message>
+        <message>
+            <source>%1 — changed in both</source>
+            <translation>%1 — изменено в обеих</translation>
+        </message>
+        <message>
+            <source>On disk</source>
+            <translation>На диске</translation>
+        </message>
+        <message>
+            <source>Yours</source>
+            <translation>Ваша</translation>
+        </message>
+        <message>
+            <source>Disk</source>
+            <translation>Диск</translation>
+        </message>
+        <message>
+            <source>Mine</source>
+            <translation>Моя</translation>
+        </message>
+        <message>
+            <source>Written in Markdown</source>
+            <translation>Написано в Markdown</translation>
+        </message>
+        <message>
+            <source>Your edit</source>
+            <translation>Ваша правка</translation>
+        </message>
+        <message>
+            <source>Both versions</source>
+            <translation>Обе версии</translation>
+        </message>
+        <message>
+            <source>· %1</source>
+            <translation>· %1</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::CompletionPopup</name>
         <message>
             <source>⇥ or ↵ Accept</source>
@@ -1293,6 +1569,25 @@
         <message>
             <source>Paths are relative to this page</source>
             <translation>Пути указаны относительно этой страницы</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ConflictEditor</name>
+        <message>
+            <source>%1 — write the result</source>
+            <translation>%1 — напишите результат</translation>
+        </message>
+        <message>
+            <source>Both versions are below, the disk version first. Edit them into the text you want to keep.</source>
+            <translation>Ниже обе версии, сначала версия с диска. Отредактируйте их в текст, который хотите оставить.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Use This Text</source>
+            <translation>Использовать этот текст</translation>
         </message>
     </context>
     <context>
@@ -1921,6 +2216,81 @@
         <message>
             <source>No Page Selected</source>
             <translation>Страница не выбрана</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageBanner</name>
+        <message>
+            <source>Couldn’t Save — changes are kept in this window</source>
+            <translation>Не удалось сохранить — изменения остаются в этом окне</translation>
+        </message>
+        <message>
+            <source>Try Again</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>Save a Copy…</source>
+            <translation>Сохранить копию…</translation>
+        </message>
+        <message>
+            <source>This page changed on disk while you were editing</source>
+            <translation>Эта страница изменилась на диске, пока вы её редактировали</translation>
+        </message>
+        <message>
+            <source>Compare Versions…</source>
+            <translation>Сравнить версии…</translation>
+        </message>
+        <message>
+            <source>Discard My Edits and Reload…</source>
+            <translation>Отбросить мои правки и перезагрузить…</translation>
+        </message>
+        <message>
+            <source>Replace Disk Version with Mine…</source>
+            <translation>Заменить версию на диске моей…</translation>
+        </message>
+        <message>
+            <source>This page’s file was deleted outside Tarvel.</source>
+            <translation>Файл этой страницы был удалён вне Tarvel.</translation>
+        </message>
+        <message>
+            <source>The text shown here is the last version Tarvel had.</source>
+            <translation>Здесь показана последняя версия, которая была у Tarvel.</translation>
+        </message>
+        <message>
+            <source>Restore Page</source>
+            <translation>Восстановить страницу</translation>
+        </message>
+        <message>
+            <source>Close Page</source>
+            <translation>Закрыть страницу</translation>
+        </message>
+        <message>
+            <source>Discard your changes to “%1”?</source>
+            <translation>Отбросить ваши изменения в «%1»?</translation>
+        </message>
+        <message>
+            <source>The version on disk replaces your edits. This can’t be undone.</source>
+            <translation>Версия с диска заменит ваши правки. Это нельзя отменить.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Discard and Reload</source>
+            <translation>Отбросить и перезагрузить</translation>
+        </message>
+        <message>
+            <source>Replace the version on disk with yours?</source>
+            <translation>Заменить версию на диске вашей?</translation>
+        </message>
+        <message>
+            <source>The changes another app made to “%1” will be lost.</source>
+            <translation>Изменения, внесённые другой программой в «%1», будут потеряны.</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
         </message>
     </context>
     <context>
@@ -3352,6 +3722,17 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
+        <name>Tarvel::WhatsNewWindow</name>
+        <message>
+            <source>What’s New in Tarvel %1</source>
+            <translation>Что нового в Tarvel %1</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Продолжить</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::WindowAnnouncements</name>
         <message>
             <source>Couldn’t Save “%1”. %2</source>
@@ -3636,17 +4017,6 @@ Folders you open appear here.</source>
         <message>
             <source>Home</source>
             <translation>Главная</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::WhatsNewWindow</name>
-        <message>
-            <source>What’s New in Tarvel %1</source>
-            <translation>Что нового в Tarvel %1</translation>
-        </message>
-        <message>
-            <source>Continue</source>
-            <translation>Продолжить</translation>
         </message>
     </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Compare/View/CompareSession.h"
+#include "Tarvel/Compare/View/PageBanner.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documentation/View/DocumentationSwitcher.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -179,12 +181,16 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     bannerLayout->addWidget(locate);
     bannerLayout->addWidget(saveElsewhere);
     m_banner->hide();
+    m_pageBanner = new PageBanner(this);
+    connect(m_pageBanner, &PageBanner::compareRequested, this, &DocumentationWindow::openCompare);
+    connect(m_pageBanner, &PageBanner::closePageRequested, this, &DocumentationWindow::closePage);
 
     auto *content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(m_banner);
+    contentLayout->addWidget(m_pageBanner);
     contentLayout->addWidget(m_columns, 1);
     setCentralWidget(content);
     m_subtitle = new QLabel(this);
@@ -367,12 +373,47 @@ void DocumentationWindow::updateTitles()
     setWindowTitle(m_titles.title);
     m_subtitle->setText(m_titles.subtitle);
     // Every change of the shown page's state passes here.
-    QString pageTitle;
-    if (m_shownDocument) {
-        const std::optional<TreeNode> node = folder->tree().node(m_shownDocument->pageID());
-        pageTitle = node ? node->title : m_shownDocument->pageID();
+    const QString shownTitle = m_shownDocument ? pageTitle(*m_shownDocument) : QString();
+    m_announcements.observePage(m_shownDocument ? std::optional(m_shownDocument->state()) : std::nullopt, shownTitle);
+    m_pageBanner->setDocument(m_shownDocument, shownTitle);
+}
+
+QString DocumentationWindow::pageTitle(const PageDocument &document) const
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    const std::optional<TreeNode> node = folder ? folder->tree().node(document.pageID()) : std::nullopt;
+    return node && !node->title.isEmpty() ? node->title : document.pageID();
+}
+
+CompareSession *DocumentationWindow::compareSession() const
+{
+    return qobject_cast<CompareSession *>(m_compare.data());
+}
+
+void DocumentationWindow::openCompare(const std::shared_ptr<PageDocument> &document)
+{
+    if (!document || m_compare)
+        return;
+    auto *session = new CompareSession(this, document, pageTitle(*document));
+    m_compare = session;
+    // The session goes later; the next comparison may open at once.
+    connect(session, &CompareSession::ended, this, [this] { m_compare.clear(); });
+}
+
+void DocumentationWindow::closePage(const std::shared_ptr<PageDocument> &document)
+{
+    OpenFolder *folder = m_model.openFolder(m_route.folder);
+    if (!folder || !document)
+        return;
+    // The page's text in the window is dropped; the window then shows no page.
+    if (m_shownDocument == document) {
+        QObject::disconnect(m_documentState);
+        m_shownDocument.reset();
+        m_pageArea->showNoPage();
     }
-    m_announcements.observePage(m_shownDocument ? std::optional(m_shownDocument->state()) : std::nullopt, pageTitle);
+    folder->documents().removeDocument(document->pageID());
+    m_navigation->select(std::nullopt);
+    updateTitles();
 }
 
 void DocumentationWindow::availabilityChanged()

@@ -17,6 +17,8 @@
 namespace Tarvel {
 
 class CommandID;
+class CompareSession;
+class PageBanner;
 class PageDocument;
 class Scheduler;
 class WidgetMinimumSize;
@@ -66,6 +68,12 @@ public:
     void locateFolder();
     // The latest texts announced to assistive technologies, oldest first.
     const QStringList &announced() const { return m_announced; }
+    // The banner of the shown page (failed save, changed on disk, deleted); present
+    // once the folder view is shown.
+    PageBanner *pageBanner() const { return m_pageBanner; }
+    // Opens the compare sheet for a page that changed on disk; one comparison at a time.
+    void openCompare(const std::shared_ptr<PageDocument> &document);
+    CompareSession *compareSession() const;
 
 Q_SIGNALS:
     // The folder's columns are in place: navigation() and presentation() are set.
@@ -95,6 +103,8 @@ private:
     void requestPageOperation(CommandID id);
     void registerWindow();
     void announce(const QString &text);
+    QString pageTitle(const PageDocument &document) const;
+    void closePage(const std::shared_ptr<PageDocument> &document);
 
     AppModel &m_model;
     WindowManager &m_windows;
@@ -108,6 +118,8 @@ private:
     QLabel *m_subtitle = nullptr;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
+    PageBanner *m_pageBanner = nullptr;
+    QPointer<QObject> m_compare;
     std::function<void(const QList<QUrl> &)> m_reveal;
     WindowNavigation *m_navigation = nullptr;
     WindowPresentation *m_presentation = nullptr;

@@ -5,6 +5,9 @@
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Compare/View/CompareSession.h"
+#include "Tarvel/Compare/View/CompareSheet.h"
+#include "Tarvel/Compare/View/PageBanner.h"
 #include "Tarvel/Documentation/View/DocumentationSwitcher.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
@@ -23,6 +26,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -543,6 +547,81 @@ TEST_F(DocumentationWindowTest, TheSwitcherChecksItsOwnFolderDisablesGoneOnesAnd
         return false;
     }));
     EXPECT_EQ(window->route().folder, guide);
+
+// The whole way of a page edited here while another app appends to its file before
+// the autosave: the banner, the comparison, a choice per block, the combined version
+// on disk, and Undo bringing back the user's own version.
+TEST_F(TypingTest, APageChangedOnDiskWhileEditedIsCombinedThroughTheCompareSheet)
+{
+    const QByteArray original = "# Field Guide\n\nWelcome.\n\n## Notes\n\nSome notes.\n";
+    writeText(page(QStringLiteral("README.md")), original);
+    DocumentationWindow *window = typeIntoHome(QStringLiteral("Hi "));
+    ASSERT_NE(window, nullptr);
+    const std::shared_ptr<PageDocument> document = window->shownDocument();
+    const QByteArray mine = document->bytes();
+    ASSERT_TRUE(holdsInsertion(mine, original, "Hi "));
+    PageBanner *banner = window->pageBanner();
+    EXPECT_FALSE(banner->isVisibleTo(window)) << "unsaved edits alone show no banner";
+
+    // Within the autosave delay (the scheduler is not advanced) another app appends.
+    const QByteArray disk = original + "\nAdded by another app.\n";
+    writeText(page(QStringLiteral("README.md")), disk);
+    ASSERT_TRUE(waitForCondition([&] { return document->state().kind == PageDocumentState::Kind::conflict; }));
+    EXPECT_TRUE(banner->isVisibleTo(window));
+    EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("pageBannerTitle"))->text(),
+              QStringLiteral("This page changed on disk while you were editing"));
+    scheduler.advance(PageDocument::autosaveDelay);
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(page(QStringLiteral("README.md"))), disk) << "autosave is paused in conflict";
+
+    banner->findChild<QPushButton *>(QStringLiteral("compareButton"))->click();
+    ASSERT_NE(window->compareSession(), nullptr);
+    CompareSheet *sheet = window->compareSession()->sheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_EQ(sheet->model()->disk(), disk);
+    EXPECT_EQ(sheet->model()->mine(), mine);
+    ASSERT_EQ(sheet->model()->merge().conflicts.size(), 0);
+    ASSERT_EQ(sheet->model()->merge().changes.size(), 2);
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Save Combined Version"));
+
+    // Per block: leaving out the disk's change offers my version; taking it back combines.
+    QCheckBox *diskChange = nullptr;
+    for (QFrame *row : sheet->findChildren<QFrame *>(QStringLiteral("changeRow"))) {
+        const QString id = row->property("changeID").toString();
+        if (id.startsWith(QStringLiteral("disk")))
+            diskChange = row->findChild<QCheckBox *>(QStringLiteral("changeCheckBox"));
+    }
+    ASSERT_NE(diskChange, nullptr);
+    diskChange->click();
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Save My Version"));
+    QApplication::processEvents();
+    for (QFrame *row : sheet->findChildren<QFrame *>(QStringLiteral("changeRow"))) {
+        if (row->property("changeID").toString().startsWith(QStringLiteral("disk")))
+            row->findChild<QCheckBox *>(QStringLiteral("changeCheckBox"))->click();
+    }
+    ASSERT_EQ(sheet->primaryButton()->text(), QStringLiteral("Save Combined Version"));
+
+    // A copy of my version may be kept first; the sheet stays open.
+    sheet->findChild<QPushButton *>(QStringLiteral("saveMyVersionCopyButton"))->click();
+    auto *panel = sheet->findChild<QFileDialog *>(QStringLiteral("saveCopyPanel"));
+    ASSERT_NE(panel, nullptr);
+    const QString copy = home.path(QStringLiteral("mine copy.md"));
+    panel->selectFile(copy);
+    static_cast<QDialog *>(panel)->accept();
+    ASSERT_TRUE(waitForCondition([&] { return QFile::exists(copy); }));
+    EXPECT_EQ(readFile(copy), mine);
+    EXPECT_TRUE(sheet->isVisible());
+
+    sheet->primaryButton()->click();
+    EXPECT_TRUE(waitForCondition([&] { return window->compareSession() == nullptr; })) << "the sheet closes";
+    const QByteArray combined = mine + "\nAdded by another app.\n";
+    ASSERT_TRUE(holdsInsertion(combined, disk, "Hi "));
+    ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("README.md"))) == combined; }));
+    EXPECT_EQ(document->bytes(), combined);
+    ASSERT_TRUE(waitForCondition([&] { return !banner->isVisibleTo(window); }));
+
+    document->undo();
+    EXPECT_EQ(document->bytes(), mine) << "one Undo brings back the user's version";
 }
 
 TEST_F(DocumentationWindowTest, AWindowForAFolderNeitherOpenNorRememberedClosesAfterThreeSeconds)
