@@ -547,6 +547,7 @@ TEST_F(DocumentationWindowTest, TheSwitcherChecksItsOwnFolderDisablesGoneOnesAnd
         return false;
     }));
     EXPECT_EQ(window->route().folder, guide);
+}
 
 // The whole way of a page edited here while another app appends to its file before
 // the autosave: the banner, the comparison, a choice per block, the combined version
