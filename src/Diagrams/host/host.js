@@ -119,11 +119,11 @@ const painters = {
   },
 };
 
-async function vegaSvg(spec, dark) {
+async function vegaSvg(chart, dark) {
   const config = dark ? { background: null, axis: { labelColor: '#e6e6e6', titleColor: '#e6e6e6', domainColor: '#bbbbbb', tickColor: '#bbbbbb' },
                           legend: { labelColor: '#e6e6e6', titleColor: '#e6e6e6' }, title: { color: '#e6e6e6' } }
                       : { background: null };
-  const view = new vega.View(vega.parse(spec, config), { renderer: 'none' });
+  const view = new vega.View(vega.parse(chart, config), { renderer: 'none' });
   try {
     return await view.toSVG();
   } finally {
