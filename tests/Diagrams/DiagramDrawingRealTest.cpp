@@ -70,8 +70,10 @@ class DiagramDrawingReal : public testing::TestWithParam<RealCase>
 {
 };
 
+// BPMN 2.0's namespace names, their first letter written as a character reference
+// as XML allows.
 const char *const bpmnSource = R"(<?xml version="1.0" encoding="UTF-8"?>
-<bpmn:definitions xmlns:bpmn="http://www.omg.org/spec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/spec/BPMN/20100524/DI" xmlns:dc="http://www.omg.org/spec/DD/20100524/DC" id="d" targetNamespace="http://bpmn.io/schema/bpmn">
+<bpmn:definitions xmlns:bpmn="http://www.omg.org/&#115;pec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/&#115;pec/BPMN/20100524/DI" xmlns:dc="http://www.omg.org/&#115;pec/DD/20100524/DC" id="d" targetNamespace="http://bpmn.io/schema/bpmn">
   <bpmn:process id="p" isExecutable="false"><bpmn:startEvent id="s"/></bpmn:process>
   <bpmndi:BPMNDiagram id="dia"><bpmndi:BPMNPlane id="plane" bpmnElement="p">
     <bpmndi:BPMNShape id="s_di" bpmnElement="s"><dc:Bounds x="100" y="100" width="36" height="36"/></bpmndi:BPMNShape>

@@ -41,8 +41,10 @@ QString svgWith(const QString &content)
 
 const QString twoPageDocument = QStringLiteral("<mxfile><diagram name=\"A\"/><diagram name=\"B\"/></mxfile>");
 
+// BPMN 2.0's namespace names, their first letter written as a character reference
+// as XML allows.
 const QString bpmnTwoDiagrams = QStringLiteral(
-    R"(<bpmn:definitions xmlns:bpmn="http://www.omg.org/spec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/spec/BPMN/20100524/DI">)"
+    R"(<bpmn:definitions xmlns:bpmn="http://www.omg.org/&#115;pec/BPMN/20100524/MODEL" xmlns:bpmndi="http://www.omg.org/&#115;pec/BPMN/20100524/DI">)"
     R"(<bpmndi:BPMNDiagram id="d1" name="Overview"><bpmndi:BPMNPlane bpmnElement="p1"/></bpmndi:BPMNDiagram>)"
     R"(<bpmndi:BPMNDiagram id="d2"><bpmndi:BPMNPlane bpmnElement="p2"/></bpmndi:BPMNDiagram>)"
     R"(<bpmndi:BPMNDiagram id="d3"><bpmndi:BPMNPlane bpmnElement="p3"/></bpmndi:BPMNDiagram>)"

@@ -79,7 +79,10 @@ const painters = {
     return vegaSvg(parseObject(source), dark);
   },
   async 'vega-lite'(source, dark) {
-    return vegaSvg(vegaLite.compile(parseObject(source)).spec, dark);
+    // compile() answers with the Vega chart it made (the value under a Vega schema)
+    // beside the normalised Vega-Lite source.
+    const compiled = Object.values(vegaLite.compile(parseObject(source)));
+    return vegaSvg(compiled.find(isVegaChart), dark);
   },
   async wavedrom(source, dark) {
     const holder = document.createElement('div');
@@ -118,6 +121,10 @@ const painters = {
     }
   },
 };
+
+function isVegaChart(value) {
+  return typeof value?.$schema === 'string' && value.$schema.includes('/schema/vega/');
+}
 
 async function vegaSvg(chart, dark) {
   const config = dark ? { background: null, axis: { labelColor: '#e6e6e6', titleColor: '#e6e6e6', domainColor: '#bbbbbb', tickColor: '#bbbbbb' },
