@@ -2561,6 +2561,10 @@
     <context>
         <name>Tarvel::PageFormatBar</name>
         <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
+        <message>
             <source>Text formatting</source>
             <translation>Форматирование текста</translation>
         </message>

@@ -137,7 +137,12 @@ BlockControls::BlockControls(PageTextView *view)
     m_handle->hide();
     m_insert->setObjectName(QStringLiteral("insertBelow"));
     m_insert->setText(QStringLiteral("+"));
-    m_insert->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    // Current icon themes hold only the symbolic form; without either the "+" shows.
+    QIcon plus = QIcon::fromTheme(QStringLiteral("list-add"));
+    if (plus.isNull())
+        plus = QIcon::fromTheme(QStringLiteral("list-add-symbolic"));
+    m_insert->setIcon(plus);
+    m_insert->setToolButtonStyle(plus.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     m_insert->setAutoRaise(true);
     m_insert->setFixedSize(22, 22);
     m_insert->setFocusPolicy(Qt::NoFocus);
@@ -148,8 +153,10 @@ BlockControls::BlockControls(PageTextView *view)
     m_dropLine->setObjectName(QStringLiteral("blockDropLine"));
     m_dropLine->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dropLine->setAutoFillBackground(true);
+    m_dropLine->setBackgroundRole(QPalette::Window); // not the viewport's Base
     QPalette accent = m_dropLine->palette();
-    accent.setColor(QPalette::Window, view->palette().color(QPalette::Highlight));
+    // The view's own highlight is cleared for its selection tint.
+    accent.setColor(QPalette::Window, QApplication::palette(view).color(QPalette::Active, QPalette::Highlight));
     m_dropLine->setPalette(accent);
     m_dropLine->hide();
 

@@ -5,6 +5,7 @@
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/PageTextView.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -278,7 +279,9 @@ void PageImageView::paintEvent(QPaintEvent *)
         break;
     }
     if (m_showsSelection) {
-        const QColor accent = palette().color(QPalette::Highlight);
+        // The page view's own highlight is cleared for its selection tint, so the
+        // accent comes from the application.
+        const QColor accent = QApplication::palette(this).color(QPalette::Active, QPalette::Highlight);
         painter.setPen(QPen(accent, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(content.adjusted(-1, -1, 1, 1), 7, 7);

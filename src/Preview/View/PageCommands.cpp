@@ -186,7 +186,9 @@ void PageCommands::clearNativeSelection()
     m_tint = QApplication::palette(m_view);
     QPalette clear = m_view->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        clear.setColor(group, QPalette::Highlight, Qt::transparent);
+        // No brush at all: Qt fills a selected inline object with the highlight's
+        // colour at half opacity, which would grey a transparent black over media.
+        clear.setBrush(group, QPalette::Highlight, QBrush(Qt::NoBrush));
         clear.setColor(group, QPalette::HighlightedText, m_tint.color(group, QPalette::Text));
     }
     m_view->setPalette(clear);
@@ -726,6 +728,7 @@ void PageCommands::paintSelectionTint()
                 overlay->setObjectName(QStringLiteral("tarvelSelectionTint"));
                 overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
                 overlay->setAutoFillBackground(true);
+                overlay->setBackgroundRole(QPalette::Window); // not the viewport's Base
             }
             QPalette palette = overlay->palette();
             QColor color = m_tint.color(group, QPalette::Highlight);
@@ -988,6 +991,7 @@ void PageCommands::placeDropLine(std::optional<double> viewportY)
         m_dropLine = new QWidget(m_view->viewport());
         m_dropLine->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_dropLine->setAutoFillBackground(true);
+        m_dropLine->setBackgroundRole(QPalette::Window); // not the viewport's Base
         QPalette palette = m_dropLine->palette();
         palette.setColor(QPalette::Window, m_tint.color(QPalette::Active, QPalette::Highlight));
         m_dropLine->setPalette(palette);

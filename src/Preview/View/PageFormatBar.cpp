@@ -3,19 +3,26 @@
 #include "Preview/Render/InlineRun.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 
 namespace Tarvel {
 
 namespace {
 
-QToolButton *makeButton(QWidget *parent, const QString &text, const QString &tip)
+// The bar's rounded body stands this far inside the widget; the shadow falls there.
+constexpr int outerInset = 10;
+constexpr qreal cornerRadius = 10;
+
+QToolButton *makeButton(QWidget *parent, const QString &text, const QString &name, const QKeySequence &keys = {})
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
+    button->setToolTip(keys.isEmpty() ? name
+                                      : PageFormatBar::tr("%1 (%2)").arg(name, keys.toString(QKeySequence::NativeText)));
+    button->setAccessibleName(name);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(true);
     button->setCheckable(true);
@@ -29,10 +36,10 @@ PageFormatBar::PageFormatBar(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAutoFillBackground(true);
+    setAutoFillBackground(false);
     setAccessibleName(tr("Text formatting"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(outerInset + 4, outerInset + 4, outerInset + 4, outerInset + 4);
     layout->setSpacing(1);
 
     m_level = new QToolButton(this);
@@ -52,15 +59,15 @@ PageFormatBar::PageFormatBar(QWidget *parent) : QWidget(parent)
     m_level->setMenu(levels);
     layout->addWidget(m_level);
 
-    m_bold = makeButton(this, tr("B"), tr("Bold"));
+    m_bold = makeButton(this, tr("B"), tr("Bold"), QKeySequence(Qt::CTRL | Qt::Key_B));
     QFont bold = m_bold->font();
     bold.setBold(true);
     m_bold->setFont(bold);
-    m_italic = makeButton(this, tr("I"), tr("Italic"));
+    m_italic = makeButton(this, tr("I"), tr("Italic"), QKeySequence(Qt::CTRL | Qt::Key_I));
     QFont italic = m_italic->font();
     italic.setItalic(true);
     m_italic->setFont(italic);
-    m_strikethrough = makeButton(this, tr("S"), tr("Strikethrough"));
+    m_strikethrough = makeButton(this, tr("S"), tr("Strikethrough"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
     QFont struck = m_strikethrough->font();
     struck.setStrikeOut(true);
     m_strikethrough->setFont(struck);
@@ -76,7 +83,7 @@ PageFormatBar::PageFormatBar(QWidget *parent) : QWidget(parent)
                 onStyle(bits);
         });
     }
-    m_link = makeButton(this, tr("Link"), tr("Insert or Edit Link"));
+    m_link = makeButton(this, tr("Link"), tr("Insert or Edit Link"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     m_link->setCheckable(false);
     m_link->setFixedSize(m_link->sizeHint().expandedTo(QSize(28, 24)));
     layout->addWidget(m_link);
@@ -85,6 +92,33 @@ PageFormatBar::PageFormatBar(QWidget *parent) : QWidget(parent)
             onLink();
     });
     setContext({});
+}
+
+QRectF PageFormatBar::bodyRect() const
+{
+    return QRectF(rect()).adjusted(outerInset, outerInset, -outerInset, -outerInset);
+}
+
+// A rounded body with a faint border over a soft shadow, so the bar stands out from
+// the page text it floats over.
+void PageFormatBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF body = bodyRect();
+    constexpr int steps = 8;
+    for (int i = steps; i >= 1; --i) {
+        const qreal spread = i;
+        painter.setBrush(QColor(0, 0, 0, int(0.18 * 255 * 2 / (steps + 1) * (steps + 1 - i) / steps)));
+        painter.drawRoundedRect(body.translated(0, 3).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
+                                cornerRadius + spread / 2, cornerRadius + spread / 2);
+    }
+    painter.setBrush(palette().color(QPalette::Window));
+    QColor border = palette().color(QPalette::WindowText);
+    border.setAlphaF(0.08f);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
 }
 
 QString PageFormatBar::levelName(int level)

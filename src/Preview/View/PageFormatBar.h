@@ -27,6 +27,11 @@ public:
 
     // "Paragraph", "Heading 1" … "Heading 4".
     static QString levelName(int level);
+    // The drawn bar within the widget, whose margin holds its shadow.
+    QRectF bodyRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QToolButton *m_level;

@@ -273,7 +273,7 @@ void PageInput::updateMediaSelection()
         std::array<QBrush, 3> saved;
         for (int i = 0; i < 3; ++i) {
             saved[i] = palette.brush(groups[i], QPalette::Highlight);
-            palette.setBrush(groups[i], QPalette::Highlight, Qt::transparent);
+            palette.setBrush(groups[i], QPalette::Highlight, QBrush(Qt::NoBrush));
         }
         m_savedHighlight = saved;
     } else {

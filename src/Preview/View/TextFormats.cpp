@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPalette>
 #include <QTextOption>
 
 namespace Tarvel::TextFormats {
@@ -61,6 +62,8 @@ QTextCharFormat charFormat(const AttributedText &text, qsizetype index)
     if (const auto *value = text.value<QString>(A::link, index)) {
         format.setAnchor(true);
         format.setAnchorHref(*value);
+        // Link text is drawn in the link colour, over any colour of its own.
+        format.setForeground(QGuiApplication::palette().brush(QPalette::Link));
     }
     if (const auto *value = text.value<qint64>(A::strikethroughStyle, index))
         format.setFontStrikeOut(*value != 0);

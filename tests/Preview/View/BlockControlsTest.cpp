@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,6 +76,14 @@ TEST(BlockControlsTest, HandleStandsBesideTheBlockUnderThePointer)
     EXPECT_EQ(p.handle->size(), QSize(14, 22));
     EXPECT_EQ(p.handle->x(), int(p.view.document()->documentMargin()) - 20);
     EXPECT_EQ(p.controls->insertButton()->x(), int(p.view.document()->documentMargin()) - 44);
+    // The button shows its plus whatever the icon theme holds.
+    ASSERT_TRUE(p.controls->insertButton()->isVisible());
+    const QImage plus = p.controls->insertButton()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < plus.height(); ++y)
+        for (int x = 0; x < plus.width(); ++x)
+            colours.insert(plus.pixel(x, y));
+    EXPECT_GT(colours.size(), 1);
     EXPECT_EQ(p.handle->cursor().shape(), Qt::OpenHandCursor);
     const QRect second = p.view.cursorRect();
     p.hoverOver(QStringLiteral("Second"));
@@ -136,6 +145,9 @@ TEST(BlockControlsTest, EscapeDuringADragRestoresEverything)
     p.press();
     p.moveBy({0, 80});
     ASSERT_TRUE(p.controls->dropLine()->isVisible());
+    // The line is drawn in the accent, not in the page's cleared highlight.
+    EXPECT_EQ(p.controls->dropLine()->grab().toImage().pixelColor(1, 0),
+              QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     QTest::keyClick(p.handle, Qt::Key_Escape);
     EXPECT_FALSE(p.controls->dropLine()->isVisible());
     EXPECT_EQ(p.handle->cursor().shape(), Qt::OpenHandCursor);

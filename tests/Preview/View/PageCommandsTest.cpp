@@ -374,6 +374,9 @@ TEST(PageCommands, SelectionTintLeavesAttachmentsOut)
     };
     ASSERT_TRUE(overlay());
     EXPECT_TRUE(overlay()->isVisible());
+    // A translucent accent over the view, not the page's opaque background.
+    const QColor tinted = hosted->grab().toImage().pixelColor(hosted->width() / 2, 1);
+    EXPECT_GT(tinted.blue(), tinted.red() + 20) << tinted.name().toStdString();
     page.select(QStringLiteral("above"), 0, 2);
     QApplication::processEvents(); // the overlay goes on a later turn
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -385,7 +388,7 @@ TEST(PageCommands, SelectionTintFollowsANewApplicationPalette)
     const QPalette before = QApplication::palette();
     ShownPage page("Intro\n\nHello world\n");
     page.select(QStringLiteral("Hello"), 0, 5);
-    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+    EXPECT_EQ(page.view.palette().brush(QPalette::Active, QPalette::Highlight).style(), Qt::NoBrush);
     QPalette themed = before;
     themed.setColor(QPalette::Highlight, QColor(200, 30, 30));
     QApplication::setPalette(themed);
@@ -394,7 +397,7 @@ TEST(PageCommands, SelectionTintFollowsANewApplicationPalette)
     QApplication::setPalette(before);
     ASSERT_EQ(tint.size(), 1);
     EXPECT_EQ(tint[0].format.background().color(), QColor(200, 30, 30));
-    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
+    EXPECT_EQ(page.view.palette().brush(QPalette::Active, QPalette::Highlight).style(), Qt::NoBrush);
 }
 
 TEST(PageCommands, EscapeWithAnAttachmentSelectedPutsTheCaretAfterIt)

@@ -289,8 +289,8 @@ TEST(PageInput, ASelectedMediumHidesTheTextHighlightUntilTextIsSelectedAgain)
     const QPalette before = page.view.palette();
     page.select(page.firstAttachment(), 1);
     EXPECT_TRUE(page.view.input().highlightHidden());
-    EXPECT_EQ(page.view.palette().color(QPalette::Active, QPalette::Highlight).alpha(), 0);
-    EXPECT_EQ(page.view.palette().color(QPalette::Inactive, QPalette::Highlight).alpha(), 0);
+    EXPECT_EQ(page.view.palette().brush(QPalette::Active, QPalette::Highlight).style(), Qt::NoBrush);
+    EXPECT_EQ(page.view.palette().brush(QPalette::Inactive, QPalette::Highlight).style(), Qt::NoBrush);
     page.selectText(QStringLiteral("Intro"), QStringLiteral("words"));
     EXPECT_FALSE(page.view.input().highlightHidden());
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Tarvel {
 namespace {
 
@@ -146,6 +148,17 @@ TEST(PagePointerTest, CtrlClickFollowsAPageLinkAndAPlainClickPlacesTheCaret)
             EXPECT_NEAR(caret.position(), link + 2, 1) << c.name;
         }
     }
+}
+
+TEST(PagePointerTest, LinkTextIsDrawnInTheLinkColour)
+{
+    PointerPage page("Plain words and [a link](guide/install.md) here.\n");
+    const QColor link = QApplication::palette().color(QPalette::Link);
+    QTextCursor cursor(page.view.document());
+    cursor.setPosition(int(page.indexOf(QStringLiteral("a link")) + 1));
+    EXPECT_EQ(cursor.charFormat().foreground().color(), link);
+    cursor.setPosition(int(page.indexOf(QStringLiteral("Plain")) + 1));
+    EXPECT_NE(cursor.charFormat().foreground().color(), link);
 }
 
 TEST(PagePointerTest, FollowingObeysTheSafetyRules)
@@ -277,6 +290,33 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
 
     if (const QByteArray dir = qgetenv("TARVEL_SCREENSHOTS"); !dir.isEmpty())
         page.view.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("page-image-selected.png")));
+}
+
+// Qt fills a selected inline object with the highlight at half opacity: the line of
+// a selected image keeps the page's background, and the picture its accent frame.
+TEST(PagePointerTest, ASelectedImageIsFramedInTheAccentOverAClearLine)
+{
+    PointerPage page("Before\n\n<img src=\"p.png\" width=\"50%\">\n\nAfter\n");
+    PageAttachment *attachment = page.firstAttachment();
+    ASSERT_NE(attachment, nullptr);
+    auto *image = qobject_cast<PageImageView *>(page.view.hostedView(attachment));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return image->state() == PageImageView::State::shown && image->isVisible(); }));
+    const QRectF picture = image->contentRect().translated(image->pos());
+    page.click(picture.center().toPoint());
+    ASSERT_TRUE(image->showsSelection());
+
+    const QImage shot = page.view.viewport()->grab().toImage();
+    const int y = int(picture.center().y());
+    const QColor background = shot.pixelColor(1, y);
+    EXPECT_EQ(shot.pixelColor(int(picture.left()) - 12, y), background);
+    EXPECT_EQ(shot.pixelColor(int(picture.right()) + 12, y), background);
+    const QColor accent = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor ring = shot.pixelColor(int(std::floor(picture.left())) - 1, y);
+    EXPECT_LT(std::abs(ring.red() - accent.red()) + std::abs(ring.green() - accent.green())
+                  + std::abs(ring.blue() - accent.blue()),
+              60)
+        << ring.name().toStdString() << " against " << accent.name().toStdString();
 }
 
 TEST(PagePointerTest, DraggingAnImageMovesItsBlockAndEscapeRestoresIt)

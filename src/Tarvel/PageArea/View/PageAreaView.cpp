@@ -9,6 +9,8 @@
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageCommands.h"
+#include "Preview/View/PageInput.h"
+#include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
@@ -17,6 +19,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
@@ -198,6 +201,9 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_visual->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
     };
+    // Undo and redo in the rendered page step through the page's own history.
+    m_visual->hooks().onUndo = [this] { return undoStep(true); };
+    m_visual->hooks().onRedo = [this] { return undoStep(false); };
 
     connect(m_crumbs, &PageBreadcrumbs::crumbActivated, this, &PageAreaView::crumbActivated);
     connect(m_section, &SectionIndexView::entryActivated, this, &PageAreaView::entryActivated);
@@ -291,6 +297,40 @@ void PageAreaView::setLocation(std::optional<PageLocation> location)
     updateHeader();
 }
 
+// Undoes or redoes one step of the page; the caret goes to the first byte it changed.
+std::optional<qsizetype> PageAreaView::undoStep(bool undo)
+{
+    const std::shared_ptr<PageDocument> page = m_record.document();
+    if (!page || !(undo ? m_record.canUndo() : m_record.canRedo())) {
+        PageSound::beep();
+        return std::nullopt;
+    }
+    const QByteArray before = page->bytes();
+    if (undo)
+        m_record.undo();
+    else
+        m_record.redo();
+    const QByteArray after = page->bytes();
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype same = 0;
+    while (same < common && before.at(same) == after.at(same))
+        ++same;
+    return same;
+}
+
+// Pasted media, page links and files are written relative to the page shown.
+void PageAreaView::updateAttachmentContext()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    const QString local = m_record.renderSettings().root.toLocalFile();
+    const QString root = local.isEmpty() ? QString() : QDir::cleanPath(local);
+    if (!page || root.isEmpty()) {
+        m_visual->input().setAttachmentContext(std::nullopt);
+        return;
+    }
+    m_visual->input().setAttachmentContext(AttachmentContext{root, page->pageID()});
+}
+
 void PageAreaView::updateHeader()
 {
     const std::shared_ptr<PageDocument> &page = m_record.document();
@@ -355,12 +395,18 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         disconnect(m_record.document().get(), nullptr, this, nullptr);
     if (!m_record.document() || m_record.document()->pageID() != document->pageID())
         m_linkTargets = {}; // destinations are written from the page they are offered on
+    // Revisions count per page: the last edit of another page must not hold back this
+    // page's renders.
+    if (m_record.document() != document)
+        m_visual->cycle().setEditedRevision(-1);
     m_record.setDocument(std::move(document));
     m_links.setFolder(settings.root.toLocalFile());
     m_record.setRenderSettings(std::move(settings));
     const std::shared_ptr<PageDocument> &page = m_record.document();
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
+    connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateAttachmentContext);
+    updateAttachmentContext();
 
     m_location = std::move(location);
     updateHeader();

@@ -124,6 +124,8 @@ private:
     bool m_applyingSplit = false;
     std::optional<PageLocation> m_location;
     void updateHeader();
+    void updateAttachmentContext();
+    std::optional<qsizetype> undoStep(bool undo);
     void applyScrollSync();
     PathCompletion completion() const override;
     LinkTargets m_linkTargets;

@@ -1,5 +1,6 @@
 #include "Documents/PageDocumentTestSupport.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/PageInput.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "SourceEditor/SourceEditorView.h"
@@ -123,6 +124,54 @@ TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
     EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
     ASSERT_TRUE(Testing::waitUntil(
         [&] { return area.visualView()->cycle().text().string().startsWith(QStringLiteral("Title")); }));
+}
+
+TEST_F(PageAreaViewTest, APageOpenedAfterEditsOfAnotherIsShown)
+{
+    auto first = open("# First\n\nHello\n");
+    placeVisualCaret(first->bytes().indexOf("Hello") + 5);
+    area.visualView()->setFocus();
+    QTest::keyClicks(area.visualView(), QStringLiteral("!!!"));
+    ASSERT_EQ(first->bytes(), "# First\n\nHello!!!\n");
+
+    // The second page's revisions start again below the first page's last edit.
+    open("# Second\n\nOther\n");
+    EXPECT_TRUE(area.visualView()->cycle().text().string().startsWith(QStringLiteral("Second")));
+    EXPECT_TRUE(area.visualView()->cycle().text().string().contains(QStringLiteral("Other")));
+}
+
+TEST_F(PageAreaViewTest, UndoKeysInTheRenderedPageStepThroughThePage)
+{
+    auto document = open("# Title\n\nHello\n");
+    placeVisualCaret(document->bytes().indexOf("Hello") + 5);
+    area.visualView()->setFocus();
+    QTest::keyClicks(area.visualView(), QStringLiteral("!!"));
+    ASSERT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+
+    QTest::keyClick(area.visualView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello\n");
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return !area.visualView()->cycle().text().string().contains(QStringLiteral("Hello!!")); }));
+    QTest::keyClick(area.visualView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    ASSERT_TRUE(Testing::waitUntil(
+        [&] { return area.visualView()->cycle().text().string().contains(QStringLiteral("Hello!!")); }));
+    // The caret stands where the redone text begins.
+    EXPECT_EQ(area.caretSourceOffset(), document->bytes().indexOf("!!"));
+}
+
+TEST_F(PageAreaViewTest, TheRenderedPageKnowsItsFolderAndPageForPastes)
+{
+    auto document = makeDocument("# Title\n\nHello\n", QStringLiteral("/pages/guide/page.md"));
+    PageRenderSettings settings;
+    settings.root = QUrl::fromLocalFile(QStringLiteral("/pages/"));
+    area.showPage(document, settings);
+    const auto &context = area.visualView()->input().attachmentContext();
+    ASSERT_TRUE(context.has_value());
+    EXPECT_EQ(context->rootPath, QStringLiteral("/pages"));
+    EXPECT_EQ(context->pageID, document->pageID());
+    area.showPage(document);
+    EXPECT_FALSE(area.visualView()->input().attachmentContext().has_value());
 }
 
 TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
