@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -130,8 +131,10 @@ void BlockHandleView::endGesture()
 // The controls.
 
 BlockControls::BlockControls(PageTextView *view)
-    : QObject(view), m_view(view), m_handle(new BlockHandleView(view->viewport())),
-      m_insert(new QToolButton(view->viewport())), m_dropLine(new QWidget(view->viewport()))
+    // The handle and the plus stand in the column's margin, which lies outside the
+    // viewport once the column is centred: they belong to the view itself.
+    : QObject(view), m_view(view), m_handle(new BlockHandleView(view)),
+      m_insert(new QToolButton(view)), m_dropLine(new QWidget(view->viewport()))
 {
     setObjectName(QStringLiteral("blockControls"));
     m_handle->hide();
@@ -164,6 +167,7 @@ BlockControls::BlockControls(PageTextView *view)
     m_handle->onPress = [this] { showMenu(); };
     m_handle->onClick = [this] { showMenu(); };
     m_handle->onDragMove = [this](QPoint point) {
+        point -= m_view->viewport()->pos();
         if (const auto target = dropTargetAt(point.y())) {
             m_dropLine->setGeometry(int(columnLeft()), target->second - 1,
                                     std::max(40, int(m_view->viewport()->width() - 2 * columnLeft())), 2);
@@ -175,10 +179,12 @@ BlockControls::BlockControls(PageTextView *view)
     };
     m_handle->onDrop = [this](QPoint point) {
         m_dropLine->hide();
-        drop(point);
+        drop(point - m_view->viewport()->pos());
     };
     m_handle->onCancel = [this] { m_dropLine->hide(); };
     view->viewport()->installEventFilter(this);
+    m_handle->installEventFilter(this);
+    m_insert->installEventFilter(this);
 }
 
 double BlockControls::columnLeft() const
@@ -235,8 +241,9 @@ void BlockControls::updateAt(QPoint point)
     // Centred on the first line up to 28 tall, 3 below the top of taller lines.
     const int y = int(std::lround(top.top() + std::min(top.height() / 2.0, 14.0) - 11));
     const int column = int(columnLeft());
-    m_handle->move(column - 20, y);
-    m_insert->move(column - 44, y);
+    const QPoint origin = m_view->viewport()->pos();
+    m_handle->move(origin + QPoint(column - 20, y));
+    m_insert->move(origin + QPoint(column - 44, y));
     m_handle->show();
     m_insert->show();
     m_handle->raise();
@@ -393,19 +400,28 @@ void BlockControls::insertBelow()
 bool BlockControls::eventFilter(QObject *watched, QEvent *event)
 {
     // While the view is being destroyed (down to a plain widget) nothing is handled.
-    if (!qobject_cast<PageTextView *>(static_cast<QObject *>(m_view)) || watched != m_view->viewport())
+    if (!qobject_cast<PageTextView *>(static_cast<QObject *>(m_view)))
+        return false;
+    const bool onControl = watched == m_handle || watched == m_insert;
+    if (watched != m_view->viewport() && !onControl)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove: {
+        if (onControl)
+            break;
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() == Qt::NoButton)
             updateAt(mouse->position().toPoint());
         break;
     }
     case QEvent::Leave:
-        if (!m_handle->gesture().active() && !(m_menu && m_menu->isVisible()) && !m_handle->underMouse()
-            && !m_insert->underMouse())
-            hide();
+        // The pointer may be on its way between the page and the handle or the plus;
+        // the widget it enters hears of it after this one is left.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_handle->gesture().active() && !(m_menu && m_menu->isVisible()) && !m_handle->underMouse()
+                && !m_insert->underMouse() && !m_view->viewport()->underMouse())
+                hide();
+        });
         break;
     default: break;
     }

@@ -66,6 +66,7 @@ PagePointer::PagePointer(PageTextView *view) : QObject(view), m_view(view), m_ca
     m_caret->setObjectName(QStringLiteral("pageCaret"));
     m_caret->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caret->setAutoFillBackground(true);
+    m_caret->setBackgroundRole(QPalette::Window); // not the viewport's Base
     m_caret->hide();
     view->viewport()->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
@@ -468,6 +469,15 @@ void PagePointer::scheduleCaret()
 void PagePointer::updateCaret()
 {
     const QTextCursor cursor = m_view->textCursor();
+    // A selected hosted view (an image, a table) shows its own frame: no caret at
+    // the far end of its line.
+    if (cursor.selectionEnd() - cursor.selectionStart() == 1 && hostedAt(cursor.selectionStart())) {
+        m_caret->hide();
+        if (m_view->cursorWidth() != 0)
+            m_cursorWidth = m_view->cursorWidth();
+        m_view->setCursorWidth(0);
+        return;
+    }
     std::optional<double> x;
     std::optional<Hosted> beside;
     if (!cursor.hasSelection() && editable()) {

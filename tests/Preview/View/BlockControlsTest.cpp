@@ -59,6 +59,8 @@ struct HandlePage
         QMouseEvent event(type, local, handle->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(handle, &event);
     }
+    // A control's left edge in viewport coordinates, where the text column is measured.
+    int viewportX(QWidget *control) const { return view.viewport()->mapFrom(&view, control->pos()).x(); }
     void press() { send(QEvent::MouseButtonPress, {}, Qt::LeftButton); }
     void moveBy(QPoint offset) { send(QEvent::MouseMove, offset, Qt::LeftButton); }
     void release(QPoint offset) { send(QEvent::MouseButtonRelease, offset, Qt::NoButton); }
@@ -74,8 +76,8 @@ TEST(BlockControlsTest, HandleStandsBesideTheBlockUnderThePointer)
     HandlePage p;
     ASSERT_TRUE(p.handle->isVisible());
     EXPECT_EQ(p.handle->size(), QSize(14, 22));
-    EXPECT_EQ(p.handle->x(), int(p.view.document()->documentMargin()) - 20);
-    EXPECT_EQ(p.controls->insertButton()->x(), int(p.view.document()->documentMargin()) - 44);
+    EXPECT_EQ(p.viewportX(p.handle), int(p.view.document()->documentMargin()) - 20);
+    EXPECT_EQ(p.viewportX(p.controls->insertButton()), int(p.view.document()->documentMargin()) - 44);
     // The button shows its plus whatever the icon theme holds.
     ASSERT_TRUE(p.controls->insertButton()->isVisible());
     const QImage plus = p.controls->insertButton()->grab().toImage();
@@ -96,6 +98,28 @@ TEST(BlockControlsTest, HandleStandsBesideTheBlockUnderThePointer)
     EXPECT_FALSE(p.handle->isVisible());
 }
 
+// A centred column narrows the viewport by margins; the controls stand in that margin.
+TEST(BlockControlsTest, ControlsStandInTheMarginOfACentredColumn)
+{
+    HandlePage p;
+    p.view.setColumnMargins(80, 80);
+    QApplication::processEvents();
+    p.hoverOver(QStringLiteral("Second"));
+    for (QWidget *control : {static_cast<QWidget *>(p.handle), static_cast<QWidget *>(p.controls->insertButton())}) {
+        ASSERT_TRUE(control->isVisible());
+        // Whole: not cut off by the viewport's edge.
+        EXPECT_EQ(control->visibleRegion().boundingRect().size(), control->size()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(p.viewportX(p.controls->insertButton()), int(p.view.document()->documentMargin()) - 44);
+    EXPECT_LT(p.controls->insertButton()->x(), p.view.viewport()->x());
+
+    // A drag measured from the handle still lands between the blocks of the viewport.
+    p.press();
+    p.moveBy({0, 80});
+    p.release({0, 80});
+    EXPECT_EQ(p.host.bytes, QByteArray("First para\n\nThird para\n\nSecond para\n"));
+}
+
 TEST(BlockControlsTest, SmallMovementsClickAndLargerOnesMoveTheBlock)
 {
     struct Case
@@ -113,7 +137,7 @@ TEST(BlockControlsTest, SmallMovementsClickAndLargerOnesMoveTheBlock)
     };
     for (const Case &c : cases) {
         HandlePage p;
-        const int belowLast = p.pointAt(QStringLiteral("Third")).y() + 60 - p.handle->mapTo(p.view.viewport(), QPoint(7, 11)).y();
+        const int belowLast = p.pointAt(QStringLiteral("Third")).y() + 60 - p.view.viewport()->mapFrom(&p.view, p.handle->mapTo(&p.view, QPoint(7, 11))).y();
         p.press();
         QPoint last;
         for (QPoint move : c.moves) {

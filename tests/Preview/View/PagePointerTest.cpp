@@ -264,6 +264,8 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
     EXPECT_EQ(page.view.textCursor().selectionEnd(), index + 1);
     EXPECT_TRUE(image->showsSelection());
     EXPECT_TRUE(image->showsHandles());
+    page.pointer().updateCaret();
+    EXPECT_EQ(page.view.cursorWidth(), 0); // no caret at the far end of the image's line
     EXPECT_EQ(page.pointer().shapeAt(picture.topLeft().toPoint() + QPoint(2, 2), Qt::NoModifier),
               PointerShape::resizeBackward);
     EXPECT_EQ(page.pointer().shapeAt(picture.center().toPoint(), Qt::NoModifier), PointerShape::arrow);
@@ -277,6 +279,7 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
     QWidget *caret = page.pointer().caret();
     EXPECT_EQ(page.view.cursorWidth(), 0);
     EXPECT_NEAR(caret->geometry().x(), picture.right() + 6, 1);
+    EXPECT_EQ(caret->grab().toImage().pixelColor(0, caret->height() / 2), page.view.palette().color(QPalette::Text));
     // Left of the middle: before it, 5 left of the picture.
     page.click(QPoint(int(picture.left()) - 20, int(picture.center().y())));
     EXPECT_EQ(page.view.textCursor().position(), index);
