@@ -89,10 +89,15 @@ void PagePointer::updateSelectionFrames()
 {
     const QTextCursor cursor = m_view->textCursor();
     const bool one = cursor.selectionEnd() - cursor.selectionStart() == 1;
-    for (const Hosted &hosted : placedViews()) {
-        if (auto *image = qobject_cast<PageImageView *>(hosted.view)) {
-            const bool selected = one && cursor.selectionStart() == hosted.index;
-            image->setSelection(selected, selected && editable());
+    // Views not shown yet take the state too, so they show it once placed.
+    const AttributedText &text = m_view->cycle().text();
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        for (qsizetype i = span.start; i < span.end; ++i) {
+            const auto attachment = text.object<PageAttachment>(A::attachment, i);
+            if (auto *image = attachment ? qobject_cast<PageImageView *>(m_view->hostedView(attachment.get())) : nullptr) {
+                const bool selected = one && cursor.selectionStart() == i;
+                image->setSelection(selected, selected && editable());
+            }
         }
     }
 }
@@ -468,6 +473,8 @@ void PagePointer::scheduleCaret()
 
 void PagePointer::updateCaret()
 {
+    // Views placed since the selection last changed (a pasted image) learn it here.
+    updateSelectionFrames();
     const QTextCursor cursor = m_view->textCursor();
     // A selected hosted view (an image, a table) shows its own frame: no caret at
     // the far end of its line.

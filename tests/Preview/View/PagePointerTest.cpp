@@ -1,5 +1,7 @@
 #include "Preview/View/PagePointer.h"
 
+#include "Preview/View/PageInput.h"
+
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/MemoryPageHost.h"
@@ -320,6 +322,32 @@ TEST(PagePointerTest, ASelectedImageIsFramedInTheAccentOverAClearLine)
                   + std::abs(ring.blue() - accent.blue()),
               60)
         << ring.name().toStdString() << " against " << accent.name().toStdString();
+}
+
+TEST(PagePointerTest, APastedImageEndsSelectedInItsFrame)
+{
+    PointerPage page("Before\n\n![P](p.png)\n\nAfter\n");
+    page.view.input().setAttachmentContext(AttachmentContext{page.folder.path(), QStringLiteral("page.md")});
+    const qsizetype first = page.indexOf(QString(QChar(PageAttachment::character)));
+    QTextCursor cursor = page.view.textCursor();
+    cursor.setPosition(int(first));
+    cursor.setPosition(int(first + 1), QTextCursor::KeepAnchor);
+    page.view.setTextCursor(cursor);
+    QTest::keyClick(&page.view, Qt::Key_C, Qt::ControlModifier);
+    cursor.setPosition(int(page.indexOf(QStringLiteral("After")) + 5));
+    page.view.setTextCursor(cursor);
+    QTest::keyClick(&page.view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(page.host.bytes, "Before\n\n![P](p.png)\n\nAfter\n\n![P](p.png)\n");
+    QApplication::processEvents();
+
+    const qsizetype pasted = page.view.cycle().text().string().lastIndexOf(QChar(PageAttachment::character));
+    EXPECT_EQ(page.view.textCursor().selectionStart(), pasted);
+    EXPECT_EQ(page.view.textCursor().selectionEnd(), pasted + 1);
+    const auto attachment = page.view.cycle().text().object<PageAttachment>(A::attachment, pasted);
+    ASSERT_TRUE(attachment);
+    auto *image = qobject_cast<PageImageView *>(page.view.hostedView(attachment.get()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->showsSelection());
 }
 
 TEST(PagePointerTest, DraggingAnImageMovesItsBlockAndEscapeRestoresIt)
