@@ -301,16 +301,22 @@ void PageAreaView::setLocation(std::optional<PageLocation> location)
 std::optional<qsizetype> PageAreaView::undoStep(bool undo)
 {
     const std::shared_ptr<PageDocument> page = m_record.document();
-    if (!page || !(undo ? m_record.canUndo() : m_record.canRedo())) {
+    if (!page) {
         PageSound::beep();
         return std::nullopt;
     }
+    // Typing still open in its group counts as a step: the document closes the group
+    // when asked, so nothing is checked beforehand.
     const QByteArray before = page->bytes();
     if (undo)
         m_record.undo();
     else
         m_record.redo();
     const QByteArray after = page->bytes();
+    if (after == before) {
+        PageSound::beep();
+        return std::nullopt;
+    }
     const qsizetype common = std::min(before.size(), after.size());
     qsizetype same = 0;
     while (same < common && before.at(same) == after.at(same))

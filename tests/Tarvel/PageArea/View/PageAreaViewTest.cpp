@@ -135,7 +135,9 @@ TEST_F(PageAreaViewTest, APageOpenedAfterEditsOfAnotherIsShown)
     ASSERT_EQ(first->bytes(), "# First\n\nHello!!!\n");
 
     // The second page's revisions start again below the first page's last edit.
-    open("# Second\n\nOther\n");
+    area.showPage(std::make_shared<PageDocument>(QStringLiteral("second.md"), QUrl::fromLocalFile(QStringLiteral("/pages/second.md")),
+                                                 QByteArray("# Second\n\nOther\n"), environment()));
+    QApplication::processEvents();
     EXPECT_TRUE(area.visualView()->cycle().text().string().startsWith(QStringLiteral("Second")));
     EXPECT_TRUE(area.visualView()->cycle().text().string().contains(QStringLiteral("Other")));
 }
