@@ -99,6 +99,8 @@ bool PageInput::deleteKey(bool backward)
     const qsizetype deleted = backward ? caret - 1 : caret;
     if (deleted < 0 || deleted >= length)
         return false;
+    if (joinMediaAcrossBreak(caret, backward))
+        return true;
     // A medium, table or divider is selected first; the next deletion removes it.
     if (auto attachment = attachmentAt(deleted);
         attachment && (isMedia(*attachment) || attachment->content.tag == Tag::table
@@ -133,8 +135,11 @@ bool PageInput::typeOverSelection(const QString &text)
 {
     PageEditCycle &cycle = m_view->cycle();
     const CharacterRange selection = cycle.selection();
-    if (selection.length == 0)
+    if (selection.length == 0) {
+        if (text == QLatin1String("\n") || text == QLatin1String("\r"))
+            return cycle.editable() && splitImageRow(selection.location);
         return typeBesideAttachment(text);
+    }
     if (selection.length != 1)
         return false;
     if (selectedMedia()) {

@@ -78,6 +78,10 @@ private:
     void select(PageEditing::CharacterRange range);
     bool commit(const ListEditing::Edit &edit);
     bool typeBesideAttachment(const QString &text);
+    // Two media across one line break become one row; Return between two media of a
+    // row splits it. True when handled (beeping where refused).
+    bool joinMediaAcrossBreak(qsizetype caret, bool backward);
+    bool splitImageRow(qsizetype caret);
     std::optional<qsizetype> blockInsertionOffset() const;
     QString linkMarkdown(const QString &title, const QString &destination) const;
     bool pasteInline(const QString &markdown);

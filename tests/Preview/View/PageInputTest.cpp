@@ -231,6 +231,54 @@ TEST(PageInput, BackspaceAfterAnImageSelectsItThenDeletesIt)
     EXPECT_EQ(counter.beeps, 0);
 }
 
+// Keys at the break between media: two images in blocks of their own join one row,
+// and Return between two images of a row splits it into two paragraphs.
+TEST(PageInput, ImageRowsJoinAndSplitAtTheBreakBetweenTheirMedia)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        int attachment; // the caret stands before this attachment, counted from 0
+        Qt::Key key;
+        QByteArray pageAfter;
+    };
+    const Case cases[] = {
+        {"backspaceJoins", "![a](img/chart.png)\n\n![b](img/chart.png)\n", 1, Qt::Key_Backspace,
+         "![a](img/chart.png) ![b](img/chart.png)\n"},
+        {"deleteJoinsARowAndTheImageAfterIt", "![a](img/chart.png) ![b](img/chart.png)\n\n![c](img/chart.png)\n\nEnd\n", 2,
+         Qt::Key_Delete, "![a](img/chart.png) ![b](img/chart.png) ![c](img/chart.png)\n\nEnd\n"},
+        {"returnSplits", "![a](img/chart.png) ![b](img/chart.png)\n", 1, Qt::Key_Return,
+         "![a](img/chart.png)\n\n![b](img/chart.png)\n"},
+        {"returnSplitsInThePagesLineEnding", "![a](img/chart.png)  ![b](img/chart.png)\r\n", 1, Qt::Key_Return,
+         "![a](img/chart.png)\r\n\r\n![b](img/chart.png)\r\n"},
+    };
+    for (const Case &c : cases) {
+        Folder folder;
+        BeepCounter counter;
+        Page page(c.page, folder.dir.path());
+        qsizetype at = -1;
+        for (int i = 0; i <= c.attachment; ++i)
+            at = page.view.cycle().text().string().indexOf(QChar(PageAttachment::character), at + 1);
+        ASSERT_GE(at, 0) << c.name;
+        page.select(c.key == Qt::Key_Delete ? at - 1 : at);
+        QTest::keyClick(&page.view, c.key);
+        EXPECT_EQ(page.host.bytes, c.pageAfter) << c.name;
+        ASSERT_EQ(page.host.reported.size(), 1) << c.name;
+        EXPECT_EQ(page.host.reported.front().actionName, QStringLiteral("Typing")) << c.name;
+        EXPECT_EQ(counter.beeps, 0) << c.name;
+        EXPECT_EQ(page.shown(), page.rendered()) << c.name;
+    }
+    // An image and a file across the break do not join: the image is selected first.
+    Folder folder;
+    Page mixed("![a](img/chart.png)\n\n[notes](notes.txt)\n", folder.dir.path());
+    const qsizetype chip = mixed.view.cycle().text().string().lastIndexOf(QChar(PageAttachment::character));
+    mixed.select(chip);
+    QTest::keyClick(&mixed.view, Qt::Key_Backspace);
+    EXPECT_TRUE(mixed.host.reported.isEmpty());
+    EXPECT_EQ(mixed.view.cycle().selection(), (PageEditing::CharacterRange{chip - 2, 1}));
+}
+
 TEST(PageInput, TypingAfterAClosingImageOpensALineForTheText)
 {
     Folder folder;

@@ -1,0 +1,94 @@
+#include "Preview/Images/ImageRows.h"
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+TEST(ImageRows, SpansOfImagesAndFileLinks)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype offset;
+        std::optional<ByteRange> span;
+    };
+    const Case cases[] = {
+        {"imageAfterBlanks", "  ![a](a.png) x", 0, ByteRange{2, 13}},
+        {"htmlImage", "<img src=\"a.png\"> x", 0, ByteRange{0, 17}},
+        {"fileLink", "[notes (v2)](files/notes.txt) x", 0, ByteRange{0, 29}},
+        {"nestedBrackets", "[a [b]](c(d).txt)", 0, ByteRange{0, 17}},
+        {"linkBrokenByALineFeed", "[notes](files/\nnotes.txt)", 0, std::nullopt},
+        {"plainText", "words", 0, std::nullopt},
+        {"outside", "![a](a.png)", 20, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImageRows::imageSpan(c.bytes, c.offset), c.span) << c.name;
+}
+
+TEST(ImageRows, AnImgTagKeepsTheNextLinesImageInItsRow)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray joined;
+    };
+    const Case cases[] = {
+        {"inlineFormUnchanged", "![a](a.png)\n![b](b.png)\n", "![a](a.png)\n![b](b.png)\n"},
+        {"tagThenImage", "<img src=\"a.png\">  \n![b](b.png)\n", "<img src=\"a.png\"> ![b](b.png)\n"},
+        {"tagThenCrLfImage", "<img src=\"a.png\">\r\n<img src=\"b.png\">\r\n", "<img src=\"a.png\"> <img src=\"b.png\">\r\n"},
+        {"tagThenQuotedImage", "> <img src=\"a.png\">\n> ![b](b.png)\n", "> <img src=\"a.png\"> ![b](b.png)\n"},
+        {"blankLineBetween", "<img src=\"a.png\">\n\n![b](b.png)\n", "<img src=\"a.png\">\n\n![b](b.png)\n"},
+        {"textAfter", "<img src=\"a.png\"> words\n", "<img src=\"a.png\"> words\n"},
+    };
+    for (const Case &c : cases) {
+        const qsizetype at = c.bytes.indexOf('<') >= 0 ? c.bytes.indexOf('<') : c.bytes.indexOf('!');
+        EXPECT_EQ(ImageRows::joinWithNextImage(c.bytes, at), c.joined) << c.name;
+    }
+}
+
+TEST(ImageRows, SplittingARowLeavesTwoParagraphs)
+{
+    const QByteArray row = "![a](a.png) ![b](b.png)\n";
+    const auto split = ImageRows::splitRow(11, 12, row, "\n");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->bytes, "![a](a.png)\n\n![b](b.png)\n");
+    EXPECT_EQ(split->caret, 13);
+    EXPECT_EQ(split->actionName, QStringLiteral("Typing"));
+
+    const auto crlf = ImageRows::splitRow(11, 12, "![a](a.png) ![b](b.png)\r\n", "\r\n");
+    ASSERT_TRUE(crlf);
+    EXPECT_EQ(crlf->bytes, "![a](a.png)\r\n\r\n![b](b.png)\r\n");
+
+    // An img tag that now begins the new paragraph keeps its next line's image.
+    const QByteArray tags = "![a](a.png) <img src=\"b.png\">\n![c](c.png)\n";
+    const auto joined = ImageRows::splitRow(11, 12, tags, "\n");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->bytes, "![a](a.png)\n\n<img src=\"b.png\"> ![c](c.png)\n");
+
+    EXPECT_FALSE(ImageRows::splitRow(10, 12, row, "\n")); // a ")" is no gap
+    EXPECT_FALSE(ImageRows::splitRow(11, 40, row, "\n"));
+}
+
+TEST(ImageRows, MergingPullsTheNextParagraphIntoTheRow)
+{
+    const QByteArray page = "![a](a.png)\n\n![b](b.png) ![c](c.png)\n\nAfter\n";
+    const auto merged = ImageRows::mergeIntoRow(11, 13, 36, false, page);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->bytes, "![a](a.png) ![b](b.png) ![c](c.png)\n\nAfter\n");
+    EXPECT_EQ(merged->caret, 12);
+    EXPECT_EQ(merged->actionName, QStringLiteral("Typing"));
+
+    // A gap with text in it, or inline images into a row of img tags, give nothing.
+    EXPECT_FALSE(ImageRows::mergeIntoRow(10, 13, 36, false, page));
+    EXPECT_FALSE(ImageRows::mergeIntoRow(11, 13, 36, true, page));
+    const QByteArray tags = "<img src=\"a.png\">\n\n<img src=\"b.png\">\n";
+    const auto html = ImageRows::mergeIntoRow(17, 19, 36, true, tags);
+    ASSERT_TRUE(html);
+    EXPECT_EQ(html->bytes, "<img src=\"a.png\"> <img src=\"b.png\">\n");
+}
+
+} // namespace
+} // namespace Tarvel
