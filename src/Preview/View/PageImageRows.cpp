@@ -6,6 +6,7 @@
 #include "Preview/Images/ImageRows.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
+#include "Preview/View/MediaViews.h"
 #include "Preview/View/PageInput_p.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -30,6 +31,22 @@ const MarkdownBlock *topLevelBlockAt(const MarkdownDocument &document, qsizetype
 }
 
 } // namespace
+
+// The media around index now stand in a row or alone: their views learn it and their
+// line is laid out again, which the incremental re-render of the page leaves as it was.
+void PageInput::relayoutMediaAround(qsizetype index)
+{
+    const AttributedText &text = m_view->cycle().text();
+    const qsizetype from = std::max<qsizetype>(0, index - 2);
+    const qsizetype to = std::min<qsizetype>(text.length(), index + 2);
+    for (qsizetype i = from; i < to; ++i) {
+        const auto attachment = attachmentAt(i);
+        if (auto *image = attachment ? qobject_cast<PageImageView *>(m_view->hostedView(attachment.get())) : nullptr)
+            image->refresh(*attachment);
+    }
+    if (to > from)
+        m_view->document()->markContentsDirty(int(from), int(to - from));
+}
 
 bool PageInput::joinMediaAcrossBreak(qsizetype caret, bool backward)
 {
@@ -69,6 +86,7 @@ bool PageInput::joinMediaAcrossBreak(qsizetype caret, bool backward)
         PageSound::beep();
         return true;
     }
+    relayoutMediaAround(first + 1);
     if (first + 1 <= cycle.text().length())
         select({first + 1, 0});
     return true;
@@ -99,8 +117,10 @@ bool PageInput::splitImageRow(qsizetype caret)
         PageSound::beep();
         return true;
     }
-    if (const auto index = PageLookups::locationOfMediaOffset(cycle.text(), edit->caret))
+    if (const auto index = PageLookups::locationOfMediaOffset(cycle.text(), edit->caret)) {
+        relayoutMediaAround(*index);
         select({*index, 0});
+    }
     return true;
 }
 

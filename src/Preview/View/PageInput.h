@@ -82,6 +82,7 @@ private:
     // row splits it. True when handled (beeping where refused).
     bool joinMediaAcrossBreak(qsizetype caret, bool backward);
     bool splitImageRow(qsizetype caret);
+    void relayoutMediaAround(qsizetype index);
     std::optional<qsizetype> blockInsertionOffset() const;
     QString linkMarkdown(const QString &title, const QString &destination) const;
     bool pasteInline(const QString &markdown);

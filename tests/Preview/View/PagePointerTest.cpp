@@ -350,6 +350,32 @@ TEST(PagePointerTest, APastedImageEndsSelectedInItsFrame)
     EXPECT_TRUE(image->showsSelection());
 }
 
+TEST(PagePointerTest, ImagesJoinedIntoARowStandSideBySide)
+{
+    PointerPage page("Before\n\n![a](p.png)\n\n![b](p.png)\n\nAfter\n");
+    const QString &string = page.view.cycle().text().string();
+    const qsizetype second = string.indexOf(QChar(PageAttachment::character), string.indexOf(QChar(PageAttachment::character)) + 1);
+    QTextCursor cursor = page.view.textCursor();
+    cursor.setPosition(int(second));
+    page.view.setTextCursor(cursor);
+    QTest::keyClick(&page.view, Qt::Key_Backspace);
+    ASSERT_EQ(page.host.bytes, "Before\n\n![a](p.png) ![b](p.png)\n\nAfter\n");
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    QList<QWidget *> views;
+    const AttributedText &text = page.view.cycle().text();
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        if (auto attachment = text.object<PageAttachment>(A::attachment, span.start))
+            views.append(page.view.hostedView(attachment.get()));
+    }
+    ASSERT_EQ(views.size(), 2);
+    ASSERT_TRUE(views[0] && views[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views[0]->isVisible() && views[1]->isVisible(); }));
+    EXPECT_EQ(views[0]->y(), views[1]->y());
+    EXPECT_LE(views[0]->geometry().right(), views[1]->x());
+}
+
 TEST(PagePointerTest, DraggingAnImageMovesItsBlockAndEscapeRestoresIt)
 {
     const QByteArray bytes = "Intro\n\n![pic](p.png)\n\nMiddle\n\nEnd\n";
