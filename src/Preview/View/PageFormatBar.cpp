@@ -99,6 +99,14 @@ QRectF PageFormatBar::bodyRect() const
     return QRectF(rect()).adjusted(outerInset, outerInset, -outerInset, -outerInset);
 }
 
+// Presses in the outer margin reach the page below: the mask keeps only the body
+// and the near part of its shadow.
+void PageFormatBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setMask(QRegion(bodyRect().toAlignedRect().adjusted(-4, -3, 4, 7)));
+}
+
 // A rounded body with a faint border over a soft shadow, so the bar stands out from
 // the page text it floats over.
 void PageFormatBar::paintEvent(QPaintEvent *)

@@ -341,6 +341,13 @@ TEST(PageCommands, FormatBarShowsOverSelectedTextWithoutTakingFocus)
     for (QWidget *child : bar->findChildren<QWidget *>())
         EXPECT_EQ(child->focusPolicy(), Qt::NoFocus);
     EXPECT_GE(bar->x(), 4);
+    // Its shadow margin lets presses through to the page; its body takes them.
+    const auto takes = [&](QPoint inBar) {
+        QWidget *hit = page.view.childAt(bar->mapTo(&page.view, inBar));
+        return hit == bar || bar->isAncestorOf(hit);
+    };
+    EXPECT_FALSE(takes(QPoint(1, 1)));
+    EXPECT_TRUE(takes(QPoint(bar->width() / 2, bar->height() / 2)));
 
     QTest::keyClick(&page.view, Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
