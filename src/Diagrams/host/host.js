@@ -52,6 +52,7 @@ function loadStyle(path) {
 
 let drawingCount = 0;
 let mermaidTheme = null;
+let drawioGraph = null;
 
 function parseObject(source) {
   try {
@@ -114,12 +115,17 @@ const painters = {
   },
   // Diagram files are always drawn light.
   async drawio(source, dark, page) {
+    // The last graph lives until the next one, since its page is printed after drawing.
+    if (drawioGraph) {
+      drawioGraph.destroy();
+      drawioGraph = null;
+    }
     const model = drawioModel(source, page);
     const holder = document.createElement('div');
     holder.style.position = 'relative';
     holder.style.overflow = 'hidden';
     document.getElementById('stage').appendChild(holder);
-    const graph = new mxGraph(holder);
+    const graph = drawioGraph = new mxGraph(holder);
     graph.setEnabled(false);
     graph.foldingEnabled = false;
     graph.isHtmlLabel = (cell) => graph.getCurrentCellStyle(cell)[mxConstants.STYLE_HTML] == '1';
