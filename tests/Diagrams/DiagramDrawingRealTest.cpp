@@ -282,12 +282,20 @@ TEST(DiagramDrawingRealEngine, PageGetsOnlyListedEngineFiles)
     for (const auto &c : cases) {
         page.runScript(QStringLiteral("window.probe = undefined; (%1).then((outcome) => { window.probe = outcome; });")
                            .arg(QString::fromUtf8(c.script)));
-        QString outcome;
+        // One question at a time; an answer may come after this case is over.
+        const auto outcome = std::make_shared<QString>();
+        const auto asking = std::make_shared<bool>(false);
         waitUntil([&] {
-            page.runScript(QStringLiteral("window.probe"), [&](const QVariant &value) { outcome = value.toString(); });
-            return !outcome.isEmpty();
+            if (!*asking) {
+                *asking = true;
+                page.runScript(QStringLiteral("window.probe"), [outcome, asking](const QVariant &value) {
+                    *asking = false;
+                    *outcome = value.toString();
+                });
+            }
+            return !outcome->isEmpty();
         }, 15000);
-        EXPECT_EQ(outcome, QString::fromUtf8(c.outcome)) << c.script;
+        EXPECT_EQ(*outcome, QString::fromUtf8(c.outcome)) << c.script;
     }
     const QStringList blocked = RequestGuard::blocked();
     for (const char *url : {"http://127.0.0.1:9/probe-fetch", "http://127.0.0.1:9/probe-request", "http://127.0.0.1:9/probe-image.png"})
