@@ -45,7 +45,7 @@ double drawOnce(DiagramHost &host, DiagramNotation notation, const QString &sour
 }
 
 // Resident set in KiB of a process and, recursively, the children of each of its
-// threads (the web engine starts its processes from a thread of its own).
+// threads (a child belongs to the thread that started it).
 qint64 residentKiB(pid_t pid)
 {
     qint64 total = 0;
