@@ -7,6 +7,7 @@
 #include "Diagrams/DiagramFileInfo.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfDocument>
 
 #include <gtest/gtest.h>
@@ -198,10 +199,26 @@ TEST(DiagramDrawingRealEngine, DrawioPagesAreDrawnByIndex)
         EXPECT_NEAR(page.width(), drawn.size.width(), 1.0) << c.name;
         EXPECT_NEAR(page.height(), drawn.size.height(), 1.0) << c.name;
     }
-    for (const char *broken : {"<mxfile><diagram name=\"x\">not base64!</diagram></mxfile>", "<mxfile/>", "<svg/>", "<html/>", "<mxfile"}) {
-        const auto result = drawReal(Case::drawio, QString::fromLatin1(broken));
-        ASSERT_TRUE(result && std::holds_alternative<DiagramFailure>(*result)) << broken << ": " << describe(result).toStdString();
-        EXPECT_EQ(std::get<DiagramFailure>(*result).kind, DiagramFailure::Kind::engine) << broken;
+    // Nested entities would keep the parser busy for minutes; they are refused at once.
+    QString laughs = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE mxfile [<!ENTITY l0 \"lol\">");
+    for (int level = 1; level <= 9; ++level)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(level).arg(QStringLiteral("&l%1;").arg(level - 1).repeated(10));
+    laughs += QStringLiteral("]><mxfile><diagram name=\"&l9;\">x</diagram></mxfile>");
+    const QStringList broken{QStringLiteral("<mxfile><diagram name=\"x\">not base64!</diagram></mxfile>"),
+                             QStringLiteral("<mxfile/>"),
+                             QStringLiteral("<svg/>"),
+                             QStringLiteral("<html/>"),
+                             QStringLiteral("<mxfile"),
+                             laughs,
+                             QStringLiteral("<svg content=\"%1\"/>").arg(laughs.toHtmlEscaped())};
+    for (const QString &source : broken) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = drawReal(Case::drawio, source);
+        ASSERT_TRUE(result && std::holds_alternative<DiagramFailure>(*result)) << source.left(60).toStdString() << ": "
+                                                                                << describe(result).toStdString();
+        EXPECT_EQ(std::get<DiagramFailure>(*result).kind, DiagramFailure::Kind::engine) << source.left(60).toStdString();
+        EXPECT_LT(timer.elapsed(), 10000) << source.left(60).toStdString();
     }
 }
 

@@ -160,6 +160,9 @@ const painters = {
 // its "content" attribute, or a bare <mxGraphModel>. A page past the last draws the first.
 function drawioModel(source, page) {
   const parse = (text) => {
+    // drawio never declares entities; expanding nested ones takes the parser minutes.
+    if (/<!ENTITY/i.test(text))
+      throw new Error('The drawio document declares entities');
     const document = new DOMParser().parseFromString(text, 'application/xml');
     if (document.getElementsByTagName('parsererror').length > 0)
       throw new Error('The drawio document is not well-formed XML');
