@@ -44,7 +44,8 @@ double drawOnce(DiagramHost &host, DiagramNotation notation, const QString &sour
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Resident set in KiB of a process and, recursively, its children.
+// Resident set in KiB of a process and, recursively, the children of each of its
+// threads (a child belongs to the thread that started it).
 qint64 residentKiB(pid_t pid)
 {
     qint64 total = 0;
@@ -55,8 +56,11 @@ qint64 residentKiB(pid_t pid)
                 total += line.mid(6).trimmed().split(' ').first().toLongLong();
         }
     }
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (children.open(QIODevice::ReadOnly)) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks + u'/' + task + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
         for (const QByteArray &child : children.readAll().split(' ')) {
             if (!child.trimmed().isEmpty())
                 total += residentKiB(pid_t(child.trimmed().toLongLong()));
@@ -71,7 +75,10 @@ int main(int argc, char **argv)
 {
     WebEngineDiagramPage::prepareApplication();
     QGuiApplication application(argc, argv);
+    // [warm runs] [notation]: with a notation, only that one is drawn, so that its first
+    // drawing is the first of the process.
     const int warmRuns = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     const struct
     {
@@ -85,8 +92,11 @@ int main(int argc, char **argv)
     const qint64 before = residentKiB(getpid());
     std::printf("%-10s %12s %12s %8s\n", "notation", "first ms", "warm ms", "ratio");
     qint64 idle = 0;
+    QString idleNotation;
     for (const auto &c : cases) {
         const DiagramNotation notation(c.notation);
+        if (!only.isEmpty() && notation.rawValue() != only)
+            continue;
         DiagramHost host(QStringLiteral("bench"), std::chrono::seconds(60),
                          [] { return std::make_unique<WebEngineDiagramPage>(); });
         const double first = drawOnce(host, notation, QString::fromUtf8(c.format).arg(0));
@@ -96,10 +106,16 @@ int main(int argc, char **argv)
         std::sort(warm.begin(), warm.end());
         const double median = warm[warm.size() / 2];
         std::printf("%-10s %12.1f %12.1f %7.1fx\n", qPrintable(notation.rawValue()), first, median, first / median);
-        if (notation == DiagramNotation::Case::mermaid)
+        if (idle == 0) {
+            // Idle: the page stays loaded with its engine, nothing is drawing.
+            QEventLoop settle;
+            QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+            settle.exec();
             idle = residentKiB(getpid());
+            idleNotation = notation.rawValue();
+        }
     }
-    std::printf("memory: %lld KiB before any host, %lld KiB with the idle host holding Mermaid (all processes)\n",
-                static_cast<long long>(before), static_cast<long long>(idle));
+    std::printf("memory: %lld KiB before any host, %lld KiB with the idle host holding %s (all processes)\n",
+                static_cast<long long>(before), static_cast<long long>(idle), qPrintable(idleNotation));
     return 0;
 }

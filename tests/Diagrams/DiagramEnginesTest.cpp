@@ -1,4 +1,5 @@
 #include "Diagrams/DiagramEngines.h"
+#include "Platform/DiagramNotation.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -113,4 +114,14 @@ TEST(DiagramEngines, InstalledEnginesPassTheirCheck)
     EXPECT_FALSE(DiagramEngines::manifest()->engines.isEmpty());
     EXPECT_EQ(DiagramEngines::verifyFiles(), QStringList{});
     EXPECT_NE(DiagramEngines::hostVersion(), QStringLiteral("?"));
+}
+
+// Every notation has a bundled engine but the three without a browser build.
+TEST(DiagramEngines, InstalledEnginesCoverEveryNotationButThreeLeftOut)
+{
+    const QStringList leftOut{QStringLiteral("plantuml"), QStringLiteral("pikchr"), QStringLiteral("svgbob")};
+    for (const DiagramNotation &notation : DiagramNotation::allCases()) {
+        const bool bundled = DiagramEngines::engineVersion(notation.engineID()).has_value();
+        EXPECT_EQ(bundled, !leftOut.contains(notation.engineID())) << notation.rawValue().toStdString();
+    }
 }

@@ -1,7 +1,9 @@
 #include "Diagrams/DiagramHost/EngineFiles.h"
 #include "Diagrams/DiagramHost/RequestGuard.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,4 +112,93 @@ TEST(EngineFiles, MissingFileIsServedFromItsXzTwin)
     EXPECT_EQ(EngineFiles::contents(dir.filePath("plain.js")), QByteArrayLiteral("plain"));
     EXPECT_FALSE(EngineFiles::contents(dir.filePath("broken.js")));
     EXPECT_FALSE(EngineFiles::contents(dir.filePath("missing.js")));
+}
+
+namespace {
+
+QByteArray xzCompressed(const QByteArray &bytes)
+{
+    QByteArray packed(bytes.size() + 1024, Qt::Uninitialized);
+    size_t written = 0;
+    if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                size_t(bytes.size()), reinterpret_cast<uint8_t *>(packed.data()), &written,
+                                size_t(packed.size()))
+        != LZMA_OK)
+        return {};
+    packed.truncate(qsizetype(written));
+    return packed;
+}
+
+} // namespace
+
+// Host files are served as they are; an engine file only when engines.json lists it
+// (or its xz twin) with the digest of the bytes on disk.
+TEST(EngineFiles, ServesOnlyListedEngineFilesWithTheirDigest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString host = dir.filePath(QStringLiteral("Host"));
+    const QString engines = dir.filePath(QStringLiteral("Engines"));
+    const QByteArray wasm = QByteArray("\0asm", 4) + QByteArray(3000, 'w');
+    const QByteArray packed = xzCompressed(wasm);
+    ASSERT_FALSE(packed.isEmpty());
+    const struct
+    {
+        const char *path;
+        QByteArray bytes;
+    } files[] = {
+        {"Host/host.js", "draw"},
+        {"Engines/a/good.js", "good"},
+        {"Engines/a/changed.js", "changed later"},
+        {"Engines/a/unlisted.js", "unlisted"},
+        {"Engines/a/viz.wasm.xz", packed},
+        {"Engines/a/both.js", "plain"},
+        {"Engines/a/both.js.xz", xzCompressed("twin")},
+        {"Engines/engines.json", "{}"},
+    };
+    for (const auto &file : files) {
+        const QString path = dir.filePath(QString::fromLatin1(file.path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+    }
+    const auto listed = [](const char *path, const QByteArray &bytes) {
+        return DiagramEngineFile{QString::fromLatin1(path), DiagramEngines::sha256Hex(bytes), bytes.size()};
+    };
+    DiagramEngineManifest manifest;
+    manifest.engines.append(DiagramEngine{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("1"),
+                                          QStringLiteral("MIT"),
+                                          {listed("a/good.js", "good"), listed("a/changed.js", "as installed"),
+                                           listed("a/viz.wasm.xz", packed), listed("a/both.js", "plain"),
+                                           listed("a/missing.js", "gone"), listed("a/upper.js", "good")},
+                                          0});
+    manifest.engines.first().files.last().sha256 = DiagramEngines::sha256Hex("good").toUpper();
+    QFile::copy(dir.filePath(QStringLiteral("Engines/a/good.js")), dir.filePath(QStringLiteral("Engines/a/upper.js")));
+
+    const EngineFiles served(host, engines, manifest);
+    const struct
+    {
+        const char *url;
+        std::optional<QByteArray> body;
+    } cases[] = {
+        {"tarvel-engine://host/host.js", QByteArray("draw")},
+        {"tarvel-engine://host/engines/a/good.js", QByteArray("good")},
+        {"tarvel-engine://host/engines/a/changed.js", std::nullopt},
+        {"tarvel-engine://host/engines/a/unlisted.js", std::nullopt},
+        {"tarvel-engine://host/engines/engines.json", std::nullopt},
+        {"tarvel-engine://host/engines/a/viz.wasm", wasm},
+        {"tarvel-engine://host/engines/a/viz.wasm.xz", packed},
+        {"tarvel-engine://host/engines/a/both.js", QByteArray("plain")},
+        {"tarvel-engine://host/engines/a/missing.js", std::nullopt},
+        {"tarvel-engine://host/engines/a/upper.js", std::nullopt},
+        {"tarvel-engine://host/engines/a/../a/good.js", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(served.body(QUrl(QString::fromLatin1(c.url), QUrl::TolerantMode)), c.body) << c.url;
+
+    // Without a manifest no engine file is served.
+    const EngineFiles unlisted(host, engines, std::nullopt);
+    EXPECT_FALSE(unlisted.body(QUrl(QStringLiteral("tarvel-engine://host/engines/a/good.js"))));
+    EXPECT_EQ(unlisted.body(QUrl(QStringLiteral("tarvel-engine://host/host.js"))), QByteArray("draw"));
 }

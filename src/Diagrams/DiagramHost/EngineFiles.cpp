@@ -13,12 +13,16 @@
 namespace Tarvel {
 
 EngineFiles::EngineFiles(QObject *parent)
-    : EngineFiles(DiagramEngines::hostFolder(), DiagramEngines::folder(), parent)
+    : EngineFiles(DiagramEngines::hostFolder(), DiagramEngines::folder(), DiagramEngines::manifest(), parent)
 {
 }
 
-EngineFiles::EngineFiles(std::optional<QString> hostFolder, std::optional<QString> enginesFolder, QObject *parent)
-    : QWebEngineUrlSchemeHandler(parent), m_hostFolder(std::move(hostFolder)), m_enginesFolder(std::move(enginesFolder))
+EngineFiles::EngineFiles(std::optional<QString> hostFolder, std::optional<QString> enginesFolder,
+                         std::optional<DiagramEngineManifest> manifest, QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      m_hostFolder(std::move(hostFolder)),
+      m_enginesFolder(std::move(enginesFolder)),
+      m_manifest(std::move(manifest))
 {
 }
 
@@ -34,7 +38,7 @@ void EngineFiles::registerScheme()
     Q_UNUSED(registered);
 }
 
-std::optional<QString> EngineFiles::filePath(const QUrl &url) const
+std::optional<EngineFiles::Location> EngineFiles::locate(const QUrl &url) const
 {
     if (url.scheme() != QLatin1String(scheme) || url.host() != u"host")
         return std::nullopt;
@@ -45,16 +49,57 @@ std::optional<QString> EngineFiles::filePath(const QUrl &url) const
         if (component == u"." || component == u"..")
             return std::nullopt;
     }
-    std::optional<QString> base = m_hostFolder;
-    if (components.first() == u"engines") {
+    const bool engine = components.first() == u"engines";
+    if (engine) {
         components.removeFirst();
         if (components.isEmpty())
             return std::nullopt;
-        base = m_enginesFolder;
     }
-    if (!base)
+    if (!(engine ? m_enginesFolder : m_hostFolder))
         return std::nullopt;
-    return *base + u'/' + components.join(u'/');
+    return Location{engine, components.join(u'/')};
+}
+
+std::optional<QString> EngineFiles::filePath(const QUrl &url) const
+{
+    const auto location = locate(url);
+    if (!location)
+        return std::nullopt;
+    return *(location->engine ? m_enginesFolder : m_hostFolder) + u'/' + location->relative;
+}
+
+std::optional<QByteArray> EngineFiles::body(const QUrl &url) const
+{
+    const auto location = locate(url);
+    if (!location)
+        return std::nullopt;
+    if (location->engine)
+        return engineFile(location->relative);
+    return contents(*m_hostFolder + u'/' + location->relative);
+}
+
+std::optional<QByteArray> EngineFiles::engineFile(const QString &relative) const
+{
+    if (!m_manifest)
+        return std::nullopt;
+    const QString plainPath = *m_enginesFolder + u'/' + relative;
+    const DiagramEngineFile *listed = m_manifest->file(relative);
+    bool compressed = false;
+    if (!listed || !QFileInfo(plainPath).isFile()) {
+        if (const DiagramEngineFile *twin = m_manifest->file(relative + QStringLiteral(".xz"))) {
+            listed = twin;
+            compressed = true;
+        }
+    }
+    if (!listed)
+        return std::nullopt;
+    QFile file(*m_enginesFolder + u'/' + listed->path);
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stored = file.readAll();
+    if (DiagramEngines::sha256Hex(stored) != listed->sha256)
+        return std::nullopt;
+    return compressed ? decompressXz(stored) : std::optional<QByteArray>(stored);
 }
 
 QByteArray EngineFiles::mimeType(const QString &filePath)
@@ -111,7 +156,7 @@ std::optional<QByteArray> EngineFiles::contents(const QString &path)
 void EngineFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const auto path = filePath(job->requestUrl());
-    const auto bytes = path ? contents(*path) : std::nullopt;
+    const auto bytes = path ? body(job->requestUrl()) : std::nullopt;
     if (!bytes) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

@@ -163,7 +163,13 @@ void WebEngineDiagramPage::reply(int id, const QVariant &value, const std::optio
         done(value);
 }
 
-void WebEngineDiagramPage::runScript(const QString &script) { m_page->runJavaScript(script); }
+void WebEngineDiagramPage::runScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    if (done)
+        m_page->runJavaScript(script, std::move(done));
+    else
+        m_page->runJavaScript(script);
+}
 
 void WebEngineDiagramPage::printRectangle(const QRectF &rectangle, std::function<void(std::optional<QByteArray>)> done)
 {

@@ -25,8 +25,8 @@ public:
               std::function<void(ScriptReply)> done) override;
     void printRectangle(const QRectF &rectangle, std::function<void(std::optional<QByteArray>)> done) override;
 
-    // Runs a script in the loaded page, for tests.
-    void runScript(const QString &script);
+    // Runs a script in the loaded page and hands its value to done, for tests.
+    void runScript(const QString &script, std::function<void(const QVariant &)> done = {});
 
     // Sets what the web engine needs before the application object exists: shared
     // OpenGL contexts, no background networking, no sandbox when running as root, and

@@ -47,6 +47,9 @@ const engines = [
             ...katexFonts('katex/dist/fonts')] },
   { id: 'bpmn', title: 'bpmn-js', packages: ['bpmn-js'],
     files: [['bpmn-js/dist/bpmn-viewer.production.min.js', 'bpmn/bpmn-viewer.min.js']] },
+  { id: 'drawio', title: 'mxGraph', packages: ['mxgraph', 'pako'],
+    files: [['mxgraph/javascript/mxClient.min.js', 'drawio/mxClient.min.js'],
+            ['pako/dist/pako_inflate.min.js', 'drawio/pako_inflate.min.js']] },
 ];
 
 const packageInfo = (name) => JSON.parse(readFileSync(join(modules, name, 'package.json'), 'utf8'));

@@ -12,7 +12,14 @@ const engineScripts = {
   nomnoml: ['nomnoml/graphre.js', 'nomnoml/nomnoml.js'],
   math: ['katex/katex.min.js'],
   bpmn: ['bpmn/bpmn-viewer.min.js'],
+  drawio: ['drawio/pako_inflate.min.js', 'drawio/mxClient.min.js'],
 };
+
+// mxGraph loads neither its language resources nor its style sheets; its other files
+// would come from here.
+var mxBasePath = 'engines/drawio';
+var mxLoadResources = false;
+var mxLoadStylesheets = false;
 
 const loaded = new Map();
 
@@ -45,6 +52,7 @@ function loadStyle(path) {
 
 let drawingCount = 0;
 let mermaidTheme = null;
+let drawioGraph = null;
 
 function parseObject(source) {
   try {
@@ -105,6 +113,31 @@ const painters = {
     const html = katex.renderToString(source, { displayMode: true, throwOnError: true, output: 'html' });
     return html;
   },
+  // Diagram files are always drawn light.
+  async drawio(source, dark, page) {
+    // The last graph lives until the next one, since its page is printed after drawing.
+    if (drawioGraph) {
+      drawioGraph.destroy();
+      drawioGraph = null;
+    }
+    const model = drawioModel(source, page);
+    const holder = document.createElement('div');
+    holder.style.position = 'relative';
+    holder.style.overflow = 'hidden';
+    document.getElementById('stage').appendChild(holder);
+    const graph = drawioGraph = new mxGraph(holder);
+    graph.setEnabled(false);
+    graph.foldingEnabled = false;
+    graph.isHtmlLabel = (cell) => graph.getCurrentCellStyle(cell)[mxConstants.STYLE_HTML] == '1';
+    addDrawioStyles(graph.getStylesheet());
+    new mxCodec(model.ownerDocument).decode(model, graph.getModel());
+    const margin = 2;
+    const bounds = graph.getGraphBounds();
+    graph.view.setTranslate(margin - bounds.x, margin - bounds.y);
+    holder.style.width = Math.ceil(bounds.width + 2 * margin) + 'px';
+    holder.style.height = Math.ceil(bounds.height + 2 * margin) + 'px';
+    return holder;
+  },
   async bpmn(source, dark, page) {
     const holder = document.getElementById('bpmn');
     holder.innerHTML = '';
@@ -121,6 +154,65 @@ const painters = {
     }
   },
 };
+
+// The model of one page of a drawio document: a drawio file (<mxfile> whose <diagram>
+// pages hold a model or its compressed text), a picture that carries such a file in
+// its "content" attribute, or a bare <mxGraphModel>. A page past the last draws the first.
+function drawioModel(source, page) {
+  const parse = (text) => {
+    // drawio never declares entities; expanding nested ones takes the parser minutes.
+    if (/<!ENTITY/i.test(text))
+      throw new Error('The drawio document declares entities');
+    const document = new DOMParser().parseFromString(text, 'application/xml');
+    if (document.getElementsByTagName('parsererror').length > 0)
+      throw new Error('The drawio document is not well-formed XML');
+    return document.documentElement;
+  };
+  let root = parse(source);
+  if (root.localName === 'svg') {
+    const content = root.getAttribute('content');
+    if (!content)
+      throw new Error('The picture carries no drawio document');
+    root = parse(content);
+  }
+  if (root.localName === 'mxGraphModel')
+    return root;
+  if (root.localName !== 'mxfile')
+    throw new Error('The file is not a drawio document');
+  const pages = Array.from(root.children).filter((child) => child.localName === 'diagram');
+  if (pages.length === 0)
+    throw new Error('The drawio document has no pages');
+  const diagram = pages[page >= 0 && page < pages.length ? page : 0];
+  const model = Array.from(diagram.children).find((child) => child.localName === 'mxGraphModel');
+  if (model)
+    return model;
+  // Compressed: Base64 of the raw DEFLATE of the percent-encoded model.
+  const text = diagram.textContent.trim();
+  if (!text)
+    throw new Error('The drawio page is empty');
+  const bytes = Uint8Array.from(atob(text), (character) => character.charCodeAt(0));
+  return parse(decodeURIComponent(pako.inflateRaw(bytes, { to: 'string' })));
+}
+
+// Black on white by default, and the style names drawio documents use for the shapes
+// mxGraph draws under other names.
+function addDrawioStyles(stylesheet) {
+  const ink = { fillColor: '#ffffff', strokeColor: '#000000', fontColor: '#000000', fontFamily: 'Helvetica,Arial,sans-serif', fontSize: '12' };
+  Object.assign(stylesheet.getDefaultVertexStyle(), ink);
+  Object.assign(stylesheet.getDefaultEdgeStyle(), ink, { fillColor: 'none', fontSize: '11', labelBackgroundColor: '#ffffff',
+                                                          endArrow: 'classic', rounded: '0' });
+  const named = {
+    text: { fillColor: 'none', strokeColor: 'none', gradientColor: 'none' },
+    edgeLabel: { labelBackgroundColor: '#ffffff', fillColor: 'none', strokeColor: 'none' },
+    ellipse: { shape: 'ellipse', perimeter: 'ellipsePerimeter' },
+    rhombus: { shape: 'rhombus', perimeter: 'rhombusPerimeter' },
+    triangle: { shape: 'triangle', perimeter: 'trianglePerimeter' },
+    swimlane: { shape: 'swimlane', startSize: '23', fontStyle: '1' },
+    line: { shape: 'line', strokeWidth: '4', verticalAlign: 'bottom' },
+  };
+  for (const [name, style] of Object.entries(named))
+    stylesheet.putCellStyle(name, style);
+}
 
 function isVegaChart(value) {
   return typeof value?.$schema === 'string' && value.$schema.includes('/schema/vega/');
@@ -163,7 +255,12 @@ async function draw(notation, source, dark, page) {
   try {
     for (const path of engineScripts[notation] || [])
       await loadScript(path);
-    stage.innerHTML = await painter(source, dark, page);
+    // A painter answers with markup, or with a node it drew in place.
+    const drawn = await painter(source, dark, page);
+    if (typeof drawn === 'string')
+      stage.innerHTML = drawn;
+    else if (drawn && drawn.parentNode !== stage)
+      stage.appendChild(drawn);
     fixSvgSize(stage.firstElementChild);
   } catch (error) {
     stage.innerHTML = '';
