@@ -42,8 +42,6 @@ public:
                     navigation->navigate(page);
             });
         m_view->setObjectName(QStringLiteral("pageArea"));
-        // Focus given to the column goes to the rendered page.
-        m_view->setFocusProxy(m_view->visualView());
         // The link targets follow the folder's pages, its link index and the back history.
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();
