@@ -7,6 +7,7 @@
 #include "Preview/Editing/QuoteEditing.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/Session/TextLookups.h"
 
 namespace Tarvel::MediaLines {
 
@@ -16,20 +17,6 @@ namespace A = PageAttribute;
 using BlockTag = MarkdownBlock::Kind::Tag;
 
 bool contains(const ByteRange &range, qint64 offset) { return range.start <= offset && offset < range.end; }
-
-// The start of the first settled (not pending) container after the paragraph of index.
-std::optional<qint64> settledContainerAfter(const AttributedText &text, qsizetype index)
-{
-    const qsizetype from = text.paragraphRange(index).second;
-    for (const AttributedText::Span &span : text.spans(A::container)) {
-        if (span.end <= from)
-            continue;
-        const auto box = text.object<TextContainerBox>(A::container, std::max(span.start, from));
-        if (box && !box->container.pending)
-            return box->container.byteRange.start;
-    }
-    return std::nullopt;
-}
 
 struct QuoteChild
 {
@@ -93,7 +80,7 @@ std::optional<PageEditing::Change> openLineBesideMedia(qsizetype index, bool aft
 
     std::optional<qint64> offset = PageLookups::mediaSourceOffset(text, at);
     if (!offset)
-        offset = settledContainerAfter(text, at);
+        offset = TextLookups::firstSettledContainerStart(text, text.paragraphRange(at).second);
     if (!offset || *offset < 0 || *offset > bytes.size())
         return std::nullopt;
     const std::optional<QuoteChild> place = quoteChildAt(bytes, *offset);

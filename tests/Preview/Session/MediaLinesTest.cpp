@@ -3,6 +3,7 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/Session/PageEditCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+TEST(MediaLines, ReturnAfterAnImageInACalloutOpensACalloutLineAndTypingWritesIt)
+{
+    MemoryPageHost host("> [!NOTE]\n> Words.\n>\n> ![Chart](a.png)\n\nAfter.\n");
+    PageEditCycle cycle(&host);
+    const auto snapshot = host.renderCurrent();
+    cycle.setEditStyle(snapshot->editStyle);
+    cycle.show(snapshot, PageStyle{}, false);
+    const qsizetype at = cycle.text().string().indexOf(QChar(PageAttachment::character));
+    ASSERT_GE(at, 0);
+    cycle.setSelection({at + 1, 0});
+
+    ASSERT_TRUE(cycle.perform(cycle.ruleForKey(PageEditCycle::Key::paragraphBreak)));
+    EXPECT_TRUE(host.reported.isEmpty()); // only the view has the line so far
+    ASSERT_TRUE(cycle.perform(cycle.ruleForText(QStringLiteral("Below"))));
+    EXPECT_EQ(host.bytes, "> [!NOTE]\n> Words.\n>\n> ![Chart](a.png)\n>\n> Below\n\nAfter.\n");
+}
 
 TEST(MediaLines, LeavingATableOpensOneLineAfterItAndThenGoesIntoIt)
 {
