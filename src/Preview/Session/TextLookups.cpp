@@ -97,4 +97,18 @@ std::optional<qsizetype> firstMarkedRun(const AttributedText &text, const QStrin
     return spans.front().start;
 }
 
+bool containsLineBreak(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return PageEditing::isLineBreak(c); });
+}
+
+QByteArray lineBytesFrom(const QByteArray &bytes, qsizetype offset)
+{
+    const qsizetype start = std::clamp<qsizetype>(offset, 0, bytes.size());
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+        ++end;
+    return bytes.mid(start, end - start);
+}
+
 } // namespace Tarvel::TextLookups

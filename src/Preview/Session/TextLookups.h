@@ -31,4 +31,9 @@ std::optional<qint64> firstSettledContainerStart(const AttributedText &text, qsi
 // The first character that carries key.
 std::optional<qsizetype> firstMarkedRun(const AttributedText &text, const QString &key);
 
+// Whether text holds LF, CR, U+2028 or U+2029 (a CR LF pair counts).
+bool containsLineBreak(QStringView text);
+// The bytes from offset up to the next CR or LF (not included), or to the end.
+QByteArray lineBytesFrom(const QByteArray &bytes, qsizetype offset);
+
 } // namespace Tarvel::TextLookups

@@ -104,5 +104,26 @@ TEST(TextLookups, SearchesStopAtTheFirstMatchInTextOrder)
     EXPECT_FALSE(TextLookups::firstMarkedRun(text, A::link));
 }
 
+TEST(TextLookups, LineBreaksAndLineBytes)
+{
+    const struct
+    {
+        QString text;
+        bool breaks;
+    } texts[] = {
+        {QStringLiteral("a\nb"), true},         {QStringLiteral("a\rb"), true},
+        {QStringLiteral("a\r\nb"), true},       {QStringLiteral("a\u2028b"), true},
+        {QStringLiteral("a\u2029"), true},      {QStringLiteral(" \t \u00a0"), false},
+        {QString(), false},
+    };
+    for (const auto &row : texts)
+        EXPECT_EQ(TextLookups::containsLineBreak(row.text), row.breaks) << row.text.toStdString();
+
+    EXPECT_EQ(TextLookups::lineBytesFrom("one\r\ntwo", 0), "one");
+    EXPECT_EQ(TextLookups::lineBytesFrom("one\r\ntwo", 5), "two");
+    EXPECT_EQ(TextLookups::lineBytesFrom("one\ntwo", 3), "");
+    EXPECT_EQ(TextLookups::lineBytesFrom("one", 9), "");
+}
+
 } // namespace
 } // namespace Tarvel

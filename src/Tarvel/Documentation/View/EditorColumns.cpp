@@ -2,7 +2,6 @@
 
 #include "Platform/FutureJob.h"
 #include "Preview/Render/LinkResolver.h"
-#include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
