@@ -243,6 +243,11 @@ void PageAreaView::applyScrollSync()
         m_scrollSync.syncPreviewToSource();
 }
 
+PageTextView *PageAreaView::visualView() const
+{
+    return m_visual.data();
+}
+
 void PageAreaView::setUpVisual(PageTextView *view)
 {
     view->setHost(&m_record);

@@ -65,7 +65,7 @@ public:
     RenderScheduler &renderScheduler() { return m_renders; }
     // The rendered page's view of the page shown now; each of the recently shown pages
     // keeps a view of its own, which shows again when its page comes back.
-    PageTextView *visualView() const { return m_visual; }
+    PageTextView *visualView() const;
     RenderedPageHost *renderedPages() const { return m_pages; }
     SourceEditorView *sourceView() const { return m_source; }
     // Follows the links of the rendered page; the window gives it a page opener.
