@@ -13,11 +13,21 @@ namespace {
 using Testing::MemoryPageHost;
 namespace A = PageAttribute;
 
+// The first block attachment: a callout's title icon is an object character too.
+qsizetype firstBlockAttachment(const AttributedText &text)
+{
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        if (text.object<PageAttachment>(A::attachment, span.start))
+            return span.start;
+    }
+    return -1;
+}
+
 struct Page
 {
     explicit Page(const QByteArray &bytes) : host(bytes), snapshot(host.renderCurrent()) {}
     const AttributedText &text() const { return snapshot->pageText.string; }
-    qsizetype firstAttachment() const { return text().string().indexOf(QChar(PageAttachment::character)); }
+    qsizetype firstAttachment() const { return firstBlockAttachment(text()); }
     AttributedText::Attributes body() const
     {
         return {{A::font, FontCache::systemFont(15, FontWeight::regular)}};
@@ -104,7 +114,7 @@ TEST(MediaLines, ReturnAfterAnImageInACalloutOpensACalloutLineAndTypingWritesIt)
     const auto snapshot = host.renderCurrent();
     cycle.setEditStyle(snapshot->editStyle);
     cycle.show(snapshot, PageStyle{}, false);
-    const qsizetype at = cycle.text().string().indexOf(QChar(PageAttachment::character));
+    const qsizetype at = firstBlockAttachment(cycle.text());
     ASSERT_GE(at, 0);
     cycle.setSelection({at + 1, 0});
 
