@@ -4,13 +4,43 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/TextFormats.h"
 
-#include <QLabel>
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <cmath>
 
 namespace Tarvel {
 
 namespace A = PageAttribute;
+
+ListMarkerLabel::ListMarkerLabel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("listMarker"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ListMarkerLabel::setMarker(const QString &text, const QFont &font, const QColor &color)
+{
+    m_text = text;
+    m_color = color;
+    m_font = font;
+    updateGeometry();
+    update();
+}
+
+QSize ListMarkerLabel::sizeHint() const
+{
+    const QFontMetrics metrics(m_font);
+    return QSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+}
+
+void ListMarkerLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(m_font);
+    painter.setPen(m_color);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+}
 
 ListMarkerLabels::~ListMarkerLabels()
 {
@@ -27,23 +57,16 @@ void ListMarkerLabels::place(const PageAttachment &attachment, const QRect &fram
     Entry &entry = m_labels[&attachment];
     entry.seen = true;
     if (!entry.label) {
-        entry.label = new QLabel(m_viewport);
-        entry.label->setObjectName(QStringLiteral("listMarker"));
-        entry.label->setTextFormat(Qt::PlainText);
-        entry.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        entry.label = new ListMarkerLabel(m_viewport);
         entry.text.clear();
     }
-    QLabel *label = entry.label;
+    ListMarkerLabel *label = entry.label;
     if (entry.text != text) {
         entry.text = text;
-        label->setText(text);
-        if (const FontDescriptor *font = marker.value<FontDescriptor>(A::font, 0))
-            label->setFont(TextFormats::font(*font));
-        if (const Color *color = marker.value<Color>(A::foregroundColor, 0)) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, TextFormats::color(*color));
-            label->setPalette(palette);
-        }
+        const FontDescriptor *font = marker.value<FontDescriptor>(A::font, 0);
+        const Color *color = marker.value<Color>(A::foregroundColor, 0);
+        label->setMarker(text, font ? TextFormats::font(*font) : m_viewport->font(),
+                         color ? TextFormats::color(*color) : m_viewport->palette().color(QPalette::Text));
     }
     const QSize size = label->sizeHint();
     const int x = frame.left() - int(std::lround(26 * attachment.style.zoom));
@@ -78,7 +101,7 @@ void ListMarkerLabels::clear()
     m_labels.clear();
 }
 
-QLabel *ListMarkerLabels::label(const PageAttachment *attachment) const
+ListMarkerLabel *ListMarkerLabels::label(const PageAttachment *attachment) const
 {
     const auto found = m_labels.constFind(attachment);
     return found == m_labels.constEnd() ? nullptr : found->label.data();

@@ -1,16 +1,38 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-
-class QLabel;
-class QWidget;
+#include <QWidget>
 
 namespace Tarvel {
 
 class PageAttachment;
+
+// One marker, drawn in its own font and colour (a colour with alpha, as the
+// markers written as text have).
+class ListMarkerLabel final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ListMarkerLabel(QWidget *parent);
+    void setMarker(const QString &text, const QFont &font, const QColor &color);
+    const QString &text() const { return m_text; }
+    QColor color() const { return m_color; }
+    const QFont &markerFont() const { return m_font; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+};
 
 // The list markers of block attachments that open a list item (an image or a table
 // as the item's first block): a label 26 × zoom to the left of the attachment, at its
@@ -29,13 +51,13 @@ public:
     void finishPass();
     void clear();
 
-    QLabel *label(const PageAttachment *attachment) const;
+    ListMarkerLabel *label(const PageAttachment *attachment) const;
     qsizetype count() const { return m_labels.size(); }
 
 private:
     struct Entry
     {
-        QPointer<QLabel> label;
+        QPointer<ListMarkerLabel> label;
         QString text;
         bool seen = false;
     };

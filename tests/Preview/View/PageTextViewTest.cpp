@@ -4,6 +4,7 @@
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/ListMarkerLabels.h"
+#include "Preview/View/TextFormats.h"
 #include "Preview/View/PageDecorations.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,7 +12,6 @@
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -233,9 +233,14 @@ TEST(PageTextView, ABlockAttachmentOpeningAListItemShowsItsMarkerBesideIt)
 
     const ListMarkerLabels &markers = page.view.listMarkers();
     EXPECT_EQ(markers.count(), 1);
-    QLabel *label = markers.label(images[0].get());
+    ListMarkerLabel *label = markers.label(images[0].get());
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("1."));
+    // Drawn like the markers written as text: the marker's colour and font.
+    const AttributedText &marker = *images[0]->listMarker;
+    ASSERT_TRUE(marker.value<Color>(A::foregroundColor, 0));
+    EXPECT_EQ(label->color(), TextFormats::color(*marker.value<Color>(A::foregroundColor, 0)));
+    EXPECT_EQ(label->markerFont(), TextFormats::font(*marker.value<FontDescriptor>(A::font, 0)));
     EXPECT_EQ(label->parentWidget(), page.view.viewport());
     EXPECT_TRUE(label->isVisible());
     const QRect image = page.view.hostedView(images[0].get())->geometry();
