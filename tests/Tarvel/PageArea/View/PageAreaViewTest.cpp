@@ -172,6 +172,13 @@ TEST_F(PageAreaViewTest, ARecentPageComesBackInItsOwnViewAsItWasLeft)
     QApplication::processEvents();
     EXPECT_NE(area.visualView(), firstView);
     EXPECT_NE(area.visualView(), secondView);
+
+    // Nor is a recent render of another document under the same name and revision.
+    auto other = makeDocument("# Other\n\nText of another version.\n");
+    ASSERT_EQ(other->revision(), second->revision());
+    area.showPage(other);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.visualView()->cycle().text().string().startsWith(QStringLiteral("Other")));
 }
 
 TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
