@@ -1,6 +1,8 @@
 // The page area: a keystroke through the whole road (view → page document → revision
-// back to the view) on a 1 MB page in the visual and the markdown mode, and switching
-// to a 100 KB page until its first viewport is laid out. Reports p50 and p99.
+// back to the view) on a 1 MB page in the visual and the markdown mode, switching to a
+// 100 KB page until its first viewport is laid out, and switching between two kept
+// 100 KB pages (one of them edited in between) until the other is painted. Reports p50
+// and p99.
 
 #include "PageGenerator.h"
 #include "Preview/View/PageTextView.h"
@@ -101,6 +103,39 @@ void BM_SwitchPage(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+void BM_SwitchKeptPage(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    const QByteArray bytes = generatedPage(state.range(0));
+    const std::shared_ptr<PageDocument> pages[] = {benchDocument(dir, QStringLiteral("a.md"), bytes),
+                                                   benchDocument(dir, QStringLiteral("b.md"), bytes)};
+    for (const auto &page : pages) {
+        area.showPage(page);
+        QApplication::processEvents();
+    }
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<PageDocument> &page = pages[n++ % 2];
+        QElapsedTimer timer;
+        timer.start();
+        area.showPage(page);
+        area.visualView()->viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        // A keystroke on the page now shown: its view shows its own edit when it returns.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(area.visualView(), &press);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    reportPercentiles(state, times);
+}
+
 } // namespace
 
 BENCHMARK(BM_Keystroke)
@@ -110,6 +145,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char **argv)
 {

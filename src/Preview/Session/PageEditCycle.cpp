@@ -8,6 +8,7 @@
 #include "Preview/Editing/PageTyping.h"
 #include "Preview/Editing/QuoteEditing.h"
 #include "Preview/Session/DecorationSpacing.h"
+#include "Preview/Session/MediaLines.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PendingListItem.h"
 #include "Preview/Session/PendingParagraphs.h"
@@ -211,6 +212,16 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
     }
     if (!m_editable)
         return key == Key::indent || key == Key::outdent ? EditOutcome::passed() : EditOutcome::refused();
+
+    // Return beside an image or table in a quote or callout opens a line inside it:
+    // after the attachment, then before it.
+    if ((key == Key::newline || key == Key::paragraphBreak) && length == 0) {
+        const AttributedText::Attributes body = bodyTypingAttributes();
+        for (const bool after : {true, false}) {
+            if (auto change = MediaLines::openLineBesideMedia(caret, after, m_text, bytes, m_editStyle, body))
+                return EditOutcome::makeChange(*change);
+        }
+    }
 
     // Deleting a selection is ordinary editing whatever the blocks.
     const bool deletesSelection = (key == Key::backspace || key == Key::deleteForward) && length > 0;

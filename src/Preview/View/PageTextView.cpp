@@ -11,6 +11,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
+#include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
@@ -371,8 +372,10 @@ public:
                 view->setGeometry(frame);
             view->setVisible(true);
             placed.insert(attachment.get());
+            markers.place(*attachment, frame);
         }
         finishPlacement(placed);
+        markers.finishPass();
         measureVisibleDecorations(first, last);
         q->viewport()->update();
     }
@@ -473,6 +476,7 @@ public:
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
     OffscreenViews offscreen;
+    ListMarkerLabels markers{q->viewport()};
     PageDecorations decorations;
     PageCommands *commands = nullptr;
     bool decorationsStale = true;
@@ -630,6 +634,11 @@ QWidget *PageTextView::hostedView(const PageAttachment *attachment) const
 const OffscreenViews &PageTextView::offscreenViews() const
 {
     return d->offscreen;
+}
+
+const ListMarkerLabels &PageTextView::listMarkers() const
+{
+    return d->markers;
 }
 
 void PageTextView::placeAttachmentViews()

@@ -11,6 +11,7 @@
 
 namespace Tarvel {
 
+class ListMarkerLabels;
 class OffscreenViews;
 class PageHost;
 class PageCommands;
@@ -63,6 +64,8 @@ public:
     const PageDecorations &decorations() const;
     // Which hosted views are placed and which are kept offscreen for reuse.
     const OffscreenViews &offscreenViews() const;
+    // The list markers shown beside block attachments that open a list item.
+    const ListMarkerLabels &listMarkers() const;
     // Places the hosted views over the viewport now (normally after each layout).
     void placeAttachmentViews();
     // Space left and right of the text column, outside the viewport; the view's

@@ -62,6 +62,20 @@ QList<PageTextView *> RenderedPageHost::keptViews() const
     return views;
 }
 
+PageTextView *RenderedPageHost::keptView(const std::optional<QString> &pageKey) const
+{
+    for (const auto &entry : m_pages.entries()) {
+        if (entry.key == pageKey)
+            return entry.page->view.data();
+    }
+    return nullptr;
+}
+
+bool RenderedPageHost::currentShows(const PageSnapshot *snapshot) const
+{
+    return snapshot && m_pages.current() && m_pages.current()->shown == snapshot;
+}
+
 void RenderedPageHost::keepOnlyCurrent()
 {
     m_pages.keepOnlyCurrent();
@@ -104,6 +118,9 @@ void RenderedPageHost::update(const RenderedPage &value)
     if (!m_pages.current()) {
         m_pages.start(value.pageKey, makePage(value));
         makeCurrent(nullptr, value);
+    } else if (value.text && !m_pages.current()->shown && m_pages.entries().size() == 1) {
+        // The first view, made before any page was at hand, takes the first page's key.
+        m_pages.start(value.pageKey, m_pages.current());
     } else if (m_pages.switches(bool(value.text), value.pageKey, value.text.get(), m_pages.current()->shown)) {
         const std::shared_ptr<Page> previous = m_pages.current();
         m_pages.switchTo(value.pageKey, [&] { return makePage(value); });

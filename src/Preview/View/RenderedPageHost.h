@@ -64,6 +64,10 @@ public:
     PageTextView *currentView() const;
     // The kept pages' views, least recently shown first; the current one included.
     QList<PageTextView *> keptViews() const;
+    // The view kept for a page key, or null; the current one included.
+    PageTextView *keptView(const std::optional<QString> &pageKey) const;
+    // Whether the current page view shows this very render now.
+    bool currentShows(const PageSnapshot *snapshot) const;
     std::optional<qint64> handledJump() const { return m_jumps.handled(); }
 
     // Drops every kept page but the current one.

@@ -3,6 +3,8 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/View/DocumentMirror.h"
+#include "Preview/View/ListMarkerLabels.h"
+#include "Preview/View/TextFormats.h"
 #include "Preview/View/PageDecorations.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -208,6 +210,49 @@ TEST(PageTextView, ImageViewSurvivesAReShowAsTheSameObject)
     const QRect afterLine = page.view.cursorRect(QTextCursor(after));
     EXPECT_LT(hosted->geometry().bottom(), afterLine.top());
     EXPECT_GT(hosted->geometry().top(), page.view.cursorRect(QTextCursor(page.view.document())).bottom());
+}
+
+TEST(PageTextView, ABlockAttachmentOpeningAListItemShowsItsMarkerBesideIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("chart.png"))));
+    ShownView page("1. ![Chart](chart.png)\n2. two\n\n![Alone](chart.png)\n", QUrl::fromLocalFile(folder.path() + u'/'));
+
+    const AttributedText &text = page.view.cycle().text();
+    QList<std::shared_ptr<PageAttachment>> images;
+    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        if (auto attachment = text.object<PageAttachment>(A::attachment, span.start))
+            images.append(attachment);
+    }
+    ASSERT_EQ(images.size(), 2);
+    ASSERT_TRUE(images[0]->listMarker);
+    EXPECT_FALSE(images[1]->listMarker);
+
+    const ListMarkerLabels &markers = page.view.listMarkers();
+    EXPECT_EQ(markers.count(), 1);
+    ListMarkerLabel *label = markers.label(images[0].get());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("1."));
+    // Drawn like the markers written as text: the marker's colour and font.
+    const AttributedText &marker = *images[0]->listMarker;
+    ASSERT_TRUE(marker.value<Color>(A::foregroundColor, 0));
+    EXPECT_EQ(label->color(), TextFormats::color(*marker.value<Color>(A::foregroundColor, 0)));
+    EXPECT_EQ(label->markerFont(), TextFormats::font(*marker.value<FontDescriptor>(A::font, 0)));
+    EXPECT_EQ(label->parentWidget(), page.view.viewport());
+    EXPECT_TRUE(label->isVisible());
+    const QRect image = page.view.hostedView(images[0].get())->geometry();
+    EXPECT_EQ(label->geometry().left(), image.left() - 26);
+    EXPECT_EQ(label->geometry().top(), image.top());
+
+    // Once the page no longer holds the image, its label goes with it.
+    page.host.bytes = "Plain text only.\n";
+    ++page.host.currentRevision;
+    page.view.show(page.host.renderCurrent(), PageStyle{}, true);
+    QApplication::processEvents();
+    EXPECT_EQ(markers.count(), 0);
 }
 
 TEST(PageTextView, CalloutParagraphsGetBoxEdgesAndOneBox)

@@ -1,4 +1,5 @@
 #include "Preview/View/PageViewport.h"
+#include "Preview/View/ViewTree.h"
 
 #include "Platform/Clock.h"
 #include "Preview/View/LayoutCompletion.h"
@@ -198,6 +199,16 @@ TEST(LayoutCompletion, LaysTheRestOfThePageOutInSlices)
     EXPECT_EQ(scheduler.pendingCount(), 0);
     view.QWidget::show();
     EXPECT_EQ(scheduler.pendingCount(), 1);
+}
+
+TEST(ViewTree, EachViewIsFollowedByItsDescendantsDepthFirstInChildOrder)
+{
+    QWidget a, d;
+    auto *b = new QWidget(&a);
+    auto *c = new QWidget(b);
+    auto *e = new QWidget(&a);
+    const QList<QWidget *> expected{&a, b, c, e, &d};
+    EXPECT_EQ(viewsWithDescendants({&a, nullptr, &d}), expected);
 }
 
 } // namespace

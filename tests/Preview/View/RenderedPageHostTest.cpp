@@ -81,6 +81,21 @@ TEST(RenderedPageHost, TheTenthPageEvictsTheFirstAndTheOthersComeBackAsTheyWere)
     EXPECT_EQ(fixture.madeCurrent.size(), 12) << "once per page made current, never for a plain update";
 }
 
+TEST(RenderedPageHost, AViewMadeBeforeAnyPageTakesTheFirstPagesKey)
+{
+    Fixture fixture;
+    fixture.host.update(RenderedPage{});
+    PageTextView *early = fixture.host.currentView();
+    ASSERT_TRUE(early);
+    EXPECT_EQ(fixture.show(QStringLiteral("p0")), early);
+    EXPECT_EQ(fixture.host.keptViews().size(), 1);
+    EXPECT_EQ(fixture.host.keptView(QStringLiteral("p0")), early);
+    EXPECT_EQ(fixture.host.keptView(std::nullopt), nullptr);
+    // Once it has shown a page, another page gets a view of its own.
+    EXPECT_NE(fixture.show(QStringLiteral("p1")), early);
+    EXPECT_EQ(fixture.host.keptViews().size(), 2);
+}
+
 TEST(RenderedPageHost, KeepsTheScrollPositionOfAKeptPage)
 {
     Fixture fixture;

@@ -2,7 +2,6 @@
 
 #include "Platform/FutureJob.h"
 #include "Preview/Render/LinkResolver.h"
-#include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
@@ -42,8 +41,6 @@ public:
                     navigation->navigate(page);
             });
         m_view->setObjectName(QStringLiteral("pageArea"));
-        // Focus given to the column goes to the rendered page.
-        m_view->setFocusProxy(m_view->visualView());
         // The link targets follow the folder's pages, its link index and the back history.
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();

@@ -13,6 +13,7 @@
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
+#include "Preview/View/RenderedPageHost.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
@@ -35,6 +36,13 @@
 namespace Tarvel {
 
 namespace {
+
+// A kept page is told by its document object: the same page opened again in a new
+// document is built anew.
+QString pageKeyOf(const PageDocument &document)
+{
+    return document.pageID() + QLatin1Char('\n') + QString::number(quintptr(&document), 16);
+}
 
 // The split is stored as the source pane's share of the splitter's width.
 constexpr int sourcePane = 0;
@@ -149,7 +157,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_loading(new PageLoadingView(m_stack)),
       m_section(new SectionIndexView(m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
-      m_visual(new PageTextView(m_splitter)),
+      m_pages(new RenderedPageHost(m_splitter)),
       m_source(new SourceEditorView(&m_record, this, m_splitter))
 {
     m_header->setObjectName(QStringLiteral("pageAreaHeader"));
@@ -167,7 +175,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(9);
     m_splitter->insertWidget(sourcePane, m_source);
-    m_splitter->insertWidget(visualPane, m_visual);
+    m_splitter->insertWidget(visualPane, m_pages);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_section);
@@ -181,30 +189,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     layout->addWidget(m_banner);
     layout->addWidget(m_stack, 1);
 
-    m_visual->setHost(&m_record);
-    static const PageCommandCatalogLabels catalogLabels;
-    m_visual->commands().setLabels(&catalogLabels);
-    m_visual->commands().setShowsFormatBar(true);
-    // The dictionaries load off the main thread, so the window is not held up by them.
-    whenSystemSpellCheckerLoaded(&m_visual->commands(), [commands = &m_visual->commands()](auto checker) {
-        commands->setSpellChecker(std::move(checker));
-    });
-    // The window's formatting controls follow the editing context at the caret.
-    connect(&m_visual->commands(), &PageCommands::editingContextChanged, this,
-            [this](const PageEditing::Context &context) { m_presentation.setVisualEditing(context); });
-    // The centred column, the reading position kept while the pane's width changes, and
-    // the rest of a long page laid out in slices after its first viewport.
-    PageViewport::of(m_visual);
-    LayoutCompletion::of(m_visual);
-    m_visual->setAttachmentViewFactory(&m_media);
     m_media.onEditInMarkdown = [this] { m_presentation.setMode(EditorMode::markdown); };
-    m_visual->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
-        m_links.follow(link, modifiers);
-    };
-    // Undo and redo in the rendered page step through the page's own history.
-    m_visual->hooks().onUndo = [this] { return undoStep(true); };
-    m_visual->hooks().onRedo = [this] { return undoStep(false); };
-
     connect(m_crumbs, &PageBreadcrumbs::crumbActivated, this, &PageAreaView::crumbActivated);
     connect(m_section, &SectionIndexView::entryActivated, this, &PageAreaView::entryActivated);
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
@@ -226,17 +211,13 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     // Side by side, each pane's scrolling brings the other to the same place; a newly
     // shown rendering returns to the source's place once it is laid out.
     m_sourcePane = std::make_shared<SourceScrollPane>(m_source->textView());
-    m_previewPane = std::make_shared<PreviewScrollPane>(m_visual);
     m_scrollSync.setEnabled(false);
     m_scrollSync.attachSource(m_sourcePane);
-    m_scrollSync.attachPreview(m_previewPane);
     connect(m_source->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Source); });
-    connect(m_visual->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview); });
-    connect(m_visual, &PageTextView::textShown, this, [this] {
-        QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
-    });
+
+    // The first page view, before any page is at hand; the first page shown takes it.
+    m_pages->update(renderedPage(nullptr));
 
     showNoPage();
 }
@@ -265,10 +246,95 @@ void PageAreaView::applyScrollSync()
         m_scrollSync.syncPreviewToSource();
 }
 
+PageTextView *PageAreaView::visualView() const
+{
+    return m_visual.data();
+}
+
+void PageAreaView::setUpVisual(PageTextView *view)
+{
+    view->setHost(&m_record);
+    static const PageCommandCatalogLabels catalogLabels;
+    view->commands().setLabels(&catalogLabels);
+    view->commands().setShowsFormatBar(true);
+    // The dictionaries load off the main thread, so the window is not held up by them.
+    whenSystemSpellCheckerLoaded(&view->commands(), [commands = &view->commands()](auto checker) {
+        commands->setSpellChecker(std::move(checker));
+    });
+    // The window's formatting controls follow the editing context at the caret.
+    connect(&view->commands(), &PageCommands::editingContextChanged, this,
+            [this, view](const PageEditing::Context &context) {
+                if (view == m_visual)
+                    m_presentation.setVisualEditing(context);
+            });
+    view->setAttachmentViewFactory(&m_media);
+    view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
+        m_links.follow(link, modifiers);
+    };
+    // Undo and redo in the rendered page step through the page's own history.
+    view->hooks().onUndo = [this] { return undoStep(true); };
+    view->hooks().onRedo = [this] { return undoStep(false); };
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, view] {
+        if (view == m_visual)
+            m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview);
+    });
+    connect(view, &PageTextView::textShown, this, [this, view] {
+        if (view == m_visual)
+            QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
+    });
+}
+
+void PageAreaView::visualChanged(PageTextView *view)
+{
+    m_visual = view;
+    // Only the current page's view edits the record; the others wait, hidden.
+    for (PageTextView *kept : m_pages->keptViews()) {
+        if (kept && kept != view)
+            kept->setHost(nullptr);
+    }
+    view->setHost(&m_record);
+    // Focus given to the page area goes to the rendered page shown.
+    setFocusProxy(view);
+    m_previewPane = std::make_shared<PreviewScrollPane>(view);
+    m_scrollSync.attachPreview(m_previewPane);
+    updateAttachmentContext();
+}
+
+RenderedPage PageAreaView::renderedPage(const std::shared_ptr<const PageSnapshot> &snapshot)
+{
+    RenderedPage value;
+    value.text = snapshot;
+    value.style = m_record.renderSettings().style;
+    if (const std::shared_ptr<PageDocument> &page = m_record.document())
+        value.pageKey = pageKeyOf(*page);
+    value.editing = &m_record;
+    value.setUpView = [this](PageTextView *view) { setUpVisual(view); };
+    value.onTextView = [this](PageTextView *view) { visualChanged(view); };
+    return value;
+}
+
+void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
+{
+    if (!snapshot)
+        return;
+    m_pages->update(renderedPage(snapshot));
+    // Views no longer kept are forgotten; the current one stands for what it shows.
+    const QList<PageTextView *> kept = m_pages->keptViews();
+    std::erase_if(m_keptViews, [&](const auto &entry) { return !kept.contains(entry.first); });
+    if (m_visual && m_pages->currentShows(snapshot.get())) {
+        KeptView &state = m_keptViews[m_visual.data()];
+        if (state.handed != snapshot)
+            state = {snapshot, snapshot->bytes};
+    }
+}
+
 PageAreaView::~PageAreaView()
 {
     // The views hold the record as their host: they go before the members do.
-    m_visual->setHost(nullptr);
+    for (PageTextView *view : m_pages->keptViews()) {
+        if (view)
+            view->setHost(nullptr);
+    }
     disconnect(&m_record, nullptr, this, nullptr);
     delete m_stack;
 }
@@ -330,6 +396,8 @@ void PageAreaView::updateAttachmentContext()
     const std::shared_ptr<PageDocument> &page = m_record.document();
     const QString local = m_record.renderSettings().root.toLocalFile();
     const QString root = local.isEmpty() ? QString() : QDir::cleanPath(local);
+    if (!m_visual)
+        return;
     if (!page || root.isEmpty()) {
         m_visual->input().setAttachmentContext(std::nullopt);
         return;
@@ -403,7 +471,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         m_linkTargets = {}; // destinations are written from the page they are offered on
     // Revisions count per page: the last edit of another page must not hold back this
     // page's renders.
-    if (m_record.document() != document)
+    if (m_visual && m_record.document() != document)
         m_visual->cycle().setEditedRevision(-1);
     m_record.setDocument(std::move(document));
     m_links.setFolder(settings.root.toLocalFile());
@@ -419,18 +487,31 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_loading->stop();
     m_stack->setCurrentWidget(m_splitter);
 
-    // The first viewport is shown at once: a recent render, else one render now.
+    // The first viewport is shown at once: the page's kept view when it still shows
+    // these bytes, else a recent render of them, else one render now.
     if (isUnreadable()) {
-        m_visual->show(PageText(), m_record.renderSettings().style, false, std::nullopt);
+        // Never rendered; the view shown last waits, hidden, without a host.
+        if (m_visual)
+            m_visual->setHost(nullptr);
     } else {
+        std::shared_ptr<const PageSnapshot> snapshot;
+        if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
+            const auto found = m_keptViews.find(kept);
+            if (found != m_keptViews.end() && found->second.bytes == page->bytes())
+                snapshot = found->second.handed;
+        }
         const RenderKey key = currentKey();
-        std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
+        if (!snapshot) {
+            snapshot = m_renders.recent().find(key);
+            // A render of another document under the same name and revision is not this page.
+            if (snapshot && snapshot->bytes != page->bytes())
+                snapshot.reset();
+        }
         if (!snapshot) {
             snapshot = m_record.renderNow(page->bytes());
             m_renders.recent().insert(key, snapshot);
         }
-        if (snapshot)
-            m_visual->show(snapshot, m_record.renderSettings().style, false);
+        present(snapshot);
     }
     m_visualStale = false;
     // A hidden source view takes the page when it is first shown.
@@ -441,7 +522,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     applyEditability();
     m_showsVisual = visualShown();
     m_showsSource = sourceShown();
-    applyMode();
+    // Another page keeps its own caret and scroll position.
+    showViews(false);
 }
 
 RenderKey PageAreaView::currentKey() const
@@ -503,6 +585,11 @@ void PageAreaView::moveCaretTo(std::optional<qint64> offset)
 
 void PageAreaView::applyMode()
 {
+    showViews(true);
+}
+
+void PageAreaView::showViews(bool movesCaret)
+{
     if (!m_record.document())
         return;
     const std::optional<qint64> caret = caretSourceOffset();
@@ -521,16 +608,20 @@ void PageAreaView::applyMode()
         m_visualStale = false;
         const std::shared_ptr<const PageSnapshot> snapshot = m_record.renderNow(m_record.documentBytes());
         m_renders.recent().insert(currentKey(), snapshot);
-        if (snapshot)
-            m_visual->show(snapshot, m_record.renderSettings().style, true);
+        present(snapshot);
     }
     m_showsSource = showSource;
     m_showsVisual = showVisual;
     m_source->setVisible(showSource);
-    m_visual->setVisible(showVisual);
+    m_pages->setVisible(showVisual);
     applyEditability();
     applySplit();
-    moveCaretTo(caret);
+    if (movesCaret)
+        moveCaretTo(caret);
+    else if (showVisual && m_visual)
+        m_visual->setFocus();
+    else if (showSource)
+        m_source->textView()->setFocus(Qt::OtherFocusReason);
     applyScrollSync();
 }
 
@@ -585,6 +676,10 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
     }
     // The visual view shows its own edits in place; it renders again only for
     // changes made elsewhere, once they pause.
+    if (origin == PageEditingRecord::Origin::visual && m_visual) {
+        if (const auto found = m_keptViews.find(m_visual.data()); found != m_keptViews.end())
+            found->second.bytes = m_record.documentBytes();
+    }
     if (origin != PageEditingRecord::Origin::visual) {
         if (visualShown())
             requestRender();
@@ -605,7 +700,7 @@ void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const 
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!snapshot || !page || key.page != page->pageID() || snapshot->bytes != page->bytes())
         return;
-    m_visual->show(snapshot, m_record.renderSettings().style, true);
+    present(snapshot);
 }
 
 } // namespace Tarvel

@@ -10,10 +10,12 @@
 #include "Tarvel/PageArea/RenderScheduler.h"
 #include "Tarvel/PageArea/ScrollSync.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QLabel;
 class QSplitter;
@@ -26,6 +28,8 @@ class PageDocument;
 class PageLoadingView;
 class SectionIndexView;
 class PageTextView;
+class RenderedPageHost;
+struct RenderedPage;
 class SourceEditorView;
 class WindowPresentation;
 
@@ -59,7 +63,10 @@ public:
     const std::shared_ptr<PageDocument> &document() const { return m_record.document(); }
     PageEditingRecord &record() { return m_record; }
     RenderScheduler &renderScheduler() { return m_renders; }
-    PageTextView *visualView() const { return m_visual; }
+    // The rendered page's view of the page shown now; each of the recently shown pages
+    // keeps a view of its own, which shows again when its page comes back.
+    PageTextView *visualView() const;
+    RenderedPageHost *renderedPages() const { return m_pages; }
     SourceEditorView *sourceView() const { return m_source; }
     // Follows the links of the rendered page; the window gives it a page opener.
     LinkOpener &linkOpener() { return m_links; }
@@ -89,6 +96,7 @@ protected:
 
 private:
     void applyMode();
+    void showViews(bool movesCaret);
     void applySplit();
     void applyEditability();
     void documentChanged(PageEditingRecord::Origin origin);
@@ -99,6 +107,19 @@ private:
     bool visualShown() const;
     bool sourceShown() const;
     void moveCaretTo(std::optional<qint64> offset);
+    // Hands a render of the current page to the rendered page host.
+    void present(const std::shared_ptr<const PageSnapshot> &snapshot);
+    RenderedPage renderedPage(const std::shared_ptr<const PageSnapshot> &snapshot);
+    void setUpVisual(PageTextView *view);
+    void visualChanged(PageTextView *view);
+    // What a kept view shows: the render handed to it last and the bytes its text
+    // stands for (its own edits included).
+    struct KeptView
+    {
+        std::shared_ptr<const PageSnapshot> handed;
+        QByteArray bytes;
+    };
+    std::unordered_map<const PageTextView *, KeptView> m_keptViews;
 
     WindowPresentation &m_presentation;
     PageEditingRecord m_record;
@@ -113,7 +134,8 @@ private:
     PageLoadingView *m_loading;
     SectionIndexView *m_section;
     QSplitter *m_splitter;
-    PageTextView *m_visual;
+    RenderedPageHost *m_pages;
+    QPointer<PageTextView> m_visual;
     SourceEditorView *m_source;
     // What applyMode last showed, so a mode change reads the caret where it was.
     bool m_showsVisual = true;

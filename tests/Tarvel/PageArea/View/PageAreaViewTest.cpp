@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
@@ -174,6 +175,61 @@ TEST_F(PageAreaViewTest, TheRenderedPageKnowsItsFolderAndPageForPastes)
     EXPECT_EQ(context->pageID, document->pageID());
     area.showPage(document);
     EXPECT_FALSE(area.visualView()->input().attachmentContext().has_value());
+}
+
+TEST_F(PageAreaViewTest, ARecentPageComesBackInItsOwnViewAsItWasLeft)
+{
+    QByteArray long_ = "# Long\n\n";
+    for (int n = 0; n < 120; ++n)
+        long_ += "Paragraph " + QByteArray::number(n) + " with a few words of text.\n\n";
+    auto first = open(long_);
+    PageTextView *firstView = area.visualView();
+    placeVisualCaret(first->bytes().indexOf("Paragraph 0") + 11);
+    firstView->setFocus();
+    QTest::keyClicks(firstView, QStringLiteral("!"));
+    ASSERT_TRUE(first->bytes().contains("Paragraph 0! with"));
+    firstView->verticalScrollBar()->setValue(firstView->verticalScrollBar()->maximum() / 2);
+    const int scrolled = firstView->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    auto second = open("# Short\n\nAnother page.\n");
+    PageTextView *secondView = area.visualView();
+    ASSERT_NE(secondView, firstView);
+    EXPECT_FALSE(firstView->isVisible());
+    EXPECT_EQ(firstView->host(), nullptr); // a hidden page edits nothing
+
+    // Back to the first page: its view, its own edit, its scroll position, nothing shown again.
+    QSignalSpy shown(firstView, &PageTextView::textShown);
+    area.showPage(first);
+    QApplication::processEvents();
+    EXPECT_EQ(area.visualView(), firstView);
+    EXPECT_TRUE(firstView->isVisible());
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(firstView->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(firstView->cycle().text().string().contains(QStringLiteral("Paragraph 0! with")));
+    EXPECT_EQ(firstView->host(), &area.record());
+
+    // A page changed while another was shown comes back in its view with the change.
+    area.showPage(second);
+    first->replace(0, 6, "# Changed", QStringLiteral("Typing"), false);
+    area.showPage(first);
+    QApplication::processEvents();
+    EXPECT_EQ(area.visualView(), firstView);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(firstView->cycle().text().string().startsWith(QStringLiteral("Changed")));
+
+    // The same page opened in a new document is not the kept one.
+    area.showPage(makeDocument(first->bytes()));
+    QApplication::processEvents();
+    EXPECT_NE(area.visualView(), firstView);
+    EXPECT_NE(area.visualView(), secondView);
+
+    // Nor is a recent render of another document under the same name and revision.
+    auto other = makeDocument("# Other\n\nText of another version.\n");
+    ASSERT_EQ(other->revision(), second->revision());
+    area.showPage(other);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.visualView()->cycle().text().string().startsWith(QStringLiteral("Other")));
 }
 
 TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
