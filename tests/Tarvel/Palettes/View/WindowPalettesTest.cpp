@@ -11,6 +11,8 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -210,6 +212,61 @@ TEST_F(WindowPalettesTest, RowsOpenElsewhereRunCommandsLaterAndStartNewPages)
     newPage.kind = PaletteRow::Kind::newPage();
     palettes->openRow(newPage, {});
     EXPECT_EQ(newPageTitle, QStringLiteral("Release notes"));
+}
+
+// The search palette's new-page row for what was typed, in the window's own flows.
+TEST_F(WindowPalettesTest, TheNewPageRowFilesAPageTitledByTheQueryInTheSelectedPagesSection)
+{
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    WindowPalettes *palettes = window->palettes();
+    OpenFolder *folder = app->model().openFolder(window->route().folder);
+    ASSERT_NE(folder, nullptr);
+    window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
+
+    const auto openNewPageRow = [&](const QString &typed) {
+        palettes->showSearch();
+        QTest::keyClicks(palettes->frame()->queryField(), typed);
+        SearchPanelModel *model = palettes->searchPanel();
+        std::optional<PaletteRow> row;
+        const bool offered = waitForCondition([&] {
+            for (const PaletteRow &candidate : model->rows())
+                if (candidate.kind.tag == PaletteRow::Kind::Tag::newPage)
+                    row = candidate;
+            return row.has_value() && !model->isSearching();
+        });
+        if (offered)
+            palettes->openRow(*row, {});
+        return offered;
+    };
+
+    // Without a query the page waits untitled in the section for its title.
+    palettes->showSearch();
+    PaletteRow untitledRow;
+    untitledRow.id = QStringLiteral("new-page");
+    untitledRow.kind = PaletteRow::Kind::newPage();
+    palettes->openRow(untitledRow, {});
+    const std::optional<QString> first = window->navigation()->selection();
+    ASSERT_TRUE(first && first->startsWith(u"new-page:")) << first.value_or(QString()).toStdString();
+    ASSERT_TRUE(window->navigation()->newPageWithID(first).has_value());
+    EXPECT_EQ(window->navigation()->newPageWithID(first)->parent, QStringLiteral("topics"));
+
+    // From a selected untitled page the next one goes into that page's section, and a
+    // query becomes its whole text in one "Typing" step and its file at once.
+    ASSERT_TRUE(openNewPageRow(QStringLiteral(" \tRelease notes ")));
+    const std::optional<QString> second = window->navigation()->selection();
+    ASSERT_TRUE(second.has_value());
+    const std::shared_ptr<PageDocument> document = folder->documents().document(*second);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->bytes(), QByteArray("# Release notes\n"));
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Typing"));
+    ASSERT_TRUE(waitForCondition([&] {
+        const std::optional<QString> shown = window->navigation()->selection();
+        return shown && shown->startsWith(u"topics/") && QFileInfo(page(*shown)).isFile();
+    }));
+    QFile written(page(*window->navigation()->selection()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("# Release notes\n"));
 }
 
 TEST_F(WindowPalettesTest, AClickBesideThePaletteClosesIt)
