@@ -75,7 +75,9 @@ void OutlinePopover::refresh()
 void OutlinePopover::follow(QWidget *anchor)
 {
     m_anchor = anchor;
-    const bool shown = m_presentation && m_presentation->isOutlinePopoverShown() && anchor && anchor->isVisible();
+    // The button may not be laid out yet when the toolbar has just been rebuilt.
+    const bool shown = m_presentation && m_presentation->isOutlinePopoverShown() && anchor && parentWidget()
+        && parentWidget()->isVisible();
     if (!shown) {
         if (isVisible())
             hide();

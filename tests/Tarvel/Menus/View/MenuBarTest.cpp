@@ -351,14 +351,20 @@ TEST_F(MenuBarTest, SubmenusCopyItemsAndTheUserGuide)
     DocumentationWindow *window = launchOnGuide();
     ASSERT_NE(window, nullptr);
 
+    // The window publishes the shown page's own headings.
+    auto *sections = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:goToSection"));
+    ASSERT_NE(sections, nullptr);
+    EXPECT_TRUE(waitForCondition([&] {
+        Q_EMIT sections->aboutToShow();
+        return texts(sections) == QStringList{QStringLiteral("Field Guide")};
+    }));
+
     PageOutline outline;
     outline.entries = {{2, QStringLiteral("Start"), QStringLiteral("start"), 0, std::nullopt},
                        {3, QStringLiteral("Steps"), QStringLiteral("steps"), 20, 0},
                        {4, QString(), QStringLiteral("empty"), 40, 1},
                        {3, QStringLiteral("End"), QStringLiteral("end"), 60, 0}};
     window->presentation()->publishOutline(outline, QStringLiteral("README.md"));
-    auto *sections = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:goToSection"));
-    ASSERT_NE(sections, nullptr);
     Q_EMIT sections->aboutToShow();
     EXPECT_EQ(texts(sections), (QStringList{QStringLiteral("Start"), QStringLiteral("    Steps"),
                                             QStringLiteral("        Untitled"), QStringLiteral("    End")}));

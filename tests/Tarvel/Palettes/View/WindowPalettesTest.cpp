@@ -2,6 +2,7 @@
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
@@ -49,12 +50,13 @@ protected:
 
     QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
 
-    DocumentationWindow *launch()
+    // Plain columns unless the test asks for the editor's own (its sidebar holds the page flows).
+    DocumentationWindow *launch(std::shared_ptr<FolderViewColumns> columns = {})
     {
         Application::Options options;
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
-        options.windowFactory = std::make_unique<DocumentationWindowMaker>();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::move(columns));
         app = std::make_unique<Application>(std::move(options));
         app->launch(home.path(QStringLiteral("Guide")));
         DocumentationWindow *window = nullptr;
@@ -217,7 +219,7 @@ TEST_F(WindowPalettesTest, RowsOpenElsewhereRunCommandsLaterAndStartNewPages)
 // The search palette's new-page row for what was typed, in the window's own flows.
 TEST_F(WindowPalettesTest, TheNewPageRowFilesAPageTitledByTheQueryInTheSelectedPagesSection)
 {
-    DocumentationWindow *window = launch();
+    DocumentationWindow *window = launch(std::make_shared<EditorColumns>());
     ASSERT_NE(window, nullptr);
     WindowPalettes *palettes = window->palettes();
     OpenFolder *folder = app->model().openFolder(window->route().folder);
@@ -260,10 +262,14 @@ TEST_F(WindowPalettesTest, TheNewPageRowFilesAPageTitledByTheQueryInTheSelectedP
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->bytes(), QByteArray("# Release notes\n"));
     EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Typing"));
+    // The file appears under the title's name and the window stays on the page.
     ASSERT_TRUE(waitForCondition([&] {
         const std::optional<QString> shown = window->navigation()->selection();
-        return shown && shown->startsWith(u"topics/") && QFileInfo(page(*shown)).isFile();
+        return shown && !shown->startsWith(u"new-page:");
     }));
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("topics/release-notes.md"));
+    EXPECT_EQ(folder->documents().document(QStringLiteral("topics/release-notes.md")), document);
+    EXPECT_FALSE(window->navigation()->newPageWithID(first)); // the blank one was dropped on the way
     QFile written(page(*window->navigation()->selection()));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("# Release notes\n"));
