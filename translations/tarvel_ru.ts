@@ -2197,6 +2197,21 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::OutlinePopover</name>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>No Headings</source>
+            <translation>Нет заголовков</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::PageAccessibility</name>
         <message>
             <source>Heading level %1, %2</source>

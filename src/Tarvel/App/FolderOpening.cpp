@@ -33,6 +33,17 @@ void openFolderInWindow(AppModel &model, WindowOpening &opener, const QUrl &fold
     });
 }
 
+void openRecentFolder(AppModel &model, WindowOpening &opener, const DocumentationID &id)
+{
+    const RecentFolders::Resolution resolution = model.recent().resolve(id.rawValue);
+    if (resolution.kind != RecentFolders::Resolution::Kind::available) {
+        // A failure to write is of no consequence here.
+        RecentFolders::save(model.location().filePath(AppStateLocation::recentFoldersFileName), model.recent());
+        return;
+    }
+    openFolderInWindow(model, opener, resolution.url);
+}
+
 std::optional<FileError> createDocumentationFolder(const QUrl &folder)
 {
     const QString path = QDir::cleanPath(folder.toLocalFile());

@@ -19,6 +19,10 @@ namespace FolderOpening {
 void openFolderInWindow(AppModel &model, WindowOpening &opener, const QUrl &folder,
                         std::function<void(const AppModel::OpenResult &)> done = {});
 
+// Opens a remembered folder like openFolderInWindow. One that can no longer be found
+// opens nothing and shows nothing; the recent list is written back unchanged.
+void openRecentFolder(AppModel &model, WindowOpening &opener, const DocumentationID &id);
+
 // Creates the folder (its parent must exist, the folder must not) with a README.md
 // holding "# <name>"; never overwrites a file.
 std::optional<FileError> createDocumentationFolder(const QUrl &folder);

@@ -1156,8 +1156,10 @@ void PageOperationFlows::createNewPageFile(const QString &pageID, std::function<
                  });
 }
 
-void PageOperationFlows::finishNewPage(const QString &pageID)
+void PageOperationFlows::finishNewPage(const QString &page)
 {
+    // A copy: the caller's id may live in the list of new pages that this changes.
+    const QString pageID = page;
     if (!m_navigation.newPageWithID(pageID))
         return;
     const std::shared_ptr<PageDocument> document = m_folder.documents().document(pageID);

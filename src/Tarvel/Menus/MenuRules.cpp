@@ -1,5 +1,8 @@
 #include "Tarvel/Menus/MenuRules.h"
 
+#include "Preview/Clipboard/ClipboardFormats.h"
+#include "Preview/Clipboard/PageLinkPasteboard.h"
+
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 
@@ -310,16 +313,13 @@ std::optional<QString> newPageSection(const std::optional<QString> &selection, c
     return ancestors.last();
 }
 
-QString markdownLink(const QString &title, const QString &path)
+std::unique_ptr<QMimeData> pageLinkData(const QString &title, const QString &path)
 {
-    QString escaped;
-    escaped.reserve(title.size());
-    for (QChar c : title) {
-        if (c == u'[' || c == u']' || c == u'\\')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'[' + escaped + QStringLiteral("](") + path + u')';
+    auto data = std::make_unique<QMimeData>();
+    data->setText(PageLinkPasteboard::markdown(title, path));
+    data->setData(QString::fromLatin1(ClipboardFormats::pageLinkType),
+                  PageLinkPasteboard::value({path, title}).toUtf8());
+    return data;
 }
 
 MenuItemState item(CommandID id, const MenuState &state)

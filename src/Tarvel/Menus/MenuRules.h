@@ -6,8 +6,10 @@
 #include "Tarvel/State/EditorMode.h"
 #include "Workspace/DocumentationTree.h"
 
+#include <QMimeData>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Tarvel {
@@ -87,8 +89,10 @@ QString newPageContainerTitle(const std::optional<QString> &selection, const Doc
 // The section a new page starts in for a selected page; none is the top level.
 std::optional<QString> newPageSection(const std::optional<QString> &selection, const DocumentationTree &tree);
 
-// "[title](path)", with the brackets of the title escaped.
-QString markdownLink(const QString &title, const QString &path);
+// What Copy Link to Page puts on the clipboard: the Markdown link to the page as plain
+// text, and the page link (path, line feed, title) in the page-link format that a
+// paste into a page reads. `path` is the page file's path within the folder.
+std::unique_ptr<QMimeData> pageLinkData(const QString &title, const QString &path);
 
 // The text that says a command is waiting for a part of the program not yet in place.
 QString pageOperationsPendingText();

@@ -239,7 +239,8 @@ void WindowNavigation::applyTree(const DocumentationTree &tree)
         setExpanded(kept);
     }
 
-    if (m_selection && resolves(*m_selection, tree))
+    // The window's own untitled pages are part of the tree it shows.
+    if (m_selection && (resolves(*m_selection, tree) || newPageWithID(m_selection)))
         return;
     if (m_selection) {
         for (auto it = m_backStack.crbegin(); it != m_backStack.crend(); ++it) {

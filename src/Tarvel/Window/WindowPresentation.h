@@ -160,6 +160,8 @@ public:
     void assignColumnVisibility(ColumnVisibility visibility);
     void assignPageInfoShown(bool shown);
     void toggleOutline();
+    // The focus-mode outline popup, as it opens and closes.
+    void setOutlinePopoverShown(bool shown) { assignIsOutlinePopoverShown(shown); }
     void togglePageInfo();
     void filterOutline();
     void enterFocusMode();

@@ -140,6 +140,34 @@ TEST_F(AppModelTest, OpenRecentOfAFolderThatIsGoneIsMissing)
     EXPECT_EQ(gone, AppModel::OpenResult::missing());
 }
 
+TEST_F(AppModelTest, ChoosingAGoneRecentFolderOpensNothingAndWritesTheListBackUnchanged)
+{
+    makeModel();
+    const QString kept = makeFolder(QStringLiteral("Kept"));
+    const QString gone = makeFolder(QStringLiteral("Gone"));
+    ASSERT_EQ(open(kept).kind, Kind::opened);
+    const AppModel::OpenResult opened = open(gone);
+    ASSERT_EQ(opened.kind, Kind::opened);
+    model.reset();
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    AppModel &relaunched = makeModel();
+    const RecentFolders before = relaunched.recent();
+    ASSERT_EQ(before.entries.size(), 2);
+    const QString file = location().filePath(AppStateLocation::recentFoldersFileName);
+    ASSERT_TRUE(QFile::remove(file));
+
+    RecordingOpener opener;
+    FolderOpening::openRecentFolder(relaunched, opener, *opened.folder);
+    drainEvents();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(opener.broughtForward.isEmpty());
+    EXPECT_EQ(opener.welcomeShown, 0);
+    EXPECT_EQ(relaunched.openState(), AppModel::OpenState::idle());
+    EXPECT_TRUE(relaunched.openFolders().empty());
+    EXPECT_EQ(relaunched.recent(), before);
+    EXPECT_EQ(RecentFolders::load(file), before);
+}
+
 TEST_F(AppModelTest, RelocatingMovesTheOpenFolderOnlyToAPlaceThatScans)
 {
     AppModel &app = makeModel();

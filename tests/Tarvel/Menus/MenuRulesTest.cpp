@@ -1,5 +1,7 @@
 #include "Tarvel/Menus/MenuRules.h"
 
+#include "Preview/Clipboard/PageLinkPasteboard.h"
+
 #include "Sidebar/SidebarTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -377,10 +379,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewPagePlace, testing::Values(
     PlaceCase{"PageInSection", QStringLiteral("ref/api.md"), QStringLiteral("Reference"), QStringLiteral("ref")}
 ), [](const testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.name); });
 
-TEST(MenuLinks, BracketsInTheTitleAreEscaped)
+struct LinkCase
 {
-    EXPECT_EQ(MenuRules::markdownLink(QStringLiteral("A [draft] \\ note"), QStringLiteral("dir/a b.md")),
-              QStringLiteral("[A \\[draft\\] \\\\ note](dir/a b.md)"));
+    const char *name;
+    QString title;
+    QString path;
+    QString markdown;
+};
+
+class PageLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(PageLinks, PlainTextIsTheMarkdownLinkAndThePageLinkFormatHoldsPathAndTitle)
+{
+    const LinkCase &c = GetParam();
+    const std::unique_ptr<QMimeData> data = MenuRules::pageLinkData(c.title, c.path);
+    EXPECT_EQ(data->text(), c.markdown);
+    EXPECT_EQ(QString::fromUtf8(data->data(QStringLiteral("application/x-tarvel-page-link"))), c.path + u'\n' + c.title);
+    // The page's paste reads the format back as it was written.
+    const std::optional<PageLinkPasteboard::PageLink> read =
+        PageLinkPasteboard::read(QString::fromUtf8(data->data(QStringLiteral("application/x-tarvel-page-link"))));
+    EXPECT_EQ(read, (PageLinkPasteboard::PageLink{c.path, c.title}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageLinks, testing::Values(
+    LinkCase{"Plain", QStringLiteral("Install"), QStringLiteral("guide/install.md"),
+             QStringLiteral("[Install](guide/install.md)")},
+    LinkCase{"BracketsAndBackslash", QStringLiteral("A [draft] \\ note"), QStringLiteral("dir/a.md"),
+             QStringLiteral("[A \\[draft\\] \\\\ note](dir/a.md)")},
+    LinkCase{"SpaceInPath", QStringLiteral("Notes"), QStringLiteral("dir/a b.md"),
+             QStringLiteral("[Notes](<dir/a b.md>)")},
+    LinkCase{"ParenthesisInPath", QStringLiteral("V2"), QStringLiteral("v(2).md"), QStringLiteral("[V2](<v(2).md>)")}
+), [](const testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
 
 } // namespace

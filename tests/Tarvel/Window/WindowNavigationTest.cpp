@@ -155,6 +155,21 @@ TEST_F(Navigation, DeletedSelection_FallsBackToNewestExistingBackEntryWithoutTou
     EXPECT_EQ(navigation.backStack(), before);
 }
 
+TEST_F(Navigation, SelectedUntitledPageOfTheWindow_StaysSelectedWhenTheTreeChanges)
+{
+    navigation.applyTree(tree);
+    navigation.navigate(QStringLiteral("b.md"));
+    const QString untitled = QStringLiteral("new-page:1");
+    navigation.addNewPage({untitled, QString(), std::nullopt, QStringLiteral("Docs")});
+    navigation.navigate(untitled);
+    navigation.applyTree(treeOf({page("a.md"), page("b.md")}));
+    EXPECT_EQ(navigation.selection(), untitled);
+    // Once it is no longer pending, a page the tree lacks is left as any other.
+    navigation.removeNewPage(untitled);
+    navigation.applyTree(treeOf({page("a.md"), page("b.md")}));
+    EXPECT_EQ(navigation.selection(), QStringLiteral("b.md"));
+}
+
 TEST_F(Navigation, DeletedSelectionWithoutHistory_GoesHomeAndRecordsTheVanishedPage)
 {
     navigation.navigate(QStringLiteral("c.md"));

@@ -14,6 +14,7 @@
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
+#include "Tarvel/Window/OutlineSource.h"
 #include "Tarvel/Window/View/FilterPagesField.h"
 #include "Tarvel/Window/View/FolderPanels.h"
 #include "Tarvel/Window/View/WidgetMinimumSize.h"
@@ -206,6 +207,8 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
         m_navigation, m_presentation, this);
     m_toolbar->setShowsFormattingControls(m_model.settings().showFormattingControls());
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    // The selected page's headings, for the focus-mode outline and Go to Section.
+    new OutlineSource(folder, m_navigation, m_presentation, Scheduler::mainThread(), this);
     m_palettes = new WindowPalettes(folder, m_navigation, m_presentation, m_pageArea->widget(), this);
     m_palettes->setMenuBar(menuBar());
     m_palettes->setOpenElsewhere([this, folderID](const QString &page) {

@@ -103,7 +103,9 @@ private:
         if (!m_folder || !m_navigation || !m_sidebar)
             return;
         QList<PageOperationFlow::PendingPage> pending;
-        for (const WindowNavigation::NewPage &page : m_navigation->newPages()) {
+        // Over a copy: finishing a page takes it out of the list.
+        const QList<WindowNavigation::NewPage> pages = m_navigation->newPages();
+        for (const WindowNavigation::NewPage &page : pages) {
             if (const std::shared_ptr<PageDocument> document = m_folder->documents().document(page.id)) {
                 pending.append({page.id,
                                 PageOperationFlow::pageTitleFromFirstLine(document->bytes())
@@ -131,7 +133,9 @@ private:
     {
         if (!m_navigation)
             return;
-        for (const WindowNavigation::NewPage &page : m_navigation->newPages()) {
+        // Over a copy: finishing a page takes it out of the list.
+        const QList<WindowNavigation::NewPage> pages = m_navigation->newPages();
+        for (const WindowNavigation::NewPage &page : pages) {
             if (m_navigation->selection() != page.id)
                 m_flows.finishNewPage(page.id);
         }

@@ -7,6 +7,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/PageOperationSubject.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Menus/MenuRules.h"
 #include "Tarvel/Menus/MenuServices.h"
@@ -570,15 +571,11 @@ void WindowMenus::perform(CommandID id)
             QGuiApplication::clipboard()->setText(*path);
         break;
     case CommandID::copyLink: {
-        OpenFolder *open = folder();
-        const std::optional<QString> path = selectedFilePath();
-        if (!open || !path || !current.tree)
+        if (!folder() || !current.tree || !current.selection)
             return;
-        const std::optional<TreeNode> node =
-            current.tree->home() && current.tree->home()->id == selection ? current.tree->home()
-                                                                          : current.tree->node(selection);
-        const QString relative = QDir(current.tree->rootURL().toLocalFile()).relativeFilePath(*path);
-        QGuiApplication::clipboard()->setText(MenuRules::markdownLink(node ? node->title : relative, relative));
+        // Untitled pages and sections without a page of their own have no subject.
+        if (const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(selection, *current.tree))
+            QGuiApplication::clipboard()->setMimeData(MenuRules::pageLinkData(subject->title, subject->page.file).release());
         break;
     }
     case CommandID::exportPDF:
@@ -685,11 +682,7 @@ void WindowMenus::fillRecent(QMenu *menu)
         open->setToolTip(entry.displayPath());
         const QUuid id = entry.id;
         connect(open, &QAction::triggered, this, [this, id] {
-            AppModel &model = m_menus.model();
-            const RecentFolders::Resolution resolution = model.recent().resolve(id);
-            // A folder gone from its place opens nothing and says nothing.
-            if (resolution.kind == RecentFolders::Resolution::Kind::available)
-                FolderOpening::openFolderInWindow(model, m_menus.windows(), resolution.url);
+            FolderOpening::openRecentFolder(m_menus.model(), m_menus.windows(), DocumentationID{id});
         });
     }
     if (!entries.isEmpty())

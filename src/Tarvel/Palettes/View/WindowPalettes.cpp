@@ -1,8 +1,10 @@
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 
 #include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
+#include "Tarvel/Palettes/PaletteNewPage.h"
 #include "Tarvel/Palettes/PalettePages.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -179,7 +181,7 @@ bool WindowPalettes::eventFilter(QObject *watched, QEvent *event)
 
 void WindowPalettes::openRow(const PaletteRow &row, Qt::KeyboardModifiers modifiers)
 {
-    const QString query = m_searchPanel ? m_searchPanel->query().trimmed() : QString();
+    const QString query = m_searchPanel ? PaletteNewPage::trimmedQuery(m_searchPanel->query()) : QString();
     close();
     if (!m_navigation || !m_presentation)
         return;
@@ -215,8 +217,11 @@ void WindowPalettes::openRow(const PaletteRow &row, Qt::KeyboardModifiers modifi
         });
         break;
     case Tag::newPage:
-        if (m_newPage)
+        if (m_newPage) {
             m_newPage(query);
+        } else if (PageOperationFlows *flows = SidebarFlows::flowsOf(*m_navigation)) {
+            PaletteNewPage::start(*flows, *m_navigation, query);
+        }
         break;
     }
 }

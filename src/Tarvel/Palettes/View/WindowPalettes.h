@@ -40,7 +40,8 @@ public:
     // The menu bar whose enabled items the search palette offers as commands.
     void setMenuBar(QMenuBar *menuBar) { m_menuBar = menuBar; }
     void setOpenElsewhere(OpenElsewhere open) { m_openElsewhere = std::move(open); }
-    // Starts a new page titled by the query (the window's new-page flow).
+    // Replaces what the new-page row does: by default it starts a page titled by the
+    // query through the window's page flows.
     void setNewPageFromQuery(std::function<void(const QString &)> start) { m_newPage = std::move(start); }
 
     SearchPanelModel *searchPanel() const { return m_searchPanel; }

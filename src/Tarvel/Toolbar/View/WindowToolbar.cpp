@@ -1,6 +1,7 @@
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 
 #include "Tarvel/Toolbar/View/FormattingControls.h"
+#include "Tarvel/Toolbar/View/OutlinePopover.h"
 #include "Tarvel/Toolbar/View/PageInfoToggle.h"
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
 #include "Tarvel/Window/EditorModeText.h"
@@ -66,6 +67,8 @@ WindowToolbar::WindowToolbar(Tree tree, WindowNavigation *navigation, WindowPres
     presentation->toolbarWidthNeed = [measures](ToolbarForm form, const ToolbarContent &content) {
         return toolbarWidthNeed(form, content, measures);
     };
+
+    m_outline = new OutlinePopover(navigation, presentation, this);
 
     for (auto signal : {&WindowPresentation::toolbarFormChanged, &WindowPresentation::expandedTableChanged,
                         &WindowPresentation::isFocusModeChanged, &WindowPresentation::modeChanged,
@@ -204,6 +207,7 @@ void WindowToolbar::rebuild()
     m_formatting = nullptr;
     WindowPresentation *p = m_presentation;
     WindowNavigation *n = m_navigation;
+    QWidget *outlineAnchor = nullptr;
     const auto button = [&](const ToolbarItem &item, const QString &symbol, const QString &text, const QString &help) {
         QAction *action = addAction(symbolIcon(symbol), text);
         action->setObjectName(item.id);
@@ -232,6 +236,7 @@ void WindowToolbar::rebuild()
         } else if (id == u"focus-outline") {
             QAction *a = button(item, QStringLiteral("list.bullet.indent"), tr("Outline"), tr("Show Outline (Ctrl+Alt+O)"));
             connect(a, &QAction::triggered, p, [p] { p->toggleOutline(); });
+            outlineAnchor = widgetForAction(a);
         } else if (id == u"exit-focus") {
             QAction *a = button(item, {}, tr("Exit Focus"), tr("Exit Focus Mode (Shift+Ctrl+Return)"));
             connect(a, &QAction::triggered, p, &WindowPresentation::exitFocusMode);
@@ -318,6 +323,8 @@ void WindowToolbar::rebuild()
             addWidget(spacer);
         }
     }
+    // The outline popup hangs below the focus-mode "Outline" button, and goes with it.
+    m_outline->follow(outlineAnchor);
 }
 
 } // namespace Tarvel

@@ -9,6 +9,7 @@ namespace Tarvel {
 
 class DocumentationTree;
 class FormattingControls;
+class OutlinePopover;
 class WindowNavigation;
 class WindowPresentation;
 
@@ -30,6 +31,7 @@ public:
     const ToolbarPlan &plan() const { return m_plan; }
     QAction *item(const QString &id) const; // the action of a shown item, by its id
     FormattingControls *formattingControls() const { return m_formatting; }
+    OutlinePopover *outlinePopover() const { return m_outline; }
     void setShowsFormattingControls(bool shows);
     void refresh();
 
@@ -46,6 +48,7 @@ private:
     QStringList m_previousItems; // ids shown before the last rebuild
     bool m_built = false;
     FormattingControls *m_formatting = nullptr;
+    OutlinePopover *m_outline = nullptr;
 };
 
 } // namespace Tarvel

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QClipboard>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -350,14 +351,20 @@ TEST_F(MenuBarTest, SubmenusCopyItemsAndTheUserGuide)
     DocumentationWindow *window = launchOnGuide();
     ASSERT_NE(window, nullptr);
 
+    // The window publishes the shown page's own headings.
+    auto *sections = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:goToSection"));
+    ASSERT_NE(sections, nullptr);
+    EXPECT_TRUE(waitForCondition([&] {
+        Q_EMIT sections->aboutToShow();
+        return texts(sections) == QStringList{QStringLiteral("Field Guide")};
+    }));
+
     PageOutline outline;
     outline.entries = {{2, QStringLiteral("Start"), QStringLiteral("start"), 0, std::nullopt},
                        {3, QStringLiteral("Steps"), QStringLiteral("steps"), 20, 0},
                        {4, QString(), QStringLiteral("empty"), 40, 1},
                        {3, QStringLiteral("End"), QStringLiteral("end"), 60, 0}};
     window->presentation()->publishOutline(outline, QStringLiteral("README.md"));
-    auto *sections = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:goToSection"));
-    ASSERT_NE(sections, nullptr);
     Q_EMIT sections->aboutToShow();
     EXPECT_EQ(texts(sections), (QStringList{QStringLiteral("Start"), QStringLiteral("    Steps"),
                                             QStringLiteral("        Untitled"), QStringLiteral("    End")}));
@@ -379,14 +386,17 @@ TEST_F(MenuBarTest, SubmenusCopyItemsAndTheUserGuide)
     titled(starred, QStringLiteral("Install"))->trigger();
     EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md"));
 
-    // The path as it is, spaces and all; the link's brackets escaped.
+    // The path as it is, spaces and all; the link's brackets escaped, its spaced
+    // destination in angle brackets, and the page link for a paste into a page.
     window->navigation()->navigate(QStringLiteral("notes/first draft.md"));
     item(*window, QStringLiteral("Edit"), CommandID::copyFilePath)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QFileInfo(page(QStringLiteral("notes/first draft.md"))).canonicalFilePath());
     QAction *copyLink = item(*window, QStringLiteral("Edit"), CommandID::copyLink);
     ASSERT_TRUE(copyLink->isEnabled()) << copyLink->toolTip().toStdString();
     copyLink->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[First \\[draft\\]](notes/first draft.md)"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[First \\[draft\\]](<notes/first draft.md>)"));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("application/x-tarvel-page-link")),
+              QByteArray("notes/first draft.md\nFirst [draft]"));
 
     // Help opens a copy of the shipped guide in a window of its own.
     QAction *help = item(*window, QStringLiteral("Help"), CommandID::tarvelHelp);

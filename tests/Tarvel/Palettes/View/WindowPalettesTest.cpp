@@ -2,6 +2,7 @@
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
@@ -11,6 +12,8 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -47,12 +50,13 @@ protected:
 
     QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
 
-    DocumentationWindow *launch()
+    // Plain columns unless the test asks for the editor's own (its sidebar holds the page flows).
+    DocumentationWindow *launch(std::shared_ptr<FolderViewColumns> columns = {})
     {
         Application::Options options;
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
-        options.windowFactory = std::make_unique<DocumentationWindowMaker>();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::move(columns));
         app = std::make_unique<Application>(std::move(options));
         app->launch(home.path(QStringLiteral("Guide")));
         DocumentationWindow *window = nullptr;
@@ -210,6 +214,65 @@ TEST_F(WindowPalettesTest, RowsOpenElsewhereRunCommandsLaterAndStartNewPages)
     newPage.kind = PaletteRow::Kind::newPage();
     palettes->openRow(newPage, {});
     EXPECT_EQ(newPageTitle, QStringLiteral("Release notes"));
+}
+
+// The search palette's new-page row for what was typed, in the window's own flows.
+TEST_F(WindowPalettesTest, TheNewPageRowFilesAPageTitledByTheQueryInTheSelectedPagesSection)
+{
+    DocumentationWindow *window = launch(std::make_shared<EditorColumns>());
+    ASSERT_NE(window, nullptr);
+    WindowPalettes *palettes = window->palettes();
+    OpenFolder *folder = app->model().openFolder(window->route().folder);
+    ASSERT_NE(folder, nullptr);
+    window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
+
+    const auto openNewPageRow = [&](const QString &typed) {
+        palettes->showSearch();
+        QTest::keyClicks(palettes->frame()->queryField(), typed);
+        SearchPanelModel *model = palettes->searchPanel();
+        std::optional<PaletteRow> row;
+        const bool offered = waitForCondition([&] {
+            for (const PaletteRow &candidate : model->rows())
+                if (candidate.kind.tag == PaletteRow::Kind::Tag::newPage)
+                    row = candidate;
+            return row.has_value() && !model->isSearching();
+        });
+        if (offered)
+            palettes->openRow(*row, {});
+        return offered;
+    };
+
+    // Without a query the page waits untitled in the section for its title.
+    palettes->showSearch();
+    PaletteRow untitledRow;
+    untitledRow.id = QStringLiteral("new-page");
+    untitledRow.kind = PaletteRow::Kind::newPage();
+    palettes->openRow(untitledRow, {});
+    const std::optional<QString> first = window->navigation()->selection();
+    ASSERT_TRUE(first && first->startsWith(u"new-page:")) << first.value_or(QString()).toStdString();
+    ASSERT_TRUE(window->navigation()->newPageWithID(first).has_value());
+    EXPECT_EQ(window->navigation()->newPageWithID(first)->parent, QStringLiteral("topics"));
+
+    // From a selected untitled page the next one goes into that page's section, and a
+    // query becomes its whole text in one "Typing" step and its file at once.
+    ASSERT_TRUE(openNewPageRow(QStringLiteral(" \tRelease notes ")));
+    const std::optional<QString> second = window->navigation()->selection();
+    ASSERT_TRUE(second.has_value());
+    const std::shared_ptr<PageDocument> document = folder->documents().document(*second);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->bytes(), QByteArray("# Release notes\n"));
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Typing"));
+    // The file appears under the title's name and the window stays on the page.
+    ASSERT_TRUE(waitForCondition([&] {
+        const std::optional<QString> shown = window->navigation()->selection();
+        return shown && !shown->startsWith(u"new-page:");
+    }));
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("topics/release-notes.md"));
+    EXPECT_EQ(folder->documents().document(QStringLiteral("topics/release-notes.md")), document);
+    EXPECT_FALSE(window->navigation()->newPageWithID(first)); // the blank one was dropped on the way
+    QFile written(page(*window->navigation()->selection()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("# Release notes\n"));
 }
 
 TEST_F(WindowPalettesTest, AClickBesideThePaletteClosesIt)

@@ -1,4 +1,5 @@
 #include "Tarvel/Toolbar/View/FormattingControls.h"
+#include "Tarvel/Toolbar/View/OutlinePopover.h"
 #include "Tarvel/Toolbar/View/PageInfoToggle.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -189,6 +191,59 @@ TEST_F(ToolbarWidget, PageInfoToggleFollowsTheColumnAndTheSelection)
     toggle = toolbar.findChild<PageInfoToggle *>();
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide Outline and Page Info"));
+}
+
+// The focus-mode "Outline" button: a popup of the page's headings below it.
+TEST_F(ToolbarWidget, FocusOutlinePopupListsTheHeadingsAndClosesOnAJumpOrWhenFocusModeEnds)
+{
+    toolbar.show();
+    navigation.select(QStringLiteral("a.md"));
+    PageOutline outline;
+    outline.entries = {{2, QStringLiteral("Start"), QStringLiteral("start"), 0, std::nullopt},
+                       {3, QStringLiteral("Setup"), QStringLiteral("setup"), 20, 0},
+                       {3, QString(), QStringLiteral("empty"), 40, 0}};
+    presentation.publishOutline(outline, QStringLiteral("a.md"));
+    presentation.setCurrentSourceOffset(25);
+    presentation.topSourceOffset = 7;
+    presentation.enterFocusMode();
+    OutlinePopover *popover = toolbar.outlinePopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_FALSE(popover->isVisible());
+
+    toolbar.item(QStringLiteral("focus-outline"))->trigger();
+    EXPECT_TRUE(presentation.isOutlinePopoverShown());
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->size(), QSize(OutlinePopover::width, OutlinePopover::height));
+    QWidget *button = toolbar.widgetForAction(toolbar.item(QStringLiteral("focus-outline")));
+    EXPECT_GE(popover->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    QListWidget *list = popover->list();
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        rows << list->item(row)->text();
+    EXPECT_EQ(rows, (QStringList{"Start", "  Setup", "  Untitled"}));
+    EXPECT_EQ(list->currentRow(), 1); // the heading at the top of the visible page
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
+        popover->grab().save(folder + QStringLiteral("/outline-popover.png"));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_TRUE(navigation.jumpRequest().has_value());
+    EXPECT_EQ(navigation.jumpRequest()->anchor, QStringLiteral("setup"));
+    EXPECT_EQ(navigation.jumpRequest()->sourceOffset, 20);
+    EXPECT_FALSE(presentation.isOutlinePopoverShown());
+    EXPECT_FALSE(popover->isVisible());
+
+    // Closed from outside (a click beside it, Esc) the presentation learns of it too.
+    presentation.toggleOutline();
+    ASSERT_TRUE(popover->isVisible());
+    popover->hide();
+    EXPECT_FALSE(presentation.isOutlinePopoverShown());
+
+    // Leaving focus mode takes the button and its popup away.
+    presentation.toggleOutline();
+    ASSERT_TRUE(popover->isVisible());
+    presentation.exitFocusMode();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(presentation.isOutlinePopoverShown());
 }
 
 } // namespace
