@@ -125,13 +125,16 @@ TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsEr
 
 TEST_F(ApplicationTest, ARecentFolderGoneSinceTheWelcomeRowsWereMadeOpensNothingAndShowsAsMissing)
 {
+    // The folder becomes recent in one run; the next run starts on the welcome window.
     start(std::nullopt);
-    auto *welcome = qobject_cast<WelcomeWindow *>(visibleWindow(QStringLiteral("welcomeWindow")));
-    ASSERT_NE(welcome, nullptr);
     std::optional<AppModel::OpenResult> opened;
     app->model().openFolder(QUrl::fromLocalFile(home.path(QStringLiteral("Guide"))), nullptr, false,
                             [&](const AppModel::OpenResult &result) { opened = result; });
     ASSERT_TRUE(waitForCondition([&] { return opened.has_value() && opened->folder.has_value(); }));
+    TearDown();
+    start(std::nullopt);
+    auto *welcome = qobject_cast<WelcomeWindow *>(visibleWindow(QStringLiteral("welcomeWindow")));
+    ASSERT_NE(welcome, nullptr);
     auto recentRow = [&]() -> QAbstractButton * {
         return welcome->findChild<QAbstractButton *>(QStringLiteral("recentRow"));
     };

@@ -594,8 +594,9 @@ TEST_F(Sidebar, AssistiveTechnologiesSeeTheShownRowsAndRunTheirActionsByName)
     EXPECT_EQ(names, shown);
     EXPECT_TRUE(names.contains(QStringLiteral("locked.md, can’t be read")));
 
+    // The last row of that name: a starred page's own row comes after its Starred row.
     auto rowNamed = [&](const QString &name) -> QAccessibleInterface * {
-        for (int i = 0; i < tree->childCount(); ++i) {
+        for (int i = tree->childCount() - 1; i >= 0; --i) {
             if (tree->child(i)->text(QAccessible::Name) == name)
                 return tree->child(i);
         }
