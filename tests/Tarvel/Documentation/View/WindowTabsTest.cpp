@@ -5,6 +5,8 @@
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Preview/Render/RenderLink.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -206,6 +208,41 @@ TEST_F(WindowTabsTest, TabCommandsSwitchAroundAndClosingTabsEndsTheHostWithTheLa
     QPointer<DocumentationWindow> last = first;
     first->close();
     ASSERT_TRUE(waitForCondition([&] { return !last && !host; }));
+}
+
+TEST_F(WindowTabsTest, AFollowedPageLinkOpensInATabOrWindowByItsModifiers)
+{
+    start();
+    DocumentationWindow *first = launchOnGuide();
+    ASSERT_NE(first, nullptr);
+    auto *area = first->findChild<PageAreaView *>();
+    ASSERT_NE(area, nullptr);
+    RenderLink link;
+    link.destination = QStringLiteral("install.md");
+    link.target = RenderLink::Target::page(QStringLiteral("install.md"));
+    // The page view hands over Ctrl only where Ctrl is not what follows the link.
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        int tabs;    // tabs of the first window's bar afterwards (0: no bar)
+        int windows; // documentation windows afterwards
+    } cases[] = {
+        {Qt::ControlModifier, 2, 2},
+        {Qt::AltModifier, 2, 3},
+        {Qt::ControlModifier | Qt::ShiftModifier, 2, 4},
+        {Qt::ControlModifier | Qt::AltModifier, 2, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.modifiers));
+        area->linkOpener().follow(link, c.modifiers);
+        ASSERT_TRUE(waitForCondition([&] { return int(app->windows().documentationWindows().size()) == c.windows; }));
+        WindowTabHost *host = WindowTabHost::hostOf(first);
+        EXPECT_EQ(host ? host->count() : 0, c.tabs);
+        EXPECT_EQ(first->navigation()->selection(), QStringLiteral("README.md"));
+    }
+    // Without a modifier the window itself goes to the page.
+    area->linkOpener().follow(link, Qt::NoModifier);
+    EXPECT_EQ(first->navigation()->selection(), QStringLiteral("install.md"));
 }
 
 TEST_F(WindowTabsTest, RestoredTabsComeBackInOneTabBarInTheirSavedOrder)
