@@ -161,6 +161,15 @@ TEST_F(WindowTabsTest, ANewTabJoinsItsWindowsTabBarAndTheSessionKeepsThemInOneGr
     ASSERT_TRUE(waitForCondition([&] {
         return shows(qobject_cast<DocumentationWindow *>(host->currentTab()), QStringLiteral("install.md"));
     }));
+
+    // A tab whose parent window has gone opens as a window of its own.
+    const WindowRoute orphan{QUuid::createUuid(), first->route().folder, QStringLiteral("topics/alpha.md"), std::nullopt};
+    app->windows().openTab(orphan, QUuid::createUuid());
+    QWidget *opened = app->windows().window(orphan.id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isWindow());
+    EXPECT_EQ(WindowTabHost::hostOf(opened), nullptr);
+    EXPECT_EQ(host->count(), 4);
 }
 
 TEST_F(WindowTabsTest, TabCommandsSwitchAroundAndClosingTabsEndsTheHostWithTheLast)
