@@ -3837,6 +3837,13 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
+        <name>Tarvel::WindowTabHost</name>
+        <message>
+            <source>Window Tabs</source>
+            <translation>Вкладки окна</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::WindowTitles</name>
         <message>
             <source>Table in %1</source>

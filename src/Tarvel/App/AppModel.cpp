@@ -623,6 +623,38 @@ QList<std::shared_ptr<PageDocument>> AppModel::documentsBlockingClose(const QUui
     return folder->documents().unsavedDocuments();
 }
 
+void AppModel::setPendingTabParent(const QUuid &windowID, const QUuid &parentID)
+{
+    m_pendingTabParents.insert(windowID, parentID);
+}
+
+std::optional<QUuid> AppModel::takePendingTabParent(const QUuid &windowID)
+{
+    const auto found = m_pendingTabParents.constFind(windowID);
+    if (found == m_pendingTabParents.cend())
+        return std::nullopt;
+    const QUuid parent = *found;
+    m_pendingTabParents.erase(found);
+    return parent;
+}
+
+TabRegrouping::Placement AppModel::restoredTabPlacement(const QUuid &windowID, const QSet<QUuid> &placed) const
+{
+    for (const QList<QUuid> &group : m_plan.restoredGroups) {
+        if (!group.contains(windowID))
+            continue;
+        if (group.size() < 2)
+            return TabRegrouping::Standalone{};
+        QSet<QUuid> open;
+        for (const QUuid &member : group) {
+            if (member != windowID && placed.contains(member))
+                open.insert(member);
+        }
+        return TabRegrouping::placement(windowID, group, open);
+    }
+    return TabRegrouping::Standalone{};
+}
+
 SessionFile AppModel::captureSession()
 {
     QList<WindowRecord> records = m_windows.values();

@@ -11,6 +11,7 @@
 #include "Tarvel/State/AppStateLocation.h"
 #include "Tarvel/State/FolderAccess.h"
 #include "Tarvel/State/SessionFile.h"
+#include "Tarvel/State/TabRegrouping.h"
 #include "Workspace/RecentFolders.h"
 #include "Workspace/TreeScanner.h"
 
@@ -195,6 +196,13 @@ public:
     bool shouldShowWelcomeAtLaunch() const;
     QList<std::shared_ptr<PageDocument>> documentsBlockingClose(const QUuid &windowID) const;
     void setPlacementProvider(PlacementProvider provider) { m_placements = std::move(provider); }
+    // Window tabs. A window opened as a new tab joins the tab bar of its parent
+    // window; the entry is taken once, when the new window is placed.
+    void setPendingTabParent(const QUuid &windowID, const QUuid &parentID);
+    std::optional<QUuid> takePendingTabParent(const QUuid &windowID);
+    // Where a restored window goes among the windows of its saved tab group that
+    // are already placed (`placed`, its own id may be among them).
+    TabRegrouping::Placement restoredTabPlacement(const QUuid &windowID, const QSet<QUuid> &placed) const;
     void setActiveWindow(std::optional<QUuid> windowID) { m_activeWindow = windowID; }
     SessionFile captureSession();
     void writeSession(bool async);
@@ -252,6 +260,7 @@ private:
     qint64 m_appearCounter = 0;
     std::optional<QUuid> m_activeWindow;
     PlacementProvider m_placements;
+    QHash<QUuid, QUuid> m_pendingTabParents;
     ScheduledTimer m_pendingSave;
     std::unique_ptr<SerialExecutor> m_sessionWrites;
 };

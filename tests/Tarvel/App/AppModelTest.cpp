@@ -373,5 +373,59 @@ TEST_F(AppModelTest, AnOpenStillRunningAfterHalfASecondShowsTheWelcomeWindow)
     }
 }
 
+TEST_F(AppModelTest, RestoredTabsRejoinTheirGroupBesideTheMembersAlreadyPlaced)
+{
+    const QString path = makeFolder(QStringLiteral("Guide"));
+    AppModel &first = makeModel();
+    const AppModel::OpenResult opened = open(path);
+    ASSERT_EQ(opened.kind, Kind::opened);
+    const WindowRoute a{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    const WindowRoute b{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    const WindowRoute c{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    const WindowRoute alone{QUuid::createUuid(), *opened.folder, std::nullopt, std::nullopt};
+    // A, B and C are the tabs of one bar in that order.
+    first.setPlacementProvider([&](const QUuid &id) -> std::optional<AppModel::WindowPlacement> {
+        AppModel::WindowPlacement placement;
+        const QList<QUuid> bar{a.id, b.id, c.id};
+        if (bar.contains(id)) {
+            placement.tabBar = 1;
+            placement.tabBarSize = 3;
+            placement.tabIndex = int(bar.indexOf(id));
+        }
+        return placement;
+    });
+    for (const WindowRoute &route : {alone, c, b, a})
+        first.windowAppeared(route);
+    model.reset();
+
+    AppModel &app = makeModel();
+    using TabRegrouping::Standalone;
+    using TabRegrouping::Tab;
+    const struct
+    {
+        const char *name;
+        QUuid window;
+        QSet<QUuid> placed;
+        TabRegrouping::Placement expected;
+    } cases[] = {
+        {"first of the group to come back", c.id, {}, Standalone{}},
+        {"before the one after it", b.id, {c.id}, Tab{c.id, false}},
+        {"then the first one before that", a.id, {b.id, c.id}, Tab{b.id, false}},
+        {"after the nearest one before it", b.id, {a.id, c.id}, Tab{a.id, true}},
+        {"its own id counts for nothing", b.id, {b.id}, Standalone{}},
+        {"a window alone in the session", alone.id, {a.id, b.id}, Standalone{}},
+        {"a window not in the session", QUuid::createUuid(), {a.id}, Standalone{}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app.restoredTabPlacement(c.window, c.placed), c.expected);
+    }
+
+    // A new tab's parent is taken once.
+    app.setPendingTabParent(b.id, a.id);
+    EXPECT_EQ(app.takePendingTabParent(b.id), a.id);
+    EXPECT_EQ(app.takePendingTabParent(b.id), std::nullopt);
+}
+
 } // namespace
 } // namespace Tarvel

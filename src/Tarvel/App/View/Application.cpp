@@ -147,8 +147,9 @@ void Application::openHandedOver(const QString &folder)
     if (folder.isEmpty()) {
         const QList<QWidget *> shown = m_windows->documentationWindows();
         if (!shown.isEmpty()) {
-            shown.first()->raise();
-            shown.first()->activateWindow();
+            QWidget *frame = WindowManager::frameWindow(shown.first());
+            frame->raise();
+            frame->activateWindow();
         } else {
             m_windows->showWelcome();
         }

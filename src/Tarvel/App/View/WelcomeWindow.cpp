@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -274,6 +275,14 @@ void WelcomeWindow::rebuildRecent()
         connect(row, &QToolButton::clicked, this, [this, id] {
             QPointer<WelcomeWindow> self(this);
             m_model.openRecent(id, [self](const AppModel::OpenResult &result) {
+                if (self && result.kind == AppModel::OpenResult::Kind::missing) {
+                    // Gone since the rows were made: its row now says so and offers Locate… and Remove.
+                    QTimer::singleShot(0, self, [self] {
+                        if (self)
+                            self->rebuildRecent();
+                    });
+                    return;
+                }
                 if (!self || !result.folder)
                     return;
                 if (const std::optional<WindowRoute> shown = self->m_model.latestRouteForFolder(*result.folder)) {

@@ -1,9 +1,14 @@
 #include "Tarvel/App/View/WindowManager.h"
 
+#include "Tarvel/App/View/WindowTabHost.h"
 #include "Tarvel/State/WindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
+
+#include <algorithm>
+#include <variant>
 
 namespace Tarvel {
 
@@ -17,7 +22,12 @@ WindowManager::WindowManager(AppModel &model, std::unique_ptr<DocumentationWindo
         if (!shown)
             return std::nullopt;
         AppModel::WindowPlacement placement;
-        placement.frame = rectText(QRectF(shown->geometry()));
+        placement.frame = rectText(QRectF(frameWindow(shown)->geometry()));
+        if (WindowTabHost *host = WindowTabHost::hostOf(shown)) {
+            placement.tabBar = quintptr(host);
+            placement.tabBarSize = host->count();
+            placement.tabIndex = std::max(host->indexOf(shown), 0);
+        }
         return placement;
     });
 }
@@ -59,12 +69,82 @@ void WindowManager::openWindow(const WindowRoute &route)
         screens.append(QRectF(screen->availableGeometry()));
     if (const std::optional<QRectF> frame = restorableFrame(m_model.takeRestoredFrame(route.id), screens))
         created->setGeometry(frame->toRect());
-    created->show();
+    if (!placeAsTab(route.id, created))
+        created->show();
     Q_EMIT windowOpened(created);
 
     // The first documentation window shown opens the rest of the restored windows.
     for (const WindowRoute &restored : m_model.claimLaunchWindows())
         openWindow(restored);
+}
+
+bool WindowManager::placeAsTab(const QUuid &id, QWidget *created)
+{
+    // A restored window goes back beside the members of its saved tab group already shown.
+    QSet<QUuid> placed;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+        if (it.value() && it.value() != created)
+            placed.insert(it.key());
+    }
+    const TabRegrouping::Placement restored = m_model.restoredTabPlacement(id, placed);
+    if (const auto *tab = std::get_if<TabRegrouping::Tab>(&restored)) {
+        if (QWidget *anchor = window(tab->relativeTo)) {
+            addTab(anchor, created, tab->after);
+            return true;
+        }
+    }
+    // A new tab joins its parent window, right after it, and comes forward.
+    if (const std::optional<QUuid> parentID = m_model.takePendingTabParent(id)) {
+        QWidget *parent = window(*parentID);
+        if (parent && parent != created) {
+            addTab(parent, created, true);
+            QWidget *frame = frameWindow(created);
+            frame->raise();
+            frame->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowManager::addTab(QWidget *anchor, QWidget *window, bool after)
+{
+    WindowTabHost *host = WindowTabHost::hostOf(anchor);
+    if (!host) {
+        // The anchor's frame becomes the host's; the host shows before the anchor moves
+        // in, so the program is never without a window.
+        host = new WindowTabHost;
+        host->setGeometry(anchor->geometry());
+        host->show();
+        host->insertTab(0, anchor);
+    }
+    const int at = host->indexOf(anchor) + (after ? 1 : 0);
+    host->insertTab(at, window);
+}
+
+void WindowManager::openTab(const WindowRoute &route, const QUuid &parentID)
+{
+    if (window(parentID))
+        m_model.setPendingTabParent(route.id, parentID);
+    openWindow(route);
+}
+
+void WindowManager::showNextTab(QWidget *shown)
+{
+    if (WindowTabHost *host = WindowTabHost::hostOf(shown))
+        host->showNextTab();
+}
+
+void WindowManager::showPreviousTab(QWidget *shown)
+{
+    if (WindowTabHost *host = WindowTabHost::hostOf(shown))
+        host->showPreviousTab();
+}
+
+QWidget *WindowManager::frameWindow(QWidget *shown)
+{
+    WindowTabHost *host = WindowTabHost::hostOf(shown);
+    return host ? static_cast<QWidget *>(host) : shown;
 }
 
 void WindowManager::bringForward(const WindowRoute &route)
@@ -74,9 +154,12 @@ void WindowManager::bringForward(const WindowRoute &route)
         openWindow(route);
         return;
     }
-    shown->showNormal();
-    shown->raise();
-    shown->activateWindow();
+    if (WindowTabHost *host = WindowTabHost::hostOf(shown))
+        host->setCurrentTab(shown);
+    QWidget *frame = frameWindow(shown);
+    frame->showNormal();
+    frame->raise();
+    frame->activateWindow();
 }
 
 void WindowManager::showWelcome()

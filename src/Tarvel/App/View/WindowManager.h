@@ -41,6 +41,14 @@ public:
     void showWelcome() override;
     // A window with no route of its own: the model's route for a new window.
     void openNewWindow();
+    // Opens `route` as a new tab of the window `parentID`, directly after it; as a
+    // window of its own when that window is gone.
+    void openTab(const WindowRoute &route, const QUuid &parentID);
+    // Shows the next or previous tab of the window's tab bar; nothing for a window alone.
+    void showNextTab(QWidget *window);
+    void showPreviousTab(QWidget *window);
+    // The top-level window showing a documentation window: its tab host, or itself.
+    static QWidget *frameWindow(QWidget *window);
 
     QWidget *window(const QUuid &routeID) const;
     QList<QWidget *> documentationWindows() const;
@@ -53,6 +61,9 @@ Q_SIGNALS:
     void windowOpened(QWidget *window);
 
 private:
+    bool placeAsTab(const QUuid &id, QWidget *window);
+    void addTab(QWidget *anchor, QWidget *window, bool after);
+
     AppModel &m_model;
     std::unique_ptr<DocumentationWindowFactory> m_factory;
     std::function<QWidget *()> m_welcomeFactory;

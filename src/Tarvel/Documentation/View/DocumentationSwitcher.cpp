@@ -73,6 +73,8 @@ void DocumentationSwitcher::fillMenu()
             const RecentFolders::Resolution resolution = m_model.recent().resolve(id);
             if (resolution.kind == RecentFolders::Resolution::Kind::available)
                 FolderOpening::openFolderInWindow(m_model, m_opener, resolution.url);
+            else
+                checkMissing(); // gone since the last check: it opens nothing and is disabled from now on
         });
     }
     m_menu->addSeparator();

@@ -12,6 +12,7 @@
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/OutlineSource.h"
@@ -122,7 +123,8 @@ void DocumentationWindow::showFolder()
         return;
     m_unknownFolderClose.cancel();
     buildFolderView(*folder);
-    if (isVisible())
+    // A tab behind another one is on screen all the same.
+    if (isVisible() || (!isWindow() && window()->isVisible()))
         registerWindow();
 }
 
@@ -197,7 +199,6 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
 
-    const DocumentationID folderID = m_route.folder;
     m_toolbar = new WindowToolbar(
         [this]() -> const DocumentationTree & {
             static const DocumentationTree none;
@@ -211,14 +212,15 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     new OutlineSource(folder, m_navigation, m_presentation, Scheduler::mainThread(), this);
     m_palettes = new WindowPalettes(folder, m_navigation, m_presentation, m_pageArea->widget(), this);
     m_palettes->setMenuBar(menuBar());
-    m_palettes->setOpenElsewhere([this, folderID](const QString &page) {
-        WindowRoute route;
-        route.id = QUuid::createUuid();
-        route.folder = folderID;
-        route.page = page;
-        route.mode = m_presentation->mode();
-        m_windows.openWindow(route);
-    });
+    m_palettes->setOpenElsewhere([this](const QString &page, OpenTarget target) { openPageElsewhere(page, target); });
+    auto *outline = qobject_cast<SidebarView *>(sidebar);
+    if (!outline)
+        outline = sidebar->findChild<SidebarView *>();
+    if (outline) {
+        outline->setOpenElsewhere([this](const QString &page, SidebarView::OpenTarget target) {
+            openPageElsewhere(page, target == SidebarView::OpenTarget::tab ? OpenTarget::tab : OpenTarget::window);
+        });
+    }
     statusBar()->addWidget(m_subtitle, 1);
 
     // The field edits the window's filter, the filter's matches prune the sidebar, and
@@ -671,6 +673,19 @@ void DocumentationWindow::requestPageOperation(CommandID id)
     m_presentation->setPageRequest(WindowPresentation::PageRequest{QUuid::createUuid(), kind, page.value_or(QString())});
 }
 
+void DocumentationWindow::openPageElsewhere(const QString &page, OpenTarget target)
+{
+    WindowRoute route;
+    route.id = QUuid::createUuid();
+    route.folder = m_route.folder;
+    route.page = page;
+    route.mode = m_presentation ? std::optional(m_presentation->mode()) : m_route.mode;
+    if (target == OpenTarget::tab)
+        m_windows.openTab(route, m_route.id);
+    else
+        m_windows.openWindow(route);
+}
+
 void DocumentationWindow::registerWindow()
 {
     if (m_registered || !m_model.openFolder(m_route.folder))
@@ -692,7 +707,8 @@ void DocumentationWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    if (isActiveWindow())
+    // A tab behind another one counts as a window that is not active.
+    if (isActiveWindow() && isVisible())
         m_model.windowActivated(m_route.id);
     else if (m_shownDocument)
         m_shownDocument->flush(); // a window left behind keeps nothing unwritten

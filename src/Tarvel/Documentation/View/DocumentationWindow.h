@@ -7,6 +7,7 @@
 #include "Tarvel/Documentation/View/FolderViewColumns.h"
 #include "Tarvel/Documentation/WindowAnnouncements.h"
 #include "Tarvel/Documentation/WindowTitles.h"
+#include "Tarvel/Window/WindowContext.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -74,6 +75,9 @@ public:
     // Opens the compare sheet for a page that changed on disk; one comparison at a time.
     void openCompare(const std::shared_ptr<PageDocument> &document);
     CompareSession *compareSession() const;
+    // Opens a page of this folder in a new tab of this window or in a window of its
+    // own, in this window's mode.
+    void openPageElsewhere(const QString &page, OpenTarget target);
 
 Q_SIGNALS:
     // The folder's columns are in place: navigation() and presentation() are set.

@@ -1,5 +1,7 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+
 #include "Platform/FutureJob.h"
 #include "Preview/Render/LinkResolver.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -26,14 +28,15 @@ public:
                        QWidget *parent)
         : m_folder(&folder)
         , m_navigation(&navigation)
+        , m_window(qobject_cast<DocumentationWindow *>(parent))
         , m_view(new PageAreaView(presentation, parent))
     {
-        // A followed page link opens the page in this window, at its heading when it names one.
+        // A followed page link opens the page in this window, at its heading when it
+        // names one; with Ctrl in a new tab, with Alt or Ctrl+Shift in a new window.
         m_view->linkOpener().setPageOpener(
-            [navigation = QPointer<WindowNavigation>(&navigation)](const QString &page,
-                                                                   const std::optional<QString> &anchor,
-                                                                   Qt::KeyboardModifiers) {
-                if (!navigation)
+            [window = m_window, navigation = QPointer<WindowNavigation>(&navigation)](
+                const QString &page, const std::optional<QString> &anchor, Qt::KeyboardModifiers modifiers) {
+                if (openElsewhere(window, page, modifiers) || !navigation)
                     return;
                 if (anchor)
                     navigation->navigateAndJump(page, 0, anchor, std::nullopt);
@@ -48,15 +51,16 @@ public:
         });
         // A crumb goes to its section, or for the documentation to the Home page.
         QObject::connect(m_view, &PageAreaView::entryActivated, m_context.get(),
-                         [this](const QString &id, Qt::KeyboardModifiers) {
-                             if (m_navigation)
+                         [this](const QString &id, Qt::KeyboardModifiers modifiers) {
+                             if (!openElsewhere(m_window, id, modifiers) && m_navigation)
                                  m_navigation->navigate(id);
                          });
         QObject::connect(m_view, &PageAreaView::crumbActivated, m_context.get(),
-                         [this](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers) {
+                         [this](const PageLocation::Crumb &crumb, Qt::KeyboardModifiers modifiers) {
                              if (!m_folder || !m_navigation)
                                  return;
-                             if (const std::optional<QString> target = PageLocation::crumbTarget(crumb, m_folder->tree()))
+                             if (const std::optional<QString> target = PageLocation::crumbTarget(crumb, m_folder->tree());
+                                 target && !openElsewhere(m_window, *target, modifiers))
                                  m_navigation->navigate(*target);
                          });
         QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] { refreshLinkTargets(); });
@@ -118,6 +122,24 @@ public:
     }
 
 private:
+    // Opens the page in another tab or window of the documentation window when a
+    // modifier asks for it; false when the page stays for this window.
+    static bool openElsewhere(const QPointer<DocumentationWindow> &window, const QString &page,
+                              Qt::KeyboardModifiers modifiers)
+    {
+        if (!window)
+            return false;
+        if (modifiers & Qt::AltModifier || (modifiers & Qt::ControlModifier && modifiers & Qt::ShiftModifier)) {
+            window->openPageElsewhere(page, OpenTarget::window);
+            return true;
+        }
+        if (modifiers & Qt::ControlModifier) {
+            window->openPageElsewhere(page, OpenTarget::tab);
+            return true;
+        }
+        return false;
+    }
+
     void refreshLocation()
     {
         if (m_view && m_folder && m_view->document())
@@ -150,6 +172,7 @@ private:
 
     QPointer<OpenFolder> m_folder;
     QPointer<WindowNavigation> m_navigation;
+    QPointer<DocumentationWindow> m_window;
     QPointer<PageAreaView> m_view;
     quint64 m_linkTargetsRequest = 0;
     // Carries the connections and the pending result; they end with the column.

@@ -120,6 +120,8 @@ QList<Entry> layout(MenuName menu)
                 command(CommandID::searchDocumentation), command(CommandID::quickOpen), command(CommandID::filterPages),
                 command(CommandID::revealInSidebar), {Entry::Kind::goToSection}, command(CommandID::filterOutline),
                 separator(), {Entry::Kind::starred}};
+    case MenuName::window:
+        return {command(CommandID::minimize), separator(), command(CommandID::nextTab), command(CommandID::previousTab)};
     case MenuName::help:
         return {command(CommandID::tarvelHelp), command(CommandID::keyboardShortcuts), command(CommandID::whatsNew)};
     default:
@@ -190,7 +192,7 @@ WindowMenus::WindowMenus(AppMenus &menus, QMainWindow &window)
     connect(&m_refreshTimer, &QTimer::timeout, this, &WindowMenus::refresh);
 
     for (MenuName name : {MenuName::file, MenuName::edit, MenuName::view, MenuName::insert, MenuName::format,
-                          MenuName::navigate, MenuName::help})
+                          MenuName::navigate, MenuName::window, MenuName::help})
         build(name);
 
     m_source = new WindowFocusSource(
@@ -518,7 +520,6 @@ void WindowMenus::perform(CommandID id)
         break;
     case CommandID::newWindow:
     case CommandID::newTab: {
-        // Windows hold no tab bar of their own yet: a new tab opens as a window.
         if (!m_documentation)
             return;
         WindowRoute route;
@@ -526,9 +527,24 @@ void WindowMenus::perform(CommandID id)
         route.folder = m_documentation->route().folder;
         route.page = current.selection;
         route.mode = presentation ? presentation->mode() : m_documentation->route().mode;
-        m_menus.windows().openWindow(route);
+        if (id.kind() == CommandID::newTab)
+            m_menus.windows().openTab(route, m_documentation->route().id);
+        else
+            m_menus.windows().openWindow(route);
         break;
     }
+    case CommandID::minimize:
+        if (m_window)
+            WindowManager::frameWindow(m_window)->showMinimized();
+        break;
+    case CommandID::nextTab:
+        if (m_window)
+            m_menus.windows().showNextTab(m_window);
+        break;
+    case CommandID::previousTab:
+        if (m_window)
+            m_menus.windows().showPreviousTab(m_window);
+        break;
     case CommandID::openFolder:
         if (m_menus.services().openFolder)
             m_menus.services().openFolder();

@@ -185,22 +185,26 @@ void WindowPalettes::openRow(const PaletteRow &row, Qt::KeyboardModifiers modifi
     close();
     if (!m_navigation || !m_presentation)
         return;
-    // No window tabs yet: Ctrl opens here like a plain open; Ctrl+Shift (or Alt) opens
-    // the page in a window of its own, from its top.
-    const bool elsewhere = m_openElsewhere && ((modifiers & Qt::ControlModifier && modifiers & Qt::ShiftModifier)
-                                               || modifiers & Qt::AltModifier);
+    // Ctrl opens the row's page in a new tab of this window, Ctrl+Shift or Alt in a
+    // window of its own; both from the page's top. Ctrl wins over Alt.
+    std::optional<OpenTarget> target;
+    if (modifiers & Qt::ControlModifier)
+        target = modifiers & Qt::ShiftModifier ? OpenTarget::window : OpenTarget::tab;
+    else if (modifiers & Qt::AltModifier)
+        target = OpenTarget::window;
+    const bool elsewhere = m_openElsewhere && target;
     using Tag = PaletteRow::Kind::Tag;
     switch (row.kind.tag) {
     case Tag::page:
         if (elsewhere)
-            m_openElsewhere(row.kind.page);
+            m_openElsewhere(row.kind.page, *target);
         else
             m_navigation->navigate(row.kind.page);
         break;
     case Tag::heading:
     case Tag::text:
         if (elsewhere) {
-            m_openElsewhere(row.kind.page);
+            m_openElsewhere(row.kind.page, *target);
         } else {
             const std::optional<QString> anchor =
                 row.kind.tag == Tag::heading && !row.kind.anchor.isEmpty() ? std::optional(row.kind.anchor) : std::nullopt;

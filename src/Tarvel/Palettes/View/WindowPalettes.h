@@ -3,6 +3,7 @@
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/PaletteModels.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
+#include "Tarvel/Window/WindowContext.h"
 
 #include <QMenuBar>
 #include <QObject>
@@ -27,7 +28,7 @@ class WindowPalettes final : public QObject
 
 public:
     // Opens a page in another window; without one, Ctrl+Shift rows open here.
-    using OpenElsewhere = std::function<void(const QString &page)>;
+    using OpenElsewhere = std::function<void(const QString &page, OpenTarget target)>;
 
     WindowPalettes(OpenFolder &folder, WindowNavigation *navigation, WindowPresentation *presentation,
                    QWidget *pageColumn, QObject *parent = nullptr);

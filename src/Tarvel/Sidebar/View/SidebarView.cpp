@@ -2,6 +2,7 @@
 
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 #include "Tarvel/Sidebar/View/ShowInFileManager.h"
+#include "Tarvel/Sidebar/View/SidebarAccessible.h"
 #include "Tarvel/Sidebar/View/SidebarDelegate.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/State/StarredPages.h"
@@ -31,6 +32,7 @@ SidebarView::SidebarView(WindowNavigation &navigation, const SidebarPageRules &r
     , m_delegate(new SidebarDelegate(this))
     , m_handledReveal(navigation.revealRequest())
 {
+    SidebarAccessible::install();
     setObjectName(QStringLiteral("TarvelSidebar"));
     setAccessibleName(tr("Pages"));
     setHeaderHidden(true);

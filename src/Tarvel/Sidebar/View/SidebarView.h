@@ -53,6 +53,11 @@ public:
     ~SidebarView() override;
 
     void setCallbacks(Callbacks callbacks);
+    // Where Ctrl-click, Ctrl+Shift-click and the row menu open a page elsewhere.
+    void setOpenElsewhere(std::function<void(const QString &page, OpenTarget)> open)
+    {
+        m_callbacks.openElsewhere = std::move(open);
+    }
     void setInputs(const SidebarInputs &inputs);
     // The application's starred pages; the row menu stars and unstars through it.
     void setStarredStore(StarredPages *store) { m_starredStore = store; }

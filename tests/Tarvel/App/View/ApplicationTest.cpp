@@ -20,6 +20,7 @@
 #include <QTextBrowser>
 #include <QPalette>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTranslator>
@@ -120,6 +121,39 @@ TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsEr
     alert->reject();
     EXPECT_EQ(app->model().openState(), AppModel::OpenState::idle());
     EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+}
+
+TEST_F(ApplicationTest, ARecentFolderGoneSinceTheWelcomeRowsWereMadeOpensNothingAndShowsAsMissing)
+{
+    // The folder becomes recent in one run; the next run starts on the welcome window.
+    start(std::nullopt);
+    std::optional<AppModel::OpenResult> opened;
+    app->model().openFolder(QUrl::fromLocalFile(home.path(QStringLiteral("Guide"))), nullptr, false,
+                            [&](const AppModel::OpenResult &result) { opened = result; });
+    ASSERT_TRUE(waitForCondition([&] { return opened.has_value() && opened->folder.has_value(); }));
+    TearDown();
+    start(std::nullopt);
+    auto *welcome = qobject_cast<WelcomeWindow *>(visibleWindow(QStringLiteral("welcomeWindow")));
+    ASSERT_NE(welcome, nullptr);
+    auto recentRow = [&]() -> QAbstractButton * {
+        return welcome->findChild<QAbstractButton *>(QStringLiteral("recentRow"));
+    };
+    ASSERT_TRUE(waitForCondition([&] { return recentRow() != nullptr; }));
+    ASSERT_FALSE(recentRow()->text().contains(QStringLiteral("Can’t find this folder")));
+
+    ASSERT_TRUE(QDir(home.path(QStringLiteral("Guide"))).removeRecursively());
+    recentRow()->click();
+    ASSERT_TRUE(waitForCondition([&] { return recentRow() && recentRow()->text().contains(QStringLiteral("Can’t find this folder")); }));
+    EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+    // The missing row does nothing when clicked; it offers Locate… and Remove instead.
+    recentRow()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+    QStringList buttons;
+    for (QPushButton *button : welcome->findChildren<QPushButton *>())
+        buttons.append(button->text());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Locate…")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Remove")));
 }
 
 // Reads pages from disk and refuses every write, so edited pages stay unsaved.

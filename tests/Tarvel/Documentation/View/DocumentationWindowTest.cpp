@@ -547,6 +547,38 @@ TEST_F(DocumentationWindowTest, TheSwitcherChecksItsOwnFolderDisablesGoneOnesAnd
         return false;
     }));
     EXPECT_EQ(window->route().folder, guide);
+
+    // A folder that goes after the check opens nothing when chosen, and is disabled from then on.
+    writeText(home.path(QStringLiteral("Later/README.md")), "# Later\n");
+    int checks = 0;
+    QObject::connect(switcher, &DocumentationSwitcher::missingChecked, [&] { ++checks; });
+    std::optional<AppModel::OpenResult> later;
+    app->model().openFolder(QUrl::fromLocalFile(home.path(QStringLiteral("Later"))), nullptr, false,
+                            [&](const AppModel::OpenResult &result) { later = result; });
+    ASSERT_TRUE(waitForCondition([&] { return later.has_value() && later->folder.has_value(); }));
+    const QUuid laterID = later->folder->rawValue;
+    // The check that the new entry started ends before the folder goes.
+    ASSERT_TRUE(waitForCondition([&] { return checks > 0; }));
+    waitForCondition([] { return false; }, 200);
+    ASSERT_FALSE(switcher->missing().contains(laterID));
+    ASSERT_TRUE(QDir(home.path(QStringLiteral("Later"))).removeRecursively());
+    const int windowsBefore = int(app->windows().documentationWindows().size());
+    switcher->fillMenu();
+    QAction *gone = nullptr;
+    const QList<RecentFolder> &now = app->model().recent().entries;
+    for (int i = 0; i < now.size(); ++i) {
+        if (now[i].id == laterID)
+            gone = switcher->menu()->actions()[i];
+    }
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(gone->isEnabled());
+    gone->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return switcher->missing().contains(laterID); }));
+    EXPECT_EQ(int(app->windows().documentationWindows().size()), windowsBefore);
+    for (int i = 0; i < now.size(); ++i) {
+        if (now[i].id == laterID)
+            EXPECT_FALSE(switcher->menu()->actions()[i]->isEnabled());
+    }
 }
 
 // The whole way of a page edited here while another app appends to its file before

@@ -175,23 +175,38 @@ TEST_F(WindowPalettesTest, RowsOpenElsewhereRunCommandsLaterAndStartNewPages)
     DocumentationWindow *window = launch();
     ASSERT_NE(window, nullptr);
     WindowPalettes *palettes = window->palettes();
-    QStringList elsewhere;
-    palettes->setOpenElsewhere([&](const QString &page) { elsewhere << page; });
+    QList<std::pair<QString, OpenTarget>> elsewhere;
+    palettes->setOpenElsewhere([&](const QString &page, OpenTarget target) { elsewhere.append({page, target}); });
     QString newPageTitle;
     palettes->setNewPageFromQuery([&](const QString &title) { newPageTitle = title; });
 
-    // Ctrl+Shift+Return opens the page in another window; this one keeps its page.
-    palettes->showQuickOpen();
-    QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("install"));
-    QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(elsewhere, QStringList{"install.md"});
-    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
-    EXPECT_EQ(window->presentation()->palette(), std::nullopt);
+    // Ctrl+Return opens the page in a new tab, Ctrl+Shift+Return and Alt+Return in a
+    // window of its own (Ctrl wins over Alt); this window keeps its page.
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        OpenTarget target;
+    } opens[] = {
+        {Qt::ControlModifier, OpenTarget::tab},
+        {Qt::ControlModifier | Qt::ShiftModifier, OpenTarget::window},
+        {Qt::AltModifier, OpenTarget::window},
+        {Qt::ControlModifier | Qt::AltModifier, OpenTarget::tab},
+    };
+    for (const auto &open : opens) {
+        SCOPED_TRACE(int(open.modifiers));
+        elsewhere.clear();
+        palettes->showQuickOpen();
+        QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("install"));
+        QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return, open.modifiers);
+        EXPECT_EQ(elsewhere, (QList<std::pair<QString, OpenTarget>>{{QStringLiteral("install.md"), open.target}}));
+        EXPECT_EQ(window->navigation()->selection(), QStringLiteral("README.md"));
+        EXPECT_EQ(window->presentation()->palette(), std::nullopt);
+    }
 
-    // Without window tabs, Ctrl+Return opens the row here.
+    // Return alone opens the row here.
     palettes->showQuickOpen();
     QTest::keyClicks(palettes->frame()->queryField(), QStringLiteral("install"));
-    QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(palettes->frame()->queryField(), Qt::Key_Return);
     EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md"));
 
     // A command runs after the palette has gone.

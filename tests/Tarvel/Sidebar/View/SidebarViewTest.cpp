@@ -8,6 +8,7 @@
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -558,4 +559,76 @@ TEST_F(Sidebar, AccessibilityActionsOfferTheMenuThenMovesWithinTheFolder)
     view->setInputs(filtered);
     ASSERT_TRUE(row(QStringLiteral("unlisted.md")).isValid());
     EXPECT_TRUE(names(QStringLiteral("unlisted.md")).isEmpty());
+}
+
+TEST_F(Sidebar, AssistiveTechnologiesSeeTheShownRowsAndRunTheirActionsByName)
+{
+    QList<std::pair<WindowPresentation::PageRequest::Kind, QString>> requests;
+    SidebarView::Callbacks callbacks = view->callbacks();
+    callbacks.onPageOperation = [&](WindowPresentation::PageRequest::Kind kind, const QString &page) {
+        requests.append({kind, page});
+    };
+    view->setCallbacks(callbacks);
+    view->setInputs(in);
+    view->expandAll();
+
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    // One child per row on screen, in the order shown, named as the model names them.
+    QStringList shown;
+    for (QModelIndex index = view->model()->index(0, 0); index.isValid(); index = view->indexBelow(index))
+        shown.append(index.data(Qt::AccessibleTextRole).toString().isEmpty()
+                         ? index.data().toString()
+                         : index.data(Qt::AccessibleTextRole).toString());
+    ASSERT_EQ(tree->childCount(), shown.size());
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *row = tree->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::TreeItem);
+        EXPECT_EQ(tree->indexOfChild(row), i);
+        EXPECT_EQ(row->parent(), tree);
+        names.append(row->text(QAccessible::Name));
+    }
+    EXPECT_EQ(names, shown);
+    EXPECT_TRUE(names.contains(QStringLiteral("locked.md, can’t be read")));
+
+    // The last row of that name: a starred page's own row comes after its Starred row.
+    auto rowNamed = [&](const QString &name) -> QAccessibleInterface * {
+        for (int i = tree->childCount() - 1; i >= 0; --i) {
+            if (tree->child(i)->text(QAccessible::Name) == name)
+                return tree->child(i);
+        }
+        return nullptr;
+    };
+    QAccessibleInterface *guide = rowNamed(QStringLiteral("Guide"));
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->state().expandable);
+    EXPECT_TRUE(guide->state().expanded);
+
+    // The row's actions are the view's, by name; running one reaches the page operations.
+    QAccessibleInterface *unlisted = rowNamed(QStringLiteral("unlisted"));
+    ASSERT_NE(unlisted, nullptr);
+    QAccessibleActionInterface *actions = unlisted->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    QStringList expected;
+    for (const SidebarView::AccessibilityAction &action : view->accessibilityActions(row(QStringLiteral("unlisted.md"))))
+        expected.append(action.name);
+    EXPECT_EQ(actions->actionNames(), expected);
+    EXPECT_TRUE(actions->actionNames().contains(QStringLiteral("Move Up")));
+    actions->doAction(QStringLiteral("Move Down"));
+    actions->doAction(QStringLiteral("No Such Action"));
+    using Kind = WindowPresentation::PageRequest::Kind;
+    EXPECT_EQ(requests, (QList<std::pair<Kind, QString>>{{Kind::moveDown, QStringLiteral("unlisted.md")}}));
+
+    // Home has no moves; after a reload the rows are found afresh.
+    QAccessibleInterface *home = rowNamed(QStringLiteral("Home"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->actionInterface()->actionNames().contains(QStringLiteral("Move Up")));
+    in.tree = fixture(QStringLiteral("Getting Set Up"));
+    view->setInputs(in);
+    view->expandAll();
+    EXPECT_NE(rowNamed(QStringLiteral("Getting Set Up")), nullptr);
+    EXPECT_EQ(rowNamed(QStringLiteral("Setting Up")), nullptr);
 }
