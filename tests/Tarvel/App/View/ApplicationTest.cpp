@@ -21,6 +21,8 @@
 #include <QPalette>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTranslator>
 #include <QTreeView>
@@ -152,7 +154,9 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     document.result()->replace(0, 0, "Edited. ", QStringLiteral("Typing"), true);
 
     const QPointer<QWidget> guarded(window);
-    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Close Without Saving")}) {
+    const QString copy = home.path(QStringLiteral("install copy.md"));
+    for (const QString &answer :
+         {QStringLiteral("Save a Copy…"), QStringLiteral("Cancel"), QStringLiteral("Close Without Saving")}) {
         SCOPED_TRACE(answer.toStdString());
         window->close();
         QMessageBox *alert = nullptr;
@@ -172,7 +176,24 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
         EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
         chosen->click();
         QApplication::processEvents();
-        if (answer == QStringLiteral("Cancel")) {
+        if (answer == QStringLiteral("Save a Copy…")) {
+            // The page's own save-a-copy panel, proposing its file name; the window stays.
+            QFileDialog *panel = nullptr;
+            ASSERT_TRUE(waitForCondition([&] {
+                panel = window->findChild<QFileDialog *>(QStringLiteral("saveCopyPanel"));
+                return panel && panel->isVisible();
+            }));
+            EXPECT_EQ(QFileInfo(panel->selectedFiles().value(0)).fileName(), QStringLiteral("install.md"));
+            panel->selectFile(copy);
+            static_cast<QDialog *>(panel)->accept();
+            ASSERT_TRUE(waitForCondition([&] { return QFile::exists(copy); }));
+            QFile written(copy);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray copied = written.readAll();
+            EXPECT_EQ(copied, document.result()->bytes());
+            EXPECT_TRUE(copied.startsWith("Edited. "));
+        }
+        if (answer != QStringLiteral("Close Without Saving")) {
             EXPECT_TRUE(guarded && guarded->isVisible());
             EXPECT_EQ(app->model().openFolders().size(), 1u);
         }
