@@ -57,7 +57,13 @@ BannerFrame::BannerFrame(const QString &titleName, const QString &messageName, Q
     auto *content = new QVBoxLayout;
     content->setSpacing(6);
     content->addWidget(m_title);
-    content->addWidget(m_message);
+    // In a row with a stretch, so that the height for a width counts the message's own
+    // narrower width.
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addWidget(m_message, 1);
+    messageRow->addStretch(0);
+    content->addLayout(messageRow);
     m_buttons->addStretch(1);
     content->addSpacing(2);
     content->addLayout(m_buttons);
@@ -83,6 +89,7 @@ void BannerFrame::setContent(const QColor &colour, const QString &title, const Q
     const int size = QFontMetrics(m_title->font()).height();
     m_icon->setPixmap(tintedSign(style(), colour, size));
     applyTint();
+    fitHeight();
 }
 
 QPushButton *BannerFrame::addButton(const QString &objectName, const QString &text)
@@ -138,6 +145,21 @@ void BannerFrame::changeEvent(QEvent *event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && !m_tinting)
         applyTint();
+}
+
+// A window's layout gives the strip its size hint, in which wrapped text counts as one
+// short line; the strip asks for the height its text needs at its width instead.
+void BannerFrame::fitHeight()
+{
+    const int needed = heightForWidth(width());
+    if (needed > 0 && needed != minimumHeight())
+        setMinimumHeight(needed);
+}
+
+void BannerFrame::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitHeight();
 }
 
 void BannerFrame::paintEvent(QPaintEvent *event)

@@ -37,9 +37,11 @@ protected:
 
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyTint();
+    void fitHeight();
     void pressFirstButton();
 
     QColor m_colour;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTranslator>
 #include <QTreeView>
@@ -184,7 +185,8 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
                 return panel && panel->isVisible();
             }));
             EXPECT_EQ(QFileInfo(panel->selectedFiles().value(0)).fileName(), QStringLiteral("install.md"));
-            panel->selectFile(copy);
+            // The name field is what the panel answers with.
+            panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
             static_cast<QDialog *>(panel)->accept();
             ASSERT_TRUE(waitForCondition([&] { return QFile::exists(copy); }));
             QFile written(copy);

@@ -15,12 +15,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,32 @@ TEST(FolderBanner, NamesTheFolderAndOffersToLocateItOrSaveThePagesElsewhere)
     QTest::keyClick(locateButton, Qt::Key_Return);
     EXPECT_EQ(locate.count(), 1);
     EXPECT_EQ(elsewhere.count(), 1);
+}
+
+// In a window's column layout the wrapped message keeps every line it needs.
+TEST(FolderBanner, AWindowLayoutGivesTheMessageAllItsLines)
+{
+    QMainWindow window;
+    auto *content = new QWidget(&window);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *banner = new FolderBanner(content);
+    banner->setName(QStringLiteral("Tarvel User Guide"));
+    banner->show();
+    column->addWidget(banner);
+    column->addWidget(new QWidget(content), 1);
+    window.setCentralWidget(content);
+    for (const int width : {1100, 700, 420}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        window.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QLabel *message = banner->messageLabel();
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_GE(message->height(), 2 * QFontMetrics(message->font()).lineSpacing()) << "the message wraps";
+    }
 }
 
 // A page document with its own scheduler, so no autosave runs while a copy is saved.
