@@ -12,7 +12,6 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
     auto *box = new QMessageBox(QMessageBox::Warning, alert.message, alert.message, QMessageBox::NoButton, m_window);
     box->setObjectName(QStringLiteral("unsavedPagesAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
     box->setInformativeText(alert.informativeText);
     QPushButton *saveCopy = box->addButton(alert.saveCopyButton, QMessageBox::AcceptRole);
     QPushButton *cancel = box->addButton(alert.cancelButton, QMessageBox::RejectRole);
@@ -28,7 +27,13 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
         else
             answer(Choice::cancel);
     });
-    box->open();
+    // open() makes any box window-modal, which without a window blocks nothing.
+    if (m_window) {
+        box->open();
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
 }
 
 void UnsavedPagesDialog::saveCopies(const QList<std::shared_ptr<PageDocument>> &documents, std::function<void()> done)

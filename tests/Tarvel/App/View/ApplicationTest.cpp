@@ -1,6 +1,7 @@
 #include "App/View/ViewTestSupport.h"
 
 #include "Tarvel/App/View/Application.h"
+#include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
@@ -202,6 +203,26 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     }
     ASSERT_TRUE(waitForCondition([&] { return guarded.isNull(); }));
     EXPECT_TRUE(app->model().openFolders().empty());
+}
+
+// Quitting has no window to put the warning on: it stops the whole application.
+TEST(UnsavedPagesDialogTest, WithoutAWindowTheWarningIsApplicationModal)
+{
+    UnsavedPagesDialog dialog;
+    UnsavedPagesAlert alert;
+    alert.message = QStringLiteral("“install” couldn’t be saved.");
+    alert.saveCopyButton = QStringLiteral("Save a Copy…");
+    alert.cancelButton = QStringLiteral("Cancel");
+    alert.discardButton = QStringLiteral("Quit Without Saving");
+    std::optional<UnsavedPagesPrompter::Choice> answer;
+    dialog.ask(alert, [&](UnsavedPagesPrompter::Choice choice) { answer = choice; });
+    QMessageBox *box = qobject_cast<QMessageBox *>(visibleWindow(QStringLiteral("unsavedPagesAlert")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(answer.has_value());
+    box->defaultButton()->click();
+    ASSERT_TRUE(waitForCondition([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, UnsavedPagesPrompter::Choice::cancel);
 }
 
 TEST_F(ApplicationTest, TheRussianLanguageSettingShowsTheEmbeddedRussianTexts)

@@ -279,6 +279,21 @@ TEST(FolderBanner, AWindowLayoutGivesTheMessageAllItsLines)
         EXPECT_GE(message->height(), message->heightForWidth(message->width()));
         EXPECT_GE(message->height(), 2 * QFontMetrics(message->font()).lineSpacing()) << "the message wraps";
     }
+
+    // A failure told at great length is cut after four lines; the title never is.
+    auto document = std::make_shared<PageDocument>(QStringLiteral("a.md"), QUrl::fromLocalFile(QStringLiteral("/nowhere/a.md")),
+                                                   QByteArray("# A\n"));
+    auto *pageBanner = new PageBanner(content);
+    column->insertWidget(1, pageBanner);
+    pageBanner->setDocument(document, QStringLiteral("A"));
+    document->setState(PageDocumentState::failed(SaveFailure::other(QStringLiteral("far too long a reason ").repeated(60))));
+    window.resize(700, 600);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int line = QFontMetrics(pageBanner->messageLabel()->font()).lineSpacing();
+    EXPECT_LE(pageBanner->messageLabel()->height(), 4 * line);
+    EXPECT_GE(pageBanner->messageLabel()->height(), 3 * line);
+    EXPECT_GE(pageBanner->titleLabel()->height(), pageBanner->titleLabel()->heightForWidth(pageBanner->titleLabel()->width()));
 }
 
 // A page document with its own scheduler, so no autosave runs while a copy is saved.
