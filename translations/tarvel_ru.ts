@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
     <context>
+        <name>AttachmentPrompts</name>
+        <message>
+            <source>%1 already exists in this page’s attachments</source>
+            <translation>%1 уже есть среди вложений этой страницы</translation>
+        </message>
+        <message>
+            <source>No page uses the existing file.</source>
+            <translation>Существующий файл не используется ни на одной странице.</translation>
+        </message>
+        <message numerus="yes">
+            <source>The existing file is used by %n page.</source>
+            <translation>
+                <numerusform>Существующий файл используется на %n странице.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>The existing file is used by %n pages.</source>
+            <translation>
+                <numerusform>Существующий файл используется на %n странице.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Keep Both (%1)</source>
+            <translation>Оставить оба (%1)</translation>
+        </message>
+        <message>
+            <source>Use Existing File</source>
+            <translation>Использовать существующий файл</translation>
+        </message>
+        <message>
+            <source>Replace…</source>
+            <translation>Заменить…</translation>
+        </message>
+        <message>
+            <source>Replace “%1”?</source>
+            <translation>Заменить «%1»?</translation>
+        </message>
+        <message>
+            <source>No page uses it now.</source>
+            <translation>Сейчас его не использует ни одна страница.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n page uses it and will show the new file.</source>
+            <translation>
+                <numerusform>%n страница использует его и покажет новый файл.</numerusform>
+                <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
+                <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages use it and will show the new file.</source>
+            <translation>
+                <numerusform>%n страница использует его и покажет новый файл.</numerusform>
+                <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
+                <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The old file is moved to the Trash.</source>
+            <translation>Старый файл перемещается в корзину.</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
         <name>FileOps</name>
         <message>
             <source>%1 copy</source>
@@ -233,6 +308,18 @@
         <message>
             <source>The copy couldn’t be saved.</source>
             <translation>Не удалось сохранить копию.</translation>
+        </message>
+        <message>
+            <source>“%1” already exists. Do you want to replace it?</source>
+            <translation>«%1» уже существует. Заменить?</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
         </message>
     </context>
     <context>
@@ -1295,6 +1382,70 @@
                 <numerusform>%n недель назад</numerusform>
             </translation>
         </message>
+        <message numerus="yes">
+            <source>%n minute ago</source>
+            <translation>
+                <numerusform>%n минуту назад</numerusform>
+                <numerusform>%n минуты назад</numerusform>
+                <numerusform>%n минут назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n hour ago</source>
+            <translation>
+                <numerusform>%n час назад</numerusform>
+                <numerusform>%n часа назад</numerusform>
+                <numerusform>%n часов назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n day ago</source>
+            <translation>
+                <numerusform>%n день назад</numerusform>
+                <numerusform>%n дня назад</numerusform>
+                <numerusform>%n дней назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n week ago</source>
+            <translation>
+                <numerusform>%n неделю назад</numerusform>
+                <numerusform>%n недели назад</numerusform>
+                <numerusform>%n недель назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n month ago</source>
+            <translation>
+                <numerusform>%n месяц назад</numerusform>
+                <numerusform>%n месяца назад</numerusform>
+                <numerusform>%n месяцев назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n months ago</source>
+            <translation>
+                <numerusform>%n месяц назад</numerusform>
+                <numerusform>%n месяца назад</numerusform>
+                <numerusform>%n месяцев назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n year ago</source>
+            <translation>
+                <numerusform>%n год назад</numerusform>
+                <numerusform>%n года назад</numerusform>
+                <numerusform>%n лет назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n years ago</source>
+            <translation>
+                <numerusform>%n год назад</numerusform>
+                <numerusform>%n года назад</numerusform>
+                <numerusform>%n лет назад</numerusform>
+            </translation>
+        </message>
         <message>
             <source>Another app (for example a Git pull) updated the file %1. Autosave is paused for this page; your edits are kept in this window until you choose.</source>
             <translation>Другая программа (например, git pull) обновила файл %1. Автосохранение этой страницы приостановлено; ваши правки остаются в этом окне, пока вы не решите.</translation>
@@ -1631,10 +1782,6 @@
             <translation>Открытие папки…</translation>
         </message>
         <message>
-            <source>Save Open Pages Elsewhere…</source>
-            <translation>Сохранить открытые страницы в другом месте…</translation>
-        </message>
-        <message>
             <source>“%1” is unavailable</source>
             <translation>«%1» недоступна</translation>
         </message>
@@ -1649,10 +1796,6 @@
         <message>
             <source>Save Here</source>
             <translation>Сохранить здесь</translation>
-        </message>
-        <message>
-            <source>Locate Folder…</source>
-            <translation>Найти папку…</translation>
         </message>
         <message>
             <source>Tarvel couldn’t open that folder</source>
@@ -1716,6 +1859,25 @@
         <message>
             <source>Indexing pages — %1 of %2; matches so far</source>
             <translation>Индексация страниц — %1 из %2; найденное пока неполно</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FolderBanner</name>
+        <message>
+            <source>Locate Folder…</source>
+            <translation>Найти папку…</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere…</source>
+            <translation>Сохранить открытые страницы в другом месте…</translation>
+        </message>
+        <message>
+            <source>“%1” is no longer available.</source>
+            <translation>«%1» больше недоступна.</translation>
+        </message>
+        <message>
+            <source>The drive or network folder was disconnected. Open pages stay readable; edits made now are kept in this window and saved when the folder comes back.</source>
+            <translation>Диск или сетевая папка отключены. Открытые страницы можно читать; сделанные сейчас правки хранятся в этом окне и будут сохранены, когда папка вернётся.</translation>
         </message>
     </context>
     <context>
@@ -3982,17 +4144,6 @@ Folders you open appear here.</source>
         <message>
             <source>Close Without Saving</source>
             <translation>Закрыть без сохранения</translation>
-        </message>
-    </context>
-    <context>
-        <name>UnsavedPagesDialog</name>
-        <message>
-            <source>Save a Copy</source>
-            <translation>Сохранение копии</translation>
-        </message>
-        <message>
-            <source>The copy couldn’t be saved.</source>
-            <translation>Не удалось сохранить копию.</translation>
         </message>
     </context>
     <context>

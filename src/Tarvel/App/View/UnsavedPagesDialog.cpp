@@ -1,9 +1,7 @@
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 
-#include "Platform/FileSystem.h"
+#include "Tarvel/Compare/View/SaveCopy.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,7 +12,6 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
     auto *box = new QMessageBox(QMessageBox::Warning, alert.message, alert.message, QMessageBox::NoButton, m_window);
     box->setObjectName(QStringLiteral("unsavedPagesAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
     box->setInformativeText(alert.informativeText);
     QPushButton *saveCopy = box->addButton(alert.saveCopyButton, QMessageBox::AcceptRole);
     QPushButton *cancel = box->addButton(alert.cancelButton, QMessageBox::RejectRole);
@@ -30,43 +27,18 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
         else
             answer(Choice::cancel);
     });
-    box->open();
+    // open() makes any box window-modal, which without a window blocks nothing.
+    if (m_window) {
+        box->open();
+    } else {
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    }
 }
 
 void UnsavedPagesDialog::saveCopies(const QList<std::shared_ptr<PageDocument>> &documents, std::function<void()> done)
 {
-    saveCopy(documents, std::move(done));
-}
-
-void UnsavedPagesDialog::saveCopy(QList<std::shared_ptr<PageDocument>> documents, std::function<void()> done)
-{
-    if (documents.isEmpty()) {
-        done();
-        return;
-    }
-    const std::shared_ptr<PageDocument> document = documents.takeFirst();
-    auto *dialog = new QFileDialog(m_window, tr("Save a Copy"), document->fileURL().toLocalFile());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(QFileInfo(document->fileURL().toLocalFile()).fileName());
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [this, dialog, document, documents, done](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty()) {
-            if (const std::optional<FileError> error = FileSystem::writeAtomically(chosen.first(), document->bytes())) {
-                auto *box = new QMessageBox(QMessageBox::Warning, tr("The copy couldn’t be saved."),
-                                            tr("The copy couldn’t be saved."), QMessageBox::Ok, m_window);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setInformativeText(error->message);
-                QObject::connect(box, &QMessageBox::finished, box,
-                                 [this, documents, done] { saveCopy(documents, done); });
-                box->open();
-                return;
-            }
-        }
-        saveCopy(documents, done);
-    });
-    dialog->open();
+    saveCopiesOfPages(m_window, documents, std::move(done));
 }
 
 } // namespace Tarvel

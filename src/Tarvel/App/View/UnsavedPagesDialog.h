@@ -10,7 +10,7 @@ namespace Tarvel {
 
 // The unsaved-pages warning as a message box opened with open(): on the window
 // when one is given (closing it), application-modal otherwise (quitting). "Save a
-// Copy…" offers one save dialog after the other.
+// Copy…" offers the page's save-a-copy panel for one page after the other.
 class UnsavedPagesDialog final : public UnsavedPagesPrompter
 {
     Q_DECLARE_TR_FUNCTIONS(UnsavedPagesDialog)
@@ -22,8 +22,6 @@ public:
     void saveCopies(const QList<std::shared_ptr<PageDocument>> &documents, std::function<void()> done) override;
 
 private:
-    void saveCopy(QList<std::shared_ptr<PageDocument>> documents, std::function<void()> done);
-
     QPointer<QWidget> m_window;
 };
 

@@ -3,22 +3,23 @@
 #include "Tarvel/Compare/CompareModel.h"
 #include "Tarvel/Compare/View/CompareSheet.h"
 #include "Tarvel/Compare/View/SaveCopy.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documents/PageDocument.h"
-
-#include <QFile>
 
 namespace Tarvel {
 
 namespace {
 
 // The disk version to compare with: the one the document remembered, else the file
-// read now, else nothing (a missing file compares as an empty page).
+// read now as pages are read (a regular file of bounded size, never blocking), else
+// nothing: a missing or unreadable file compares as an empty page.
 QByteArray diskVersion(const PageDocument &document)
 {
     if (document.conflictDisk())
         return *document.conflictDisk();
-    QFile file(document.fileURL().toLocalFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const FileResult<QByteArray> read = CoordinatedPageWriter::readPageBytesNow(document.fileURL().toLocalFile());
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    return bytes ? *bytes : QByteArray();
 }
 
 CompareModel::Initial initialValues(const PageDocument &document, const QString &title)

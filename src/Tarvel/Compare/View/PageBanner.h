@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "Tarvel/Compare/View/BannerFrame.h"
 
 #include <memory>
-
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
 
 namespace Tarvel {
 
@@ -16,7 +12,7 @@ class PageDocument;
 // unsaved edits, or whose file was deleted. It holds no state of its own: it redraws
 // from the document's state, and every button runs a document operation or asks its
 // host (compare, close). Hidden, taking no space, in every other state.
-class PageBanner final : public QFrame
+class PageBanner final : public BannerFrame
 {
     Q_OBJECT
 
@@ -35,7 +31,6 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    QPushButton *addButton(const QString &objectName, const QString &text);
     void confirmDiscard();
     void confirmReplace();
 
@@ -43,10 +38,6 @@ private:
     QString m_title;
     QMetaObject::Connection m_stateConnection;
     bool m_compareAvailable = true;
-    QLabel *m_icon;
-    QLabel *m_heading;
-    QLabel *m_message;
-    QHBoxLayout *m_buttons;
 };
 
 } // namespace Tarvel

@@ -2,6 +2,7 @@
 
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Compare/View/CompareSession.h"
+#include "Tarvel/Compare/View/FolderBanner.h"
 #include "Tarvel/Compare/View/PageBanner.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documentation/View/DocumentationSwitcher.h"
@@ -167,23 +168,9 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
 
     // While the folder is unavailable a banner above the columns says so and offers to
     // locate the folder or save the open pages somewhere else; the edits stay in the window meanwhile.
-    m_banner = new QFrame(this);
-    m_banner->setObjectName(QStringLiteral("folderBanner"));
-    m_banner->setAutoFillBackground(true);
-    m_banner->setBackgroundRole(QPalette::AlternateBase);
-    m_bannerText = new QLabel(m_banner);
-    m_bannerText->setWordWrap(true);
-    auto *locate = new QPushButton(tr("Locate Folder…"), m_banner);
-    locate->setObjectName(QStringLiteral("locateFolderButton"));
-    connect(locate, &QPushButton::clicked, this, &DocumentationWindow::locateFolder);
-    auto *saveElsewhere = new QPushButton(tr("Save Open Pages Elsewhere…"), m_banner);
-    saveElsewhere->setObjectName(QStringLiteral("saveElsewhereButton"));
-    connect(saveElsewhere, &QPushButton::clicked, this, &DocumentationWindow::saveOpenPagesElsewhere);
-    auto *bannerLayout = new QHBoxLayout(m_banner);
-    bannerLayout->addWidget(m_bannerText, 1);
-    bannerLayout->addWidget(locate);
-    bannerLayout->addWidget(saveElsewhere);
-    m_banner->hide();
+    m_banner = new FolderBanner(this);
+    connect(m_banner, &FolderBanner::locateRequested, this, &DocumentationWindow::locateFolder);
+    connect(m_banner, &FolderBanner::saveElsewhereRequested, this, &DocumentationWindow::saveOpenPagesElsewhere);
     m_pageBanner = new PageBanner(this);
     connect(m_pageBanner, &PageBanner::compareRequested, this, &DocumentationWindow::openCompare);
     connect(m_pageBanner, &PageBanner::closePageRequested, this, &DocumentationWindow::closePage);
@@ -430,7 +417,7 @@ void DocumentationWindow::availabilityChanged()
     if (folder->isUnavailable())
         message = tr("“%1” is unavailable").arg(folder->tree().displayName());
     m_presentation->setFolderUnavailable(message);
-    m_bannerText->setText(message.value_or(QString()));
+    m_banner->setName(folder->tree().displayName());
     m_banner->setVisible(message.has_value());
     m_announcements.observeAvailability(folder->isUnavailable(), folder->tree().displayName());
     updateTitles();

@@ -19,6 +19,7 @@ namespace Tarvel {
 
 class CommandID;
 class CompareSession;
+class FolderBanner;
 class PageBanner;
 class PageDocument;
 class Scheduler;
@@ -120,8 +121,7 @@ private:
     ScheduledTimer m_stateReport;
     QPointer<QLabel> m_text;
     QLabel *m_subtitle = nullptr;
-    QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
+    FolderBanner *m_banner = nullptr;
     PageBanner *m_pageBanner = nullptr;
     QPointer<QObject> m_compare;
     std::function<void(const QList<QUrl> &)> m_reveal;

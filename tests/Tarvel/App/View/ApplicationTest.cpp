@@ -1,6 +1,7 @@
 #include "App/View/ViewTestSupport.h"
 
 #include "Tarvel/App/View/Application.h"
+#include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
@@ -22,6 +23,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTranslator>
 #include <QTreeView>
@@ -186,7 +190,9 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     document.result()->replace(0, 0, "Edited. ", QStringLiteral("Typing"), true);
 
     const QPointer<QWidget> guarded(window);
-    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Close Without Saving")}) {
+    const QString copy = home.path(QStringLiteral("install copy.md"));
+    for (const QString &answer :
+         {QStringLiteral("Save a Copy…"), QStringLiteral("Cancel"), QStringLiteral("Close Without Saving")}) {
         SCOPED_TRACE(answer.toStdString());
         window->close();
         QMessageBox *alert = nullptr;
@@ -206,13 +212,51 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
         EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
         chosen->click();
         QApplication::processEvents();
-        if (answer == QStringLiteral("Cancel")) {
+        if (answer == QStringLiteral("Save a Copy…")) {
+            // The page's own save-a-copy panel, proposing its file name; the window stays.
+            QFileDialog *panel = nullptr;
+            ASSERT_TRUE(waitForCondition([&] {
+                panel = window->findChild<QFileDialog *>(QStringLiteral("saveCopyPanel"));
+                return panel && panel->isVisible();
+            }));
+            EXPECT_EQ(QFileInfo(panel->selectedFiles().value(0)).fileName(), QStringLiteral("install.md"));
+            // The name field is what the panel answers with.
+            panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(copy);
+            static_cast<QDialog *>(panel)->accept();
+            ASSERT_TRUE(waitForCondition([&] { return QFile::exists(copy); }));
+            QFile written(copy);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray copied = written.readAll();
+            EXPECT_EQ(copied, document.result()->bytes());
+            EXPECT_TRUE(copied.startsWith("Edited. "));
+        }
+        if (answer != QStringLiteral("Close Without Saving")) {
             EXPECT_TRUE(guarded && guarded->isVisible());
             EXPECT_EQ(app->model().openFolders().size(), 1u);
         }
     }
     ASSERT_TRUE(waitForCondition([&] { return guarded.isNull(); }));
     EXPECT_TRUE(app->model().openFolders().empty());
+}
+
+// Quitting has no window to put the warning on: it stops the whole application.
+TEST(UnsavedPagesDialogTest, WithoutAWindowTheWarningIsApplicationModal)
+{
+    UnsavedPagesDialog dialog;
+    UnsavedPagesAlert alert;
+    alert.message = QStringLiteral("“install” couldn’t be saved.");
+    alert.saveCopyButton = QStringLiteral("Save a Copy…");
+    alert.cancelButton = QStringLiteral("Cancel");
+    alert.discardButton = QStringLiteral("Quit Without Saving");
+    std::optional<UnsavedPagesPrompter::Choice> answer;
+    dialog.ask(alert, [&](UnsavedPagesPrompter::Choice choice) { answer = choice; });
+    QMessageBox *box = qobject_cast<QMessageBox *>(visibleWindow(QStringLiteral("unsavedPagesAlert")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(answer.has_value());
+    box->defaultButton()->click();
+    ASSERT_TRUE(waitForCondition([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, UnsavedPagesPrompter::Choice::cancel);
 }
 
 TEST_F(ApplicationTest, TheRussianLanguageSettingShowsTheEmbeddedRussianTexts)

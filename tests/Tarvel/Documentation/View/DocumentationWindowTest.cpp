@@ -424,6 +424,8 @@ TEST_F(TypingTest, AnUnavailableFolderKeepsTheEditsAndOffersToSaveThemElsewhere)
     ASSERT_TRUE(QDir().rename(home.path(QStringLiteral("Guide")), moved));
     ASSERT_TRUE(waitForCondition([&] { return window->titles().subtitle == QStringLiteral("⚠ Folder Unavailable"); }));
     EXPECT_TRUE(banner->isVisibleTo(window));
+    EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("folderBannerTitle"))->text(),
+              QStringLiteral("“Field Guide” is no longer available."));
     EXPECT_EQ(window->presentation()->folderUnavailable(), QStringLiteral("“Field Guide” is unavailable"));
     EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("README.md"));
     EXPECT_TRUE(holdsInsertion(window->shownDocument()->bytes(), homeBytes, "Kept "));

@@ -6,6 +6,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/View/AttachmentPrompts.h"
 #include "Tarvel/Flows/View/OperationFooter.h"
 #include "Tarvel/Flows/View/PageOperationAlerts.h"
 #include "Tarvel/Flows/View/MoveSheet.h"
@@ -22,12 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace Tarvel {
 namespace {
@@ -124,6 +128,136 @@ TEST(PageOperationAlerts, OpensWindowModalAndAnswersWithTheButtonAndTheCheckBox)
     ASSERT_TRUE(waitForCondition([&] { return answer.has_value(); }));
     EXPECT_EQ(answer->button, 0);
     EXPECT_TRUE(answer->suppressed);
+}
+
+TEST(AttachmentPrompts, ResponsesPickTheChoiceInButtonOrderAndEverythingElseCancels)
+{
+    const struct
+    {
+        int response;
+        SameNameChoice choice;
+    } rows[] = {
+        {1000, SameNameChoice::keepBoth}, {1001, SameNameChoice::useExisting}, {1002, SameNameChoice::replace},
+        {1003, SameNameChoice::cancel},   {999, SameNameChoice::cancel},       {0, SameNameChoice::cancel},
+        {-1000, SameNameChoice::cancel},  {INT_MIN, SameNameChoice::cancel},   {INT_MAX, SameNameChoice::cancel},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.response);
+        EXPECT_EQ(AttachmentPrompts::sameNameChoice(row.response), row.choice);
+    }
+}
+
+// In the order of their responses, which is not the order the box lays them out in.
+QStringList buttonTexts(const QMessageBox &box)
+{
+    QStringList texts;
+    for (const QAbstractButton *button : AttachmentPrompts::orderedButtons(box))
+        texts.append(button->text());
+    return texts;
+}
+
+TEST(AttachmentPrompts, TextsCountThePagesThatUseTheFile)
+{
+    const struct
+    {
+        int usedBy;
+        const char *sameNameInfo;
+        const char *replaceInfo;
+    } rows[] = {
+        {0, "No page uses the existing file.", "No page uses it now. The old file is moved to the Trash."},
+        {1, "The existing file is used by 1 page.",
+         "1 page uses it and will show the new file. The old file is moved to the Trash."},
+        {3, "The existing file is used by 3 pages.",
+         "3 pages use it and will show the new file. The old file is moved to the Trash."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.usedBy);
+        std::unique_ptr<QMessageBox> sameName(
+            AttachmentPrompts::sameNameAlert(QStringLiteral("photo.png"), QStringLiteral("photo 2.png"), row.usedBy));
+        EXPECT_EQ(sameName->text(), QStringLiteral("photo.png already exists in this page’s attachments"));
+        EXPECT_EQ(sameName->informativeText(), QString::fromUtf8(row.sameNameInfo));
+        EXPECT_EQ(buttonTexts(*sameName), (QStringList{QStringLiteral("Keep Both (photo 2.png)"),
+                                                       QStringLiteral("Use Existing File"), QStringLiteral("Replace…")}));
+        EXPECT_EQ(sameName->defaultButton()->text(), QStringLiteral("Keep Both (photo 2.png)"));
+
+        std::unique_ptr<QMessageBox> replace(AttachmentPrompts::replaceAlert(QStringLiteral("photo.png"), row.usedBy));
+        EXPECT_EQ(replace->text(), QStringLiteral("Replace “photo.png”?"));
+        EXPECT_EQ(replace->informativeText(), QString::fromUtf8(row.replaceInfo));
+        EXPECT_EQ(buttonTexts(*replace), (QStringList{QStringLiteral("Replace"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(replace->defaultButton()->text(), QStringLiteral("Cancel")) << "Return keeps the old file";
+    }
+}
+
+TEST(AttachmentPrompts, AskOnTheMainWindowAndAnswerOnceWithTheClickedButton)
+{
+    QMainWindow main;
+    main.show();
+    ASSERT_EQ(AttachmentPrompts::windowForAlerts(), &main) << "the active window, else the shown main window";
+    const auto shownAlert = [&](const QString &name) -> QMessageBox * {
+        for (QMessageBox *box : main.findChildren<QMessageBox *>(name)) {
+            if (box->isVisible())
+                return box;
+        }
+        return nullptr;
+    };
+
+    // Each button of the name-clash question gives its own answer.
+    const struct
+    {
+        const char *button;
+        SameNameChoice choice;
+    } clicks[] = {{"Keep Both (a 2.png)", SameNameChoice::keepBoth},
+                  {"Use Existing File", SameNameChoice::useExisting},
+                  {"Replace…", SameNameChoice::replace}};
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.button);
+        QList<SameNameChoice> answers;
+        AttachmentPrompts::askSameName(QStringLiteral("a.png"), QStringLiteral("a 2.png"), 2,
+                                       [&](SameNameChoice choice) { answers.append(choice); });
+        QMessageBox *box = shownAlert(QStringLiteral("sameNameAlert"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal) << "a sheet on the window";
+        EXPECT_TRUE(answers.isEmpty()) << "the question waits for the user";
+        QTest::mouseClick(buttonTitled(box, QString::fromUtf8(click.button)), Qt::LeftButton);
+        ASSERT_TRUE(waitForCondition([&] { return !answers.isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(answers, QList<SameNameChoice>{click.choice});
+    }
+
+    // The sheet going away unanswered (its window closed) counts as Cancel.
+    QList<SameNameChoice> answers;
+    AttachmentPrompts::askSameName(QStringLiteral("a.png"), QStringLiteral("a 2.png"), 0,
+                                   [&](SameNameChoice choice) { answers.append(choice); });
+    delete shownAlert(QStringLiteral("sameNameAlert"));
+    EXPECT_EQ(answers, QList<SameNameChoice>{SameNameChoice::cancel});
+
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing);
+        QList<bool> replies;
+        AttachmentPrompts::confirmReplace(QStringLiteral("a.png"), 1, [&](bool replace) { replies.append(replace); });
+        QMessageBox *box = shownAlert(QStringLiteral("replaceAttachmentAlert"));
+        ASSERT_NE(box, nullptr);
+        if (replacing)
+            QTest::mouseClick(buttonTitled(box, QStringLiteral("Replace")), Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(waitForCondition([&] { return !replies.isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(replies, QList<bool>{replacing});
+    }
+}
+
+TEST(AttachmentPrompts, WithoutAWindowTheAlertStandsAloneApplicationModal)
+{
+    std::optional<int> response;
+    QPointer<QMessageBox> alert = AttachmentPrompts::replaceAlert(QStringLiteral("a.png"), 0);
+    AttachmentPrompts::present(alert, [&](int given) { response = given; }, nullptr);
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_EQ(alert->parentWidget(), nullptr);
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
+    QTest::mouseClick(buttonTitled(alert, QStringLiteral("Cancel")), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return response.has_value(); }));
+    EXPECT_EQ(*response, AttachmentPrompts::firstButton + 1);
 }
 
 QMap<QString, QByteArray> contents(const QString &root)
