@@ -39,43 +39,39 @@ ListEditing::Edit typingEdit(QByteArray bytes, qsizetype caret)
     return edit;
 }
 
+// The offset of the bracket that closes the one at `offset`, on the same line; escaped
+// brackets do not count.
+std::optional<qsizetype> closingBracket(const QByteArray &bytes, qsizetype offset, char open, char close)
+{
+    int depth = 0;
+    for (qsizetype i = offset; i < bytes.size(); ++i) {
+        const char byte = bytes.at(i);
+        if (byte == '\\') {
+            if (++i >= bytes.size())
+                return std::nullopt;
+        } else if (byte == '\n') {
+            return std::nullopt;
+        } else if (byte == open) {
+            ++depth;
+        } else if (byte == close && --depth == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 // The end of a file link's text in brackets and its destination in parentheses.
 std::optional<qsizetype> fileLinkEnd(const QByteArray &bytes, qsizetype offset)
 {
     if (offset < 0 || offset + 1 >= bytes.size() || bytes.at(offset) != '[')
         return std::nullopt;
-    qsizetype i = offset + 1;
-    int depth = 1;
-    for (; i < bytes.size(); ++i) {
-        const char byte = bytes.at(i);
-        if (byte == '\\') {
-            if (++i >= bytes.size())
-                return std::nullopt;
-        } else if (byte == '\n') {
-            return std::nullopt;
-        } else if (byte == '[') {
-            ++depth;
-        } else if (byte == ']' && --depth == 0) {
-            break;
-        }
-    }
-    if (i + 2 >= bytes.size() || bytes.at(i + 1) != '(')
+    const std::optional<qsizetype> text = closingBracket(bytes, offset, '[', ']');
+    if (!text || *text + 2 >= bytes.size() || bytes.at(*text + 1) != '(')
         return std::nullopt;
-    depth = 0;
-    for (i = i + 1; i < bytes.size(); ++i) {
-        const char byte = bytes.at(i);
-        if (byte == '\\') {
-            if (++i >= bytes.size())
-                return std::nullopt;
-        } else if (byte == '\n') {
-            return std::nullopt;
-        } else if (byte == '(') {
-            ++depth;
-        } else if (byte == ')' && --depth == 0) {
-            return i + 1;
-        }
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> destination = closingBracket(bytes, *text + 1, '(', ')');
+    if (!destination)
+        return std::nullopt;
+    return *destination + 1;
 }
 
 } // namespace
