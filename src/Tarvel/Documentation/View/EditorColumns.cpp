@@ -65,6 +65,27 @@ public:
                          });
         QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] { refreshLinkTargets(); });
         QObject::connect(&navigation, &WindowNavigation::backStackChanged, m_context.get(), [this] { refreshLinkTargets(); });
+        // The window's jumps (a link to a heading, a search hit, a history step) scroll the
+        // rendered page once the page they name is shown.
+        QObject::connect(&navigation, &WindowNavigation::jumpRequestChanged, m_context.get(), [this] { applyJump(); });
+        QObject::connect(m_view, &PageAreaView::jumpHandled, m_context.get(), [this](qint64 id) {
+            if (m_navigation)
+                m_navigation->jumpHandled(id);
+        });
+        applyJump();
+    }
+
+    void applyJump()
+    {
+        if (!m_view || !m_navigation)
+            return;
+        const std::optional<WindowNavigation::JumpRequest> &request = m_navigation->jumpRequest();
+        if (!request) {
+            m_view->setJump(std::nullopt);
+            return;
+        }
+        m_view->setJump(PageJump{request->id, request->anchor, qsizetype(request->sourceOffset), request->flashes},
+                        request->page);
     }
 
     QWidget *widget() override { return m_view; }

@@ -310,13 +310,35 @@ RenderedPage PageAreaView::renderedPage(const std::shared_ptr<const PageSnapshot
     value.editing = &m_record;
     value.setUpView = [this](PageTextView *view) { setUpVisual(view); };
     value.onTextView = [this](PageTextView *view) { visualChanged(view); };
+    if (m_jump && m_record.document() && m_record.document()->pageID() == m_jumpPage) {
+        value.jump = m_jump;
+        value.onJumpHandled = [self = QPointer<PageAreaView>(this)](qint64 id) {
+            if (!self)
+                return;
+            if (self->m_jump && self->m_jump->id == id)
+                self->m_jump.reset();
+            Q_EMIT self->jumpHandled(id);
+        };
+    }
     return value;
+}
+
+void PageAreaView::setJump(std::optional<PageJump> jump, const QString &pageID)
+{
+    m_jump = std::move(jump);
+    m_jumpPage = m_jump ? pageID : QString();
+    // A page already shown jumps now; another one when its first render arrives.
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (m_jump && page && m_presented && m_presentedKey == pageKeyOf(*page))
+        m_pages->update(renderedPage(m_presented));
 }
 
 void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
 {
     if (!snapshot)
         return;
+    m_presented = snapshot;
+    m_presentedKey = m_record.document() ? std::optional(pageKeyOf(*m_record.document())) : std::nullopt;
     m_pages->update(renderedPage(snapshot));
     // Views no longer kept are forgotten; the current one stands for what it shows.
     const QList<PageTextView *> kept = m_pages->keptViews();

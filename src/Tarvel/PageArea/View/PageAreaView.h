@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Preview/Host/PageJumps.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/LinkOpener.h"
 #include "Preview/View/MediaViews.h"
@@ -80,6 +81,9 @@ public:
     ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
+    // Scrolls the rendered page of pageID to the jump's heading or source offset once
+    // that page is shown; each jump id is carried out once. Empty clears it.
+    void setJump(std::optional<PageJump> jump, const QString &pageID = {});
 
     // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
     // Without a location, the folders and file name of the page id.
@@ -90,6 +94,8 @@ Q_SIGNALS:
     void crumbActivated(const PageLocation::Crumb &crumb, Qt::KeyboardModifiers modifiers);
     // An entry of a shown section's index was clicked.
     void entryActivated(const QString &id, Qt::KeyboardModifiers modifiers);
+    // The jump with this id was carried out.
+    void jumpHandled(qint64 id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -120,6 +126,11 @@ private:
         QByteArray bytes;
     };
     std::unordered_map<const PageTextView *, KeptView> m_keptViews;
+    std::optional<PageJump> m_jump;
+    QString m_jumpPage;
+    // The render handed to the host last, and the key of the page it belongs to.
+    std::shared_ptr<const PageSnapshot> m_presented;
+    std::optional<QString> m_presentedKey;
 
     WindowPresentation &m_presentation;
     PageEditingRecord m_record;

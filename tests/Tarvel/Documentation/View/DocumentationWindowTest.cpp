@@ -15,6 +15,7 @@
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Menus/View/AppMenus.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -307,6 +309,29 @@ TEST_F(DocumentationWindowTest, CtrlClickOnAPageLinkOpensThePage)
     ASSERT_TRUE(waitForCondition([&] {
         return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
     }));
+}
+
+TEST_F(DocumentationWindowTest, ALinkToAHeadingOfAnotherPageOpensItScrolledToTheHeading)
+{
+    start(std::make_shared<EditorColumns>());
+    DocumentationWindow *window = launchOnGuide();
+    ASSERT_NE(window, nullptr);
+    QByteArray install = "# Install\n\n";
+    for (int n = 0; n < 150; ++n)
+        install += "Step " + QByteArray::number(n) + " of the long way round.\n\n";
+    install += "## Last Step\n\nDone.\n";
+    writeText(page(QStringLiteral("install.md")), install);
+
+    window->navigation()->navigateAndJump(QStringLiteral("install.md"), 0, QStringLiteral("last-step"), std::nullopt);
+    ASSERT_TRUE(waitForCondition([&] {
+        return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md");
+    }));
+    // The jump is carried out once the page shows, then the window forgets it.
+    ASSERT_TRUE(waitForCondition([&] { return !window->navigation()->jumpRequest().has_value(); }));
+    auto *area = window->findChild<PageAreaView *>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar *bar = area->visualView()->verticalScrollBar();
+    EXPECT_GT(bar->value(), bar->maximum() / 2);
 }
 
 class TypingTest : public DocumentationWindowTest

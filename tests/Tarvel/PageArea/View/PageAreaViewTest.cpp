@@ -232,6 +232,36 @@ TEST_F(PageAreaViewTest, ARecentPageComesBackInItsOwnViewAsItWasLeft)
     EXPECT_TRUE(area.visualView()->cycle().text().string().startsWith(QStringLiteral("Other")));
 }
 
+TEST_F(PageAreaViewTest, AJumpScrollsItsPageToTheHeadingOnceAndWaitsForItsPage)
+{
+    QByteArray bytes = "# Long\n\n";
+    for (int n = 0; n < 150; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " with a few words of text.\n\n";
+    bytes += "## Far Heading\n\nThe end.\n";
+    auto document = open(bytes);
+    QScrollBar *bar = area.visualView()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    QSignalSpy handled(&area, &PageAreaView::jumpHandled);
+
+    // A jump for a page not shown waits.
+    area.setJump(PageJump{1, QStringLiteral("far-heading"), 0, false}, QStringLiteral("other.md"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(handled.count(), 0);
+
+    area.setJump(PageJump{2, QStringLiteral("far-heading"), 0, false}, document->pageID());
+    ASSERT_TRUE(Testing::waitUntil([&] { return handled.count() == 1; }));
+    EXPECT_EQ(handled.first().first().toLongLong(), 2);
+    EXPECT_GT(bar->value(), bar->maximum() / 2);
+
+    // The same id again is not carried out a second time.
+    bar->setValue(0);
+    area.setJump(PageJump{2, QStringLiteral("far-heading"), 0, false}, document->pageID());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(handled.count(), 1);
+}
+
 TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
 {
     const QByteArray bytes("caf\xe9 menu\n");
