@@ -25,12 +25,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTimer>
+
+#include <cmath>
 
 namespace Tarvel {
 
@@ -296,13 +299,78 @@ public:
                                   QPointF(box.right() - box.width() * 0.18, box.top() + box.height() * 0.2));
             }
         } else {
-            // Any other symbol (a callout's icon): a disc in its colour.
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(ink);
-            painter->drawEllipse(box.adjusted(box.width() * 0.15, box.height() * 0.15, -box.width() * 0.15,
-                                              -box.height() * 0.15));
+            drawCalloutSymbol(painter, symbol->symbolName, box, ink);
         }
         painter->restore();
+    }
+
+    // A callout's icon, drawn in its colour: the outline its name gives with an "i" or
+    // "!" inside; an unknown name draws a disc.
+    static void drawCalloutSymbol(QPainter *painter, const QString &name, const QRectF &box, const QColor &ink)
+    {
+        const double side = std::min(box.width(), box.height());
+        const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        const QPointF c = square.center();
+        const double r = side / 2;
+        QPen pen(ink, std::max(1.2, side / 11));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        // The mark inside: a short stroke with a dot below ("!") or above ("i").
+        const auto mark = [&](bool exclamation, double top, double bottom) {
+            const double dot = std::max(1.0, side / 14);
+            painter->setPen(pen);
+            if (exclamation) {
+                painter->drawLine(QPointF(c.x(), top), QPointF(c.x(), bottom - side * 0.16));
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(ink);
+                painter->drawEllipse(QPointF(c.x(), bottom), dot, dot);
+            } else {
+                painter->drawLine(QPointF(c.x(), top + side * 0.16), QPointF(c.x(), bottom));
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(ink);
+                painter->drawEllipse(QPointF(c.x(), top), dot, dot);
+            }
+        };
+        if (name == QLatin1String("info.circle")) {
+            painter->drawEllipse(c, r * 0.9, r * 0.9);
+            mark(false, c.y() - r * 0.42, c.y() + r * 0.45);
+        } else if (name == QLatin1String("exclamationmark.triangle")) {
+            const QPointF points[] = {{c.x(), c.y() - r * 0.9}, {c.x() + r * 0.95, c.y() + r * 0.8},
+                                      {c.x() - r * 0.95, c.y() + r * 0.8}};
+            painter->drawPolygon(points, 3);
+            mark(true, c.y() - r * 0.35, c.y() + r * 0.5);
+        } else if (name == QLatin1String("exclamationmark.octagon")) {
+            QPolygonF octagon;
+            for (int k = 0; k < 8; ++k) {
+                const double angle = (22.5 + 45.0 * k) * M_PI / 180.0;
+                octagon << QPointF(c.x() + r * 0.92 * std::cos(angle), c.y() + r * 0.92 * std::sin(angle));
+            }
+            painter->drawPolygon(octagon);
+            mark(true, c.y() - r * 0.45, c.y() + r * 0.45);
+        } else if (name == QLatin1String("exclamationmark.bubble")) {
+            QPainterPath bubble;
+            bubble.addRoundedRect(QRectF(c.x() - r * 0.9, c.y() - r * 0.85, r * 1.8, r * 1.4), r * 0.35, r * 0.35);
+            QPainterPath tail;
+            tail.moveTo(c.x() - r * 0.45, c.y() + r * 0.5);
+            tail.lineTo(c.x() - r * 0.55, c.y() + r * 0.95);
+            tail.lineTo(c.x() - r * 0.05, c.y() + r * 0.5);
+            painter->drawPath(bubble.united(tail));
+            mark(true, c.y() - r * 0.55, c.y() + r * 0.3);
+        } else if (name == QLatin1String("lightbulb")) {
+            painter->drawArc(QRectF(c.x() - r * 0.62, c.y() - r * 0.95, r * 1.24, r * 1.24), -30 * 16, 240 * 16);
+            const double neckTop = c.y() - r * 0.33 + r * 0.62 * std::sin(30 * M_PI / 180.0);
+            const double neckX = r * 0.62 * std::cos(30 * M_PI / 180.0);
+            painter->drawLine(QPointF(c.x() - neckX, neckTop), QPointF(c.x() - r * 0.3, c.y() + r * 0.55));
+            painter->drawLine(QPointF(c.x() + neckX, neckTop), QPointF(c.x() + r * 0.3, c.y() + r * 0.55));
+            painter->drawLine(QPointF(c.x() - r * 0.3, c.y() + r * 0.55), QPointF(c.x() + r * 0.3, c.y() + r * 0.55));
+            painter->drawLine(QPointF(c.x() - r * 0.22, c.y() + r * 0.85), QPointF(c.x() + r * 0.22, c.y() + r * 0.85));
+        } else {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ink);
+            painter->drawEllipse(c, r * 0.7, r * 0.7);
+        }
     }
 
     // The block at the top of the viewport, walked to from the last one found: a
