@@ -147,7 +147,7 @@ void BM_ReplaceCharacters(benchmark::State &state)
     state.counters["characters"] = double(text.length());
 }
 
-// The page of the launch benchmark (scripts/bench-launch): sections of styled
+// A page like the launch benchmark's (scripts/bench-launch): sections of styled
 // prose with links, a task list and a table, about `size` bytes.
 QByteArray launchPage(qsizetype size)
 {
