@@ -5,6 +5,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/Render/RenderModel.h"
+#include "Preview/Session/PageSnapshot.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -145,6 +147,76 @@ void BM_ReplaceCharacters(benchmark::State &state)
     state.counters["characters"] = double(text.length());
 }
 
+// A page like the launch benchmark's (scripts/bench-launch): sections of styled
+// prose with links, a task list and a table, about `size` bytes.
+QByteArray launchPage(qsizetype size)
+{
+    QByteArray page("# A long page\n\n");
+    for (int n = 1; page.size() < size; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        page += "## Section " + number + "\n\n";
+        for (int i = 0; i < 3; ++i)
+            page += "Paragraph " + number + " with **bold**, *italic*, `code` and a [link](#section-" + number + "). ";
+        page += "\n\n- one\n- two\n- [ ] three\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
+    }
+    return page;
+}
+
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// Heap held by one shown page of about 1 MB: its document, render blocks and page
+// text (a render snapshot), and the copy of the page text the edit cycle shows.
+void BM_HeldMemory(benchmark::State &state)
+{
+    const QByteArray bytes = launchPage(megabyte);
+    PageRenderSettings settings;
+    settings.root = QUrl::fromLocalFile(QStringLiteral("/docs"));
+    settings.pageFile = QStringLiteral("page.md");
+    settings.offersTitleLine = true;
+    settings.resolve = resolve;
+    settings.fileExists = [](const QString &) { return true; };
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double start = heapMiB();
+        auto document = std::make_shared<const MarkdownDocument>(bytes, true);
+        const double parsed = heapMiB();
+        const QList<RenderBlock> blocks =
+            RenderModel::build(*document, settings.root, settings.pageFile, true, std::nullopt, resolve,
+                               settings.fileExists);
+        const double rendered = heapMiB();
+        const PageTextBlocks text = PageTextUpdate::build(blocks, settings.style);
+        const double built = heapMiB();
+        const PageText shown = text.text;
+        const double copied = heapMiB();
+        state.counters["documentMiB"] = parsed - start;
+        state.counters["blocksMiB"] = rendered - parsed;
+        state.counters["pageTextMiB"] = built - rendered;
+        state.counters["copyMiB"] = copied - built;
+        state.counters["totalMiB"] = copied - start;
+        benchmark::DoNotOptimize(shown.string.length());
+    }
+}
+
+// One paragraph of `lines` hard line breaks, written with a backslash (0) or with
+// two trailing spaces (1). perLine stays flat across sizes while the render is linear.
+void BM_HardBreakParagraph(benchmark::State &state)
+{
+    const qsizetype lines = state.range(0);
+    const QByteArray ending = state.range(1) == 0 ? QByteArray("\\\n") : QByteArray("  \n");
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines; ++i)
+        bytes += "line " + QByteArray::number(i) + ending;
+    bytes += "end\n";
+    const MarkdownDocument document(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderPage(document));
+    state.counters["perLine"] = benchmark::Counter(double(lines) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Prints the usual table, then each render's time over the raw parse of its page.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -189,6 +261,11 @@ private:
 
 } // namespace
 
+BENCHMARK(BM_HardBreakParagraph)
+    ->ArgsProduct({{5000, 10000, 20000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_HeldMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceCharacters)->Arg(100 * 1024)->Arg(megabyte)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -16,6 +16,50 @@ QString FontDescriptor::name() const
     return result;
 }
 
+namespace {
+
+// Keys are mostly the same few constants: comparing their data first spares the
+// character comparison.
+bool sameKey(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
+{
+    for (const KeyRuns &runs : m_runs) {
+        if (sameKey(runs.key, key))
+            return &runs;
+    }
+    return nullptr;
+}
+
+AttributedText::KeyRuns *AttributedText::findKey(const QString &key)
+{
+    for (KeyRuns &runs : m_runs) {
+        if (sameKey(runs.key, key))
+            return &runs;
+    }
+    return nullptr;
+}
+
+std::vector<AttributedText::Span> &AttributedText::own(KeyRuns &runs)
+{
+    if (runs.spans.use_count() > 1)
+        runs.spans = std::make_shared<std::vector<Span>>(*runs.spans);
+    return *runs.spans;
+}
+
+std::vector<AttributedText::Span> &AttributedText::ownRuns(const QString &key)
+{
+    if (KeyRuns *found = findKey(key))
+        return own(*found);
+    m_runs.push_back(KeyRuns{key, std::make_shared<std::vector<Span>>()});
+    return *m_runs.back().spans;
+}
+
 AttributedText::AttributedText(QString text, const Attributes &attributes) : m_text(std::move(text))
 {
     setAttributes(attributes, 0, m_text.size());
@@ -69,7 +113,7 @@ void AttributedText::setAttribute(const QString &key, const AttributeValue &valu
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     if (from == to)
         return;
-    std::vector<Span> &spans = m_runs[key];
+    std::vector<Span> &spans = ownRuns(key);
     // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
     auto exact = std::lower_bound(spans.begin(), spans.end(), from,
                                   [](const Span &span, qsizetype offset) { return span.start < offset; });
@@ -97,12 +141,13 @@ void AttributedText::setAttributes(const Attributes &attributes, qsizetype start
 void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizetype length)
 {
     m_derived.store(nullptr);
-    auto found = m_runs.find(key);
-    if (found == m_runs.end())
+    KeyRuns *found = findKey(key);
+    if (!found)
         return;
-    clearRange(*found, std::max<qsizetype>(start, 0), start + length);
-    if (found->empty())
-        m_runs.erase(found);
+    std::vector<Span> &spans = own(*found);
+    clearRange(spans, std::max<qsizetype>(start, 0), start + length);
+    if (spans.empty())
+        m_runs.erase(m_runs.begin() + (found - m_runs.data()));
 }
 
 void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
@@ -120,10 +165,15 @@ void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
         else
             joined.push_back(std::move(span));
     }
-    if (joined.empty())
-        m_runs.remove(key);
-    else
-        m_runs[key] = std::move(joined);
+    KeyRuns *found = findKey(key);
+    if (joined.empty()) {
+        if (found)
+            m_runs.erase(m_runs.begin() + (found - m_runs.data()));
+    } else if (found) {
+        found->spans = std::make_shared<std::vector<Span>>(std::move(joined));
+    } else {
+        m_runs.push_back(KeyRuns{key, std::make_shared<std::vector<Span>>(std::move(joined))});
+    }
 }
 
 void AttributedText::append(const AttributedText &other)
@@ -131,9 +181,14 @@ void AttributedText::append(const AttributedText &other)
     m_derived.store(nullptr);
     const qsizetype shift = m_text.size();
     m_text += other.m_text;
-    for (auto it = other.m_runs.cbegin(); it != other.m_runs.cend(); ++it) {
-        std::vector<Span> &spans = m_runs[it.key()];
-        for (const Span &span : it.value()) {
+    for (const KeyRuns &runs : other.m_runs) {
+        KeyRuns *found = findKey(runs.key);
+        if (!found && shift == 0) {
+            m_runs.push_back(runs); // shared until one side changes it
+            continue;
+        }
+        std::vector<Span> &spans = found ? own(*found) : ownRuns(runs.key);
+        for (const Span &span : *runs.spans) {
             if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
                 spans.back().end = span.end + shift;
             else
@@ -147,13 +202,21 @@ void AttributedText::append(AttributedText &&other)
     m_derived.store(nullptr);
     const qsizetype shift = m_text.size();
     m_text += other.m_text;
-    for (auto it = other.m_runs.begin(); it != other.m_runs.end(); ++it) {
-        std::vector<Span> &spans = m_runs[it.key()];
-        for (Span &span : it.value()) {
+    for (KeyRuns &runs : other.m_runs) {
+        KeyRuns *found = findKey(runs.key);
+        if (!found && shift == 0) {
+            m_runs.push_back(std::move(runs));
+            continue;
+        }
+        std::vector<Span> &spans = found ? own(*found) : ownRuns(runs.key);
+        const bool sole = runs.spans.use_count() == 1;
+        for (Span &span : *runs.spans) {
             if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
                 spans.back().end = span.end + shift;
-            else
+            else if (sole)
                 spans.push_back(Span{span.start + shift, span.end + shift, std::move(span.value)});
+            else
+                spans.push_back(Span{span.start + shift, span.end + shift, span.value});
         }
     }
     other = AttributedText();
@@ -174,7 +237,7 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     const qsizetype removed = to - from;
     m_text.remove(from, removed);
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        std::vector<Span> &spans = *it;
+        std::vector<Span> &spans = own(*it);
         clearRange(spans, from, to);
         for (Span &span : spans) {
             if (span.start >= to) {
@@ -257,19 +320,29 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
             spans.insert(out, std::make_move_iterator(middle.begin() + replaced), std::make_move_iterator(middle.end()));
     };
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        const auto incoming = replacement.m_runs.constFind(it.key());
-        rebuild(*it, incoming == replacement.m_runs.cend() ? nullptr : &*incoming);
-        if (it->empty())
+        const KeyRuns *incoming = replacement.findKey(it->key);
+        std::vector<Span> &spans = own(*it);
+        rebuild(spans, incoming ? incoming->spans.get() : nullptr);
+        if (spans.empty())
             it = m_runs.erase(it);
         else
             ++it;
     }
-    for (auto it = replacement.m_runs.cbegin(); it != replacement.m_runs.cend(); ++it) {
-        if (it->empty() || m_runs.contains(it.key()))
+    for (const KeyRuns &runs : replacement.m_runs) {
+        if (runs.spans->empty() || findKey(runs.key))
             continue;
-        std::vector<Span> &spans = m_runs[it.key()];
-        for (const Span &span : *it)
+        std::vector<Span> &spans = ownRuns(runs.key);
+        for (const Span &span : *runs.spans)
             spans.push_back(Span{span.start + from, span.end + from, span.value});
+    }
+}
+
+void AttributedText::squeeze()
+{
+    m_text.squeeze();
+    for (KeyRuns &runs : m_runs) {
+        if (runs.spans.use_count() == 1)
+            runs.spans->shrink_to_fit();
     }
 }
 
@@ -281,16 +354,16 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
     result.m_text = m_text.mid(from, to - from);
     if (from == to)
         return result;
-    for (auto it = m_runs.cbegin(); it != m_runs.cend(); ++it) {
+    for (const KeyRuns &runs : m_runs) {
         std::vector<Span> spans;
-        const std::vector<Span> &all = it.value();
+        const std::vector<Span> &all = *runs.spans;
         auto at = std::upper_bound(all.begin(), all.end(), from, [](qsizetype offset, const Span &span) {
             return offset < span.end;
         });
         for (; at != all.end() && at->start < to; ++at)
             spans.push_back(Span{std::max(at->start, from) - from, std::min(at->end, to) - from, at->value});
         if (!spans.empty())
-            result.m_runs.insert(it.key(), std::move(spans));
+            result.m_runs.push_back(KeyRuns{runs.key, std::make_shared<std::vector<Span>>(std::move(spans))});
     }
     return result;
 }
@@ -307,10 +380,10 @@ AttributedText::Attributes AttributedText::attributesAt(qsizetype index) const
 
 const AttributeValue *AttributedText::attribute(const QString &key, qsizetype index, Span *effective) const
 {
-    auto found = m_runs.constFind(key);
-    if (found == m_runs.cend() || index < 0 || index >= m_text.size())
+    const KeyRuns *found = findKey(key);
+    if (!found || index < 0 || index >= m_text.size())
         return nullptr;
-    const std::vector<Span> &spans = *found;
+    const std::vector<Span> &spans = *found->spans;
     auto it = std::upper_bound(spans.begin(), spans.end(), index,
                                [](qsizetype offset, const Span &span) { return offset < span.end; });
     if (it == spans.end() || it->start > index)
@@ -323,13 +396,16 @@ const AttributeValue *AttributedText::attribute(const QString &key, qsizetype in
 const std::vector<AttributedText::Span> &AttributedText::spans(const QString &key) const
 {
     static const std::vector<Span> none;
-    auto found = m_runs.constFind(key);
-    return found == m_runs.cend() ? none : *found;
+    const KeyRuns *found = findKey(key);
+    return found ? *found->spans : none;
 }
 
 QStringList AttributedText::keys() const
 {
-    QStringList result = m_runs.keys();
+    QStringList result;
+    result.reserve(qsizetype(m_runs.size()));
+    for (const KeyRuns &runs : m_runs)
+        result.append(runs.key);
     result.sort();
     return result;
 }
@@ -380,12 +456,15 @@ bool operator==(const AttributedText &a, const AttributedText &b)
 {
     if (a.m_text != b.m_text || a.keys() != b.keys())
         return false;
-    for (auto it = a.m_runs.cbegin(); it != a.m_runs.cend(); ++it) {
-        const auto &other = b.spans(it.key());
-        if (other.size() != it->size())
+    for (const AttributedText::KeyRuns &runs : a.m_runs) {
+        const auto &mine = *runs.spans;
+        const auto &other = b.spans(runs.key);
+        if (&mine == &other)
+            continue;
+        if (other.size() != mine.size())
             return false;
         for (size_t i = 0; i < other.size(); ++i) {
-            const auto &x = (*it)[i];
+            const auto &x = mine[i];
             if (x.start != other[i].start || x.end != other[i].end || !(x.value == other[i].value))
                 return false;
         }

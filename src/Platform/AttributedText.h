@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -70,7 +71,24 @@ public:
     virtual ~AttributeObject() = default;
 };
 
-using AttributeValue = std::variant<bool, qint64, double, QString, FontDescriptor, Color, ParagraphStyle,
+// A paragraph style as an attribute value. It is boxed: it is several times the size
+// of any other value, and every run of every key keeps room for the largest one.
+// Compares by the style.
+class SharedParagraphStyle
+{
+public:
+    SharedParagraphStyle(const ParagraphStyle &style) : m_style(std::make_shared<const ParagraphStyle>(style)) {}
+    const ParagraphStyle &get() const { return *m_style; }
+    friend bool operator==(const SharedParagraphStyle &a, const SharedParagraphStyle &b)
+    {
+        return a.m_style == b.m_style || *a.m_style == *b.m_style;
+    }
+
+private:
+    std::shared_ptr<const ParagraphStyle> m_style; // never null
+};
+
+using AttributeValue = std::variant<bool, qint64, double, QString, FontDescriptor, Color, SharedParagraphStyle,
                                     std::shared_ptr<AttributeObject>>;
 
 // Data a reader derives from one text (an index over its runs), kept with the text.
@@ -109,6 +127,8 @@ public:
     // Replaces [start, start + length), clamped to the text, by the other text with
     // its own attributes.
     void replaceCharacters(qsizetype start, qsizetype length, const AttributedText &replacement);
+    // Gives back the spare room of the runs: for a built text that is kept.
+    void squeeze();
     // The characters [start, start + length), clamped, with their attributes.
     AttributedText substring(qsizetype start, qsizetype length) const;
 
@@ -126,7 +146,12 @@ public:
     const T *value(const QString &key, qsizetype index) const
     {
         const AttributeValue *found = attribute(key, index);
-        return found ? std::get_if<T>(found) : nullptr;
+        if constexpr (std::is_same_v<T, ParagraphStyle>) {
+            const auto *style = found ? std::get_if<SharedParagraphStyle>(found) : nullptr;
+            return style ? &style->get() : nullptr;
+        } else {
+            return found ? std::get_if<T>(found) : nullptr;
+        }
     }
     template<class T>
     std::shared_ptr<T> object(const QString &key, qsizetype index) const
@@ -178,11 +203,24 @@ private:
         std::atomic<std::shared_ptr<const AttributedTextDerived>> m_value;
     };
 
+    // The runs of one key. Copies of a text share them until one of the copies
+    // changes that key.
+    struct KeyRuns
+    {
+        QString key;
+        std::shared_ptr<std::vector<Span>> spans; // never null
+    };
+
     void insertSpan(std::vector<Span> &spans, Span span);
     static void clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end);
+    const KeyRuns *findKey(const QString &key) const;
+    KeyRuns *findKey(const QString &key);
+    // The key's runs for changing, made this text's own (and added when missing).
+    std::vector<Span> &ownRuns(const QString &key);
+    static std::vector<Span> &own(KeyRuns &runs);
 
     QString m_text;
-    QHash<QString, std::vector<Span>> m_runs;
+    std::vector<KeyRuns> m_runs; // few keys: a scan beats hashing the key
     mutable DerivedSlot m_derived;
 };
 

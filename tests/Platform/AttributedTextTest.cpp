@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace Tarvel;
@@ -175,4 +176,64 @@ TEST(AttributedText, ReplaceCharactersEqualsCuttingAndJoiningThePieces)
                     << "round " << round << ": runs left unjoined";
         }
     }
+}
+
+// Copies share their runs until one of them changes: every change of a copy leaves
+// the original as it was, and gives the copy what a text of its own would get.
+TEST(AttributedText, ChangingACopyLeavesTheOriginalAsItWas)
+{
+    const auto original = [] {
+        AttributedText text(QStringLiteral("abcdefghij"));
+        text.setAttribute("a", qint64(1), 0, 10);
+        text.setAttribute("b", qint64(2), 2, 3);
+        text.setAttribute("b", qint64(3), 6, 2);
+        text.setAttribute("c", qint64(5), 4, 4);
+        return text;
+    };
+    const AttributedText tail = [] {
+        AttributedText text(QStringLiteral("XY"));
+        text.setAttribute("b", qint64(2), 0, 2);
+        text.setAttribute("d", qint64(4), 1, 1);
+        return text;
+    }();
+    const struct
+    {
+        const char *name;
+        std::function<void(AttributedText &)> change;
+    } changes[] = {
+        {"setAttribute", [](AttributedText &t) { t.setAttribute("b", qint64(9), 1, 5); }},
+        {"setAttribute new key", [](AttributedText &t) { t.setAttribute("z", qint64(9), 1, 5); }},
+        {"removeAttribute", [](AttributedText &t) { t.removeAttribute("b", 0, 10); }},
+        {"replaceSpans", [](AttributedText &t) { t.replaceSpans("a", {{0, 2, AttributeValue(qint64(7))}}); }},
+        {"append", [&](AttributedText &t) { t.append(tail); }},
+        {"append moved", [&](AttributedText &t) { t.append(AttributedText(tail)); }},
+        {"deleteCharacters", [](AttributedText &t) { t.deleteCharacters(3, 4); }},
+        {"replaceCharacters", [&](AttributedText &t) { t.replaceCharacters(5, 1, tail); }},
+        {"squeeze", [](AttributedText &t) { t.squeeze(); }},
+    };
+    for (const auto &c : changes) {
+        const AttributedText first = original();
+        const std::string before = dumpAll(first);
+        AttributedText copy = first;
+        c.change(copy);
+        AttributedText own = original();
+        c.change(own);
+        EXPECT_EQ(dumpAll(first), before) << c.name;
+        EXPECT_EQ(dumpAll(copy), dumpAll(own)) << c.name;
+    }
+}
+
+// A text appended to an empty one shares its runs; changing either afterwards
+// leaves the other as it was.
+TEST(AttributedText, AppendedTextKeepsItsRunsWhenThePartChanges)
+{
+    AttributedText part(QStringLiteral("abc"));
+    part.setAttribute("k", qint64(1), 0, 3);
+    AttributedText whole;
+    whole.append(part);
+    part.setAttribute("k", qint64(2), 0, 1);
+    EXPECT_EQ(dump(whole, "k"), "[0,3)=1 ");
+    whole.setAttribute("k", qint64(3), 2, 1);
+    EXPECT_EQ(dump(part, "k"), "[0,1)=2 [1,3)=1 ");
+    EXPECT_EQ(dump(whole, "k"), "[0,2)=1 [2,3)=3 ");
 }

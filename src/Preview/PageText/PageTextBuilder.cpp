@@ -99,7 +99,7 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
     case Tag::title:
     case Tag::paragraph: return hashRuns(p.runs, seed);
     case Tag::heading: return hashRuns(p.runs, hashOptional(p.anchor, qHashMulti(seed, p.level)));
-    case Tag::titleLine: return hashOptional(p.titleLine.hint, qHashMulti(seed, p.titleLine.placeholder));
+    case Tag::titleLine: return hashOptional(p.titleLine->hint, qHashMulti(seed, p.titleLine->placeholder));
     case Tag::list:
         seed = qHashMulti(seed, p.ordered, p.start, p.items.size());
         for (const auto &item : p.items) {
@@ -217,6 +217,7 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
+    builder.output.squeeze();
     return PageText{std::move(builder.output), std::move(builder.links), std::move(builder.tasks), {}};
 }
 

@@ -216,6 +216,7 @@ PageTextBlocks build(const QList<RenderBlock> &blocks, const PageStyle &style)
     page.style = style;
     page.wholeBuildOnly = !appendBlocks(builder, blocks, 0, blocks.size(), page.checkpoints);
     builder.finishPageText();
+    builder.output.squeeze();
     page.text = PageText{std::move(builder.output), std::move(builder.links), std::move(builder.tasks), {}};
     return page;
 }

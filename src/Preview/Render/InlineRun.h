@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preview/Render/RenderLink.h"
+#include "Preview/Render/SharedOptional.h"
 #include "Preview/Render/TextContainer.h"
 
 #include <QString>
@@ -44,14 +45,15 @@ struct InlineRun
 
     QString text;
     Style style;
-    std::optional<RenderLink> link;
+    SharedOptional<RenderLink> link;
     std::optional<QString> atom; // the exact source text when the shown text differs from it
-    std::optional<LinkSource> linkSource;
-    std::optional<TextContainer> container;
+    SharedOptional<LinkSource> linkSource;
+    // Shared by the runs of one text: the runs of a paragraph hold one box.
+    SharedOptional<TextContainer> container;
     std::optional<QUrl> image; // image runs: the image file inside the folder
 
     InlineRun() = default;
-    InlineRun(QString text, Style style, std::optional<RenderLink> link = {})
+    InlineRun(QString text, Style style, SharedOptional<RenderLink> link = {})
         : text(std::move(text)), style(style), link(std::move(link))
     {
     }

@@ -80,8 +80,9 @@ QString RenderContext::plainText(const MarkdownNode &node)
 
 QList<InlineRun> RenderContext::mergedRuns(const QList<InlineRun> &runs)
 {
+    // No reserve: the runs are kept with the render blocks, and merging leaves fewer
+    // than came in.
     QList<InlineRun> merged;
-    merged.reserve(runs.size());
     for (const InlineRun &run : runs) {
         if (run.text.isEmpty())
             continue;
@@ -95,6 +96,7 @@ QList<InlineRun> RenderContext::mergedRuns(const QList<InlineRun> &runs)
         }
         merged.append(run);
     }
+    merged.squeeze();
     return merged;
 }
 
@@ -107,8 +109,9 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     if (container) {
         if (!container->trailingWhitespace.isEmpty())
             runs.append(InlineRun(container->trailingWhitespace, {}));
+        const SharedOptional<TextContainer> shared(*container);
         for (InlineRun &run : runs)
-            run.container = container;
+            run.container = shared;
     }
     QList<InlineRun> merged = mergedRuns(runs);
     breakChain.reset();

@@ -125,7 +125,7 @@ struct RenderBlock
 
     struct CodePosition
     {
-        std::optional<TextContainer> container; // kind code; absent when not editable in place
+        SharedOptional<TextContainer> container; // kind code; absent when not editable in place
         // Any two are equal: code kinds compare by language and text.
         friend bool operator==(const CodePosition &, const CodePosition &) { return true; }
     };
@@ -135,7 +135,7 @@ struct RenderBlock
         std::optional<bool> checked; // absent for a plain item
         QList<Kind> content;
         std::optional<ByteRange> taskMarker; // the check character between the brackets
-        std::optional<TextContainer> emptyContainer;
+        SharedOptional<TextContainer> emptyContainer;
         friend bool operator==(const ListItem &, const ListItem &) = default;
     };
 
@@ -220,12 +220,13 @@ struct RenderBlock::Kind::Payload
     std::optional<QString> language;
     QString text;
     CodePosition editable;
-    TitleLine titleLine;
+    // Large and rare: boxed, so the payload of a paragraph stays small.
+    SharedValue<TitleLine> titleLine;
     Table table;
-    Image image;
+    SharedValue<Image> image;
     QList<Image> images;
     QList<FileChip> chips;
-    FileChip fileChip;
+    SharedValue<FileChip> fileChip;
     Labelled labelled;
     QList<Footnote> footnotes;
 

@@ -263,9 +263,15 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
             result.append({id, Kind::titleLine(titleLine(titleLineForHeading(block))), {}});
         } else {
             QList<InlineRun> titleRuns = runs;
+            SharedOptional<TextContainer> from, titled;
             for (InlineRun &run : titleRuns) {
-                if (run.container)
-                    run.container->kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
+                if (!run.container)
+                    continue;
+                if (!run.container.sharesBoxWith(from)) {
+                    from = titled = run.container;
+                    titled.edit().kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
+                }
+                run.container = titled;
             }
             result.append({id, Kind::title(titleRuns), {}});
         }

@@ -37,18 +37,28 @@ void shiftRange(ByteRange &range, qint64 by)
     range.end += by;
 }
 
-void shiftContainer(std::optional<TextContainer> &container, qint64 by)
+void shiftContainer(SharedOptional<TextContainer> &container, qint64 by)
 {
     if (container) {
-        shiftRange(container->byteRange, by);
-        shiftRange(container->blockRange, by);
+        TextContainer &shifted = container.edit();
+        shiftRange(shifted.byteRange, by);
+        shiftRange(shifted.blockRange, by);
     }
 }
 
+// Runs that shared a container share the shifted one.
 QList<InlineRun> shiftedRuns(QList<InlineRun> runs, qint64 by)
 {
-    for (InlineRun &run : runs)
-        shiftContainer(run.container, by);
+    SharedOptional<TextContainer> from, shifted;
+    for (InlineRun &run : runs) {
+        if (!run.container)
+            continue;
+        if (!run.container.sharesBoxWith(from)) {
+            from = shifted = run.container;
+            shiftContainer(shifted, by);
+        }
+        run.container = shifted;
+    }
     return runs;
 }
 

@@ -409,8 +409,11 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     for (const qsizetype unit : units)
         offsets.append((*at)[unit]);
     offsets.append(qint32(source.size()));
+    // The runs' containers are equal: one box with the offsets serves them all.
+    SharedOptional<TextContainer> mapped = runs[first].container;
+    mapped.edit().characterOffsets = offsets;
     for (qsizetype r = first; r < end; ++r)
-        runs[r].container->characterOffsets = offsets;
+        runs[r].container = mapped;
 }
 
 namespace {

@@ -504,12 +504,15 @@ TEST(RenderModel, EmptyResolverResolvesNothing)
 // room for a machine busy with the other test programs).
 TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
 {
-    QByteArray brackets, broken;
+    QByteArray brackets, broken, spaceBroken;
     for (int i = 0; i < 20000; ++i)
         brackets += "[x\n\n";
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 40000; ++i) {
         broken += "line\\\n";
+        spaceBroken += "line  \n";
+    }
     broken += "end\n";
+    spaceBroken += "end\n";
     const struct
     {
         const char *name;
@@ -520,6 +523,7 @@ TEST(RenderModel, PathologicalPagesRenderInNearLinearTime)
         {"entities", QByteArray("&amp;").repeated(25000) + "\n"},
         {"bracketParagraphs", brackets},
         {"backslashBrokenParagraph", broken},
+        {"spaceBrokenParagraph", spaceBroken},
     };
     for (const auto &c : cases) {
         QElapsedTimer timer;

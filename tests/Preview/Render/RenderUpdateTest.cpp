@@ -31,7 +31,7 @@ void collectContainers(const Kind &kind, QList<TextContainer> &out)
     const Kind::Payload &p = kind.payload();
     collectContainers(p.runs, out);
     if (kind.is(Kind::Tag::titleLine))
-        out.append(p.titleLine.container);
+        out.append(p.titleLine->container);
     if (p.editable.container)
         out.append(*p.editable.container);
     for (const RenderBlock::ListItem &item : p.items) {
@@ -249,4 +249,79 @@ TEST(RenderUpdate, EditNotMatchingThePages_RendersTheWholePage)
         update(previous, build(previous, false), document, {{6, 6}, 0}, false);
     EXPECT_TRUE(result.rebuilt);
     EXPECT_EQ(result.blocks, build(document, false));
+}
+
+namespace {
+
+// The runs of the kind and of every kind inside it, one list per text.
+void collectRunLists(const Kind &kind, QList<QList<InlineRun>> &out)
+{
+    const Kind::Payload &p = kind.payload();
+    if (!p.runs.isEmpty())
+        out.append(p.runs);
+    for (const RenderBlock::ListItem &item : p.items) {
+        for (const Kind &child : item.content)
+            collectRunLists(child, out);
+    }
+    for (const Kind &child : p.content)
+        collectRunLists(child, out);
+    for (const auto &cell : p.table.header)
+        out.append(cell);
+    for (const auto &row : p.table.rows) {
+        for (const auto &cell : row)
+            out.append(cell);
+    }
+}
+
+// Runs of one text with equal containers that hold separate copies of it.
+int unsharedContainers(const QList<RenderBlock> &blocks)
+{
+    QList<QList<InlineRun>> lists;
+    for (const RenderBlock &block : blocks)
+        collectRunLists(block.kind, lists);
+    int unshared = 0;
+    for (const QList<InlineRun> &runs : lists) {
+        for (qsizetype i = 1; i < runs.size(); ++i) {
+            const SharedOptional<TextContainer> &previous = runs[i - 1].container;
+            if (runs[i].container && previous && *runs[i].container == *previous
+                && !runs[i].container.sharesBoxWith(previous))
+                ++unshared;
+        }
+    }
+    return unshared;
+}
+
+} // namespace
+
+// The runs of one text hold one container between them, in a whole build (the
+// title's runs too, whose container kind is changed) and after an update moved
+// the blocks after the edit: a page of many runs must not hold a container per run.
+TEST(RenderUpdate, RunsOfOneTextShareOneContainer)
+{
+    const QByteArray page = "# Title with *emphasis* and `code`\n\n"
+                            "A paragraph with **bold**, [a link](x.md), `code` and &amp; text.\n\n"
+                            "Edit here.\n\n"
+                            "- item with *em* and **strong**\n- [ ] task with `code` here\n\n"
+                            "> quote with *em* text\n\n"
+                            "| a | b |\n|---|---|\n| *x* y `z` | w **v** |\n";
+    const MarkdownDocument previous(page);
+    const QList<RenderBlock> blocks = build(previous, true);
+    int runs = 0;
+    for (const RenderBlock &block : blocks) {
+        QList<QList<InlineRun>> lists;
+        collectRunLists(block.kind, lists);
+        for (const auto &list : lists)
+            runs += int(list.size());
+    }
+    ASSERT_GT(runs, 20);
+    EXPECT_EQ(unsharedContainers(blocks), 0);
+
+    const qsizetype at = page.indexOf("Edit here");
+    const QByteArray bytes = QByteArray(page).insert(at, "New words. ");
+    const MarkdownDocument document(bytes);
+    const RenderModel::Update moved = update(previous, blocks, document, {{at, at}, 11}, true);
+    ASSERT_FALSE(moved.rebuilt);
+    ASSERT_LT(moved.endChanged, moved.blocks.size());
+    EXPECT_EQ(moved.blocks, build(document, true));
+    EXPECT_EQ(unsharedContainers(moved.blocks), 0);
 }

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace Tarvel {
+
+// An optional value in a box that copies share: a copy costs a pointer, so a value
+// that many runs carry (their text container, a link) is stored once. Reads see
+// the value as const; edit() gives this holder a box of its own first, so changing
+// one copy never changes another.
+template<class T>
+class SharedOptional
+{
+public:
+    SharedOptional() = default;
+    SharedOptional(std::nullopt_t) {}
+    SharedOptional(const T &value) : m_box(std::make_shared<T>(value)) {}
+    SharedOptional(T &&value) : m_box(std::make_shared<T>(std::move(value))) {}
+    SharedOptional(const std::optional<T> &value)
+        : m_box(value ? std::make_shared<T>(*value) : nullptr)
+    {
+    }
+    SharedOptional(std::optional<T> &&value)
+        : m_box(value ? std::make_shared<T>(std::move(*value)) : nullptr)
+    {
+    }
+
+    bool has_value() const { return bool(m_box); }
+    explicit operator bool() const { return bool(m_box); }
+    const T &operator*() const { return *m_box; }
+    const T *operator->() const { return m_box.get(); }
+    const T &value() const
+    {
+        if (!m_box)
+            throw std::bad_optional_access();
+        return *m_box;
+    }
+    T value_or(const T &fallback) const { return m_box ? *m_box : fallback; }
+    void reset() { m_box.reset(); }
+    std::optional<T> toOptional() const { return m_box ? std::optional<T>(*m_box) : std::nullopt; }
+    operator std::optional<T>() const { return toOptional(); }
+
+    // Whether both hold the same box (not merely equal values).
+    bool sharesBoxWith(const SharedOptional &other) const { return m_box == other.m_box; }
+
+    // The value for changing, held by this copy alone. Must hold a value.
+    T &edit()
+    {
+        Q_ASSERT(m_box);
+        if (m_box.use_count() > 1)
+            m_box = std::make_shared<T>(*m_box);
+        return *m_box;
+    }
+
+    friend bool operator==(const SharedOptional &a, const SharedOptional &b)
+    {
+        if (a.m_box == b.m_box)
+            return true;
+        return a.m_box && b.m_box && *a.m_box == *b.m_box;
+    }
+    friend bool operator==(const SharedOptional &a, const T &b) { return a.m_box && *a.m_box == b; }
+    friend bool operator==(const SharedOptional &a, const std::optional<T> &b)
+    {
+        return a.m_box ? b && *a.m_box == *b : !b;
+    }
+    friend bool operator==(const SharedOptional &a, std::nullopt_t) { return !a.m_box; }
+
+private:
+    std::shared_ptr<T> m_box;
+};
+
+// A value in a box that copies share, for large fields that most holders leave at
+// their default: the default takes no box at all. Reads are const; edit() gives
+// this holder a box of its own first.
+template<class T>
+class SharedValue
+{
+public:
+    SharedValue() = default;
+    SharedValue(const T &value) : m_box(std::make_shared<T>(value)) {}
+    SharedValue(T &&value) : m_box(std::make_shared<T>(std::move(value))) {}
+
+    const T &get() const { return m_box ? *m_box : defaultValue(); }
+    const T &operator*() const { return get(); }
+    const T *operator->() const { return &get(); }
+    operator const T &() const { return get(); }
+
+    T &edit()
+    {
+        if (!m_box)
+            m_box = std::make_shared<T>();
+        else if (m_box.use_count() > 1)
+            m_box = std::make_shared<T>(*m_box);
+        return *m_box;
+    }
+
+    friend bool operator==(const SharedValue &a, const SharedValue &b)
+    {
+        return a.m_box == b.m_box || a.get() == b.get();
+    }
+
+private:
+    static const T &defaultValue()
+    {
+        static const T value{};
+        return value;
+    }
+    std::shared_ptr<T> m_box;
+};
+
+} // namespace Tarvel
