@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Tarvel {
 
 namespace {
@@ -80,6 +84,13 @@ void MemoryPressure::poll()
     m_last = level;
     if (rose)
         trigger(*level);
+}
+
+void MemoryPressure::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace Tarvel

@@ -38,6 +38,11 @@ public:
     // Reads the pressure file once and emits when the level rose since the last read.
     void poll();
 
+    // Hands the heap's freed pages back to the system (glibc keeps them otherwise, so
+    // a large page once rendered and dropped would stay resident). Costs a walk of the
+    // free lists: call it when idle, not per keystroke.
+    static void releaseFreedMemory();
+
 Q_SIGNALS:
     void pressure(Tarvel::MemoryPressure::Level level);
 

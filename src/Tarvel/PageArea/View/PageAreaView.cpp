@@ -4,6 +4,7 @@
 #include "Tarvel/PageArea/View/PageLoadingView.h"
 #include "Tarvel/PageArea/View/SectionIndexView.h"
 
+#include "Platform/MemoryPressure.h"
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/ImageCache.h"
@@ -216,6 +217,11 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     connect(m_source->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Source); });
 
+    m_releaseMemory = new QTimer(this);
+    m_releaseMemory->setSingleShot(true);
+    m_releaseMemory->setInterval(1000);
+    connect(m_releaseMemory, &QTimer::timeout, this, [] { MemoryPressure::releaseFreedMemory(); });
+
     // The first page view, before any page is at hand; the first page shown takes it.
     m_pages->update(renderedPage(nullptr));
 
@@ -340,6 +346,9 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
     m_presented = snapshot;
     m_presentedKey = m_record.document() ? std::optional(pageKeyOf(*m_record.document())) : std::nullopt;
     m_pages->update(renderedPage(snapshot));
+    // A render replaces a whole page of boxes; once the page has been quiet for a
+    // moment, the memory the old ones held goes back to the system.
+    m_releaseMemory->start();
     // Views no longer kept are forgotten; the current one stands for what it shows.
     const QList<PageTextView *> kept = m_pages->keptViews();
     std::erase_if(m_keptViews, [&](const auto &entry) { return !kept.contains(entry.first); });

@@ -21,6 +21,7 @@
 class QLabel;
 class QSplitter;
 class QStackedWidget;
+class QTimer;
 
 namespace Tarvel {
 
@@ -131,6 +132,7 @@ private:
     // The render handed to the host last, and the key of the page it belongs to.
     std::shared_ptr<const PageSnapshot> m_presented;
     std::optional<QString> m_presentedKey;
+    QTimer *m_releaseMemory = nullptr;
 
     WindowPresentation &m_presentation;
     PageEditingRecord m_record;
