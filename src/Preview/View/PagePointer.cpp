@@ -87,19 +87,24 @@ PagePointer::PagePointer(PageTextView *view) : QObject(view), m_view(view), m_ca
 
 void PagePointer::updateSelectionFrames()
 {
+    // At most one image is the selection: the one selected alone. Only it and the one
+    // framed before change, so a caret move costs the same on a page of any length. A
+    // view not placed yet takes the state too and shows it once placed.
     const QTextCursor cursor = m_view->textCursor();
-    const bool one = cursor.selectionEnd() - cursor.selectionStart() == 1;
-    // Views not shown yet take the state too, so they show it once placed.
-    const AttributedText &text = m_view->cycle().text();
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
-        for (qsizetype i = span.start; i < span.end; ++i) {
-            const auto attachment = text.object<PageAttachment>(A::attachment, i);
-            if (auto *image = attachment ? qobject_cast<PageImageView *>(m_view->hostedView(attachment.get())) : nullptr) {
-                const bool selected = one && cursor.selectionStart() == i;
-                image->setSelection(selected, selected && editable());
-            }
+    PageImageView *selected = nullptr;
+    if (cursor.selectionEnd() - cursor.selectionStart() == 1) {
+        const AttributedText &text = m_view->cycle().text();
+        const qsizetype index = cursor.selectionStart();
+        if (index >= 0 && index < text.length()) {
+            if (const auto attachment = text.object<PageAttachment>(A::attachment, index))
+                selected = qobject_cast<PageImageView *>(m_view->hostedView(attachment.get()));
         }
     }
+    if (auto *framed = qobject_cast<PageImageView *>(m_selectedImage.data()); framed && framed != selected)
+        framed->setSelection(false, false);
+    if (selected)
+        selected->setSelection(true, editable());
+    m_selectedImage = selected;
 }
 
 void PagePointer::schedulePointerRecheck()

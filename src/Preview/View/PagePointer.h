@@ -95,6 +95,7 @@ private:
     quint64 m_pointerCheck = 0;
     std::optional<Hosted> m_resizing; // the image whose corner is pressed
     std::optional<Hosted> m_dragged;
+    QPointer<QWidget> m_selectedImage; // the image view framed as the selection
 };
 
 } // namespace Tarvel

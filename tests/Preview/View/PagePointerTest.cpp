@@ -297,6 +297,41 @@ TEST(PagePointerTest, ImagesAreSelectedByTheirPictureAndTheCaretStandsBesideThem
         page.view.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("page-image-selected.png")));
 }
 
+TEST(PagePointerTest, OnlyTheImageSelectedAloneIsFramed)
+{
+    PointerPage page("<img src=\"p.png\" width=\"40%\">\n\nBetween\n\n<img src=\"p.png\" width=\"40%\">\n");
+    const QString text = page.view.cycle().text().string();
+    const qsizetype first = text.indexOf(QChar(PageAttachment::character));
+    const qsizetype second = text.indexOf(QChar(PageAttachment::character), first + 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    const auto imageAt = [&](qsizetype index) {
+        const auto attachment = page.view.cycle().text().object<PageAttachment>(PageAttribute::attachment, index);
+        return attachment ? qobject_cast<PageImageView *>(page.view.hostedView(attachment.get())) : nullptr;
+    };
+    PageImageView *one = imageAt(first);
+    PageImageView *two = imageAt(second);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const auto select = [&](qsizetype start, qsizetype end) {
+        QTextCursor cursor = page.view.textCursor();
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        page.view.setTextCursor(cursor);
+    };
+
+    select(first, first + 1);
+    EXPECT_TRUE(one->showsSelection());
+    EXPECT_FALSE(two->showsSelection());
+    select(second, second + 1);
+    EXPECT_FALSE(one->showsSelection());
+    EXPECT_TRUE(two->showsSelection());
+    // A selection that holds text as well frames neither.
+    select(first, second + 1);
+    EXPECT_FALSE(one->showsSelection());
+    EXPECT_FALSE(two->showsSelection());
+}
+
 // Qt fills a selected inline object with the highlight at half opacity: the line of
 // a selected image keeps the page's background, and the picture its accent frame.
 TEST(PagePointerTest, ASelectedImageIsFramedInTheAccentOverAClearLine)
