@@ -11,6 +11,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowPresentation.h"
+#include "WidgetBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,21 +24,10 @@
 #include <vector>
 
 using namespace Tarvel;
+using Tarvel::Bench::reportPercentiles;
 using Tarvel::Bench::generatedPage;
 
 namespace {
-
-void reportPercentiles(benchmark::State &state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const auto at = [&](double fraction) {
-        return milliseconds[std::min(milliseconds.size() - 1, size_t(fraction * double(milliseconds.size())))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-}
 
 std::shared_ptr<PageDocument> benchDocument(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -149,11 +139,5 @@ BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Tarvel::Bench::runWithWidgets(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "Preview/View/RenderedPageHost.h"
+#include "WidgetBench.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <cstdio>
 
 using namespace Tarvel;
+using Tarvel::Bench::reportPercentiles;
 
 namespace {
 
@@ -84,18 +86,6 @@ void layoutFirstViewport(PageTextView &view)
 {
     view.document()->documentLayout()->hitTest(QPointF(view.viewport()->width(), view.viewport()->height()),
                                                Qt::FuzzyHit);
-}
-
-void reportPercentiles(benchmark::State &state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const auto at = [&](double fraction) {
-        return milliseconds[std::min(milliseconds.size() - 1, size_t(fraction * double(milliseconds.size())))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
 }
 
 void counters(benchmark::State &state)
@@ -254,11 +244,5 @@ BENCHMARK(BM_SwitchKeptPages)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Tarvel::Bench::runWithWidgets(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "Search/SearchIndex.h"
 #include "Tarvel/Palettes/PaletteModels.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
+#include "WidgetBench.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -140,11 +141,5 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Tarvel::Bench::runWithWidgets(argc, argv);
 }

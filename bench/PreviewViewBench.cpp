@@ -9,6 +9,7 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/PageTextView.h"
+#include "WidgetBench.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <map>
 
 using namespace Tarvel;
+using Tarvel::Bench::reportPercentiles;
 
 namespace {
 
@@ -92,18 +94,6 @@ void sendKey(QWidget *widget, int key, const QString &text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
-}
-
-void reportPercentiles(benchmark::State &state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const auto at = [&](double fraction) {
-        return milliseconds[std::min(milliseconds.size() - 1, size_t(fraction * double(milliseconds.size())))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
 }
 
 void BM_BuildPageText(benchmark::State &state)

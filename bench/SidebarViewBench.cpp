@@ -2,6 +2,7 @@
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
+#include "WidgetBench.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -129,11 +130,5 @@ BENCHMARK(BM_SidebarViewFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Tarvel::Bench::runWithWidgets(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "SourceEditor/TextOffsets.h"
 
 #include "SourceEditor/SourceTextView.h"
+#include "WidgetBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,11 +185,5 @@ BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Uni
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Tarvel::Bench::runWithWidgets(argc, argv);
 }
