@@ -160,6 +160,8 @@ void BM_StructuralReturnInList(benchmark::State &state)
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
+        // The event loop runs between keys, as it does in the program.
+        QCoreApplication::processEvents();
         setCaretAfter(view, QStringLiteral("bench-item"));
         const qint64 before = host.currentRevision;
         state.ResumeTiming();

@@ -14,12 +14,29 @@
 #include "Preview/Session/PendingParagraphs.h"
 #include "Preview/Session/TextReplacement.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace Tarvel {
 
 namespace A = PageAttribute;
 using PageEditing::CharacterRange;
+
+namespace {
+
+// Freeing a page's parse, blocks and text takes as long as a good part of making
+// them: what an edit leaves behind goes once the event loop is back, after the
+// caret is shown. Without an event loop it goes at once.
+void releaseLater(std::shared_ptr<const void> held)
+{
+    if (!held || held.use_count() > 1 || !QCoreApplication::instance())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)] {});
+}
+
+} // namespace
 
 PageEditCycle::PageEditCycle(PageHost *host) : m_host(host) {}
 
@@ -306,7 +323,12 @@ bool PageEditCycle::perform(const EditOutcome &outcome)
     switch (outcome.tag) {
     case EditOutcome::Tag::passed:
     case EditOutcome::Tag::refused: return false;
-    case EditOutcome::Tag::structural: return commit(outcome.structural, currentSnapshot()->bytes).has_value();
+    case EditOutcome::Tag::structural: {
+        std::shared_ptr<const PageSnapshot> before = currentSnapshot();
+        const bool committed = commit(outcome.structural, before->bytes).has_value();
+        releaseLater(std::move(before));
+        return committed;
+    }
     case EditOutcome::Tag::change: return apply(outcome.change);
     case EditOutcome::Tag::typing: return applyTyping(outcome.typing, outcome.typed);
     }

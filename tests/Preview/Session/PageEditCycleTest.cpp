@@ -4,6 +4,7 @@
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/Session/PageHost.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,23 @@ TEST(EditCycle, StructuralEditRendersOnceAndPutsTheCaretByItsSourceOffset)
     // The caret stands in the new item: typing there writes into it.
     ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("new"))));
     EXPECT_EQ(page.host.bytes, "- one\n- new\n- two\n");
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
+TEST(EditCycle, StructuralEditFreesThePreviousRenderOnceTheEventLoopRuns)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    Shown page("- one\n- two\n");
+    page.host.incremental = false; // the host keeps no render of its own
+    std::weak_ptr<const PageSnapshot> previous = page.cycle.currentSnapshot();
+    page.caretAt("one", 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::newline)));
+    EXPECT_FALSE(previous.expired());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previous.expired());
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
 }
 
