@@ -1,3 +1,4 @@
+#include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
 #include "Platform/Clock.h"
@@ -47,8 +48,6 @@ namespace {
 
 using namespace Testing;
 
-const QByteArray homeBytes = "# Field Guide\n\nWelcome.\n";
-const QByteArray installBytes = "# Install\n\nRun the installer.\n";
 const QByteArray alphaBytes = "# Alpha\n\nFirst topic.\n";
 
 // A page column that edits the shown document through its public API, as the real
@@ -135,26 +134,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class DocumentationWindowTest : public ::testing::Test
+class DocumentationWindowTest : public GuideWindowTest
 {
 protected:
     void SetUp() override
     {
-        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
-        writeText(page(QStringLiteral("README.md")), homeBytes);
-        writeText(page(QStringLiteral("install.md")), installBytes);
+        GuideWindowTest::SetUp();
         writeText(page(QStringLiteral("topics/alpha.md")), alphaBytes);
     }
-
-    void TearDown() override
-    {
-        app.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            delete widget;
-        QApplication::processEvents();
-    }
-
-    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
 
     Application &start(std::shared_ptr<FolderViewColumns> columns = {}, AppModelServices services = {},
                        Scheduler *windowScheduler = nullptr)
@@ -166,18 +153,6 @@ protected:
         options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::move(columns), windowScheduler);
         app = std::make_unique<Application>(std::move(options));
         return *app;
-    }
-
-    // Launches on the fixture folder and waits for its window to show the Home page.
-    DocumentationWindow *launchOnGuide()
-    {
-        app->launch(home.path(QStringLiteral("Guide")));
-        DocumentationWindow *window = nullptr;
-        const bool shown = waitForCondition([&] {
-            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
-            return window && window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("README.md");
-        });
-        return shown ? window : nullptr;
     }
 
     static QModelIndex row(QTreeView &tree, const QString &title)
@@ -192,10 +167,6 @@ protected:
         tree.scrollTo(index);
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(index).center());
     }
-
-    ProgramHome home;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(DocumentationWindowTest, OpeningShowsTheTreeAndChoosingARowShowsItsPage)

@@ -1,3 +1,4 @@
+#include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
 #include "Tarvel/App/View/Application.h"
@@ -25,26 +26,14 @@ namespace {
 
 using namespace Testing;
 
-class WindowTabsTest : public ::testing::Test
+class WindowTabsTest : public GuideWindowTest
 {
 protected:
     void SetUp() override
     {
-        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
-        writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nWelcome.\n");
-        writeText(page(QStringLiteral("install.md")), "# Install\n\nRun the installer.\n");
+        GuideWindowTest::SetUp();
         writeText(page(QStringLiteral("topics/alpha.md")), "# Alpha\n\nFirst topic.\n");
     }
-
-    void TearDown() override
-    {
-        app.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            delete widget;
-        QApplication::processEvents();
-    }
-
-    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
 
     void start()
     {
@@ -52,22 +41,6 @@ protected:
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
         app = std::make_unique<Application>(std::move(options));
-    }
-
-    static bool shows(DocumentationWindow *window, const QString &pageID)
-    {
-        return window && window->shownDocument() && window->shownDocument()->pageID() == pageID;
-    }
-
-    DocumentationWindow *launchOnGuide()
-    {
-        app->launch(home.path(QStringLiteral("Guide")));
-        DocumentationWindow *window = nullptr;
-        const bool shown = waitForCondition([&] {
-            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
-            return shows(window, QStringLiteral("README.md"));
-        });
-        return shown ? window : nullptr;
     }
 
     // The documentation window of the host's tab at `index`.
@@ -96,10 +69,6 @@ protected:
             ids.append(tabAt(host, index)->route().id);
         return ids;
     }
-
-    ProgramHome home;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(WindowTabsTest, ANewTabJoinsItsWindowsTabBarAndTheSessionKeepsThemInOneGroup)

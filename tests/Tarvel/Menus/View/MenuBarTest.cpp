@@ -1,3 +1,4 @@
+#include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 #include "Sidebar/SidebarTestSupport.h"
 
@@ -39,8 +40,6 @@ namespace {
 
 using namespace Testing;
 
-const QByteArray homeBytes = "# Field Guide\n\nWelcome.\n";
-const QByteArray installBytes = "# Install\n\nRun the installer.\n";
 
 QByteArray readFile(const QString &path)
 {
@@ -48,14 +47,12 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class MenuBarTest : public ::testing::Test
+class MenuBarTest : public GuideWindowTest
 {
 protected:
     void SetUp() override
     {
-        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
-        writeText(page(QStringLiteral("README.md")), homeBytes);
-        writeText(page(QStringLiteral("install.md")), installBytes);
+        GuideWindowTest::SetUp();
         writeText(page(QStringLiteral("notes/first draft.md")), "# First [draft]\n");
         Application::Options options;
         options.services.documents.clock = &clock;
@@ -63,27 +60,6 @@ protected:
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
         app = std::make_unique<Application>(std::move(options));
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            delete widget;
-        QApplication::processEvents();
-    }
-
-    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
-
-    DocumentationWindow *launchOnGuide()
-    {
-        app->launch(home.path(QStringLiteral("Guide")));
-        DocumentationWindow *window = nullptr;
-        const bool shown = waitForCondition([&] {
-            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
-            return window && window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("README.md");
-        });
-        return shown ? window : nullptr;
     }
 
     // The menu bar's item for a command, checked afresh as when its menu opens.
@@ -102,11 +78,9 @@ protected:
         return nullptr;
     }
 
-    ProgramHome home;
-    std::unique_ptr<QSettings> settings;
+    // The application goes in TearDown, before these.
     ManualClock clock;
     ManualScheduler scheduler{clock};
-    std::unique_ptr<Application> app;
 };
 
 // Through the menu bar alone: a Format item in the Markdown source, Save, Undo, Back

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "App/View/ViewTestSupport.h"
+
+#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documents/PageDocument.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <memory>
+
+namespace Tarvel::Testing {
+
+// A program home with a small documentation folder "Guide" (a Home page, an install
+// page and, as the test writes them, more pages) and the application started on it.
+class GuideWindowTest : public ::testing::Test
+{
+protected:
+    static inline const QByteArray homeBytes = "# Field Guide\n\nWelcome.\n";
+    static inline const QByteArray installBytes = "# Install\n\nRun the installer.\n";
+
+    void SetUp() override
+    {
+        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
+        writeText(page(QStringLiteral("README.md")), homeBytes);
+        writeText(page(QStringLiteral("install.md")), installBytes);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            delete widget;
+        QApplication::processEvents();
+    }
+
+    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
+
+    static bool shows(const DocumentationWindow *window, const QString &pageID)
+    {
+        return window && window->shownDocument() && window->shownDocument()->pageID() == pageID;
+    }
+
+    // Launches on the folder and waits for its window to show the Home page.
+    DocumentationWindow *launchOnGuide()
+    {
+        app->launch(home.path(QStringLiteral("Guide")));
+        DocumentationWindow *window = nullptr;
+        const bool shown = waitForCondition([&] {
+            window = qobject_cast<DocumentationWindow *>(visibleWindow(QStringLiteral("documentationWindow")));
+            return shows(window, QStringLiteral("README.md"));
+        });
+        return shown ? window : nullptr;
+    }
+
+    ProgramHome home;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Application> app;
+};
+
+} // namespace Tarvel::Testing
