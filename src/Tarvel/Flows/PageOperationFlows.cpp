@@ -456,13 +456,40 @@ void PageOperationFlows::askCollision(const QString &existingName, const QString
 
 // Move
 
+void PageOperationFlows::readForPlan(const QString &folder,
+                                     std::function<void(const PageSnapshot &, const QSet<QString> &)> plan)
+{
+    const QSet<QString> names = PageOperationFlow::namesInFolder(joined(rootPath(), folder));
+    readPages(m_folder.tree(), [names, plan = std::move(plan)](PageSnapshot pages) { plan(pages, names); });
+}
+
+void PageOperationFlows::settleCollision(const PagePlanner::Collision &collision, const QString &destinationTitle,
+                                         const QString &folder, const PageSnapshot &pages,
+                                         const QSet<QString> &names, Done done, Replan replan)
+{
+    askCollision(collision.name, collision.keepBoth, destinationTitle, folder,
+                 [=, this](std::optional<PagePlanner::CollisionChoice> answer) {
+                     if (!answer) {
+                         if (done)
+                             done(false);
+                     } else if (*answer == PagePlanner::CollisionChoice::keepBoth) {
+                         replan(pages, names, *answer);
+                     } else {
+                         // Replace trashed the existing page: the folder is read again.
+                         readForPlan(folder, [replan, choice = *answer](const PageSnapshot &again,
+                                                                        const QSet<QString> &fresh) {
+                             replan(again, fresh, choice);
+                         });
+                     }
+                 });
+}
+
 void PageOperationFlows::move(const PageOperationSubject &subject, const MoveDestination &destination,
                               std::optional<qsizetype> index, Done done)
 {
     prepared(QCoreApplication::translate("Tarvel::PageOperationFlow", "“%1” wasn't moved").arg(subject.title),
              [=, this] {
-                 const QSet<QString> names = PageOperationFlow::namesInFolder(joined(rootPath(), destination.id));
-                 readPages(m_folder.tree(), [=, this](PageSnapshot pages) {
+                 readForPlan(destination.id, [=, this](const PageSnapshot &pages, const QSet<QString> &names) {
                      planMove(subject, destination, index, pages, names, std::nullopt, done);
                  });
              },
@@ -488,21 +515,11 @@ void PageOperationFlows::planMove(const PageOperationSubject &subject, const Mov
                 done(false);
             return;
         }
-        askCollision(collision->name, collision->keepBoth, destination.title, destination.id,
-                     [=, this](std::optional<PagePlanner::CollisionChoice> answer) {
-                         if (!answer) {
-                             if (done)
-                                 done(false);
-                         } else if (*answer == PagePlanner::CollisionChoice::keepBoth) {
-                             planMove(subject, destination, index, pages, names, answer, done);
-                         } else {
-                             const QSet<QString> fresh =
-                                 PageOperationFlow::namesInFolder(joined(rootPath(), destination.id));
-                             readPages(m_folder.tree(), [=, this](PageSnapshot again) {
-                                 planMove(subject, destination, index, again, fresh, answer, done);
-                             });
-                         }
-                     });
+        settleCollision(*collision, destination.title, destination.id, pages, names, done,
+                        [=, this](const PageSnapshot &read, const QSet<QString> &taken,
+                                  PagePlanner::CollisionChoice answer) {
+                            planMove(subject, destination, index, read, taken, answer, done);
+                        });
         return;
     }
     const auto *planned = std::get_if<PagePlanner::Planned>(&outcome);
@@ -747,11 +764,10 @@ void PageOperationFlows::duplicate(const PageOperationSubject &subject,
 {
     prepared(QCoreApplication::translate("Tarvel::PageOperationFlow", "“%1” wasn't duplicated").arg(subject.title),
              [=, this] {
-                 const QString target = destination ? destination->id : subject.parent;
-                 const QSet<QString> names = PageOperationFlow::namesInFolder(joined(rootPath(), target));
-                 readPages(m_folder.tree(), [=, this](PageSnapshot pages) {
-                     planDuplicate(subject, destination, index, pages, names, std::nullopt, done);
-                 });
+                 readForPlan(destination ? destination->id : subject.parent,
+                             [=, this](const PageSnapshot &pages, const QSet<QString> &names) {
+                                 planDuplicate(subject, destination, index, pages, names, std::nullopt, done);
+                             });
              },
              [done] {
                  if (done)
@@ -775,20 +791,11 @@ void PageOperationFlows::planDuplicate(const PageOperationSubject &subject,
                 done(false);
             return;
         }
-        askCollision(collision->name, collision->keepBoth, destination->title, target,
-                     [=, this](std::optional<PagePlanner::CollisionChoice> answer) {
-                         if (!answer) {
-                             if (done)
-                                 done(false);
-                         } else if (*answer == PagePlanner::CollisionChoice::keepBoth) {
-                             planDuplicate(subject, destination, index, pages, names, answer, done);
-                         } else {
-                             const QSet<QString> fresh = PageOperationFlow::namesInFolder(joined(rootPath(), target));
-                             readPages(m_folder.tree(), [=, this](PageSnapshot again) {
-                                 planDuplicate(subject, destination, index, again, fresh, answer, done);
-                             });
-                         }
-                     });
+        settleCollision(*collision, destination->title, target, pages, names, done,
+                        [=, this](const PageSnapshot &read, const QSet<QString> &taken,
+                                  PagePlanner::CollisionChoice answer) {
+                            planDuplicate(subject, destination, index, read, taken, answer, done);
+                        });
         return;
     }
     const auto *planned = std::get_if<PagePlanner::Planned>(&outcome);

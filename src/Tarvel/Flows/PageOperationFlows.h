@@ -137,6 +137,14 @@ private:
                   std::function<void(PageOperationRunner::Outcome)> then);
     // prepare, then `go`; a conflict shows `title` with the conflict text, other stops beep.
     void prepared(const QString &title, std::function<void()> go, std::function<void()> stopped = {});
+    using Replan = std::function<void(const PageSnapshot &, const QSet<QString> &, PagePlanner::CollisionChoice)>;
+    // Reads the names taken in `folder` and the folder's pages, then plans with them.
+    void readForPlan(const QString &folder, std::function<void(const PageSnapshot &, const QSet<QString> &)> plan);
+    // Asks about a name taken in `folder` and plans again with the answer: Keep Both with
+    // the pages already read, Replace with the folder read afresh; no answer ends the flow.
+    void settleCollision(const PagePlanner::Collision &collision, const QString &destinationTitle,
+                         const QString &folder, const PageSnapshot &pages, const QSet<QString> &names, Done done,
+                         Replan replan);
     void planMove(const PageOperationSubject &subject, const MoveDestination &destination,
                   std::optional<qsizetype> index, const PageSnapshot &pages, const QSet<QString> &names,
                   std::optional<PagePlanner::CollisionChoice> choice, Done done);

@@ -13,6 +13,7 @@
 #include "Workspace/AttachmentPaths.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -66,13 +67,8 @@ void PageOperationPresenter::takeNewSectionRequest()
         request->location,
         [self, clear, parent = request->parent](const QString &name) {
             clear();
-            QMetaObject::invokeMethod(
-                self,
-                [self, name, parent] {
-                    if (self)
-                        self->m_flows.createSection(name, parent);
-                },
-                Qt::QueuedConnection);
+            if (self)
+                self->later([=](PageOperationPresenter &presenter) { presenter.m_flows.createSection(name, parent); });
         },
         clear, m_window->window());
     m_sectionShown = id;
@@ -100,6 +96,46 @@ void PageOperationPresenter::clearRequest(const QUuid &id)
 {
     if (m_presentation && m_presentation->pageRequest() && m_presentation->pageRequest()->id == id)
         m_presentation->setPageRequest(std::nullopt);
+}
+
+void PageOperationPresenter::later(Action action)
+{
+    // After the sheet's own click handling has finished.
+    QPointer<PageOperationPresenter> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, action = std::move(action)] {
+            if (self)
+                action(*self);
+        },
+        Qt::QueuedConnection);
+}
+
+std::function<void(PageOperationPresenter::Action)> PageOperationPresenter::answer(const QUuid &id)
+{
+    QPointer<PageOperationPresenter> self(this);
+    return [self, id](Action action) {
+        if (!self)
+            return;
+        self->clearRequest(id);
+        self->later(std::move(action));
+    };
+}
+
+std::function<void()> PageOperationPresenter::dismissal(const QUuid &id)
+{
+    QPointer<PageOperationPresenter> self(this);
+    return [self, id] {
+        if (self)
+            self->clearRequest(id);
+    };
+}
+
+void PageOperationPresenter::present(QDialog *sheet, const QUuid &id)
+{
+    m_shown = id;
+    m_sheet = sheet;
+    sheet->open();
 }
 
 void PageOperationPresenter::takeRequest()
@@ -161,27 +197,13 @@ void PageOperationPresenter::openRename(const WindowPresentation::PageRequest &r
     QPointer<PageOperationPresenter> self(this);
     auto *sheet = new RenameSheet(
         *subject, [self](const QString &path) { return self ? self->titleForFile(path) : path; },
-        [self, id, subject = *subject](const QString &title, bool renameFile, bool updateLinks) {
-            if (!self)
-                return;
-            self->clearRequest(id);
-            // Run after the sheet's own click handling has finished.
-            QMetaObject::invokeMethod(
-                self,
-                [self, subject, title, renameFile, updateLinks] {
-                    if (self)
-                        self->rename(subject, title, renameFile, updateLinks);
-                },
-                Qt::QueuedConnection);
+        [answered = answer(id), subject = *subject](const QString &title, bool renameFile, bool updateLinks) {
+            answered([=](PageOperationPresenter &presenter) {
+                presenter.rename(subject, title, renameFile, updateLinks);
+            });
         },
-        [self, id] {
-            if (self)
-                self->clearRequest(id);
-        },
-        m_window->window());
-    m_shown = id;
-    m_sheet = sheet;
-    sheet->open();
+        dismissal(id), m_window->window());
+    present(sheet, id);
     feed(sheet, id);
 }
 
@@ -195,29 +217,15 @@ void PageOperationPresenter::openMove(const WindowPresentation::PageRequest &req
         return;
     }
     const QUuid id = request.id;
-    QPointer<PageOperationPresenter> self(this);
     auto *sheet = new MoveSheet(
         *subject, PageOperationFlow::moveDestinations(m_folder->tree()),
-        [self, id, subject = *subject](const MoveDestination &destination) {
-            if (!self)
-                return;
-            self->clearRequest(id);
-            QMetaObject::invokeMethod(
-                self,
-                [self, subject, destination] {
-                    if (self)
-                        self->m_flows.move(subject, destination, std::nullopt);
-                },
-                Qt::QueuedConnection);
+        [answered = answer(id), subject = *subject](const MoveDestination &destination) {
+            answered([=](PageOperationPresenter &presenter) {
+                presenter.m_flows.move(subject, destination, std::nullopt);
+            });
         },
-        [self, id] {
-            if (self)
-                self->clearRequest(id);
-        },
-        m_window->window());
-    m_shown = id;
-    m_sheet = sheet;
-    sheet->open();
+        dismissal(id), m_window->window());
+    present(sheet, id);
     feed(sheet, id);
 }
 
@@ -225,18 +233,7 @@ void PageOperationPresenter::openUnusedAttachments(const WindowPresentation::Pag
 {
     if (!m_window)
         return;
-    QPointer<PageOperationPresenter> self(this);
-    const QUuid id = request.id;
-    auto *sheet = new UnusedAttachmentsSheet(
-        m_flows,
-        [self, id] {
-            if (self)
-                self->clearRequest(id);
-        },
-        m_window->window());
-    m_shown = id;
-    m_sheet = sheet;
-    sheet->open();
+    present(new UnusedAttachmentsSheet(m_flows, dismissal(request.id), m_window->window()), request.id);
 }
 
 template<typename Sheet>

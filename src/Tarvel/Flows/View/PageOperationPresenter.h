@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
+
+class QDialog;
+
 namespace Tarvel {
 
 class OpenFolder;
@@ -30,6 +34,15 @@ private:
     void takeNewSectionRequest();
     void closeSheet();
     void clearRequest(const QUuid &id);
+    using Action = std::function<void(PageOperationPresenter &)>;
+    // Runs the action on the next turn of the event loop, while the presenter lives.
+    void later(Action action);
+    // A sheet's confirmation: its request leaves the slot, then the action runs later.
+    std::function<void(Action)> answer(const QUuid &id);
+    // A sheet's dismissal: its request leaves the slot.
+    std::function<void()> dismissal(const QUuid &id);
+    // Opens the sheet as the one for this request.
+    void present(QDialog *sheet, const QUuid &id);
     void openRename(const WindowPresentation::PageRequest &request);
     void openMove(const WindowPresentation::PageRequest &request);
     void openUnusedAttachments(const WindowPresentation::PageRequest &request);
