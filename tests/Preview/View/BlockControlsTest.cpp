@@ -1,6 +1,7 @@
 #include "Preview/View/BlockControls.h"
 
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QApplication>
@@ -25,13 +26,7 @@ struct HandlePage
 {
     HandlePage() : host(QByteArray(page))
     {
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(600, 400);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host, QSize(600, 400));
         QApplication::processEvents();
         controls = view.findChild<BlockControls *>();
         handle = controls->handle();

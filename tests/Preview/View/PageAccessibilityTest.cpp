@@ -1,6 +1,7 @@
 #include "Preview/View/PageTextView.h"
 
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,13 +18,7 @@ struct AccessiblePage
 {
     explicit AccessiblePage(const QByteArray &bytes) : host(bytes)
     {
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(800, 600);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host);
     }
     QList<QAccessibleInterface *> children(QAccessible::Role role)
     {

@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -29,13 +30,7 @@ struct ShownPage
 {
     explicit ShownPage(const QByteArray &bytes) : host(bytes)
     {
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(800, 600);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host);
     }
     void select(const QString &needle, qsizetype offset, qsizetype length = 0)
     {

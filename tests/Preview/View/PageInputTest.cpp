@@ -5,6 +5,7 @@
 #include "Preview/Clipboard/MediaPasteboard.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -47,13 +48,7 @@ struct Page
             host.settings.root = QUrl::fromLocalFile(root + u'/');
             view.input().setAttachmentContext(AttachmentContext{root, host.settings.pageFile});
         }
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(800, 600);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host);
     }
     qsizetype indexOf(const QString &needle) const
     {

@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QApplication>
@@ -17,13 +18,7 @@ struct TablePage
 {
     explicit TablePage(const QByteArray &bytes) : host(bytes), tables(view)
     {
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(600, 400);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host, QSize(600, 400));
     }
 
     MemoryPageHost host;

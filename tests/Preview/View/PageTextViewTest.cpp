@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/ShownPage.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/TextFormats.h"
@@ -33,13 +34,7 @@ struct ShownView
     {
         if (!root.isEmpty())
             host.settings.root = root;
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(800, 600);
-        view.QWidget::show();
-        view.show(snapshot, PageStyle{}, false);
-        QApplication::processEvents();
+        Testing::showHostedPage(view, host);
     }
     void caretAfter(const QString &needle)
     {
