@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageText/PageText.h"
 #include "Preview/Render/RenderModel.h"
 
 #include <QString>
@@ -34,6 +35,13 @@ inline LinkIndex::Resolution fakeResolve(const QString &destination)
     if (target.path.endsWith(QLatin1String(".md")))
         return {Target::page(target.path, target.anchor), {}};
     return {Target::file(target.path), {}};
+}
+
+// The attributes of shown text that stands for the page's bytes from `offset` on.
+inline AttributedText::Attributes sourceOffsetAt(qint64 offset)
+{
+    return {{PageAttribute::sourceOffset,
+             AttributeValue(std::shared_ptr<AttributeObject>(std::make_shared<SourceOffsetBox>(offset)))}};
 }
 
 inline QList<RenderBlock> render(const QByteArray &page, bool offersTitleLine = false,

@@ -2,6 +2,7 @@
 #include "Preview/Host/PageColumn.h"
 
 #include "Preview/PageText/PageText.h"
+#include "Preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +10,21 @@ namespace Tarvel {
 namespace {
 
 namespace A = PageAttribute;
-
-AttributedText::Attributes at(qint64 offset)
-{
-    return {{A::sourceOffset, AttributeValue(std::shared_ptr<AttributeObject>(std::make_shared<SourceOffsetBox>(offset)))}};
-}
+using Testing::sourceOffsetAt;
 
 // "Title\n" at 0, "para" at 10 split by a bold run of its own box (touching, same
 // offset), a gap without offset, "late" at 30, then "early" at 20 shown after it.
 AttributedText page()
 {
     AttributedText text;
-    text.append(QStringLiteral("Title\n"), at(0));
-    text.append(QStringLiteral("pa"), at(10));
-    AttributedText::Attributes bold = at(10);
+    text.append(QStringLiteral("Title\n"), sourceOffsetAt(0));
+    text.append(QStringLiteral("pa"), sourceOffsetAt(10));
+    AttributedText::Attributes bold = sourceOffsetAt(10);
     bold.append({A::inlineStyle, AttributeValue(qint64(1))});
     text.append(QStringLiteral("ra\n"), bold);
     text.append(QStringLiteral("\n"));
-    text.append(QStringLiteral("late\n"), at(30));
-    text.append(QStringLiteral("early"), at(20));
+    text.append(QStringLiteral("late\n"), sourceOffsetAt(30));
+    text.append(QStringLiteral("early"), sourceOffsetAt(20));
     return text;
 }
 

@@ -1,25 +1,21 @@
 #include "Preview/Session/AttachmentPlaceholders.h"
 
 #include "Preview/PageText/PageText.h"
+#include "Preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace Tarvel {
 namespace {
 
-namespace A = PageAttribute;
-
-AttributedText::Attributes at(qint64 offset)
-{
-    return {{A::sourceOffset, AttributeValue(std::shared_ptr<AttributeObject>(std::make_shared<SourceOffsetBox>(offset)))}};
-}
+using Testing::sourceOffsetAt;
 
 // "One" at bytes [0, 3), "Two" at [5, 8), without a final line break.
 AttributedText page()
 {
     AttributedText text;
-    text.append(QStringLiteral("One\n"), at(0));
-    text.append(QStringLiteral("Two"), at(5));
+    text.append(QStringLiteral("One\n"), sourceOffsetAt(0));
+    text.append(QStringLiteral("Two"), sourceOffsetAt(5));
     return text;
 }
 
