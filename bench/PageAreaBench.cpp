@@ -1,8 +1,8 @@
 // The page area: a keystroke through the whole road (view → page document → revision
 // back to the view) on a 1 MB page in the visual and the markdown mode, switching to a
-// 100 KB page until its first viewport is laid out, and switching between two kept
-// 100 KB pages (one of them edited in between) until the other is painted. Reports p50
-// and p99.
+// 100 KB page until its first viewport is laid out (and until the whole page is in the
+// view), and switching between two kept 100 KB pages (one of them edited in between)
+// until the other is painted. Reports p50 and p99.
 
 #include "PageGenerator.h"
 #include "Preview/View/PageTextView.h"
@@ -93,6 +93,39 @@ void BM_SwitchPage(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+// Switching as above, then the event loop runs until the whole page is in the view's
+// document: the time to that point and the longest turn of the loop on the way.
+void BM_SwitchPageWritten(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    const QByteArray bytes = generatedPage(state.range(0));
+    std::vector<double> times;
+    double longestTurn = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = benchDocument(dir, QStringLiteral("page-%1.md").arg(n++), bytes);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        area.showPage(document);
+        area.visualView()->viewport()->repaint();
+        while (!area.visualView()->isMirrorComplete()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, times);
+    state.counters["longest_turn_ms"] = longestTurn;
+}
+
 void BM_SwitchKeptPage(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -135,6 +168,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchPageWritten)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char **argv)

@@ -3,11 +3,14 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/TextFormats.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <deque>
+#include <variant>
 
 namespace Tarvel::DocumentMirror {
 
@@ -15,20 +18,11 @@ namespace A = PageAttribute;
 
 namespace {
 
-// Keys whose runs change the character format.
-const QStringList &formatKeys()
-{
-    static const QStringList keys{A::font,           A::foregroundColor, A::backgroundColor, A::link,
-                                  A::strikethroughStyle, A::underlineStyle, A::underlineColor, A::baselineOffset,
-                                  A::kern,           A::attachment};
-    return keys;
-}
-
 // Starts of the format runs inside [start, end), start included, in order.
 std::vector<qsizetype> formatBoundaries(const AttributedText &text, qsizetype start, qsizetype end)
 {
     std::vector<qsizetype> cuts{start};
-    for (const QString &key : formatKeys()) {
+    for (const QString &key : TextFormats::characterKeys()) {
         const std::vector<AttributedText::Span> &spans = text.spans(key);
         auto first = std::lower_bound(spans.begin(), spans.end(), start,
                                       [](const AttributedText::Span &span, qsizetype at) { return span.end <= at; });
@@ -44,15 +38,97 @@ std::vector<qsizetype> formatBoundaries(const AttributedText &text, qsizetype st
     return cuts;
 }
 
-// Inserts text's [start, end) at the cursor.
+size_t hashOf(const AttributeValue *value)
+{
+    if (!value)
+        return 0;
+    const size_t hash = std::visit(
+        [](const auto &item) -> size_t {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, FontDescriptor>)
+                return qHashMulti(0, item.family, item.pointSize, item.weight, item.traits);
+            else if constexpr (std::is_same_v<T, Color>)
+                return qHashMulti(0, item.red, item.green, item.blue, item.alpha);
+            else if constexpr (std::is_same_v<T, SharedParagraphStyle>)
+                return 1;
+            else if constexpr (std::is_same_v<T, std::shared_ptr<AttributeObject>>)
+                return ::qHash(item.get());
+            else
+                return ::qHash(item);
+        },
+        *value);
+    return hash ^ value->index();
+}
+
+bool sameValue(const AttributeValue *a, const AttributeValue *b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+// The character formats of the runs of one insertion. Each key's runs are followed
+// along with the text instead of searched at every run, and a format is made once
+// for each distinct set of values: a page repeats a handful of them.
+class RunFormats
+{
+public:
+    RunFormats(const AttributedText &text, qsizetype start)
+    {
+        const auto &keys = TextFormats::characterKeys();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const std::vector<AttributedText::Span> &spans = text.spans(keys[i]);
+            m_runs[i] = &spans;
+            m_next[i] = size_t(std::lower_bound(spans.begin(), spans.end(), start,
+                                                [](const AttributedText::Span &span, qsizetype at) {
+                                                    return span.end <= at;
+                                                })
+                               - spans.begin());
+        }
+    }
+
+    // Indices are asked for in increasing order.
+    const QTextCharFormat &at(qsizetype index)
+    {
+        TextFormats::CharacterValues values{};
+        size_t hash = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::vector<AttributedText::Span> &spans = *m_runs[i];
+            while (m_next[i] < spans.size() && spans[m_next[i]].end <= index)
+                ++m_next[i];
+            if (m_next[i] < spans.size() && spans[m_next[i]].start <= index)
+                values[i] = &spans[m_next[i]].value;
+            hash = hash * 31 + hashOf(values[i]);
+        }
+        for (const Entry &entry : m_made) {
+            if (entry.hash == hash && std::equal(values.begin(), values.end(), entry.values.begin(), sameValue))
+                return entry.format;
+        }
+        m_made.push_back({hash, values, TextFormats::charFormat(values)});
+        return m_made.back().format;
+    }
+
+private:
+    struct Entry
+    {
+        size_t hash;
+        TextFormats::CharacterValues values;
+        QTextCharFormat format;
+    };
+    std::array<const std::vector<AttributedText::Span> *, 10> m_runs{};
+    std::array<size_t, 10> m_next{};
+    std::deque<Entry> m_made; // stable addresses
+};
+
+} // namespace
+
 void insertRange(QTextCursor &cursor, const AttributedText &text, qsizetype start, qsizetype end)
 {
     const QString &string = text.string();
     const std::vector<qsizetype> cuts = formatBoundaries(text, start, end);
+    RunFormats formats(text, start);
     for (size_t i = 0; i < cuts.size(); ++i) {
         const qsizetype runStart = cuts[i];
         const qsizetype runEnd = i + 1 < cuts.size() ? cuts[i + 1] : end;
-        const QTextCharFormat format = TextFormats::charFormat(text, runStart);
+        const QTextCharFormat &format = formats.at(runStart);
         qsizetype at = runStart;
         while (at < runEnd) {
             const qsizetype lineFeed = string.indexOf(u'\n', at);
@@ -68,8 +144,6 @@ void insertRange(QTextCursor &cursor, const AttributedText &text, qsizetype star
         }
     }
 }
-
-} // namespace
 
 void restyleBlocks(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype length)
 {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace Tarvel {
@@ -26,6 +27,9 @@ void replace(QTextDocument &document, const AttributedText &text, qsizetype loca
 void restyle(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype length);
 // The block formats of the paragraphs that meet [location, location + length).
 void restyleBlocks(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype length);
+
+// Inserts text's [start, end) at the cursor.
+void insertRange(QTextCursor &cursor, const AttributedText &text, qsizetype start, qsizetype end);
 
 // The document's characters as the page text holds them (block breaks as LF).
 QString plainText(const QTextDocument &document);

@@ -9,6 +9,7 @@
 #include "Preview/View/PageAccessibility.h"
 #include "Preview/View/BlockControls.h"
 #include "Preview/View/DocumentMirror.h"
+#include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/ListMarkerLabels.h"
@@ -109,7 +110,8 @@ public:
         mirroring = true;
         // The caret goes back to the start before the new text is laid out: moved
         // from the end later, it would lay the whole page out to repaint it there.
-        DocumentMirror::reset(*q->document(), cycle.text(), [this] { q->setTextCursor(QTextCursor(q->document())); });
+        const auto caretToStart = [this] { q->setTextCursor(QTextCursor(q->document())); };
+        fill.reset(cycle.text(), inSlices ? std::optional<double>(q->viewport()->height()) : std::nullopt, caretToStart);
         mirroring = false;
         pruneHostedViews();
         layoutChanged();
@@ -117,7 +119,7 @@ public:
     void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) override
     {
         mirroring = true;
-        DocumentMirror::replace(*q->document(), cycle.text(), location, removed, inserted);
+        fill.replace(cycle.text(), location, removed, inserted);
         mirroring = false;
         if (attachmentOnly)
             refreshViewsIn(location, inserted);
@@ -126,12 +128,15 @@ public:
     void textRestyled(qsizetype location, qsizetype length) override
     {
         mirroring = true;
-        DocumentMirror::restyleBlocks(*q->document(), cycle.text(), location, length);
+        fill.restyleBlocks(cycle.text(), location, length);
         mirroring = false;
         layoutChanged();
     }
     void selectionChanged(CharacterRange selection) override
     {
+        // A selection reaching past the part written so far waits for the rest.
+        if (selection.end() >= fill.mirroredLength())
+            fill.complete();
         QTextCursor cursor(q->document());
         const int end = q->document()->characterCount() - 1;
         cursor.setPosition(std::clamp(int(selection.location), 0, end));
@@ -151,6 +156,8 @@ public:
 
     bool run(const EditOutcome &outcome)
     {
+        // Edits read and change the whole page: it is written out first.
+        fill.complete();
         switch (outcome.tag) {
         case EditOutcome::Tag::passed: return false;
         case EditOutcome::Tag::refused:
@@ -168,6 +175,7 @@ public:
 
     void typeText(const QString &text)
     {
+        fill.complete();
         takeSelectionFromCursor();
         if (input.typeOverSelection(text))
             return;
@@ -551,7 +559,45 @@ public:
     bool placeScheduled = false;
     bool mirroring = false;
     int topBlockNumber = 0;
+    DocumentMirrorFill fill{*q->document()};
+    bool inSlices = false;
 };
+
+namespace {
+
+// Input that reads or moves the caret through the whole page waits for the page's
+// text to be written out.
+class CompletesMirror final : public QObject
+{
+public:
+    CompletesMirror(PageTextView *view, DocumentMirrorFill &fill) : QObject(view), m_fill(fill)
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::ContextMenu: m_fill.complete(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    DocumentMirrorFill &m_fill;
+};
+
+} // namespace
 
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
 {
@@ -585,6 +631,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     d->commands = new PageCommands(this);
     new PagePointer(this);
     new BlockControls(this);
+    // Installed last, so that it sees input before the other filters do.
+    new CompletesMirror(this, d->fill);
 }
 
 PageTextView::~PageTextView() = default;
@@ -659,8 +707,38 @@ bool PageTextView::perform(const EditOutcome &outcome)
     return done;
 }
 
+void PageTextView::setMirrorsInSlices(bool on)
+{
+    d->inSlices = on;
+    if (!on)
+        d->fill.complete();
+}
+
+bool PageTextView::isMirrorComplete() const
+{
+    return d->fill.isComplete();
+}
+
+void PageTextView::completeMirror()
+{
+    d->fill.complete();
+}
+
+bool PageTextView::find(const QString &text, QTextDocument::FindFlags options)
+{
+    d->fill.complete();
+    return QTextEdit::find(text, options);
+}
+
+bool PageTextView::find(const QRegularExpression &expression, QTextDocument::FindFlags options)
+{
+    d->fill.complete();
+    return QTextEdit::find(expression, options);
+}
+
 bool PageTextView::performCommand(const QByteArray &name)
 {
+    d->fill.complete();
     if (name == "cut") {
         cut();
         return true;

@@ -51,6 +51,18 @@ public:
     // Carries out an outcome of the edit rules or a command; a refusal beeps. True
     // when the page changed.
     bool perform(const EditOutcome &outcome);
+    // A view that shows long pages as they come writes a new page's text into its
+    // document in slices: the first viewport at once, the rest on later turns of the
+    // event loop (off by default: the whole text is written at once). Edits, input,
+    // commands and finds write the rest first.
+    void setMirrorsInSlices(bool on);
+    bool isMirrorComplete() const;
+    // Writes the rest of the page's text into the document now.
+    void completeMirror();
+    // The text edit's finds, over the whole page.
+    bool find(const QString &text, QTextDocument::FindFlags options = QTextDocument::FindFlags());
+    bool find(const QRegularExpression &expression, QTextDocument::FindFlags options = QTextDocument::FindFlags());
+
     // The page's commands, context menu, drag and drop, spelling and selection tint.
     PageCommands &commands();
     // Runs the command a menu or toolbar message names: the page's commands and cut,

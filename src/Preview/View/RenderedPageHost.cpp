@@ -86,6 +86,8 @@ std::shared_ptr<RenderedPageHost::Page> RenderedPageHost::makePage(const Rendere
     auto page = std::make_shared<Page>();
     auto *view = new PageTextView(this);
     view->hide();
+    // A newly shown page is painted once its first viewport is written.
+    view->setMirrorsInSlices(true);
     page->view = view;
     PageViewport::of(view);
     LayoutCompletion::of(view);
@@ -155,7 +157,10 @@ void RenderedPageHost::configure(const RenderedPage &value)
         view->verticalScrollBar()->setValue(replacing ? origin : 0);
         if (!replacing && value.initialSourceOffset && *value.initialSourceOffset >= 1) {
             const qsizetype offset = *value.initialSourceOffset;
-            QTimer::singleShot(0, view, [view, offset] { PageViewport::of(view).scrollToSourceOffset(offset); });
+            QTimer::singleShot(0, view, [view, offset] {
+                view->completeMirror();
+                PageViewport::of(view).scrollToSourceOffset(offset);
+            });
         }
     }
 
@@ -175,6 +180,7 @@ void RenderedPageHost::configure(const RenderedPage &value)
         const QString anchor = *value.pendingAnchor;
         const auto handled = value.onAnchorHandled;
         QTimer::singleShot(0, view, [view, anchor, handled] {
+            view->completeMirror();
             if (view->cycle().pageText()) {
                 if (const auto character = characterIndexOfAnchor(anchor, view->cycle().text()))
                     PageViewport::of(view).scrollToCharacter(*character);
@@ -187,6 +193,7 @@ void RenderedPageHost::configure(const RenderedPage &value)
 
 void RenderedPageHost::performJump(PageTextView *view, const PageJump &jump, const std::function<void(qint64)> &handled)
 {
+    view->completeMirror();
     if (view->cycle().pageText()) {
         PageViewport &viewport = PageViewport::of(view);
         std::optional<qsizetype> character;

@@ -50,44 +50,87 @@ QColor color(const Color &value)
     return QColor::fromRgbF(float(value.red), float(value.green), float(value.blue), float(value.alpha));
 }
 
+const std::array<QString, 10> &characterKeys()
+{
+    static const std::array<QString, 10> keys{A::font,          A::foregroundColor, A::backgroundColor,
+                                              A::link,          A::strikethroughStyle, A::underlineStyle,
+                                              A::underlineColor, A::baselineOffset,  A::kern,
+                                              A::attachment};
+    return keys;
+}
+
+CharacterValues characterValues(const AttributedText &text, qsizetype index)
+{
+    CharacterValues values{};
+    const std::array<QString, 10> &keys = characterKeys();
+    for (size_t i = 0; i < keys.size(); ++i)
+        values[i] = text.attribute(keys[i], index);
+    return values;
+}
+
 QTextCharFormat charFormat(const AttributedText &text, qsizetype index)
 {
+    return charFormat(characterValues(text, index));
+}
+
+namespace {
+
+enum CharacterSlot { fontValue, foregroundValue, backgroundValue, linkValue, strikethroughValue, underlineValue, underlineColorValue,
+                    baselineOffsetValue, kernValue, attachmentValue };
+
+template<class T>
+const T *valueOf(const CharacterValues &values, CharacterSlot slot)
+{
+    return values[slot] ? std::get_if<T>(values[slot]) : nullptr;
+}
+
+template<class T>
+T *objectOf(const CharacterValues &values)
+{
+    const auto *object = valueOf<std::shared_ptr<AttributeObject>>(values, attachmentValue);
+    return object ? dynamic_cast<T *>(object->get()) : nullptr;
+}
+
+} // namespace
+
+QTextCharFormat charFormat(const CharacterValues &values)
+{
     QTextCharFormat format;
-    if (const auto *value = text.value<FontDescriptor>(A::font, index))
+    if (const auto *value = valueOf<FontDescriptor>(values, fontValue))
         format.setFont(font(*value), QTextCharFormat::FontPropertiesAll);
-    if (const auto *value = text.value<Color>(A::foregroundColor, index))
+    if (const auto *value = valueOf<Color>(values, foregroundValue))
         format.setForeground(color(*value));
-    if (const auto *value = text.value<Color>(A::backgroundColor, index))
+    if (const auto *value = valueOf<Color>(values, backgroundValue))
         format.setBackground(color(*value));
-    if (const auto *value = text.value<QString>(A::link, index)) {
+    if (const auto *value = valueOf<QString>(values, linkValue)) {
         format.setAnchor(true);
         format.setAnchorHref(*value);
         // Link text is drawn in the link colour, over any colour of its own.
         format.setForeground(QGuiApplication::palette().brush(QPalette::Link));
     }
-    if (const auto *value = text.value<qint64>(A::strikethroughStyle, index))
+    if (const auto *value = valueOf<qint64>(values, strikethroughValue))
         format.setFontStrikeOut(*value != 0);
-    if (const auto *value = text.value<qint64>(A::underlineStyle, index)) {
+    if (const auto *value = valueOf<qint64>(values, underlineValue)) {
         format.setFontUnderline(*value != 0);
-        if (const auto *underline = text.value<Color>(A::underlineColor, index))
+        if (const auto *underline = valueOf<Color>(values, underlineColorValue))
             format.setUnderlineColor(color(*underline));
     }
-    if (const auto *value = text.value<double>(A::baselineOffset, index)) {
+    if (const auto *value = valueOf<double>(values, baselineOffsetValue)) {
         if (*value > 0.5)
             format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (*value < -0.5)
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     }
-    if (const auto *value = text.value<double>(A::kern, index)) {
+    if (const auto *value = valueOf<double>(values, kernValue)) {
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(*value);
     }
-    if (auto attachment = text.object<PageAttachment>(A::attachment, index)) {
+    if (const auto *attachment = objectOf<PageAttachment>(values)) {
         format.setObjectType(pageAttachmentObject);
-        format.setProperty(attachmentProperty, attachmentKey(attachment.get()));
-    } else if (auto symbol = text.object<SymbolAttachment>(A::attachment, index)) {
+        format.setProperty(attachmentProperty, TextFormats::attachmentKey(attachment));
+    } else if (const auto *symbol = objectOf<SymbolAttachment>(values)) {
         format.setObjectType(symbolObject);
-        format.setProperty(attachmentProperty, attachmentKey(symbol.get()));
+        format.setProperty(attachmentProperty, TextFormats::attachmentKey(symbol));
     }
     return format;
 }

@@ -7,6 +7,8 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <array>
+
 namespace Tarvel {
 
 // The Qt formats of page text attributes. Attachments become object characters of
@@ -23,8 +25,17 @@ int attachmentKey(const void *attachment);
 
 QFont font(const FontDescriptor &descriptor);
 QColor color(const Color &color);
+
+// The attribute values a character format is made of, one per key of keys() in that
+// order; null where the character has no value for the key. Point into the text.
+using CharacterValues = std::array<const AttributeValue *, 10>;
+// The attribute keys that make up a character format.
+const std::array<QString, 10> &characterKeys();
+CharacterValues characterValues(const AttributedText &text, qsizetype index);
+
 // Character format of the character at index (its run's attributes).
 QTextCharFormat charFormat(const AttributedText &text, qsizetype index);
+QTextCharFormat charFormat(const CharacterValues &values);
 QTextBlockFormat blockFormat(const ParagraphStyle &style);
 // Block format of the paragraph that starts at index; the default format without a
 // paragraph style.

@@ -109,8 +109,10 @@ public:
     }
     void scrollToAnchor(const ScrollAnchor &anchor, const QList<qsizetype> &) override
     {
-        if (m_view)
-            PageViewport::of(m_view).scrollToAnchor(anchor);
+        if (!m_view)
+            return;
+        m_view->completeMirror();
+        PageViewport::of(m_view).scrollToAnchor(anchor);
     }
     QList<qsizetype> anchorOffsets() const override
     {
@@ -605,6 +607,7 @@ void PageAreaView::moveCaretTo(std::optional<qint64> offset)
         return;
     }
     const PageEditCycle &cycle = m_visual->cycle();
+    m_visual->completeMirror();
     if (auto index = characterIndexForSourceOffset(*offset, cycle.editStyle(), cycle.text())) {
         QTextCursor cursor = m_visual->textCursor();
         cursor.setPosition(int(*index));

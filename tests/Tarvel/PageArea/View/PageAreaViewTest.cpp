@@ -262,6 +262,110 @@ TEST_F(PageAreaViewTest, AJumpScrollsItsPageToTheHeadingOnceAndWaitsForItsPage)
     EXPECT_EQ(handled.count(), 1);
 }
 
+// What an action arriving on a freshly shown long page left behind, as text.
+struct EarlyAction
+{
+    const char *name;
+    std::function<QString(PageAreaView &area, WindowPresentation &presentation, PageDocument &document)> run;
+};
+
+void PrintTo(const EarlyAction &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PageAreaEarlyActionTest : public PageAreaViewTest, public ::testing::WithParamInterface<EarlyAction>
+{
+protected:
+    static QByteArray longPage()
+    {
+        QByteArray bytes = "# Long\n\n";
+        for (int n = 0; n < 600; ++n)
+            bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
+        return bytes + "## Far Heading\n\nThe end.\n";
+    }
+
+    // Shows a new document of the long page and runs the action at once: while the
+    // view is still writing the page, or after it wrote all of it first.
+    QString runOnNewPage(bool whole)
+    {
+        // A page of its own each time: no view or render of the other run is reused.
+        const QString name = whole ? QStringLiteral("whole.md") : QStringLiteral("early.md");
+        auto document = std::make_shared<PageDocument>(name, QUrl::fromLocalFile(QStringLiteral("/pages/") + name),
+                                                       longPage(), environment());
+        area.showPage(document);
+        PageTextView *view = area.visualView();
+        if (whole) {
+            view->completeMirror();
+            QApplication::processEvents();
+        } else if (view->isMirrorComplete()) {
+            ADD_FAILURE() << "the long page was written at once";
+        }
+        const QString outcome = GetParam().run(area, presentation, *document);
+        // Whatever happened, the view's document holds the view's text.
+        view->completeMirror();
+        EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
+        presentation.setMode(EditorMode::visual);
+        return outcome;
+    }
+};
+
+// Edits, jumps, finds and mode switches that reach a page before its view has written
+// all of it give what they give on the whole page.
+TEST_P(PageAreaEarlyActionTest, GivesWhatItGivesOnTheWholePage)
+{
+    const std::string early = runOnNewPage(false).toStdString();
+    const std::string whole = runOnNewPage(true).toStdString();
+    EXPECT_FALSE(early.empty());
+    EXPECT_EQ(early, whole);
+}
+
+QString visualCaret(PageAreaView &area)
+{
+    const QTextCursor cursor = area.visualView()->textCursor();
+    return QStringLiteral("%1-%2").arg(cursor.selectionStart()).arg(cursor.selectionEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PageAreaEarlyActionTest,
+    ::testing::Values(
+        EarlyAction{"typingAtTheStart",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        QTest::keyClick(area.visualView(), Qt::Key_Right);
+                        QTest::keyClicks(area.visualView(), QStringLiteral("xy"));
+                        return QString::fromUtf8(document.bytes());
+                    }},
+        EarlyAction{"typingAtTheEndOfThePage",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        QTest::keyClick(area.visualView(), Qt::Key_End, Qt::ControlModifier);
+                        QTest::keyClicks(area.visualView(), QStringLiteral("!"));
+                        return QString::fromUtf8(document.bytes().right(40)) + visualCaret(area);
+                    }},
+        EarlyAction{"jumpToAFarHeading",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        QSignalSpy handled(&area, &PageAreaView::jumpHandled);
+                        static qint64 id = 100; // each jump is carried out once
+                        area.setJump(PageJump{++id, QStringLiteral("far-heading"), 0, false}, document.pageID());
+                        if (!Testing::waitUntil([&] { return handled.count() == 1; }))
+                            return QString();
+                        return QString::number(area.visualView()->verticalScrollBar()->value());
+                    }},
+        EarlyAction{"findFarText",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &) {
+                        const bool found = area.visualView()->find(QStringLiteral("Paragraph 590 "));
+                        return QString::number(found) + visualCaret(area);
+                    }},
+        EarlyAction{"caretPlacedFarInTheSourceComesBack",
+                    [](PageAreaView &area, WindowPresentation &presentation, PageDocument &document) {
+                        presentation.setMode(EditorMode::markdown);
+                        area.sourceView()->textView()->placeCaret(document.bytes().indexOf("Paragraph 580") + 4);
+                        presentation.setMode(EditorMode::visual);
+                        return QString::number(area.caretSourceOffset().value_or(-1)) + visualCaret(area);
+                    }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
 {
     const QByteArray bytes("caf\xe9 menu\n");

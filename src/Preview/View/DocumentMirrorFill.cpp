@@ -1,0 +1,129 @@
+#include "Preview/View/DocumentMirrorFill.h"
+
+#include "Preview/View/DocumentMirror.h"
+#include "Preview/View/TextFormats.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace Tarvel {
+
+namespace {
+
+// Characters written between two looks at the clock or at the laid-out height.
+constexpr qsizetype stepLength = 1024;
+
+} // namespace
+
+DocumentMirrorFill::DocumentMirrorFill(QTextDocument &document) : m_document(document)
+{
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    QObject::connect(&m_slices, &QTimer::timeout, &m_slices, [this] { fillSlice(); });
+}
+
+bool DocumentMirrorFill::isComplete() const
+{
+    return !m_text || m_mirrored >= m_text->length();
+}
+
+void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double> viewportHeight,
+                               const std::function<void()> &beforeLayout)
+{
+    m_slices.stop();
+    m_text = &text;
+    // Without a page size the layout ignores the edit; setting the size back lays the
+    // new text out as a whole document, from the top in steps.
+    const QSizeF pageSize = m_document.pageSize();
+    m_document.setPageSize(QSizeF(0, 0));
+    m_document.clear();
+    m_mirrored = 0;
+    {
+        QTextCursor cursor(&m_document);
+        cursor.beginEditBlock();
+        cursor.setBlockFormat(TextFormats::blockFormatAt(text, 0));
+        cursor.endEditBlock();
+    }
+    appendUntil(viewportHeight ? firstLength : text.length());
+    if (beforeLayout)
+        beforeLayout();
+    m_document.setPageSize(pageSize);
+    // The paragraphs that fill the viewport are written before it is first painted.
+    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const double height = viewportHeight.value_or(0);
+    while (!isComplete() && layout->blockBoundingRect(m_document.lastBlock()).bottom() < height)
+        appendUntil(m_mirrored + stepLength);
+    if (!isComplete())
+        m_slices.start();
+}
+
+void DocumentMirrorFill::appendUntil(qsizetype until)
+{
+    const AttributedText &text = *m_text;
+    qsizetype end = text.length();
+    if (until < end) {
+        const qsizetype lineFeed = text.string().indexOf(u'\n', until);
+        end = lineFeed < 0 ? text.length() : lineFeed + 1;
+    }
+    if (end <= m_mirrored)
+        return;
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    // One edit: the layout hears of the whole piece at once.
+    cursor.beginEditBlock();
+    // The last block may have been written for a paragraph that changed since.
+    DocumentMirror::restyleBlocks(m_document, text, m_mirrored, 0);
+    DocumentMirror::insertRange(cursor, text, m_mirrored, end);
+    cursor.endEditBlock();
+    m_mirrored = end;
+}
+
+void DocumentMirrorFill::fillSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!isComplete() && clock.nsecsElapsed() < sliceMilliseconds * 1'000'000)
+        appendUntil(m_mirrored + stepLength);
+    if (!isComplete())
+        m_slices.start();
+}
+
+void DocumentMirrorFill::complete()
+{
+    m_slices.stop();
+    if (!isComplete())
+        appendUntil(m_text->length());
+}
+
+void DocumentMirrorFill::replace(const AttributedText &text, qsizetype location, qsizetype removed, qsizetype inserted)
+{
+    m_text = &text;
+    if (m_mirrored >= text.length() - inserted + removed) {
+        // Complete before the change: the whole change is mirrored.
+        DocumentMirror::replace(m_document, text, location, removed, inserted);
+        m_mirrored = text.length();
+        return;
+    }
+    if (location >= m_mirrored)
+        return; // the change lies in the part still to be written
+    // The change starts in the written part: what of it was written is replaced, and
+    // the written part ends with the inserted text or where it ended before.
+    const qsizetype written = std::min(removed, m_mirrored - location);
+    DocumentMirror::replace(m_document, text, location, written, inserted);
+    m_mirrored = written == removed ? m_mirrored - removed + inserted : location + inserted;
+}
+
+void DocumentMirrorFill::restyleBlocks(const AttributedText &text, qsizetype location, qsizetype length)
+{
+    m_text = &text;
+    // Paragraphs still to be written take their formats when they are.
+    if (location <= m_mirrored)
+        DocumentMirror::restyleBlocks(m_document, text, location, std::min(length, m_mirrored - location));
+}
+
+} // namespace Tarvel

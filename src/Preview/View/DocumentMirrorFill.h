@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QTextDocument;
+
+namespace Tarvel {
+
+// Mirrors a text into a document (as DocumentMirror does) in steps, so that a long
+// page shows before it is all written: reset() writes the first paragraphs, enough
+// to fill a viewport, and the rest follows in slices of a few milliseconds on later
+// turns of the event loop. Until it is complete the document holds exactly the
+// text's first mirroredLength() characters; replace() and restyleBlocks() keep it so
+// whatever part of the text they touch. The text given must stay alive, and every
+// change of it must be passed on, until the next reset. Main thread only.
+class DocumentMirrorFill
+{
+public:
+    // What reset() writes at least, in characters (rounded up to a paragraph end).
+    static constexpr qsizetype firstLength = 4096;
+    // The length of one slice of the rest.
+    static constexpr qint64 sliceMilliseconds = 4;
+
+    explicit DocumentMirrorFill(QTextDocument &document);
+
+    // In slices (a viewport height given), the document holds the start of text
+    // afterwards: at least firstLength characters and the paragraphs that lay out to
+    // the height. Without a height it holds all of text, as DocumentMirror::reset
+    // writes it. beforeLayout runs once the first part is in, before it is laid out.
+    void reset(const AttributedText &text, std::optional<double> viewportHeight,
+               const std::function<void()> &beforeLayout = {});
+    // text's [location, location + inserted) replaced what was [location, location +
+    // removed) of the text before (text is already the text after the change).
+    void replace(const AttributedText &text, qsizetype location, qsizetype removed, qsizetype inserted);
+    // The block formats of the paragraphs that meet [location, location + length).
+    void restyleBlocks(const AttributedText &text, qsizetype location, qsizetype length);
+    // Writes the rest now.
+    void complete();
+
+    bool isComplete() const;
+    qsizetype mirroredLength() const { return m_mirrored; }
+
+private:
+    // Writes on up to the end of the paragraph that holds until (the text's end at most).
+    void appendUntil(qsizetype until);
+    void fillSlice();
+
+    QTextDocument &m_document;
+    const AttributedText *m_text = nullptr;
+    qsizetype m_mirrored = 0;
+    QTimer m_slices;
+};
+
+} // namespace Tarvel
