@@ -336,10 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
                         QTest::keyClicks(area.visualView(), QStringLiteral("xy"));
                         return QString::fromUtf8(document.bytes());
                     }},
-        EarlyAction{"typingAtTheEndOfThePage",
+        EarlyAction{"typingBeforeTheLastCharacter",
                     [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
                         area.visualView()->setFocus();
                         QTest::keyClick(area.visualView(), Qt::Key_End, Qt::ControlModifier);
+                        QTest::keyClick(area.visualView(), Qt::Key_Left);
                         QTest::keyClicks(area.visualView(), QStringLiteral("!"));
                         return QString::fromUtf8(document.bytes().right(40)) + visualCaret(area);
                     }},
