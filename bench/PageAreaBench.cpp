@@ -5,6 +5,7 @@
 // until the other is painted. Reports p50 and p99.
 
 #include "PageGenerator.h"
+#include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
@@ -93,6 +94,20 @@ void BM_SwitchPage(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+// The render alone of the page switched to above, for the share of the switch it takes.
+void BM_SwitchPageRender(benchmark::State &state)
+{
+    const QByteArray bytes = generatedPage(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(PageSnapshot::render(bytes, 0, PageRenderSettings()));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, times);
+}
+
 // Switching as above, then the event loop runs until the whole page is in the view's
 // document: the time to that point and the longest turn of the loop on the way.
 void BM_SwitchPageWritten(benchmark::State &state)
@@ -168,6 +183,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchPageRender)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageWritten)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);
 

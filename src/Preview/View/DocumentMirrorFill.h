@@ -22,7 +22,7 @@ class DocumentMirrorFill
 {
 public:
     // What reset() writes at least, in characters (rounded up to a paragraph end).
-    static constexpr qsizetype firstLength = 4096;
+    static constexpr qsizetype firstLength = 1024;
     // The length of one slice of the rest.
     static constexpr qint64 sliceMilliseconds = 4;
 

@@ -4,6 +4,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/TextFormats.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -150,6 +151,20 @@ TEST(DocumentMirrorFill, RestylingDuringTheFillEndsAsTheWholeRestyledText)
     }
     fill.complete();
     EXPECT_EQ(differences(document, text), "");
+}
+
+// What reset writes lays out at least to the viewport's height, whatever the height.
+TEST(DocumentMirrorFill, TheFirstPartFillsTheViewport)
+{
+    const AttributedText text = longPage(900);
+    for (const double height : {50.0, 900.0, 4000.0}) {
+        QTextDocument document;
+        document.setTextWidth(400);
+        DocumentMirrorFill fill(document);
+        fill.reset(text, height);
+        EXPECT_FALSE(fill.isComplete()) << height;
+        EXPECT_GE(document.documentLayout()->blockBoundingRect(document.lastBlock()).bottom(), height) << height;
+    }
 }
 
 // Written at once, in slices on the event loop or in between, the document is the
