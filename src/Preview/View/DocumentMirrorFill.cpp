@@ -17,6 +17,8 @@ namespace {
 
 // Characters written between two looks at the clock or at the laid-out height.
 constexpr qsizetype stepLength = 1024;
+// What complete() writes and lays out at once; more is laid out again in steps.
+constexpr qsizetype bulkLength = 16 * stepLength;
 
 } // namespace
 
@@ -96,8 +98,20 @@ void DocumentMirrorFill::fillSlice()
 void DocumentMirrorFill::complete()
 {
     m_slices.stop();
-    if (!isComplete())
+    if (isComplete())
+        return;
+    if (m_text->length() - m_mirrored <= bulkLength) {
         appendUntil(m_text->length());
+        return;
+    }
+    // Much is left: it is written without a layout, and the page is laid out again
+    // from the top in steps, as a new page is, instead of all of it at once.
+    const QSizeF pageSize = m_document.pageSize();
+    m_document.setPageSize(QSizeF(0, 0));
+    appendUntil(m_text->length());
+    m_document.setPageSize(pageSize);
+    if (m_onRelayout)
+        m_onRelayout();
 }
 
 void DocumentMirrorFill::replace(const AttributedText &text, qsizetype location, qsizetype removed, qsizetype inserted)

@@ -39,8 +39,10 @@ public:
     void replace(const AttributedText &text, qsizetype location, qsizetype removed, qsizetype inserted);
     // The block formats of the paragraphs that meet [location, location + length).
     void restyleBlocks(const AttributedText &text, qsizetype location, qsizetype length);
-    // Writes the rest now.
+    // Writes the rest now. When much is left, the document is laid out again from
+    // the top (lazily, as after reset) and onRelayout runs.
     void complete();
+    void setOnRelayout(std::function<void()> onRelayout) { m_onRelayout = std::move(onRelayout); }
 
     bool isComplete() const;
     qsizetype mirroredLength() const { return m_mirrored; }
@@ -54,6 +56,7 @@ private:
     const AttributedText *m_text = nullptr;
     qsizetype m_mirrored = 0;
     QTimer m_slices;
+    std::function<void()> m_onRelayout;
 };
 
 } // namespace Tarvel

@@ -10,6 +10,7 @@
 #include "Preview/View/BlockControls.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/ListMarkerLabels.h"
@@ -633,6 +634,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     new BlockControls(this);
     // Installed last, so that it sees input before the other filters do.
     new CompletesMirror(this, d->fill);
+    // A page written out at once is laid out again in slices.
+    d->fill.setOnRelayout([this] { LayoutCompletion::of(this).start(); });
 }
 
 PageTextView::~PageTextView() = default;
