@@ -76,7 +76,7 @@ void DocumentMirrorFill::appendUntil(qsizetype until)
         return;
     QTextCursor cursor(&m_document);
     cursor.movePosition(QTextCursor::End);
-    // One edit: the layout hears of the whole piece at once.
+    // One edit: the layout hears of the whole chunk at once.
     cursor.beginEditBlock();
     // The last block may have been written for a paragraph that changed since.
     DocumentMirror::restyleBlocks(m_document, text, m_mirrored, 0);

@@ -26,8 +26,8 @@ int attachmentKey(const void *attachment);
 QFont font(const FontDescriptor &descriptor);
 QColor color(const Color &color);
 
-// The attribute values a character format is made of, one per key of keys() in that
-// order; null where the character has no value for the key. Point into the text.
+// The attribute values a character format is made of, one per key of characterKeys()
+// in that order; null where the character has no value for the key. Point into the text.
 using CharacterValues = std::array<const AttributeValue *, 10>;
 // The attribute keys that make up a character format.
 const std::array<QString, 10> &characterKeys();

@@ -67,9 +67,9 @@ std::string differences(const QTextDocument &document, const AttributedText &tex
         if (block.blockFormat() != TextFormats::blockFormatAt(text, block.position()))
             return "block format at " + std::to_string(block.position());
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextFragment piece = fragment.fragment();
-            for (int at = piece.position(); at < piece.position() + piece.length(); ++at) {
-                if (piece.charFormat() != TextFormats::charFormat(text, at))
+            const QTextFragment run = fragment.fragment();
+            for (int at = run.position(); at < run.position() + run.length(); ++at) {
+                if (run.charFormat() != TextFormats::charFormat(text, at))
                     return "character format at " + std::to_string(at);
             }
         }
