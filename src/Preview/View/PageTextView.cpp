@@ -112,7 +112,10 @@ public:
         // The caret goes back to the start before the new text is laid out: moved
         // from the end later, it would lay the whole page out to repaint it there.
         const auto caretToStart = [this] { q->setTextCursor(QTextCursor(q->document())); };
-        fill.reset(cycle.text(), inSlices ? std::optional<double>(q->viewport()->height()) : std::nullopt, caretToStart);
+        // A page written anew where it was scrolled to (a new zoom) is written down to
+        // that place before it is shown there.
+        const double shownBottom = q->verticalScrollBar()->value() + q->viewport()->height();
+        fill.reset(cycle.text(), inSlices ? std::optional<double>(shownBottom) : std::nullopt, caretToStart);
         mirroring = false;
         pruneHostedViews();
         layoutChanged();

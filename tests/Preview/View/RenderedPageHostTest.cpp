@@ -121,6 +121,33 @@ TEST(RenderedPageHost, KeepsTheScrollPositionOfAKeptPage)
     EXPECT_EQ(view->verticalScrollBar()->value(), 900);
 }
 
+// A render that writes the page anew (another zoom) keeps the page where it was
+// scrolled to, whether the view writes a page in slices or at once.
+TEST(RenderedPageHost, ANewZoomKeepsTheScrollPosition)
+{
+    QByteArray longPage;
+    for (int i = 0; i < 600; ++i)
+        longPage += "Paragraph " + QByteArray::number(i) + " with some words to fill the line.\n\n";
+    for (const bool slices : {true, false}) {
+        Fixture fixture;
+        RenderedPage value = fixture.page(QStringLiteral("long"), longPage);
+        fixture.host.update(value);
+        PageTextView *view = fixture.host.currentView();
+        view->completeMirror();
+        QApplication::processEvents();
+        view->verticalScrollBar()->setValue(5000);
+        ASSERT_EQ(view->verticalScrollBar()->value(), 5000);
+        view->setMirrorsInSlices(slices);
+
+        value.style.zoom = 1.2;
+        value.text = fixture.render(longPage);
+        fixture.host.update(value);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 5000) << slices;
+        QApplication::processEvents();
+        EXPECT_EQ(view->verticalScrollBar()->value(), 5000) << slices;
+    }
+}
+
 TEST(RenderedPageHost, TheMemoryTriggerTrimsToTheCurrentPage)
 {
     Fixture fixture;
