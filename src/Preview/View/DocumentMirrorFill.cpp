@@ -34,7 +34,7 @@ bool DocumentMirrorFill::isComplete() const
     return !m_text || m_mirrored >= m_text->length();
 }
 
-void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double> viewportHeight,
+void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double> shownBottom,
                                const std::function<void()> &beforeLayout)
 {
     m_slices.stop();
@@ -51,14 +51,14 @@ void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double>
         cursor.setBlockFormat(TextFormats::blockFormatAt(text, 0));
         cursor.endEditBlock();
     }
-    appendUntil(viewportHeight ? firstLength : text.length());
+    appendUntil(shownBottom ? firstLength : text.length());
     if (beforeLayout)
         beforeLayout();
     m_document.setPageSize(pageSize);
     // The paragraphs that fill the viewport are written before it is first painted.
     const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
-    const double height = viewportHeight.value_or(0);
-    while (!isComplete() && layout->blockBoundingRect(m_document.lastBlock()).bottom() < height)
+    const double bottom = shownBottom.value_or(0);
+    while (!isComplete() && layout->blockBoundingRect(m_document.lastBlock()).bottom() < bottom)
         appendUntil(m_mirrored + stepLength);
     if (!isComplete())
         m_slices.start();

@@ -28,11 +28,12 @@ public:
 
     explicit DocumentMirrorFill(QTextDocument &document);
 
-    // In slices (a viewport height given), the document holds the start of text
-    // afterwards: at least firstLength characters and the paragraphs that lay out to
-    // the height. Without a height it holds all of text, as DocumentMirror::reset
-    // writes it. beforeLayout runs once the first part is in, before it is laid out.
-    void reset(const AttributedText &text, std::optional<double> viewportHeight,
+    // In slices (shownBottom given: the bottom of what is shown, in document
+    // coordinates), the document holds the start of text afterwards: at least
+    // firstLength characters and the paragraphs that lay out down to shownBottom.
+    // Without it the document holds all of text, as DocumentMirror::reset writes it.
+    // beforeLayout runs once the first part is in, before it is laid out.
+    void reset(const AttributedText &text, std::optional<double> shownBottom,
                const std::function<void()> &beforeLayout = {});
     // text's [location, location + inserted) replaced what was [location, location +
     // removed) of the text before (text is already the text after the change).
