@@ -1,5 +1,6 @@
 #include "Preview/View/LayoutCompletion.h"
 
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -49,6 +50,14 @@ bool LayoutCompletion::runSlice()
     QTextDocument *document = m_view->document();
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     const qint64 deadline = m_clock.monotonicMilliseconds() + sliceMilliseconds;
+    if (auto *pageLayout = qobject_cast<PageLayout *>(document->documentLayout())) {
+        // At least one block per slice, from where the layout has reached.
+        bool more = pageLayout->layOutNextBlock();
+        while (more && m_clock.monotonicMilliseconds() < deadline)
+            more = pageLayout->layOutNextBlock();
+        m_running = more;
+        return more;
+    }
     QTextBlock block = document->findBlockByNumber(m_nextBlock);
     // At least one block per slice; asking for a block's rectangle lays the page out
     // down to it.
