@@ -571,7 +571,7 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
         m_reportedSize = size;
         Q_EMIT documentSizeChanged(size);
     } else {
-        sizeMayHaveChanged();
+        sizeMayHaveChanged(small);
     }
     if (!updated.isValid())
         updated = QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX));

@@ -561,6 +561,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     auto *pageDocument = new QTextDocument(this);
     pageDocument->setDocumentLayout(new PageLayout(pageDocument));
     setDocument(pageDocument);
+    // Nothing is laid out until the view has its width, as with the text edit's own document.
+    pageDocument->setPageSize(QSizeF(0, 0));
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);
