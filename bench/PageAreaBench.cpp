@@ -1,8 +1,8 @@
 // The page area: a keystroke through the whole road (view → page document → revision
-// back to the view) on a 1 MB page in the visual and the markdown mode, switching to a
-// 100 KB page until its first viewport is laid out (and until the whole page is in the
-// view), and switching between two kept 100 KB pages (one of them edited in between)
-// until the other is painted. Reports p50 and p99.
+// back to the view) on a 100 KB and a 1 MB page in the visual and the markdown mode,
+// switching to a 100 KB page until its first viewport is laid out (and until the whole
+// page is in the view), and switching between two kept 100 KB pages (one of them edited
+// in between) until the other is painted. Reports p50 and p99.
 
 #include "PageGenerator.h"
 #include "Preview/Session/PageSnapshot.h"
@@ -179,6 +179,8 @@ void BM_SwitchKeptPage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Keystroke)
+    ->Args({100 * 1024, 0})
+    ->Args({100 * 1024, 1})
     ->Args({1024 * 1024, 0})
     ->Args({1024 * 1024, 1})
     ->ArgNames({"bytes", "markdown"})

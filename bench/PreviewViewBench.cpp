@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +135,13 @@ void BM_TypedCharacter(benchmark::State &state)
     view.cycle().setEditStyle(snapshot->editStyle);
     view.show(snapshot, PageStyle{}, false);
     setCaretAfter(view, QStringLiteral("typed into"));
+    if (state.range(1) != 0) {
+        // On screen and laid out to its end, as the page is once its layout completion has run.
+        view.QWidget::show();
+        QCoreApplication::processEvents();
+        view.document()->documentLayout()->blockBoundingRect(view.document()->lastBlock());
+        QCoreApplication::processEvents();
+    }
     std::vector<double> times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -180,7 +188,12 @@ void BM_StructuralReturnInList(benchmark::State &state)
 
 BENCHMARK(BM_BuildPageText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstShow)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypedCharacter)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(400);
+// range(1): 1 types into the page shown and laid out to its end, 0 into a page never shown.
+BENCHMARK(BM_TypedCharacter)
+    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
+    ->ArgNames({"bytes", "laidOut"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 BENCHMARK(BM_StructuralReturnInList)
     ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

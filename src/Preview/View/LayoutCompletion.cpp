@@ -1,10 +1,9 @@
 #include "Preview/View/LayoutCompletion.h"
 
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
-#include <QTextBlock>
 #include <QTextDocument>
 
 namespace Tarvel {
@@ -25,7 +24,6 @@ LayoutCompletion &LayoutCompletion::of(PageTextView *view)
 
 void LayoutCompletion::start()
 {
-    m_nextBlock = 0;
     m_running = true;
     schedule();
 }
@@ -46,24 +44,14 @@ bool LayoutCompletion::runSlice()
 {
     if (!m_running)
         return false;
-    QTextDocument *document = m_view->document();
-    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    auto *layout = qobject_cast<PageLayout *>(m_view->document()->documentLayout());
     const qint64 deadline = m_clock.monotonicMilliseconds() + sliceMilliseconds;
-    QTextBlock block = document->findBlockByNumber(m_nextBlock);
-    // At least one block per slice; asking for a block's rectangle lays the page out
-    // down to it.
-    while (block.isValid()) {
-        layout->blockBoundingRect(block);
-        block = block.next();
-        if (m_clock.monotonicMilliseconds() >= deadline)
-            break;
-    }
-    if (!block.isValid()) {
-        m_running = false;
-        return false;
-    }
-    m_nextBlock = block.blockNumber();
-    return true;
+    // At least one block per slice, from where the layout has reached.
+    bool more = layout && layout->layOutNextBlock();
+    while (more && m_clock.monotonicMilliseconds() < deadline)
+        more = layout->layOutNextBlock();
+    m_running = more;
+    return more;
 }
 
 bool LayoutCompletion::eventFilter(QObject *watched, QEvent *event)

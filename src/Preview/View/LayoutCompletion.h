@@ -41,7 +41,6 @@ private:
     Clock &m_clock;
     Scheduler &m_scheduler;
     ScheduledTimer m_next;
-    int m_nextBlock = 0;
     bool m_running = false;
 };
 

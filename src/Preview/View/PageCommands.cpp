@@ -1,4 +1,5 @@
 #include "Preview/View/PageCommands.h"
+#include "Preview/View/PageLayout.h"
 
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/QuoteCommands.h"
@@ -227,6 +228,10 @@ void PageCommands::placeCalloutButtons()
         const QTextBlock block = m_view->document()->findBlock(int(span.start));
         if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0)
             continue;
+        // Blocks the layout has not reached yet have no place.
+        if (const auto *layout = qobject_cast<const PageLayout *>(m_view->document()->documentLayout());
+            layout && block.blockNumber() >= layout->laidOutBlocks())
+            continue;
         present.insert(title.get());
         CalloutButton &entry = m_calloutButtons[title.get()];
         if (!entry.button) {
@@ -260,7 +265,7 @@ void PageCommands::placeCalloutButtons()
             entry = {title, button};
         }
         const QTextLine line = block.layout()->lineAt(0);
-        const QPointF origin = block.layout()->position();
+        const QPointF origin = m_view->document()->documentLayout()->blockBoundingRect(block).topLeft();
         const QSize size = entry.button->sizeHint();
         const QPointF topLeft(origin.x() + line.x() + line.naturalTextWidth() + 8,
                               origin.y() + line.y() + (line.height() - size.height()) / 2);

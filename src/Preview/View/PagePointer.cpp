@@ -172,7 +172,7 @@ std::optional<qsizetype> PagePointer::linkCharacterAt(QPoint point) const
         const QTextLine line = block.layout()->lineForTextPosition(inBlock);
         if (!line.isValid())
             continue;
-        const QPointF origin = block.layout()->position();
+        const QPointF origin = m_view->document()->documentLayout()->blockBoundingRect(block).topLeft();
         const double left = line.cursorToX(inBlock);
         const double right = line.cursorToX(inBlock + 1);
         const QRectF glyph(origin.x() + std::min(left, right), origin.y() + line.y(), std::abs(right - left),

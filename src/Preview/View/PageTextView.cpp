@@ -15,6 +15,7 @@
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/PageInput.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/TextFormats.h"
@@ -445,7 +446,7 @@ public:
             QWidget *view = viewFor(attachment);
             const QSizeF size = fittedSize(view, block);
             // Objects stand on the baseline.
-            const QPointF origin = block.layout()->position();
+            const QPointF origin = q->document()->documentLayout()->blockBoundingRect(block).topLeft();
             const QPointF topLeft(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent() - size.height());
             const QRect frame = QRectF(topLeft - QPointF(scroll), size).toAlignedRect();
             if (view->geometry() != frame)
@@ -606,6 +607,12 @@ private:
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
 {
     PageAccessibility::install();
+    // The page's own layout, set before the text edit takes the document.
+    auto *pageDocument = new QTextDocument(this);
+    pageDocument->setDocumentLayout(new PageLayout(pageDocument));
+    setDocument(pageDocument);
+    // Nothing is laid out until the view has its width, as with the text edit's own document.
+    pageDocument->setPageSize(QSizeF(0, 0));
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QAbstractTextDocumentLayout>
+#include <QBasicTimer>
+
+#include <cstdint>
+#include <vector>
+
+class QTextBlockFormat;
+
+namespace Tarvel {
+
+// The layout of a page view's document: a vertical stack of its blocks (the page
+// has no frames or tables of Qt's), each laid out with its block format as Qt's own
+// layout does it, so that the geometry is the same. The advance of every block
+// (collapsed margin above it and its lines) is kept in a tree of sums, so that a
+// change lays out only the changed blocks and the later blocks move by a sum:
+// an edit costs O(changed blocks + log n), a paint O(visible blocks + log n).
+// Blocks are laid out from the top as far as they are asked for (a rectangle, a
+// hit test, a paint); the size is that of the laid-out part, as with Qt's lazy
+// layout. A block's QTextLayout position is set when its geometry is asked for.
+// Inline objects go through the registered handlers. Main thread.
+class PageLayout final : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+    Q_PROPERTY(int cursorWidth READ cursorWidth WRITE setCursorWidth)
+public:
+    explicit PageLayout(QTextDocument *document);
+    ~PageLayout() override;
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+    int cursorWidth() const { return m_cursorWidth; }
+    void setCursorWidth(int width) { m_cursorWidth = width; }
+
+    // Blocks laid out from the top.
+    int laidOutBlocks() const { return m_front; }
+    // Lays out the next block, reporting the new size afterwards; false at the end.
+    bool layOutNextBlock();
+
+protected:
+    void documentChanged(int from, int oldLength, int length) override;
+    void resizeInlineObject(QTextInlineObject item, int position, const QTextFormat &format) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    // Lengths in 1/64 units, as Qt's layout rounds them.
+    using Fixed = std::int64_t;
+    struct Block
+    {
+        Fixed gap = 0;     // collapsed margin above the block
+        Fixed advance = 0; // its lines
+    };
+
+    void reset();
+    void readFrame();
+    bool layOutTo(int blockNumber) const;
+    void layOutToY(Fixed y) const;
+    bool layOutOnceTo(int blockNumber, bool reportLater) const;
+    void layOutOnceToY(Fixed y, bool reportLater) const;
+    void layOutNext() const;
+    void layOutBlock(const QTextBlock &block, int number) const;
+    Fixed gapAbove(const QTextBlock &block, const QTextBlockFormat &format) const;
+    Fixed top(int blockNumber) const;
+    int blockAtY(Fixed y) const;
+    void place(const QTextBlock &block, int number) const;
+    void setExtent(int number, Fixed value) const;
+    Fixed prefix(int count) const;
+    void rebuildSums() const;
+    Fixed contentTop() const { return m_frameTop; }
+    QSizeF currentSize() const;
+    void sizeMayHaveChanged(bool later = false) const;
+
+    mutable std::vector<Block> m_blocks;
+    mutable std::vector<Fixed> m_sums; // Fenwick tree over gap + advance
+    mutable int m_front = 0;           // blocks [0, m_front) are laid out
+    mutable QSizeF m_reportedSize;
+    mutable QBasicTimer m_sizeTimer;
+    Fixed m_frameTop = 0;
+    Fixed m_frameBottom = 0;
+    Fixed m_left = 0;
+    Fixed m_right = 0;
+    double m_width = 0;
+    int m_cursorWidth = 1;
+    int m_generation = 0;
+    mutable int m_layingOut = 0;
+    bool m_insideChange = false;
+    bool m_active = false;
+    bool m_drawing = false;
+};
+
+} // namespace Tarvel

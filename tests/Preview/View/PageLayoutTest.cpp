@@ -1,0 +1,203 @@
+#include "Preview/View/PageLayout.h"
+
+#include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/TextFormats.h"
+#include "ShownPage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace Tarvel {
+namespace {
+
+using Testing::MemoryPageHost;
+
+// Headings, paragraphs, lists, a quote, a callout, code and a table: every kind of
+// block format the page uses.
+QByteArray mixedPage()
+{
+    QByteArray bytes;
+    for (int section = 0; section < 6; ++section) {
+        bytes += "# Section " + QByteArray::number(section) + "\n\nA paragraph with **strong** and *emphasised* words"
+                 " that runs long enough to wrap over more than one line of the column, twice or more.\n\n"
+                 "- first item\n- second item that is a little longer than the first\n  - nested item\n\n"
+                 "1. one\n2. two\n\n> A quoted line\n> and another one.\n\n"
+                 "> [!NOTE]\n> A note callout with some text.\n\n"
+                 "```\ncode line one\n    indented code\n```\n\n"
+                 "| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                 "## Subsection\n\nClosing text\twith a tab.\n\n";
+    }
+    return bytes;
+}
+
+// The same text laid out afresh by Qt's own layout, at the same width.
+std::unique_ptr<QTextDocument> freshCopy(const QTextDocument &document)
+{
+    std::unique_ptr<QTextDocument> copy(document.clone());
+    copy->setDefaultFont(document.defaultFont());
+    copy->setDefaultTextOption(document.defaultTextOption());
+    copy->setIndentWidth(document.indentWidth());
+    copy->rootFrame()->setFrameFormat(document.rootFrame()->frameFormat());
+    for (const int type : {TextFormats::pageAttachmentObject, TextFormats::symbolObject}) {
+        if (auto *handler = document.documentLayout()->handlerForObject(type))
+            copy->documentLayout()->registerHandler(type, dynamic_cast<QObject *>(handler));
+    }
+    copy->setPageSize(document.pageSize());
+    copy->documentLayout()->documentSize(); // laid out to the end
+    return copy;
+}
+
+// Every block's rectangle and lines in the view's layout equal those of a fresh one.
+void expectSameGeometry(QTextDocument &document, const char *step)
+{
+    auto fresh = freshCopy(document);
+    ASSERT_EQ(fresh->blockCount(), document.blockCount()) << step;
+    QAbstractTextDocumentLayout *ours = document.documentLayout();
+    QAbstractTextDocumentLayout *theirs = fresh->documentLayout();
+    QTextBlock b = fresh->begin();
+    for (QTextBlock a = document.begin(); a.isValid(); a = a.next(), b = b.next()) {
+        const QRectF rect = ours->blockBoundingRect(a);
+        ASSERT_EQ(rect, theirs->blockBoundingRect(b)) << step << ": block " << a.blockNumber() << " " << a.text().toStdString();
+        ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount()) << step << ": block " << a.blockNumber();
+        for (int i = 0; i < a.layout()->lineCount(); ++i)
+            ASSERT_EQ(a.layout()->lineAt(i).rect(), b.layout()->lineAt(i).rect()) << step << ": block " << a.blockNumber();
+    }
+    EXPECT_EQ(ours->documentSize().height(), theirs->documentSize().height()) << step;
+}
+
+// Inline objects of one size, whatever the text model says about them: the edits
+// below change the document alone.
+class FixedObjects final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
+    {
+        return format.objectType() == TextFormats::symbolObject ? QSizeF(14, 14) : QSizeF(120, 40);
+    }
+    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+};
+
+struct ShownMixedPage : ::testing::Test
+{
+    void SetUp() override { Testing::showHostedPage(view, host, QSize(700, 500)); }
+    QTextDocument &document() { return *view.document(); }
+
+    MemoryPageHost host{mixedPage()};
+    PageTextView view;
+};
+
+TEST_F(ShownMixedPage, TheViewLaysItsPageOutWithItsOwnLayout)
+{
+    EXPECT_NE(qobject_cast<PageLayout *>(document().documentLayout()), nullptr);
+    expectSameGeometry(document(), "shown");
+}
+
+TEST_F(ShownMixedPage, BlocksAfterAnEditStandWhereAFreshLayoutPutsThem)
+{
+    FixedObjects objects;
+    for (const int type : {TextFormats::pageAttachmentObject, TextFormats::symbolObject})
+        document().documentLayout()->registerHandler(type, &objects);
+    document().setPageSize(document().pageSize());
+    // The whole page laid out first: edits then move the later blocks.
+    document().documentLayout()->blockBoundingRect(document().lastBlock());
+    struct Edit
+    {
+        const char *name;
+        std::function<void(QTextDocument &)> apply;
+    };
+    const auto at = [](QTextDocument &document, int block, int offset = 0) {
+        QTextCursor cursor(document.findBlockByNumber(block));
+        cursor.setPosition(cursor.position() + offset);
+        return cursor;
+    };
+    const Edit edits[] = {
+        {"a character", [&](QTextDocument &d) { at(d, 2, 3).insertText(QStringLiteral("x")); }},
+        {"a wrapping run", [&](QTextDocument &d) { at(d, 2).insertText(QString(300, QLatin1Char('w'))); }},
+        {"a paragraph break", [&](QTextDocument &d) { at(d, 4, 2).insertBlock(); }},
+        {"blocks joined", [&](QTextDocument &d) {
+             QTextCursor cursor = at(d, 5);
+             cursor.setPosition(d.findBlockByNumber(8).position() + 1, QTextCursor::KeepAnchor);
+             cursor.removeSelectedText();
+         }},
+        {"a new margin", [&](QTextDocument &d) {
+             QTextCursor cursor = at(d, 10);
+             QTextBlockFormat format = cursor.blockFormat();
+             format.setTopMargin(31);
+             format.setBottomMargin(17);
+             cursor.setBlockFormat(format);
+         }},
+        {"text at the end", [&](QTextDocument &d) {
+             QTextCursor cursor(&d);
+             cursor.movePosition(QTextCursor::End);
+             cursor.insertText(QStringLiteral("\nlast words"));
+         }},
+        {"the first block removed", [&](QTextDocument &d) {
+             QTextCursor cursor(&d);
+             cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+             cursor.removeSelectedText();
+         }},
+        {"many blocks at once", [&](QTextDocument &d) {
+             QTextCursor cursor = at(d, 3);
+             for (int i = 0; i < 100; ++i)
+                 cursor.insertText(QStringLiteral("line %1\n").arg(i));
+         }},
+    };
+    for (const Edit &edit : edits) {
+        edit.apply(document());
+        expectSameGeometry(document(), edit.name);
+    }
+}
+
+TEST_F(ShownMixedPage, AHitOnACursorRectangleGivesItsPosition)
+{
+    QAbstractTextDocumentLayout *layout = document().documentLayout();
+    layout->blockBoundingRect(document().lastBlock());
+    auto fresh = freshCopy(document());
+    int checked = 0;
+    for (QTextBlock block = document().begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            // Positions inside the line, so that none is the end of the line above.
+            for (int at = line.textStart() + 1; at < line.textStart() + line.textLength(); at += 5) {
+                QTextCursor cursor(&document());
+                cursor.setPosition(block.position() + at);
+                const QRect rect = view.cursorRect(cursor);
+                const QPointF point(rect.left() + view.horizontalScrollBar()->value(),
+                                    rect.center().y() + view.verticalScrollBar()->value());
+                ASSERT_EQ(layout->hitTest(point, Qt::FuzzyHit), block.position() + at) << block.text().toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // Points anywhere, also in the gaps between blocks and the margins, hit where
+    // Qt's own layout hits.
+    const QSizeF size = layout->documentSize();
+    for (double y = -10; y < size.height() + 20; y += 7) {
+        for (double x = -5; x < size.width() + 10; x += 41) {
+            for (const Qt::HitTestAccuracy accuracy : {Qt::FuzzyHit, Qt::ExactHit})
+                ASSERT_EQ(layout->hitTest(QPointF(x, y), accuracy), fresh->documentLayout()->hitTest(QPointF(x, y), accuracy))
+                    << x << ", " << y << (accuracy == Qt::ExactHit ? " exact" : " fuzzy");
+        }
+    }
+}
+
+} // namespace
+} // namespace Tarvel
+
+#include "PageLayoutTest.moc"
