@@ -96,11 +96,27 @@ private:
     Draw m_draw;
 };
 
+namespace {
+
+// Gives the view a document with the page's own layout, set before the text edit takes
+// the document; members that hold the document are made after this.
+PageTextView *withPageDocument(PageTextView *view)
+{
+    auto *pageDocument = new QTextDocument(view);
+    pageDocument->setDocumentLayout(new PageLayout(pageDocument));
+    view->setDocument(pageDocument);
+    // Nothing is laid out until the view has its width, as with the text edit's own document.
+    pageDocument->setPageSize(QSizeF(0, 0));
+    return view;
+}
+
+} // namespace
+
 class PageTextView::Private : public PageTextSink
 {
 public:
     explicit Private(PageTextView *view)
-        : q(view), cycle(nullptr), input(view, [this](const EditOutcome &outcome) { return run(outcome); })
+        : q(withPageDocument(view)), cycle(nullptr), input(view, [this](const EditOutcome &outcome) { return run(outcome); })
     {
         cycle.setSink(this);
     }
@@ -607,12 +623,6 @@ private:
 PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_unique<Private>(this))
 {
     PageAccessibility::install();
-    // The page's own layout, set before the text edit takes the document.
-    auto *pageDocument = new QTextDocument(this);
-    pageDocument->setDocumentLayout(new PageLayout(pageDocument));
-    setDocument(pageDocument);
-    // Nothing is laid out until the view has its width, as with the text edit's own document.
-    pageDocument->setPageSize(QSizeF(0, 0));
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);
