@@ -8,9 +8,20 @@
 namespace Tarvel {
 
 MarkdownDocument::MarkdownDocument(MarkdownSource source, bool countsMarkers)
-    : m_source(std::move(source))
+    : m_source(std::move(source)), m_countsMarkers(countsMarkers)
 {
     BlockParser::parse(*this, countsMarkers);
+}
+
+MarkdownDocument MarkdownDocument::updated(const MarkdownDocument &previous, const QByteArray &bytes,
+                                           bool countsMarkers)
+{
+    MarkdownDocument document;
+    document.m_source = MarkdownSource(bytes);
+    document.m_countsMarkers = countsMarkers;
+    if (!BlockParser::update(previous, document))
+        return MarkdownDocument(std::move(document.m_source), countsMarkers);
+    return document;
 }
 
 MarkdownDocument::MarkdownDocument(const QByteArray &data, bool countsMarkers)

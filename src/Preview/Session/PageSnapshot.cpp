@@ -45,9 +45,11 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     auto snapshot = std::make_shared<PageSnapshot>();
     snapshot->bytes = bytes;
     snapshot->revision = revision;
-    snapshot->document = document && document->source().bytes() == bytes
-                             ? std::move(document)
-                             : std::make_shared<const MarkdownDocument>(bytes, true);
+    if (!document || document->source().bytes() != bytes)
+        document = previous && previous->document
+                       ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
+                       : std::make_shared<const MarkdownDocument>(bytes, true);
+    snapshot->document = std::move(document);
     snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
     snapshot->rendered = true;
     snapshot->settings = settings;
