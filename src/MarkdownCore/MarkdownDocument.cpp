@@ -37,19 +37,7 @@ MarkdownDocument MarkdownDocument::fromText(const QString &text)
 QList<const MarkdownBlock *> MarkdownDocument::allBlocks() const
 {
     QList<const MarkdownBlock *> result;
-    std::vector<std::pair<const QList<MarkdownBlock> *, qsizetype>> stack{{&m_blocks, 0}};
-    while (!stack.empty()) {
-        auto &[list, index] = stack.back();
-        if (index == list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const MarkdownBlock *block = &(*list)[index];
-        ++index;
-        result.append(block);
-        if (!block->children.isEmpty())
-            stack.emplace_back(&block->children, 0);
-    }
+    forEachBlock([&](const MarkdownBlock &block) { result.append(&block); });
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace Tarvel {
 
@@ -69,6 +71,23 @@ public:
     // Every block depth first, each followed by its descendants (ascending ids).
     // The pointers live as long as this document.
     QList<const MarkdownBlock *> allBlocks() const;
+    // Calls visit with every block in the order of allBlocks, without listing them.
+    template<class Visit>
+    void forEachBlock(Visit visit) const
+    {
+        std::vector<std::pair<const QList<MarkdownBlock> *, qsizetype>> stack{{&m_blocks, 0}};
+        while (!stack.empty()) {
+            auto &[list, index] = stack.back();
+            if (index == list->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const MarkdownBlock &block = (*list)[index++];
+            visit(block);
+            if (!block.children.isEmpty())
+                stack.emplace_back(&block.children, 0);
+        }
+    }
 
     // The block's bytes decoded as UTF-8, invalid sequences replaced by U+FFFD.
     QString text(const MarkdownBlock &block) const;
