@@ -9,7 +9,7 @@ using namespace Tarvel;
 
 namespace {
 
-// Whole lines and line pieces that open, close and continue blocks: lists, quotes,
+// Whole lines and line fragments that open, close and continue blocks: lists, quotes,
 // fences, HTML, tables, setext underlines, lazy continuation and definitions.
 const char *const lines[] = {
     "# Heading\n", "Setext\n", "===\n", "---\n", "para *em* **strong** _u_ __s__\n", "lazy line\n", "\n", "\n\n",
@@ -21,15 +21,15 @@ const char *const lines[] = {
     "---\ntitle: x\n...\n",
 };
 
-QByteArray randomText(QRandomGenerator &random, int pieces)
+QByteArray randomText(QRandomGenerator &random, int count)
 {
     QByteArray text;
-    for (int i = 0; i < pieces; ++i)
+    for (int i = 0; i < count; ++i)
         text += lines[random.bounded(int(std::size(lines)))];
     return text;
 }
 
-// An edit of bytes: a span replaced by random pieces, the pieces mostly put at a line start.
+// An edit of bytes: a span replaced by random lines, mostly at a line start.
 QByteArray randomlyEdited(QRandomGenerator &random, const QByteArray &bytes)
 {
     qsizetype at = random.bounded(int(bytes.size() + 1));
