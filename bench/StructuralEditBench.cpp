@@ -1,6 +1,6 @@
 // A structural edit from the key to the new page text ready to show: the key's
 // rule on the shown page's parse, the parse of the new bytes, the render model and
-// the page text.
+// the page text. The incremental rows parse again only the blocks around the edit.
 
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/MarkdownDocument.h"
@@ -119,7 +119,8 @@ void BM_ReturnInListIncremental(benchmark::State &state)
             state.SkipWithError("Return made no structural edit");
             return;
         }
-        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(outcome.edit.bytes));
+        const PageText next =
+            updatedPageText(document, blocks, shownText, MarkdownDocument::updated(document, outcome.edit.bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);
@@ -157,7 +158,8 @@ void BM_BlockMoveIncremental(benchmark::State &state)
             state.SkipWithError("the block did not move");
             return;
         }
-        const PageText next = updatedPageText(document, blocks, shownText, MarkdownDocument(edit->bytes));
+        const PageText next =
+            updatedPageText(document, blocks, shownText, MarkdownDocument::updated(document, edit->bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);

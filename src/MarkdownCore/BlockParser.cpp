@@ -7,6 +7,7 @@
 #include "Platform/Utf8.h"
 #include "Platform/UnicodeText.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Tarvel {
@@ -121,18 +122,85 @@ bool allReferenceDefinitionLines(const QString &text)
     return true;
 }
 
+// Numbers the blocks and their descendants in pre-order from first; the next free id.
+int numberInPreOrder(QList<MarkdownBlock> &blocks, int first)
+{
+    int nextId = first;
+    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack;
+    stack.reserve(16);
+    stack.emplace_back(&blocks, 0);
+    while (!stack.empty()) {
+        QList<MarkdownBlock> *list = stack.back().first;
+        const qsizetype index = stack.back().second;
+        if (index == list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        MarkdownBlock &block = (*list)[index];
+        block.id = nextId++;
+        if (!block.children.isEmpty())
+            stack.emplace_back(&block.children, 0);
+    }
+    return nextId;
+}
+
+// Moves the block and its descendants by bytes in the page and by ids in their ids.
+void shiftTree(MarkdownBlock &root, qsizetype bytes, int ids)
+{
+    std::vector<MarkdownBlock *> pending{&root};
+    while (!pending.empty()) {
+        MarkdownBlock *block = pending.back();
+        pending.pop_back();
+        block->id += ids;
+        block->range.start += bytes;
+        block->range.end += bytes;
+        for (MarkdownBlock &child : block->children)
+            pending.push_back(&child);
+    }
+}
+
+// A gap before every block that does not touch the one before, and the tail.
+QList<MarkdownDocument::Span> spansOf(const QList<MarkdownBlock> &blocks, qsizetype bodyStart, qsizetype byteCount,
+                                      bool hasBOM)
+{
+    QList<MarkdownDocument::Span> spans;
+    spans.reserve(2 * blocks.size() + 2);
+    if (hasBOM)
+        spans.append(MarkdownDocument::Span::bom());
+    qsizetype position = bodyStart;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const ByteRange range = blocks[i].range;
+        if (position < range.start)
+            spans.append(MarkdownDocument::Span::gap({position, range.start}));
+        spans.append(MarkdownDocument::Span::block(i));
+        position = range.end;
+    }
+    if (position < byteCount)
+        spans.append(MarkdownDocument::Span::gap({position, byteCount}));
+    return spans;
+}
+
+MarkdownDocument::MarkerCounts sumOf(const QList<MarkdownDocument::CountedMarker> &markers)
+{
+    MarkdownDocument::MarkerCounts counts;
+    for (const MarkdownDocument::CountedMarker &marker : markers)
+        ++(marker.strong ? counts.strong : counts.emphasis)[marker.marker];
+    return counts;
+}
+
 class Parse
 {
 public:
-    Parse(const MarkdownSource &source, bool countsMarkers)
-        : m_bytes(source.bytes()), m_bodyStart(source.bodyStart()), m_countsMarkers(countsMarkers)
+    Parse(const QByteArray &bytes, qsizetype bodyStart, bool countsMarkers, bool readsFrontMatter = true)
+        : m_bytes(bytes), m_bodyStart(bodyStart), m_countsMarkers(countsMarkers), m_readsFrontMatter(readsFrontMatter)
     {
         m_lines = LineTable::build(m_bytes, m_bodyStart, m_bytes.size());
         m_frames.reserve(8);
     }
 
-    void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
-             MarkdownDocument::MarkerCounts &markers, bool hasBOM);
+    // The top-level blocks with ids from 0 and the counted markers, in page order.
+    void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers);
 
 private:
     struct Converted
@@ -148,7 +216,7 @@ private:
     Converted convertNode(const MarkdownNode &node, bool topLevel) const;
     MarkdownBlock convertTree(const MarkdownNode &node, bool &ok) const;
     ByteRange trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const;
-    void countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const;
+    void countMarkers(const MarkdownNode &document, QList<MarkdownDocument::CountedMarker> &markers) const;
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
     void postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const;
 
@@ -162,6 +230,7 @@ private:
     const QByteArray &m_bytes;
     qsizetype m_bodyStart;
     bool m_countsMarkers;
+    bool m_readsFrontMatter;
     LineTable m_lines;
     qsizetype m_lineOffset = 0;
     mutable std::vector<Frame> m_frames;
@@ -371,7 +440,7 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
     }
 }
 
-void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerCounts &markers) const
+void Parse::countMarkers(const MarkdownNode &document, QList<MarkdownDocument::CountedMarker> &markers) const
 {
     const InlinePositions positions(m_bytes, m_lines, m_lineOffset, m_bytes.size());
     int counted = 0;
@@ -389,8 +458,7 @@ void Parse::countMarkers(const MarkdownNode &document, MarkdownDocument::MarkerC
                 // Only "*" and "_" open emphasis; any other byte is a position the
                 // library got wrong, and would teach the house style a bogus marker.
                 if (offset < m_bytes.size() && (m_bytes[offset] == '*' || m_bytes[offset] == '_')) {
-                    auto &map = type == NodeType::Strong ? markers.strong : markers.emphasis;
-                    ++map[m_bytes[offset]];
+                    markers.append({offset, m_bytes[offset], type == NodeType::Strong});
                     ++counted;
                 }
             }
@@ -535,13 +603,12 @@ void keepChildrenInsideParents(QList<MarkdownBlock> &blocks)
     }
 }
 
-void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spans,
-                MarkdownDocument::MarkerCounts &markers, bool hasBOM)
+void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers)
 {
     const qsizetype byteCount = m_bytes.size();
     QList<MarkdownBlock> pending;
 
-    if (const auto closing = frontMatterClosingLine()) {
+    if (const auto closing = m_readsFrontMatter ? frontMatterClosingLine() : std::nullopt) {
         pending.append(MarkdownBlock(-1, Kind::plain(Tag::frontMatter),
                                      {m_lines.lineStart(0), m_lines.contentEnd(*closing)}));
         m_lineOffset = *closing + 1;
@@ -603,38 +670,48 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::Span> &spa
     }
     keepChildrenInsideParents(blocks);
 
-    // Ids in pre-order.
-    int nextId = 0;
-    std::vector<std::pair<QList<MarkdownBlock> *, qsizetype>> stack;
-    stack.reserve(16);
-    stack.emplace_back(&blocks, 0);
-    while (!stack.empty()) {
-        QList<MarkdownBlock> *list = stack.back().first;
-        const qsizetype index = stack.back().second;
-        if (index == list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        ++stack.back().second;
-        MarkdownBlock &block = (*list)[index];
-        block.id = nextId++;
-        if (!block.children.isEmpty())
-            stack.emplace_back(&block.children, 0);
-    }
+    numberInPreOrder(blocks, 0);
+}
 
-    spans.reserve(2 * blocks.size() + 2); // a gap before every block, the tail and a mark
-    if (hasBOM)
-        spans.append(MarkdownDocument::Span::bom());
-    position = m_bodyStart;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const ByteRange range = blocks[i].range;
-        if (position < range.start)
-            spans.append(MarkdownDocument::Span::gap({position, range.start}));
-        spans.append(MarkdownDocument::Span::block(i));
-        position = range.end;
+// Blocks that the library starts afresh on their first line whatever came before:
+// parsing from there gives what the whole parse gives.
+bool startsAfresh(Tag tag)
+{
+    switch (tag) {
+    case Tag::heading:
+    case Tag::list:
+    case Tag::alert:
+    case Tag::quote:
+    case Tag::fencedCode:
+    case Tag::paragraph:
+    case Tag::indentedCode:
+    case Tag::table:
+    case Tag::divider:
+    case Tag::htmlBlock:
+    case Tag::htmlComment: return true;
+    default: return false;
     }
-    if (position < byteCount)
-        spans.append(MarkdownDocument::Span::gap({position, byteCount}));
+}
+
+// Same kinds and children, b's ranges those of a moved by bytes; ids are not compared.
+bool sameMoved(const MarkdownBlock &a, const MarkdownBlock &b, qsizetype bytes)
+{
+    std::vector<std::pair<const MarkdownBlock *, const MarkdownBlock *>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->range.start + bytes != y->range.start || x->range.end + bytes != y->range.end || !(x->kind == y->kind)
+            || x->children.size() != y->children.size())
+            return false;
+        for (qsizetype i = 0; i < x->children.size(); ++i)
+            pending.push_back({&x->children[i], &y->children[i]});
+    }
+    return true;
+}
+
+bool holds(QByteArrayView bytes, qsizetype from, qsizetype to, QByteArrayView what)
+{
+    return QByteArrayView(bytes.data() + from, to - from).indexOf(what) >= 0;
 }
 
 } // namespace
@@ -669,8 +746,148 @@ void BlockParser::parse(MarkdownDocument &document, bool countsMarkers)
         document.m_spans.append(MarkdownDocument::Span::block(0));
         return;
     }
-    Parse parse(source, countsMarkers);
-    parse.run(document.m_blocks, document.m_spans, document.m_markerCounts, source.hasBOM());
+    Parse parse(bytes, source.bodyStart(), countsMarkers);
+    parse.run(document.m_blocks, document.m_countedMarkers);
+    document.m_spans = spansOf(document.m_blocks, source.bodyStart(), bytes.size(), source.hasBOM());
+    document.m_markerCounts = sumOf(document.m_countedMarkers);
+}
+
+bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &document)
+{
+    const MarkdownSource &source = document.m_source;
+    const QByteArray &before = previous.m_source.bytes();
+    const QByteArray &after = source.bytes();
+    const QList<MarkdownBlock> &old = previous.m_blocks;
+    if (!previous.m_source.isParseable() || !source.isParseable() || previous.m_countsMarkers != document.m_countsMarkers
+        || previous.m_source.hasBOM() != source.hasBOM() || old.isEmpty() || after.isEmpty())
+        return false;
+
+    // The bytes that differ: [start, oldEnd) there, [start, newEnd) here.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    constexpr qsizetype chunk = 256;
+    const char *a = before.constData();
+    const char *b = after.constData();
+    qsizetype start = 0;
+    while (start + chunk <= shorter && std::memcmp(a + start, b + start, chunk) == 0)
+        start += chunk;
+    while (start < shorter && a[start] == b[start])
+        ++start;
+    qsizetype common = 0;
+    const char *aEnd = a + before.size();
+    const char *bEnd = b + after.size();
+    while (common + chunk <= shorter - start && std::memcmp(aEnd - common - chunk, bEnd - common - chunk, chunk) == 0)
+        common += chunk;
+    while (common < shorter - start && aEnd[-1 - common] == bEnd[-1 - common])
+        ++common;
+    const qsizetype oldEnd = before.size() - common;
+    const qsizetype shift = after.size() - before.size();
+
+    // A new first line "---" may open front matter that the page did not have.
+    const qsizetype body = source.bodyStart();
+    if (!old.first().kind.is(Tag::frontMatter) && QByteArrayView(after).sliced(body).startsWith("---"))
+        return false;
+
+    // Parsed again: from the start of a block wholly before the change, which the
+    // library starts afresh, to the start of one wholly after it, with the block
+    // before that one parsed alike.
+    const auto firstTouched =
+        std::partition_point(old.begin(), old.end(), [&](const MarkdownBlock &b) { return b.range.end < start; })
+        - old.begin();
+    const auto firstAfter =
+        std::partition_point(old.begin(), old.end(), [&](const MarkdownBlock &b) { return b.range.start <= oldEnd; })
+        - old.begin();
+    constexpr int attempts = 4;
+    for (qsizetype attempt = 0, margin = 0; attempt < attempts; ++attempt, margin = 2 * margin + 1) {
+        qsizetype first = firstTouched - 1 - margin;
+        while (first >= 0 && !startsAfresh(old[first].kind.tag))
+            --first;
+        if (first < 0)
+            return false;
+        qsizetype last = firstAfter + margin; // the last block parsed again, the one checked
+        while (last + 1 < old.size() && !(startsAfresh(old[last].kind.tag) && startsAfresh(old[last + 1].kind.tag)))
+            ++last;
+        const bool toTheEnd = last + 1 >= old.size();
+        const qsizetype regionStart = old[first].range.start;
+        const qsizetype oldRegionEnd = toTheEnd ? before.size() : old[last + 1].range.start;
+        const qsizetype regionEnd = oldRegionEnd + shift;
+        if (regionEnd < regionStart || (!toTheEnd && oldRegionEnd <= oldEnd))
+            return false;
+        // Reference and footnote definitions reach across the page.
+        if (holds(before, regionStart, oldRegionEnd, "]:") || holds(after, regionStart, regionEnd, "]:"))
+            return false;
+        const bool countsMarkers = document.m_countsMarkers
+            && (holds(after, regionStart, regionEnd, "*") || holds(after, regionStart, regionEnd, "_"));
+        if (countsMarkers && after.contains("]:"))
+            return false;
+        // Past half the page a whole parse costs no more.
+        if (attempt > 0 && regionEnd - regionStart > after.size() / 2)
+            return false;
+
+        const QByteArray region = after.mid(regionStart, regionEnd - regionStart);
+        QList<MarkdownBlock> blocks;
+        QList<MarkdownDocument::CountedMarker> markers;
+        Parse parse(region, 0, countsMarkers, false);
+        parse.run(blocks, markers);
+        if (blocks.isEmpty())
+            continue;
+        // Blocks the page joins to the one before.
+        const Tag before0 = first > 0 ? old[first - 1].kind.tag : Tag::unknown;
+        const Tag first0 = blocks.first().kind.tag;
+        if ((first0 == Tag::indentedCode && before0 == Tag::footnoteDefinition)
+            || (first0 == Tag::unknown && (before0 == Tag::htmlBlock || before0 == Tag::htmlComment)))
+            continue;
+        if (!toTheEnd && !sameMoved(old[last], blocks.last(), shift - regionStart))
+            continue;
+
+        // Kept blocks before, the region's, and the kept blocks after, moved.
+        const int firstID = old[first].id;
+        const int nextID = numberInPreOrder(blocks, firstID);
+        QList<MarkdownBlock> &result = document.m_blocks;
+        result.reserve(first + blocks.size() + (old.size() - last - 1));
+        result.append(old.mid(0, first));
+        for (MarkdownBlock &block : blocks) {
+            shiftTree(block, regionStart, 0);
+            result.append(std::move(block));
+        }
+        if (!toTheEnd) {
+            const int idShift = nextID - old[last + 1].id;
+            if (shift == 0 && idShift == 0) {
+                result.append(old.mid(last + 1));
+            } else {
+                for (qsizetype i = last + 1; i < old.size(); ++i) {
+                    result.append(old[i]);
+                    shiftTree(result.last(), shift, idShift);
+                }
+            }
+        }
+
+        // Counted markers: the kept ones before, the region's and the kept ones after,
+        // the first maximumCountedMarkers of them.
+        QList<MarkdownDocument::CountedMarker> &counted = document.m_countedMarkers;
+        for (const MarkdownDocument::CountedMarker &marker : previous.m_countedMarkers) {
+            if (marker.offset < regionStart)
+                counted.append(marker);
+        }
+        for (MarkdownDocument::CountedMarker marker : markers) {
+            marker.offset += regionStart;
+            counted.append(marker);
+        }
+        for (MarkdownDocument::CountedMarker marker : previous.m_countedMarkers) {
+            if (marker.offset >= oldRegionEnd) {
+                marker.offset += shift;
+                counted.append(marker);
+            }
+        }
+        // Where previous stopped counting, the markers after the last one it counted are unknown.
+        if (previous.m_countedMarkers.size() >= maximumCountedMarkers && counted.size() < maximumCountedMarkers)
+            return false;
+        if (counted.size() > maximumCountedMarkers)
+            counted.resize(maximumCountedMarkers);
+        document.m_markerCounts = sumOf(counted);
+        document.m_spans = spansOf(result, body, after.size(), source.hasBOM());
+        return true;
+    }
+    return false;
 }
 
 } // namespace Tarvel

@@ -9,6 +9,10 @@ class BlockParser
 {
 public:
     static void parse(MarkdownDocument &document, bool countsMarkers);
+    // Fills document, whose source is set, from previous by parsing again only the
+    // blocks around the bytes that differ; false where that could differ from a
+    // whole parse, leaving document's blocks to be thrown away.
+    static bool update(const MarkdownDocument &previous, MarkdownDocument &document);
 };
 
 // Footnote label of [from, to): "[^label]:" after optional spaces and tabs, the

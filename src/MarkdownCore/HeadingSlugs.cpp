@@ -9,6 +9,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace Tarvel::HeadingSlugs {
 
@@ -39,6 +41,36 @@ bool keepsCharacter(QStringView character)
     return std::all_of(codePoints.begin(), codePoints.end(), [](uint c) { return keepsCodePoint(c); });
 }
 
+bool isPlainHeadingByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-'
+        || c == ',' || c == '(' || c == ')' || c == '?' || c == '\'' || c == '"';
+}
+
+// The text of a one-line "#" heading of letters, digits, spaces and punctuation
+// that no inline markup takes; none for any other, which the library reads.
+std::optional<QString> plainHeadingText(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && i < 3 && bytes[i] == ' ')
+        ++i;
+    const qsizetype marks = i;
+    while (i < bytes.size() && bytes[i] == '#')
+        ++i;
+    if (i == marks || i - marks > 6 || (i < bytes.size() && bytes[i] != ' '))
+        return std::nullopt;
+    for (qsizetype k = i; k < bytes.size(); ++k) {
+        if (!isPlainHeadingByte(bytes[k]))
+            return std::nullopt;
+    }
+    qsizetype end = bytes.size();
+    while (i < end && bytes[i] == ' ')
+        ++i;
+    while (end > i && bytes[end - 1] == ' ')
+        --end;
+    return QString::fromLatin1(bytes.data() + i, end - i);
+}
+
 QString headingText(const QString &blockText)
 {
     const MarkdownTree tree = MarkdownTree::parse(blockText.toUtf8());
@@ -53,6 +85,20 @@ QString headingText(const QString &blockText)
 
 QString slug(const QString &text)
 {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QString result;
+        result.reserve(text.size());
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == ' ')
+                result += u'-';
+            else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+                result += c;
+            else if (u >= 'A' && u <= 'Z')
+                result += QChar(u + ('a' - 'A'));
+        }
+        return result;
+    }
     const QString lower = text.toLower();
     QString result;
     result.reserve(lower.size());
@@ -74,12 +120,18 @@ QString slug(const QString &text)
 
 QList<Anchor> anchors(const MarkdownDocument &document)
 {
+    std::vector<const MarkdownBlock *> headings;
+    document.forEachBlock([&](const MarkdownBlock &block) {
+        if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
+            headings.push_back(&block);
+    });
     QList<Anchor> result;
+    result.reserve(qsizetype(headings.size()));
     QHash<QString, int> counters;
-    for (const MarkdownBlock *block : document.allBlocks()) {
-        if (!block->kind.is(MarkdownBlock::Kind::Tag::heading))
-            continue;
-        const QString text = headingText(document.text(*block));
+    counters.reserve(qsizetype(headings.size()));
+    for (const MarkdownBlock *block : headings) {
+        const std::optional<QString> plain = plainHeadingText(document.bytes(*block));
+        const QString text = plain ? *plain : headingText(document.text(*block));
         const QString base = slug(text);
         QString unique = base;
         if (auto found = counters.find(base); found != counters.end()) {

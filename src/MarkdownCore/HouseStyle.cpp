@@ -40,8 +40,8 @@ HouseStyle HouseStyle::infer(const MarkdownDocument &document)
     using ListTag = MarkdownBlock::ListKind::Tag;
     std::map<char, int> bullets, delimiters, fences;
     std::map<HeadingStyle, int> headings;
-    for (const MarkdownBlock *block : document.allBlocks()) {
-        const MarkdownBlock::Kind &kind = block->kind;
+    document.forEachBlock([&](const MarkdownBlock &block) {
+        const MarkdownBlock::Kind &kind = block.kind;
         switch (kind.tag) {
         case Tag::list:
             if (kind.list.tag == ListTag::ordered)
@@ -56,7 +56,7 @@ HouseStyle HouseStyle::infer(const MarkdownDocument &document)
             break;
         default: break;
         }
-    }
+    });
     const HouseStyle &base = standard();
     HouseStyle style;
     style.bulletMarker = mostCommon(bullets, base.bulletMarker);

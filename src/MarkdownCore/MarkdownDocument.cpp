@@ -8,9 +8,20 @@
 namespace Tarvel {
 
 MarkdownDocument::MarkdownDocument(MarkdownSource source, bool countsMarkers)
-    : m_source(std::move(source))
+    : m_source(std::move(source)), m_countsMarkers(countsMarkers)
 {
     BlockParser::parse(*this, countsMarkers);
+}
+
+MarkdownDocument MarkdownDocument::updated(const MarkdownDocument &previous, const QByteArray &bytes,
+                                           bool countsMarkers)
+{
+    MarkdownDocument document;
+    document.m_source = MarkdownSource(bytes);
+    document.m_countsMarkers = countsMarkers;
+    if (!BlockParser::update(previous, document))
+        return MarkdownDocument(std::move(document.m_source), countsMarkers);
+    return document;
 }
 
 MarkdownDocument::MarkdownDocument(const QByteArray &data, bool countsMarkers)
@@ -26,19 +37,7 @@ MarkdownDocument MarkdownDocument::fromText(const QString &text)
 QList<const MarkdownBlock *> MarkdownDocument::allBlocks() const
 {
     QList<const MarkdownBlock *> result;
-    std::vector<std::pair<const QList<MarkdownBlock> *, qsizetype>> stack{{&m_blocks, 0}};
-    while (!stack.empty()) {
-        auto &[list, index] = stack.back();
-        if (index == list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const MarkdownBlock *block = &(*list)[index];
-        ++index;
-        result.append(block);
-        if (!block->children.isEmpty())
-            stack.emplace_back(&block->children, 0);
-    }
+    forEachBlock([&](const MarkdownBlock &block) { result.append(&block); });
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace Tarvel {
 
@@ -42,10 +44,24 @@ public:
         friend bool operator==(const MarkerCounts &, const MarkerCounts &) = default;
     };
 
+    // One counted emphasis or strong run: where its marker byte is.
+    struct CountedMarker
+    {
+        qsizetype offset = 0;
+        char marker = '*';
+        bool strong = false;
+        friend bool operator==(const CountedMarker &, const CountedMarker &) = default;
+    };
+
     MarkdownDocument() = default;
     explicit MarkdownDocument(MarkdownSource source, bool countsMarkers = true);
     explicit MarkdownDocument(const QByteArray &data, bool countsMarkers = true);
     static MarkdownDocument fromText(const QString &text);
+    // The document of bytes, equal to MarkdownDocument(bytes, countsMarkers), parsed
+    // again only around where bytes differ from previous's: the blocks before and
+    // after are previous's, moved. Parses the whole page where it cannot tell.
+    static MarkdownDocument updated(const MarkdownDocument &previous, const QByteArray &bytes,
+                                    bool countsMarkers = true);
 
     const MarkdownSource &source() const { return m_source; }
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
@@ -55,6 +71,23 @@ public:
     // Every block depth first, each followed by its descendants (ascending ids).
     // The pointers live as long as this document.
     QList<const MarkdownBlock *> allBlocks() const;
+    // Calls visit with every block in the order of allBlocks, without listing them.
+    template<class Visit>
+    void forEachBlock(Visit visit) const
+    {
+        std::vector<std::pair<const QList<MarkdownBlock> *, qsizetype>> stack{{&m_blocks, 0}};
+        while (!stack.empty()) {
+            auto &[list, index] = stack.back();
+            if (index == list->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const MarkdownBlock &block = (*list)[index++];
+            visit(block);
+            if (!block.children.isEmpty())
+                stack.emplace_back(&block.children, 0);
+        }
+    }
 
     // The block's bytes decoded as UTF-8, invalid sequences replaced by U+FFFD.
     QString text(const MarkdownBlock &block) const;
@@ -74,10 +107,16 @@ public:
 
 private:
     friend class BlockParser;
+
+
     MarkdownSource m_source;
     QList<MarkdownBlock> m_blocks;
     QList<Span> m_spans;
     MarkerCounts m_markerCounts;
+    // What markerCounts sums, in page order: an update keeps those of the blocks it
+    // does not parse again.
+    QList<CountedMarker> m_countedMarkers;
+    bool m_countsMarkers = true;
 };
 
 std::ostream &operator<<(std::ostream &out, const MarkdownDocument::Span &span);

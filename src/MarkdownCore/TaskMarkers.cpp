@@ -2,6 +2,8 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 
+#include <vector>
+
 namespace Tarvel {
 
 namespace TaskMarkers {
@@ -10,7 +12,18 @@ QList<ByteRange> ranges(const MarkdownDocument &document)
 {
     QList<ByteRange> result;
     const QByteArray &bytes = document.source().bytes();
-    for (const MarkdownBlock *block : document.allBlocks()) {
+    // Depth first in page order; only lists, items, quotes and alerts hold children.
+    std::vector<const MarkdownBlock *> pending;
+    const QList<MarkdownBlock> &top = document.blocks();
+    for (auto it = top.crbegin(); it != top.crend(); ++it) {
+        if (!it->children.isEmpty())
+            pending.push_back(&*it);
+    }
+    while (!pending.empty()) {
+        const MarkdownBlock *block = pending.back();
+        pending.pop_back();
+        for (auto it = block->children.crbegin(); it != block->children.crend(); ++it)
+            pending.push_back(&*it);
         if (!block->kind.is(MarkdownBlock::Kind::Tag::listItem) || !block->kind.checked)
             continue;
         const qsizetype end = std::min(block->range.end, bytes.size());

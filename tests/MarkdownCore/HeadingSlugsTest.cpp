@@ -56,6 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         SlugCase{"ideographicSpaceIsDropped", "a\xE3\x80\x80" "b", u"a\u3000b"_qs, u"ab"_qs},
         SlugCase{"underscoreAndHyphenKept", "snake_case-name", u"snake_case-name"_qs, u"snake_case-name"_qs},
         SlugCase{"combiningMarkKept", "e\xCC\x81t\xC3\xA9", u"e\u0301té"_qs, u"e\u0301té"_qs},
+        SlugCase{"spacesInsideKept", "a   b (c)?", u"a   b (c)?"_qs, u"a---b-c"_qs},
+        SlugCase{"closingSequenceDropped", "Title ##  ", u"Title"_qs, u"title"_qs},
+        SlugCase{"hashInsideKept", "C# and F#", u"C# and F#"_qs, u"c-and-f"_qs},
+        SlugCase{"escapeRead", "a\\*b\\*", u"a*b*"_qs, u"ab"_qs},
+        SlugCase{"entityRead", "AT&amp;T", u"AT&T"_qs, u"att"_qs},
+        SlugCase{"quotesKept", "It's \"on\"", u"It's \"on\""_qs, u"its-on"_qs},
         SlugCase{"empty", "", u""_qs, u""_qs}),
     [](const auto &info) { return std::string(info.param.name); });
 

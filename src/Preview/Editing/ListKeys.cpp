@@ -502,10 +502,19 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
     const std::optional<ListItemContext> context = ListItemContext::at(probe, document);
     if (!context)
         return Outcome::notInList();
-    for (const MarkdownBlock *block : document.allBlocks()) {
-        const bool isQuote = block->kind.tag == BlockTag::quote || block->kind.tag == BlockTag::alert;
-        if (isQuote && block->range.contains(probe) && block->range.start > context->item.range.start)
-            return Outcome::notInList(); // a quote inside the item
+    // Children lie inside their parents: only the blocks holding the probe can hold a quote that does.
+    for (const QList<MarkdownBlock> *level = &document.blocks(); level;) {
+        const QList<MarkdownBlock> *inner = nullptr;
+        for (const MarkdownBlock &block : *level) {
+            if (!block.range.contains(probe))
+                continue;
+            const bool isQuote = block.kind.tag == BlockTag::quote || block.kind.tag == BlockTag::alert;
+            if (isQuote && block.range.start > context->item.range.start)
+                return Outcome::notInList(); // a quote inside the item
+            inner = &block.children;
+            break;
+        }
+        level = inner;
     }
     if (!context->inQuote)
         return keyRules(key, *context, container, text, run->location, contentLength, caret, document, bytes, style);

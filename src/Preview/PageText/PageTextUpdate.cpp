@@ -154,10 +154,12 @@ struct Mover
     void move(AttributedText &text, bool whole)
     {
         using Object = std::shared_ptr<AttributeObject>;
-        changeSpans(text, A::link, [&](AttributedText::Span &span) {
-            if (const auto *link = std::get_if<QString>(&span.value))
-                span.value = movedLink(*link);
-        });
+        if (linkShift != 0 || taskShift != 0) {
+            changeSpans(text, A::link, [&](AttributedText::Span &span) {
+                if (const auto *link = std::get_if<QString>(&span.value))
+                    span.value = movedLink(*link);
+            });
+        }
         changeSpans(text, A::attachment, [&](AttributedText::Span &span) {
             if (const auto *object = std::get_if<Object>(&span.value)) {
                 Object &copy = copies[object->get()];
@@ -174,10 +176,12 @@ struct Mover
                     span.value = *id + idShift;
             });
         }
-        changeSpans(text, A::externalLink, [&](AttributedText::Span &span) {
-            if (const auto *index = std::get_if<qint64>(&span.value))
-                span.value = *index + linkShift;
-        });
+        if (linkShift != 0) {
+            changeSpans(text, A::externalLink, [&](AttributedText::Span &span) {
+                if (const auto *index = std::get_if<qint64>(&span.value))
+                    span.value = *index + linkShift;
+            });
+        }
         changeSpans(text, A::sourceOffset, [&](AttributedText::Span &span) {
             const auto *object = std::get_if<Object>(&span.value);
             const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
@@ -323,25 +327,8 @@ Result update(const PageText &previousText, const QList<Checkpoint> &previousChe
         checkpoints.append(std::move(checkpoint));
     }
 
-    // Block keys hash the kinds, whose task markers moved: those of the kept blocks
-    // after the change are taken again.
-    if (!endsPage) {
-        std::vector<AttributedText::Span> keys;
-        for (const AttributedText::Span &span : text.spans(A::blockKey)) {
-            if (span.start >= result.changedEnd)
-                break;
-            keys.push_back(span);
-            keys.back().end = std::min(span.end, result.changedEnd);
-        }
-        const qsizetype length = text.length();
-        for (qsizetype i = end; i < update.blocks.size(); ++i) {
-            const qsizetype from = std::min(checkpoints[i].textStart, length);
-            const qsizetype to = std::min(checkpoints[i + 1].textStart, length);
-            if (to > from)
-                keys.push_back({from, to, PageTextSupport::integer(blockKeyOf(update.blocks[i].kind))});
-        }
-        text.replaceSpans(A::blockKey, std::move(keys));
-    }
+    // Block keys hash what a kind shows, not where it stands in the page: the
+    // moved text keeps those it had.
     result.page.text = PageText{std::move(text), std::move(links), std::move(tasks), {}};
     result.page.style = style;
     return result;

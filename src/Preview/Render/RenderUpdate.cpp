@@ -25,6 +25,9 @@ bool sameShape(const MarkdownBlock &a, const MarkdownBlock &b, qint64 byteShift,
             || x->range.end + byteShift != y->range.end || !(x->kind == y->kind)
             || x->children.size() != y->children.size())
             return false;
+        // Children a reparse kept are shared with the previous page's.
+        if (byteShift == 0 && idShift == 0 && x->children.constData() == y->children.constData())
+            continue;
         for (qsizetype i = 0; i < x->children.size(); ++i)
             pending.push_back({&x->children[i], &y->children[i]});
     }

@@ -66,7 +66,7 @@ std::shared_ptr<const PageSnapshot> PageEditCycle::currentSnapshot()
     // Implicit sharing makes the usual case a pointer comparison.
     if (m_snapshot && (m_snapshot->bytes.constData() == bytes.constData() || m_snapshot->bytes == bytes))
         return m_snapshot;
-    m_snapshot = PageSnapshot::parse(bytes, m_host ? m_host->revision() : -1);
+    m_snapshot = PageSnapshot::parse(bytes, m_host ? m_host->revision() : -1, m_snapshot);
     return m_snapshot;
 }
 

@@ -27,12 +27,16 @@ bool sameRendering(const PageRenderSettings &a, const PageRenderSettings &b)
 
 } // namespace
 
-std::shared_ptr<const PageSnapshot> PageSnapshot::parse(const QByteArray &bytes, qint64 revision)
+std::shared_ptr<const PageSnapshot> PageSnapshot::parse(const QByteArray &bytes, qint64 revision,
+                                                        const std::shared_ptr<const PageSnapshot> &previous)
 {
     auto snapshot = std::make_shared<PageSnapshot>();
     snapshot->bytes = bytes;
     snapshot->revision = revision;
-    snapshot->document = std::make_shared<const MarkdownDocument>(bytes, true);
+    snapshot->document =
+        previous && previous->document
+            ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
+            : std::make_shared<const MarkdownDocument>(bytes, true);
     snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
     return snapshot;
 }
@@ -45,9 +49,11 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     auto snapshot = std::make_shared<PageSnapshot>();
     snapshot->bytes = bytes;
     snapshot->revision = revision;
-    snapshot->document = document && document->source().bytes() == bytes
-                             ? std::move(document)
-                             : std::make_shared<const MarkdownDocument>(bytes, true);
+    if (!document || document->source().bytes() != bytes)
+        document = previous && previous->document
+                       ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
+                       : std::make_shared<const MarkdownDocument>(bytes, true);
+    snapshot->document = std::move(document);
     snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
     snapshot->rendered = true;
     snapshot->settings = settings;

@@ -60,8 +60,11 @@ struct PageSnapshot
     };
     std::optional<TextChange> textChange;
 
-    // The page parsed, without blocks or page text: what the edit rules read.
-    static std::shared_ptr<const PageSnapshot> parse(const QByteArray &bytes, qint64 revision = -1);
+    // The page parsed, without blocks or page text: what the edit rules read. With
+    // previous, a snapshot of an earlier revision, only the blocks that differ are
+    // parsed again.
+    static std::shared_ptr<const PageSnapshot> parse(const QByteArray &bytes, qint64 revision = -1,
+                                                     const std::shared_ptr<const PageSnapshot> &previous = {});
     // The render of the bytes. The one entry through which the edit cycle and its
     // hosts render. With previous, a render of an earlier revision of the same page
     // with the same settings, only the blocks that differ are rendered again; the
