@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace Tarvel {
@@ -70,6 +71,20 @@ private:
     void renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker, double markerIndent,
                              double contentIndent, std::optional<bool> checked, bool struck,
                              const std::shared_ptr<BlockDecoration> &decoration);
+
+    // The style's body font, and the fonts of styled runs by their base font, asked
+    // of the font cache once per build.
+    const FontDescriptor &bodyFont();
+    const FontDescriptor &runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
+                                  bool footnote);
+    struct RunFont
+    {
+        FontDescriptor base;
+        int flags = 0;
+        FontDescriptor font;
+    };
+    std::optional<std::pair<double, FontDescriptor>> m_bodyFont; // by zoom
+    std::vector<RunFont> m_runFonts;
 
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink

@@ -54,16 +54,11 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
     using S = InlineRun::Style;
     const bool strong = run.style.contains(S::strong);
     const bool emphasis = run.style.contains(S::emphasis);
-    FontDescriptor font = baseFont;
-    if (run.style.contains(S::code)) {
-        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
-    } else if (strong || emphasis) {
-        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
-                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
-    }
+    const bool code = run.style.contains(S::code);
     const bool footnote = run.style.contains(S::footnoteReference);
-    if (footnote)
-        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+    const FontDescriptor &font = code || strong || emphasis || footnote
+        ? runFont(baseFont, code, strong, emphasis, footnote)
+        : baseFont;
 
     AttributedText text(run.text);
     const qsizetype n = text.length();
@@ -113,13 +108,44 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
     return text;
 }
 
+const FontDescriptor &PageTextBuilder::bodyFont()
+{
+    if (!m_bodyFont || m_bodyFont->first != style.zoom)
+        m_bodyFont.emplace(style.zoom, style.bodyFont());
+    return m_bodyFont->second;
+}
+
+const FontDescriptor &PageTextBuilder::runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
+                                               bool footnote)
+{
+    const int flags = (code ? 1 : 0) | (strong ? 2 : 0) | (emphasis ? 4 : 0) | (footnote ? 8 : 0);
+    for (const RunFont &known : m_runFonts) {
+        if (known.flags == flags && known.base == baseFont)
+            return known.font;
+    }
+    FontDescriptor font = baseFont;
+    if (code) {
+        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
+    } else if (strong || emphasis) {
+        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
+                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
+    }
+    if (footnote)
+        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+    // A page uses a handful of base fonts; past a few dozen the cache starts over.
+    if (m_runFonts.size() >= 64)
+        m_runFonts.clear();
+    m_runFonts.push_back({baseFont, flags, font});
+    return m_runFonts.back().font;
+}
+
 void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length)
 {
     if (!value || length < 1)
         return;
     const qsizetype last = location + length - 1;
     const FontDescriptor *font = output.value<FontDescriptor>(A::font, last);
-    const double size = font ? font->pointSize : style.bodyFont().pointSize;
+    const double size = font ? font->pointSize : bodyFont().pointSize;
     output.setAttribute(A::kern, double(std::round(size * 0.62)), last, 1);
 }
 
@@ -144,7 +170,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
                                           double markerIndent, double contentIndent, std::optional<bool> checked,
                                           bool struck, const std::shared_ptr<BlockDecoration> &decoration)
 {
-    const FontDescriptor body = style.bodyFont();
+    const FontDescriptor body = bodyFont();
     ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
     AttributedText text;
     if (marker) {
@@ -186,7 +212,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
     const double markerIndent = 26 * z * depth + (decoration ? 14 * z : 0);
     const double contentIndent = markerIndent + 26 * z;
     const QString bullet = depth % 2 == 0 ? QStringLiteral("\u2022") : QStringLiteral("\u25E6");
-    const FontDescriptor body = style.bodyFont();
+    const FontDescriptor body = bodyFont();
 
     for (qsizetype i = 0; i < items.size(); ++i) {
         const RenderBlock::ListItem &item = items[i];
@@ -309,7 +335,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
     takePendingMarker(*header);
     AttributedText headerLine(objectCharacter() + QLatin1Char('\n'),
-                              {{A::paragraphStyle, headerStyle}, {A::font, style.bodyFont()}});
+                              {{A::paragraphStyle, headerStyle}, {A::font, bodyFont()}});
     headerLine.setAttribute(A::attachment, object(header), 0, 1);
     output.append(std::move(headerLine));
 
@@ -352,7 +378,7 @@ void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment>
         paragraph.alignment = ParagraphStyle::Alignment::center;
     takePendingMarker(*attachment);
     AttributedText line(objectCharacter() + QLatin1Char('\n'),
-                        {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
+                        {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}});
     line.setAttribute(A::attachment, object(attachment), 0, 1);
     output.append(std::move(line));
 }
@@ -375,7 +401,7 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
         row.append(objectCharacter(), {{A::attachment, object(attachment)}});
     }
     row.append(QStringLiteral("\n"));
-    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
+    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, bodyFont()}}, 0, row.length());
     output.append(std::move(row));
 }
 
