@@ -360,7 +360,7 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDesc
     AttributedText text;
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        text.append(renderInlineRun(run, font, color, false));
+        appendInlineRun(text, run, font, color, false);
     m_lastLink.reset();
     text.append(QStringLiteral("\n"), {{A::font, font}});
     emptyLineContainer(runs, text);

@@ -36,6 +36,9 @@ public:
                                  qsizetype start);
     AttributedText renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
                                    bool struckThrough);
+    // Appends the run, with its attributes, to the end of text.
+    void appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
+                         bool struckThrough);
     void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);

@@ -51,6 +51,14 @@ bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
 AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont,
                                                 const Color &color, bool struckThrough)
 {
+    AttributedText text;
+    appendInlineRun(text, run, baseFont, color, struckThrough);
+    return text;
+}
+
+void PageTextBuilder::appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont,
+                                      const Color &color, bool struckThrough)
+{
     using S = InlineRun::Style;
     const bool strong = run.style.contains(S::strong);
     const bool emphasis = run.style.contains(S::emphasis);
@@ -60,28 +68,32 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
         ? runFont(baseFont, code, strong, emphasis, footnote)
         : baseFont;
 
-    AttributedText text(run.text);
-    const qsizetype n = text.length();
-    text.setAttribute(A::font, font, 0, n);
-    text.setAttribute(A::foregroundColor, color, 0, n);
+    // The run's characters go straight onto the end of text and take their
+    // attributes there: the same runs as appending a text of their own.
+    const qsizetype at = text.length();
+    text.append(run.text);
+    const qsizetype n = run.text.size();
+    const auto set = [&](const QString &key, const AttributeValue &value) { text.setAttribute(key, value, at, n); };
+    set(A::font, font);
+    set(A::foregroundColor, color);
     if (run.style.contains(S::code))
-        text.setAttribute(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance), 0, n);
+        set(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance));
     if (run.style.contains(S::strikethrough) || struckThrough)
-        text.setAttribute(A::strikethroughStyle, integer(1), 0, n);
+        set(A::strikethroughStyle, integer(1));
     if (struckThrough)
-        text.setAttribute(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance), 0, n);
+        set(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance));
     if (run.style.contains(S::underline))
-        text.setAttribute(A::underlineStyle, integer(1), 0, n);
+        set(A::underlineStyle, integer(1));
     if (footnote)
-        text.setAttribute(A::baselineOffset, baseFont.pointSize * 0.35, 0, n);
+        set(A::baselineOffset, baseFont.pointSize * 0.35);
     if (run.style.rawValue != 0)
-        text.setAttribute(A::inlineStyle, integer(run.style.rawValue), 0, n);
+        set(A::inlineStyle, integer(run.style.rawValue));
     if (run.atom)
-        text.setAttribute(A::atom, object(std::make_shared<AtomBox>(*run.atom)), 0, n);
+        set(A::atom, object(std::make_shared<AtomBox>(*run.atom)));
     if (run.linkSource)
-        text.setAttribute(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), 0, n);
+        set(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)));
     if (run.container)
-        text.setAttribute(A::container, object(boxFor(*run.container)), 0, n);
+        set(A::container, object(boxFor(*run.container)));
     if (run.link) {
         // A link split over runs (a bold word inside it) is one link: the runs right
         // after each other share its number, so it gets one external-link mark.
@@ -95,17 +107,16 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
             index = links.size() - 1;
             m_lastLink = LastLink{*run.link, bracket, index};
         }
-        text.setAttribute(A::link, QLatin1String("tarvel-link:") + QString::number(index), 0, n);
+        set(A::link, QLatin1String("tarvel-link:") + QString::number(index));
         if (run.link->target.tag == RenderLink::Target::Tag::external)
-            text.setAttribute(A::externalLink, integer(index), 0, n);
+            set(A::externalLink, integer(index));
         if (run.link->problem) {
-            text.setAttribute(A::underlineStyle, integer(257), 0, n);
-            text.setAttribute(A::underlineColor, SemanticColor::systemRed(style.appearance), 0, n);
+            set(A::underlineStyle, integer(257));
+            set(A::underlineColor, SemanticColor::systemRed(style.appearance));
         }
     } else {
         m_lastLink.reset();
     }
-    return text;
 }
 
 const FontDescriptor &PageTextBuilder::bodyFont()
@@ -188,7 +199,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
     }
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        text.append(renderInlineRun(run, body, SemanticColor::label(style.appearance), struck));
+        appendInlineRun(text, run, body, SemanticColor::label(style.appearance), struck);
     m_lastLink.reset();
     text.append(QStringLiteral("\n"), {{A::font, body}});
     bool emptyText = !runs.isEmpty() && runs.first().container;

@@ -90,10 +90,11 @@ int lineBreaks(QByteArrayView text)
     return breaks;
 }
 
-// Stands between two blocks of the page parse: an HTML comment block, which ends on
-// its own line and, after a blank line and at column 1, closes whatever the block
-// before left open but what runs on over it (an unclosed fence or HTML block).
-constexpr QByteArrayView blockSeparator = "<!---->\n\n";
+// Stands between two blocks of the page parse: a thematic break, which after a
+// blank line and at column 1 closes whatever the block before left open but what
+// runs on over it (an unclosed fence or HTML block). Without ">" and "`", it leaves
+// a page without them the parse's repair walk.
+constexpr QByteArrayView blockSeparator = "---\n\n";
 
 } // namespace
 
@@ -163,7 +164,7 @@ void RenderContext::parsePage()
             node = node.next();
         }
         const auto range = node.sourceRange();
-        if (node.type() != MarkdownNode::Type::HtmlBlock || !range || range->start.line != at.separatorLine)
+        if (node.type() != MarkdownNode::Type::ThematicBreak || !range || range->start.line != at.separatorLine)
             return;
         for (MarkdownNode own = first; own != node; own = own.next())
             tree.renumberLines(own, at.firstLine);
