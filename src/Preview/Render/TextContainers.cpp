@@ -316,12 +316,17 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         } else {
             const QString &text = run.text;
             if (units) {
+                // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
                 qsizetype position = form.size();
+                const qsizetype base = units->size();
+                units->resize(base + text.size());
+                qsizetype *unit = units->data() + base;
+                const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
                 for (qsizetype k = 0; k < text.size(); ++k) {
-                    const char16_t c = text[k].unicode();
-                    units->append(position);
-                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
-                        units->append(position);
+                    const char16_t c = chars[k];
+                    *unit++ = position;
+                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && QChar::isLowSurrogate(chars[k + 1])) {
+                        *unit++ = position;
                         ++k;
                         position += 4;
                     } else {
@@ -343,7 +348,8 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
 // spells out the bytes (as spellsOut tells); none otherwise.
 std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView bytes)
 {
-    QList<qint32> at(form.size() + 1, 0);
+    QList<qint32> aligned(form.size() + 1, 0);
+    qint32 *at = aligned.data();
     qsizetype q = 0;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
@@ -367,7 +373,7 @@ std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView byt
     if (q != form.size())
         return std::nullopt;
     at[q] = qint32(bytes.size());
-    return at;
+    return aligned;
 }
 
 } // namespace
@@ -428,11 +434,12 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     const auto at = alignedForm(form, source);
     if (!at || source.size() > std::numeric_limits<qint32>::max())
         return;
-    QList<qint32> offsets;
-    offsets.reserve(units.size() + 1);
+    QList<qint32> offsets(units.size() + 1);
+    qint32 *offset = offsets.data();
+    const qint32 *aligned = at->constData();
     for (const qsizetype unit : units)
-        offsets.append((*at)[unit]);
-    offsets.append(qint32(source.size()));
+        *offset++ = aligned[unit];
+    *offset = qint32(source.size());
     // The runs' containers are equal: one box with the offsets serves them all.
     SharedOptional<TextContainer> mapped = runs[first].container;
     mapped.edit().characterOffsets = offsets;
