@@ -53,9 +53,9 @@ public:
     qsizetype continuationContentStart(qsizetype line) const;
 
     // Blocks.
-    // Parses in one go the top-level blocks that a parse of their own would give
-    // the same nodes (see pageParse); the others keep their own parse.
-    void parsePage();
+    // Parses together, from the top-level block at index on, the next run of blocks
+    // that a parse of their own would give the same nodes; the others keep their own.
+    void parseBlocksFrom(qsizetype index);
     QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
     // A block nested beyond maximumNesting: its text as one plain paragraph (none when
@@ -144,10 +144,15 @@ public:
     // The page's top-level link reference definitions, read on first use.
     const MarkdownReferences &references();
     std::optional<MarkdownReferences> pageReferences;
-    // The one parse of the blocks that parsePage took, and for each such block its
-    // first top-level node there and the node after its last (null at the end).
+    std::optional<QByteArray> pageDefinitions; // their text
+    // The parse of the run of blocks that parseBlocksFrom took last, and for each of
+    // its blocks its first top-level node there and the node after its last.
     std::optional<MarkdownTree> pageTree;
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    // During the walk of renderBlocks: the blocks before blocksParsedUpTo were
+    // considered for a parse together.
+    bool parsesBlocksTogether = false;
+    qsizetype blocksParsedUpTo = 0;
     QHash<QString, qint64> footnoteNumbers;
     QHash<QString, QList<InlineRun>> footnoteBodies;
     QHash<qint64, QString> anchors;
@@ -168,7 +173,7 @@ public:
     QList<qsizetype> cellEscapes;
     qint64 linkCount = 0;
     bool offersTitleLine = false;
-    // The walk parses the blocks it can in one go (parsePage); off, each on its own.
+    // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesPageAtOnce = true;
     QList<const MarkdownBlock *> tableBlocks; // in depth-first order, found on first use
     bool tableBlocksFound = false;

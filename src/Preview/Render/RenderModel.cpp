@@ -107,15 +107,22 @@ const MarkdownReferences &RenderContext::references()
 
 // Each top-level block is parsed as if alone: its bytes and a blank line, with the
 // page's top-level reference definitions lent to it as if they followed. One parse
-// of all such blocks, a separator after each and the definitions at the end, gives
-// the same nodes, but for what one block could lend another: the blocks that hold
-// "]:" (a definition of their own) stay out, as do code blocks, parsed without the
-// blank line, and a block starting with a byte order mark, which a parse of its own
-// skips. Where a block runs on over its separator, the blocks keep their own parse.
-void RenderContext::parsePage()
+// of several such blocks, a separator after each and the definitions at the end,
+// gives the same nodes, but for what one block could lend another: the blocks that
+// hold "]:" (a definition of their own) stay out, as do code blocks, parsed without
+// the blank line, and a block starting with a byte order mark, which a parse of its
+// own skips. Where a block runs on over its separator, the blocks keep their own
+// parse. The blocks go in runs of some tens of kilobytes, each parsed when the walk
+// reaches it: the nodes of a whole page would take several times its size at once.
+void RenderContext::parseBlocksFrom(qsizetype index)
 {
+    pageNodes.clear();
+    pageTree.reset();
+    if (!pageDefinitions)
+        pageDefinitions = definitionsText(document);
+    const qsizetype target = std::max<qsizetype>(64 * 1024, 8 * pageDefinitions->size());
+    const QList<MarkdownBlock> &blocks = document.blocks();
     QByteArray text;
-    text.reserve(bytes.size() + document.blocks().size() * (blockSeparator.size() + 2) + 2);
     struct Placed
     {
         const MarkdownBlock *block;
@@ -124,7 +131,8 @@ void RenderContext::parsePage()
     };
     QList<Placed> placed;
     int line = 1;
-    for (const MarkdownBlock &block : document.blocks()) {
+    for (; index < blocks.size() && text.size() < target; ++index) {
+        const MarkdownBlock &block = blocks[index];
         switch (block.kind.tag) {
         case Tag::footnoteDefinition:
         case Tag::frontMatter:
@@ -148,9 +156,10 @@ void RenderContext::parsePage()
         text.append(blockSeparator);
         line = separatorLine + 2;
     }
+    blocksParsedUpTo = index;
     if (placed.isEmpty())
         return;
-    text.append(definitionsText(document));
+    text.append(*pageDefinitions);
     MarkdownTree tree = parseForRender(text);
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
     found.reserve(placed.size());
@@ -267,6 +276,12 @@ QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, c
 {
     std::optional<MarkdownTree> own;
     MarkdownNode first, stop;
+    if (parsesBlocksTogether) {
+        const QList<MarkdownBlock> &blocks = document.blocks();
+        const qsizetype index = std::distance(blocks.constData(), &block);
+        if (index >= blocksParsedUpTo && index < blocks.size())
+            parseBlocksFrom(index);
+    }
     if (const auto found = pageNodes.constFind(&block); found != pageNodes.constEnd()) {
         first = found->first;
         stop = found->second;
@@ -404,10 +419,13 @@ QList<RenderBlock> RenderContext::renderBlocks()
 {
     QList<RenderBlock> result;
     TopLevelState state;
-    if (parsesPageAtOnce)
-        parsePage();
+    parsesBlocksTogether = parsesPageAtOnce;
+    blocksParsedUpTo = 0;
     for (const MarkdownBlock &block : document.blocks())
         renderTopLevel(block, state, result);
+    parsesBlocksTogether = false;
+    pageNodes.clear();
+    pageTree.reset();
     QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound = state.definitionsFound;
     const bool titleFound = state.titleFound;
     if (offersTitleLine && !titleFound) {

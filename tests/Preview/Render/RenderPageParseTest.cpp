@@ -112,3 +112,19 @@ TEST(RenderPageParse, RandomPagesRenderAsBlockByBlock)
             return;
     }
 }
+
+// A page long enough to be parsed in several runs of blocks, with definitions at
+// its end and one nested in a list.
+TEST(RenderPageParse, LongPagesRenderAsBlockByBlock)
+{
+    QByteArray bytes("# Long\n\n");
+    for (int n = 0; bytes.size() < 150 * 1024; ++n) {
+        bytes += "## Part " + QByteArray::number(n) + "\n\nSee [a], [b][] and [c](c.md) with `code` and *em*.\n"
+                 "More text on a second line [^1].\n\n- item [a]\n- [ ] task [b]\n  - nested [n]\n\n"
+                 "> quoted [a]\n> more\n\n| x | y |\n|---|---|\n| [b] | `z` |\n\n";
+        if (n == 40)
+            bytes += "- holds a definition\n\n  [n]: nested.md\n\n";
+    }
+    bytes += "[a]: a.md\n[b]: b.md \"B\"\n\n[^1]: a note\n";
+    expectSameRender(bytes, QStringLiteral("long page"));
+}
