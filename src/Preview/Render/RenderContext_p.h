@@ -174,7 +174,7 @@ public:
     qint64 linkCount = 0;
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
-    bool parsesPageAtOnce = true;
+    bool parsesRunsOfBlocks = true;
     QList<const MarkdownBlock *> tableBlocks; // in depth-first order, found on first use
     bool tableBlocksFound = false;
     std::optional<QString> titlePlaceholder;

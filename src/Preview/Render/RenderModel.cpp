@@ -419,7 +419,7 @@ QList<RenderBlock> RenderContext::renderBlocks()
 {
     QList<RenderBlock> result;
     TopLevelState state;
-    parsesBlocksTogether = parsesPageAtOnce;
+    parsesBlocksTogether = parsesRunsOfBlocks;
     blocksParsedUpTo = 0;
     for (const MarkdownBlock &block : document.blocks())
         renderTopLevel(block, state, result);

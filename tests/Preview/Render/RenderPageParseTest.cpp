@@ -16,13 +16,13 @@ using namespace Tarvel::Testing;
 
 namespace {
 
-// The render blocks of a page with its blocks parsed in one go or each on its own.
-QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool atOnce)
+// The render blocks of a page with its blocks parsed together or each on its own.
+QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together)
 {
     RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                           fakeResolve, [](const QString &) { return false; });
     context.offersTitleLine = true;
-    context.parsesPageAtOnce = atOnce;
+    context.parsesRunsOfBlocks = together;
     QList<RenderBlock> blocks = context.renderBlocks();
     for (RenderBlock &block : blocks) {
         for (const MarkdownBlock &source : document.blocks()) {
@@ -33,7 +33,7 @@ QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool atOnce)
     return blocks;
 }
 
-// The page parsed in one go renders exactly as with each block parsed on its own:
+// The page with its blocks parsed together renders exactly as with each block parsed on its own:
 // the same blocks, and the same page text, shown character offsets included.
 void expectSameRender(const QByteArray &bytes, const QString &name)
 {
@@ -41,11 +41,11 @@ void expectSameRender(const QByteArray &bytes, const QString &name)
     const MarkdownDocument document(bytes);
     if (!document.source().isUTF8() || document.source().containsNUL())
         return;
-    const QList<RenderBlock> atOnce = renderParsed(document, true);
+    const QList<RenderBlock> together = renderParsed(document, true);
     const QList<RenderBlock> own = renderParsed(document, false);
-    ASSERT_EQ(atOnce, own);
+    ASSERT_EQ(together, own);
     std::string why;
-    EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(atOnce, PageStyle{}).string,
+    EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(together, PageStyle{}).string,
                                        PageTextBuilder::build(own, PageStyle{}).string, why))
         << why;
 }
