@@ -297,6 +297,32 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options, const Mar
 
 MarkdownTree::~MarkdownTree() = default;
 
+void MarkdownTree::renumberLines(const MarkdownNode &node, int firstLine)
+{
+    cmark_node *top = raw(node.m_node);
+    const int shift = firstLine - 1;
+    if (!top || shift == 0)
+        return;
+    for (cmark_node *at = top; at;) {
+        // Line 0 stands for no position: the library gives it to the paragraph the
+        // table extension splits off before a table, and counts the lines of that
+        // paragraph's inlines from 0. Such a node and what it holds stay.
+        const bool positioned = at->start_line > 0;
+        if (positioned) {
+            at->start_line -= shift;
+            if (at->end_line > 0)
+                at->end_line -= shift;
+        }
+        if (positioned && at->first_child) {
+            at = at->first_child;
+            continue;
+        }
+        while (at != top && !at->next)
+            at = at->parent;
+        at = at == top ? nullptr : at->next;
+    }
+}
+
 void MarkdownTree::Deleter::operator()(void *node) const
 {
     // cmark_node_free releases a subtree without recursion.

@@ -159,6 +159,12 @@ public:
 
     MarkdownNode root() const { return MarkdownNode(m_root.get()); }
 
+    // Renumbers the lines of node and of everything below it so that line firstLine
+    // of the parsed text counts as line 1. A part of the text that starts at the
+    // start of that line then reports the positions a parse of the part alone would.
+    // Nodes without a position keep theirs, and so does everything below them.
+    void renumberLines(const MarkdownNode &node, int firstLine);
+
 private:
     struct Deleter
     {

@@ -256,7 +256,7 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
     const ParagraphStyle paragraph = style.paragraphStyle(0, 16, 0, 1.0);
     takePendingMarker(*attachment);
     output.append(objectCharacter() + QLatin1Char('\n'),
-                  {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}, {A::attachment, object(attachment)}});
+                  {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}, {A::attachment, object(attachment)}});
     output.removeAttribute(A::attachment, output.length() - 1, 1);
     return true;
 }
@@ -360,7 +360,7 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDesc
     AttributedText text;
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        text.append(renderInlineRun(run, font, color, false));
+        appendInlineRun(text, run, font, color, false);
     m_lastLink.reset();
     text.append(QStringLiteral("\n"), {{A::font, font}});
     emptyLineContainer(runs, text);
@@ -380,7 +380,7 @@ void PageTextBuilder::attachmentLine(const std::shared_ptr<PageAttachment> &atta
     paragraph.firstLineHeadIndent = paragraph.headIndent = indent;
     takePendingMarker(*attachment);
     AttributedText text(objectCharacter() + QLatin1Char('\n'),
-                        {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
+                        {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}});
     text.setAttribute(A::attachment, object(attachment), 0, 1);
     output.append(std::move(text));
 }
@@ -433,7 +433,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         break;
     }
     case Tag::paragraph:
-        textParagraph(kind.runs(), style.bodyFont(), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), bodyFont(), SemanticColor::label(style.appearance),
                       style.paragraphStyle(0, 14, indent, 1.35), decoration);
         break;
     case Tag::list: renderList(kind.ordered(), kind.start(), kind.items(), depth, decoration); break;
@@ -505,7 +505,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             row.append(objectCharacter(), {{A::attachment, object(attachment)}});
         }
         row.append(QStringLiteral("\n"));
-        row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
+        row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, bodyFont()}}, 0, row.length());
         output.append(std::move(row));
         break;
     }

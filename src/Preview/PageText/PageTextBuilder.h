@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace Tarvel {
@@ -35,6 +36,9 @@ public:
                                  qsizetype start);
     AttributedText renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
                                    bool struckThrough);
+    // Appends the run, with its attributes, to the end of text.
+    void appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
+                         bool struckThrough);
     void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
@@ -70,6 +74,20 @@ private:
     void renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker, double markerIndent,
                              double contentIndent, std::optional<bool> checked, bool struck,
                              const std::shared_ptr<BlockDecoration> &decoration);
+
+    // The style's body font, and the fonts of styled runs by their base font, asked
+    // of the font cache once per build.
+    const FontDescriptor &bodyFont();
+    const FontDescriptor &runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
+                                  bool footnote);
+    struct RunFont
+    {
+        FontDescriptor base;
+        int flags = 0;
+        FontDescriptor font;
+    };
+    std::optional<std::pair<double, FontDescriptor>> m_bodyFont; // by zoom
+    std::vector<RunFont> m_runFonts;
 
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink

@@ -51,42 +51,49 @@ bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
 AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont,
                                                 const Color &color, bool struckThrough)
 {
+    AttributedText text;
+    appendInlineRun(text, run, baseFont, color, struckThrough);
+    return text;
+}
+
+void PageTextBuilder::appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont,
+                                      const Color &color, bool struckThrough)
+{
     using S = InlineRun::Style;
     const bool strong = run.style.contains(S::strong);
     const bool emphasis = run.style.contains(S::emphasis);
-    FontDescriptor font = baseFont;
-    if (run.style.contains(S::code)) {
-        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
-    } else if (strong || emphasis) {
-        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
-                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
-    }
+    const bool code = run.style.contains(S::code);
     const bool footnote = run.style.contains(S::footnoteReference);
-    if (footnote)
-        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+    const FontDescriptor &font = code || strong || emphasis || footnote
+        ? runFont(baseFont, code, strong, emphasis, footnote)
+        : baseFont;
 
-    AttributedText text(run.text);
-    const qsizetype n = text.length();
-    text.setAttribute(A::font, font, 0, n);
-    text.setAttribute(A::foregroundColor, color, 0, n);
+    // The run's characters go straight onto the end of text and take their
+    // attributes there: the same runs as appending a text of their own.
+    const qsizetype at = text.length();
+    text.append(run.text);
+    const qsizetype n = run.text.size();
+    const auto set = [&](const QString &key, const AttributeValue &value) { text.setAttribute(key, value, at, n); };
+    set(A::font, font);
+    set(A::foregroundColor, color);
     if (run.style.contains(S::code))
-        text.setAttribute(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance), 0, n);
+        set(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance));
     if (run.style.contains(S::strikethrough) || struckThrough)
-        text.setAttribute(A::strikethroughStyle, integer(1), 0, n);
+        set(A::strikethroughStyle, integer(1));
     if (struckThrough)
-        text.setAttribute(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance), 0, n);
+        set(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance));
     if (run.style.contains(S::underline))
-        text.setAttribute(A::underlineStyle, integer(1), 0, n);
+        set(A::underlineStyle, integer(1));
     if (footnote)
-        text.setAttribute(A::baselineOffset, baseFont.pointSize * 0.35, 0, n);
+        set(A::baselineOffset, baseFont.pointSize * 0.35);
     if (run.style.rawValue != 0)
-        text.setAttribute(A::inlineStyle, integer(run.style.rawValue), 0, n);
+        set(A::inlineStyle, integer(run.style.rawValue));
     if (run.atom)
-        text.setAttribute(A::atom, object(std::make_shared<AtomBox>(*run.atom)), 0, n);
+        set(A::atom, object(std::make_shared<AtomBox>(*run.atom)));
     if (run.linkSource)
-        text.setAttribute(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), 0, n);
+        set(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)));
     if (run.container)
-        text.setAttribute(A::container, object(boxFor(*run.container)), 0, n);
+        set(A::container, object(boxFor(*run.container)));
     if (run.link) {
         // A link split over runs (a bold word inside it) is one link: the runs right
         // after each other share its number, so it gets one external-link mark.
@@ -100,17 +107,47 @@ AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const Font
             index = links.size() - 1;
             m_lastLink = LastLink{*run.link, bracket, index};
         }
-        text.setAttribute(A::link, QLatin1String("tarvel-link:") + QString::number(index), 0, n);
+        set(A::link, QLatin1String("tarvel-link:") + QString::number(index));
         if (run.link->target.tag == RenderLink::Target::Tag::external)
-            text.setAttribute(A::externalLink, integer(index), 0, n);
+            set(A::externalLink, integer(index));
         if (run.link->problem) {
-            text.setAttribute(A::underlineStyle, integer(257), 0, n);
-            text.setAttribute(A::underlineColor, SemanticColor::systemRed(style.appearance), 0, n);
+            set(A::underlineStyle, integer(257));
+            set(A::underlineColor, SemanticColor::systemRed(style.appearance));
         }
     } else {
         m_lastLink.reset();
     }
-    return text;
+}
+
+const FontDescriptor &PageTextBuilder::bodyFont()
+{
+    if (!m_bodyFont || m_bodyFont->first != style.zoom)
+        m_bodyFont.emplace(style.zoom, style.bodyFont());
+    return m_bodyFont->second;
+}
+
+const FontDescriptor &PageTextBuilder::runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
+                                               bool footnote)
+{
+    const int flags = (code ? 1 : 0) | (strong ? 2 : 0) | (emphasis ? 4 : 0) | (footnote ? 8 : 0);
+    for (const RunFont &known : m_runFonts) {
+        if (known.flags == flags && known.base == baseFont)
+            return known.font;
+    }
+    FontDescriptor font = baseFont;
+    if (code) {
+        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
+    } else if (strong || emphasis) {
+        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
+                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
+    }
+    if (footnote)
+        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+    // A page uses a handful of base fonts; past a few dozen the cache starts over.
+    if (m_runFonts.size() >= 64)
+        m_runFonts.clear();
+    m_runFonts.push_back({baseFont, flags, font});
+    return m_runFonts.back().font;
 }
 
 void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length)
@@ -119,7 +156,7 @@ void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetyp
         return;
     const qsizetype last = location + length - 1;
     const FontDescriptor *font = output.value<FontDescriptor>(A::font, last);
-    const double size = font ? font->pointSize : style.bodyFont().pointSize;
+    const double size = font ? font->pointSize : bodyFont().pointSize;
     output.setAttribute(A::kern, double(std::round(size * 0.62)), last, 1);
 }
 
@@ -144,7 +181,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
                                           double markerIndent, double contentIndent, std::optional<bool> checked,
                                           bool struck, const std::shared_ptr<BlockDecoration> &decoration)
 {
-    const FontDescriptor body = style.bodyFont();
+    const FontDescriptor body = bodyFont();
     ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
     AttributedText text;
     if (marker) {
@@ -162,7 +199,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const At
     }
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        text.append(renderInlineRun(run, body, SemanticColor::label(style.appearance), struck));
+        appendInlineRun(text, run, body, SemanticColor::label(style.appearance), struck);
     m_lastLink.reset();
     text.append(QStringLiteral("\n"), {{A::font, body}});
     bool emptyText = !runs.isEmpty() && runs.first().container;
@@ -186,7 +223,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
     const double markerIndent = 26 * z * depth + (decoration ? 14 * z : 0);
     const double contentIndent = markerIndent + 26 * z;
     const QString bullet = depth % 2 == 0 ? QStringLiteral("\u2022") : QStringLiteral("\u25E6");
-    const FontDescriptor body = style.bodyFont();
+    const FontDescriptor body = bodyFont();
 
     for (qsizetype i = 0; i < items.size(); ++i) {
         const RenderBlock::ListItem &item = items[i];
@@ -309,7 +346,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
     takePendingMarker(*header);
     AttributedText headerLine(objectCharacter() + QLatin1Char('\n'),
-                              {{A::paragraphStyle, headerStyle}, {A::font, style.bodyFont()}});
+                              {{A::paragraphStyle, headerStyle}, {A::font, bodyFont()}});
     headerLine.setAttribute(A::attachment, object(header), 0, 1);
     output.append(std::move(headerLine));
 
@@ -352,7 +389,7 @@ void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment>
         paragraph.alignment = ParagraphStyle::Alignment::center;
     takePendingMarker(*attachment);
     AttributedText line(objectCharacter() + QLatin1Char('\n'),
-                        {{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}});
+                        {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}});
     line.setAttribute(A::attachment, object(attachment), 0, 1);
     output.append(std::move(line));
 }
@@ -375,7 +412,7 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
         row.append(objectCharacter(), {{A::attachment, object(attachment)}});
     }
     row.append(QStringLiteral("\n"));
-    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, style.bodyFont()}}, 0, row.length());
+    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, bodyFont()}}, 0, row.length());
     output.append(std::move(row));
 }
 

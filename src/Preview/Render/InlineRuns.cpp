@@ -519,11 +519,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether text holds "www." in any case: each "." is looked at, not each character.
+bool holdsWwwDot(QStringView text)
+{
+    const auto isW = [](QChar c) { return c == u'w' || c == u'W'; };
+    for (qsizetype dot = text.indexOf(u'.', 3); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
+        if (isW(text[dot - 1]) && isW(text[dot - 2]) && isW(text[dot - 3]))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> ranges;
-    if (text.isEmpty()
-        || (!text.contains(QLatin1String("://")) && !text.contains(QLatin1String("www."), Qt::CaseInsensitive)))
+    if (text.isEmpty() || (!text.contains(QLatin1String("://")) && !holdsWwwDot(text)))
         return ranges;
     static const QLatin1String prefixes[] = {QLatin1String("https://"), QLatin1String("http://"),
                                              QLatin1String("ftp://"), QLatin1String("www.")};

@@ -18,7 +18,15 @@ bool isBlankText(const MarkdownNode &node)
 {
     if (node.type() != Type::Text)
         return false;
-    for (QChar c : QString::fromUtf8(node.literal())) {
+    const QByteArray literal = node.literal();
+    // The one ASCII space separator is " ": any other ASCII byte but a tab settles it.
+    for (const char byte : literal) {
+        if (byte & 0x80)
+            break;
+        if (byte != ' ' && byte != '\t')
+            return false;
+    }
+    for (QChar c : QString::fromUtf8(literal)) {
         if (c != QLatin1Char('\t') && c.category() != QChar::Separator_Space)
             return false;
     }
@@ -44,17 +52,27 @@ std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
     }
     if (counted.isEmpty())
         return std::nullopt;
+    // Only a paragraph of nothing but images, or of nothing but file links, is
+    // media: the first node that is neither settles it.
     QList<RenderBlock::Image> images;
     for (const MarkdownNode &node : counted) {
-        if (auto image = imageBlock(node))
-            images.append(*image);
+        auto image = node.type() == Type::Image || node.type() == Type::HtmlInline ? imageBlock(node) : std::nullopt;
+        if (!image) {
+            images.clear();
+            break;
+        }
+        images.append(*image);
     }
     if (images.size() >= 2 && images.size() == counted.size())
         return Kind::imageRow(images);
     QList<RenderBlock::FileChip> chips;
     for (const MarkdownNode &node : counted) {
-        if (auto chip = chipBlock(node))
-            chips.append(*chip);
+        auto chip = node.type() == Type::Link ? chipBlock(node) : std::nullopt;
+        if (!chip) {
+            chips.clear();
+            break;
+        }
+        chips.append(*chip);
     }
     if (chips.size() >= 2 && chips.size() == counted.size())
         return Kind::chipRow(chips);

@@ -53,6 +53,9 @@ public:
     qsizetype continuationContentStart(qsizetype line) const;
 
     // Blocks.
+    // Parses together, from the top-level block at index on, the next run of blocks
+    // that a parse of their own would give the same nodes; the others keep their own.
+    void parseBlocksFrom(qsizetype index);
     QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
     // A block nested beyond maximumNesting: its text as one plain paragraph (none when
@@ -104,11 +107,15 @@ public:
     // Makes the characters that the inline writer would write differently from the
     // page (a literal "[" it escapes, a code span padded or broken across lines)
     // atoms of their own source, so an untouched container writes back its bytes.
-    void keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
+    // True when it changed the runs.
+    bool keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
     // Gives the container of runs [first, end), whose source form spells out source,
     // the page offset of each shown character.
-    static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source);
+    // form and units: the runs' source form and where each shown unit stands in it,
+    // when already known.
+    static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
+                              const QByteArray *form = nullptr, const QList<qsizetype> *units = nullptr);
 
     // Footnote references and autolinks.
     void appendFootnoteReferences(const QString &text, InlineRun::Style style, const std::optional<RenderLink> &link,
@@ -134,7 +141,18 @@ public:
     QString pageFile;
     LinkResolver resolve;
     RenderModel::FileExists fileExists;
-    MarkdownReferences references; // the page's top-level link reference definitions
+    // The page's top-level link reference definitions, read on first use.
+    const MarkdownReferences &references();
+    std::optional<MarkdownReferences> pageReferences;
+    std::optional<QByteArray> pageDefinitions; // their text
+    // The parse of the run of blocks that parseBlocksFrom took last, and for each of
+    // its blocks its first top-level node there and the node after its last.
+    std::optional<MarkdownTree> pageTree;
+    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    // During the walk of renderBlocks: the blocks before blocksParsedUpTo were
+    // considered for a parse together.
+    bool parsesBlocksTogether = false;
+    qsizetype blocksParsedUpTo = 0;
     QHash<QString, qint64> footnoteNumbers;
     QHash<QString, QList<InlineRun>> footnoteBodies;
     QHash<qint64, QString> anchors;
@@ -155,6 +173,8 @@ public:
     QList<qsizetype> cellEscapes;
     qint64 linkCount = 0;
     bool offersTitleLine = false;
+    // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
+    bool parsesRunsOfBlocks = true;
     QList<const MarkdownBlock *> tableBlocks; // in depth-first order, found on first use
     bool tableBlocksFound = false;
     std::optional<QString> titlePlaceholder;

@@ -54,15 +54,134 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
 {
     if (!this->fileExists)
         this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
+        anchors.insert(anchor.blockID, anchor.slug);
+    taskMarkers = TaskMarkers::ranges(document);
+}
+
+namespace {
+
+// The text of the page's top-level link reference definitions, one block after another.
+QByteArray definitionsText(const MarkdownDocument &document)
+{
     QList<QByteArray> definitionTexts;
     for (const MarkdownBlock &block : document.blocks()) {
         if (block.kind.is(Tag::linkReferenceDefinitions))
             definitionTexts.append(document.text(block).toUtf8());
     }
-    references = MarkdownReferences(definitionTexts.join("\n\n"));
-    for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
-        anchors.insert(anchor.blockID, anchor.slug);
-    taskMarkers = TaskMarkers::ranges(document);
+    return definitionTexts.join("\n\n");
+}
+
+bool isCodeBlock(const MarkdownBlock &block)
+{
+    return block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
+}
+
+// Line breaks in text as the library counts them: LF, CR LF and a lone CR.
+int lineBreaks(QByteArrayView text)
+{
+    int breaks = 0;
+    const qsizetype n = text.size();
+    const char *data = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= n || data[i + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
+}
+
+// Stands between two blocks of the page parse: a thematic break, which after a
+// blank line and at column 1 closes whatever the block before left open but what
+// runs on over it (an unclosed fence or HTML block). Without ">" and "`", it leaves
+// a page without them the parse's repair walk.
+constexpr QByteArrayView blockSeparator = "---\n\n";
+
+} // namespace
+
+const MarkdownReferences &RenderContext::references()
+{
+    if (!pageReferences)
+        pageReferences.emplace(definitionsText(document));
+    return *pageReferences;
+}
+
+// Each top-level block is parsed as if alone: its bytes and a blank line, with the
+// page's top-level reference definitions lent to it as if they followed. One parse
+// of several such blocks, a separator after each and the definitions at the end,
+// gives the same nodes, but for what one block could lend another: the blocks that
+// hold "]:" (a definition of their own) stay out, as do code blocks, parsed without
+// the blank line, and a block starting with a byte order mark, which a parse of its
+// own skips. Where a block runs on over its separator, the blocks keep their own
+// parse. The blocks go in runs of some tens of kilobytes, each parsed when the walk
+// reaches it: the nodes of a whole page would take several times its size at once.
+void RenderContext::parseBlocksFrom(qsizetype index)
+{
+    pageNodes.clear();
+    pageTree.reset();
+    if (!pageDefinitions)
+        pageDefinitions = definitionsText(document);
+    const qsizetype target = std::max<qsizetype>(64 * 1024, 8 * pageDefinitions->size());
+    const QList<MarkdownBlock> &blocks = document.blocks();
+    QByteArray text;
+    struct Placed
+    {
+        const MarkdownBlock *block;
+        int firstLine;
+        int separatorLine;
+    };
+    QList<Placed> placed;
+    int line = 1;
+    for (; index < blocks.size() && text.size() < target; ++index) {
+        const MarkdownBlock &block = blocks[index];
+        switch (block.kind.tag) {
+        case Tag::footnoteDefinition:
+        case Tag::frontMatter:
+        case Tag::htmlComment:
+        case Tag::linkReferenceDefinitions:
+        case Tag::raw:
+        case Tag::htmlBlock:
+        case Tag::unknown:
+            continue;
+        default:
+            break;
+        }
+        const QByteArrayView own(bytes.constData() + block.range.start, block.range.size());
+        if (isCodeBlock(block) || own.contains("]:") || own.startsWith("\xEF\xBB\xBF"))
+            continue;
+        const qsizetype from = text.size();
+        text.append(own);
+        text.append("\n\n");
+        const int separatorLine = line + lineBreaks(QByteArrayView(text).sliced(from));
+        placed.append({&block, line, separatorLine});
+        text.append(blockSeparator);
+        line = separatorLine + 2;
+    }
+    blocksParsedUpTo = index;
+    if (placed.isEmpty())
+        return;
+    text.append(*pageDefinitions);
+    MarkdownTree tree = parseForRender(text);
+    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
+    found.reserve(placed.size());
+    MarkdownNode node = tree.root().firstChild();
+    for (const Placed &at : placed) {
+        const MarkdownNode first = node;
+        while (node) {
+            const auto range = node.sourceRange();
+            if (range && range->start.line >= at.separatorLine)
+                break;
+            node = node.next();
+        }
+        const auto range = node.sourceRange();
+        if (node.type() != MarkdownNode::Type::ThematicBreak || !range || range->start.line != at.separatorLine)
+            return;
+        for (MarkdownNode own = first; own != node; own = own.next())
+            tree.renumberLines(own, at.firstLine);
+        found.insert(at.block, {first, node});
+        node = node.next();
+    }
+    pageTree.emplace(std::move(tree));
+    pageNodes = std::move(found);
 }
 
 QString RenderContext::pageText(qsizetype start, qsizetype end) const
@@ -155,19 +274,33 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
 
 QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
-    QByteArray text = bytes.mid(block.range.start, block.range.size());
-    // The page's reference definitions serve links written with brackets. Code uses
-    // none and is parsed on its own.
-    const bool isCode = block.kind.is(Tag::fencedCode) || block.kind.is(Tag::indentedCode);
-    if (!isCode)
-        text += "\n\n";
-    const MarkdownTree tree = parseForRender(text, !isCode && text.contains('[') ? &references : nullptr);
+    std::optional<MarkdownTree> own;
+    MarkdownNode first, stop;
+    if (parsesBlocksTogether) {
+        const QList<MarkdownBlock> &blocks = document.blocks();
+        const qsizetype index = std::distance(blocks.constData(), &block);
+        if (index >= blocksParsedUpTo && index < blocks.size())
+            parseBlocksFrom(index);
+    }
+    if (const auto found = pageNodes.constFind(&block); found != pageNodes.constEnd()) {
+        first = found->first;
+        stop = found->second;
+    } else {
+        QByteArray text = bytes.mid(block.range.start, block.range.size());
+        // The page's reference definitions serve links written with brackets. Code
+        // uses none and is parsed on its own.
+        const bool isCode = isCodeBlock(block);
+        if (!isCode)
+            text += "\n\n";
+        own = parseForRender(text, !isCode && text.contains('[') ? &references() : nullptr);
+        first = own->root().firstChild();
+    }
     lineTable = LineTable::build(bytes, block.range.start, block.range.end);
     blockStart = block.range.start;
     blockEnd = block.range.end;
     nestedAnchors = nestedHeadingAnchors(block);
     QList<Kind> kinds;
-    for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
+    for (MarkdownNode node = first; node != stop; node = node.next()) {
         if (auto kind = blockKind(node, anchor, false))
             kinds.append(std::move(*kind));
     }
@@ -286,8 +419,13 @@ QList<RenderBlock> RenderContext::renderBlocks()
 {
     QList<RenderBlock> result;
     TopLevelState state;
+    parsesBlocksTogether = parsesRunsOfBlocks;
+    blocksParsedUpTo = 0;
     for (const MarkdownBlock &block : document.blocks())
         renderTopLevel(block, state, result);
+    parsesBlocksTogether = false;
+    pageNodes.clear();
+    pageTree.reset();
     QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound = state.definitionsFound;
     const bool titleFound = state.titleFound;
     if (offersTitleLine && !titleFound) {
@@ -341,7 +479,7 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             QList<InlineRun> runs;
             if (o < p) {
                 QByteArray text = body.toByteArray() + "\n\n";
-                const MarkdownTree tree = parseForRender(text, &references);
+                const MarkdownTree tree = parseForRender(text, &references());
                 const MarkdownNode first = tree.root().firstChild();
                 if (first.type() == MarkdownNode::Type::Paragraph) {
                     runs = inlineRuns(first, container);
@@ -373,7 +511,7 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
     QByteArray text = rest.mid(from, to - from).toUtf8() + "\n\n";
     const auto savedLines = std::move(lineTable);
     lineTable.reset();
-    const MarkdownTree tree = parseForRender(text, &references);
+    const MarkdownTree tree = parseForRender(text, &references());
     QList<InlineRun> body;
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() != MarkdownNode::Type::Paragraph)

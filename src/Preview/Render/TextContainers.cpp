@@ -295,6 +295,12 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     const auto isAngleAutolink = [&](qsizetype r) {
         return r >= first && r < end && runs[r].link && !runs[r].linkSource && !runs[r].atom;
     };
+    if (units) {
+        qsizetype shown = units->size();
+        for (qsizetype r = first; r < end; ++r)
+            shown += runs[r].text.size();
+        units->reserve(shown);
+    }
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && run.linkSource != openLink)
@@ -310,12 +316,17 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         } else {
             const QString &text = run.text;
             if (units) {
+                // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
                 qsizetype position = form.size();
+                const qsizetype base = units->size();
+                units->resize(base + text.size());
+                qsizetype *unit = units->data() + base;
+                const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
                 for (qsizetype k = 0; k < text.size(); ++k) {
-                    const char16_t c = text[k].unicode();
-                    units->append(position);
-                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
-                        units->append(position);
+                    const char16_t c = chars[k];
+                    *unit++ = position;
+                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && QChar::isLowSurrogate(chars[k + 1])) {
+                        *unit++ = position;
                         ++k;
                         position += 4;
                     } else {
@@ -337,7 +348,8 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
 // spells out the bytes (as spellsOut tells); none otherwise.
 std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView bytes)
 {
-    QList<qint32> at(form.size() + 1, 0);
+    QList<qint32> aligned(form.size() + 1, 0);
+    qint32 *at = aligned.data();
     qsizetype q = 0;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
@@ -361,7 +373,7 @@ std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView byt
     if (q != form.size())
         return std::nullopt;
     at[q] = qint32(bytes.size());
-    return at;
+    return aligned;
 }
 
 } // namespace
@@ -374,22 +386,38 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             ++i;
             continue;
         }
-        const TextContainer container = *runs[i].container;
         const qsizetype first = i;
-        while (i < runs.size() && runs[i].container == container)
-            ++i;
-        const ByteRange range = container.byteRange;
-        const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
-        const QByteArrayView source = inside ? QByteArrayView(bytes.constData() + range.start, range.size())
-                                             : QByteArrayView();
-        QList<bool> verbatim;
-        const QByteArray form = inside ? sourceForm(runs, first, i, nullptr, &verbatim) : QByteArray();
-        if (inside && spellsOut(form, verbatim, source)) {
-            const qsizetype before = runs.size();
-            keepSourceForm(runs, first, i, container);
-            i += runs.size() - before;
-            if (container.kind.tag != TextContainer::Kind::Tag::code)
-                mapCharacters(runs, first, i, source);
+        bool maps = false;
+        QByteArrayView source;
+        QByteArray form;
+        QList<qsizetype> units;
+        bool spelled = false;
+        {
+            const SharedOptional<TextContainer> box = runs[i].container;
+            const TextContainer &container = *box;
+            while (i < runs.size() && runs[i].container == box)
+                ++i;
+            const ByteRange range = container.byteRange;
+            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
+            if (inside) {
+                source = QByteArrayView(bytes.constData() + range.start, range.size());
+                maps = container.kind.tag != TextContainer::Kind::Tag::code;
+                QList<bool> verbatim;
+                form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
+                spelled = spellsOut(form, verbatim, source);
+            }
+            if (spelled) {
+                const qsizetype before = runs.size();
+                if (keepSourceForm(runs, first, i, container)) {
+                    form.clear();
+                    units.clear();
+                }
+                i += runs.size() - before;
+            }
+        }
+        if (spelled) {
+            if (maps)
+                mapCharacters(runs, first, i, source, form.isEmpty() ? nullptr : &form, form.isEmpty() ? nullptr : &units);
             continue;
         }
         for (qsizetype k = first; k < i; ++k)
@@ -397,18 +425,21 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
     }
 }
 
-void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source)
+void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
+                                  const QByteArray *knownForm, const QList<qsizetype> *knownUnits)
 {
-    QList<qsizetype> units;
-    const QByteArray form = sourceForm(runs, first, end, &units);
+    QList<qsizetype> ownUnits;
+    const QByteArray form = knownForm ? *knownForm : sourceForm(runs, first, end, &ownUnits);
+    const QList<qsizetype> &units = knownUnits ? *knownUnits : ownUnits;
     const auto at = alignedForm(form, source);
     if (!at || source.size() > std::numeric_limits<qint32>::max())
         return;
-    QList<qint32> offsets;
-    offsets.reserve(units.size() + 1);
+    QList<qint32> offsets(units.size() + 1);
+    qint32 *offset = offsets.data();
+    const qint32 *aligned = at->constData();
     for (const qsizetype unit : units)
-        offsets.append((*at)[unit]);
-    offsets.append(qint32(source.size()));
+        *offset++ = aligned[unit];
+    *offset = qint32(source.size());
     // The runs' containers are equal: one box with the offsets serves them all.
     SharedOptional<TextContainer> mapped = runs[first].container;
     mapped.edit().characterOffsets = offsets;
@@ -443,13 +474,13 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
 
 } // namespace
 
-void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
                                    const TextContainer &container) const
 {
     using Tag = TextContainer::Kind::Tag;
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
-        return;
+        return false;
     // Only code spans and characters the writer may escape can write back otherwise.
     const auto risky = [&] {
         for (qsizetype r = first; r < end; ++r) {
@@ -475,14 +506,14 @@ void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         return false;
     };
     if (!risky())
-        return;
+        return false;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;
     const QString written =
         InlineMarkdown::write(InlineMarkdown::piecesFromRuns(slice), markers, container.isATX, cell, &positions);
     const QString original = pageText(container.byteRange.start, container.byteRange.end);
     if (written == original)
-        return;
+        return false;
 
     // Walk the written text and the page side by side; every difference must be an
     // escape the page does not have or a code span written another way.
@@ -511,19 +542,19 @@ void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             continue;
         if (run.atom) {
             if (!matchGap(positions[input]) || QStringView(original).mid(o, run.atom->size()) != *run.atom)
-                return;
+                return false;
             w += run.atom->size();
             o += run.atom->size();
         } else if (run.style.contains(InlineRun::Style::code)) {
             if (cell && run.text.contains(u'|'))
-                return;
+                return false;
             const QString span = InlineMarkdown::codeSpan(run.text);
             const qsizetype spanStart = positions[input] - (span.size() - size) / 2;
             if (!matchGap(spanStart))
-                return;
+                return false;
             const qsizetype sourceEnd = codeSpanEnd(original, o);
             if (sourceEnd < 0)
-                return;
+                return false;
             const QString source = original.mid(o, sourceEnd - o);
             if (source != span)
                 fixes.append({first + r, -1, source});
@@ -533,7 +564,7 @@ void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             for (qsizetype k = 0; k < size; ++k) {
                 const QChar c = run.text[k];
                 if (!matchGap(positions[input + k]))
-                    return;
+                    return false;
                 if (w < written.size() && written[w] == u'\\' && w + 1 < written.size() && written[w + 1] == c
                     && o < original.size() && original[o] == c) {
                     fixes.append({first + r, k, QString(c)});
@@ -543,14 +574,14 @@ void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
                     ++w;
                     ++o;
                 } else {
-                    return;
+                    return false;
                 }
             }
         }
         input += size;
     }
     if (!matchGap(written.size()) || o != original.size() || fixes.isEmpty())
-        return;
+        return false;
 
     // Split text runs around their fixed characters, last first so indices hold.
     QList<InlineRun> fixed = slice;
@@ -582,10 +613,11 @@ void RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     }
     // Keep the change only when it makes the container write back its bytes.
     if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
-        return;
+        return false;
     runs.remove(first, end - first);
     for (qsizetype p = fixed.size(); p-- > 0;)
         runs.insert(first, fixed[p]);
+    return true;
 }
 
 } // namespace Tarvel

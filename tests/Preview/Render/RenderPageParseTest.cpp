@@ -1,0 +1,130 @@
+#include "CorpusPages.h"
+#include "PageTextComparison.h"
+#include "PreviewTestSupport.h"
+
+#include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/Render/RenderContext_p.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace Tarvel;
+using namespace Tarvel::Testing;
+
+namespace {
+
+// The render blocks of a page with its blocks parsed together or each on its own.
+QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together)
+{
+    RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+                          fakeResolve, [](const QString &) { return false; });
+    context.offersTitleLine = true;
+    context.parsesRunsOfBlocks = together;
+    QList<RenderBlock> blocks = context.renderBlocks();
+    for (RenderBlock &block : blocks) {
+        for (const MarkdownBlock &source : document.blocks()) {
+            if (block.sourceID == source.id)
+                block.sourceOffset = source.range.start;
+        }
+    }
+    return blocks;
+}
+
+// The page with its blocks parsed together renders exactly as with each block parsed on its own:
+// the same blocks, and the same page text, shown character offsets included.
+void expectSameRender(const QByteArray &bytes, const QString &name)
+{
+    SCOPED_TRACE(name.toStdString());
+    const MarkdownDocument document(bytes);
+    if (!document.source().isUTF8() || document.source().containsNUL())
+        return;
+    const QList<RenderBlock> together = renderParsed(document, true);
+    const QList<RenderBlock> own = renderParsed(document, false);
+    ASSERT_EQ(together, own);
+    std::string why;
+    EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(together, PageStyle{}).string,
+                                       PageTextBuilder::build(own, PageStyle{}).string, why))
+        << why;
+}
+
+} // namespace
+
+// Pages where one block could change the parse of another: definitions nested in
+// lists and quotes, footnote definitions, blocks that run on over what follows,
+// blocks that the page's own parse splits otherwise, a byte order mark, line endings.
+TEST(RenderPageParse, GivesWhatEachBlockParsedAloneGives)
+{
+    const char *const pages[] = {
+        "# T\n\nSee [a] and [b][].\n\n- item\n\n  [a]: nested.md\n\n[b]: top.md\n\nThen [a] again.\n",
+        "> [q]: quoted.md\n\nUse [q] here.\n\n[q]: later.md\n",
+        "Text [^1] and [^1][].\n\n[^1]: note [x]\n\n[x]: x.md\n\nMore [^1].\n",
+        "- a\n\n<!-- c -->\n\n  b\n\n1. c\n\n<!-- d -->\n\n   d\n",
+        "```\nunclosed fence [a]\n\n[a]: a.md\n",
+        "- ```\n  unclosed in item\n\nafter [a]\n\n[a]: a.md\n",
+        "<pre>\nhtml [a]\n\npara [a]\n\n[a]: a.md\n",
+        "---\ntitle: x\n---\nText [a]\n\n[a]: a.md\n",
+        "\xEF\xBB\xBF# Title\n\nText\n",
+        "Text\n\n\xEF\xBB\xBFText [a]\n\n[a]: a.md\n",
+        "a\r\rb [a]\r\r[a]: a.md\r",
+        "a\r\n\r\n> b [a]\r\n> c\r\n\r\n[a]: a.md\r\n",
+        "[A]: first.md\n[a]: second.md\n\n[a] [A]\n\n- [a]: item.md\n\n  [a] in item\n",
+        "| x | [a] |\n|---|---|\n| `y` | [b] |\n\n[a]: a.md\n[b]: b.md \"title\"\n",
+        "  indented [a]\n\n    code [a]\n\n[a]: a.md\n",
+        "<!---->\n\nText\n\n<!---->\nMore [a]\n\n[a]: a.md\n",
+        "# T\n\nText\nover lines  \nwith a break\n| a | b |\n|---|---|\n| c | d |\n",
+        "Setext\n===\n\n* a\n* b\n\n    c [a]\n\n[a]:\n  a.md\n  'multi\n  line'\n",
+    };
+    for (const char *page : pages)
+        expectSameRender(QByteArray(page), QString::fromUtf8(page));
+}
+
+TEST(RenderPageParse, FixtureAndCorpusPagesRenderAsBlockByBlock)
+{
+    QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectSameRender(file.readAll(), it.filePath());
+    }
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        expectSameRender(page.bytes, page.path);
+}
+
+// Random pages from fragments that mix references, containers and code.
+TEST(RenderPageParse, RandomPagesRenderAsBlockByBlock)
+{
+    static const char *const fragments[] = {
+        "text ", "[r] ", "[r][d] ", "[d][] ", "![d] ", "[^n] ", "`[d]` ", "\n", "\n\n", "> ", "- ", "1. ", "  ",
+        "    ", "# ", "[d]: y.md\n", "[r]: z.md \"t\"\n", "[^n]: note [d]\n", "```\n", "~~~\n", "<!-- c -->\n",
+        "<div>\n", "---\n", "| a | [d] |\n|---|---|\n| c | d |\n", "\r\n", "* [ ] ", "<pre>\n", "</pre>\n",
+    };
+    QRandomGenerator random(20261216);
+    for (int page = 0; page < 300; ++page) {
+        QByteArray bytes;
+        const int count = 1 + int(random.bounded(40));
+        for (int i = 0; i < count; ++i)
+            bytes += fragments[random.bounded(int(std::size(fragments)))];
+        expectSameRender(bytes, QString::fromUtf8(bytes));
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// A page long enough to be parsed in several runs of blocks, with definitions at
+// its end and one nested in a list.
+TEST(RenderPageParse, LongPagesRenderAsBlockByBlock)
+{
+    QByteArray bytes("# Long\n\n");
+    for (int n = 0; bytes.size() < 150 * 1024; ++n) {
+        bytes += "## Part " + QByteArray::number(n) + "\n\nSee [a], [b][] and [c](c.md) with `code` and *em*.\n"
+                 "More text on a second line [^1].\n\n- item [a]\n- [ ] task [b]\n  - nested [n]\n\n"
+                 "> quoted [a]\n> more\n\n| x | y |\n|---|---|\n| [b] | `z` |\n\n";
+        if (n == 40)
+            bytes += "- holds a definition\n\n  [n]: nested.md\n\n";
+    }
+    bytes += "[a]: a.md\n[b]: b.md \"B\"\n\n[^1]: a note\n";
+    expectSameRender(bytes, QStringLiteral("long page"));
+}
