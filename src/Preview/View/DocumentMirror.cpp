@@ -29,9 +29,9 @@ std::vector<qsizetype> formatBoundaries(const AttributedText &text, qsizetype st
 {
     std::vector<qsizetype> cuts{start};
     for (const QString &key : formatKeys()) {
-        const std::vector<AttributedText::Span> &spans = text.spans(key);
+        const auto &spans = text.spans(key);
         auto first = std::lower_bound(spans.begin(), spans.end(), start,
-                                      [](const AttributedText::Span &span, qsizetype at) { return span.end <= at; });
+                                      [](const auto &span, qsizetype at) { return span.end <= at; });
         for (auto span = first; span != spans.end() && span->start < end; ++span) {
             if (span->start > start)
                 cuts.push_back(span->start);
