@@ -1,6 +1,7 @@
 #include "Platform/AttributedText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tarvel {
 
@@ -27,6 +28,118 @@ bool sameKey(const QString &a, const QString &b)
 
 } // namespace
 
+namespace {
+
+size_t valueHash(const AttributeValue &value)
+{
+    const size_t kind = value.index();
+    return std::visit(
+        [kind](const auto &v) -> size_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, FontDescriptor>)
+                return qHashMulti(kind, v.family, v.pointSize, v.weight, v.traits);
+            else if constexpr (std::is_same_v<T, Color>)
+                return qHashMulti(kind, v.red, v.green, v.blue, v.alpha);
+            else if constexpr (std::is_same_v<T, SharedParagraphStyle>)
+                return qHashMulti(kind, v.get().headIndent, v.get().firstLineHeadIndent, v.get().spacingBefore,
+                                  v.get().spacingAfter, int(v.get().alignment));
+            else if constexpr (std::is_same_v<T, std::shared_ptr<AttributeObject>>)
+                return qHashMulti(kind, quintptr(v.get()));
+            else
+                return qHashMulti(kind, v);
+        },
+        value);
+}
+
+} // namespace
+
+quint32 AttributedText::RunTable::intern(const AttributeValue &value)
+{
+    const size_t hash = valueHash(value);
+    quint32 &hint = recent[(hash ^ (hash >> 7)) % recent.size()];
+    if (hint && slots[hint - 1].uses && slots[hint - 1].value == value) {
+        ++slots[hint - 1].uses;
+        return hint - 1;
+    }
+    quint32 index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+        slots[index] = Slot{value, 1};
+    } else {
+        index = quint32(slots.size());
+        slots.push_back(Slot{value, 1});
+    }
+    hint = index + 1;
+    return index;
+}
+
+void AttributedText::RunTable::release(quint32 index)
+{
+    if (--slots[index].uses != 0)
+        return;
+    slots[index].value = false; // lets go of what the value holds
+    freeSlots.push_back(index);
+}
+
+quint32 AttributedText::RunTable::adopt(const RunTable &other, quint32 index)
+{
+    if (m_adoptedTable == &other && m_adoptedFrom == index && m_adoptedAs < slots.size() && slots[m_adoptedAs].uses
+        && slots[m_adoptedAs].value == other.value(index)) {
+        ++slots[m_adoptedAs].uses;
+        return m_adoptedAs;
+    }
+    m_adoptedTable = &other;
+    m_adoptedFrom = index;
+    m_adoptedAs = intern(other.value(index));
+    return m_adoptedAs;
+}
+
+void AttributedText::RunTable::clearRange(qsizetype start, qsizetype end)
+{
+    if (start >= end)
+        return; // an empty range would split the run around it
+    auto it = std::lower_bound(runs.begin(), runs.end(), start,
+                               [](const Run &run, qsizetype offset) { return run.end() <= offset; });
+    while (it != runs.end() && it->start() < end) {
+        if (it->start() < start && it->end() > end) {
+            Run tail(end, it->end(), it->value());
+            retain(it->value());
+            it->setEnd(start);
+            runs.insert(it + 1, tail);
+            return;
+        }
+        if (it->start() < start) {
+            it->setEnd(start);
+            ++it;
+        } else if (it->end() > end) {
+            it->setStart(end);
+            return;
+        } else {
+            release(it->value());
+            it = runs.erase(it);
+        }
+    }
+}
+
+void AttributedText::RunTable::insert(Run run)
+{
+    static_assert(sizeof(Run) == 16);
+    auto it = std::lower_bound(runs.begin(), runs.end(), run.start(),
+                               [](const Run &existing, qsizetype offset) { return existing.start() < offset; });
+    it = runs.insert(it, run);
+    if (it + 1 != runs.end() && (it + 1)->start() == it->end() && same((it + 1)->value(), it->value())) {
+        it->setEnd((it + 1)->end());
+        release((it + 1)->value());
+        runs.erase(it + 1);
+    }
+    if (it != runs.begin() && (it - 1)->end() == it->start() && same((it - 1)->value(), it->value())) {
+        (it - 1)->setEnd(it->end());
+        release(it->value());
+        runs.erase(it);
+    }
+}
+
 const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
 {
     for (const KeyRuns &runs : m_runs) {
@@ -45,64 +158,24 @@ AttributedText::KeyRuns *AttributedText::findKey(const QString &key)
     return nullptr;
 }
 
-std::vector<AttributedText::Span> &AttributedText::own(KeyRuns &runs)
+AttributedText::RunTable &AttributedText::own(KeyRuns &runs)
 {
-    if (runs.spans.use_count() > 1)
-        runs.spans = std::make_shared<std::vector<Span>>(*runs.spans);
-    return *runs.spans;
+    if (runs.table.use_count() > 1)
+        runs.table = std::make_shared<RunTable>(*runs.table);
+    return *runs.table;
 }
 
-std::vector<AttributedText::Span> &AttributedText::ownRuns(const QString &key)
+AttributedText::RunTable &AttributedText::ownRuns(const QString &key)
 {
     if (KeyRuns *found = findKey(key))
         return own(*found);
-    m_runs.push_back(KeyRuns{key, std::make_shared<std::vector<Span>>()});
-    return *m_runs.back().spans;
+    m_runs.push_back(KeyRuns{key, std::make_shared<RunTable>()});
+    return *m_runs.back().table;
 }
 
 AttributedText::AttributedText(QString text, const Attributes &attributes) : m_text(std::move(text))
 {
     setAttributes(attributes, 0, m_text.size());
-}
-
-void AttributedText::clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end)
-{
-    if (start >= end)
-        return; // an empty range would split the run around it
-    auto it = std::lower_bound(spans.begin(), spans.end(), start,
-                               [](const Span &span, qsizetype offset) { return span.end <= offset; });
-    while (it != spans.end() && it->start < end) {
-        if (it->start < start && it->end > end) {
-            Span tail{end, it->end, it->value};
-            it->end = start;
-            spans.insert(it + 1, std::move(tail));
-            return;
-        }
-        if (it->start < start) {
-            it->end = start;
-            ++it;
-        } else if (it->end > end) {
-            it->start = end;
-            return;
-        } else {
-            it = spans.erase(it);
-        }
-    }
-}
-
-void AttributedText::insertSpan(std::vector<Span> &spans, Span span)
-{
-    auto it = std::lower_bound(spans.begin(), spans.end(), span.start,
-                               [](const Span &existing, qsizetype offset) { return existing.start < offset; });
-    it = spans.insert(it, std::move(span));
-    if (it + 1 != spans.end() && (it + 1)->start == it->end && (it + 1)->value == it->value) {
-        it->end = (it + 1)->end;
-        spans.erase(it + 1);
-    }
-    if (it != spans.begin() && (it - 1)->end == it->start && (it - 1)->value == it->value) {
-        (it - 1)->end = it->end;
-        spans.erase(it);
-    }
 }
 
 void AttributedText::setAttribute(const QString &key, const AttributeValue &value, qsizetype start,
@@ -113,23 +186,28 @@ void AttributedText::setAttribute(const QString &key, const AttributeValue &valu
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     if (from == to)
         return;
-    std::vector<Span> &spans = ownRuns(key);
+    RunTable &table = ownRuns(key);
+    std::vector<Run> &runs = table.runs;
+    const quint32 index = table.intern(value);
     // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
-    auto exact = std::lower_bound(spans.begin(), spans.end(), from,
-                                  [](const Span &span, qsizetype offset) { return span.start < offset; });
-    if (exact != spans.end() && exact->start == from && exact->end == to) {
-        exact->value = value;
-        const bool joinsNext = exact + 1 != spans.end() && (exact + 1)->start == to && (exact + 1)->value == value;
-        const bool joinsPrevious = exact != spans.begin() && (exact - 1)->end == from && (exact - 1)->value == value;
+    auto exact = std::lower_bound(runs.begin(), runs.end(), from,
+                                  [](const Run &run, qsizetype offset) { return run.start() < offset; });
+    if (exact != runs.end() && exact->start() == from && exact->end() == to) {
+        table.release(exact->value());
+        exact->setValue(index);
+        const bool joinsNext = exact + 1 != runs.end() && (exact + 1)->start() == to
+            && table.same((exact + 1)->value(), index);
+        const bool joinsPrevious = exact != runs.begin() && (exact - 1)->end() == from
+            && table.same((exact - 1)->value(), index);
         if (!joinsNext && !joinsPrevious)
             return;
-        Span span = *exact;
-        spans.erase(exact);
-        insertSpan(spans, std::move(span));
+        const Run run = *exact;
+        runs.erase(exact);
+        table.insert(run);
         return;
     }
-    clearRange(spans, from, to);
-    insertSpan(spans, Span{from, to, value});
+    table.clearRange(from, to);
+    table.insert(Run(from, to, index));
 }
 
 void AttributedText::setAttributes(const Attributes &attributes, qsizetype start, qsizetype length)
@@ -144,35 +222,42 @@ void AttributedText::removeAttribute(const QString &key, qsizetype start, qsizet
     KeyRuns *found = findKey(key);
     if (!found)
         return;
-    std::vector<Span> &spans = own(*found);
-    clearRange(spans, std::max<qsizetype>(start, 0), start + length);
-    if (spans.empty())
+    RunTable &table = own(*found);
+    table.clearRange(std::max<qsizetype>(start, 0), start + length);
+    if (table.runs.empty())
         m_runs.erase(m_runs.begin() + (found - m_runs.data()));
 }
 
 void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
 {
     m_derived.store(nullptr);
-    std::vector<Span> joined;
+    auto table = std::make_shared<RunTable>();
+    std::vector<Run> &joined = table->runs;
     joined.reserve(spans.size());
     for (Span &span : spans) {
         span.start = std::clamp<qsizetype>(span.start, 0, m_text.size());
         span.end = std::clamp<qsizetype>(span.end, span.start, m_text.size());
-        if (span.start == span.end || (!joined.empty() && span.start < joined.back().end))
+        if (span.start == span.end || (!joined.empty() && span.start < joined.back().end()))
             continue;
-        if (!joined.empty() && joined.back().end == span.start && joined.back().value == span.value)
-            joined.back().end = span.end;
+        if (!joined.empty() && joined.back().end() == span.start
+            && table->value(joined.back().value()) == span.value)
+            joined.back().setEnd(span.end);
         else
-            joined.push_back(std::move(span));
+            joined.emplace_back(span.start, span.end, table->intern(span.value));
     }
+    // Kept as given: most such texts are kept, as the built text they restyle.
+    if (joined.capacity() > joined.size() + joined.size() / 8)
+        joined.shrink_to_fit();
+    if (table->slots.capacity() > table->slots.size() + table->slots.size() / 8)
+        table->slots.shrink_to_fit();
     KeyRuns *found = findKey(key);
     if (joined.empty()) {
         if (found)
             m_runs.erase(m_runs.begin() + (found - m_runs.data()));
     } else if (found) {
-        found->spans = std::make_shared<std::vector<Span>>(std::move(joined));
+        found->table = std::move(table);
     } else {
-        m_runs.push_back(KeyRuns{key, std::make_shared<std::vector<Span>>(std::move(joined))});
+        m_runs.push_back(KeyRuns{key, std::move(table)});
     }
 }
 
@@ -187,12 +272,14 @@ void AttributedText::append(const AttributedText &other)
             m_runs.push_back(runs); // shared until one side changes it
             continue;
         }
-        std::vector<Span> &spans = found ? own(*found) : ownRuns(runs.key);
-        for (const Span &span : *runs.spans) {
-            if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
-                spans.back().end = span.end + shift;
+        RunTable &table = found ? own(*found) : ownRuns(runs.key);
+        const RunTable &incoming = *runs.table;
+        for (const Run &run : incoming.runs) {
+            if (!table.runs.empty() && table.runs.back().end() == run.start() + shift
+                && table.value(table.runs.back().value()) == incoming.value(run.value()))
+                table.runs.back().setEnd(run.end() + shift);
             else
-                spans.push_back(Span{span.start + shift, span.end + shift, span.value});
+                table.runs.emplace_back(run.start() + shift, run.end() + shift, table.adopt(incoming, run.value()));
         }
     }
 }
@@ -208,15 +295,31 @@ void AttributedText::append(AttributedText &&other)
             m_runs.push_back(std::move(runs));
             continue;
         }
-        std::vector<Span> &spans = found ? own(*found) : ownRuns(runs.key);
-        const bool sole = runs.spans.use_count() == 1;
-        for (Span &span : *runs.spans) {
-            if (!spans.empty() && spans.back().end == span.start + shift && spans.back().value == span.value)
-                spans.back().end = span.end + shift;
-            else if (sole)
-                spans.push_back(Span{span.start + shift, span.end + shift, std::move(span.value)});
-            else
-                spans.push_back(Span{span.start + shift, span.end + shift, span.value});
+        RunTable &table = found ? own(*found) : ownRuns(runs.key);
+        RunTable &incoming = *runs.table;
+        // A value the other text alone holds, in one run, moves over.
+        const bool sole = runs.table.use_count() == 1;
+        for (const Run &run : incoming.runs) {
+            AttributeValue &value = incoming.slots[run.value()].value;
+            if (!table.runs.empty() && table.runs.back().end() == run.start() + shift
+                && table.value(table.runs.back().value()) == value) {
+                table.runs.back().setEnd(run.end() + shift);
+            } else if (sole && incoming.slots[run.value()].uses == 1 && table.freeSlots.empty()) {
+                const size_t hash = valueHash(value);
+                quint32 &hint = table.recent[(hash ^ (hash >> 7)) % table.recent.size()];
+                quint32 index;
+                if (hint && table.slots[hint - 1].uses && table.slots[hint - 1].value == value) {
+                    index = hint - 1;
+                    ++table.slots[index].uses;
+                } else {
+                    index = quint32(table.slots.size());
+                    table.slots.push_back(RunTable::Slot{std::move(value), 1});
+                    hint = index + 1;
+                }
+                table.runs.emplace_back(run.start() + shift, run.end() + shift, index);
+            } else {
+                table.runs.emplace_back(run.start() + shift, run.end() + shift, table.adopt(incoming, run.value()));
+            }
         }
     }
     other = AttributedText();
@@ -224,7 +327,11 @@ void AttributedText::append(AttributedText &&other)
 
 void AttributedText::append(const QString &text, const Attributes &attributes)
 {
-    append(AttributedText(text, attributes));
+    // As appending a text of its own, without making one.
+    const qsizetype start = m_text.size();
+    m_derived.store(nullptr);
+    m_text += text;
+    setAttributes(attributes, start, text.size());
 }
 
 void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
@@ -237,21 +344,23 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     const qsizetype removed = to - from;
     m_text.remove(from, removed);
     for (auto it = m_runs.begin(); it != m_runs.end();) {
-        std::vector<Span> &spans = own(*it);
-        clearRange(spans, from, to);
-        for (Span &span : spans) {
-            if (span.start >= to) {
-                span.start -= removed;
-                span.end -= removed;
-            }
+        RunTable &table = own(*it);
+        std::vector<Run> &runs = table.runs;
+        table.clearRange(from, to);
+        auto at = std::lower_bound(runs.begin(), runs.end(), to,
+                                   [](const Run &run, qsizetype offset) { return run.start() < offset; });
+        for (auto shifted = at; shifted != runs.end(); ++shifted) {
+            shifted->setStart(shifted->start() - removed);
+            shifted->setEnd(shifted->end() - removed);
         }
         // Runs that met at the cut may now be adjacent with one value.
-        auto at = std::find_if(spans.begin(), spans.end(), [&](const Span &s) { return s.start >= from; });
-        if (at != spans.begin() && at != spans.end() && (at - 1)->end == at->start && (at - 1)->value == at->value) {
-            (at - 1)->end = at->end;
-            spans.erase(at);
+        if (at != runs.begin() && at != runs.end() && (at - 1)->end() == at->start()
+            && table.same((at - 1)->value(), at->value())) {
+            (at - 1)->setEnd(at->end());
+            table.release(at->value());
+            runs.erase(at);
         }
-        if (spans.empty())
+        if (runs.empty())
             it = m_runs.erase(it);
         else
             ++it;
@@ -271,69 +380,81 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     // In place, per key: the runs before from stay, those from to on move by the
     // difference, and the few around the change are rebuilt, joined with equal
     // neighbours exactly as cutting and appending the three pieces would join them.
-    auto rebuild = [&](std::vector<Span> &spans, const std::vector<Span> *inserting) {
-        auto first = std::lower_bound(spans.begin(), spans.end(), from,
-                                      [](const Span &span, qsizetype offset) { return span.end <= offset; });
-        if (first != spans.begin() && (first - 1)->end == from)
+    auto rebuild = [&](RunTable &table, const RunTable *inserting) {
+        std::vector<Run> &runs = table.runs;
+        auto first = std::lower_bound(runs.begin(), runs.end(), from,
+                                      [](const Run &run, qsizetype offset) { return run.end() <= offset; });
+        if (first != runs.begin() && (first - 1)->end() == from)
             --first; // may join what comes in
         auto last = first;
-        while (last != spans.end() && last->start <= to)
+        while (last != runs.end() && last->start() <= to)
             ++last;
-        std::vector<Span> middle;
-        auto add = [&](Span span) {
-            if (span.start == span.end)
+        // Each piece holds a use of its value; the replaced runs give theirs back last.
+        std::vector<Run> middle;
+        auto add = [&](qsizetype start, qsizetype end, quint32 value, bool held) {
+            if (start == end) {
+                if (held)
+                    table.release(value);
                 return;
-            if (!middle.empty() && middle.back().end == span.start && middle.back().value == span.value)
-                middle.back().end = span.end;
-            else
-                middle.push_back(std::move(span));
+            }
+            if (!middle.empty() && middle.back().end() == start && table.same(middle.back().value(), value)) {
+                middle.back().setEnd(end);
+                if (held)
+                    table.release(value);
+                return;
+            }
+            if (!held)
+                table.retain(value);
+            middle.emplace_back(start, end, value);
         };
         for (auto it = first; it != last; ++it) {
-            if (it->start < from)
-                add(Span{it->start, std::min(it->end, from), it->value});
+            if (it->start() < from)
+                add(it->start(), std::min(it->end(), from), it->value(), false);
         }
         if (inserting) {
-            for (const Span &span : *inserting)
-                add(Span{span.start + from, span.end + from, span.value});
+            for (const Run &run : inserting->runs)
+                add(run.start() + from, run.end() + from, table.adopt(*inserting, run.value()), true);
         }
         for (auto it = first; it != last; ++it) {
-            if (it->end > to)
-                add(Span{std::max(it->start, to) + difference, it->end + difference, it->value});
+            if (it->end() > to)
+                add(std::max(it->start(), to) + difference, it->end() + difference, it->value(), false);
         }
-        if (last != spans.end() && !middle.empty() && middle.back().end == last->start + difference
-            && middle.back().value == last->value) {
-            middle.back().end = last->end + difference;
+        if (last != runs.end() && !middle.empty() && middle.back().end() == last->start() + difference
+            && table.same(middle.back().value(), last->value())) {
+            middle.back().setEnd(last->end() + difference);
             ++last;
         }
-        for (auto it = last; it != spans.end(); ++it) {
-            it->start += difference;
-            it->end += difference;
+        for (auto it = last; it != runs.end(); ++it) {
+            it->setStart(it->start() + difference);
+            it->setEnd(it->end() + difference);
         }
+        for (auto it = first; it != last; ++it)
+            table.release(it->value());
         const auto replaced = last - first;
         const auto count = std::ptrdiff_t(middle.size());
         auto out = first;
         for (std::ptrdiff_t i = 0; i < std::min(replaced, count); ++i)
-            *out++ = std::move(middle[size_t(i)]);
+            *out++ = middle[size_t(i)];
         if (count < replaced)
-            spans.erase(out, last);
+            runs.erase(out, last);
         else if (count > replaced)
-            spans.insert(out, std::make_move_iterator(middle.begin() + replaced), std::make_move_iterator(middle.end()));
+            runs.insert(out, middle.begin() + replaced, middle.end());
     };
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         const KeyRuns *incoming = replacement.findKey(it->key);
-        std::vector<Span> &spans = own(*it);
-        rebuild(spans, incoming ? incoming->spans.get() : nullptr);
-        if (spans.empty())
+        RunTable &table = own(*it);
+        rebuild(table, incoming ? incoming->table.get() : nullptr);
+        if (table.runs.empty())
             it = m_runs.erase(it);
         else
             ++it;
     }
     for (const KeyRuns &runs : replacement.m_runs) {
-        if (runs.spans->empty() || findKey(runs.key))
+        if (runs.table->runs.empty() || findKey(runs.key))
             continue;
-        std::vector<Span> &spans = ownRuns(runs.key);
-        for (const Span &span : *runs.spans)
-            spans.push_back(Span{span.start + from, span.end + from, span.value});
+        RunTable &table = ownRuns(runs.key);
+        for (const Run &run : runs.table->runs)
+            table.runs.emplace_back(run.start() + from, run.end() + from, table.adopt(*runs.table, run.value()));
     }
 }
 
@@ -341,8 +462,12 @@ void AttributedText::squeeze()
 {
     m_text.squeeze();
     for (KeyRuns &runs : m_runs) {
-        if (runs.spans.use_count() == 1)
-            runs.spans->shrink_to_fit();
+        if (runs.table.use_count() == 1) {
+            RunTable &table = *runs.table;
+            table.runs.shrink_to_fit();
+            table.slots.shrink_to_fit();
+            table.freeSlots.shrink_to_fit();
+        }
     }
 }
 
@@ -355,15 +480,16 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
     if (from == to)
         return result;
     for (const KeyRuns &runs : m_runs) {
-        std::vector<Span> spans;
-        const std::vector<Span> &all = *runs.spans;
-        auto at = std::upper_bound(all.begin(), all.end(), from, [](qsizetype offset, const Span &span) {
-            return offset < span.end;
-        });
-        for (; at != all.end() && at->start < to; ++at)
-            spans.push_back(Span{std::max(at->start, from) - from, std::min(at->end, to) - from, at->value});
-        if (!spans.empty())
-            result.m_runs.push_back(KeyRuns{runs.key, std::make_shared<std::vector<Span>>(std::move(spans))});
+        const RunTable &all = *runs.table;
+        auto at = std::upper_bound(all.runs.begin(), all.runs.end(), from,
+                                   [](qsizetype offset, const Run &run) { return offset < run.end(); });
+        if (at == all.runs.end() || at->start() >= to)
+            continue;
+        auto table = std::make_shared<RunTable>();
+        for (; at != all.runs.end() && at->start() < to; ++at)
+            table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from,
+                                     table->adopt(all, at->value()));
+        result.m_runs.push_back(KeyRuns{runs.key, std::move(table)});
     }
     return result;
 }
@@ -383,21 +509,21 @@ const AttributeValue *AttributedText::attribute(const QString &key, qsizetype in
     const KeyRuns *found = findKey(key);
     if (!found || index < 0 || index >= m_text.size())
         return nullptr;
-    const std::vector<Span> &spans = *found->spans;
-    auto it = std::upper_bound(spans.begin(), spans.end(), index,
-                               [](qsizetype offset, const Span &span) { return offset < span.end; });
-    if (it == spans.end() || it->start > index)
+    const RunTable &table = *found->table;
+    auto it = std::upper_bound(table.runs.begin(), table.runs.end(), index,
+                               [](qsizetype offset, const Run &run) { return offset < run.end(); });
+    if (it == table.runs.end() || it->start() > index)
         return nullptr;
+    const AttributeValue &value = table.value(it->value());
     if (effective)
-        *effective = *it;
-    return &it->value;
+        *effective = Span{it->start(), it->end(), value};
+    return &value;
 }
 
-const std::vector<AttributedText::Span> &AttributedText::spans(const QString &key) const
+AttributedText::SpanList AttributedText::spans(const QString &key) const
 {
-    static const std::vector<Span> none;
     const KeyRuns *found = findKey(key);
-    return found ? *found->spans : none;
+    return SpanList(found ? found->table.get() : nullptr);
 }
 
 QStringList AttributedText::keys() const
@@ -415,21 +541,23 @@ void AttributedText::enumerate(const QString &key, qsizetype start, qsizetype le
 {
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
-    const std::vector<Span> &all = spans(key);
-    auto it = std::lower_bound(all.begin(), all.end(), from,
-                               [](const Span &span, qsizetype offset) { return span.end <= offset; });
+    const KeyRuns *found = findKey(key);
+    static const RunTable none;
+    const RunTable &table = found ? *found->table : none;
+    auto it = std::lower_bound(table.runs.begin(), table.runs.end(), from,
+                               [](const Run &run, qsizetype offset) { return run.end() <= offset; });
     qsizetype position = from;
     while (position < to) {
-        if (it == all.end() || it->start >= to) {
+        if (it == table.runs.end() || it->start() >= to) {
             visit(nullptr, position, to - position);
             return;
         }
-        if (it->start > position) {
-            visit(nullptr, position, it->start - position);
-            position = it->start;
+        if (it->start() > position) {
+            visit(nullptr, position, it->start() - position);
+            position = it->start();
         }
-        const qsizetype end = std::min(it->end, to);
-        visit(&it->value, position, end - position);
+        const qsizetype end = std::min(it->end(), to);
+        visit(&table.value(it->value()), position, end - position);
         position = end;
         ++it;
     }
@@ -457,15 +585,18 @@ bool operator==(const AttributedText &a, const AttributedText &b)
     if (a.m_text != b.m_text || a.keys() != b.keys())
         return false;
     for (const AttributedText::KeyRuns &runs : a.m_runs) {
-        const auto &mine = *runs.spans;
-        const auto &other = b.spans(runs.key);
-        if (&mine == &other)
+        const AttributedText::RunTable &mine = *runs.table;
+        const AttributedText::KeyRuns *theirs = b.findKey(runs.key);
+        if (theirs->table.get() == &mine)
             continue;
-        if (other.size() != mine.size())
+        const AttributedText::RunTable &other = *theirs->table;
+        if (other.runs.size() != mine.runs.size())
             return false;
-        for (size_t i = 0; i < other.size(); ++i) {
-            const auto &x = mine[i];
-            if (x.start != other[i].start || x.end != other[i].end || !(x.value == other[i].value))
+        for (size_t i = 0; i < other.runs.size(); ++i) {
+            const auto &x = mine.runs[i];
+            const auto &y = other.runs[i];
+            if (x.start() != y.start() || x.end() != y.end()
+                || !(mine.value(x.value()) == other.value(y.value())))
                 return false;
         }
     }

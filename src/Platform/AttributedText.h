@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
+#include <compare>
+#include <cstddef>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +107,63 @@ public:
 // runs with equal values are merged, so lookups are a binary search.
 class AttributedText
 {
+    // A run as kept: its range and the index of its value in the key's table, in 16
+    // bytes (offsets of 47 bits: far beyond any text).
+    struct Run
+    {
+        qint64 from : 48;
+        quint64 valueLow : 16;
+        qint64 to : 48;
+        quint64 valueHigh : 16;
+
+        Run(qsizetype start, qsizetype end, quint32 value)
+            : from(start), valueLow(value & 0xffff), to(end), valueHigh(value >> 16)
+        {
+        }
+        qsizetype start() const { return from; }
+        qsizetype end() const { return to; }
+        quint32 value() const { return quint32(valueLow) | quint32(valueHigh) << 16; }
+        void setStart(qsizetype start) { from = start; }
+        void setEnd(qsizetype end) { to = end; }
+        void setValue(quint32 value)
+        {
+            valueLow = value & 0xffff;
+            valueHigh = value >> 16;
+        }
+    };
+
+    // The runs of one key and the distinct values they hold: runs keep an index, so
+    // a value many runs share is kept once. Values no run holds are dropped.
+    struct RunTable
+    {
+        struct Slot
+        {
+            AttributeValue value;
+            quint32 uses = 0; // runs that hold it; 0: a free slot
+        };
+
+        std::vector<Run> runs;
+        std::vector<Slot> slots;
+        std::vector<quint32> freeSlots;
+        std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
+
+        // The slot of a value equal to this one, or a new slot; counts one use.
+        quint32 intern(const AttributeValue &value);
+        void retain(quint32 index) { ++slots[index].uses; }
+        void release(quint32 index);
+        const AttributeValue &value(quint32 index) const { return slots[index].value; }
+        bool same(quint32 a, quint32 b) const { return a == b || slots[a].value == slots[b].value; }
+        // The value of another table's run, as a slot of this one.
+        quint32 adopt(const RunTable &other, quint32 index);
+        void clearRange(qsizetype start, qsizetype end);
+        void insert(Run run);
+
+    private:
+        quint32 m_adoptedFrom = 0;
+        quint32 m_adoptedAs = 0;
+        const RunTable *m_adoptedTable = nullptr;
+    };
+
 public:
     struct Span
     {
@@ -111,6 +172,78 @@ public:
         AttributeValue value;
         qsizetype length() const { return end - start; }
     };
+
+    // One kept run as read: its value lives in the text, valid until the text changes.
+    struct SpanRef
+    {
+        qsizetype start;
+        qsizetype end;
+        const AttributeValue &value;
+        qsizetype length() const { return end - start; }
+        operator Span() const { return Span{start, end, value}; }
+    };
+
+    // The runs of one key in text order, read in place.
+    class SpanList
+    {
+    public:
+        class iterator
+        {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = Span;
+            using difference_type = std::ptrdiff_t;
+            using reference = SpanRef;
+            struct pointer
+            {
+                SpanRef ref;
+                const SpanRef *operator->() const { return &ref; }
+            };
+
+            iterator() = default;
+            iterator(const RunTable *table, std::ptrdiff_t index) : m_table(table), m_index(index) {}
+            SpanRef operator*() const
+            {
+                const Run &run = m_table->runs[size_t(m_index)];
+                return SpanRef{run.start(), run.end(), m_table->value(run.value())};
+            }
+            pointer operator->() const { return pointer{**this}; }
+            SpanRef operator[](std::ptrdiff_t n) const { return *(*this + n); }
+            iterator &operator++() { return ++m_index, *this; }
+            iterator operator++(int) { return iterator(m_table, m_index++); }
+            iterator &operator--() { return --m_index, *this; }
+            iterator operator--(int) { return iterator(m_table, m_index--); }
+            iterator &operator+=(std::ptrdiff_t n) { return m_index += n, *this; }
+            iterator &operator-=(std::ptrdiff_t n) { return m_index -= n, *this; }
+            friend iterator operator+(iterator it, std::ptrdiff_t n) { return it += n; }
+            friend iterator operator+(std::ptrdiff_t n, iterator it) { return it += n; }
+            friend iterator operator-(iterator it, std::ptrdiff_t n) { return it -= n; }
+            friend std::ptrdiff_t operator-(const iterator &a, const iterator &b) { return a.m_index - b.m_index; }
+            friend bool operator==(const iterator &a, const iterator &b) { return a.m_index == b.m_index; }
+            friend auto operator<=>(const iterator &a, const iterator &b) { return a.m_index <=> b.m_index; }
+
+        private:
+            const RunTable *m_table = nullptr;
+            std::ptrdiff_t m_index = 0;
+        };
+        using const_iterator = iterator;
+        using value_type = Span;
+
+        SpanList() = default;
+        explicit SpanList(const RunTable *table) : m_table(table) {}
+        size_t size() const { return m_table ? m_table->runs.size() : 0; }
+        bool empty() const { return size() == 0; }
+        iterator begin() const { return iterator(m_table, 0); }
+        iterator end() const { return iterator(m_table, std::ptrdiff_t(size())); }
+        SpanRef operator[](size_t index) const { return begin()[std::ptrdiff_t(index)]; }
+        SpanRef front() const { return (*this)[0]; }
+        SpanRef back() const { return (*this)[size() - 1]; }
+        std::vector<Span> toVector() const { return std::vector<Span>(begin(), end()); }
+
+    private:
+        const RunTable *m_table = nullptr;
+    };
+
     using Attributes = QList<std::pair<QString, AttributeValue>>;
 
     AttributedText() = default;
@@ -163,8 +296,8 @@ public:
     // Every attribute at a character, keys in sorted order.
     Attributes attributesAt(qsizetype index) const;
 
-    // The runs of one key in text order.
-    const std::vector<Span> &spans(const QString &key) const;
+    // The runs of one key in text order; valid until the text changes.
+    SpanList spans(const QString &key) const;
     QStringList keys() const;
     // Maximal ranges of one value over [start, start + length), ranges without the key
     // included (value null).
@@ -208,16 +341,14 @@ private:
     struct KeyRuns
     {
         QString key;
-        std::shared_ptr<std::vector<Span>> spans; // never null
+        std::shared_ptr<RunTable> table; // never null
     };
 
-    void insertSpan(std::vector<Span> &spans, Span span);
-    static void clearRange(std::vector<Span> &spans, qsizetype start, qsizetype end);
     const KeyRuns *findKey(const QString &key) const;
     KeyRuns *findKey(const QString &key);
     // The key's runs for changing, made this text's own (and added when missing).
-    std::vector<Span> &ownRuns(const QString &key);
-    static std::vector<Span> &own(KeyRuns &runs);
+    RunTable &ownRuns(const QString &key);
+    static RunTable &own(KeyRuns &runs);
 
     QString m_text;
     std::vector<KeyRuns> m_runs; // few keys: a scan beats hashing the key

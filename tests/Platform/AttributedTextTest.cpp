@@ -237,3 +237,89 @@ TEST(AttributedText, AppendedTextKeepsItsRunsWhenThePartChanges)
     EXPECT_EQ(dump(part, "k"), "[0,1)=2 [1,3)=1 ");
     EXPECT_EQ(dump(whole, "k"), "[0,2)=1 [2,3)=3 ");
 }
+
+namespace {
+
+struct Tag : AttributeObject
+{
+    explicit Tag(int id) : id(id) {}
+    const int id;
+};
+
+} // namespace
+
+// Runs keep a value once however many of them hold it, and give it up with the last
+// run that held it: after any sequence of changes each character reads the object
+// last set there, and exactly the objects some character holds are still alive.
+TEST(AttributedText, ValuesLiveExactlyAsLongAsARunHoldsThem)
+{
+    std::mt19937 random(37);
+    for (int round = 0; round < 200; ++round) {
+        AttributedText text(QString(8, QLatin1Char('x')));
+        std::vector<int> model(8, 0); // the tag id at each character, 0 none
+        std::vector<std::weak_ptr<AttributeObject>> made{{}};
+        const auto make = [&] {
+            auto tag = std::make_shared<Tag>(int(made.size()));
+            made.push_back(tag);
+            return std::shared_ptr<AttributeObject>(tag);
+        };
+        for (int step = 0; step < 30; ++step) {
+            const qsizetype length = qsizetype(model.size());
+            const qsizetype start = qsizetype(random() % (length + 1));
+            const qsizetype size = std::min<qsizetype>(qsizetype(random() % 4), length - start);
+            std::string what;
+            switch (random() % 5) {
+            case 0:
+            case 1: {
+                // A fresh object, or one the text already holds elsewhere.
+                std::shared_ptr<AttributeObject> value = length && random() % 2
+                    ? text.object<AttributeObject>("k", qsizetype(random() % length))
+                    : nullptr;
+                if (!value)
+                    value = make();
+                const int id = static_cast<const Tag &>(*value).id;
+                text.setAttribute("k", value, start, size);
+                std::fill(model.begin() + start, model.begin() + start + size, id);
+                what = "set";
+                break;
+            }
+            case 2:
+                text.removeAttribute("k", start, size);
+                std::fill(model.begin() + start, model.begin() + start + size, 0);
+                what = "remove";
+                break;
+            case 3:
+                text.deleteCharacters(start, size);
+                model.erase(model.begin() + start, model.begin() + start + size);
+                what = "delete";
+                break;
+            default: {
+                const qsizetype inserted = qsizetype(random() % 3);
+                AttributedText replacement(QString(inserted, QLatin1Char('y')));
+                int id = 0;
+                if (inserted && random() % 2) {
+                    auto value = make();
+                    id = static_cast<const Tag &>(*value).id;
+                    replacement.setAttribute("k", value, 0, inserted);
+                }
+                text.replaceCharacters(start, size, replacement);
+                model.erase(model.begin() + start, model.begin() + start + size);
+                model.insert(model.begin() + start, size_t(inserted), id);
+                what = "replace";
+                break;
+            }
+            }
+            ASSERT_EQ(text.length(), qsizetype(model.size()));
+            for (size_t i = 0; i < model.size(); ++i) {
+                const auto tag = text.object<Tag>("k", qsizetype(i));
+                ASSERT_EQ(tag ? tag->id : 0, model[i]) << "round " << round << " step " << step << " (" << what
+                                                       << ") at " << i;
+            }
+            for (size_t id = 1; id < made.size(); ++id) {
+                const bool held = std::find(model.begin(), model.end(), int(id)) != model.end();
+                ASSERT_EQ(!made[id].expired(), held) << "round " << round << " step " << step << " (" << what
+                                                     << "): object " << id;
+            }
+        }
+    }
+}

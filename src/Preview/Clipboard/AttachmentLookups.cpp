@@ -12,7 +12,7 @@ using Tag = PageAttachment::Content::Tag;
 
 namespace {
 
-std::shared_ptr<PageAttachment> attachmentOf(const AttributedText &text, const AttributedText::Span &span)
+std::shared_ptr<PageAttachment> attachmentOf(const AttributedText &text, const AttributedText::SpanRef &span)
 {
     const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
     return value ? std::dynamic_pointer_cast<PageAttachment>(*value) : nullptr;
@@ -23,7 +23,7 @@ std::shared_ptr<PageAttachment> attachmentOf(const AttributedText &text, const A
 QList<SourceOffsetRun> sourceOffsetRuns(const AttributedText &text)
 {
     QList<SourceOffsetRun> runs;
-    for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+    for (const auto &span : text.spans(A::sourceOffset)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         const auto box = value ? std::dynamic_pointer_cast<SourceOffsetBox>(*value) : nullptr;
         if (box)
@@ -73,7 +73,7 @@ std::optional<qint64> mediaSourceOffset(const AttributedText &text, qsizetype in
 
 std::optional<qsizetype> locationOfMediaOffset(const AttributedText &text, qint64 offset)
 {
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         for (qsizetype index = span.start; index < span.end; ++index) {
             if (mediaSourceOffset(text, index) == offset)
                 return index;
@@ -86,7 +86,7 @@ std::optional<qsizetype> locationOfAttachment(const AttributedText &text, const 
 {
     if (!attachment)
         return std::nullopt;
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         if (attachmentOf(text, span).get() == attachment)
             return span.start;
     }
@@ -96,7 +96,7 @@ std::optional<qsizetype> locationOfAttachment(const AttributedText &text, const 
 std::optional<std::pair<std::shared_ptr<PageAttachment>, qsizetype>> tableAttachmentWithOrdinal(const AttributedText &text,
                                                                                                qint64 ordinal)
 {
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         auto attachment = attachmentOf(text, span);
         if (attachment && attachment->content.tag == Tag::table && attachment->tableInfo
             && attachment->tableInfo->ordinal == ordinal)

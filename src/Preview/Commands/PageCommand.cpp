@@ -147,14 +147,14 @@ std::optional<qsizetype> calloutTitleOffset(qsizetype titleCharacter, const Attr
     if (!title)
         return std::nullopt;
     qsizetype location = titleCharacter;
-    for (const AttributedText::Span &span : text.spans(A::calloutTitle)) {
+    for (const auto &span : text.spans(A::calloutTitle)) {
         if (text.object<CalloutTitle>(A::calloutTitle, span.start) == title) {
             location = span.start;
             break;
         }
     }
     qsizetype offset = sourceOffsetAtCharacter(location, text).value_or(0);
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         if (span.end <= location)
             continue;
         const auto box = text.object<TextContainerBox>(A::container, span.start);

@@ -719,7 +719,7 @@ QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype lengt
     const qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), start, text.length());
     std::vector<qsizetype> boundaries{start, end};
     for (const QString &key : {A::inlineStyle, A::linkSource, A::atom}) {
-        for (const AttributedText::Span &span : text.spans(key)) {
+        for (const auto &span : text.spans(key)) {
             if (span.start > start && span.start < end)
                 boundaries.push_back(span.start);
             if (span.end > start && span.end < end)

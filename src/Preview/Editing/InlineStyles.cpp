@@ -121,7 +121,7 @@ AttributedText restyled(const AttributedText &characters, InlineRun::Style bits,
     // Pieces on which both the style bits and the font are constant.
     std::set<qsizetype> cuts{0, n};
     for (const QString &key : {A::inlineStyle, A::font}) {
-        for (const AttributedText::Span &span : characters.spans(key)) {
+        for (const auto &span : characters.spans(key)) {
             cuts.insert(span.start);
             cuts.insert(span.end);
         }

@@ -100,7 +100,7 @@ QList<BoxPointer> containerBoxes(const AttributedText &text)
 {
     QList<BoxPointer> result;
     QSet<const TextContainerBox *> seen;
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         auto box = object ? std::dynamic_pointer_cast<TextContainerBox>(*object) : nullptr;
         if (box && !seen.contains(box.get())) {

@@ -218,7 +218,7 @@ std::optional<Change> openParagraph(qsizetype caret, const AttributedText &text,
     }
     const auto sourceContainers = [&](qsizetype from, qsizetype to) {
         QList<TextContainer> found;
-        for (const AttributedText::Span &span : text.spans(A::container)) {
+        for (const auto &span : text.spans(A::container)) {
             if (span.end <= from || span.start >= to)
                 continue;
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);

@@ -8,7 +8,7 @@ namespace Tarvel {
 
 namespace {
 
-std::optional<qsizetype> offsetOf(const AttributedText::Span &span)
+std::optional<qsizetype> offsetOf(const AttributedText::SpanRef &span)
 {
     const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
     if (!object)
@@ -25,7 +25,7 @@ void PageAnchors::rebuild(const AttributedText *text)
     m_offsets.clear();
     if (!text)
         return;
-    for (const AttributedText::Span &span : text->spans(PageAttribute::sourceOffset)) {
+    for (const auto &span : text->spans(PageAttribute::sourceOffset)) {
         const std::optional<qsizetype> offset = offsetOf(span);
         if (!offset)
             continue;
@@ -86,7 +86,7 @@ std::optional<qsizetype> PageAnchors::characterOfSourceOffset(const AttributedTe
 {
     std::optional<qsizetype> best;
     qsizetype bestOffset = -1;
-    for (const AttributedText::Span &span : text.spans(PageAttribute::sourceOffset)) {
+    for (const auto &span : text.spans(PageAttribute::sourceOffset)) {
         const std::optional<qsizetype> value = offsetOf(span);
         if (value && *value <= offset && *value > bestOffset) {
             bestOffset = *value;

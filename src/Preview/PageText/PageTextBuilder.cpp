@@ -183,13 +183,13 @@ PageText::PageText(AttributedText string, QList<RenderLink> links, QList<ByteRan
 PageText::PageText(const PageText &other)
     : string(other.string), links(other.links), tasks(other.tasks), plainCode(other.plainCode)
 {
-    const std::vector<AttributedText::Span> &spans = string.spans(PageAttribute::container);
+    const auto &spans = string.spans(PageAttribute::container);
     if (spans.empty())
         return;
     std::vector<AttributedText::Span> copied;
     copied.reserve(spans.size());
     QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
-    for (const AttributedText::Span &span : spans) {
+    for (const auto &span : spans) {
         AttributedText::Span copy = span;
         if (const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value)) {
             if (const auto *box = dynamic_cast<const TextContainerBox *>(object->get())) {

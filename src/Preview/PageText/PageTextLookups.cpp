@@ -198,10 +198,10 @@ public:
 
     OffsetIndex(const AttributedText &text, quint64 generation) : m_generation(generation)
     {
-        const std::vector<AttributedText::Span> &spans = text.spans(A::container);
+        const auto &spans = text.spans(A::container);
         m_entries.reserve(spans.size());
         for (qsizetype i = 0; i < qsizetype(spans.size()); ++i) {
-            const AttributedText::Span &span = spans[size_t(i)];
+            const auto &span = spans[size_t(i)];
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
             if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
                 continue;
@@ -222,7 +222,7 @@ public:
             reach = std::max(reach, entry.blockEnd + 2);
             m_reach.push_back(reach);
         }
-        for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+        for (const auto &span : text.spans(A::sourceOffset)) {
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
             const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
             if (box)
@@ -350,14 +350,15 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
     // One pass over the container runs answers every rule of the choice at once.
     struct Found
     {
-        const AttributedText::Span *span = nullptr;
+        qsizetype spanStart = 0;
+        qsizetype spanEnd = 0;
         const TextContainerBox *box = nullptr;
         qint64 start() const { return box->container.byteRange.start; }
     };
     Found containing, soonAfter, latestReaching, firstReaching, latest;
     std::optional<qsizetype> viewOnlyAt; // a view-only line whose text would go at offset
     bool anyCandidate = false;
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
             continue;
@@ -368,7 +369,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         if (c.pending || !(c.blockRange.start <= offset && offset <= c.blockRange.end + 2))
             continue;
         anyCandidate = true;
-        const Found found{&span, box};
+        const Found found{span.start, span.end, box};
         const qint64 start = c.byteRange.start;
         if (!containing.box && start <= offset && offset <= c.byteRange.end)
             containing = found;
@@ -394,7 +395,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
             return std::nullopt;
         std::optional<qsizetype> best;
         qint64 bestOffset = 0;
-        for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+        for (const auto &span : text.spans(A::sourceOffset)) {
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
             const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
             if (box && box->offset <= offset && (!best || box->offset > bestOffset)) {
@@ -406,7 +407,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         return best ? best : viewOnlyAt;
     }
 
-    return characterInRun(offset, style, text, chosen->span->start, chosen->span->end, chosen->box->container);
+    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, chosen->box->container);
 }
 
 std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,
@@ -425,7 +426,7 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
 
 std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const AttributedText &text)
 {
-    for (const AttributedText::Span &span : text.spans(A::anchor)) {
+    for (const auto &span : text.spans(A::anchor)) {
         const auto *name = std::get_if<QString>(&span.value);
         if (name && *name == anchor)
             return span.start;
@@ -436,7 +437,7 @@ std::optional<qsizetype> characterIndexOfAnchor(const QString &anchor, const Att
 std::optional<std::pair<RenderBlock::Table, PageAttachment::TableInfo>> findTableAttachment(qint64 ordinal,
                                                                                             const AttributedText &text)
 {
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         const auto attachment = value ? std::dynamic_pointer_cast<PageAttachment>(*value) : nullptr;
         if (attachment && attachment->tableInfo && attachment->tableInfo->ordinal == ordinal

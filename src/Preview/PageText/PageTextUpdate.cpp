@@ -60,10 +60,10 @@ bool appendBlocks(PageTextBuilder &builder, const QList<RenderBlock> &blocks, qs
 // staying shared.
 void ownContainers(AttributedText &text, qint64 byteShift)
 {
-    const std::vector<AttributedText::Span> &spans = text.spans(A::container);
+    const auto &spans = text.spans(A::container);
     if (spans.empty())
         return;
-    std::vector<AttributedText::Span> copied = spans;
+    std::vector<AttributedText::Span> copied = spans.toVector();
     QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
     for (AttributedText::Span &span : copied) {
         const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
@@ -105,10 +105,10 @@ struct Mover
     template<class Change>
     void changeSpans(AttributedText &text, const QString &key, Change change)
     {
-        const std::vector<AttributedText::Span> &spans = text.spans(key);
+        const auto &spans = text.spans(key);
         if (spans.empty())
             return;
-        std::vector<AttributedText::Span> changed = spans;
+        std::vector<AttributedText::Span> changed = spans.toVector();
         for (AttributedText::Span &span : changed)
             change(span);
         text.replaceSpans(key, std::move(changed));

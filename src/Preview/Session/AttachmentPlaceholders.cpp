@@ -14,7 +14,7 @@ qsizetype placeFor(const AttributedText &text, qsizetype limit)
 {
     qsizetype best = -1;
     qsizetype bestEnd = 0;
-    for (const AttributedText::Span &span : text.spans(PageAttribute::sourceOffset)) {
+    for (const auto &span : text.spans(PageAttribute::sourceOffset)) {
         const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         const auto box = object ? std::dynamic_pointer_cast<SourceOffsetBox>(*object) : nullptr;
         if (box && box->offset < limit && box->offset > best) {

@@ -25,7 +25,7 @@ QList<Restyled> update(AttributedText &text, double zoom)
     if (text.isEmpty())
         return restyled;
     std::vector<Entry> entries;
-    for (const AttributedText::Span &span : text.spans(A::decoration)) {
+    for (const auto &span : text.spans(A::decoration)) {
         auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
         if (!decoration || decoration->kind.tag == BlockDecoration::Kind::Tag::code)
             continue;

@@ -127,7 +127,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         replaceChangedBlocks(shown.string);
         if (m_text.length() == shown.string.length() && !shown.string.isEmpty()) {
             TextReplacement::retagEqualLengthText(m_text, shown.string);
-            for (const AttributedText::Span &span : shown.string.spans(A::decoration)) {
+            for (const auto &span : shown.string.spans(A::decoration)) {
                 auto decoration = shown.string.object<BlockDecoration>(A::decoration, span.start);
                 if (DecorationSpacing::setDecoration(m_text, decoration, span.start, span.length()) && m_sink)
                     m_sink->textRestyled(span.start, span.length());

@@ -10,7 +10,7 @@ namespace A = PageAttribute;
 
 namespace {
 
-std::shared_ptr<TextContainerBox> boxOf(const AttributedText::Span &span)
+std::shared_ptr<TextContainerBox> boxOf(const AttributedText::SpanRef &span)
 {
     const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
     return object ? std::dynamic_pointer_cast<TextContainerBox>(*object) : nullptr;
@@ -26,7 +26,7 @@ struct OffsetRun
 QList<OffsetRun> sourceOffsetRuns(const AttributedText &text)
 {
     QList<OffsetRun> runs;
-    for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+    for (const auto &span : text.spans(A::sourceOffset)) {
         const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         const auto box = object ? std::dynamic_pointer_cast<SourceOffsetBox>(*object) : nullptr;
         if (box)
@@ -65,7 +65,7 @@ std::optional<qsizetype> placeOf(const TextContainer &container, const Attribute
         if (quoted || PendingListItem::opensPendingLine(container)) {
             // After the last settled container that ends at or before the offset.
             std::optional<qsizetype> last;
-            for (const AttributedText::Span &span : text.spans(A::container)) {
+            for (const auto &span : text.spans(A::container)) {
                 const auto box = boxOf(span);
                 if (box && !box->container.pending && box->container.byteRange.end <= at)
                     last = span.end - 1;
@@ -81,7 +81,7 @@ std::optional<qsizetype> placeOf(const TextContainer &container, const Attribute
         if (run.offset == at)
             return paragraphStart(text, run.start);
     }
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         const auto box = boxOf(span);
         if (box && !box->container.pending && box->container.byteRange.start == at)
             return paragraphStart(text, span.start);
@@ -102,7 +102,7 @@ QList<Paragraph> cut(AttributedText &text, qsizetype &selectionStart, qsizetype 
         std::shared_ptr<TextContainerBox> box;
     };
     QList<Found> found;
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         const auto box = boxOf(span);
         if (!box || !box->container.pending || box->container.kind.tag == TextContainer::Kind::Tag::title)
             continue;

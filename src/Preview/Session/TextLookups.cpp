@@ -22,10 +22,10 @@ std::optional<QList<PageEditing::CharacterRange>> containerSubstringRanges(const
     if (!box || box->container.kind.tag != TextContainer::Kind::Tag::code)
         return std::nullopt;
     // The run of this box may be split by other attributes: take it whole.
-    const std::vector<AttributedText::Span> &spans = text.spans(A::container);
+    const auto &spans = text.spans(A::container);
     auto first = std::lower_bound(spans.begin(), spans.end(), at,
-                                  [](const AttributedText::Span &span, qsizetype i) { return span.end <= i; });
-    const auto same = [&](const AttributedText::Span &span) {
+                                  [](const auto &span, qsizetype i) { return span.end <= i; });
+    const auto same = [&](const auto &span) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         return value && value->get() == box.get();
     };
@@ -69,7 +69,7 @@ std::optional<qint64> sourceOffsetOfObject(const AttributedText &text, const QSt
 {
     if (!object)
         return std::nullopt;
-    for (const AttributedText::Span &span : text.spans(key)) {
+    for (const auto &span : text.spans(key)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
         if (value && value->get() == object)
             return sourceOffsetAtCharacter(span.start, text);
@@ -79,7 +79,7 @@ std::optional<qint64> sourceOffsetOfObject(const AttributedText &text, const QSt
 
 std::optional<qint64> firstSettledContainerStart(const AttributedText &text, qsizetype from)
 {
-    for (const AttributedText::Span &span : text.spans(A::container)) {
+    for (const auto &span : text.spans(A::container)) {
         if (span.end <= from)
             continue;
         const auto box = text.object<TextContainerBox>(A::container, std::max(span.start, from));
@@ -91,7 +91,7 @@ std::optional<qint64> firstSettledContainerStart(const AttributedText &text, qsi
 
 std::optional<qsizetype> firstMarkedRun(const AttributedText &text, const QString &key)
 {
-    const std::vector<AttributedText::Span> &spans = text.spans(key);
+    const auto &spans = text.spans(key);
     if (spans.empty())
         return std::nullopt;
     return spans.front().start;

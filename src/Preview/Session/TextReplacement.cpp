@@ -133,7 +133,7 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
 {
     if (shown.length() != built.length())
         return false;
-    for (const AttributedText::Span &span : built.spans(A::container)) {
+    for (const auto &span : built.spans(A::container)) {
         auto fresh = built.object<TextContainerBox>(A::container, span.start);
         auto kept = shown.object<TextContainerBox>(A::container, span.start);
         if (fresh && kept && kept != fresh && !(kept->container == fresh->container))
@@ -141,7 +141,7 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
     }
     // Offset boxes are immutable: a moved block's runs take the new box.
     std::vector<std::pair<qsizetype, qsizetype>> moved;
-    for (const AttributedText::Span &span : built.spans(A::sourceOffset)) {
+    for (const auto &span : built.spans(A::sourceOffset)) {
         auto fresh = built.object<SourceOffsetBox>(A::sourceOffset, span.start);
         auto kept = shown.object<SourceOffsetBox>(A::sourceOffset, span.start);
         if (fresh && kept && kept != fresh && kept->offset != fresh->offset)
@@ -149,7 +149,7 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
     }
     for (const auto &[start, length] : moved)
         shown.setAttribute(A::sourceOffset, *built.attribute(A::sourceOffset, start), start, length);
-    for (const AttributedText::Span &span : built.spans(A::attachment)) {
+    for (const auto &span : built.spans(A::attachment)) {
         auto fresh = built.object<PageAttachment>(A::attachment, span.start);
         auto kept = shown.object<PageAttachment>(A::attachment, span.start);
         if (fresh && kept && kept != fresh && kept->content.tag == Tag::table && fresh->content.tag == Tag::table

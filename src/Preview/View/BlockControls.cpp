@@ -274,7 +274,7 @@ std::optional<std::pair<qsizetype, int>> BlockControls::dropTargetAt(int y) cons
     // Each block's first line: drop before the first block whose middle lies below y.
     std::optional<qint64> previous;
     int lastBottom = 0;
-    for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+    for (const auto &span : text.spans(A::sourceOffset)) {
         const std::optional<qint64> offset = sourceOffsetAtCharacter(span.start, text);
         if (!offset || offset == previous)
             continue;

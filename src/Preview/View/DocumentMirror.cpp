@@ -23,9 +23,9 @@ std::vector<qsizetype> formatBoundaries(const AttributedText &text, qsizetype st
 {
     std::vector<qsizetype> cuts{start};
     for (const QString &key : TextFormats::characterKeys()) {
-        const std::vector<AttributedText::Span> &spans = text.spans(key);
+        const auto &spans = text.spans(key);
         auto first = std::lower_bound(spans.begin(), spans.end(), start,
-                                      [](const AttributedText::Span &span, qsizetype at) { return span.end <= at; });
+                                      [](const auto &span, qsizetype at) { return span.end <= at; });
         for (auto span = first; span != spans.end() && span->start < end; ++span) {
             if (span->start > start)
                 cuts.push_back(span->start);
@@ -75,10 +75,10 @@ public:
     {
         const auto &keys = TextFormats::characterKeys();
         for (size_t i = 0; i < keys.size(); ++i) {
-            const std::vector<AttributedText::Span> &spans = text.spans(keys[i]);
-            m_runs[i] = &spans;
+            const AttributedText::SpanList spans = text.spans(keys[i]);
+            m_runs[i] = spans;
             m_next[i] = size_t(std::lower_bound(spans.begin(), spans.end(), start,
-                                                [](const AttributedText::Span &span, qsizetype at) {
+                                                [](const auto &span, qsizetype at) {
                                                     return span.end <= at;
                                                 })
                                - spans.begin());
@@ -91,7 +91,7 @@ public:
         TextFormats::CharacterValues values{};
         size_t hash = 0;
         for (size_t i = 0; i < values.size(); ++i) {
-            const std::vector<AttributedText::Span> &spans = *m_runs[i];
+            const AttributedText::SpanList &spans = m_runs[i];
             while (m_next[i] < spans.size() && spans[m_next[i]].end <= index)
                 ++m_next[i];
             if (m_next[i] < spans.size() && spans[m_next[i]].start <= index)
@@ -113,7 +113,7 @@ private:
         TextFormats::CharacterValues values;
         QTextCharFormat format;
     };
-    std::array<const std::vector<AttributedText::Span> *, 10> m_runs{};
+    std::array<AttributedText::SpanList, 10> m_runs{};
     std::array<size_t, 10> m_next{};
     std::deque<Entry> m_made; // stable addresses
 };

@@ -221,7 +221,7 @@ void PageCommands::placeCalloutButtons()
     const AttributedText &text = m_view->cycle().text();
     QSet<const AttributeObject *> present;
     const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
-    for (const AttributedText::Span &span : text.spans(A::calloutTitle)) {
+    for (const auto &span : text.spans(A::calloutTitle)) {
         const auto title = text.object<CalloutTitle>(A::calloutTitle, span.start);
         if (!title || present.contains(title.get()))
             continue;
@@ -254,7 +254,7 @@ void PageCommands::placeCalloutButtons()
                     return;
                 // The title's first character where the text holds it now.
                 const AttributedText &now = self->m_view->cycle().text();
-                for (const AttributedText::Span &at : now.spans(A::calloutTitle)) {
+                for (const auto &at : now.spans(A::calloutTitle)) {
                     if (now.object<CalloutTitle>(A::calloutTitle, at.start).get() == held.get()) {
                         if (QMenu *menu = self->makeCalloutMenu(at.start, self->m_view))
                             menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
@@ -719,7 +719,7 @@ void PageCommands::paintSelectionTint()
     QSet<QWidget *> tinted;
     if (end - start >= 2) {
         const AttributedText &text = m_view->cycle().text();
-        for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        for (const auto &span : text.spans(A::attachment)) {
             if (span.start < start || span.start >= end)
                 continue;
             const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
@@ -937,7 +937,7 @@ QList<DropBlock> PageCommands::measureDropBlocks() const
     const AttributedText &text = m_view->cycle().text();
     // Source offsets of the text's runs, in text order.
     QList<std::pair<qint64, qsizetype>> runs;
-    for (const AttributedText::Span &span : text.spans(A::sourceOffset)) {
+    for (const auto &span : text.spans(A::sourceOffset)) {
         if (const auto offset = sourceOffsetAtCharacter(span.start, text))
             runs.append({*offset, span.start});
     }

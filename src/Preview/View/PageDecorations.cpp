@@ -44,9 +44,9 @@ namespace {
 template<class Visit>
 void forSpansIn(const AttributedText &text, const QString &key, qsizetype from, qsizetype to, Visit visit)
 {
-    const std::vector<AttributedText::Span> &spans = text.spans(key);
+    const auto &spans = text.spans(key);
     auto span = std::lower_bound(spans.begin(), spans.end(), from,
-                                 [](const AttributedText::Span &run, qsizetype at) { return run.end <= at; });
+                                 [](const auto &run, qsizetype at) { return run.end <= at; });
     for (; span != spans.end() && span->start < to; ++span)
         visit(*span);
 }
@@ -69,7 +69,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
 
     // Consecutive paragraphs of one decoration object make one box, from the top of
     // the first line to the bottom of the last, grown by the decoration's padding.
-    forSpansIn(text, A::decoration, from, to, [&](const AttributedText::Span &span) {
+    forSpansIn(text, A::decoration, from, to, [&](const auto &span) {
         auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
         if (!decoration)
             return;
@@ -99,7 +99,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
 
     // Placeholders stand in empty lines only.
     const auto addPlaceholders = [&](const QString &key, bool atLineStart) {
-        forSpansIn(text, key, from, to, [&](const AttributedText::Span &span) {
+        forSpansIn(text, key, from, to, [&](const auto &span) {
             const QString *placeholder = std::get_if<QString>(&span.value);
             if (!placeholder || placeholder->isEmpty())
                 return;
@@ -116,7 +116,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     addPlaceholders(A::placeholder, true);
     addPlaceholders(A::notePlaceholder, false);
 
-    forSpansIn(text, A::externalLink, from, to, [&](const AttributedText::Span &span) {
+    forSpansIn(text, A::externalLink, from, to, [&](const auto &span) {
         if (span.end <= span.start)
             return;
         // The builder leaves room after the link's last character; the mark sits in it.

@@ -128,7 +128,7 @@ QList<PagePointer::Hosted> PagePointer::placedViews() const
 {
     QList<Hosted> found;
     const AttributedText &text = m_view->cycle().text();
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         for (qsizetype i = span.start; i < span.end; ++i) {
             if (std::optional<Hosted> hosted = hostedAt(i))
                 found.append(*hosted);
@@ -378,7 +378,7 @@ bool PagePointer::dropMedium(QMouseEvent *event)
     m_view->commit(*edit);
     // The medium stays selected at its new place.
     const AttributedText &moved = m_view->cycle().text();
-    for (const AttributedText::Span &span : moved.spans(A::attachment)) {
+    for (const auto &span : moved.spans(A::attachment)) {
         if (sourceOffsetAtCharacter(span.start, moved) == edit->caret) {
             placeCaret(span.start, 1);
             break;

@@ -74,7 +74,7 @@ CellEditorEnvironment PageTableHost::cellEditorEnvironment()
 std::optional<qsizetype> PageTableHost::tableCharacter(qint64 ordinal) const
 {
     const AttributedText &text = m_view.cycle().text();
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         auto attachment = text.object<PageAttachment>(A::attachment, span.start);
         if (attachment && attachment->tableInfo && attachment->tableInfo->ordinal == ordinal)
             return span.start;

@@ -245,7 +245,7 @@ public:
     {
         QSet<const PageAttachment *> present;
         const AttributedText &text = cycle.text();
-        for (const AttributedText::Span &span : text.spans(A::attachment)) {
+        for (const auto &span : text.spans(A::attachment)) {
             if (auto attachment = text.object<PageAttachment>(A::attachment, span.start))
                 present.insert(attachment.get());
         }
@@ -441,11 +441,11 @@ public:
         const int last = lastVisibleCharacter();
         const QPoint scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
         QSet<OffscreenViews::Id> placed;
-        const std::vector<AttributedText::Span> &spans = text.spans(A::attachment);
+        const auto &spans = text.spans(A::attachment);
         // Only the attachments of the blocks in the viewport are visited.
         const qsizetype from = q->document()->findBlock(first).position();
         auto span = std::lower_bound(spans.begin(), spans.end(), from,
-                                     [](const AttributedText::Span &run, qsizetype at) { return run.end <= at; });
+                                     [](const auto &run, qsizetype at) { return run.end <= at; });
         for (; span != spans.end(); ++span) {
             if (span->start > last)
                 break;
@@ -828,7 +828,7 @@ QMargins PageTextView::columnMargins() const
 void PageTextView::hostedViewResized(QWidget *view)
 {
     const AttributedText &text = d->cycle.text();
-    for (const AttributedText::Span &span : text.spans(A::attachment)) {
+    for (const auto &span : text.spans(A::attachment)) {
         auto attachment = text.object<PageAttachment>(A::attachment, span.start);
         if (attachment && hostedView(attachment.get()) == view)
             document()->markContentsDirty(int(span.start), 1);

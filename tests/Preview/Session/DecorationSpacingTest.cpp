@@ -91,7 +91,7 @@ TEST(DecorationSpacing, RestoresEdgesAfterAnEditAndASecondPassChangesNothing)
     AttributedText text = built;
     // An edit in place leaves the boxes' edges stale: no positions, box-start space
     // on every paragraph, no box-end space.
-    for (const auto &span : std::vector(text.spans(A::decoration))) {
+    for (const auto &span : text.spans(A::decoration).toVector()) {
         text.setAttribute(A::decorationPosition, qint64(0), span.start, span.length());
         qsizetype at = span.start;
         while (at < span.end) {
