@@ -35,11 +35,17 @@ std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QB
     const qsizetype firstBlock =
         std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
         - blocks.foldedStarts.begin() - 1;
+    if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
+        // The block of the word's first occurrence is the first that holds it (the
+        // word cannot span the 0 byte after a block).
+        index = firstBlock;
+        return containingMatchScore(blocks.foldedBlock(firstBlock), words);
+    }
     for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
         const QByteArrayView block = blocks.foldedBlock(i);
         if (containsAllWords(block, words)) {
             index = i;
-            return byteMatchScore(block, words);
+            return containingMatchScore(block, words);
         }
     }
     return std::nullopt;
@@ -259,27 +265,39 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     rank(headingMatches, limit);
     rank(textMatches, limit);
 
+    // The hits' texts, match ranges and snippets are made on every core too.
     SearchResults results;
-    for (const Match &match : pageMatches) {
-        const Indexed &page = *match.page;
-        SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
-        if (!match.byFileName)
-            hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
-        results.pages.append(hit);
-    }
-    for (const Match &match : headingMatches) {
-        const Indexed &page = *match.page;
-        const PageEntry::Heading &heading = page.entry.headings[match.index];
-        results.headings.append({SearchHit::Kind::heading, page.entry.id, heading.text,
-                                 matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
-                                 page.entry.title, heading.slug, heading.offset});
-    }
-    for (const Match &match : textMatches) {
-        const Indexed &page = *match.page;
-        const Snippet snippet = makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
-        results.text.append({SearchHit::Kind::text, page.entry.id, snippet.text, snippet.matches, page.entry.title, {},
-                             qint64(page.blocks.offsets[match.index])});
-    }
+    results.pages.resize(pageMatches.size());
+    results.headings.resize(headingMatches.size());
+    results.text.resize(textMatches.size());
+    const qsizetype pageCount = pageMatches.size(), headingCount = headingMatches.size();
+    const auto makeHit = [&](std::size_t slot) {
+        const qsizetype at = qsizetype(slot);
+        if (at < pageCount) {
+            const Match &match = pageMatches[at];
+            const Indexed &page = *match.page;
+            SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
+            if (!match.byFileName)
+                hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
+            results.pages[at] = std::move(hit);
+        } else if (at < pageCount + headingCount) {
+            const Match &match = headingMatches[at - pageCount];
+            const Indexed &page = *match.page;
+            const PageEntry::Heading &heading = page.entry.headings[match.index];
+            results.headings[at - pageCount] = {SearchHit::Kind::heading, page.entry.id, heading.text,
+                                                matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
+                                                page.entry.title, heading.slug, heading.offset};
+        } else {
+            const Match &match = textMatches[at - pageCount - headingCount];
+            const Indexed &page = *match.page;
+            const Snippet snippet =
+                makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
+            results.text[at - pageCount - headingCount] = {SearchHit::Kind::text, page.entry.id, snippet.text,
+                                                           snippet.matches, page.entry.title, {},
+                                                           qint64(page.blocks.offsets[match.index])};
+        }
+    };
+    parallelFor(std::size_t(pageCount + headingCount + textMatches.size()), makeHit);
     return results;
 }
 

@@ -21,8 +21,9 @@ using UnitRange = BlockMerge::UnitRange;
 
 namespace {
 
-// About one cut in this many places where a page may be cut.
-const int pieceSpacing = qEnvironmentVariableIntValue("TARVEL_PIECES") > 0 ? qEnvironmentVariableIntValue("TARVEL_PIECES") : 2;
+// One cut in about this many places where a page may be cut: pieces of two blocks on
+// average parse fastest, fewer parses against more reuse across the versions.
+constexpr int pieceSpacing = 2;
 
 // Equal bytes, equal id: units compare as integers inside the diff tables.
 class UnitIds
