@@ -20,11 +20,17 @@ namespace {
 
 constexpr int cancellationStride = 64;
 
-std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QByteArray> &words, qsizetype &index)
+QByteArrayView foldedBlock(QByteArrayView folded, const PackedBlocks &blocks, qsizetype i)
+{
+    return folded.sliced(blocks.foldedStarts[i], blocks.foldedStarts[i + 1] - 1 - blocks.foldedStarts[i]);
+}
+
+// folded: the blocks' folded pack, or a copy of it.
+std::optional<int> firstMatchingBlock(QByteArrayView folded, const PackedBlocks &blocks, const QList<QByteArray> &words,
+                                      qsizetype &index)
 {
     // No block before the one holding the first word's first occurrence can hold it
     // (the 0 byte after each block keeps a word inside one).
-    const QByteArrayView folded(blocks.folded);
     const qsizetype firstAt = folded.isEmpty() ? -1 : findBytes(folded, words.first());
     if (firstAt < 0)
         return std::nullopt;
@@ -39,10 +45,10 @@ std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QB
         // The block of the word's first occurrence is the first that holds it (the
         // word cannot span the 0 byte after a block).
         index = firstBlock;
-        return containingMatchScore(blocks.foldedBlock(firstBlock), words);
+        return containingMatchScore(foldedBlock(folded, blocks, firstBlock), words);
     }
     for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
-        const QByteArrayView block = blocks.foldedBlock(i);
+        const QByteArrayView block = foldedBlock(folded, blocks, i);
         if (containsAllWords(block, words)) {
             index = i;
             return containingMatchScore(block, words);
@@ -175,17 +181,47 @@ void SearchIndex::State::refresh() const
     });
     m_order.clear();
     m_order.reserve(pages.size());
-    std::vector<QList<QByteArrayView>> texts;
-    texts.reserve(size_t(pages.size()));
+    qsizetype foldedSize = 0;
+    for (const Indexed *page : pages) {
+        foldedSize += page->title.bytes.size() + page->fileName.bytes.size() + page->blocks.folded.size();
+        for (const Folded &heading : page->headings)
+            foldedSize += heading.bytes.size();
+    }
+    m_folded.clear();
+    m_folded.reserve(foldedSize);
+    m_foldedTexts.clear();
+    m_foldedTexts.reserve(size_t(pages.size()));
+    m_headingRanges.clear();
+    auto append = [this](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
+        start = m_folded.size();
+        size = bytes.size();
+        m_folded.append(bytes);
+    };
     for (const Indexed *page : pages) {
         m_order.append(page->entry.id);
+        FoldedTexts &texts = m_foldedTexts.emplace_back();
+        append(page->title.bytes, texts.title, texts.titleSize);
+        append(page->fileName.bytes, texts.fileName, texts.fileNameSize);
+        texts.headingsBegin = qsizetype(m_headingRanges.size());
+        for (const Folded &heading : page->headings) {
+            std::pair<qsizetype, qsizetype> range;
+            append(heading.bytes, range.first, range.second);
+            m_headingRanges.push_back(range);
+        }
+        texts.headingsEnd = qsizetype(m_headingRanges.size());
+        append(page->blocks.folded, texts.blocks, texts.blocksSize);
+    }
+    const char *folded = m_folded.constData();
+    std::vector<QList<QByteArrayView>> texts;
+    texts.reserve(size_t(pages.size()));
+    for (const FoldedTexts &page : m_foldedTexts) {
         QList<QByteArrayView> &pageTexts = texts.emplace_back();
-        pageTexts.reserve(page->headings.size() + 3);
-        pageTexts.append(page->title.bytes);
-        pageTexts.append(page->fileName.bytes);
-        for (const Folded &heading : page->headings)
-            pageTexts.append(heading.bytes);
-        pageTexts.append(page->blocks.folded);
+        pageTexts.reserve(page.headingsEnd - page.headingsBegin + 3);
+        pageTexts.append(QByteArrayView(folded + page.title, page.titleSize));
+        pageTexts.append(QByteArrayView(folded + page.fileName, page.fileNameSize));
+        for (qsizetype h = page.headingsBegin; h < page.headingsEnd; ++h)
+            pageTexts.append(QByteArrayView(folded + m_headingRanges[size_t(h)].first, m_headingRanges[size_t(h)].second));
+        pageTexts.append(QByteArrayView(folded + page.blocks, page.blocksSize));
     }
     m_pages.assign(pages.begin(), pages.end());
     auto trigrams = std::make_shared<TrigramIndex>();
@@ -235,18 +271,22 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
                 return;
             }
             const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
-            const Indexed &page = *m_pages[size_t(position)];
-            if (auto score = byteMatchScore(page.title.bytes, bytes))
-                out.pages.append({*score, position, &page, 0, false});
-            else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
-                out.pages.append({*byName - 1, position, &page, 0, true});
-            for (qsizetype h = 0; h < page.headings.size(); ++h) {
-                if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
-                    out.headings.append({*score, position, &page, h, false});
+            const Indexed *page = m_pages[size_t(position)];
+            const FoldedTexts &texts = m_foldedTexts[size_t(position)];
+            const char *folded = m_folded.constData();
+            if (auto score = byteMatchScore(QByteArrayView(folded + texts.title, texts.titleSize), bytes))
+                out.pages.append({*score, position, page, 0, false});
+            else if (auto byName = byteMatchScore(QByteArrayView(folded + texts.fileName, texts.fileNameSize), bytes))
+                out.pages.append({*byName - 1, position, page, 0, true});
+            for (qsizetype h = texts.headingsBegin; h < texts.headingsEnd; ++h) {
+                const auto &[start, size] = m_headingRanges[size_t(h)];
+                if (auto score = byteMatchScore(QByteArrayView(folded + start, size), bytes))
+                    out.headings.append({*score, position, page, h - texts.headingsBegin, false});
             }
             qsizetype block = 0;
-            if (auto score = firstMatchingBlock(page.blocks, bytes, block))
-                out.text.append({*score, position, &page, block, false});
+            const QByteArrayView blocks(folded + texts.blocks, texts.blocksSize);
+            if (auto score = firstMatchingBlock(blocks, page->blocks, bytes, block))
+                out.text.append({*score, position, page, block, false});
         }
     };
     if (runs == 1)
@@ -327,7 +367,7 @@ std::optional<QHash<QString, FilterMatch>> SearchIndex::State::filter(const QStr
             continue;
         }
         qsizetype block = 0;
-        if (firstMatchingBlock(page.blocks, bytes, block))
+        if (firstMatchingBlock(page.blocks.folded, page.blocks, bytes, block))
             matches.insert(id, FilterMatch::text);
     }
     return matches;
