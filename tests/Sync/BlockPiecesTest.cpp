@@ -49,6 +49,7 @@ const std::vector<const char *> &trickyPages()
         "1. one\n\n   two\n\nText\n\n- a\n- b\nlazy\n\nEnd\n",
         "Line one\r\n\r\nLine two\r\n\r\n```\r\ncode\r\n\r\nText\r\n```\r\n\r\nEnd\r\n",
         "Line one\r\rLine two\n\nText\n",
+        "Mixed\r\n\r\nEndings\n\nHere\r\n\nand\n\r\nthere\n",
         "Text\n\n> [!NOTE]\n> alert\n\nAfter\n\n***\n\nEnd\n",
         "Text\n \t \nAfter blanks\n\n\n\nMore\n\n",
         "Caf\xC3\xA9\n\n\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB\n\nText\n",
