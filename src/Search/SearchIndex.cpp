@@ -29,17 +29,21 @@ QByteArrayView foldedBlock(QByteArrayView folded, const PackedBlocks &blocks, qs
 std::optional<int> firstMatchingBlock(QByteArrayView folded, const PackedBlocks &blocks, const QList<QByteArray> &words,
                                       qsizetype &index)
 {
-    // No block before the one holding the first word's first occurrence can hold it
-    // (the 0 byte after each block keeps a word inside one).
+    // No block before the one holding a word's first occurrence can hold that word
+    // (the 0 byte after each block keeps a word inside one), so none before the
+    // latest of those blocks holds them all.
     const qsizetype firstAt = folded.isEmpty() ? -1 : findBytes(folded, words.first());
     if (firstAt < 0)
         return std::nullopt;
+    qsizetype latestAt = firstAt;
     for (qsizetype w = 1; w < words.size(); ++w) {
-        if (findBytes(folded, words[w]) < 0)
+        const qsizetype at = findBytes(folded, words[w]);
+        if (at < 0)
             return std::nullopt;
+        latestAt = std::max(latestAt, at);
     }
     const qsizetype firstBlock =
-        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
+        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(latestAt))
         - blocks.foldedStarts.begin() - 1;
     if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
         // The block of the word's first occurrence is the first that holds it (the
