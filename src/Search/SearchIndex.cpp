@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 
 namespace Tarvel {
 
@@ -20,14 +21,21 @@ namespace {
 
 constexpr int cancellationStride = 64;
 
-QByteArrayView foldedBlock(QByteArrayView folded, const PackedBlocks &blocks, qsizetype i)
+QByteArrayView foldedBlock(QByteArrayView folded, std::span<const std::int32_t> starts, qsizetype i)
 {
-    return folded.sliced(blocks.foldedStarts[i], blocks.foldedStarts[i + 1] - 1 - blocks.foldedStarts[i]);
+    return folded.sliced(starts[size_t(i)], starts[size_t(i) + 1] - 1 - starts[size_t(i)]);
 }
 
-// folded: the blocks' folded pack, or a copy of it.
-std::optional<int> firstMatchingBlock(QByteArrayView folded, const PackedBlocks &blocks, const QList<QByteArray> &words,
-                                      qsizetype &index)
+// The starts of a pack's blocks, one more than there are blocks.
+std::span<const std::int32_t> blockStarts(const PackedBlocks &blocks)
+{
+    return {blocks.foldedStarts.constData(), size_t(std::min(blocks.foldedStarts.size(), blocks.blockCount() + 1))};
+}
+
+// folded: the blocks' folded pack, or a copy of it; starts: its blocks' starts, one
+// more than there are blocks.
+std::optional<int> firstMatchingBlock(QByteArrayView folded, std::span<const std::int32_t> starts,
+                                      const QList<QByteArray> &words, qsizetype &index)
 {
     // No block before the one holding a word's first occurrence can hold that word
     // (the 0 byte after each block keeps a word inside one), so none before the
@@ -42,17 +50,17 @@ std::optional<int> firstMatchingBlock(QByteArrayView folded, const PackedBlocks 
             return std::nullopt;
         latestAt = std::max(latestAt, at);
     }
+    const qsizetype blockCount = qsizetype(starts.size()) - 1;
     const qsizetype firstBlock =
-        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(latestAt))
-        - blocks.foldedStarts.begin() - 1;
+        std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
     if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
         // The block of the word's first occurrence is the first that holds it (the
         // word cannot span the 0 byte after a block).
         index = firstBlock;
-        return containingMatchScore(foldedBlock(folded, blocks, firstBlock), words);
+        return containingMatchScore(foldedBlock(folded, starts, firstBlock), words);
     }
-    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
-        const QByteArrayView block = foldedBlock(folded, blocks, i);
+    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blockCount; ++i) {
+        const QByteArrayView block = foldedBlock(folded, starts, i);
         if (containsAllWords(block, words)) {
             index = i;
             return containingMatchScore(block, words);
@@ -196,6 +204,7 @@ void SearchIndex::State::refresh() const
     m_foldedTexts.clear();
     m_foldedTexts.reserve(size_t(pages.size()));
     m_headingRanges.clear();
+    m_blockStarts.clear();
     auto append = [this](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
         start = m_folded.size();
         size = bytes.size();
@@ -214,6 +223,10 @@ void SearchIndex::State::refresh() const
         }
         texts.headingsEnd = qsizetype(m_headingRanges.size());
         append(page->blocks.folded, texts.blocks, texts.blocksSize);
+        const std::span<const std::int32_t> starts = blockStarts(page->blocks);
+        texts.blockStarts = qsizetype(m_blockStarts.size());
+        texts.blockCount = qsizetype(starts.size()) - 1;
+        m_blockStarts.insert(m_blockStarts.end(), starts.begin(), starts.end());
     }
     const char *folded = m_folded.constData();
     std::vector<QList<QByteArrayView>> texts;
@@ -289,7 +302,9 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
             }
             qsizetype block = 0;
             const QByteArrayView blocks(folded + texts.blocks, texts.blocksSize);
-            if (auto score = firstMatchingBlock(blocks, page->blocks, bytes, block))
+            const std::span<const std::int32_t> starts(m_blockStarts.data() + texts.blockStarts,
+                                                       size_t(texts.blockCount + 1));
+            if (auto score = firstMatchingBlock(blocks, starts, bytes, block))
                 out.text.append({*score, position, page, block, false});
         }
     };
@@ -371,7 +386,7 @@ std::optional<QHash<QString, FilterMatch>> SearchIndex::State::filter(const QStr
             continue;
         }
         qsizetype block = 0;
-        if (firstMatchingBlock(page.blocks.folded, page.blocks, bytes, block))
+        if (firstMatchingBlock(page.blocks.folded, blockStarts(page.blocks), bytes, block))
             matches.insert(id, FilterMatch::text);
     }
     return matches;

@@ -71,6 +71,7 @@ public:
             qsizetype fileName = 0, fileNameSize = 0;
             qsizetype blocks = 0, blocksSize = 0;
             qsizetype headingsBegin = 0, headingsEnd = 0; // into m_headingRanges
+            qsizetype blockStarts = 0, blockCount = 0;    // into m_blockStarts, one more than blocks
         };
 
         std::map<QString, Indexed> m_entries;
@@ -81,6 +82,7 @@ public:
         mutable QByteArray m_folded;
         mutable std::vector<FoldedTexts> m_foldedTexts; // in m_order
         mutable std::vector<std::pair<qsizetype, qsizetype>> m_headingRanges;
+        mutable std::vector<std::int32_t> m_blockStarts; // each page's PackedBlocks::foldedStarts
         mutable std::shared_ptr<const Search::TrigramIndex> m_trigrams;
         mutable bool m_stale = true;
         qint64 m_version = 0;
