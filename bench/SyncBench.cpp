@@ -241,7 +241,8 @@ void BM_BlockMergeBuild(benchmark::State &state)
     state.counters["maxRssMiB"] = double(peakResidentKiB()) / 1024.0;
 }
 
-// The part of a build that cuts the three versions into units (parsing each page).
+// The three versions cut into units by one whole-page parse each (BlockMerge::units);
+// a build parses each distinct piece of them once instead.
 void BM_CutIntoUnits(benchmark::State &state)
 {
     const Pages pages = generatedPages(int(state.range(0)));
