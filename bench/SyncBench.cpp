@@ -26,8 +26,10 @@
 using namespace Tarvel;
 
 // A counting allocator for the whole process: every malloc family call goes through
-// these and keeps the bytes in use and their peak since the last reset. Qt's
-// containers allocate with malloc, so operator new alone would miss them.
+// these and, while counting is on, keeps the bytes in use and their peak since the
+// last reset. Qt's containers allocate with malloc, so operator new alone would miss
+// them. Counting is off during timed runs: the shared counters would otherwise make
+// parallel threads contend on every allocation, a cost git merge-file never pays.
 extern "C" {
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
@@ -42,10 +44,11 @@ namespace {
 
 std::atomic<long long> heapInUse{0};
 std::atomic<long long> heapPeak{0};
+std::atomic<bool> counting{false};
 
 void *counted(void *pointer)
 {
-    if (pointer) {
+    if (pointer && counting.load(std::memory_order_relaxed)) {
         const long long now = heapInUse += (long long)malloc_usable_size(pointer);
         long long peak = heapPeak.load(std::memory_order_relaxed);
         while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
@@ -56,7 +59,7 @@ void *counted(void *pointer)
 
 void uncount(void *pointer)
 {
-    if (pointer)
+    if (pointer && counting.load(std::memory_order_relaxed))
         heapInUse -= (long long)malloc_usable_size(pointer);
 }
 
@@ -75,7 +78,7 @@ void *realloc(void *pointer, size_t size)
 {
     const long long before = pointer ? (long long)malloc_usable_size(pointer) : 0;
     void *moved = __libc_realloc(pointer, size);
-    if (moved || size == 0)
+    if ((moved || size == 0) && counting.load(std::memory_order_relaxed))
         heapInUse -= before;
     return counted(moved);
 }
@@ -218,14 +221,17 @@ void BM_BlockMergeBuild(benchmark::State &state)
         benchmark::DoNotOptimize(merge.changes.data());
     }
 
-    // One more build outside the timing, for the peak heap above what was in use.
-    const long long before = heapInUse.load();
-    heapPeak = before;
+    // One more build outside the timing, counted, for its peak heap. Blocks freed
+    // while counting that were allocated before it only lower the figure in use.
+    heapInUse = 0;
+    heapPeak = 0;
+    counting = true;
     {
         const BlockMerge merge = BlockMerge::build(pages.base, pages.disk, pages.mine);
         benchmark::DoNotOptimize(merge.changes.data());
     }
-    const long long peak = heapPeak.load() - before;
+    counting = false;
+    const long long peak = heapPeak.load();
 
     state.counters["blocks"] = double(state.range(0));
     state.counters["pageKiB"] = double(pages.base.size()) / 1024.0;
@@ -235,7 +241,8 @@ void BM_BlockMergeBuild(benchmark::State &state)
     state.counters["maxRssMiB"] = double(peakResidentKiB()) / 1024.0;
 }
 
-// The part of a build that cuts the three versions into units (parsing each page).
+// The three versions cut into units by one whole-page parse each (BlockMerge::units);
+// a build parses each distinct piece of them once instead.
 void BM_CutIntoUnits(benchmark::State &state)
 {
     const Pages pages = generatedPages(int(state.range(0)));

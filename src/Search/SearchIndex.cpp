@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 
 namespace Tarvel {
 
@@ -20,26 +21,49 @@ namespace {
 
 constexpr int cancellationStride = 64;
 
-std::optional<int> firstMatchingBlock(const PackedBlocks &blocks, const QList<QByteArray> &words, qsizetype &index)
+QByteArrayView foldedBlock(QByteArrayView folded, std::span<const std::int32_t> starts, qsizetype i)
 {
-    // No block before the one holding the first word's first occurrence can hold it
-    // (the 0 byte after each block keeps a word inside one).
-    const QByteArrayView folded(blocks.folded);
+    return folded.sliced(starts[size_t(i)], starts[size_t(i) + 1] - 1 - starts[size_t(i)]);
+}
+
+// The starts of a pack's blocks, one more than there are blocks.
+std::span<const std::int32_t> blockStarts(const PackedBlocks &blocks)
+{
+    return {blocks.foldedStarts.constData(), size_t(std::min(blocks.foldedStarts.size(), blocks.blockCount() + 1))};
+}
+
+// folded: the blocks' folded pack, or a copy of it; starts: its blocks' starts, one
+// more than there are blocks.
+std::optional<int> firstMatchingBlock(QByteArrayView folded, std::span<const std::int32_t> starts,
+                                      const QList<QByteArray> &words, qsizetype &index)
+{
+    // No block before the one holding a word's first occurrence can hold that word
+    // (the 0 byte after each block keeps a word inside one), so none before the
+    // latest of those blocks holds them all.
     const qsizetype firstAt = folded.isEmpty() ? -1 : findBytes(folded, words.first());
     if (firstAt < 0)
         return std::nullopt;
+    qsizetype latestAt = firstAt;
     for (qsizetype w = 1; w < words.size(); ++w) {
-        if (findBytes(folded, words[w]) < 0)
+        const qsizetype at = findBytes(folded, words[w]);
+        if (at < 0)
             return std::nullopt;
+        latestAt = std::max(latestAt, at);
     }
+    const qsizetype blockCount = qsizetype(starts.size()) - 1;
     const qsizetype firstBlock =
-        std::upper_bound(blocks.foldedStarts.begin(), blocks.foldedStarts.end(), std::int32_t(firstAt))
-        - blocks.foldedStarts.begin() - 1;
-    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blocks.blockCount(); ++i) {
-        const QByteArrayView block = blocks.foldedBlock(i);
+        std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
+    if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
+        // The block of the word's first occurrence is the first that holds it (the
+        // word cannot span the 0 byte after a block).
+        index = firstBlock;
+        return containingMatchScore(foldedBlock(folded, starts, firstBlock), words);
+    }
+    for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blockCount; ++i) {
+        const QByteArrayView block = foldedBlock(folded, starts, i);
         if (containsAllWords(block, words)) {
             index = i;
-            return byteMatchScore(block, words);
+            return containingMatchScore(block, words);
         }
     }
     return std::nullopt;
@@ -169,17 +193,52 @@ void SearchIndex::State::refresh() const
     });
     m_order.clear();
     m_order.reserve(pages.size());
-    std::vector<QList<QByteArrayView>> texts;
-    texts.reserve(size_t(pages.size()));
+    qsizetype foldedSize = 0;
+    for (const Indexed *page : pages) {
+        foldedSize += page->title.bytes.size() + page->fileName.bytes.size() + page->blocks.folded.size();
+        for (const Folded &heading : page->headings)
+            foldedSize += heading.bytes.size();
+    }
+    m_folded.clear();
+    m_folded.reserve(foldedSize);
+    m_foldedTexts.clear();
+    m_foldedTexts.reserve(size_t(pages.size()));
+    m_headingRanges.clear();
+    m_blockStarts.clear();
+    auto append = [this](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
+        start = m_folded.size();
+        size = bytes.size();
+        m_folded.append(bytes);
+    };
     for (const Indexed *page : pages) {
         m_order.append(page->entry.id);
+        FoldedTexts &texts = m_foldedTexts.emplace_back();
+        append(page->title.bytes, texts.title, texts.titleSize);
+        append(page->fileName.bytes, texts.fileName, texts.fileNameSize);
+        texts.headingsBegin = qsizetype(m_headingRanges.size());
+        for (const Folded &heading : page->headings) {
+            std::pair<qsizetype, qsizetype> range;
+            append(heading.bytes, range.first, range.second);
+            m_headingRanges.push_back(range);
+        }
+        texts.headingsEnd = qsizetype(m_headingRanges.size());
+        append(page->blocks.folded, texts.blocks, texts.blocksSize);
+        const std::span<const std::int32_t> starts = blockStarts(page->blocks);
+        texts.blockStarts = qsizetype(m_blockStarts.size());
+        texts.blockCount = qsizetype(starts.size()) - 1;
+        m_blockStarts.insert(m_blockStarts.end(), starts.begin(), starts.end());
+    }
+    const char *folded = m_folded.constData();
+    std::vector<QList<QByteArrayView>> texts;
+    texts.reserve(size_t(pages.size()));
+    for (const FoldedTexts &page : m_foldedTexts) {
         QList<QByteArrayView> &pageTexts = texts.emplace_back();
-        pageTexts.reserve(page->headings.size() + 3);
-        pageTexts.append(page->title.bytes);
-        pageTexts.append(page->fileName.bytes);
-        for (const Folded &heading : page->headings)
-            pageTexts.append(heading.bytes);
-        pageTexts.append(page->blocks.folded);
+        pageTexts.reserve(page.headingsEnd - page.headingsBegin + 3);
+        pageTexts.append(QByteArrayView(folded + page.title, page.titleSize));
+        pageTexts.append(QByteArrayView(folded + page.fileName, page.fileNameSize));
+        for (qsizetype h = page.headingsBegin; h < page.headingsEnd; ++h)
+            pageTexts.append(QByteArrayView(folded + m_headingRanges[size_t(h)].first, m_headingRanges[size_t(h)].second));
+        pageTexts.append(QByteArrayView(folded + page.blocks, page.blocksSize));
     }
     m_pages.assign(pages.begin(), pages.end());
     auto trigrams = std::make_shared<TrigramIndex>();
@@ -229,18 +288,24 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
                 return;
             }
             const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
-            const Indexed &page = *m_pages[size_t(position)];
-            if (auto score = byteMatchScore(page.title.bytes, bytes))
-                out.pages.append({*score, position, &page, 0, false});
-            else if (auto byName = byteMatchScore(page.fileName.bytes, bytes))
-                out.pages.append({*byName - 1, position, &page, 0, true});
-            for (qsizetype h = 0; h < page.headings.size(); ++h) {
-                if (auto score = byteMatchScore(page.headings[h].bytes, bytes))
-                    out.headings.append({*score, position, &page, h, false});
+            const Indexed *page = m_pages[size_t(position)];
+            const FoldedTexts &texts = m_foldedTexts[size_t(position)];
+            const char *folded = m_folded.constData();
+            if (auto score = byteMatchScore(QByteArrayView(folded + texts.title, texts.titleSize), bytes))
+                out.pages.append({*score, position, page, 0, false});
+            else if (auto byName = byteMatchScore(QByteArrayView(folded + texts.fileName, texts.fileNameSize), bytes))
+                out.pages.append({*byName - 1, position, page, 0, true});
+            for (qsizetype h = texts.headingsBegin; h < texts.headingsEnd; ++h) {
+                const auto &[start, size] = m_headingRanges[size_t(h)];
+                if (auto score = byteMatchScore(QByteArrayView(folded + start, size), bytes))
+                    out.headings.append({*score, position, page, h - texts.headingsBegin, false});
             }
             qsizetype block = 0;
-            if (auto score = firstMatchingBlock(page.blocks, bytes, block))
-                out.text.append({*score, position, &page, block, false});
+            const QByteArrayView blocks(folded + texts.blocks, texts.blocksSize);
+            const std::span<const std::int32_t> starts(m_blockStarts.data() + texts.blockStarts,
+                                                       size_t(texts.blockCount + 1));
+            if (auto score = firstMatchingBlock(blocks, starts, bytes, block))
+                out.text.append({*score, position, page, block, false});
         }
     };
     if (runs == 1)
@@ -259,27 +324,39 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     rank(headingMatches, limit);
     rank(textMatches, limit);
 
+    // The hits' texts, match ranges and snippets are made on every core too.
     SearchResults results;
-    for (const Match &match : pageMatches) {
-        const Indexed &page = *match.page;
-        SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
-        if (!match.byFileName)
-            hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
-        results.pages.append(hit);
-    }
-    for (const Match &match : headingMatches) {
-        const Indexed &page = *match.page;
-        const PageEntry::Heading &heading = page.entry.headings[match.index];
-        results.headings.append({SearchHit::Kind::heading, page.entry.id, heading.text,
-                                 matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
-                                 page.entry.title, heading.slug, heading.offset});
-    }
-    for (const Match &match : textMatches) {
-        const Indexed &page = *match.page;
-        const Snippet snippet = makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
-        results.text.append({SearchHit::Kind::text, page.entry.id, snippet.text, snippet.matches, page.entry.title, {},
-                             qint64(page.blocks.offsets[match.index])});
-    }
+    results.pages.resize(pageMatches.size());
+    results.headings.resize(headingMatches.size());
+    results.text.resize(textMatches.size());
+    const qsizetype pageCount = pageMatches.size(), headingCount = headingMatches.size();
+    const auto makeHit = [&](std::size_t slot) {
+        const qsizetype at = qsizetype(slot);
+        if (at < pageCount) {
+            const Match &match = pageMatches[at];
+            const Indexed &page = *match.page;
+            SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
+            if (!match.byFileName)
+                hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
+            results.pages[at] = std::move(hit);
+        } else if (at < pageCount + headingCount) {
+            const Match &match = headingMatches[at - pageCount];
+            const Indexed &page = *match.page;
+            const PageEntry::Heading &heading = page.entry.headings[match.index];
+            results.headings[at - pageCount] = {SearchHit::Kind::heading, page.entry.id, heading.text,
+                                                matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
+                                                page.entry.title, heading.slug, heading.offset};
+        } else {
+            const Match &match = textMatches[at - pageCount - headingCount];
+            const Indexed &page = *match.page;
+            const Snippet snippet =
+                makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
+            results.text[at - pageCount - headingCount] = {SearchHit::Kind::text, page.entry.id, snippet.text,
+                                                           snippet.matches, page.entry.title, {},
+                                                           qint64(page.blocks.offsets[match.index])};
+        }
+    };
+    parallelFor(std::size_t(pageCount + headingCount + textMatches.size()), makeHit);
     return results;
 }
 
@@ -309,7 +386,7 @@ std::optional<QHash<QString, FilterMatch>> SearchIndex::State::filter(const QStr
             continue;
         }
         qsizetype block = 0;
-        if (firstMatchingBlock(page.blocks, bytes, block))
+        if (firstMatchingBlock(page.blocks.folded, blockStarts(page.blocks), bytes, block))
             matches.insert(id, FilterMatch::text);
     }
     return matches;

@@ -64,9 +64,25 @@ public:
         // entries on the first read after a change, so a run of updates sorts once.
         void refresh() const;
 
+        // One page's folded texts as ranges of m_folded.
+        struct FoldedTexts
+        {
+            qsizetype title = 0, titleSize = 0;
+            qsizetype fileName = 0, fileNameSize = 0;
+            qsizetype blocks = 0, blocksSize = 0;
+            qsizetype headingsBegin = 0, headingsEnd = 0; // into m_headingRanges
+            qsizetype blockStarts = 0, blockCount = 0;    // into m_blockStarts, one more than blocks
+        };
+
         std::map<QString, Indexed> m_entries;
         mutable QStringList m_order;
         mutable std::vector<const Indexed *> m_pages; // in m_order
+        // Every page's folded texts in page order in one run of bytes, so that a query
+        // reads them one after the other rather than each from its own allocation.
+        mutable QByteArray m_folded;
+        mutable std::vector<FoldedTexts> m_foldedTexts; // in m_order
+        mutable std::vector<std::pair<qsizetype, qsizetype>> m_headingRanges;
+        mutable std::vector<std::int32_t> m_blockStarts; // each page's PackedBlocks::foldedStarts
         mutable std::shared_ptr<const Search::TrigramIndex> m_trigrams;
         mutable bool m_stale = true;
         qint64 m_version = 0;

@@ -138,6 +138,11 @@ std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> 
 {
     if (words.isEmpty() || !containsAllWords(field, words))
         return std::nullopt;
+    return containingMatchScore(field, words);
+}
+
+int containingMatchScore(QByteArrayView field, const QList<QByteArray> &words)
+{
     const QByteArray &first = words.first();
     if (words.size() == 1 && field == first)
         return 50;

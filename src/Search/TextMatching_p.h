@@ -24,6 +24,8 @@ bool containsAllWords(QByteArrayView bytes, const QList<QByteArray> &words);
 
 // 50 whole field, 40 starts with the first word, 30 first word starts a word, 20 inside.
 std::optional<int> byteMatchScore(QByteArrayView field, const QList<QByteArray> &words);
+// The same score of a field known to hold every word.
+int containingMatchScore(QByteArrayView field, const QList<QByteArray> &words);
 
 // Grapheme clusters in text before position (a UTF-16 index).
 qsizetype characterCount(const QString &text, qsizetype position);

@@ -1,6 +1,7 @@
 #include "Sync/BlockMerge.h"
 
 #include "Sync/BlockDiff_p.h"
+#include "Sync/BlockPieces_p.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/ParallelFor.h"
 
@@ -20,12 +21,18 @@ using UnitRange = BlockMerge::UnitRange;
 
 namespace {
 
+// One cut in about this many places where a page may be cut: pieces of two blocks on
+// average parse fastest, fewer parses against more reuse across the versions.
+constexpr int pieceSpacing = 2;
+
 // Equal bytes, equal id: units compare as integers inside the diff tables.
 class UnitIds
 {
 public:
     std::vector<int> ids(const QList<Unit> &units)
     {
+        if (m_ids.isEmpty())
+            m_ids.reserve(units.size() + units.size() / 4); // the other side adds few
         std::vector<int> result;
         result.reserve(size_t(units.size()));
         for (const Unit &unit : units) {
@@ -171,12 +178,12 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
 {
     BlockMerge merge;
     {
-        // The three parses are independent and take most of a build of a long page.
-        const std::array<std::pair<const QByteArray *, QList<Unit> *>, 3> versions{
-            {{&baseBytes, &merge.base}, {&diskBytes, &merge.disk}, {&mineBytes, &merge.mine}}};
-        parallelFor(versions.size(), [&](std::size_t index) {
-            *versions[index].second = units(*versions[index].first);
-        });
+        // Parsing takes most of a build of a long page; the versions share most of
+        // their pieces, and each distinct one is parsed once.
+        std::vector<QList<Unit>> versions = BlockPieces::units({&baseBytes, &diskBytes, &mineBytes}, pieceSpacing);
+        merge.base = std::move(versions[0]);
+        merge.disk = std::move(versions[1]);
+        merge.mine = std::move(versions[2]);
     }
     const QStringList names = sectionNames(merge.base);
 

@@ -250,7 +250,14 @@ struct OpenFolder::IndexPass
     QHash<QString, FileTimestamp> dates; // current dates, by file path
     QList<PageToIndex> pages;
     QUrl root;
-    qint64 done = 0;
+    qint64 done = 0;    // pages filed in the index
+    qint64 started = 0; // pages whose preparation has begun
+};
+
+struct OpenFolder::IndexBatch
+{
+    QFuture<QList<SearchIndex::Indexed>> built;
+    qint64 size = 0;
 };
 
 struct OpenFolder::RebuildTask
@@ -700,17 +707,18 @@ void OpenFolder::indexPages(Done done)
                 return;
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
-            indexBatch(pass, done);
+            indexBatch(pass, startIndexBatch(*pass), done);
         });
     });
 }
 
-void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
+OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
 {
-    const qint64 total = pass->pages.size();
-    const qint64 end = std::min(total, pass->done + qint64(std::max(1, indexBatchSize)));
-    const QList<PageToIndex> slice = pass->pages.mid(pass->done, end - pass->done);
-    const QString prefix = rootPrefix(pass->root);
+    const qint64 total = pass.pages.size();
+    const qint64 end = std::min(total, pass.started + qint64(std::max(1, indexBatchSize)));
+    const QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
+    pass.started = end;
+    const QString prefix = rootPrefix(pass.root);
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
     // Pages are folded and packed for the index here, in parallel, so that the index's
     // own thread only files them.
@@ -733,13 +741,22 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
         }
         return entries;
     });
-    const qint64 sliceSize = slice.size();
-    whenFinished(this, built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
+    return {std::move(built), qint64(slice.size())};
+}
+
+void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
+{
+    const qint64 sliceSize = batch.size;
+    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
+        // The next pages are read and prepared while these are filed.
+        std::optional<IndexBatch> next;
+        if (pass->started < qint64(pass->pages.size()))
+            next = startIndexBatch(*pass);
         QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
         QStringList fed;
         for (const SearchIndex::Indexed &page : pages)
             fed.append(page.entry.file);
-        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, done] {
+        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, next, done] {
             for (const QString &file : fed) {
                 const auto date = pass->dates.constFind(file);
                 if (date != pass->dates.cend())
@@ -751,11 +768,11 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, Done done)
             const qint64 total = pass->pages.size();
             setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);
             raiseSearchVersion();
-            if (pass->done >= total) {
+            if (pass->done >= total || !next) {
                 rebuildLinkIndex();
                 done();
             } else {
-                indexBatch(pass, done);
+                indexBatch(pass, *next, done);
             }
         });
     });

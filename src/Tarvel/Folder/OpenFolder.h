@@ -152,7 +152,10 @@ private:
 
     void runReindexPass();
     void indexPages(Done done);
-    void indexBatch(std::shared_ptr<IndexPass> pass, Done done);
+    struct IndexBatch;
+    // Starts reading and preparing the pass's next pages.
+    IndexBatch startIndexBatch(IndexPass &pass) const;
+    void indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done);
     // stamp: size in bytes and modification time of what was written; absent when
     // nothing was saved.
     void ownWriteEnded(const QString &path, const QByteArray &bytes,

@@ -1,0 +1,249 @@
+#include "Sync/BlockPieces_p.h"
+
+#include "MarkdownCore/MarkdownSource.h"
+#include "Platform/ParallelFor.h"
+
+#include <QByteArrayView>
+#include <QHash>
+
+#include <cstring>
+
+namespace Tarvel::BlockPieces {
+
+using Unit = BlockMerge::Unit;
+using Tag = MarkdownBlock::Kind::Tag;
+
+namespace {
+
+bool isLineBlank(QByteArrayView line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    return true;
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+QByteArrayView trimmedLine(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.chop(1);
+    return line;
+}
+
+bool holdsLoneCR(const QByteArray &bytes)
+{
+    for (qsizetype at = bytes.indexOf('\r'); at >= 0; at = bytes.indexOf('\r', at + 1))
+        if (at + 1 == bytes.size() || bytes[at + 1] != '\n')
+            return true;
+    return false;
+}
+
+// The line starting at start, without its line feed.
+QByteArrayView lineAt(const QByteArray &bytes, qsizetype start)
+{
+    const char *begin = bytes.constData() + start;
+    const void *feed = std::memchr(begin, '\n', size_t(bytes.size() - start));
+    const qsizetype length = feed ? static_cast<const char *>(feed) - begin : bytes.size() - start;
+    return QByteArrayView(begin, length);
+}
+
+// The offset after the front matter's closing line when the page opens with "---"
+// (also after a byte-order mark); 0 without one; none when it is never closed.
+std::optional<qsizetype> afterFrontMatter(const QByteArray &bytes)
+{
+    const qsizetype body = bytes.startsWith(MarkdownSource::byteOrderMark()) ? 3 : 0;
+    if (!QByteArrayView(bytes).sliced(body).startsWith("---"))
+        return 0;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const QByteArrayView line = lineAt(bytes, start);
+        const qsizetype next = start + line.size() + 1;
+        const QByteArrayView text = trimmedLine(line);
+        if (start > 0 && (text == "---" || text == "..."))
+            return std::min(next, bytes.size());
+        start = next;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t lineHash(QByteArrayView line)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : line.first(std::min<qsizetype>(line.size(), 64)))
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+// Whether the fenced code block that a piece ends with has its closing fence: its last
+// non-blank line, not its first, is a run of at least its fence after at most three
+// spaces, followed by blanks only.
+bool closesFence(const Unit &unit)
+{
+    QByteArrayView bytes(unit.bytes);
+    for (;;) {
+        const qsizetype feed = bytes.lastIndexOf('\n');
+        const QByteArrayView line = bytes.sliced(feed + 1);
+        if (!isLineBlank(line)) {
+            if (feed < 0)
+                return false; // the opening line
+            qsizetype at = 0;
+            while (at < line.size() && at < 3 && line[at] == ' ')
+                ++at;
+            qsizetype run = 0;
+            while (at < line.size() && line[at] == unit.kind->fence) {
+                ++at;
+                ++run;
+            }
+            return run >= unit.kind->length && isLineBlank(line.sliced(at));
+        }
+        if (feed < 0)
+            return false;
+        bytes.truncate(feed);
+    }
+}
+
+// Whether the block a piece ends with is closed by a blank line and a paragraph.
+bool endsClosed(const QList<Unit> &units)
+{
+    if (units.isEmpty() || !units.last().kind)
+        return false;
+    switch (units.last().kind->tag) {
+    case Tag::paragraph:
+    case Tag::heading:
+    case Tag::list:
+    case Tag::quote:
+    case Tag::alert:
+    case Tag::table:
+    case Tag::divider:
+    case Tag::indentedCode:
+    case Tag::linkReferenceDefinitions:
+        return true;
+    case Tag::fencedCode:
+        return closesFence(units.last());
+    default:
+        return false;
+    }
+}
+
+struct Parsed
+{
+    QList<Unit> units;
+    bool closed = false;
+};
+
+Parsed parse(QByteArrayView bytes)
+{
+    Parsed parsed;
+    parsed.units = BlockMerge::units(bytes.toByteArray());
+    parsed.closed = endsClosed(parsed.units);
+    return parsed;
+}
+
+} // namespace
+
+std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
+{
+    std::vector<qsizetype> result;
+    if (bytes.isEmpty() || bytes.contains('\0') || bytes.contains("[^") || holdsLoneCR(bytes))
+        return result;
+    if (!MarkdownSource(bytes).isParseable())
+        return result;
+    const std::optional<qsizetype> first = afterFrontMatter(bytes);
+    if (!first)
+        return result;
+    bool afterBlank = false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        const QByteArrayView line = lineAt(bytes, start);
+        const bool blank = isLineBlank(line);
+        if (afterBlank && start > 0 && start >= *first && isAsciiLetter(line.front())
+            && lineHash(line) % std::uint32_t(std::max(spacing, 1)) == 0)
+            result.push_back(start);
+        afterBlank = blank;
+        start += line.size() + 1;
+    }
+    return result;
+}
+
+std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int spacing)
+{
+    // Each page's pieces as views of its bytes, and the distinct ones among them all.
+    std::vector<std::vector<qsizetype>> ends(pages.size());
+    parallelFor(pages.size(), [&](std::size_t p) {
+        ends[p] = cuts(*pages[p], spacing);
+        ends[p].push_back(pages[p]->size());
+    });
+    std::vector<std::vector<QByteArrayView>> pieces(pages.size());
+    std::vector<std::vector<qsizetype>> indices(pages.size());
+    QHash<QByteArrayView, qsizetype> distinct;
+    distinct.reserve(qsizetype(ends[0].size() + ends[0].size() / 2));
+    std::vector<QByteArrayView> order;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const QByteArray &bytes = *pages[p];
+        qsizetype start = 0;
+        for (qsizetype end : ends[p]) {
+            const QByteArrayView piece(bytes.constData() + start, end - start);
+            start = end;
+            if (piece.isEmpty())
+                continue;
+            pieces[p].push_back(piece);
+            auto found = distinct.find(piece);
+            if (found == distinct.end()) {
+                found = distinct.insert(piece, qsizetype(order.size()));
+                order.push_back(piece);
+            }
+            indices[p].push_back(found.value());
+        }
+    }
+    std::vector<Parsed> parsed(order.size());
+    parallelFor(order.size(), [&](std::size_t index) { parsed[index] = parse(order[index]); });
+
+    std::vector<QList<Unit>> result(pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<QByteArrayView> &own = pieces[p];
+        QList<Unit> &out = result[p];
+        bool whole = false;
+        for (std::size_t i = 1; i < own.size() && !whole; ++i) {
+            const QList<Unit> &units = parsed[size_t(indices[p][i])].units;
+            whole = units.isEmpty() || !units.first().kind;
+        }
+        if (whole) {
+            out = BlockMerge::units(*pages[p]);
+            continue;
+        }
+        qsizetype count = 0;
+        for (qsizetype index : indices[p])
+            count += parsed[size_t(index)].units.size();
+        out.reserve(count);
+        for (std::size_t i = 0; i < own.size();) {
+            const Parsed &one = parsed[size_t(indices[p][i])];
+            if (one.closed || i + 1 == own.size()) {
+                out.append(one.units);
+                ++i;
+                continue;
+            }
+            // The piece's last block may run on: parse it with the following pieces
+            // until a stretch ends closed, giving up on cuts after a few tries.
+            const char *begin = own[i].data();
+            std::size_t next = i + 1;
+            Parsed joined;
+            for (int tries = 0;; ++tries) {
+                if (tries == 4)
+                    next = own.size() - 1;
+                const char *end = own[next].data() + own[next].size();
+                joined = parse(QByteArrayView(begin, end - begin));
+                ++next;
+                if (joined.closed || next == own.size())
+                    break;
+            }
+            out.append(joined.units);
+            i = next;
+        }
+    }
+    return result;
+}
+
+} // namespace Tarvel::BlockPieces

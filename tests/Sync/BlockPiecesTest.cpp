@@ -1,0 +1,124 @@
+#include "CorpusPages.h"
+#include "Printers.h"
+#include "Sync/BlockMerge.h"
+#include "Sync/BlockPieces_p.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace Tarvel;
+using Unit = BlockMerge::Unit;
+
+namespace {
+
+// Units cut piece by piece must be those of one parse of the whole page.
+void expectSameUnits(const QByteArray &page, int spacing)
+{
+    const std::vector<QList<Unit>> pieces = BlockPieces::units({&page}, spacing);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], BlockMerge::units(page)) << "spacing " << spacing << " page:\n" << page.toStdString();
+}
+
+// Pages whose blocks run across a blank line and a line that opens with a letter, or
+// whose parse depends on the page as a whole.
+const std::vector<const char *> &trickyPages()
+{
+    static const std::vector<const char *> pages{
+        "Intro\n\n```\ncode\n\nLetters in the code\n\nMore\n```\n\nAfter\n",
+        "Intro\n\n~~~~ sh\nrun\n\nStill code\n~~~\n\nYet code\n~~~~~\n\nAfter\n",
+        "Intro\n\n```\nnever closed\n\nText\n\nText again\n\nand more\n",
+        "Intro\n\n   ```\ncode\n\nText\n    ```\n\nStill code\n   ```\n\nOut\n",
+        "Intro\n\n```\nonly\n``` not a closer\n\nText\n```\n\nOut\n",
+        "- item\n\n  ```\n  code\n\nText closes the list\n\n```\nopen\n\nInside\n",
+        "> quote\n> ```\n> code\n\n```\n\nInside a fence\n```\n\nOut\n",
+        "<script>\nvar a;\n\nText in the script\n</script>\n\nAfter\n",
+        "<pre>\none\n\nTwo\n</pre>\n\nAfter\n",
+        "<!--\ncomment\n\nStill comment\n-->\n\nAfter\n",
+        "<div>\nblock\n\nParagraph\n",
+        "<?php\n\nText\n?>\n\nAfter\n",
+        "<![CDATA[\n\nText\n]]>\n\nAfter\n",
+        "---\ntitle: a\n\nbody: b\n---\n\nText\n\nMore\n",
+        "---\nnever closed\n\nText\n\nMore\n",
+        "\xEF\xBB\xBF---\ntitle: a\n\nkey: b\n...\n\nText\n",
+        "Text[^1]\n\nMore\n\n[^1]: note\n\nAfter\n",
+        "[a]: /x\n\nSee [a]\n\nLink [b]\n\n[b]: /y\n",
+        "Title\n=====\n\nSub\n---\n\nText\n---\n\nEnd\n",
+        "Name | Value\n---|---\na | b\n\nText\n\n| x |\n|---|\n| y |\n",
+        "    indented\n\n    more\n\nText\n\n\tcode\n\nEnd\n",
+        "1. one\n\n   two\n\nText\n\n- a\n- b\nlazy\n\nEnd\n",
+        "Line one\r\n\r\nLine two\r\n\r\n```\r\ncode\r\n\r\nText\r\n```\r\n\r\nEnd\r\n",
+        "Line one\r\rLine two\n\nText\n",
+        "Mixed\r\n\r\nEndings\n\nHere\r\n\nand\n\r\nthere\n",
+        "Text\n\n> [!NOTE]\n> alert\n\nAfter\n\n***\n\nEnd\n",
+        "Text\n \t \nAfter blanks\n\n\n\nMore\n\n",
+        "Caf\xC3\xA9\n\n\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB\n\nText\n",
+        "Text\n\nNUL\0here\n\nEnd\n",
+        "Text\n\nbad \xFF byte\n\nEnd\n",
+    };
+    return pages;
+}
+
+TEST(BlockPieces, CutsGiveTheUnitsOfTheWholePage)
+{
+    for (const char *text : trickyPages()) {
+        const QByteArray page = QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
+        for (int spacing : {1, 2, 3})
+            expectSameUnits(page, spacing);
+    }
+    // The NUL page is not cut short by strlen.
+    expectSameUnits(QByteArray("Text\n\nNUL\0here\n\nEnd\n", 21), 1);
+}
+
+TEST(BlockPieces, RandomPagesOfTrickyBlocksCutAsTheWholePage)
+{
+    static const std::vector<const char *> blocks{
+        "Paragraph text\n",   "```\n",          "~~~\n",          "````\n",        "\n",
+        "<pre>\n",            "</pre>\n",       "<!--\n",         "-->\n",         "<div>\n",
+        "- item\n",           "  nested\n",     "> quote\n",      "    code\n",    "Heading\n---\n",
+        "| a | b |\n|---|---|\n", "[r]: /x\n",  "# Title\n",       "lazy line\n",   "* * *\n",
+    };
+    std::mt19937 random(28);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray page;
+        const int length = int(random() % 30);
+        for (int i = 0; i < length; ++i)
+            page += blocks[random() % blocks.size()];
+        expectSameUnits(page, 1 + round % 3);
+    }
+}
+
+TEST(BlockPieces, CorpusPagesCutAsTheWholePage)
+{
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 200'000, .maxPages = 400, .systemPages = true}))
+        expectSameUnits(page.bytes, 1);
+}
+
+// Pieces shared by several versions give each version its own units all the same.
+TEST(BlockPieces, VersionsSharingPiecesKeepTheirOwnUnits)
+{
+    const QByteArray base = "Intro\n\nOne\n\n```\ncode\n\nText\n```\n\nTwo\n\nThree\n";
+    const QByteArray disk = "Intro\n\nOne changed\n\n```\ncode\n\nText\n```\n\nTwo\n\nThree\n";
+    const QByteArray mine = "Intro\n\nOne\n\n```\ncode\n\nText\n\nTwo\n\nThree\n";
+    const std::vector<QList<Unit>> units = BlockPieces::units({&base, &disk, &mine}, 1);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0], BlockMerge::units(base));
+    EXPECT_EQ(units[1], BlockMerge::units(disk));
+    EXPECT_EQ(units[2], BlockMerge::units(mine));
+}
+
+TEST(BlockPieces, NoCutsWherePiecesCouldParseDifferently)
+{
+    const std::vector<std::pair<const char *, std::vector<qsizetype>>> rows{
+        {"One\n\nTwo\n\n3 three\n\n- four\n\nFive\n", {5, 27}},
+        {"---\na: b\n\nc: d\n---\n\nText\n\nMore\n", {20, 26}},
+        {"---\nunclosed\n\nText\n", {}},
+        {"Text[^1]\n\nMore\n", {}},
+        {"One\r\rTwo\n\nThree\n", {}},
+        {"One\n  \nTwo\n\n  Three\n", {7}},
+    };
+    for (const auto &[text, expected] : rows)
+        EXPECT_EQ(BlockPieces::cuts(QByteArray(text), 1), expected) << text;
+}
+
+} // namespace
