@@ -159,7 +159,7 @@ std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
     for (qsizetype start = 0; start < bytes.size();) {
         const QByteArrayView line = lineAt(bytes, start);
         const bool blank = isLineBlank(line);
-        if (afterBlank && start > 0 && start >= *first && isAsciiLetter(line.front())
+        if (afterBlank && !blank && start > 0 && start >= *first && isAsciiLetter(line.front())
             && lineHash(line) % std::uint32_t(std::max(spacing, 1)) == 0)
             result.push_back(start);
         afterBlank = blank;
