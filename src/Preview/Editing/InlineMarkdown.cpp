@@ -23,6 +23,20 @@ std::optional<QString> lastCharacterOf(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    const qsizetype size = text.size();
+    // After an ASCII character other than a carriage return, a cluster break depends
+    // on the next character alone: the text's tail settles the last cluster.
+    const auto settles = [&](qsizetype at) { return text[at].unicode() < 0x80 && text[at] != u'\r'; };
+    if (text[size - 1].unicode() < 0x80 && (size == 1 || settles(size - 2)))
+        return text.mid(size - 1);
+    constexpr qsizetype tail = 32;
+    if (size > tail) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + size - tail, tail);
+        finder.toEnd();
+        const qsizetype start = finder.toPreviousBoundary();
+        if (start > 0 && settles(size - tail + start - 1))
+            return text.mid(size - tail + start);
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.toEnd();
     const qsizetype end = text.size();
@@ -30,7 +44,7 @@ std::optional<QString> lastCharacterOf(const QString &text)
     return text.mid(start < 0 ? end - 1 : start);
 }
 
-char32_t scalarOf(const QString &character)
+char32_t scalarOf(QStringView character)
 {
     if (character.isEmpty())
         return 0;
@@ -40,24 +54,53 @@ char32_t scalarOf(const QString &character)
     return c;
 }
 
-bool isAlphanumeric(const std::optional<QString> &c)
+// A grapheme cluster of text being written; none at an edge.
+using Grapheme = std::optional<QStringView>;
+
+Grapheme viewOf(const std::optional<QString> &c) { return c ? Grapheme(QStringView(*c)) : std::nullopt; }
+
+bool isAlphanumeric(Grapheme c) { return c && QChar::isLetterOrNumber(scalarOf(*c)); }
+bool isLetter(Grapheme c) { return c && QChar::isLetter(scalarOf(*c)); }
+bool isWhitespace(Grapheme c) { return c && QChar::isSpace(scalarOf(*c)); }
+bool isDigit(QStringView c) { return QChar::isDigit(scalarOf(c)); }
+// Whether c is the one character x.
+bool isOne(QStringView c, char16_t x) { return c.size() == 1 && c[0] == QChar(x); }
+bool is(Grapheme c, char16_t x) { return c && isOne(*c, x); }
+bool isLineEnd(QStringView c)
 {
-    return c && QChar::isLetterOrNumber(scalarOf(*c));
+    return isOne(c, u'\n') || isOne(c, u'\r') || (c.size() == 2 && c[0] == u'\r' && c[1] == u'\n');
 }
-bool isLetter(const std::optional<QString> &c) { return c && QChar::isLetter(scalarOf(*c)); }
-bool isWhitespace(const std::optional<QString> &c) { return c && QChar::isSpace(scalarOf(*c)); }
-bool isDigit(const QString &c) { return QChar::isDigit(scalarOf(c)); }
-bool is(const std::optional<QString> &c, QStringView what) { return c && *c == what; }
+
+// The grapheme clusters of text ("\r\n" is one), as views into it.
+std::vector<QStringView> clustersOf(const QString &text)
+{
+    std::vector<QStringView> clusters;
+    clusters.reserve(size_t(text.size()));
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        // Each ASCII character is a cluster of its own but a carriage return and line feed.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+            clusters.push_back(QStringView(text).mid(i, length));
+            i += length - 1;
+        }
+        return clusters;
+    }
+    const QList<qsizetype> boundaries = UnicodeText::graphemeBoundaries(text);
+    for (qsizetype i = 1; i < boundaries.size(); ++i)
+        clusters.push_back(QStringView(text).mid(boundaries[i - 1], boundaries[i] - boundaries[i - 1]));
+    return clusters;
+}
 
 // Whether only dashes, spaces and tabs follow chars[i] up to the end of its line: a
 // dash there would start a setext underline or a divider.
-bool onlyDashesFollow(const QStringList &chars, qsizetype i)
+bool onlyDashesFollow(const std::vector<QStringView> &chars, qsizetype i)
 {
-    for (qsizetype j = i + 1; j < chars.size(); ++j) {
-        const QString &c = chars[j];
-        if (c == u"\n" || c == u"\r" || c == u"\r\n")
+    for (qsizetype j = i + 1; j < qsizetype(chars.size()); ++j) {
+        const QStringView c = chars[j];
+        if (isLineEnd(c))
             return true;
-        if (c != u"-" && c != u" " && c != u"\t")
+        if (!isOne(c, u'-') && !isOne(c, u' ') && !isOne(c, u'\t'))
             return false;
     }
     return true;
@@ -336,7 +379,7 @@ struct Writer
 
     void openStylesFor(qint64 wanted)
     {
-        const bool afterWord = isAlphanumeric(lastCharacter);
+        const bool afterWord = isAlphanumeric(viewOf(lastCharacter));
         for (qint64 bit : wantedBits) {
             if (!(wanted & bit))
                 continue;
@@ -391,75 +434,79 @@ struct Writer
     }
 
     // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
-    static bool opensAnEmailAutolink(const QStringList &chars, qsizetype i)
+    static bool opensAnEmailAutolink(const std::vector<QStringView> &chars, qsizetype i)
     {
         bool at = false;
-        for (qsizetype j = i + 1; j < chars.size(); ++j) {
-            const QString &c = chars[j];
-            if (c == u">")
+        for (qsizetype j = i + 1; j < qsizetype(chars.size()); ++j) {
+            const QStringView c = chars[j];
+            if (isOne(c, u'>'))
                 return at && j > i + 1;
-            if (c == u"<" || c == u" " || c == u"\t" || c == u"\n" || c == u"\r")
+            if (isOne(c, u'<') || isOne(c, u' ') || isOne(c, u'\t') || isOne(c, u'\n') || isOne(c, u'\r'))
                 return false;
-            at = at || c == u"@";
+            at = at || isOne(c, u'@');
         }
         return false;
     }
 
     QString escape(const QString &text, qsizetype input)
     {
-        const QStringList chars = UnicodeText::graphemes(text);
+        const std::vector<QStringView> chars = clustersOf(text);
+        const qsizetype count = qsizetype(chars.size());
         QString result;
+        result.reserve(text.size() + 8);
         bool allDigitsBefore = true;
         qsizetype lineStart = 0; // index in chars where the current line began
         const qsizetype at = output.size();
         qsizetype unit = 0;
-        for (qsizetype i = 0; i < chars.size(); ++i) {
-            const QString &c = chars[i];
+        for (qsizetype i = 0; i < count; ++i) {
+            const QStringView c = chars[i];
             for (qsizetype k = 0; k < c.size(); ++k)
                 record(input + unit + k, at + result.size() + k);
             unit += c.size();
-            const std::optional<QString> prev = i > 0 ? std::optional(chars[i - 1]) : lastCharacter;
-            const std::optional<QString> next = i + 1 < chars.size() ? std::optional(chars[i + 1]) : std::nullopt;
-            if (inTableCell && (c == u"\n" || c == u"\u2028")) {
+            const Grapheme prev = i > 0 ? Grapheme(chars[i - 1]) : viewOf(lastCharacter);
+            const Grapheme next = i + 1 < count ? Grapheme(chars[i + 1]) : std::nullopt;
+            if (inTableCell && (isOne(c, u'\n') || isOne(c, u'\u2028'))) {
                 result += QStringLiteral("<br>");
                 allDigitsBefore = false;
                 continue;
             }
             const bool standsAlone = !atLineStart && isWhitespace(prev) && isWhitespace(next);
-            const bool nextIsSpaceOrEnd = !next || *next == u" " || *next == u"\t";
+            const bool nextIsSpaceOrEnd = !next || isOne(*next, u' ') || isOne(*next, u'\t');
+            // The cluster's one character; 0 for a longer cluster.
+            const char16_t ch = c.size() == 1 ? c[0].unicode() : 0;
             bool escaped = false;
-            if (c == u"\\") {
+            if (ch == u'\\') {
                 escaped = !next
                     || (next->size() == 1 && next->at(0).unicode() < 0x80
                         && (next->at(0).isPunct() || next->at(0).isSymbol()));
-            } else if (c == u"`" || c == u"[" || c == u"]") {
+            } else if (ch == u'`' || ch == u'[' || ch == u']') {
                 escaped = true;
-            } else if (c == u"|") {
+            } else if (ch == u'|') {
                 escaped = inTableCell;
-            } else if (c == u"*" || c == u"~") {
+            } else if (ch == u'*' || ch == u'~') {
                 escaped = !standsAlone;
-            } else if (c == u"_") {
+            } else if (ch == u'_') {
                 escaped = !standsAlone && !(isAlphanumeric(prev) && isAlphanumeric(next));
-            } else if (c == u"<") {
-                escaped = isLetter(next) || is(next, u"/") || is(next, u"!") || is(next, u"?")
+            } else if (ch == u'<') {
+                escaped = isLetter(next) || is(next, u'/') || is(next, u'!') || is(next, u'?')
                     || opensAnEmailAutolink(chars, i);
-            } else if (c == u"&") {
-                if (is(next, u"#")) {
+            } else if (ch == u'&') {
+                if (is(next, u'#')) {
                     escaped = true;
                 } else {
                     qsizetype j = i + 1;
-                    while (j < chars.size() && isAlphanumeric(chars[j]))
+                    while (j < count && isAlphanumeric(chars[j]))
                         ++j;
-                    escaped = j > i + 1 && j < chars.size() && chars[j] == u";";
+                    escaped = j > i + 1 && j < count && isOne(chars[j], u';');
                 }
-            } else if (c == u"#" || c == u">" || c == u"=") {
+            } else if (ch == u'#' || ch == u'>' || ch == u'=') {
                 escaped = atLineStart;
-            } else if (c == u"-" || c == u"+") {
-                escaped = atLineStart && (nextIsSpaceOrEnd || (c == u"-" && onlyDashesFollow(chars, i)));
-            } else if (c == u"." || c == u")") {
+            } else if (ch == u'-' || ch == u'+') {
+                escaped = atLineStart && (nextIsSpaceOrEnd || (ch == u'-' && onlyDashesFollow(chars, i)));
+            } else if (ch == u'.' || ch == u')') {
                 escaped = atLineStart && i > lineStart && allDigitsBefore && nextIsSpaceOrEnd;
-            } else if (c == u"!") {
-                escaped = is(next, u"[");
+            } else if (ch == u'!') {
+                escaped = is(next, u'[');
             }
             if (escaped) {
                 result += u'\\';
@@ -467,7 +514,7 @@ struct Writer
                     record(input + unit - c.size() + k, at + result.size() - 1 + k);
             }
             result += c;
-            if (c == u"\n" || c == u"\r" || c == u"\r\n") {
+            if (isLineEnd(c)) {
                 // Block syntax may start on the next line.
                 atLineStart = true;
                 allDigitsBefore = true;
@@ -711,6 +758,95 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         positions->append(output.size());
     }
     return output;
+}
+
+namespace {
+
+bool isAsciiBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool isAsciiWord(char16_t c) { return c < 0x80 && ((c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z')); }
+// An ASCII character that is no blank and no line break: its own grapheme, and part
+// of the written core of its piece.
+bool isAsciiInk(char16_t c) { return c > u' ' && c < 0x7f; }
+
+// Whether escape() may put a backslash before text[k]. Only ASCII neighbours inside
+// the run count, so the graphemes around text[k] are single characters; anything
+// at the run's edges (where the piece may go on) is taken as a possible escape.
+// continues: the run may be written in one piece with the text before it.
+bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, bool heading, bool tableCell)
+{
+    const qsizetype n = text.size();
+    const auto at = [&](qsizetype i) -> char16_t { return i >= 0 && i < n ? text[i].unicode() : char16_t(0); };
+    const char16_t c = at(k);
+    // Spaced out: blank, then ink, on both sides, and not at a line start.
+    const auto standsAlone = [&] {
+        return isAsciiBlank(at(k - 1)) && isAsciiInk(at(k - 2)) && isAsciiBlank(at(k + 1)) && isAsciiInk(at(k + 2));
+    };
+    switch (c) {
+    case u'`': case u'[': case u']':
+        return true;
+    case u'|':
+        return tableCell;
+    case u'\\':
+        return !isAsciiWord(at(k + 1));
+    case u'*': case u'~':
+        return !standsAlone();
+    case u'_':
+        return !standsAlone()
+            && !(isAsciiWord(at(k - 1)) && at(k - 2) < 0x80 && k >= 2 && isAsciiWord(at(k + 1)));
+    case u'<':
+        return !(isAsciiBlank(at(k + 1)) && k + 2 < n && at(k + 2) < 0x80);
+    case u'&': {
+        const char16_t next = at(k + 1);
+        return next == 0 || next >= 0x80 || next == u'#' || isAsciiWord(next);
+    }
+    case u'!':
+        return k + 1 >= n || at(k + 1) == u'[';
+    case u'#':
+        return heading || !lineHasInk;
+    case u'>': case u'=': case u'+': case u'-':
+        return !lineHasInk;
+    case u'.': case u')':
+        return (k > 0 ? QChar::isDigit(at(k - 1)) : continues) && !lineHasInk;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
+{
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (run.atom)
+            continue;
+        if (run.style.contains(InlineRun::Style::code))
+            return false;
+        // Text runs of one style and link are written as one piece (empty runs
+        // skipped), so a line may start before this run: after any text run, say.
+        bool continues = false;
+        for (qsizetype p = r - 1; p >= first; --p) {
+            const InlineRun &previous = runs[p];
+            if (!previous.atom && previous.text.isEmpty())
+                continue;
+            continues = !previous.atom;
+            break;
+        }
+        const QStringView text = run.text;
+        // Whether a written character that is no digit stands before k on its line,
+        // which keeps block syntax from starting there.
+        bool lineHasInk = false;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const char16_t c = text[k].unicode();
+            if (mayEscape(text, k, lineHasInk, continues, heading, tableCell))
+                return false;
+            if (c == u'\n' || c == u'\r')
+                lineHasInk = false;
+            else if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
+                lineHasInk = true;
+        }
+    }
+    return true;
 }
 
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length)

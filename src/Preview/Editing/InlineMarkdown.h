@@ -35,6 +35,11 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
 QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell,
               QList<qsizetype> *positions);
 
+// Whether write() surely writes every character of the text runs [first, end) as it
+// stands: no code span among them and no character it could escape, by a scan of
+// each run's own text. False when unsure.
+bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell);
+
 // The pieces of a range of page text, one per attribute run; runs of one atom box
 // make one piece.
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length);

@@ -481,31 +481,8 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
         return false;
-    // Only code spans and characters the writer may escape can write back otherwise.
-    const auto risky = [&] {
-        for (qsizetype r = first; r < end; ++r) {
-            const InlineRun &run = runs[r];
-            if (run.atom)
-                continue;
-            if (run.style.contains(InlineRun::Style::code))
-                return true;
-            const QString &text = run.text;
-            for (qsizetype k = 0; k < text.size(); ++k) {
-                switch (text[k].unicode()) {
-                case u'`': case u'[': case u']': case u'\\': case u'*': case u'_': case u'~': case u'<':
-                case u'&': case u'!': case u'|': case u'#': case u'>': case u'=': case u'+': case u'-':
-                    return true;
-                case u'.': case u')':
-                    if (k > 0 && text[k - 1].isDigit())
-                        return true;
-                    break;
-                default: break;
-                }
-            }
-        }
-        return false;
-    };
-    if (!risky())
+    // Only code spans and characters the writer escapes can write back otherwise.
+    if (InlineMarkdown::writesAsShown(runs, first, end, container.isATX, cell))
         return false;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;

@@ -1,5 +1,6 @@
 #include "Preview/Editing/InlineMarkdown.h"
 #include "Preview/PageText/PageText.h"
+#include "InlineScanCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,69 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"edited collapsed reference", {reference("the doc", "][]", "the docs")}, "[the doc][the docs]"},
         WriteCase{"partly bold shortcut reference",
                   {reference("Mk", "]", "MkDocs", S::strong), reference("Docs", "]", "MkDocs")}, "[**Mk**Docs][MkDocs]"}));
+
+// The scan that lets a render skip writing a container back never passes text the
+// writer escapes.
+TEST_P(InlineMarkdownWrite, ScanOfTheRunsAgreesWithTheWriter)
+{
+    const WriteCase &c = GetParam();
+    EXPECT_EQ(Testing::scanMissesAnEscape(Testing::runsOf(c.pieces), c.heading, c.tableCell, c.markers), "");
+}
+
+struct ScanCase
+{
+    std::string name;
+    QList<Piece> pieces;
+    bool asShown = false; // what the scan should tell
+    bool heading = false;
+    bool tableCell = false;
+};
+
+void PrintTo(const ScanCase &c, std::ostream *out) { *out << c.name; }
+
+class InlineMarkdownScan : public testing::TestWithParam<ScanCase>
+{
+};
+
+TEST_P(InlineMarkdownScan, TellsTextThatWritesAsItStands)
+{
+    const ScanCase &c = GetParam();
+    const QList<InlineRun> runs = Testing::runsOf(c.pieces);
+    EXPECT_EQ(writesAsShown(runs, 0, runs.size(), c.heading, c.tableCell), c.asShown);
+    EXPECT_EQ(Testing::scanMissesAnEscape(runs, c.heading, c.tableCell), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineMarkdownScan,
+    testing::Values(
+        ScanCase{"plain prose", {plain("Plain prose, with a comma; and (brackets).")}, true},
+        ScanCase{"marks after a word", {plain("a well-known C# tool: x >= y + 1 = z")}, true},
+        ScanCase{"spaced star and tilde", {plain("a * b ~ c")}, true},
+        ScanCase{"star after a blank at the end", {plain("a *")}, false},
+        ScanCase{"star at a word", {plain("a*b")}, false},
+        ScanCase{"underscore inside a word", {plain("snake_case")}, true},
+        ScanCase{"underscore at the start", {plain("_x")}, false},
+        ScanCase{"underscore after a non-ASCII letter", {plain("\u00e9_x")}, false},
+        ScanCase{"less than before a blank", {plain("x < y")}, true},
+        ScanCase{"less than before a letter", {plain("x <y")}, false},
+        ScanCase{"ampersand before a blank", {plain("R & D && more")}, true},
+        ScanCase{"entity-like ampersand", {plain("a &amp; b")}, false},
+        ScanCase{"exclamation before a bracket", {plain("wow![")}, false},
+        ScanCase{"exclamation before a blank", {plain("wow! yes")}, true},
+        ScanCase{"backslash before a letter", {plain("C:\\dir")}, true},
+        ScanCase{"backslash before punctuation", {plain("a\\*")}, false},
+        ScanCase{"bracket", {plain("a [b]")}, false},
+        ScanCase{"bar outside a table", {plain("a | b")}, true},
+        ScanCase{"bar in a table cell", {plain("a | b")}, false, false, true},
+        ScanCase{"number sign in a heading", {plain("C# tool")}, false, true},
+        ScanCase{"hyphen at the start", {plain("-a")}, false},
+        ScanCase{"hyphen at a new line", {plain("a\n- b")}, false},
+        ScanCase{"full stop after digits at the start", {plain("1. one")}, false},
+        ScanCase{"full stop starting a run after text", {plain("1", S::strong), plain(". one", S::strong)}, false},
+        ScanCase{"full stop after an atom", {atom("x", "&#120;"), plain(". one")}, true},
+        ScanCase{"code span", {plain("a "), plain("x", S::code)}, false},
+        ScanCase{"atom source is not scanned", {plain("a "), atom("b", "[b]")}, true},
+        ScanCase{"link text", {linked("see - this", 1, "](x.md)")}, true}));
 
 TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
 {

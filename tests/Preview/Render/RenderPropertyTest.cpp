@@ -1,4 +1,5 @@
 #include "CorpusPages.h"
+#include "InlineScanCheck.h"
 #include "PreviewTestSupport.h"
 
 #include <QDir>
@@ -162,6 +163,7 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
                 continue;
             }
             const TextContainer container = *runs[i].container;
+            const qsizetype first = i;
             QString source;
             std::optional<LinkSource> openLink;
             for (; i < runs.size() && runs[i].container == container; ++i) {
@@ -181,6 +183,10 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
             EXPECT_TRUE(spellsOut(source, expected))
                 << "container " << container.byteRange << "\n shown: " << source.toStdString()
                 << "\n bytes: " << expected.toStdString();
+            // The scan that spares the render writing the container back agrees with the writer.
+            EXPECT_EQ(scanMissesAnEscape(runs.mid(first, i - first), container.isATX,
+                                         container.kind.tag == TextContainer::Kind::Tag::cell),
+                      "");
         }
     }
     for (const ByteRange &task : tasks) {
