@@ -70,49 +70,10 @@ void BM_Keystroke(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
-void BM_SwitchPage(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    WindowPresentation presentation;
-    PageAreaView area(presentation);
-    area.resize(1100, 800);
-    area.show();
-    const QByteArray bytes = generatedPage(state.range(0));
-    std::vector<double> times;
-    int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A page not among the recent renders.
-        auto document = benchDocument(dir, QStringLiteral("page-%1.md").arg(n++), bytes);
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        area.showPage(document);
-        area.visualView()->viewport()->repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    reportPercentiles(state, times);
-}
-
-// The render alone of the page switched to above, for the share of the switch it takes.
-void BM_SwitchPageRender(benchmark::State &state)
-{
-    const QByteArray bytes = generatedPage(state.range(0));
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        // Kept past the timing: its release is not part of a render.
-        const std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes, 0, PageRenderSettings());
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        benchmark::DoNotOptimize(snapshot.get());
-    }
-    reportPercentiles(state, times);
-}
-
-// Switching as above, then the event loop runs until the whole page is in the view's
-// document: the time to that point and the longest turn of the loop on the way.
-void BM_SwitchPageWritten(benchmark::State &state)
+// Switches to a page not among the recent renders, until its first viewport is painted
+// or, untilWritten, until the event loop has written the whole page into the view's
+// document (also reporting the longest turn of the loop on the way).
+void switchToNewPages(benchmark::State &state, bool untilWritten)
 {
     QTemporaryDir dir;
     WindowPresentation presentation;
@@ -131,7 +92,7 @@ void BM_SwitchPageWritten(benchmark::State &state)
         timer.start();
         area.showPage(document);
         area.visualView()->viewport()->repaint();
-        while (!area.visualView()->isMirrorComplete()) {
+        while (untilWritten && !area.visualView()->isMirrorComplete()) {
             QElapsedTimer turn;
             turn.start();
             QApplication::processEvents();
@@ -140,7 +101,34 @@ void BM_SwitchPageWritten(benchmark::State &state)
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     reportPercentiles(state, times);
-    state.counters["longest_turn_ms"] = longestTurn;
+    if (untilWritten)
+        state.counters["longest_turn_ms"] = longestTurn;
+}
+
+void BM_SwitchPage(benchmark::State &state)
+{
+    switchToNewPages(state, false);
+}
+
+// The render alone of the page switched to above, for the share of the switch it takes.
+void BM_SwitchPageRender(benchmark::State &state)
+{
+    const QByteArray bytes = generatedPage(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // Kept past the timing: its release is not part of a render.
+        const std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes, 0, PageRenderSettings());
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(snapshot.get());
+    }
+    reportPercentiles(state, times);
+}
+
+void BM_SwitchPageWritten(benchmark::State &state)
+{
+    switchToNewPages(state, true);
 }
 
 void BM_SwitchKeptPage(benchmark::State &state)
