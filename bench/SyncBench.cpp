@@ -242,7 +242,7 @@ void BM_BlockMergeBuild(benchmark::State &state)
 }
 
 // The three versions cut into units by one whole-page parse each (BlockMerge::units);
-// a build parses each distinct piece of them once instead.
+// a build parses each distinct slice of them once instead.
 void BM_CutIntoUnits(benchmark::State &state)
 {
     const Pages pages = generatedPages(int(state.range(0)));

@@ -1,7 +1,7 @@
 #include "Sync/BlockMerge.h"
 
 #include "Sync/BlockDiff_p.h"
-#include "Sync/BlockPieces_p.h"
+#include "Sync/BlockSlices_p.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/ParallelFor.h"
 
@@ -21,9 +21,9 @@ using UnitRange = BlockMerge::UnitRange;
 
 namespace {
 
-// One cut in about this many places where a page may be cut: pieces of two blocks on
+// One cut in about this many places where a page may be cut: slices of two blocks on
 // average parse fastest, fewer parses against more reuse across the versions.
-constexpr int pieceSpacing = 2;
+constexpr int sliceSpacing = 2;
 
 // Equal bytes, equal id: units compare as integers inside the diff tables.
 class UnitIds
@@ -179,8 +179,8 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
     BlockMerge merge;
     {
         // Parsing takes most of a build of a long page; the versions share most of
-        // their pieces, and each distinct one is parsed once.
-        std::vector<QList<Unit>> versions = BlockPieces::units({&baseBytes, &diskBytes, &mineBytes}, pieceSpacing);
+        // their slices, and each distinct one is parsed once.
+        std::vector<QList<Unit>> versions = BlockSlices::units({&baseBytes, &diskBytes, &mineBytes}, sliceSpacing);
         merge.base = std::move(versions[0]);
         merge.disk = std::move(versions[1]);
         merge.mine = std::move(versions[2]);
@@ -271,7 +271,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
     return merge;
 }
 
-QList<BlockMerge::Piece> BlockMerge::merged(const QSet<QString> &included,
+QList<BlockMerge::Slice> BlockMerge::merged(const QSet<QString> &included,
                                             const QHash<QString, Resolution> &resolutions) const
 {
     using Edit = std::variant<const Change *, const Conflict *>;
@@ -292,17 +292,17 @@ QList<BlockMerge::Piece> BlockMerge::merged(const QSet<QString> &included,
     });
 
     const qint64 count = base.size();
-    QList<Piece> pieces;
+    QList<Slice> slices;
     qint64 cursor = 0;
     // Ranges come from the build and lie within the base; clamping keeps a hand-made
     // merge from reading outside it.
     auto addBase = [&](qint64 upTo, Origin origin) {
         for (upTo = std::min(upTo, count); cursor < upTo; ++cursor)
-            pieces.append({base[cursor].bytes, base[cursor].kind, origin});
+            slices.append({base[cursor].bytes, base[cursor].kind, origin});
     };
     auto addUnits = [&](const QList<Unit> &units, Origin::Tag tag) {
         for (const Unit &unit : units)
-            pieces.append({unit.bytes, unit.kind, Origin::plain(tag)});
+            slices.append({unit.bytes, unit.kind, Origin::plain(tag)});
     };
     for (const Edit &edit : edits) {
         const UnitRange range = rangeOf(edit);
@@ -321,7 +321,7 @@ QList<BlockMerge::Piece> BlockMerge::merged(const QSet<QString> &included,
                 addUnits((*conflict)->mine, Origin::Tag::mine);
                 break;
             case Resolution::Tag::custom:
-                pieces.append({resolution->custom, std::nullopt, Origin::plain(Origin::Tag::custom)});
+                slices.append({resolution->custom, std::nullopt, Origin::plain(Origin::Tag::custom)});
                 break;
             }
             cursor = std::max(cursor, std::min(range.upper, count));
@@ -334,18 +334,18 @@ QList<BlockMerge::Piece> BlockMerge::merged(const QSet<QString> &included,
         }
     }
     addBase(count, Origin::plain(Origin::Tag::base));
-    return pieces;
+    return slices;
 }
 
-QByteArray BlockMerge::joinPieces(const QList<Piece> &pieces)
+QByteArray BlockMerge::joinSlices(const QList<Slice> &slices)
 {
     qsizetype size = 0;
-    for (const Piece &piece : pieces)
-        size += piece.bytes.size();
+    for (const Slice &slice : slices)
+        size += slice.bytes.size();
     QByteArray joined;
     joined.reserve(size);
-    for (const Piece &piece : pieces)
-        joined.append(piece.bytes);
+    for (const Slice &slice : slices)
+        joined.append(slice.bytes);
     return joined;
 }
 
@@ -393,9 +393,9 @@ std::ostream &operator<<(std::ostream &out, const BlockMerge::Origin &origin)
     return out;
 }
 
-std::ostream &operator<<(std::ostream &out, const BlockMerge::Piece &piece)
+std::ostream &operator<<(std::ostream &out, const BlockMerge::Slice &slice)
 {
-    return out << piece.origin << " \"" << piece.bytes.toStdString() << '"';
+    return out << slice.origin << " \"" << slice.bytes.toStdString() << '"';
 }
 
 } // namespace Tarvel

@@ -1,4 +1,4 @@
-#include "Sync/BlockPieces_p.h"
+#include "Sync/BlockSlices_p.h"
 
 #include "MarkdownCore/MarkdownSource.h"
 #include "Platform/ParallelFor.h"
@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace Tarvel::BlockPieces {
+namespace Tarvel::BlockSlices {
 
 using Unit = BlockMerge::Unit;
 using Tag = MarkdownBlock::Kind::Tag;
@@ -78,7 +78,7 @@ std::uint32_t lineHash(QByteArrayView line)
     return hash;
 }
 
-// Whether the fenced code block that a piece ends with has its closing fence: its last
+// Whether the fenced code block that a slice ends with has its closing fence: its last
 // non-blank line, not its first, is a run of at least its fence after at most three
 // spaces, followed by blanks only.
 bool closesFence(const Unit &unit)
@@ -106,7 +106,7 @@ bool closesFence(const Unit &unit)
     }
 }
 
-// Whether the block a piece ends with is closed by a blank line and a paragraph.
+// Whether the block a slice ends with is closed by a blank line and a paragraph.
 bool endsClosed(const QList<Unit> &units)
 {
     if (units.isEmpty() || !units.last().kind)
@@ -170,13 +170,13 @@ std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
 
 std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int spacing)
 {
-    // Each page's pieces as views of its bytes, and the distinct ones among them all.
+    // Each page's slices as views of its bytes, and the distinct ones among them all.
     std::vector<std::vector<qsizetype>> ends(pages.size());
     parallelFor(pages.size(), [&](std::size_t p) {
         ends[p] = cuts(*pages[p], spacing);
         ends[p].push_back(pages[p]->size());
     });
-    std::vector<std::vector<QByteArrayView>> pieces(pages.size());
+    std::vector<std::vector<QByteArrayView>> slices(pages.size());
     std::vector<std::vector<qsizetype>> indices(pages.size());
     QHash<QByteArrayView, qsizetype> distinct;
     distinct.reserve(qsizetype(ends[0].size() + ends[0].size() / 2));
@@ -185,15 +185,15 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
         const QByteArray &bytes = *pages[p];
         qsizetype start = 0;
         for (qsizetype end : ends[p]) {
-            const QByteArrayView piece(bytes.constData() + start, end - start);
+            const QByteArrayView slice(bytes.constData() + start, end - start);
             start = end;
-            if (piece.isEmpty())
+            if (slice.isEmpty())
                 continue;
-            pieces[p].push_back(piece);
-            auto found = distinct.find(piece);
+            slices[p].push_back(slice);
+            auto found = distinct.find(slice);
             if (found == distinct.end()) {
-                found = distinct.insert(piece, qsizetype(order.size()));
-                order.push_back(piece);
+                found = distinct.insert(slice, qsizetype(order.size()));
+                order.push_back(slice);
             }
             indices[p].push_back(found.value());
         }
@@ -203,7 +203,7 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
 
     std::vector<QList<Unit>> result(pages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        const std::vector<QByteArrayView> &own = pieces[p];
+        const std::vector<QByteArrayView> &own = slices[p];
         QList<Unit> &out = result[p];
         bool whole = false;
         for (std::size_t i = 1; i < own.size() && !whole; ++i) {
@@ -225,7 +225,7 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
                 ++i;
                 continue;
             }
-            // The piece's last block may run on: parse it with the following pieces
+            // The slice's last block may run on: parse it with the following slices
             // until a stretch ends closed, giving up on cuts after a few tries.
             const char *begin = own[i].data();
             std::size_t next = i + 1;
@@ -246,4 +246,4 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
     return result;
 }
 
-} // namespace Tarvel::BlockPieces
+} // namespace Tarvel::BlockSlices

@@ -1,7 +1,7 @@
 #include "CorpusPages.h"
 #include "Printers.h"
 #include "Sync/BlockMerge.h"
-#include "Sync/BlockPieces_p.h"
+#include "Sync/BlockSlices_p.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@ using Unit = BlockMerge::Unit;
 
 namespace {
 
-// Units cut piece by piece must be those of one parse of the whole page.
+// Units cut slice by slice must be those of one parse of the whole page.
 void expectSameUnits(const QByteArray &page, int spacing)
 {
-    const std::vector<QList<Unit>> pieces = BlockPieces::units({&page}, spacing);
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_EQ(pieces[0], BlockMerge::units(page)) << "spacing " << spacing << " page:\n" << page.toStdString();
+    const std::vector<QList<Unit>> slices = BlockSlices::units({&page}, spacing);
+    ASSERT_EQ(slices.size(), 1u);
+    EXPECT_EQ(slices[0], BlockMerge::units(page)) << "spacing " << spacing << " page:\n" << page.toStdString();
 }
 
 // Pages whose blocks run across a blank line and a line that opens with a letter, or
@@ -59,7 +59,7 @@ const std::vector<const char *> &trickyPages()
     return pages;
 }
 
-TEST(BlockPieces, CutsGiveTheUnitsOfTheWholePage)
+TEST(BlockSlices, CutsGiveTheUnitsOfTheWholePage)
 {
     for (const char *text : trickyPages()) {
         const QByteArray page = QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
@@ -70,7 +70,7 @@ TEST(BlockPieces, CutsGiveTheUnitsOfTheWholePage)
     expectSameUnits(QByteArray("Text\n\nNUL\0here\n\nEnd\n", 21), 1);
 }
 
-TEST(BlockPieces, RandomPagesOfTrickyBlocksCutAsTheWholePage)
+TEST(BlockSlices, RandomPagesOfTrickyBlocksCutAsTheWholePage)
 {
     static const std::vector<const char *> blocks{
         "Paragraph text\n",   "```\n",          "~~~\n",          "````\n",        "\n",
@@ -88,26 +88,26 @@ TEST(BlockPieces, RandomPagesOfTrickyBlocksCutAsTheWholePage)
     }
 }
 
-TEST(BlockPieces, CorpusPagesCutAsTheWholePage)
+TEST(BlockSlices, CorpusPagesCutAsTheWholePage)
 {
     for (const CorpusPage &page : corpusPages({.maxPageBytes = 200'000, .maxPages = 400, .systemPages = true}))
         expectSameUnits(page.bytes, 1);
 }
 
-// Pieces shared by several versions give each version its own units all the same.
-TEST(BlockPieces, VersionsSharingPiecesKeepTheirOwnUnits)
+// Slices shared by several versions give each version its own units all the same.
+TEST(BlockSlices, VersionsSharingSlicesKeepTheirOwnUnits)
 {
     const QByteArray base = "Intro\n\nOne\n\n```\ncode\n\nText\n```\n\nTwo\n\nThree\n";
     const QByteArray disk = "Intro\n\nOne changed\n\n```\ncode\n\nText\n```\n\nTwo\n\nThree\n";
     const QByteArray mine = "Intro\n\nOne\n\n```\ncode\n\nText\n\nTwo\n\nThree\n";
-    const std::vector<QList<Unit>> units = BlockPieces::units({&base, &disk, &mine}, 1);
+    const std::vector<QList<Unit>> units = BlockSlices::units({&base, &disk, &mine}, 1);
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[0], BlockMerge::units(base));
     EXPECT_EQ(units[1], BlockMerge::units(disk));
     EXPECT_EQ(units[2], BlockMerge::units(mine));
 }
 
-TEST(BlockPieces, NoCutsWherePiecesCouldParseDifferently)
+TEST(BlockSlices, NoCutsWhereSlicesCouldParseDifferently)
 {
     const std::vector<std::pair<const char *, std::vector<qsizetype>>> rows{
         {"One\n\nTwo\n\n3 three\n\n- four\n\nFive\n", {5, 27}},
@@ -118,7 +118,7 @@ TEST(BlockPieces, NoCutsWherePiecesCouldParseDifferently)
         {"One\n  \nTwo\n\n  Three\n", {7}},
     };
     for (const auto &[text, expected] : rows)
-        EXPECT_EQ(BlockPieces::cuts(QByteArray(text), 1), expected) << text;
+        EXPECT_EQ(BlockSlices::cuts(QByteArray(text), 1), expected) << text;
 }
 
 } // namespace
