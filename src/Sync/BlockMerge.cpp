@@ -21,7 +21,7 @@ using UnitRange = BlockMerge::UnitRange;
 
 namespace {
 
-// One cut in about this many places where a page may be cut: slices of two blocks on
+// One cut in about this many places where a page may be cut: pieces of two blocks on
 // average parse fastest, fewer parses against more reuse across the versions.
 constexpr int sliceSpacing = 2;
 
@@ -271,7 +271,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
     return merge;
 }
 
-QList<BlockMerge::Slice> BlockMerge::merged(const QSet<QString> &included,
+QList<BlockMerge::Piece> BlockMerge::merged(const QSet<QString> &included,
                                             const QHash<QString, Resolution> &resolutions) const
 {
     using Edit = std::variant<const Change *, const Conflict *>;
@@ -292,17 +292,17 @@ QList<BlockMerge::Slice> BlockMerge::merged(const QSet<QString> &included,
     });
 
     const qint64 count = base.size();
-    QList<Slice> slices;
+    QList<Piece> pieces;
     qint64 cursor = 0;
     // Ranges come from the build and lie within the base; clamping keeps a hand-made
     // merge from reading outside it.
     auto addBase = [&](qint64 upTo, Origin origin) {
         for (upTo = std::min(upTo, count); cursor < upTo; ++cursor)
-            slices.append({base[cursor].bytes, base[cursor].kind, origin});
+            pieces.append({base[cursor].bytes, base[cursor].kind, origin});
     };
     auto addUnits = [&](const QList<Unit> &units, Origin::Tag tag) {
         for (const Unit &unit : units)
-            slices.append({unit.bytes, unit.kind, Origin::plain(tag)});
+            pieces.append({unit.bytes, unit.kind, Origin::plain(tag)});
     };
     for (const Edit &edit : edits) {
         const UnitRange range = rangeOf(edit);
@@ -321,7 +321,7 @@ QList<BlockMerge::Slice> BlockMerge::merged(const QSet<QString> &included,
                 addUnits((*conflict)->mine, Origin::Tag::mine);
                 break;
             case Resolution::Tag::custom:
-                slices.append({resolution->custom, std::nullopt, Origin::plain(Origin::Tag::custom)});
+                pieces.append({resolution->custom, std::nullopt, Origin::plain(Origin::Tag::custom)});
                 break;
             }
             cursor = std::max(cursor, std::min(range.upper, count));
@@ -334,18 +334,18 @@ QList<BlockMerge::Slice> BlockMerge::merged(const QSet<QString> &included,
         }
     }
     addBase(count, Origin::plain(Origin::Tag::base));
-    return slices;
+    return pieces;
 }
 
-QByteArray BlockMerge::joinSlices(const QList<Slice> &slices)
+QByteArray BlockMerge::joinPieces(const QList<Piece> &pieces)
 {
     qsizetype size = 0;
-    for (const Slice &slice : slices)
-        size += slice.bytes.size();
+    for (const Piece &piece : pieces)
+        size += piece.bytes.size();
     QByteArray joined;
     joined.reserve(size);
-    for (const Slice &slice : slices)
-        joined.append(slice.bytes);
+    for (const Piece &piece : pieces)
+        joined.append(piece.bytes);
     return joined;
 }
 
@@ -393,9 +393,9 @@ std::ostream &operator<<(std::ostream &out, const BlockMerge::Origin &origin)
     return out;
 }
 
-std::ostream &operator<<(std::ostream &out, const BlockMerge::Slice &slice)
+std::ostream &operator<<(std::ostream &out, const BlockMerge::Piece &piece)
 {
-    return out << slice.origin << " \"" << slice.bytes.toStdString() << '"';
+    return out << piece.origin << " \"" << piece.bytes.toStdString() << '"';
 }
 
 } // namespace Tarvel

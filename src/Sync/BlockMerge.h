@@ -85,25 +85,25 @@ struct BlockMerge
         friend bool operator==(const Resolution &, const Resolution &) = default;
     };
 
-    // Where a slice of the merged page came from.
+    // Where a piece of the merged page came from.
     struct Origin
     {
         enum class Tag { undecided, base, disk, mine, custom };
         Tag tag = Tag::base;
-        QString conflictID; // undecided: the conflict the slice belongs to
+        QString conflictID; // undecided: the conflict the piece belongs to
 
         static Origin undecided(QString conflictID) { return {Tag::undecided, std::move(conflictID)}; }
         static Origin plain(Tag tag) { return {tag, {}}; }
         friend bool operator==(const Origin &, const Origin &) = default;
     };
 
-    struct Slice
+    struct Piece
     {
         QByteArray bytes;
         std::optional<MarkdownBlock::Kind> kind; // none for custom text
         Origin origin;
 
-        friend bool operator==(const Slice &, const Slice &) = default;
+        friend bool operator==(const Piece &, const Piece &) = default;
     };
 
     // One difference of one side against the base: the side's units that replace the
@@ -129,9 +129,9 @@ struct BlockMerge
     // The merged page: the changes whose ids are in included are taken, conflicts are
     // resolved by their entries; a conflict without one shows its base units as
     // undecided. Ids that match nothing are ignored.
-    QList<Slice> merged(const QSet<QString> &included,
+    QList<Piece> merged(const QSet<QString> &included,
                         const QHash<QString, Resolution> &resolutions) const;
-    static QByteArray joinSlices(const QList<Slice> &slices);
+    static QByteArray joinPieces(const QList<Piece> &pieces);
 
     // One unit per top-level block, led by a unit without kind for any bytes in front
     // of the first block.
@@ -177,6 +177,6 @@ std::ostream &operator<<(std::ostream &out, const BlockMerge::UnitRange &range);
 std::ostream &operator<<(std::ostream &out, const BlockMerge::Unit &unit);
 std::ostream &operator<<(std::ostream &out, const BlockMerge::Hunk &hunk);
 std::ostream &operator<<(std::ostream &out, const BlockMerge::Origin &origin);
-std::ostream &operator<<(std::ostream &out, const BlockMerge::Slice &slice);
+std::ostream &operator<<(std::ostream &out, const BlockMerge::Piece &piece);
 
 } // namespace Tarvel
