@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 namespace Tarvel::Testing {
 
@@ -53,6 +54,17 @@ protected:
             return shows(window, QStringLiteral("README.md"));
         });
         return shown ? window : nullptr;
+    }
+
+    // Quits through the application, which must agree, and ends it as the program would.
+    void quitAndTearDown()
+    {
+        std::optional<bool> quitting;
+        QObject::connect(app.get(), &Application::quitAnswered, [&](bool answer) { quitting = answer; });
+        app->requestQuit();
+        ASSERT_TRUE(waitForCondition([&] { return quitting.has_value(); }));
+        ASSERT_TRUE(*quitting);
+        TearDown();
     }
 
     ProgramHome home;

@@ -386,12 +386,7 @@ TEST_F(DocumentationWindowTest, ModeAndExpandedSectionsComeBackWithTheWindow)
     window->presentation()->setMode(EditorMode::markdown);
     window->navigation()->setExpanded({QStringLiteral("topics")});
     window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
-    std::optional<bool> quitting;
-    QObject::connect(app.get(), &Application::quitAnswered, [&](bool answer) { quitting = answer; });
-    app->requestQuit();
-    ASSERT_TRUE(waitForCondition([&] { return quitting.has_value(); }));
-    ASSERT_TRUE(*quitting);
-    TearDown();
+    ASSERT_NO_FATAL_FAILURE(quitAndTearDown());
 
     start();
     app->launch(std::nullopt);

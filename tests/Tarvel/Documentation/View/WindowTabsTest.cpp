@@ -234,12 +234,7 @@ TEST_F(WindowTabsTest, RestoredTabsComeBackInOneTabBarInTheirSavedOrder)
     ASSERT_NE(third, nullptr);
     const QList<QUuid> saved = tabIDs(WindowTabHost::hostOf(first));
     ASSERT_EQ(saved.size(), 3);
-    std::optional<bool> quitting;
-    QObject::connect(app.get(), &Application::quitAnswered, [&](bool answer) { quitting = answer; });
-    app->requestQuit();
-    ASSERT_TRUE(waitForCondition([&] { return quitting.has_value(); }));
-    ASSERT_TRUE(*quitting);
-    TearDown();
+    ASSERT_NO_FATAL_FAILURE(quitAndTearDown());
 
     start();
     app->launch(std::nullopt);

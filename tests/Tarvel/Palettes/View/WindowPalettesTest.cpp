@@ -1,4 +1,4 @@
-#include "App/View/ViewTestSupport.h"
+#include "App/View/GuideWindowTest.h"
 
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
@@ -29,26 +29,14 @@ using namespace Testing;
 
 const QByteArray alphaBytes = "# Alpha\n\nFirst topic.\n\nThe old lighthouse keeper trims the lamp.\n";
 
-class WindowPalettesTest : public ::testing::Test
+class WindowPalettesTest : public GuideWindowTest
 {
 protected:
     void SetUp() override
     {
-        settings = openSettingsFile(home.path(QStringLiteral("config/Tarvel/Tarvel.json")));
-        writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nWelcome.\n");
-        writeText(page(QStringLiteral("install.md")), "# Install\n\nRun the installer.\n");
+        GuideWindowTest::SetUp();
         writeText(page(QStringLiteral("topics/alpha.md")), alphaBytes);
     }
-
-    void TearDown() override
-    {
-        app.reset();
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            delete widget;
-        QApplication::processEvents();
-    }
-
-    QString page(const QString &relative) const { return home.path(QStringLiteral("Guide/") + relative); }
 
     // Plain columns unless the test asks for the editor's own (its sidebar holds the page flows).
     DocumentationWindow *launch(std::shared_ptr<FolderViewColumns> columns = {})
@@ -68,10 +56,6 @@ protected:
     }
 
     static PaletteFrame *frame(DocumentationWindow *window) { return window->palettes()->frame(); }
-
-    ProgramHome home;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(WindowPalettesTest, ShiftCtrlFOpensSearchAndReturnOpensTheHitsPageAtTheHit)
