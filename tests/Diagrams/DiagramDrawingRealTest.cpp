@@ -261,16 +261,26 @@ TEST(DiagramDrawingRealEngine, NetworkAndFileRequestsAreRefused)
     EXPECT_FALSE(RequestGuard::allowedOutside()) << "a request outside the engine scheme went through";
 }
 
-// What the page itself gets when it reaches for a file, the web, or an engine file:
-// only the files engines.json lists come through; web requests meet the guard.
-TEST(DiagramDrawingRealEngine, PageGetsOnlyListedEngineFiles)
+namespace {
+
+// Loads the page's engines and expects them to load without an error.
+void loadEngines(WebEngineDiagramPage &page)
 {
-    WebEngineDiagramPage page;
     std::optional<std::optional<QString>> loaded;
     QObject::connect(&page, &DiagramPage::loadFinished, &page, [&](std::optional<QString> error) { loaded = error; });
     page.load();
     ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
     ASSERT_FALSE(*loaded) << loaded->value_or(QString()).toStdString();
+}
+
+} // namespace
+
+// What the page itself gets when it reaches for a file, the web, or an engine file:
+// only the files engines.json lists come through; web requests meet the guard.
+TEST(DiagramDrawingRealEngine, PageGetsOnlyListedEngineFiles)
+{
+    WebEngineDiagramPage page;
+    ASSERT_NO_FATAL_FAILURE(loadEngines(page));
 
     // An image, a fetch or a request object, each settling to "loaded" or "refused".
     const QString probes = QStringLiteral(
@@ -325,11 +335,7 @@ TEST(DiagramDrawingRealEngine, PageGetsOnlyListedEngineFiles)
 TEST(DiagramDrawingRealEngine, LoadedPageStaysPut)
 {
     WebEngineDiagramPage page;
-    std::optional<std::optional<QString>> loaded;
-    QObject::connect(&page, &DiagramPage::loadFinished, &page, [&](std::optional<QString> error) { loaded = error; });
-    page.load();
-    ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
-    ASSERT_FALSE(*loaded) << loaded->value_or(QString()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(loadEngines(page));
 
     page.runScript(QStringLiteral(
         "document.body.insertAdjacentHTML('beforeend', '<iframe src=\"tarvel-engine://host/host.html\"></iframe>');"
