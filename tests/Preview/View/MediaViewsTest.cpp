@@ -1,5 +1,6 @@
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/MediaViews.h"
+#include "Preview/View/ShownPage.h"
 
 #include "Preview/PageText/PageAttachment.h"
 
@@ -20,16 +21,8 @@
 namespace Tarvel {
 namespace {
 
+using Testing::writePicture;
 using Width = ImageMarkdown::Width;
-
-QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, QColor colour = Qt::darkCyan)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(image.save(path, "PNG"));
-    return path;
-}
 
 PageAttachment imageAttachment(const QString &path, Width width, std::optional<QString> caption = {})
 {

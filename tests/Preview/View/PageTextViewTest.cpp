@@ -25,6 +25,7 @@ namespace Tarvel {
 namespace {
 
 using Testing::MemoryPageHost;
+using Testing::writePicture;
 namespace A = PageAttribute;
 
 // A page text view over a page held in memory, shown and laid out.
@@ -174,9 +175,7 @@ TEST(PageTextView, ImageViewSurvivesAReShowAsTheSameObject)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QImage picture(120, 60, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("chart.png"))));
+    writePicture(folder, QStringLiteral("chart.png"), QSize(120, 60));
     ShownView page("- one\n- two\n\n![Chart](chart.png)\n\nAfter\n", QUrl::fromLocalFile(folder.path() + u'/'));
 
     const auto attachmentOf = [&] {
@@ -211,9 +210,7 @@ TEST(PageTextView, ABlockAttachmentOpeningAListItemShowsItsMarkerBesideIt)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QImage picture(120, 60, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("chart.png"))));
+    writePicture(folder, QStringLiteral("chart.png"), QSize(120, 60));
     ShownView page("1. ![Chart](chart.png)\n2. two\n\n![Alone](chart.png)\n", QUrl::fromLocalFile(folder.path() + u'/'));
 
     const AttributedText &text = page.view.cycle().text();

@@ -5,7 +5,12 @@
 #include "Preview/View/PageTextView.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QSize>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace Tarvel::Testing {
 
@@ -20,6 +25,16 @@ inline void showHostedPage(PageTextView &view, MemoryPageHost &host, QSize size 
     view.QWidget::show();
     view.show(snapshot, PageStyle{}, false);
     QApplication::processEvents();
+}
+
+// Writes a picture of one colour into dir as a PNG; returns its path.
+inline QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, QColor colour = Qt::darkCyan)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
 }
 
 } // namespace Tarvel::Testing
