@@ -603,4 +603,29 @@ bool operator==(const AttributedText &a, const AttributedText &b)
     return true;
 }
 
+AttributedText::Writer::Writer(AttributedText &text) : m_text(text)
+{
+    m_text.m_derived.store(nullptr);
+}
+
+void AttributedText::Writer::set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.m_text.size());
+    const qsizetype to = std::clamp<qsizetype>(end, from, m_text.m_text.size());
+    if (from == to)
+        return;
+    RunTable &table = m_text.ownRuns(key);
+    std::vector<Run> &runs = table.runs;
+    if (!runs.empty() && runs.back().end() > from) {
+        m_text.setAttribute(key, value, from, to - from);
+        return;
+    }
+    // The equal value of the run it touches is taken without interning.
+    if (!runs.empty() && runs.back().end() == from && table.value(runs.back().value()) == value) {
+        runs.back().setEnd(to);
+        return;
+    }
+    runs.emplace_back(from, to, table.intern(value));
+}
+
 } // namespace Tarvel

@@ -315,6 +315,24 @@ public:
     std::shared_ptr<const AttributedTextDerived> derivedData() const { return m_derived.load(); }
     void keepDerivedData(std::shared_ptr<const AttributedTextDerived> data) const { m_derived.store(std::move(data)); }
 
+    // Writes a text front to back: characters go onto its end and each key's value
+    // onto ranges at or after that key's last run, where a run is added or its equal
+    // neighbour grows without searching or shifting the runs. A range that reaches
+    // back into the key's runs is set as setAttribute sets it. The result is the text
+    // setAttribute and append would give. Derived data is dropped when the writer is
+    // made; the text may be changed by other calls between writes.
+    class Writer
+    {
+    public:
+        explicit Writer(AttributedText &text);
+        void append(const QString &characters) { m_text.m_text += characters; }
+        // The key's value over [start, end), clamped to the text.
+        void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
+
+    private:
+        AttributedText &m_text;
+    };
+
 private:
     class DerivedSlot
     {

@@ -323,3 +323,54 @@ TEST(AttributedText, ValuesLiveExactlyAsLongAsARunHoldsThem)
         }
     }
 }
+
+// Writing a text front to back gives what appending its characters and setting
+// each value gives, whether a range continues the key's runs, leaves a gap,
+// reaches back into them or lies beyond the text.
+TEST(AttributedText, WriterGivesWhatSettingGives)
+{
+    std::mt19937 random(53);
+    for (int round = 0; round < 2000; ++round) {
+        AttributedText written;
+        AttributedText set;
+        AttributedText::Writer writer(written);
+        std::string steps;
+        for (int step = 0; step < 12; ++step) {
+            if (random() % 3 == 0) {
+                const QString characters(qsizetype(random() % 4), QLatin1Char('x'));
+                writer.append(characters);
+                set.append(characters);
+                steps += "append " + std::to_string(characters.size()) + "\n";
+                continue;
+            }
+            const QString key = random() % 2 ? QStringLiteral("a") : QStringLiteral("b");
+            const qsizetype length = set.length();
+            // Mostly near the end, as a builder writes; now and then further back.
+            const qsizetype start = random() % 4 == 0 ? qsizetype(random() % (length + 2)) - 1
+                                                      : length - qsizetype(random() % 3);
+            const qsizetype end = start + qsizetype(random() % 4);
+            const AttributeValue value = qint64(random() % 2);
+            writer.set(key, value, start, end);
+            set.setAttribute(key, value, start, end - start);
+            steps += key.toStdString() + " [" + std::to_string(start) + "," + std::to_string(end) + ")="
+                + std::to_string(std::get<qint64>(value)) + "\n";
+        }
+        ASSERT_TRUE(written == set) << "round " << round << " gave\n"
+                                    << dumpAll(written) << "instead of\n"
+                                    << dumpAll(set) << "after\n"
+                                    << steps;
+    }
+}
+
+// A text written while a copy of it is kept leaves the copy as it was.
+TEST(AttributedText, WriterLeavesCopiesAsTheyWere)
+{
+    AttributedText text(QStringLiteral("ab"), {{"k", qint64(1)}});
+    const AttributedText copy = text;
+    AttributedText::Writer writer(text);
+    writer.append(QStringLiteral("cd"));
+    writer.set("k", qint64(1), 2, 4);
+    writer.set("n", qint64(2), 3, 4);
+    EXPECT_EQ(dumpAll(copy), "2 characters\nk: [0,2)=1 \n");
+    EXPECT_EQ(dumpAll(text), "4 characters\nk: [0,4)=1 \nn: [3,4)=2 \n");
+}

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 
 namespace Tarvel {
@@ -226,15 +228,14 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
     const qsizetype start = output.length();
     if (!renderDiagramBlock(block))
         renderBlock(block.kind, 0, nullptr);
-    const qsizetype length = output.length() - start;
-    if (length <= 0)
+    const qsizetype end = output.length();
+    if (end <= start)
         return;
     if (block.sourceID)
-        output.setAttribute(A::sourceBlock, integer(*block.sourceID), start, length);
-    output.setAttribute(A::blockKey, integer(blockKeyOf(block.kind)), start, length);
+        put(A::sourceBlock, integer(*block.sourceID), start, end);
+    put(A::blockKey, integer(blockKeyOf(block.kind)), start, end);
     if (block.sourceOffset)
-        output.setAttribute(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start,
-                            length);
+        put(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
 }
 
 bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
@@ -261,66 +262,139 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
     return true;
 }
 
+namespace {
+
+bool isParagraphBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar(0x2029);
+}
+
+// Whether a paragraph starts at index, as walking the paragraphs from the start
+// finds them (a line feed after a carriage return ends the same paragraph).
+bool startsParagraph(const QString &text, qsizetype index)
+{
+    if (index == 0)
+        return true;
+    if (!isParagraphBreak(text[index - 1]))
+        return false;
+    return !(text[index - 1] == u'\r' && index < text.size() && text[index] == u'\n');
+}
+
+// The end of the paragraph that starts at start, its closing line break included.
+qsizetype paragraphEnd(const QString &text, qsizetype start)
+{
+    qsizetype end = start;
+    while (end < text.size() && !isParagraphBreak(text[end]))
+        ++end;
+    if (end < text.size()) {
+        if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+            ++end;
+        ++end;
+    }
+    return end;
+}
+
+// The start of the paragraph that ends at end.
+qsizetype previousParagraphStart(const QString &text, qsizetype end)
+{
+    qsizetype start = end - 1;
+    if (start > 0 && text[start] == u'\n' && text[start - 1] == u'\r')
+        --start;
+    while (start > 0 && !isParagraphBreak(text[start - 1]))
+        --start;
+    return start;
+}
+
+} // namespace
+
 void PageTextBuilder::finishPageText(bool endsPage)
 {
-    // Collect first: adding kern does not touch the link attribute, but keep the walk simple.
-    QList<std::pair<qsizetype, qsizetype>> linkRanges;
-    output.enumerate(A::externalLink, 0, output.length(), [&](const AttributeValue *value, qsizetype at, qsizetype n) {
-        if (value)
-            linkRanges.append({at, n});
-    });
-    for (const auto &[at, n] : linkRanges) {
+    // The kern goes on the last character of each external link's run.
+    std::vector<qsizetype> linkEnds;
+    for (const auto &span : output.spans(A::externalLink))
+        linkEnds.push_back(span.end);
+    for (const qsizetype end : linkEnds) {
         const AttributeValue present = qint64(0);
-        addExternalLinkSpace(&present, at, n);
+        addExternalLinkSpace(&present, end - 1, 1);
     }
 
-    struct Paragraph
-    {
-        qsizetype start, end;
-        std::shared_ptr<BlockDecoration> decoration;
-    };
-    QList<Paragraph> paragraphs;
-    for (qsizetype position = 0; position < output.length();) {
-        const auto [start, end] = output.paragraphRange(position);
-        paragraphs.append({start, end, output.object<BlockDecoration>(A::decoration, start)});
-        position = end > position ? end : position + 1;
-    }
-    // Paragraph styles are rebuilt in one walk: restyling decorated paragraphs one
-    // by one would shift the run table for each.
+    // Decorated paragraphs get their edge spacing and position; the styles of the
+    // others stay as they are. Paragraph styles are rebuilt in one walk: restyling
+    // decorated paragraphs one by one would shift the run table for each.
+    const QString &text = output.string();
     const double z = style.zoom;
-    std::vector<AttributedText::Span> styles;
+    const auto decorationAt = [&](qsizetype at) -> const BlockDecoration * {
+        if (at < 0 || at >= output.length())
+            return nullptr;
+        const auto *value = output.value<std::shared_ptr<AttributeObject>>(A::decoration, at);
+        return value ? dynamic_cast<const BlockDecoration *>(value->get()) : nullptr;
+    };
+    std::vector<AttributedText::Span> changed; // sorted, disjoint: whole paragraphs
     std::vector<AttributedText::Span> positions;
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const Paragraph &p = paragraphs[i];
-        const ParagraphStyle *existing =
-            p.decoration ? output.value<ParagraphStyle>(A::paragraphStyle, p.start) : nullptr;
-        if (p.decoration) {
-            const bool first = i == 0 || paragraphs[i - 1].decoration != p.decoration;
-            const bool last = i + 1 == paragraphs.size() || paragraphs[i + 1].decoration != p.decoration;
-            positions.push_back({p.start, p.end,
-                                 integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
-            if (existing) {
-                ParagraphStyle changed = *existing;
-                const double padding = p.decoration->padding;
-                const bool isCode = p.decoration->kind.tag == BlockDecoration::Kind::Tag::code;
-                const double x = isCode ? 0.6 * padding : 0.7 * padding;
-                if (first)
-                    changed.spacingBefore = isCode ? x : x + 4 * z;
-                if (last)
-                    changed.spacingAfter = x + 16 * z;
-                else if (!isCode)
-                    changed.spacingAfter = std::min(8 * z, changed.spacingAfter);
-                styles.push_back({p.start, p.end, changed});
+    std::vector<std::pair<qsizetype, qsizetype>> decorationRuns;
+    for (const auto &span : output.spans(A::decoration))
+        decorationRuns.emplace_back(span.start, span.end);
+    qsizetype walked = 0; // paragraphs before it are done
+    for (const auto &[runStart, runEnd] : decorationRuns) {
+        qsizetype start = std::max(runStart, walked);
+        while (start < runEnd && !startsParagraph(text, start))
+            ++start;
+        const BlockDecoration *decoration = start < runEnd ? decorationAt(start) : nullptr;
+        for (; start < runEnd; start = walked) {
+            walked = paragraphEnd(text, start);
+            if (!decoration)
                 continue;
+            const qsizetype end = walked;
+            const bool first = start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration;
+            const bool last = end >= text.size() || decorationAt(end) != decoration;
+            positions.push_back({start, end,
+                                 integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
+            const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, start);
+            if (!existing)
+                continue;
+            ParagraphStyle restyled = *existing;
+            const double padding = decoration->padding;
+            const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+            const double x = isCode ? 0.6 * padding : 0.7 * padding;
+            if (first)
+                restyled.spacingBefore = isCode ? x : x + 4 * z;
+            if (last)
+                restyled.spacingAfter = x + 16 * z;
+            else if (!isCode)
+                restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
+            changed.push_back({start, end, restyled});
+        }
+    }
+    if (!changed.empty()) {
+        const auto &spans = output.spans(A::paragraphStyle);
+        std::vector<AttributedText::Span> styles;
+        styles.reserve(spans.size() + 2 * changed.size());
+        auto next = changed.begin();
+        for (const auto &span : spans) {
+            qsizetype from = span.start;
+            while (from < span.end) {
+                if (next != changed.end() && next->end <= from) {
+                    ++next;
+                    continue;
+                }
+                if (next == changed.end() || next->start >= span.end) {
+                    styles.push_back({from, span.end, span.value});
+                    break;
+                }
+                if (from < next->start)
+                    styles.push_back({from, next->start, span.value});
+                from = std::max(from, next->end);
             }
         }
-        output.enumerate(A::paragraphStyle, p.start, p.end - p.start,
-                         [&](const AttributeValue *value, qsizetype at, qsizetype length) {
-                             if (value)
-                                 styles.push_back({at, at + length, *value});
-                         });
+        // The restyled paragraphs in their places.
+        std::vector<AttributedText::Span> merged;
+        merged.reserve(styles.size() + changed.size());
+        std::merge(std::make_move_iterator(styles.begin()), std::make_move_iterator(styles.end()),
+                   std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()),
+                   std::back_inserter(merged),
+                   [](const AttributedText::Span &a, const AttributedText::Span &b) { return a.start < b.start; });
+        output.replaceSpans(A::paragraphStyle, std::move(merged));
     }
-    output.replaceSpans(A::paragraphStyle, std::move(styles));
     output.replaceSpans(A::decorationPosition, std::move(positions));
 
     const qsizetype n = output.length();
@@ -347,29 +421,30 @@ void PageTextBuilder::takePendingMarker(PageAttachment &attachment)
     pendingMarker.reset();
 }
 
-void PageTextBuilder::emptyLineContainer(const QList<InlineRun> &runs, AttributedText &text)
+void PageTextBuilder::emptyLineContainer(const QList<InlineRun> &runs)
 {
-    if (!isEmptyEditableLine(runs) || text.isEmpty())
+    if (!isEmptyEditableLine(runs) || output.isEmpty())
         return;
-    text.setAttribute(A::container, object(boxFor(*runs.first().container)), text.length() - 1, 1);
+    put(A::container, object(boxFor(*runs.first().container)), output.length() - 1, output.length());
 }
 
 void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
                                     ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration)
 {
-    AttributedText text;
+    const qsizetype start = output.length();
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        appendInlineRun(text, run, font, color, false);
+        appendInlineRun(run, font, color, false);
     m_lastLink.reset();
-    text.append(QStringLiteral("\n"), {{A::font, font}});
-    emptyLineContainer(runs, text);
+    appendText(QStringLiteral("\n"));
+    const qsizetype end = output.length();
+    put(A::font, font, end - 1, end);
+    emptyLineContainer(runs);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(font, paragraph.lineHeightMultiple);
-    text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
+    put(A::paragraphStyle, paragraphValue(paragraph), start, end);
     if (decoration)
-        text.setAttribute(A::decoration, object(decoration), 0, text.length());
-    output.append(std::move(text));
+        put(A::decoration, object(decoration), start, end);
 }
 
 void PageTextBuilder::attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent)
@@ -379,10 +454,11 @@ void PageTextBuilder::attachmentLine(const std::shared_ptr<PageAttachment> &atta
     paragraph.spacingAfter = after;
     paragraph.firstLineHeadIndent = paragraph.headIndent = indent;
     takePendingMarker(*attachment);
-    AttributedText text(objectCharacter() + QLatin1Char('\n'),
-                        {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}});
-    text.setAttribute(A::attachment, object(attachment), 0, 1);
-    output.append(std::move(text));
+    const qsizetype start = output.length();
+    appendText(objectCharacter() + QLatin1Char('\n'));
+    put(A::paragraphStyle, paragraphValue(paragraph), start, start + 2);
+    put(A::font, bodyFontValue(), start, start + 2);
+    put(A::attachment, object(attachment), start, start + 1);
 }
 
 void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
@@ -403,8 +479,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
     case Tag::title:
         textParagraph(kind.runs(), style.titleFont(), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, 20, 0, 1.05), decoration);
-        output.setAttribute(A::title, AttributeValue(true), start, output.length() - start);
-        output.setAttribute(A::headingLevel, integer(1), start, output.length() - start);
+        put(A::title, AttributeValue(true), start, output.length());
+        put(A::headingLevel, integer(1), start, output.length());
         break;
     case Tag::titleLine: {
         const auto &line = kind.titleLineValue();
@@ -414,9 +490,9 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         const double after = line.hint ? 30 + 20 : 20;
         textParagraph({run}, style.titleFont(), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, after, 0, 1.05), decoration);
-        output.setAttribute(A::placeholder, line.placeholder, start, output.length() - start);
+        put(A::placeholder, line.placeholder, start, output.length());
         if (line.hint)
-            output.setAttribute(A::hint, *line.hint, start, output.length() - start);
+            put(A::hint, *line.hint, start, output.length());
         break;
     }
     case Tag::heading: {
@@ -428,8 +504,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         textParagraph(kind.runs(), style.headingFont(kind.level()), SemanticColor::label(style.appearance),
                       style.paragraphStyle(before / z, after / z, indent, 1.1), decoration);
         if (kind.anchor())
-            output.setAttribute(A::anchor, *kind.anchor(), start, 1);
-        output.setAttribute(A::headingLevel, integer(kind.level()), start, output.length() - start);
+            put(A::anchor, *kind.anchor(), start, start + 1);
+        put(A::headingLevel, integer(kind.level()), start, output.length());
         break;
     }
     case Tag::paragraph:
@@ -492,7 +568,6 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
     case Tag::chipRow: {
         ParagraphStyle paragraph = style.paragraphStyle(0, 14, indent, 1.0);
         paragraph.lineSpacing = 12 * z;
-        AttributedText row;
         for (const auto &chip : kind.chips()) {
             links.append(chip.link);
             auto content = contentOf(C::fileChip);
@@ -500,13 +575,15 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             content.linkIndex = links.size() - 1;
             auto attachment = makeAttachment(std::move(content));
             attachment->inRow = true;
-            if (!attachment->listMarker && row.isEmpty())
+            if (!attachment->listMarker && output.length() == start)
                 takePendingMarker(*attachment);
-            row.append(objectCharacter(), {{A::attachment, object(attachment)}});
+            const qsizetype at = output.length();
+            appendText(objectCharacter());
+            put(A::attachment, object(attachment), at, at + 1);
         }
-        row.append(QStringLiteral("\n"));
-        row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, bodyFont()}}, 0, row.length());
-        output.append(std::move(row));
+        appendText(QStringLiteral("\n"));
+        put(A::paragraphStyle, paragraphValue(paragraph), start, output.length());
+        put(A::font, bodyFontValue(), start, output.length());
         break;
     }
     case Tag::labelled: {
@@ -521,24 +598,23 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             const qsizetype noteStart = output.length();
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
-            AttributedText text;
+            const FontDescriptor smallFont = style.smallFont();
             m_lastLink.reset();
             for (const InlineRun &run : runs)
-                text.append(
-                    renderInlineRun(run, style.smallFont(), SemanticColor::secondaryLabel(style.appearance), false));
+                appendInlineRun(run, smallFont, SemanticColor::secondaryLabel(style.appearance), false);
             m_lastLink.reset();
-            text.append(QStringLiteral("\n"), {{A::font, style.smallFont()}});
+            appendText(QStringLiteral("\n"));
+            const qsizetype noteEnd = output.length();
+            put(A::font, smallFont, noteEnd - 1, noteEnd);
             ParagraphStyle paragraph = style.paragraphStyle(0, 6, 0, 1.35);
             if (holdsOnlyFootnoteMarks(runs))
-                paragraph.spacingAfter += footnoteMarkCompensation(style.smallFont(), 1.35);
-            text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
-            output.append(std::move(text));
-            output.setAttribute(A::anchor, QLatin1String("fn-") + QString::number(note.number), noteStart, 1);
+                paragraph.spacingAfter += footnoteMarkCompensation(smallFont, 1.35);
+            put(A::paragraphStyle, paragraphValue(paragraph), noteStart, noteEnd);
+            put(A::anchor, QLatin1String("fn-") + QString::number(note.number), noteStart, noteStart + 1);
             if (isEmptyEditableLine(note.runs)) {
-                const qsizetype last = output.length() - 1;
-                output.setAttribute(A::container, object(boxFor(*note.runs.first().container)), last, 1);
-                output.setAttribute(A::notePlaceholder,
-                                    QCoreApplication::translate("Preview", "<Write here your footnote>"), last, 1);
+                put(A::container, object(boxFor(*note.runs.first().container)), noteEnd - 1, noteEnd);
+                put(A::notePlaceholder, QCoreApplication::translate("Preview", "<Write here your footnote>"),
+                    noteEnd - 1, noteEnd);
             }
         }
         break;

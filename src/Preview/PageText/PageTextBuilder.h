@@ -20,6 +20,8 @@ public:
     static PageText build(const QList<RenderBlock> &blocks, const PageStyle &style);
 
     explicit PageTextBuilder(PageStyle style) : style(std::move(style)) {}
+    PageTextBuilder(const PageTextBuilder &) = delete;
+    PageTextBuilder &operator=(const PageTextBuilder &) = delete;
 
     void appendBlock(const RenderBlock &block);
     bool renderDiagramBlock(const RenderBlock &block);
@@ -34,11 +36,8 @@ public:
                             double indent);
     void decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration, const RenderBlock::Kind &kind,
                                  qsizetype start);
-    AttributedText renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
-                                   bool struckThrough);
-    // Appends the run, with its attributes, to the end of text.
-    void appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
-                         bool struckThrough);
+    // Appends the run, with its attributes, to the end of the output.
+    void appendInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color, bool struckThrough);
     void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
@@ -64,20 +63,32 @@ public:
     std::optional<QString> lastHeading;
 
 private:
+    // Characters and attributes onto the end of the output.
+    void appendText(const QString &text) { m_write.append(text); }
+    void put(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end)
+    {
+        m_write.set(key, value, start, end);
+    }
+    // The attribute value of a paragraph style: one box per distinct style of a build.
+    const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
+
     std::shared_ptr<TextContainerBox> boxFor(const TextContainer &container);
     void textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
                        ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration);
-    void emptyLineContainer(const QList<InlineRun> &runs, AttributedText &text);
+    void emptyLineContainer(const QList<InlineRun> &runs);
     void attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent);
     std::shared_ptr<PageAttachment> makeAttachment(PageAttachment::Content content) const;
     void takePendingMarker(PageAttachment &attachment);
-    void renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker, double markerIndent,
-                             double contentIndent, std::optional<bool> checked, bool struck,
-                             const std::shared_ptr<BlockDecoration> &decoration);
+    // The paragraph from start, where marked: its marker is already written there.
+    void renderItemParagraph(const QList<InlineRun> &runs, qsizetype start, bool marked, double markerIndent,
+                             double contentIndent, bool struck, const std::shared_ptr<BlockDecoration> &decoration);
+    std::shared_ptr<AttributeObject> taskCheckboxSymbol(bool done) const;
+    Color taskCheckboxColor(bool done) const;
 
     // The style's body font, and the fonts of styled runs by their base font, asked
     // of the font cache once per build.
     const FontDescriptor &bodyFont();
+    const AttributeValue &bodyFontValue();
     const FontDescriptor &runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
                                   bool footnote);
     struct RunFont
@@ -87,7 +98,9 @@ private:
         FontDescriptor font;
     };
     std::optional<std::pair<double, FontDescriptor>> m_bodyFont; // by zoom
+    std::optional<std::pair<double, AttributeValue>> m_bodyFontValue;
     std::vector<RunFont> m_runFonts;
+    std::vector<std::pair<ParagraphStyle, AttributeValue>> m_paragraphValues; // the latest last
 
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink
@@ -97,6 +110,8 @@ private:
         qint64 index = 0;
     };
     std::optional<LastLink> m_lastLink;
+
+    AttributedText::Writer m_write{output};
 };
 
 // Hash of a block kind consistent with its equality: the "TarvelBlockKey" value.

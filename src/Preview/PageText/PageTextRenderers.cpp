@@ -48,16 +48,8 @@ bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
 
 } // namespace
 
-AttributedText PageTextBuilder::renderInlineRun(const InlineRun &run, const FontDescriptor &baseFont,
-                                                const Color &color, bool struckThrough)
-{
-    AttributedText text;
-    appendInlineRun(text, run, baseFont, color, struckThrough);
-    return text;
-}
-
-void PageTextBuilder::appendInlineRun(AttributedText &text, const InlineRun &run, const FontDescriptor &baseFont,
-                                      const Color &color, bool struckThrough)
+void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
+                                      bool struckThrough)
 {
     using S = InlineRun::Style;
     const bool strong = run.style.contains(S::strong);
@@ -68,21 +60,22 @@ void PageTextBuilder::appendInlineRun(AttributedText &text, const InlineRun &run
         ? runFont(baseFont, code, strong, emphasis, footnote)
         : baseFont;
 
-    // The run's characters go straight onto the end of text and take their
+    // The run's characters go straight onto the end of the output and take their
     // attributes there: the same runs as appending a text of their own.
-    const qsizetype at = text.length();
-    text.append(run.text);
-    const qsizetype n = run.text.size();
-    const auto set = [&](const QString &key, const AttributeValue &value) { text.setAttribute(key, value, at, n); };
+    const qsizetype at = output.length();
+    appendText(run.text);
+    const qsizetype end = output.length();
+    const auto set = [&](const QString &key, const AttributeValue &value) { put(key, value, at, end); };
     set(A::font, font);
-    set(A::foregroundColor, color);
+    set(A::foregroundColor, struckThrough ? SemanticColor::secondaryLabel(style.appearance) : color);
     if (run.style.contains(S::code))
         set(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance));
     if (run.style.contains(S::strikethrough) || struckThrough)
         set(A::strikethroughStyle, integer(1));
-    if (struckThrough)
-        set(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance));
-    if (run.style.contains(S::underline))
+    const bool problem = run.link && run.link->problem;
+    if (problem)
+        set(A::underlineStyle, integer(257));
+    else if (run.style.contains(S::underline))
         set(A::underlineStyle, integer(1));
     if (footnote)
         set(A::baselineOffset, baseFont.pointSize * 0.35);
@@ -110,13 +103,31 @@ void PageTextBuilder::appendInlineRun(AttributedText &text, const InlineRun &run
         set(A::link, QLatin1String("tarvel-link:") + QString::number(index));
         if (run.link->target.tag == RenderLink::Target::Tag::external)
             set(A::externalLink, integer(index));
-        if (run.link->problem) {
-            set(A::underlineStyle, integer(257));
+        if (problem)
             set(A::underlineColor, SemanticColor::systemRed(style.appearance));
-        }
     } else {
         m_lastLink.reset();
     }
+}
+
+const AttributeValue &PageTextBuilder::paragraphValue(const ParagraphStyle &paragraph)
+{
+    for (auto it = m_paragraphValues.rbegin(); it != m_paragraphValues.rend(); ++it) {
+        if (it->first == paragraph)
+            return it->second;
+    }
+    // A page uses a few dozen styles; past that the oldest go.
+    if (m_paragraphValues.size() >= 48)
+        m_paragraphValues.erase(m_paragraphValues.begin(), m_paragraphValues.begin() + 16);
+    m_paragraphValues.emplace_back(paragraph, AttributeValue(paragraph));
+    return m_paragraphValues.back().second;
+}
+
+const AttributeValue &PageTextBuilder::bodyFontValue()
+{
+    if (!m_bodyFontValue || m_bodyFontValue->first != style.zoom)
+        m_bodyFontValue.emplace(style.zoom, AttributeValue(bodyFont()));
+    return m_bodyFontValue->second;
 }
 
 const FontDescriptor &PageTextBuilder::bodyFont()
@@ -160,7 +171,7 @@ void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetyp
     output.setAttribute(A::kern, double(std::round(size * 0.62)), last, 1);
 }
 
-AttributedText PageTextBuilder::taskCheckbox(bool done) const
+std::shared_ptr<AttributeObject> PageTextBuilder::taskCheckboxSymbol(bool done) const
 {
     const double z = style.zoom;
     auto symbol = std::make_shared<SymbolAttachment>();
@@ -171,48 +182,51 @@ AttributedText PageTextBuilder::taskCheckbox(bool done) const
     symbol->weight = FontWeight::regular;
     symbol->originY = -2 * z;
     symbol->fallbackSize = 15 * z;
-    return AttributedText(objectCharacter(),
-                          {{A::attachment, object(symbol)},
-                           {A::foregroundColor, done ? SemanticColor::controlAccent(style.appearance)
-                                                     : SemanticColor::secondaryLabel(style.appearance)}});
+    return symbol;
 }
 
-void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, const AttributedText *marker,
-                                          double markerIndent, double contentIndent, std::optional<bool> checked,
-                                          bool struck, const std::shared_ptr<BlockDecoration> &decoration)
+Color PageTextBuilder::taskCheckboxColor(bool done) const
 {
-    const FontDescriptor body = bodyFont();
+    return done ? SemanticColor::controlAccent(style.appearance) : SemanticColor::secondaryLabel(style.appearance);
+}
+
+AttributedText PageTextBuilder::taskCheckbox(bool done) const
+{
+    return AttributedText(objectCharacter(),
+                          {{A::attachment, object(taskCheckboxSymbol(done))}, {A::foregroundColor, taskCheckboxColor(done)}});
+}
+
+void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetype start, bool marked,
+                                          double markerIndent, double contentIndent, bool struck,
+                                          const std::shared_ptr<BlockDecoration> &decoration)
+{
+    const FontDescriptor &body = bodyFont();
+    const AttributeValue &bodyValue = bodyFontValue();
     ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
-    AttributedText text;
-    if (marker) {
+    if (marked) {
         paragraph.firstLineHeadIndent = markerIndent;
         paragraph.tabStops = QList<double>{contentIndent};
-        text.append(*marker);
-        if (checked && !text.isEmpty() && text.attribute(A::link, 0)) {
-            text.setAttribute(A::toolTip,
-                              *checked ? QCoreApplication::translate("Preview", "Mark as not done")
-                                       : QCoreApplication::translate("Preview", "Mark as done"),
-                              0, 1);
-            text.setAttribute(A::taskChecked, AttributeValue(*checked), 0, 1);
-        }
-        text.append(QStringLiteral("\t"), {{A::font, body}});
+        const qsizetype tab = output.length();
+        appendText(QStringLiteral("\t"));
+        put(A::font, bodyValue, tab, tab + 1);
     }
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        appendInlineRun(text, run, body, SemanticColor::label(style.appearance), struck);
+        appendInlineRun(run, body, SemanticColor::label(style.appearance), struck);
     m_lastLink.reset();
-    text.append(QStringLiteral("\n"), {{A::font, body}});
+    const qsizetype end = output.length() + 1;
+    appendText(QStringLiteral("\n"));
+    put(A::font, bodyValue, end - 1, end);
     bool emptyText = !runs.isEmpty() && runs.first().container;
     for (const InlineRun &run : runs)
         emptyText = emptyText && run.text.isEmpty() && !run.atom;
     if (emptyText)
-        text.setAttribute(A::container, object(boxFor(*runs.first().container)), text.length() - 1, 1);
+        put(A::container, object(boxFor(*runs.first().container)), end - 1, end);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(body, 1.35);
-    text.setAttribute(A::paragraphStyle, paragraph, 0, text.length());
+    put(A::paragraphStyle, paragraphValue(paragraph), start, end);
     if (decoration)
-        text.setAttribute(A::decoration, object(decoration), 0, text.length());
-    output.append(std::move(text));
+        put(A::decoration, object(decoration), start, end);
 }
 
 void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderBlock::ListItem> &items, qint64 depth,
@@ -227,23 +241,39 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
 
     for (qsizetype i = 0; i < items.size(); ++i) {
         const RenderBlock::ListItem &item = items[i];
+        const auto markerText = [&] { return ordered ? QString::number(start + i) + QLatin1Char('.') : bullet; };
         const auto marker = [&] {
             if (item.checked)
                 return taskCheckbox(*item.checked);
-            const QString text = ordered ? QString::number(start + i) + QLatin1Char('.') : bullet;
-            return AttributedText(
-                text, {{A::font, body}, {A::foregroundColor, SemanticColor::secondaryLabel(style.appearance)}});
+            return AttributedText(markerText(), {{A::font, body},
+                                                 {A::foregroundColor, SemanticColor::secondaryLabel(style.appearance)}});
         };
         for (qsizetype b = 0; b < item.content.size(); ++b) {
             const RenderBlock::Kind &block = item.content[b];
             if (b == 0 && block.is(Tag::paragraph)) {
-                AttributedText shown = marker();
-                if (item.checked && item.taskMarker) {
-                    tasks.append(*item.taskMarker);
-                    shown.setAttribute(A::link, QLatin1String("tarvel-task:") + QString::number(tasks.size() - 1), 0,
-                                       1);
+                // The marker goes straight onto the output, as marker() would give it.
+                const qsizetype itemStart = output.length();
+                if (item.checked) {
+                    appendText(objectCharacter());
+                    put(A::attachment, object(taskCheckboxSymbol(*item.checked)), itemStart, itemStart + 1);
+                    put(A::foregroundColor, taskCheckboxColor(*item.checked), itemStart, itemStart + 1);
+                    if (item.taskMarker) {
+                        tasks.append(*item.taskMarker);
+                        put(A::link, QLatin1String("tarvel-task:") + QString::number(tasks.size() - 1), itemStart,
+                            itemStart + 1);
+                        put(A::toolTip,
+                            *item.checked ? QCoreApplication::translate("Preview", "Mark as not done")
+                                          : QCoreApplication::translate("Preview", "Mark as done"),
+                            itemStart, itemStart + 1);
+                        put(A::taskChecked, AttributeValue(*item.checked), itemStart, itemStart + 1);
+                    }
+                } else {
+                    appendText(markerText());
+                    put(A::font, bodyFontValue(), itemStart, output.length());
+                    put(A::foregroundColor, SemanticColor::secondaryLabel(style.appearance), itemStart,
+                        output.length());
                 }
-                renderItemParagraph(block.runs(), &shown, markerIndent, contentIndent, item.checked,
+                renderItemParagraph(block.runs(), itemStart, true, markerIndent, contentIndent,
                                     item.checked.value_or(false), decoration);
                 if (item.emptyContainer && !output.isEmpty())
                     output.setAttribute(A::container, object(std::make_shared<TextContainerBox>(*item.emptyContainer)),
@@ -255,7 +285,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                 renderBlock(block, depth + 1, decoration);
                 pendingMarker.reset();
             } else if (block.is(Tag::paragraph)) {
-                renderItemParagraph(block.runs(), nullptr, contentIndent, contentIndent, std::nullopt, false,
+                renderItemParagraph(block.runs(), output.length(), false, contentIndent, contentIndent, false,
                                     decoration);
             } else {
                 renderBlock(block, depth + 1, decoration);
@@ -287,18 +317,20 @@ void PageTextBuilder::renderCalloutTitle(MarkdownBlock::AlertType type,
     ParagraphStyle paragraph = style.paragraphStyle(0, 4, indent, 1.35);
     auto title = std::make_shared<CalloutTitle>(type);
 
-    AttributedText line(objectCharacter() + QLatin1Char(' ') + calloutTypeName(type),
-                        {{A::font, FontCache::systemFont(15 * z, FontWeight::semibold)},
-                         {A::foregroundColor, calloutColor(type, style.appearance)},
-                         {A::paragraphStyle, paragraph},
-                         {A::decoration, object(decoration)},
-                         {A::calloutTitle, object(title)}});
-    line.setAttribute(A::attachment, object(icon), 0, 1);
-    line.append(QStringLiteral("\n"), {{A::paragraphStyle, paragraph},
-                                       {A::decoration, object(decoration)},
-                                       {A::font, FontCache::systemFont(15 * z, FontWeight::regular)},
-                                       {A::calloutTitle, object(title)}});
-    output.append(std::move(line));
+    const AttributeValue decorationValue = object(decoration);
+    const AttributeValue titleValue = object(title);
+    const AttributeValue &paragraphStyleValue = paragraphValue(paragraph);
+    const qsizetype start = output.length();
+    appendText(objectCharacter() + QLatin1Char(' ') + calloutTypeName(type));
+    const qsizetype end = output.length();
+    put(A::font, FontCache::systemFont(15 * z, FontWeight::semibold), start, end);
+    put(A::foregroundColor, calloutColor(type, style.appearance), start, end);
+    put(A::attachment, object(icon), start, start + 1);
+    appendText(QStringLiteral("\n"));
+    put(A::font, FontCache::systemFont(15 * z, FontWeight::regular), end, end + 1);
+    put(A::paragraphStyle, paragraphStyleValue, start, end + 1);
+    put(A::decoration, decorationValue, start, end + 1);
+    put(A::calloutTitle, titleValue, start, end + 1);
 }
 
 void PageTextBuilder::decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration,
@@ -345,31 +377,38 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     auto header = makeAttachment(std::move(content));
     const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
     takePendingMarker(*header);
-    AttributedText headerLine(objectCharacter() + QLatin1Char('\n'),
-                              {{A::paragraphStyle, headerStyle}, {A::font, bodyFont()}});
-    headerLine.setAttribute(A::attachment, object(header), 0, 1);
-    output.append(std::move(headerLine));
+    const qsizetype headerStart = output.length();
+    appendText(objectCharacter() + QLatin1Char('\n'));
+    put(A::paragraphStyle, paragraphValue(headerStyle), headerStart, headerStart + 2);
+    put(A::font, bodyFontValue(), headerStart, headerStart + 2);
+    put(A::attachment, object(header), headerStart, headerStart + 1);
 
     const auto decoration = makeCodeDecoration(indent);
     ParagraphStyle lineStyle = style.paragraphStyle(0, 0, indent + 14 * z + decoration->gutter, 1.25);
     lineStyle.tailIndent = -14 * z;
     lineStyle.lineBreakMode = ParagraphStyle::LineBreakMode::charWrapping;
+    ParagraphStyle lastLineStyle = lineStyle;
+    lastLineStyle.spacingAfter = 16 * z;
     const QStringList lines = text.split(QLatin1Char('\n'));
     std::shared_ptr<TextContainerBox> box;
     if (editable.container)
         box = boxFor(*editable.container);
 
     const qsizetype start = output.length();
-    const FontDescriptor codeFont = style.codeFont();
+    const AttributeValue codeFont = style.codeFont();
+    const AttributeValue label = SemanticColor::label(style.appearance);
+    const AttributeValue decorationValue = object(decoration);
+    const AttributeValue lineValue = AttributeValue(lineStyle);
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        ParagraphStyle paragraph = lineStyle;
-        if (k + 1 == lines.size())
-            paragraph.spacingAfter = 16 * z;
-        output.append(lines[k] + QLatin1Char('\n'), {{A::font, codeFont},
-                                                     {A::foregroundColor, SemanticColor::label(style.appearance)},
-                                                     {A::paragraphStyle, paragraph},
-                                                     {A::decoration, object(decoration)},
-                                                     {A::codeLine, integer(k + 1)}});
+        const qsizetype from = output.length();
+        appendText(lines[k]);
+        appendText(QStringLiteral("\n"));
+        const qsizetype to = output.length();
+        put(A::font, codeFont, from, to);
+        put(A::foregroundColor, label, from, to);
+        put(A::paragraphStyle, k + 1 == lines.size() ? AttributeValue(lastLineStyle) : lineValue, from, to);
+        put(A::decoration, decorationValue, from, to);
+        put(A::codeLine, integer(k + 1), from, to);
     }
     const qsizetype appended = output.length() - start;
     for (const CodeHighlighter::Token &token : CodeHighlighter::tokens(text, language)) {
@@ -378,7 +417,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
                                 token.range.length);
     }
     if (box)
-        output.setAttribute(A::container, object(box), start, appended);
+        put(A::container, object(box), start, start + appended);
 }
 
 void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment> &attachment, bool centred,
@@ -388,10 +427,11 @@ void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment>
     if (centred)
         paragraph.alignment = ParagraphStyle::Alignment::center;
     takePendingMarker(*attachment);
-    AttributedText line(objectCharacter() + QLatin1Char('\n'),
-                        {{A::paragraphStyle, paragraph}, {A::font, bodyFont()}});
-    line.setAttribute(A::attachment, object(attachment), 0, 1);
-    output.append(std::move(line));
+    const qsizetype start = output.length();
+    appendText(objectCharacter() + QLatin1Char('\n'));
+    put(A::paragraphStyle, paragraphValue(paragraph), start, start + 2);
+    put(A::font, bodyFontValue(), start, start + 2);
+    put(A::attachment, object(attachment), start, start + 1);
 }
 
 void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, double indent)
@@ -399,7 +439,7 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
     ParagraphStyle paragraph = style.paragraphStyle(0, 18, indent, 1.0);
     paragraph.alignment = itemDepth < 1 ? ParagraphStyle::Alignment::center : ParagraphStyle::Alignment::left;
     paragraph.lineSpacing = 12 * style.zoom;
-    AttributedText row;
+    const qsizetype start = output.length();
     for (const RenderBlock::Image &image : images) {
         PageAttachment::Content content;
         content.tag = PageAttachment::Content::Tag::image;
@@ -407,13 +447,15 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
         auto attachment = makeAttachment(std::move(content));
         registerDiagramSlot(*attachment);
         attachment->inRow = true;
-        if (row.isEmpty())
+        if (output.length() == start)
             takePendingMarker(*attachment);
-        row.append(objectCharacter(), {{A::attachment, object(attachment)}});
+        const qsizetype at = output.length();
+        appendText(objectCharacter());
+        put(A::attachment, object(attachment), at, at + 1);
     }
-    row.append(QStringLiteral("\n"));
-    row.setAttributes({{A::paragraphStyle, paragraph}, {A::font, bodyFont()}}, 0, row.length());
-    output.append(std::move(row));
+    appendText(QStringLiteral("\n"));
+    put(A::paragraphStyle, paragraphValue(paragraph), start, output.length());
+    put(A::font, bodyFontValue(), start, output.length());
 }
 
 } // namespace Tarvel
