@@ -142,6 +142,12 @@ void AttributedText::RunTable::insert(Run run)
 
 const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
 {
+    // Keys are mostly the same few constants: one pass over their data first spares
+    // comparing the characters of every other key.
+    for (const KeyRuns &runs : m_runs) {
+        if (runs.key.constData() == key.constData() && runs.key.size() == key.size())
+            return &runs;
+    }
     for (const KeyRuns &runs : m_runs) {
         if (sameKey(runs.key, key))
             return &runs;
@@ -151,11 +157,7 @@ const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
 
 AttributedText::KeyRuns *AttributedText::findKey(const QString &key)
 {
-    for (KeyRuns &runs : m_runs) {
-        if (sameKey(runs.key, key))
-            return &runs;
-    }
-    return nullptr;
+    return const_cast<KeyRuns *>(std::as_const(*this).findKey(key));
 }
 
 AttributedText::RunTable &AttributedText::own(KeyRuns &runs)
@@ -608,21 +610,41 @@ AttributedText::Writer::Writer(AttributedText &text) : m_text(text)
     m_text.m_derived.store(nullptr);
 }
 
+AttributedText::RunTable &AttributedText::Writer::runsOf(const QString &key)
+{
+    auto &place = m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()];
+    std::vector<KeyRuns> &keys = m_text.m_runs;
+    if (place.first == key.constData() && place.second < keys.size()
+        && keys[place.second].key.constData() == key.constData() && keys[place.second].key.size() == key.size())
+        return own(keys[place.second]);
+    RunTable &table = m_text.ownRuns(key);
+    const KeyRuns *found = m_text.findKey(key);
+    place = {key.constData(), quint32(found - keys.data())};
+    return table;
+}
+
 void AttributedText::Writer::set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end)
 {
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.m_text.size());
     const qsizetype to = std::clamp<qsizetype>(end, from, m_text.m_text.size());
     if (from == to)
         return;
-    RunTable &table = m_text.ownRuns(key);
+    RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
     if (!runs.empty() && runs.back().end() > from) {
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
-    // The equal value of the run it touches is taken without interning.
+    // The equal value of the run it touches is taken without interning, and so is
+    // that of the run before (values that take turns, as regular and bold text).
     if (!runs.empty() && runs.back().end() == from && table.value(runs.back().value()) == value) {
         runs.back().setEnd(to);
+        return;
+    }
+    if (runs.size() >= 2 && table.value(runs[runs.size() - 2].value()) == value) {
+        const quint32 index = runs[runs.size() - 2].value();
+        table.retain(index);
+        runs.emplace_back(from, to, index);
         return;
     }
     runs.emplace_back(from, to, table.intern(value));

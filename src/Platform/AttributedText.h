@@ -330,7 +330,12 @@ public:
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
 
     private:
+        RunTable &runsOf(const QString &key);
+
         AttributedText &m_text;
+        // Where keys were found in the text's key list, by the address of their
+        // characters; checked before use, as other calls may change the list.
+        std::array<std::pair<const QChar *, quint32>, 32> m_keyPlaces{};
     };
 
 private:

@@ -99,6 +99,13 @@ private:
     };
     std::optional<std::pair<double, FontDescriptor>> m_bodyFont; // by zoom
     std::optional<std::pair<double, AttributeValue>> m_bodyFontValue;
+    struct CalloutFonts
+    {
+        double zoom = 0;
+        AttributeValue title; // semibold
+        AttributeValue lineBreak;
+    };
+    std::optional<CalloutFonts> m_calloutFonts;
     std::vector<RunFont> m_runFonts;
     std::vector<std::pair<ParagraphStyle, AttributeValue>> m_paragraphValues; // the latest last
 

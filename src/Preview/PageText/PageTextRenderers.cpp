@@ -323,11 +323,14 @@ void PageTextBuilder::renderCalloutTitle(MarkdownBlock::AlertType type,
     const qsizetype start = output.length();
     appendText(objectCharacter() + QLatin1Char(' ') + calloutTypeName(type));
     const qsizetype end = output.length();
-    put(A::font, FontCache::systemFont(15 * z, FontWeight::semibold), start, end);
+    if (!m_calloutFonts || m_calloutFonts->zoom != z)
+        m_calloutFonts = CalloutFonts{z, FontCache::systemFont(15 * z, FontWeight::semibold),
+                                      FontCache::systemFont(15 * z, FontWeight::regular)};
+    put(A::font, m_calloutFonts->title, start, end);
     put(A::foregroundColor, calloutColor(type, style.appearance), start, end);
     put(A::attachment, object(icon), start, start + 1);
     appendText(QStringLiteral("\n"));
-    put(A::font, FontCache::systemFont(15 * z, FontWeight::regular), end, end + 1);
+    put(A::font, m_calloutFonts->lineBreak, end, end + 1);
     put(A::paragraphStyle, paragraphStyleValue, start, end + 1);
     put(A::decoration, decorationValue, start, end + 1);
     put(A::calloutTitle, titleValue, start, end + 1);
