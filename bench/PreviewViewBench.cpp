@@ -141,6 +141,9 @@ void BM_TypedCharacter(benchmark::State &state)
         QCoreApplication::processEvents();
         view.document()->documentLayout()->blockBoundingRect(view.document()->lastBlock());
         QCoreApplication::processEvents();
+        // The views made to measure the page and released by the placement pass go,
+        // as they do once the program's own event loop is back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // range(2): 1 turns the event loop after each key, as the program does, and times
     // that turn apart (the placement passes the key left behind).
@@ -207,7 +210,12 @@ BENCHMARK(BM_BuildPageText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::
 BENCHMARK(BM_FirstShow)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 // range(1): 1 types into the page shown and laid out to its end, 0 into a page never shown.
 BENCHMARK(BM_TypedCharacter)
-    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}, {0, 1}})
+    ->Args({100 * 1024, 0, 0})
+    ->Args({1024 * 1024, 0, 0})
+    ->Args({100 * 1024, 1, 0})
+    ->Args({1024 * 1024, 1, 0})
+    ->Args({100 * 1024, 1, 1})
+    ->Args({1024 * 1024, 1, 1})
     ->ArgNames({"bytes", "laidOut", "events"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(400);
