@@ -61,6 +61,16 @@ void shiftRuns(Run *first, Run *last, qsizetype difference)
     }
 }
 
+// Room for more elements, growing as push_back would, so that appending piece by
+// piece stays linear.
+template<class T>
+void reserveFor(std::vector<T> &vector, size_t more)
+{
+    const size_t needed = vector.size() + more;
+    if (needed > vector.capacity())
+        vector.reserve(std::max(needed, 2 * vector.capacity()));
+}
+
 } // namespace
 
 namespace {
@@ -334,9 +344,13 @@ void AttributedText::append(AttributedText &&other)
         RunTable &incoming = *runs.table;
         // A value the other text alone holds, in one run, moves over.
         const bool sole = runs.table.use_count() == 1;
+        reserveFor(table.runs, incoming.runs.size());
+        if (sole)
+            reserveFor(table.slots, incoming.slots.size());
         for (const Run &run : incoming.runs) {
             AttributeValue &value = incoming.slots[run.value()].value;
-            if (!table.runs.empty() && table.runs.back().end() == run.start() + shift
+            // The other text's runs are maximal: only its first can join a run here.
+            if (&run == incoming.runs.data() && !table.runs.empty() && table.runs.back().end() == run.start() + shift
                 && table.value(table.runs.back().value()) == value) {
                 table.runs.back().setEnd(run.end() + shift);
             } else if (sole && incoming.slots[run.value()].uses == 1 && table.freeSlots.empty()) {
@@ -525,6 +539,7 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
             // with no search for an equal value.
             constexpr quint32 none = ~quint32(0);
             std::vector<quint32> taken(all.slots.size(), none);
+            table->slots.reserve(std::min(count, all.slots.size()));
             for (; at != last; ++at) {
                 quint32 &index = taken[at->value()];
                 if (index == none) {
