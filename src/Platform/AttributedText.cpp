@@ -61,8 +61,8 @@ void shiftRuns(Run *first, Run *last, qsizetype difference)
     }
 }
 
-// Room for more elements, growing as push_back would, so that appending piece by
-// piece stays linear.
+// Room for more elements, growing as push_back would, so that many appends of small
+// texts stay linear.
 template<class T>
 void reserveFor(std::vector<T> &vector, size_t more)
 {
