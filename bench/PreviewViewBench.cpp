@@ -141,16 +141,36 @@ void BM_TypedCharacter(benchmark::State &state)
         QCoreApplication::processEvents();
         view.document()->documentLayout()->blockBoundingRect(view.document()->lastBlock());
         QCoreApplication::processEvents();
+        // The views made to measure the page and released by the placement pass go,
+        // as they do once the program's own event loop is back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // range(2): 1 turns the event loop after each key, as the program does, and times
+    // that turn apart (the placement passes the key left behind).
+    const bool turnsEventLoop = state.range(2) != 0;
+    if (turnsEventLoop)
+        QCoreApplication::processEvents();
     std::vector<double> times;
+    std::vector<double> afterwards;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         sendKey(&view, Qt::Key_X, QStringLiteral("x"));
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const auto reported = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(reported - start).count());
+        if (turnsEventLoop) {
+            QCoreApplication::processEvents();
+            afterwards.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reported).count());
+        }
     }
     if (!host.bytes.contains("typed intox"))
         state.SkipWithError("the typed character did not reach the page");
     reportPercentiles(state, times);
+    if (turnsEventLoop) {
+        std::sort(afterwards.begin(), afterwards.end());
+        state.counters["loop_p50_ms"] = afterwards[afterwards.size() / 2];
+        state.counters["loop_p99_ms"] = afterwards[std::min(afterwards.size() - 1, afterwards.size() * 99 / 100)];
+    }
     state.counters["bytes"] = double(host.bytes.size());
 }
 
@@ -190,8 +210,13 @@ BENCHMARK(BM_BuildPageText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::
 BENCHMARK(BM_FirstShow)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 // range(1): 1 types into the page shown and laid out to its end, 0 into a page never shown.
 BENCHMARK(BM_TypedCharacter)
-    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
-    ->ArgNames({"bytes", "laidOut"})
+    ->Args({100 * 1024, 0, 0})
+    ->Args({1024 * 1024, 0, 0})
+    ->Args({100 * 1024, 1, 0})
+    ->Args({1024 * 1024, 1, 0})
+    ->Args({100 * 1024, 1, 1})
+    ->Args({1024 * 1024, 1, 1})
+    ->ArgNames({"bytes", "laidOut", "events"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(400);
 BENCHMARK(BM_StructuralReturnInList)

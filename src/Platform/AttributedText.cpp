@@ -1,6 +1,7 @@
 #include "Platform/AttributedText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace Tarvel {
@@ -24,6 +25,50 @@ namespace {
 bool sameKey(const QString &a, const QString &b)
 {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Moves runs [first, last) of a table by difference. An offset fills the low 48 bits
+// of each 64-bit half of a run and stays within 0 … 2^47, so adding to the whole
+// halves moves both ends without carrying into the value bits: a plain loop over
+// words that the compiler vectorises, where the bit-field setters are not.
+template<class Run>
+void shiftRuns(Run *first, Run *last, qsizetype difference)
+{
+    static_assert(sizeof(Run) == 2 * sizeof(quint64));
+    static const bool halvesHoldOffsets = [] {
+        const Run probe(1, 2, 0x12345678u);
+        quint64 halves[2];
+        std::memcpy(halves, &probe, sizeof halves);
+        return halves[0] == (1 | quint64(0x5678) << 48) && halves[1] == (2 | quint64(0x1234) << 48);
+    }();
+    if (first == last || difference == 0)
+        return;
+    if (!halvesHoldOffsets) {
+        for (Run *run = first; run != last; ++run) {
+            run->setStart(run->start() + difference);
+            run->setEnd(run->end() + difference);
+        }
+        return;
+    }
+    auto *bytes = reinterpret_cast<unsigned char *>(first);
+    const size_t words = size_t(last - first) * 2;
+    const quint64 by = quint64(difference);
+    for (size_t i = 0; i < words; ++i) {
+        quint64 word;
+        std::memcpy(&word, bytes + i * sizeof word, sizeof word);
+        word += by;
+        std::memcpy(bytes + i * sizeof word, &word, sizeof word);
+    }
+}
+
+// Room for more elements, growing as push_back would, so that many appends of small
+// texts stay linear.
+template<class T>
+void reserveFor(std::vector<T> &vector, size_t more)
+{
+    const size_t needed = vector.size() + more;
+    if (needed > vector.capacity())
+        vector.reserve(std::max(needed, 2 * vector.capacity()));
 }
 
 } // namespace
@@ -301,9 +346,13 @@ void AttributedText::append(AttributedText &&other)
         RunTable &incoming = *runs.table;
         // A value the other text alone holds, in one run, moves over.
         const bool sole = runs.table.use_count() == 1;
+        reserveFor(table.runs, incoming.runs.size());
+        if (sole)
+            reserveFor(table.slots, incoming.slots.size());
         for (const Run &run : incoming.runs) {
             AttributeValue &value = incoming.slots[run.value()].value;
-            if (!table.runs.empty() && table.runs.back().end() == run.start() + shift
+            // The other text's runs are maximal: only its first can join a run here.
+            if (&run == incoming.runs.data() && !table.runs.empty() && table.runs.back().end() == run.start() + shift
                 && table.value(table.runs.back().value()) == value) {
                 table.runs.back().setEnd(run.end() + shift);
             } else if (sole && incoming.slots[run.value()].uses == 1 && table.freeSlots.empty()) {
@@ -351,10 +400,7 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
         table.clearRange(from, to);
         auto at = std::lower_bound(runs.begin(), runs.end(), to,
                                    [](const Run &run, qsizetype offset) { return run.start() < offset; });
-        for (auto shifted = at; shifted != runs.end(); ++shifted) {
-            shifted->setStart(shifted->start() - removed);
-            shifted->setEnd(shifted->end() - removed);
-        }
+        shiftRuns(runs.data() + (at - runs.begin()), runs.data() + runs.size(), -removed);
         // Runs that met at the cut may now be adjacent with one value.
         if (at != runs.begin() && at != runs.end() && (at - 1)->end() == at->start()
             && table.same((at - 1)->value(), at->value())) {
@@ -382,6 +428,7 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     // In place, per key: the runs before from stay, those from to on move by the
     // difference, and the few around the change are rebuilt, joined with equal
     // neighbours exactly as cutting and appending the three pieces would join them.
+    std::vector<Run> middle; // the rebuilt runs of one key, kept for the next key
     auto rebuild = [&](RunTable &table, const RunTable *inserting) {
         std::vector<Run> &runs = table.runs;
         auto first = std::lower_bound(runs.begin(), runs.end(), from,
@@ -392,7 +439,7 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
         while (last != runs.end() && last->start() <= to)
             ++last;
         // Each piece holds a use of its value; the replaced runs give theirs back last.
-        std::vector<Run> middle;
+        middle.clear();
         auto add = [&](qsizetype start, qsizetype end, quint32 value, bool held) {
             if (start == end) {
                 if (held)
@@ -426,10 +473,7 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
             middle.back().setEnd(last->end() + difference);
             ++last;
         }
-        for (auto it = last; it != runs.end(); ++it) {
-            it->setStart(it->start() + difference);
-            it->setEnd(it->end() + difference);
-        }
+        shiftRuns(runs.data() + (last - runs.begin()), runs.data() + runs.size(), difference);
         for (auto it = first; it != last; ++it)
             table.release(it->value());
         const auto replaced = last - first;
@@ -488,9 +532,30 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
         if (at == all.runs.end() || at->start() >= to)
             continue;
         auto table = std::make_shared<RunTable>();
-        for (; at != all.runs.end() && at->start() < to; ++at)
-            table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from,
-                                     table->adopt(all, at->value()));
+        const auto last = std::lower_bound(at, all.runs.end(), to,
+                                           [](const Run &run, qsizetype offset) { return run.start() < offset; });
+        const size_t count = size_t(last - at);
+        table->runs.reserve(count);
+        if (count >= 32 && all.slots.size() <= 8 * count) {
+            // Many runs: each slot the cut holds is taken over once, by its index,
+            // with no search for an equal value.
+            constexpr quint32 none = ~quint32(0);
+            std::vector<quint32> taken(all.slots.size(), none);
+            table->slots.reserve(std::min(count, all.slots.size()));
+            for (; at != last; ++at) {
+                quint32 &index = taken[at->value()];
+                if (index == none) {
+                    index = quint32(table->slots.size());
+                    table->slots.push_back(RunTable::Slot{all.value(at->value()), 0});
+                }
+                ++table->slots[index].uses;
+                table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from, index);
+            }
+        } else {
+            for (; at != last; ++at)
+                table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from,
+                                         table->adopt(all, at->value()));
+        }
         result.m_runs.push_back(KeyRuns{runs.key, std::move(table)});
     }
     return result;

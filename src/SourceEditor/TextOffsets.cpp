@@ -1,6 +1,7 @@
 #include "SourceEditor/TextOffsets.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tarvel::TextOffsets {
 
@@ -158,7 +159,19 @@ QString editorText(QByteArrayView bytes)
 
 bool isEditable(QByteArrayView bytes)
 {
+    constexpr quint64 lowBits = 0x0101010101010101ull;
+    constexpr quint64 highBits = 0x8080808080808080ull;
     for (qsizetype i = 0; i < bytes.size();) {
+        // Eight bytes at a time while they are ASCII without a NUL.
+        while (i + 8 <= bytes.size()) {
+            quint64 word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & highBits) || ((word - lowBits) & ~word & highBits))
+                break;
+            i += 8;
+        }
+        if (i >= bytes.size())
+            break;
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (b == 0)
             return false;

@@ -374,3 +374,86 @@ TEST(AttributedText, WriterLeavesCopiesAsTheyWere)
     EXPECT_EQ(dumpAll(copy), "2 characters\nk: [0,2)=1 \n");
     EXPECT_EQ(dumpAll(text), "4 characters\nk: [0,4)=1 \nn: [3,4)=2 \n");
 }
+
+// A cut of a text with many runs, of few or of many distinct values: each character
+// reads what it read in the original, the runs stay maximal, the cut holds alive
+// exactly the objects its characters hold, and it takes further changes as a text
+// of its own.
+TEST(AttributedText, SubstringOfManyRunsReadsAsTheOriginalAndHoldsOnlyItsValues)
+{
+    constexpr qsizetype length = 240;
+    const struct
+    {
+        const char *name;
+        qsizetype start;
+        qsizetype length;
+        int distinct; // tags to draw from; 0: a fresh tag for every run
+    } cuts[] = {
+        {"whole, a tag per run", 0, length, 0},
+        {"middle, a tag per run", 37, 150, 0},
+        {"inside one run", 41, 1, 0},
+        {"past the end", 200, 100, 0},
+        {"whole, few tags", 0, length, 3},
+        {"tail, few tags", 120, length, 3},
+        {"middle, many tags", 10, 200, 40},
+    };
+    for (const auto &cut : cuts) {
+        std::vector<std::shared_ptr<AttributeObject>> pool;
+        for (int i = 0; i < cut.distinct; ++i)
+            pool.push_back(std::make_shared<Tag>(i + 1));
+        int nextId = 1000;
+        std::vector<int> model(size_t(length), 0);
+        auto text = std::make_unique<AttributedText>(QString(length, QLatin1Char('x')));
+        std::vector<std::weak_ptr<AttributeObject>> made;
+        for (qsizetype at = 0; at < length;) {
+            const qsizetype size = 1 + at % 3;
+            if (at % 7 != 3) { // every seventh stretch without the key
+                std::shared_ptr<AttributeObject> value =
+                    cut.distinct ? pool[size_t(at % cut.distinct)] : std::make_shared<Tag>(nextId++);
+                made.push_back(value);
+                text->setAttribute("k", value, at, size);
+                for (qsizetype i = at; i < std::min(at + size, length); ++i)
+                    model[size_t(i)] = static_cast<const Tag &>(*value).id;
+            }
+            text->setAttribute("n", qint64(at % 5), at, size);
+            at += size;
+        }
+        const qsizetype from = std::min(cut.start, length);
+        const qsizetype to = std::min(cut.start + cut.length, length);
+        AttributedText part = text->substring(cut.start, cut.length);
+        ASSERT_EQ(part.length(), to - from) << cut.name;
+        for (qsizetype i = 0; i < part.length(); ++i) {
+            const auto tag = part.object<Tag>("k", i);
+            ASSERT_EQ(tag ? tag->id : 0, model[size_t(from + i)]) << cut.name << " at " << i;
+            const qint64 *n = part.value<qint64>("n", i);
+            ASSERT_TRUE(n) << cut.name << " at " << i;
+            EXPECT_EQ(*n, *text->value<qint64>("n", from + i)) << cut.name << " at " << i;
+        }
+        for (const QString &key : part.keys()) {
+            const auto &spans = part.spans(key);
+            for (size_t i = 1; i < spans.size(); ++i)
+                ASSERT_FALSE(spans[i - 1].end == spans[i].start && spans[i - 1].value == spans[i].value)
+                    << cut.name << ": runs left unjoined in " << key.toStdString();
+        }
+        text.reset();
+        pool.clear();
+        for (const auto &weak : made) {
+            const auto held = weak.lock();
+            const int id = held ? static_cast<const Tag &>(*held).id : 0;
+            const bool inCut = held && std::find(model.begin() + from, model.begin() + to, id) != model.begin() + to;
+            EXPECT_EQ(bool(held), inCut) << cut.name << ": tag " << id;
+        }
+        // Slots let go by the cut are taken again by new values.
+        std::vector<int> partModel(model.begin() + from, model.begin() + to);
+        for (qsizetype at = 0; at < part.length(); at += 5) {
+            auto value = std::make_shared<Tag>(nextId++);
+            const qsizetype size = std::min<qsizetype>(2, part.length() - at);
+            part.setAttribute("k", std::shared_ptr<AttributeObject>(value), at, size);
+            std::fill(partModel.begin() + at, partModel.begin() + at + size, value->id);
+        }
+        for (qsizetype i = 0; i < part.length(); ++i) {
+            const auto tag = part.object<Tag>("k", i);
+            ASSERT_EQ(tag ? tag->id : 0, partModel[size_t(i)]) << cut.name << " after changes, at " << i;
+        }
+    }
+}

@@ -87,6 +87,27 @@ TEST(TextOffsets, EditablePagesAreValidUtf8WithoutNul)
     EXPECT_FALSE(TextOffsets::isEditable(QByteArray("a\0b", 3)));
     EXPECT_FALSE(TextOffsets::isEditable("\xc0\xaf")); // overlong
     EXPECT_FALSE(TextOffsets::isEditable("\xed\xa0\x80")); // surrogate
+    // Long ASCII stretches are read by the word: a fault at any place of a word, or
+    // in the bytes after the last whole word, is still found.
+    const struct
+    {
+        const char *name;
+        QByteArray inserted;
+        bool editable;
+    } faults[] = {
+        {"NUL", QByteArray(1, '\0'), false},
+        {"lone continuation byte", "\x80", false},
+        {"cut sequence", "\xc3", false},
+        {"two-byte character", "\xc3\xa9", true},
+        {"DEL", "\x7f", true},
+    };
+    for (const auto &fault : faults) {
+        for (qsizetype at = 0; at <= 26; ++at) {
+            QByteArray page(26, 'a');
+            page.insert(at, fault.inserted);
+            EXPECT_EQ(TextOffsets::isEditable(page), fault.editable) << fault.name << " at " << at;
+        }
+    }
 }
 
 // Patching the table after random replacements must agree with building it anew.

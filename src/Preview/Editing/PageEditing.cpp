@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageStyle.h"
 
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -61,12 +62,13 @@ bool splitsCharacter(const QString &text, qsizetype location, qsizetype length, 
 void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype upper, qsizetype newLength,
                      const QList<ContainerUpdate> &updates, const QSet<const TextContainerBox *> &movesAtInsertion)
 {
-    QSet<const TextContainerBox *> updated;
+    // Few updates (one when typing): a scan of them beats hashing every box.
+    QVarLengthArray<const TextContainerBox *, 4> updated;
     for (const ContainerUpdate &update : updates) {
         if (!update.box)
             continue;
         update.box->container = update.container;
-        updated.insert(update.box.get());
+        updated.append(update.box.get());
     }
     const qsizetype difference = newLength - (upper - lower);
     if (difference == 0) {
@@ -74,14 +76,23 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         return;
     }
     const bool insertion = lower == upper;
-    for (const BoxPointer &box : boxes) {
-        if (!box || updated.contains(box.get()))
+    // Every box is its own allocation: reading the next ones ahead keeps the walk
+    // from waiting on each in turn.
+    constexpr qsizetype ahead = 8;
+    const qsizetype count = boxes.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(boxes[i + ahead].get());
+        TextContainerBox *box = boxes[i].get();
+        if (!box)
             continue;
         TextContainer &container = box->container;
         if (container.byteRange.start < upper)
             continue;
+        if (std::find(updated.begin(), updated.end(), box) != updated.end())
+            continue;
         if (insertion && container.pending && container.byteRange.start == lower
-            && !movesAtInsertion.contains(box.get()))
+            && !movesAtInsertion.contains(box))
             continue;
         container.byteRange.start += difference;
         container.byteRange.end += difference;

@@ -103,10 +103,12 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     m_editedBeforeShow = m_editedSinceShow;
     m_boxes.reset();
     // Edits shift the container boxes of the shown text in place: it takes them from
-    // a copy of its own, never from the page given, which may be a snapshot's.
-    PageText shown = page;
+    // a copy of its own, never from the page given, which may be a snapshot's. A
+    // whole page is copied; an incremental show copies the boxes of the blocks it
+    // replaces as it takes them in.
     const bool incremental = replacing && !styleChanged && m_pageText && !m_text.isEmpty();
     if (!incremental) {
+        PageText shown = page;
         m_text = shown.string;
         m_selection = {};
         if (m_sink)
@@ -114,7 +116,9 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         updateDecorationSpacing();
         if (m_sink)
             m_sink->selectionChanged(m_selection);
+        m_pageText = std::move(shown);
     } else {
+        const PageText &shown = page;
         CharacterRange kept = m_selection;
         // View-only paragraphs are not in the render: they are cut out before the
         // blocks are compared and put back at their source offsets afterwards.
@@ -143,8 +147,14 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
             restoreSelection(kept);
         }
         updateDecorationSpacing();
+        // Its links, tasks and block runs are read; the containers are the shown text's.
+        PageText held;
+        held.string = page.string;
+        held.links = page.links;
+        held.tasks = page.tasks;
+        held.plainCode = page.plainCode;
+        m_pageText = std::move(held);
     }
-    m_pageText = std::move(shown);
     m_rendered.reset();
     m_editedSinceShow = false;
     return true;
@@ -433,10 +443,15 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
     m_editedSinceShow = true;
     if (!m_host)
         return;
-    const QByteArray before = m_host->documentBytes();
+    QByteArray before = m_host->documentBytes();
+    const bool replacesCaret = range.start >= 0 && range.end <= before.size()
+                            && QByteArrayView(before).sliced(range.start, range.size()).contains('^');
+    // Held through the edit, the page would be copied whole by the host's change.
+    if (!replacesCaret)
+        before = QByteArray();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
     PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
-    if (range.end <= before.size() && before.mid(range.start, range.size()).contains('^'))
+    if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);
 }
 

@@ -2,6 +2,10 @@
 
 #include "Preview/PageText/PageText.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace Tarvel::TextReplacement {
 
 namespace A = PageAttribute;
@@ -27,6 +31,52 @@ QList<std::shared_ptr<PageAttachment>> attachmentsIn(const AttributedText &text,
         }
     });
     return found;
+}
+
+// The box of the run of shown's key that holds index, found by walking forward from
+// at, which only moves on: the runs are read in step with another text's runs.
+template<class Box>
+Box *boxAtWalking(const AttributedText::SpanList &runs, AttributedText::SpanList::iterator &at, qsizetype index)
+{
+    while (at != runs.end() && at->end <= index)
+        ++at;
+    if (at == runs.end() || at->start > index)
+        return nullptr;
+    const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&at->value);
+    return object ? dynamic_cast<Box *>(object->get()) : nullptr;
+}
+
+template<class Box>
+Box *boxOf(const AttributeValue &value)
+{
+    const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&value);
+    return object ? dynamic_cast<Box *>(object->get()) : nullptr;
+}
+
+// Text coming in from a built page takes container boxes of its own, one for each
+// box it holds: the shown text's boxes are changed in place by later edits, and the
+// built text's belong to the snapshot it was rendered in.
+void ownContainerBoxes(AttributedText &text)
+{
+    const auto spans = text.spans(A::container);
+    if (spans.empty())
+        return;
+    std::vector<AttributedText::Span> copied;
+    copied.reserve(spans.size());
+    QVarLengthArray<std::pair<const TextContainerBox *, std::shared_ptr<AttributeObject>>, 8> copies;
+    for (const auto &span : spans) {
+        AttributedText::Span copy = span;
+        if (const auto *box = boxOf<const TextContainerBox>(span.value)) {
+            auto found = std::find_if(copies.begin(), copies.end(), [box](const auto &pair) { return pair.first == box; });
+            if (found == copies.end()) {
+                copies.append({box, std::make_shared<TextContainerBox>(box->container)});
+                found = copies.end() - 1;
+            }
+            copy.value = found->second;
+        }
+        copied.push_back(std::move(copy));
+    }
+    text.replaceSpans(A::container, std::move(copied));
 }
 
 } // namespace
@@ -97,6 +147,7 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
             while (at < replacement.oldLength && attachmentAt(shown, replacement.oldLocation + at) != pair->first)
                 ++at;
             copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(pair->first), at, 1);
+            ownContainerBoxes(copy);
             shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
             if (observer)
                 observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, true);
@@ -123,6 +174,7 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
             for (const auto &[at, attachment] : reused)
                 copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(attachment), at, 1);
         }
+        ownContainerBoxes(copy);
         shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
         if (observer)
             observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, false);
@@ -133,25 +185,32 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
 {
     if (shown.length() != built.length())
         return false;
+    // Each key's runs of both texts are walked once, side by side.
+    const auto shownContainers = shown.spans(A::container);
+    auto keptContainer = shownContainers.begin();
     for (const auto &span : built.spans(A::container)) {
-        auto fresh = built.object<TextContainerBox>(A::container, span.start);
-        auto kept = shown.object<TextContainerBox>(A::container, span.start);
+        auto *fresh = boxOf<TextContainerBox>(span.value);
+        auto *kept = boxAtWalking<TextContainerBox>(shownContainers, keptContainer, span.start);
         if (fresh && kept && kept != fresh && !(kept->container == fresh->container))
             kept->container = fresh->container;
     }
     // Offset boxes are immutable: a moved block's runs take the new box.
     std::vector<std::pair<qsizetype, qsizetype>> moved;
+    const auto shownOffsets = shown.spans(A::sourceOffset);
+    auto keptOffset = shownOffsets.begin();
     for (const auto &span : built.spans(A::sourceOffset)) {
-        auto fresh = built.object<SourceOffsetBox>(A::sourceOffset, span.start);
-        auto kept = shown.object<SourceOffsetBox>(A::sourceOffset, span.start);
+        const auto *fresh = boxOf<const SourceOffsetBox>(span.value);
+        const auto *kept = boxAtWalking<const SourceOffsetBox>(shownOffsets, keptOffset, span.start);
         if (fresh && kept && kept != fresh && kept->offset != fresh->offset)
             moved.emplace_back(span.start, span.length());
     }
     for (const auto &[start, length] : moved)
         shown.setAttribute(A::sourceOffset, *built.attribute(A::sourceOffset, start), start, length);
+    const auto shownAttachments = shown.spans(A::attachment);
+    auto keptAttachment = shownAttachments.begin();
     for (const auto &span : built.spans(A::attachment)) {
-        auto fresh = built.object<PageAttachment>(A::attachment, span.start);
-        auto kept = shown.object<PageAttachment>(A::attachment, span.start);
+        const auto *fresh = boxOf<const PageAttachment>(span.value);
+        auto *kept = boxAtWalking<PageAttachment>(shownAttachments, keptAttachment, span.start);
         if (fresh && kept && kept != fresh && kept->content.tag == Tag::table && fresh->content.tag == Tag::table
             && kept->content.table == fresh->content.table)
             refresh(*kept, *fresh);

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace Tarvel {
 
 namespace A = PageAttribute;
@@ -216,21 +218,58 @@ void PageCommands::scheduleCalloutButtons()
     });
 }
 
+namespace {
+
+// The characters of the laid-out blocks that reach into [top, bottom) of the
+// document, found by halving over block numbers: block tops rise with the numbers,
+// and no block past those laid out is asked for its place.
+std::pair<qsizetype, qsizetype> laidOutCharactersBetween(const QTextDocument &document, double top, double bottom)
+{
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto *pageLayout = qobject_cast<const PageLayout *>(layout);
+    const int laidOut = pageLayout ? std::min(pageLayout->laidOutBlocks(), document.blockCount()) : document.blockCount();
+    if (laidOut <= 0)
+        return {0, 0};
+    const auto firstBlockWhere = [&](const auto &past) {
+        int low = 0;
+        int high = laidOut;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (past(layout->blockBoundingRect(document.findBlockByNumber(middle))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int first = firstBlockWhere([top](const QRectF &rect) { return rect.bottom() >= top; });
+    const int end = firstBlockWhere([bottom](const QRectF &rect) { return rect.top() >= bottom; });
+    if (first >= end)
+        return {0, 0};
+    const QTextBlock last = document.findBlockByNumber(end - 1);
+    return {document.findBlockByNumber(first).position(), last.position() + last.length()};
+}
+
+} // namespace
+
 void PageCommands::placeCalloutButtons()
 {
     const AttributedText &text = m_view->cycle().text();
     QSet<const AttributeObject *> present;
     const QPoint scroll(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
-    for (const auto &span : text.spans(A::calloutTitle)) {
-        const auto title = text.object<CalloutTitle>(A::calloutTitle, span.start);
+    // Only the callouts in the viewport have their button: every scroll moves every
+    // child of the viewport, so buttons of a whole page would make each one slow.
+    const auto [from, to] = laidOutCharactersBetween(*m_view->document(), scroll.y(),
+                                                     scroll.y() + m_view->viewport()->height());
+    const auto spans = text.spans(A::calloutTitle);
+    auto span = std::lower_bound(spans.begin(), spans.end(), from,
+                                 [](const auto &run, qsizetype at) { return run.end <= at; });
+    for (; span != spans.end() && span->start < to; ++span) {
+        const auto title = text.object<CalloutTitle>(A::calloutTitle, span->start);
         if (!title || present.contains(title.get()))
             continue;
-        const QTextBlock block = m_view->document()->findBlock(int(span.start));
+        const QTextBlock block = m_view->document()->findBlock(int(span->start));
         if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0)
-            continue;
-        // Blocks the layout has not reached yet have no place.
-        if (const auto *layout = qobject_cast<const PageLayout *>(m_view->document()->documentLayout());
-            layout && block.blockNumber() >= layout->laidOutBlocks())
             continue;
         present.insert(title.get());
         CalloutButton &entry = m_calloutButtons[title.get()];

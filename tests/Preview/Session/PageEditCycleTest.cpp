@@ -366,6 +366,40 @@ TEST(EditCycle, RandomEditsRenderedFromThePreviousRenderEqualWholeRenders)
     EXPECT_GT(fromPrevious, 0);
 }
 
+// The render a re-show took its blocks from is what the next render starts from:
+// typing after the re-show, in a block it replaced and in one it kept, moves the
+// shown text's containers and never that render's.
+TEST(EditCycle, TypingAfterAReShowLeavesTheRenderItCameFromAsItWas)
+{
+    Shown page("# Heading\n\n- one\n- two\n\nMiddle paragraph.\n\nLast paragraph.\n");
+    page.caretAt("two", 3);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::newline)));
+    const std::shared_ptr<const PageSnapshot> render = page.host.lastRender;
+    ASSERT_TRUE(render);
+    const auto containersOf = [](const AttributedText &text) {
+        QList<std::pair<const TextContainerBox *, TextContainer>> all;
+        for (const auto &span : text.spans(A::container)) {
+            if (auto box = text.object<TextContainerBox>(A::container, span.start))
+                all.append({box.get(), box->container});
+        }
+        return all;
+    };
+    const auto before = containersOf(render->pageText.string);
+    for (const QString &after : {QStringLiteral("Middle"), QStringLiteral("Heading"), QStringLiteral("one")}) {
+        page.caretAt(after, after.size());
+        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("x")))) << after.toStdString();
+    }
+    EXPECT_EQ(page.host.bytes, "# Headingx\n\n- onex\n- two\n- \n\nMiddlex paragraph.\n\nLast paragraph.\n");
+    EXPECT_EQ(containersOf(render->pageText.string), before);
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    // The next structural edit renders from it and equals a whole render.
+    page.caretAt("onex", 4);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::newline)));
+    ASSERT_EQ(page.host.lastPrevious, render);
+    expectWholeRender(page.host);
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
 // A block the re-show kept takes the page's new byte offsets.
 TEST(EditCycle, TypingInABlockKeptByAReShowLandsAtItsNewBytes)
 {

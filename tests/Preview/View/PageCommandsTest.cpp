@@ -192,6 +192,38 @@ TEST(PageCommands, EachCalloutTitleLineHasItsTypeButton)
     EXPECT_EQ(page.view.commands().calloutButtons().size(), 1);
 }
 
+// A long page of callouts: the buttons are those of the callouts in the viewport,
+// and scrolling to the end brings the last callout's button beside its title line.
+TEST(PageCommands, OnlyCalloutsInTheViewportHaveTheirButtons)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 80; ++i)
+        bytes += "> [!NOTE]\n> Callout " + QByteArray::number(i) + ".\n\n";
+    ShownPage page(bytes);
+    page.view.completeMirror();
+    page.view.document()->documentLayout()->blockBoundingRect(page.view.document()->lastBlock());
+    const auto shownButtons = [&](const char *where) {
+        QApplication::processEvents();
+        const QList<QWidget *> buttons = page.view.commands().calloutButtons();
+        EXPECT_GT(buttons.size(), 0) << where;
+        EXPECT_LT(buttons.size(), 80) << where;
+        for (QWidget *button : buttons)
+            EXPECT_TRUE(page.view.viewport()->rect().intersects(button->geometry())) << where;
+        return buttons;
+    };
+    shownButtons("top");
+    page.view.verticalScrollBar()->setValue(page.view.verticalScrollBar()->maximum());
+    const QList<QWidget *> buttons = shownButtons("end");
+    const auto titles = page.view.cycle().text().spans(PageAttribute::calloutTitle);
+    ASSERT_FALSE(titles.empty());
+    const QTextBlock lastTitle = page.view.document()->findBlock(int(titles.back().start));
+    const QRectF line = page.view.document()->documentLayout()->blockBoundingRect(lastTitle).translated(
+        0, -page.view.verticalScrollBar()->value());
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QWidget *button) {
+        return std::abs(button->geometry().center().y() - line.center().y()) < line.height();
+    }));
+}
+
 QStringList menuTexts(QMenu *menu)
 {
     QStringList texts;
