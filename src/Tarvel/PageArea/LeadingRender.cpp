@@ -53,57 +53,67 @@ bool restMayDefine(QByteArrayView rest)
     }
 }
 
-} // namespace
-
-std::optional<qsizetype> LeadingRender::cutOffset(const MarkdownDocument &document, qsizetype atLeast)
+// The page's start, parsed: up to a line's end past twice atLeast.
+struct Window
 {
-    const QList<MarkdownBlock> &blocks = document.blocks();
-    const QByteArrayView bytes = document.source().bytes();
+    MarkdownDocument document;
+    qsizetype leading = 0; // its top-level blocks before the cut
+    qsizetype cut = 0;
+};
+
+std::optional<Window> cutWindow(const QByteArray &bytes, qsizetype atLeast)
+{
+    if (bytes.size() < 2 * atLeast)
+        return std::nullopt;
+    const qsizetype lineEnd = bytes.indexOf('\n', 2 * atLeast);
+    if (lineEnd < 0)
+        return std::nullopt;
+    Window window{MarkdownDocument(bytes.first(lineEnd + 1))};
+    const QList<MarkdownBlock> &blocks = window.document.blocks();
     qsizetype content = 0;
     qsizetype index = 0;
-    for (; index < blocks.size(); ++index) {
+    // The window's last block may go on past it.
+    for (; index + 1 < blocks.size(); ++index) {
         const MarkdownBlock &block = blocks[index];
         if (block.range.start >= atLeast && content >= 2)
             break;
+        // Footnotes are gathered at the page's end and numbered over the whole page.
+        if (block.kind.is(Tag::footnoteDefinition))
+            return std::nullopt;
         if (!isAside(block))
             ++content;
     }
-    if (index >= blocks.size())
+    if (index + 1 >= blocks.size())
         return std::nullopt;
-    const qsizetype cut = blocks[index].range.start;
-    if (bytes.size() - cut < cut)
+    window.leading = index;
+    window.cut = blocks[index].range.start;
+    // Definitions further down reach back into the lead.
+    if (bytes.size() - window.cut < window.cut || restMayDefine(QByteArrayView(bytes).sliced(window.cut)))
         return std::nullopt;
-    // Definitions further down reach back into the lead; footnotes are gathered at
-    // the page's end and numbered over the whole page.
-    bool defined = false;
-    document.forEachBlock([&](const MarkdownBlock &block) {
-        if (block.kind.is(Tag::footnoteDefinition)
-            || (block.kind.is(Tag::linkReferenceDefinitions) && block.range.end > cut))
-            defined = true;
-    });
-    if (defined || restMayDefine(bytes.sliced(cut)))
-        return std::nullopt;
-    return cut;
+    return window;
+}
+
+} // namespace
+
+std::optional<qsizetype> LeadingRender::cutOffset(const QByteArray &bytes, qsizetype atLeast)
+{
+    const std::optional<Window> window = cutWindow(bytes, atLeast);
+    return window ? std::optional(window->cut) : std::nullopt;
 }
 
 std::optional<LeadingRender> LeadingRender::make(const QByteArray &bytes, qint64 revision,
                                                  const PageRenderSettings &settings, qsizetype atLeast)
 {
-    if (bytes.size() < 2 * atLeast)
+    const std::optional<Window> window = cutWindow(bytes, atLeast);
+    if (!window)
         return std::nullopt;
-    auto document = std::make_shared<const MarkdownDocument>(bytes);
-    const std::optional<qsizetype> cut = cutOffset(*document, atLeast);
-    if (!cut)
-        return std::nullopt;
-    std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes.first(*cut), revision, settings);
-    // The lead parsed on its own must give the page's own leading blocks.
-    const QList<MarkdownBlock> &whole = document->blocks();
+    std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes.first(window->cut), revision, settings);
+    // The lead parsed on its own must give the blocks it has in the page's start.
+    const QList<MarkdownBlock> &start = window->document.blocks();
     const QList<MarkdownBlock> &lead = snapshot->document->blocks();
-    const auto leading = std::count_if(whole.begin(), whole.end(),
-                                       [&](const MarkdownBlock &block) { return block.range.start < *cut; });
-    if (lead.size() != leading || !std::equal(lead.begin(), lead.end(), whole.begin()))
+    if (lead.size() != window->leading || !std::equal(lead.begin(), lead.end(), start.begin()))
         return std::nullopt;
-    return LeadingRender{std::move(document), std::move(snapshot), *cut};
+    return LeadingRender{std::move(snapshot), window->cut};
 }
 
 } // namespace Tarvel

@@ -36,9 +36,8 @@ RenderScheduler::RenderScheduler(Scheduler &scheduler, QThreadPool *pool, QObjec
       m_scheduler(scheduler),
       m_pool(pool ? pool : QThreadPool::globalInstance()),
       m_render([](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
-                  const std::shared_ptr<const PageSnapshot> &previous,
-                  const std::shared_ptr<const MarkdownDocument> &document) {
-          return PageSnapshot::render(bytes, revision, settings, previous, document);
+                  const std::shared_ptr<const PageSnapshot> &previous) {
+          return PageSnapshot::render(bytes, revision, settings, previous);
       }),
       m_shared(std::make_shared<Shared>(Shared{this}))
 {
@@ -62,17 +61,16 @@ void RenderScheduler::request(const RenderKey &key, const QByteArray &bytes, con
     // The render of another page, or of another style, starts from nothing.
     const bool samePage = m_latest && m_latestKey.page == key.page && m_latestKey.style == key.style
         && m_latestKey.revision < key.revision;
-    m_pending = Pending{key, bytes, settings, samePage ? m_latest : nullptr, nullptr};
+    m_pending = Pending{key, bytes, settings, samePage ? m_latest : nullptr};
     m_settle = m_scheduler.after(settleDelay, [this] { start(); });
 }
 
-void RenderScheduler::renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings,
-                                   std::shared_ptr<const MarkdownDocument> document)
+void RenderScheduler::renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings)
 {
     ++m_generation;
     m_settle.cancel();
     m_pending.reset();
-    launch(Pending{key, bytes, settings, nullptr, std::move(document)});
+    launch(Pending{key, bytes, settings, nullptr});
 }
 
 void RenderScheduler::cancel()
@@ -113,7 +111,7 @@ void RenderScheduler::launch(Pending pending)
             job->state = Job::State::running;
         }
         const Pending &p = job->pending;
-        std::shared_ptr<const PageSnapshot> snapshot = render(p.bytes, p.key.revision, p.settings, p.previous, p.document);
+        std::shared_ptr<const PageSnapshot> snapshot = render(p.bytes, p.key.revision, p.settings, p.previous);
         {
             const std::lock_guard lock(job->mutex);
             job->result = snapshot;
@@ -153,7 +151,7 @@ std::shared_ptr<const PageSnapshot> RenderScheduler::finishNow(const RenderKey &
     }
     if (here) {
         const Pending &p = job->pending;
-        snapshot = m_render(p.bytes, p.key.revision, p.settings, p.previous, p.document);
+        snapshot = m_render(p.bytes, p.key.revision, p.settings, p.previous);
     }
     deliver(*job, snapshot);
     return snapshot;

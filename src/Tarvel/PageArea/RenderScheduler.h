@@ -24,10 +24,9 @@ class RenderScheduler final : public QObject
     Q_OBJECT
 
 public:
-    // document: the bytes already parsed, when at hand.
     using RenderFunction = std::function<std::shared_ptr<const PageSnapshot>(
         const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
-        const std::shared_ptr<const PageSnapshot> &previous, const std::shared_ptr<const MarkdownDocument> &document)>;
+        const std::shared_ptr<const PageSnapshot> &previous)>;
 
     // How long requests must pause before the render starts, in milliseconds.
     static constexpr qint64 settleDelay = 120;
@@ -44,9 +43,8 @@ public:
     // once; otherwise the render starts after the settle delay unless asked again.
     void request(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings);
     // Starts the render of bytes at key now, without the settle delay (a page just
-    // shown); document: the bytes already parsed, when at hand.
-    void renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings,
-                      std::shared_ptr<const MarkdownDocument> document = {});
+    // shown).
+    void renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings);
     // The render of key on its way and still current, finished on this thread now:
     // waited for while a pool thread runs it, run here when none has taken it yet.
     // rendered() delivers it before this returns, and never again. Null when no such
@@ -68,7 +66,6 @@ private:
         QByteArray bytes;
         PageRenderSettings settings;
         std::shared_ptr<const PageSnapshot> previous;
-        std::shared_ptr<const MarkdownDocument> document;
     };
     struct Shared;
     struct Job;

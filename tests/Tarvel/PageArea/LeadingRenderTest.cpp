@@ -1,5 +1,4 @@
 #include "CorpusPages.h"
-#include "MarkdownCore/MarkdownDocument.h"
 #include "Tarvel/PageArea/LeadingRender.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +82,9 @@ TEST(LeadingRender, CorpusPagesLeadAsTheirWholeRender)
 {
     int cutPages = 0;
     for (const CorpusPage &page : corpusPages({.maxPageBytes = 120'000, .maxPages = 40, .systemPages = true})) {
-        const MarkdownDocument document(page.bytes);
         // Short pages are cut early so that they are tried as well.
         const std::optional<qsizetype> cut =
-            LeadingRender::cutOffset(document, std::max<qsizetype>(256, page.bytes.size() / 6));
+            LeadingRender::cutOffset(page.bytes, std::max<qsizetype>(256, page.bytes.size() / 6));
         if (!cut)
             continue;
         ++cutPages;
@@ -102,7 +100,6 @@ TEST(LeadingRender, GeneratedPagesLeadAsTheirWholeRender)
         const std::optional<LeadingRender> lead = LeadingRender::make(bytes, 0, {}, atLeast);
         ASSERT_TRUE(lead.has_value()) << atLeast;
         EXPECT_GE(lead->cut, atLeast);
-        EXPECT_EQ(lead->document->source().bytes(), bytes);
         expectLeadOfWhole({lead->snapshot, PageSnapshot::render(bytes, 0, {})}, QString::number(atLeast));
     }
 }
@@ -125,7 +122,7 @@ TEST(LeadingRender, DefinitionsAfterTheCutKeepThePageWhole)
     };
     for (const Row &row : rows) {
         const QByteArray bytes = generatedPage(40, row.tail);
-        EXPECT_FALSE(LeadingRender::cutOffset(MarkdownDocument(bytes), 1000).has_value()) << row.name;
+        EXPECT_FALSE(LeadingRender::cutOffset(bytes, 1000).has_value()) << row.name;
         EXPECT_FALSE(LeadingRender::make(bytes, 0, {}, 1000).has_value()) << row.name;
         const Renders renders = renderCut(bytes, bytes.indexOf("## Section 3\n"));
         const QList<RenderBlock> &lead = renders.lead->blocks;

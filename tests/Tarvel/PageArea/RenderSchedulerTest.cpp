@@ -21,8 +21,7 @@ protected:
     {
         Testing::ensureApplication();
         renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &,
-                                          const std::shared_ptr<const PageSnapshot> &previous,
-                                          const std::shared_ptr<const MarkdownDocument> &) {
+                                          const std::shared_ptr<const PageSnapshot> &previous) {
             ++entered;
             gate.acquire();
             gate.release();

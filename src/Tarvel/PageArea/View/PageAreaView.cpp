@@ -587,7 +587,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         if (!snapshot) {
             if (std::optional<LeadingRender> lead =
                     LeadingRender::make(page->bytes(), page->revision(), m_record.renderSettings())) {
-                m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings(), std::move(lead->document));
+                m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings());
                 m_lead = lead->snapshot;
                 m_leadKey = key;
                 snapshot = std::move(lead->snapshot);
