@@ -53,12 +53,75 @@ bool restMayDefine(QByteArrayView rest)
     }
 }
 
+bool isBlank(QByteArrayView line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// "[label]: destination" at the top level, on one line.
+bool isPlainDefinition(QByteArrayView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && i < 3 && line[i] == ' ')
+        ++i;
+    if (i >= line.size() || line[i] != '[' || line.sliced(i).startsWith("[^"))
+        return false;
+    const qsizetype colon = line.indexOf("]:", i);
+    return colon > i + 1 && !isBlank(line.sliced(colon + 2));
+}
+
+bool isFence(QByteArrayView line)
+{
+    const QByteArrayView start = line.trimmed();
+    return line.size() - line.trimmed().size() < 4 && (start.startsWith("```") || start.startsWith("~~~"));
+}
+
+// Where the page's closing run of reference definitions starts (its end when there
+// is none), the definitions standing alone on their lines after a blank line and
+// outside any fence; none when other lines after the cut may define.
+std::optional<qsizetype> definitionsAtTheEnd(QByteArrayView bytes, qsizetype cut)
+{
+    qsizetype tail = bytes.size();
+    qsizetype firstDefinition = -1;
+    while (tail > cut) {
+        const qsizetype lineStart = bytes.lastIndexOf('\n', tail - 2) + 1;
+        const QByteArrayView line = bytes.sliced(lineStart, tail - lineStart);
+        if (!isBlank(line) && !isPlainDefinition(line))
+            break;
+        if (!isBlank(line))
+            firstDefinition = lineStart;
+        tail = lineStart;
+    }
+    if (firstDefinition < 0)
+        tail = bytes.size();
+    else if (tail <= cut || firstDefinition == tail)
+        return std::nullopt; // without a blank line before, they may continue a paragraph
+    else
+        tail = firstDefinition;
+    if (restMayDefine(bytes.sliced(cut, tail - cut)))
+        return std::nullopt;
+    if (tail < bytes.size()) {
+        qsizetype fences = 0;
+        for (qsizetype at = 0; at < tail;) {
+            qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0 || end > tail)
+                end = tail;
+            fences += isFence(bytes.sliced(at, end - at)) ? 1 : 0;
+            at = end + 1;
+        }
+        if (fences % 2 != 0)
+            return std::nullopt;
+    }
+    return tail;
+}
+
 // The page's start, parsed: up to a line's end past twice atLeast.
 struct Window
 {
     MarkdownDocument document;
     qsizetype leading = 0; // its top-level blocks before the cut
     qsizetype cut = 0;
+    qsizetype definitions = 0; // where the page's closing definitions start
 };
 
 std::optional<Window> cutWindow(const QByteArray &bytes, qsizetype atLeast)
@@ -87,9 +150,14 @@ std::optional<Window> cutWindow(const QByteArray &bytes, qsizetype atLeast)
         return std::nullopt;
     window.leading = index;
     window.cut = blocks[index].range.start;
-    // Definitions further down reach back into the lead.
-    if (bytes.size() - window.cut < window.cut || restMayDefine(QByteArrayView(bytes).sliced(window.cut)))
+    if (bytes.size() - window.cut < window.cut)
         return std::nullopt;
+    // Definitions further down reach back into the lead: those closing the page are
+    // rendered with it.
+    const std::optional<qsizetype> definitions = definitionsAtTheEnd(bytes, window.cut);
+    if (!definitions)
+        return std::nullopt;
+    window.definitions = *definitions;
     return window;
 }
 
@@ -107,11 +175,17 @@ std::optional<LeadingRender> LeadingRender::make(const QByteArray &bytes, qint64
     const std::optional<Window> window = cutWindow(bytes, atLeast);
     if (!window)
         return std::nullopt;
-    std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes.first(window->cut), revision, settings);
-    // The lead parsed on its own must give the blocks it has in the page's start.
+    QByteArray leadBytes = bytes.first(window->cut);
+    if (window->definitions < bytes.size())
+        leadBytes += '\n' + bytes.sliced(window->definitions);
+    std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(leadBytes, revision, settings);
+    // The lead parsed on its own must give the blocks it has in the page's start,
+    // then only the definitions.
     const QList<MarkdownBlock> &start = window->document.blocks();
     const QList<MarkdownBlock> &lead = snapshot->document->blocks();
-    if (lead.size() != window->leading || !std::equal(lead.begin(), lead.end(), start.begin()))
+    if (lead.size() < window->leading || !std::equal(lead.begin(), lead.begin() + window->leading, start.begin())
+        || !std::all_of(lead.begin() + window->leading, lead.end(),
+                        [](const MarkdownBlock &block) { return block.kind.is(Tag::linkReferenceDefinitions); }))
         return std::nullopt;
     return LeadingRender{std::move(snapshot), window->cut};
 }

@@ -13,14 +13,16 @@ namespace Tarvel {
 // whole page renders elsewhere. Only the page's start is parsed: the page is cut
 // before one of the top-level blocks found there, short of the last one, where the
 // bytes before the cut parse into the same blocks and nothing after it can change
-// them (a link reference or footnote definition further down). The render of those
-// bytes is then the whole page's render in those blocks.
+// them (a footnote definition, or a link reference definition anywhere but in the
+// run of definitions that may close the page, which is rendered with the lead).
+// The render of those bytes is then the whole page's render in those blocks.
 struct LeadingRender
 {
     // How much of the page the lead holds at least, in bytes: more than a screen.
     static constexpr qsizetype leadLength = 8 * 1024;
 
-    std::shared_ptr<const PageSnapshot> snapshot; // the render of the bytes before the cut
+    // The render of the bytes before the cut, and of the page's closing definitions.
+    std::shared_ptr<const PageSnapshot> snapshot;
     qsizetype cut = 0;
 
     // Where the page may be cut, at the start of a top-level block at or after

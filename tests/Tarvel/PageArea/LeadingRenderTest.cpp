@@ -1,4 +1,5 @@
 #include "CorpusPages.h"
+#include "Preview/PageText/PageText.h"
 #include "Tarvel/PageArea/LeadingRender.h"
 
 #include <gtest/gtest.h>
@@ -41,20 +42,32 @@ Renders renderCut(const QByteArray &bytes, qsizetype cut)
     return {PageSnapshot::render(bytes.first(cut), 0, {}), PageSnapshot::render(bytes, 0, {})};
 }
 
-// The lead's blocks are the whole render's first blocks, and its page text the
-// whole's page text up to its last paragraph's end.
-void expectLeadOfWhole(const Renders &renders, const QString &name)
+// The lead's blocks before the cut are the whole render's first blocks, and its page
+// text the whole's page text up to the last of them.
+void expectLeadOfWhole(const Renders &renders, qsizetype cut, const QString &name)
 {
     const QList<RenderBlock> &lead = renders.lead->blocks;
     const QList<RenderBlock> &whole = renders.whole->blocks;
-    ASSERT_FALSE(lead.isEmpty()) << name.toStdString();
-    ASSERT_LE(lead.size(), whole.size()) << name.toStdString();
-    for (qsizetype i = 0; i < lead.size(); ++i)
+    const auto leading = std::count_if(lead.begin(), lead.end(), [cut](const RenderBlock &block) {
+        return !block.sourceOffset || *block.sourceOffset < cut;
+    });
+    ASSERT_GT(leading, 0) << name.toStdString();
+    ASSERT_LE(leading, whole.size()) << name.toStdString();
+    for (qsizetype i = 0; i < leading; ++i)
         ASSERT_EQ(lead[i], whole[i]) << name.toStdString() << " block " << i;
     const AttributedText &leadText = renders.lead->pageText.string;
     const AttributedText &wholeText = renders.whole->pageText.string;
-    ASSERT_LE(leadText.length(), wholeText.length()) << name.toStdString();
-    const qsizetype shared = leadText.length() - 1;
+    // The lead's text ends with its last block, or before the page's closing
+    // definitions rendered with it.
+    qsizetype shared = leadText.length() - 1;
+    for (qsizetype at = 0; at < leadText.length(); ++at) {
+        if (const auto offset = sourceOffsetAtCharacter(at, leadText); offset && *offset >= cut) {
+            shared = at - 1;
+            break;
+        }
+    }
+    ASSERT_GT(shared, 0) << name.toStdString();
+    ASSERT_LE(shared, wholeText.length()) << name.toStdString();
     ASSERT_EQ(leadText.string().left(shared), wholeText.string().left(shared)) << name.toStdString();
     // Attribute objects are made anew by each render: only their runs are compared.
     struct Run
@@ -83,12 +96,12 @@ TEST(LeadingRender, CorpusPagesLeadAsTheirWholeRender)
     int cutPages = 0;
     for (const CorpusPage &page : corpusPages({.maxPageBytes = 120'000, .maxPages = 40, .systemPages = true})) {
         // Short pages are cut early so that they are tried as well.
-        const std::optional<qsizetype> cut =
-            LeadingRender::cutOffset(page.bytes, std::max<qsizetype>(256, page.bytes.size() / 6));
-        if (!cut)
+        const std::optional<LeadingRender> lead =
+            LeadingRender::make(page.bytes, 0, {}, std::max<qsizetype>(256, page.bytes.size() / 6));
+        if (!lead)
             continue;
         ++cutPages;
-        expectLeadOfWhole(renderCut(page.bytes, *cut), page.path);
+        expectLeadOfWhole({lead->snapshot, PageSnapshot::render(page.bytes, 0, {})}, lead->cut, page.path);
     }
     EXPECT_GT(cutPages, 0);
 }
@@ -100,33 +113,41 @@ TEST(LeadingRender, GeneratedPagesLeadAsTheirWholeRender)
         const std::optional<LeadingRender> lead = LeadingRender::make(bytes, 0, {}, atLeast);
         ASSERT_TRUE(lead.has_value()) << atLeast;
         EXPECT_GE(lead->cut, atLeast);
-        expectLeadOfWhole({lead->snapshot, PageSnapshot::render(bytes, 0, {})}, QString::number(atLeast));
+        expectLeadOfWhole({lead->snapshot, PageSnapshot::render(bytes, 0, {})}, lead->cut, QString::number(atLeast));
     }
 }
 
-// Definitions further down can change what the lead shows: such pages are not cut.
-// A cut that did not look further down would show another lead where a row says so.
-TEST(LeadingRender, DefinitionsAfterTheCutKeepThePageWhole)
+// Definitions further down can change what the lead shows: only those closing the
+// page are taken along, rendered with the lead; with others the page is not cut. A
+// cut that did not look further down would show another lead where a row says so.
+TEST(LeadingRender, DefinitionsAfterTheCutAreRenderedWithTheLeadOrKeepThePageWhole)
 {
     struct Row
     {
         const char *name;
         QByteArray tail;
+        bool cut;
         bool changesLead;
     };
     const Row rows[] = {
-        {"reference definition", "[late]: late.md\n", true},
-        {"reference definition in a quote", "> [late]: late.md\n", false},
-        {"reference definition in a list", "- [late]: late.md\n", false},
-        {"footnote definition", "[^n]: The note.\n", false},
+        {"reference definitions closing the page", "[other]: x.md\n[late]: late.md\n\n", true, true},
+        {"reference definition before the last paragraph", "[late]: late.md\n\nThe end.\n", false, true},
+        {"reference definition continuing a paragraph", "The end.\n[late]: late.md\n", false, false},
+        {"reference definition in a fence", "```\n\n[late]: late.md\n", false, false},
+        {"reference definition in a quote", "> [late]: late.md\n", false, false},
+        {"reference definition in a list", "- [late]: late.md\n", false, false},
+        {"footnote definition", "[^n]: The note.\n", false, false},
     };
     for (const Row &row : rows) {
         const QByteArray bytes = generatedPage(40, row.tail);
-        EXPECT_FALSE(LeadingRender::cutOffset(bytes, 1000).has_value()) << row.name;
-        EXPECT_FALSE(LeadingRender::make(bytes, 0, {}, 1000).has_value()) << row.name;
+        const std::optional<LeadingRender> lead = LeadingRender::make(bytes, 0, {}, 1000);
+        EXPECT_EQ(lead.has_value(), row.cut) << row.name;
+        EXPECT_EQ(LeadingRender::cutOffset(bytes, 1000).has_value(), row.cut) << row.name;
+        if (lead)
+            expectLeadOfWhole({lead->snapshot, PageSnapshot::render(bytes, 0, {})}, lead->cut, QString::fromUtf8(row.name));
         const Renders renders = renderCut(bytes, bytes.indexOf("## Section 3\n"));
-        const QList<RenderBlock> &lead = renders.lead->blocks;
-        EXPECT_EQ(!std::equal(lead.begin(), lead.end(), renders.whole->blocks.begin()), row.changesLead) << row.name;
+        const QList<RenderBlock> &naive = renders.lead->blocks;
+        EXPECT_EQ(!std::equal(naive.begin(), naive.end(), renders.whole->blocks.begin()), row.changesLead) << row.name;
     }
     // Without the definition the same page is cut.
     EXPECT_TRUE(LeadingRender::make(generatedPage(40), 0, {}, 1000).has_value());
