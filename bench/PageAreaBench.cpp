@@ -72,8 +72,9 @@ void BM_Keystroke(benchmark::State &state)
 
 // Switches to a page not among the recent renders, until its first viewport is painted
 // or, untilWritten, until the event loop has written the whole page into the view's
-// document (also reporting the longest turn of the loop on the way).
-void switchToNewPages(benchmark::State &state, bool untilWritten)
+// document (also reporting the longest turn of the loop on the way). settled: each
+// switch starts once the renders of the page before have finished.
+void switchToNewPages(benchmark::State &state, bool untilWritten, bool settled = false)
 {
     QTemporaryDir dir;
     WindowPresentation presentation;
@@ -86,13 +87,16 @@ void switchToNewPages(benchmark::State &state, bool untilWritten)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        while (settled && area.renderScheduler().isPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         auto document = benchDocument(dir, QStringLiteral("page-%1.md").arg(n++), bytes);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         area.showPage(document);
         area.visualView()->viewport()->repaint();
-        while (untilWritten && !area.visualView()->isMirrorComplete()) {
+        // The whole page: its whole render is in and written.
+        while (untilWritten && (!area.visualView()->isMirrorComplete() || area.renderScheduler().isPending())) {
             QElapsedTimer turn;
             turn.start();
             QApplication::processEvents();
@@ -108,6 +112,11 @@ void switchToNewPages(benchmark::State &state, bool untilWritten)
 void BM_SwitchPage(benchmark::State &state)
 {
     switchToNewPages(state, false);
+}
+
+void BM_SwitchPageSettled(benchmark::State &state)
+{
+    switchToNewPages(state, false, true);
 }
 
 // The render alone of the page switched to above, for the share of the switch it takes.
@@ -175,6 +184,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchPageSettled)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageRender)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageWritten)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -1,5 +1,5 @@
 // Opens one page file in a page area; with a third argument, saves a picture of the
-// window to it and quits.
+// window to it and quits (after the fourth argument's milliseconds, 800 by default).
 
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
-        qWarning("usage: PageAreaViewer <page file> [visual|markdown|side] [screenshot.png]");
+        qWarning("usage: PageAreaViewer <page file> [visual|markdown|side] [screenshot.png [milliseconds]]");
         return 2;
     }
     const QFileInfo file(arguments.at(1));
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
 
     if (arguments.size() > 3) {
         const QString picture = arguments.at(3);
-        QTimer::singleShot(800, &area, [&area, picture] {
+        QTimer::singleShot(arguments.value(4, QStringLiteral("800")).toInt(), &area, [&area, picture] {
             area.grab().save(picture);
             QApplication::quit();
         });

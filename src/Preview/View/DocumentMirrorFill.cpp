@@ -97,6 +97,11 @@ void DocumentMirrorFill::fillSlice()
 
 void DocumentMirrorFill::complete()
 {
+    if (m_beforeComplete && !m_completing) {
+        m_completing = true;
+        m_beforeComplete();
+        m_completing = false;
+    }
     m_slices.stop();
     if (isComplete())
         return;
@@ -118,7 +123,19 @@ void DocumentMirrorFill::replace(const AttributedText &text, qsizetype location,
 {
     m_text = &text;
     if (m_mirrored >= text.length() - inserted + removed) {
-        // Complete before the change: the whole change is mirrored.
+        // Complete before the change. A long change that ends the text (the rest of a
+        // page first shown by its start) is written as a new page is: up to a
+        // paragraph's end at once, the rest in slices.
+        if (location + inserted == text.length() && inserted > bulkLength) {
+            const qsizetype lineFeed = text.string().indexOf(u'\n', location + firstLength);
+            if (lineFeed >= 0 && lineFeed + 1 < text.length()) {
+                DocumentMirror::replace(m_document, text, location, removed, lineFeed + 1 - location);
+                m_mirrored = lineFeed + 1;
+                m_slices.start();
+                return;
+            }
+        }
+        // Otherwise the whole change is mirrored.
         DocumentMirror::replace(m_document, text, location, removed, inserted);
         m_mirrored = text.length();
         return;

@@ -44,6 +44,10 @@ public:
     // the top (lazily, as after reset) and onRelayout runs.
     void complete();
     void setOnRelayout(std::function<void()> onRelayout) { m_onRelayout = std::move(onRelayout); }
+    // Runs at every complete() before it writes, never within itself: where the text
+    // given is only the start of the page, it hands the whole text in (through
+    // replace) first.
+    void setBeforeComplete(std::function<void()> beforeComplete) { m_beforeComplete = std::move(beforeComplete); }
 
     bool isComplete() const;
     qsizetype mirroredLength() const { return m_mirrored; }
@@ -58,6 +62,8 @@ private:
     qsizetype m_mirrored = 0;
     QTimer m_slices;
     std::function<void()> m_onRelayout;
+    std::function<void()> m_beforeComplete;
+    bool m_completing = false;
 };
 
 } // namespace Tarvel

@@ -656,6 +656,10 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     new CompletesMirror(this, d->fill);
     // A page written out at once is laid out again in slices.
     d->fill.setOnRelayout([this] { LayoutCompletion::of(this).start(); });
+    d->fill.setBeforeComplete([this] {
+        if (d->hooks.onWholePageNeeded)
+            d->hooks.onWholePageNeeded();
+    });
 }
 
 PageTextView::~PageTextView() = default;

@@ -46,6 +46,9 @@ struct PageViewHooks
     std::function<void(qint64 ordinal)> onExpandTable;
     // Called once a rendered page has been shown.
     std::function<void()> onDidShowText;
+    // Called before input, a command, a find or anything else that reads or changes
+    // the whole page: a view showing only the start of its page takes the rest now.
+    std::function<void()> onWholePageNeeded;
 };
 
 } // namespace Tarvel

@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace Tarvel {
 
 // What a pool thread's finished render reaches back through: the scheduler, cleared
@@ -11,6 +14,21 @@ namespace Tarvel {
 struct RenderScheduler::Shared
 {
     RenderScheduler *owner = nullptr;
+};
+
+// One render handed to the pool. The main thread may take it over before a pool
+// thread starts it, or wait for the thread that runs it.
+struct RenderScheduler::Job
+{
+    enum class State { queued, running, finished, taken };
+
+    Pending pending;
+    quint64 generation = 0;
+    std::mutex mutex;
+    std::condition_variable finished;
+    State state = State::queued;
+    std::shared_ptr<const PageSnapshot> result;
+    bool delivered = false; // main thread only
 };
 
 RenderScheduler::RenderScheduler(Scheduler &scheduler, QThreadPool *pool, QObject *parent)
@@ -47,6 +65,14 @@ void RenderScheduler::request(const RenderKey &key, const QByteArray &bytes, con
     m_settle = m_scheduler.after(settleDelay, [this] { start(); });
 }
 
+void RenderScheduler::renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings)
+{
+    ++m_generation;
+    m_settle.cancel();
+    m_pending.reset();
+    launch(Pending{key, bytes, settings, nullptr});
+}
+
 void RenderScheduler::cancel()
 {
     ++m_generation;
@@ -65,31 +91,85 @@ void RenderScheduler::start()
         return;
     Pending job = std::move(*m_pending);
     m_pending.reset();
+    launch(std::move(job));
+}
+
+void RenderScheduler::launch(Pending pending)
+{
     ++m_inFlight;
-    const quint64 generation = m_generation;
+    auto job = std::make_shared<Job>();
+    job->pending = std::move(pending);
+    job->generation = m_generation;
+    m_running = job;
     std::weak_ptr<Shared> shared = m_shared;
     RenderFunction render = m_render;
-    m_pool->start([job = std::move(job), generation, shared, render] {
-        std::shared_ptr<const PageSnapshot> snapshot = render(job.bytes, job.key.revision, job.settings, job.previous);
+    m_pool->start([job, shared, render] {
+        {
+            const std::lock_guard lock(job->mutex);
+            if (job->state != Job::State::queued)
+                return; // the main thread took it
+            job->state = Job::State::running;
+        }
+        const Pending &p = job->pending;
+        std::shared_ptr<const PageSnapshot> snapshot = render(p.bytes, p.key.revision, p.settings, p.previous);
+        {
+            const std::lock_guard lock(job->mutex);
+            job->result = snapshot;
+            job->state = Job::State::finished;
+        }
+        job->finished.notify_all();
         QCoreApplication *application = QCoreApplication::instance();
         if (!application)
             return;
         QMetaObject::invokeMethod(
             application,
-            [key = job.key, snapshot = std::move(snapshot), generation, shared] {
+            [job, snapshot = std::move(snapshot), shared] {
                 const auto alive = shared.lock();
-                RenderScheduler *owner = alive ? alive->owner : nullptr;
-                if (!owner)
-                    return;
-                --owner->m_inFlight;
-                owner->m_recent.insert(key, snapshot);
-                if (generation == owner->m_generation && snapshot) {
-                    owner->noteLatest(key, snapshot);
-                    Q_EMIT owner->rendered(key, snapshot);
-                }
+                if (RenderScheduler *owner = alive ? alive->owner : nullptr)
+                    owner->deliver(*job, snapshot);
             },
             Qt::QueuedConnection);
     });
+}
+
+std::shared_ptr<const PageSnapshot> RenderScheduler::finishNow(const RenderKey &key)
+{
+    const std::shared_ptr<Job> job = m_running;
+    if (!job || job->delivered || job->generation != m_generation || !(job->pending.key == key))
+        return nullptr;
+    std::shared_ptr<const PageSnapshot> snapshot;
+    bool here = false;
+    {
+        std::unique_lock lock(job->mutex);
+        if (job->state == Job::State::queued) {
+            job->state = Job::State::taken;
+            here = true;
+        } else {
+            job->finished.wait(lock, [&] { return job->state == Job::State::finished; });
+            snapshot = job->result;
+        }
+    }
+    if (here) {
+        const Pending &p = job->pending;
+        snapshot = m_render(p.bytes, p.key.revision, p.settings, p.previous);
+    }
+    deliver(*job, snapshot);
+    return snapshot;
+}
+
+void RenderScheduler::deliver(Job &job, std::shared_ptr<const PageSnapshot> snapshot)
+{
+    if (job.delivered)
+        return;
+    job.delivered = true;
+    --m_inFlight;
+    if (m_running.get() == &job)
+        m_running.reset();
+    m_recent.insert(job.pending.key, snapshot);
+    if (job.generation == m_generation && snapshot) {
+        noteLatest(job.pending.key, snapshot);
+        Q_EMIT rendered(job.pending.key, snapshot);
+    }
 }
 
 void RenderScheduler::noteLatest(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot)

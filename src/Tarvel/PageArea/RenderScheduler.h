@@ -42,6 +42,14 @@ public:
     // Asks for the render of bytes at key. A recent render of the key is delivered at
     // once; otherwise the render starts after the settle delay unless asked again.
     void request(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings);
+    // Starts the render of bytes at key now, without the settle delay (a page just
+    // shown).
+    void renderAtOnce(const RenderKey &key, const QByteArray &bytes, const PageRenderSettings &settings);
+    // The render of key on its way and still current, finished on this thread now:
+    // waited for while a pool thread runs it, run here when none has taken it yet.
+    // rendered() delivers it before this returns, and never again. Null when no such
+    // render is on its way.
+    std::shared_ptr<const PageSnapshot> finishNow(const RenderKey &key);
     // Drops the waiting and running requests.
     void cancel();
     bool isPending() const;
@@ -60,8 +68,12 @@ private:
         std::shared_ptr<const PageSnapshot> previous;
     };
     struct Shared;
+    struct Job;
 
     void start();
+    void launch(Pending pending);
+    // Main thread: hands a finished job's render on, once.
+    void deliver(Job &job, std::shared_ptr<const PageSnapshot> snapshot);
     void noteLatest(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
 
     Scheduler &m_scheduler;
@@ -69,6 +81,7 @@ private:
     RenderFunction m_render;
     RenderCache m_recent;
     std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<Job> m_running; // the job started last
     std::optional<Pending> m_pending;
     RenderKey m_latestKey;
     std::shared_ptr<const PageSnapshot> m_latest;

@@ -189,5 +189,61 @@ TEST(DocumentMirrorFill, SlicesOnTheEventLoopWriteTheWholeText)
     EXPECT_EQ(differences(atOnce, text), "");
 }
 
+// A page first written from its start takes the rest as one long change at its end:
+// that is written as a new page is, the start at once and the rest in slices or on
+// completion, and ends as the whole text.
+TEST(DocumentMirrorFill, ALongChangeAtTheEndIsWrittenInSlices)
+{
+    for (const bool onTheEventLoop : {false, true}) {
+        SCOPED_TRACE(onTheEventLoop);
+        const AttributedText whole = longPage(900);
+        const qsizetype leadEnd = whole.paragraphRange(whole.length() / 10).second;
+        AttributedText text = whole.substring(0, leadEnd);
+        QTextDocument document;
+        document.setTextWidth(400);
+        DocumentMirrorFill fill(document);
+        fill.reset(text, std::nullopt);
+        ASSERT_TRUE(fill.isComplete());
+        // The lead's last paragraph is rendered anew with the rest.
+        const qsizetype location = text.paragraphRange(leadEnd - 1).first;
+        text = whole;
+        fill.replace(text, location, leadEnd - location, text.length() - location);
+        EXPECT_FALSE(fill.isComplete());
+        EXPECT_GT(fill.mirroredLength(), location);
+        EXPECT_EQ(DocumentMirror::plainText(document), text.string().left(fill.mirroredLength()));
+        if (onTheEventLoop) {
+            for (int turn = 0; turn < 1000 && !fill.isComplete(); ++turn)
+                QApplication::processEvents();
+        } else {
+            fill.complete();
+        }
+        EXPECT_TRUE(fill.isComplete());
+        EXPECT_EQ(differences(document, text), "");
+    }
+}
+
+// Completion first lets the text's owner hand in the rest of its text, once, even
+// when that asks for completion again.
+TEST(DocumentMirrorFill, CompletionHandsInTheRestFirst)
+{
+    const AttributedText whole = longPage(300);
+    AttributedText text = whole.substring(0, whole.paragraphRange(200).second);
+    QTextDocument document;
+    DocumentMirrorFill fill(document);
+    fill.reset(text, std::nullopt);
+    int asked = 0;
+    fill.setBeforeComplete([&] {
+        ++asked;
+        const qsizetype before = text.length();
+        text = whole;
+        fill.replace(text, before, 0, text.length() - before);
+        fill.complete();
+    });
+    fill.complete();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fill.isComplete());
+    EXPECT_EQ(differences(document, whole), "");
+}
+
 } // namespace
 } // namespace Tarvel

@@ -5,6 +5,9 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@ protected:
         Testing::ensureApplication();
         renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &,
                                           const std::shared_ptr<const PageSnapshot> &previous) {
+            ++entered;
             gate.acquire();
             gate.release();
             ++renderCount;
@@ -50,6 +54,7 @@ protected:
     ManualScheduler scheduler{clock};
     QThreadPool pool;
     QSemaphore gate{1};
+    std::atomic<int> entered = 0; // renders that began, held at the gate or not
     std::atomic<int> renderCount = 0;
     std::vector<qint64> startedFrom; // the previous render's revision per render, -1 for none
     std::unique_ptr<RenderScheduler> renders = std::make_unique<RenderScheduler>(scheduler, &pool);
@@ -140,6 +145,62 @@ TEST_F(RenderSchedulerTest, SchedulerGoneBeforeItsRenderFinishes)
     pool.waitForDone();
     Testing::drainEvents();
     EXPECT_EQ(renderCount, 1);
+    EXPECT_TRUE(delivered.empty());
+}
+
+// A page just shown renders at once; the main thread can finish that render itself,
+// whether the pool has not started it yet or is running it, and it is delivered once.
+TEST_F(RenderSchedulerTest, RenderAtOnceIsFinishedOnDemandAndDeliveredOnce)
+{
+    for (const bool poolRunsIt : {false, true}) {
+        SCOPED_TRACE(poolRunsIt);
+        delivered.clear();
+        const RenderKey at = key(poolRunsIt ? 2 : 1);
+        QSemaphore busy;
+        std::optional<std::thread> opener;
+        if (poolRunsIt) {
+            gate.acquire(); // the pool thread waits in the render until another thread opens it
+            opener.emplace([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                gate.release();
+            });
+        } else {
+            pool.setMaxThreadCount(1);
+            pool.start([&busy] { busy.acquire(); }); // the only thread is taken
+        }
+        renders->renderAtOnce(at, "abc", {});
+        if (poolRunsIt)
+            ASSERT_TRUE(Testing::waitUntil([&] { return entered == 2; })); // held on its pool thread
+        const std::shared_ptr<const PageSnapshot> snapshot = renders->finishNow(at);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->bytes, "abc");
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].second, snapshot);
+        EXPECT_EQ(renders->finishNow(at), nullptr); // delivered already
+
+        busy.release();
+        if (opener)
+            opener->join();
+        pool.waitForDone();
+        Testing::drainEvents();
+        EXPECT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(renders->recent().find(at), snapshot);
+        EXPECT_FALSE(renders->isPending());
+    }
+    EXPECT_EQ(renderCount, 2);
+}
+
+// A request made since (the page was edited elsewhere) leaves nothing to finish.
+TEST_F(RenderSchedulerTest, RenderAtOnceOvertakenIsNotFinished)
+{
+    gate.acquire();
+    renders->renderAtOnce(key(1), "a", {});
+    renders->request(key(2), "ab", {});
+    EXPECT_EQ(renders->finishNow(key(1)), nullptr);
+    gate.release();
+    ASSERT_TRUE(Testing::waitUntil([&] { return renderCount == 1; }));
+    pool.waitForDone();
+    Testing::drainEvents();
     EXPECT_TRUE(delivered.empty());
 }
 

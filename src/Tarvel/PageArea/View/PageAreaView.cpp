@@ -19,6 +19,7 @@
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/PageArea/LeadingRender.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QDir>
@@ -286,6 +287,22 @@ void PageAreaView::setUpVisual(PageTextView *view)
         if (view == m_visual)
             m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview);
     });
+    // Whatever reads or changes the whole page, scrolling included, waits for the
+    // whole render of a page shown from its leading blocks.
+    view->hooks().onWholePageNeeded = [this, view] {
+        if (view == m_visual)
+            completeWhole();
+    };
+    connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this, view](int action) {
+        if (view != m_visual || !m_lead)
+            return;
+        completeWhole();
+        // The end of the page is the end of the whole page.
+        if (action == QAbstractSlider::SliderToMaximum) {
+            view->completeMirror();
+            view->verticalScrollBar()->setSliderPosition(view->verticalScrollBar()->maximum());
+        }
+    });
     connect(view, &PageTextView::textShown, this, [this, view] {
         if (view == m_visual)
             QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
@@ -345,9 +362,13 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
 {
     if (!snapshot)
         return;
+    if (snapshot != m_lead)
+        m_lead.reset();
     m_presented = snapshot;
     m_presentedKey = m_record.document() ? std::optional(pageKeyOf(*m_record.document())) : std::nullopt;
+    m_presenting = true;
     m_pages->update(renderedPage(snapshot));
+    m_presenting = false;
     // A render replaces a whole page of boxes; once the page has been quiet for a
     // moment, the memory the old ones held goes back to the system.
     m_releaseMemory->start();
@@ -355,10 +376,29 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
     const QList<PageTextView *> kept = m_pages->keptViews();
     std::erase_if(m_keptViews, [&](const auto &entry) { return !kept.contains(entry.first); });
     if (m_visual && m_pages->currentShows(snapshot.get())) {
+        // A lead stands for no bytes of the page: its view renders again when it returns.
+        if (snapshot == m_lead) {
+            m_keptViews.erase(m_visual.data());
+            return;
+        }
         KeptView &state = m_keptViews[m_visual.data()];
         if (state.handed != snapshot)
             state = {snapshot, snapshot->bytes};
     }
+}
+
+void PageAreaView::completeWhole()
+{
+    if (!m_lead || m_presenting)
+        return;
+    // The render on its way, shown by showRender when it is still of the page's
+    // bytes; else one now.
+    m_renders.finishNow(m_leadKey);
+    if (!m_lead)
+        return;
+    const std::shared_ptr<const PageSnapshot> whole = m_record.renderNow(m_record.documentBytes());
+    m_renders.recent().insert(currentKey(), whole);
+    present(whole);
 }
 
 PageAreaView::~PageAreaView()
@@ -458,6 +498,7 @@ void PageAreaView::updateHeader()
 void PageAreaView::showNoPage()
 {
     m_renders.cancel();
+    m_lead.reset();
     m_record.setDocument(nullptr);
     m_location.reset();
     m_header->clear();
@@ -498,6 +539,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         return;
     }
     m_renders.cancel();
+    m_lead.reset();
     if (m_record.document())
         disconnect(m_record.document().get(), nullptr, this, nullptr);
     if (!m_record.document() || m_record.document()->pageID() != document->pageID())
@@ -539,6 +581,17 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
             // A render of another document under the same name and revision is not this page.
             if (snapshot && snapshot->bytes != page->bytes())
                 snapshot.reset();
+        }
+        // A long page shows the render of its leading blocks first; the whole render
+        // follows from a pool thread.
+        if (!snapshot) {
+            if (std::optional<LeadingRender> lead =
+                    LeadingRender::make(page->bytes(), page->revision(), m_record.renderSettings())) {
+                m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings());
+                m_lead = lead->snapshot;
+                m_leadKey = key;
+                snapshot = std::move(lead->snapshot);
+            }
         }
         if (!snapshot) {
             snapshot = m_record.renderNow(page->bytes());
@@ -619,6 +672,7 @@ void PageAreaView::moveCaretTo(std::optional<qint64> offset)
 
 void PageAreaView::applyMode()
 {
+    completeWhole();
     showViews(true);
 }
 

@@ -108,6 +108,8 @@ private:
     void applyEditability();
     void documentChanged(PageEditingRecord::Origin origin);
     void requestRender();
+    // A page shown from the render of its leading blocks takes its whole render now.
+    void completeWhole();
     void showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
     RenderKey currentKey() const;
     bool isUnreadable() const;
@@ -132,6 +134,11 @@ private:
     // The render handed to the host last, and the key of the page it belongs to.
     std::shared_ptr<const PageSnapshot> m_presented;
     std::optional<QString> m_presentedKey;
+    // The render of the current page's leading blocks shown while its whole render is
+    // on its way, and the key of that render.
+    std::shared_ptr<const PageSnapshot> m_lead;
+    RenderKey m_leadKey;
+    bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 
     WindowPresentation &m_presentation;

@@ -12,6 +12,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Tarvel {
 namespace {
@@ -293,13 +296,21 @@ protected:
         const QString name = whole ? QStringLiteral("whole.md") : QStringLiteral("early.md");
         auto document = std::make_shared<PageDocument>(name, QUrl::fromLocalFile(QStringLiteral("/pages/") + name),
                                                        longPage(), environment());
+        if (whole) {
+            // Rendered whole before it is shown, as a page that comes back is.
+            const RenderKey key{name, document->revision(), std::llround(presentation.zoom() * 1000)};
+            area.renderScheduler().recent().insert(key, PageSnapshot::render(document->bytes(), document->revision(), {}));
+        }
         area.showPage(document);
         PageTextView *view = area.visualView();
         if (whole) {
+            EXPECT_TRUE(view->cycle().text().string().contains(QStringLiteral("The end.")));
             view->completeMirror();
             QApplication::processEvents();
         } else if (view->isMirrorComplete()) {
             ADD_FAILURE() << "the long page was written at once";
+        } else if (view->cycle().text().string().contains(QStringLiteral("The end."))) {
+            ADD_FAILURE() << "the long page was rendered whole at once";
         }
         const QString outcome = GetParam().run(area, presentation, *document);
         // Whatever happened, the view's document holds the view's text.
@@ -364,6 +375,40 @@ INSTANTIATE_TEST_SUITE_P(
                         area.sourceView()->textView()->placeCaret(document.bytes().indexOf("Paragraph 580") + 4);
                         presentation.setMode(EditorMode::visual);
                         return QString::number(area.caretSourceOffset().value_or(-1)) + visualCaret(area);
+                    }},
+        EarlyAction{"selectAllAndType",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        QTest::keyClick(area.visualView(), Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(area.visualView(), QStringLiteral("z"));
+                        return QString::fromUtf8(document.bytes()) + visualCaret(area);
+                    }},
+        EarlyAction{"selectAllAndCopyFromTheMenu",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &) {
+                        QApplication::clipboard()->clear();
+                        area.visualView()->performCommand("selectAll");
+                        area.visualView()->performCommand("copy");
+                        return QApplication::clipboard()->text() + visualCaret(area);
+                    }},
+        EarlyAction{"scrollToTheEnd",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &) {
+                        QScrollBar *bar = area.visualView()->verticalScrollBar();
+                        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                        const bool atEnd = bar->value() == bar->maximum() && bar->value() > 0;
+                        return QString::number(atEnd)
+                            + QString::number(area.visualView()->cycle().text().string().endsWith(u"The end."));
+                    }},
+        EarlyAction{"sourceEditThenTypingAtTheEnd",
+                    [](PageAreaView &area, WindowPresentation &presentation, PageDocument &document) {
+                        presentation.setMode(EditorMode::markdown);
+                        SourceTextView *source = area.sourceView()->textView();
+                        source->placeCaret(document.bytes().indexOf("Paragraph 590"));
+                        QTest::keyClicks(source, QStringLiteral("q"));
+                        presentation.setMode(EditorMode::visual);
+                        area.visualView()->setFocus();
+                        QTest::keyClick(area.visualView(), Qt::Key_End, Qt::ControlModifier);
+                        QTest::keyClicks(area.visualView(), QStringLiteral("w"));
+                        return QString::fromUtf8(document.bytes().right(400)) + visualCaret(area);
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 
