@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,58 @@ TEST(SystemSpellChecker, MissingDictionariesGiveNoChecker)
 {
     EXPECT_EQ(makeSystemSpellChecker({QStringLiteral("/nonexistent")}, {QStringLiteral("xx_XX")}), nullptr);
 }
+
+// A later dictionary is loaded only for a word it may know, and then it answers
+// as if it had been loaded from the start: here after the first, which knows
+// "hello" and "world".
+struct LaterDictionaryCase
+{
+    const char *name;
+    const char *affix;
+    const char *words;
+    const char16_t *word;
+    bool correct;
+    int loaded; // dictionaries loaded afterwards
+};
+
+class LaterDictionary : public testing::TestWithParam<LaterDictionaryCase>
+{
+};
+
+TEST_P(LaterDictionary, LoadsForAWordItMayKnow)
+{
+    const LaterDictionaryCase &row = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("aa_AA.aff"), "SET UTF-8\n");
+    write(QStringLiteral("aa_AA.dic"), "2\nhello\nworld\n");
+    write(QStringLiteral("bb_BB.aff"), row.affix);
+    write(QStringLiteral("bb_BB.dic"), row.words);
+    const auto checker =
+        makeSystemSpellChecker({folder.path()}, {QStringLiteral("aa_AA"), QStringLiteral("bb_BB")});
+    if (!checker)
+        GTEST_SKIP() << "built without Hunspell";
+    EXPECT_EQ(loadedDictionaryCount(*checker), 1);
+    EXPECT_EQ(checker->isCorrect(QStringView(row.word)), row.correct);
+    EXPECT_EQ(loadedDictionaryCount(*checker), row.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LaterDictionary,
+    testing::Values(
+        LaterDictionaryCase{"KnownToTheFirst", "SET UTF-8\nSFX A Y 1\nSFX A 0 ы .\n", "2\nкот/A\nдом\n", u"hello", true, 1},
+        LaterDictionaryCase{"LatinForACyrillicOne", "SET UTF-8\nSFX A Y 1\nSFX A 0 ы .\n", "2\nкот/A\nдом\n", u"wrold", false, 1},
+        LaterDictionaryCase{"CyrillicWithAnAffix", "SET UTF-8\nSFX A Y 1\nSFX A 0 ы .\n", "2\nкот/A\nдом\n", u"коты", true, 2},
+        LaterDictionaryCase{"CyrillicUnknown", "SET UTF-8\nSFX A Y 1\nSFX A 0 ы .\n", "2\nкот/A\nдом\n", u"котт", false, 2},
+        LaterDictionaryCase{"LatinStemAmongCyrillic", "SET UTF-8\n", "2\nдом\nwiki/A\n", u"wiki", true, 2},
+        LaterDictionaryCase{"LatinMadeByAnAffix", "SET UTF-8\nFULLSTRIP\nSFX B Y 1\nSFX B д go д\n", "1\nд/B\n", u"go", true, 2},
+        LaterDictionaryCase{"ConvertedInput", "SET UTF-8\nICONV 2\nICONV x х\nICONV o о\n", "1\nхо\n", u"xo", true, 2}),
+    [](const testing::TestParamInfo<LaterDictionaryCase> &info) { return std::string(info.param.name); });
 
 // Loaded once off the main thread; every caller gets the one checker on the main
 // thread, and a caller gone before it is ready gets nothing.
