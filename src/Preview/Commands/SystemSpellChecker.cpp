@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -96,7 +97,22 @@ QSet<QChar::Script> dictionaryScripts(const QString &affixPath, const QString &w
     return scripts;
 }
 
-class HunspellChecker : public SpellChecker
+// Runs `changed` on the main thread, where receivers are destroyed, if `receiver` is still there.
+void deliverOnMainThread(QPointer<QObject> receiver, std::function<void()> changed)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [receiver = std::move(receiver), changed = std::move(changed)] {
+            if (receiver)
+                changed();
+        },
+        Qt::QueuedConnection);
+}
+
+class HunspellChecker : public SpellChecker, public std::enable_shared_from_this<HunspellChecker>
 {
 public:
     struct Dictionary
@@ -105,16 +121,23 @@ public:
         QString words;
         // Of the letters its words are written in; empty: any word may be its.
         QSet<QChar::Script> scripts;
-        mutable std::unique_ptr<Hunspell> speller; // loaded when first asked for a word it may know
-        mutable QString encoding;                  // of the dictionary's words
+        // Published complete, under the checker's lock; a later dictionary is loaded
+        // on a worker when first asked for a word it may know.
+        std::unique_ptr<Hunspell> speller;
+        QString encoding; // of the dictionary's words
+        bool loading = false;
 
-        void load() const
+        void load()
         {
             speller = std::make_unique<Hunspell>(QFile::encodeName(affix).constData(),
                                                  QFile::encodeName(words).constData());
-            encoding = QString::fromStdString(speller->get_dict_encoding());
-            if (encoding.isEmpty())
-                encoding = QStringLiteral("ISO-8859-1");
+            encoding = encodingOf(*speller);
+        }
+
+        static QString encodingOf(Hunspell &speller)
+        {
+            const QString encoding = QString::fromStdString(speller.get_dict_encoding());
+            return encoding.isEmpty() ? QStringLiteral("ISO-8859-1") : encoding;
         }
 
         bool mayKnow(QStringView word) const
@@ -130,12 +153,16 @@ public:
     {
         // Hunspell keeps per-call state: one caller at a time.
         const std::lock_guard lock(m_mutex);
-        for (const Dictionary &dictionary : m_dictionaries) {
+        for (std::size_t index = 0; index < m_dictionaries.size(); ++index) {
+            const Dictionary &dictionary = m_dictionaries[index];
             if (!dictionary.speller) {
                 // A word with no letter of the dictionary's scripts is none of its words.
                 if (!dictionary.mayKnow(word))
                     continue;
-                dictionary.load();
+                // Until the dictionary is in, such a word is taken as correct, as every
+                // word is before the first one loads; listeners hear when to ask again.
+                startLoading(index);
+                return true;
             }
             QStringEncoder encoder(dictionary.encoding.toLatin1().constData(), QStringEncoder::Flag::Stateless);
             if (!encoder.isValid())
@@ -149,6 +176,13 @@ public:
         return false;
     }
 
+    void whenAnswersChange(QObject *receiver, std::function<void()> changed) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_listeners, [](const auto &listener) { return listener.first.isNull(); });
+        m_listeners.emplace_back(receiver, std::move(changed));
+    }
+
     int loadedCount() const
     {
         const std::lock_guard lock(m_mutex);
@@ -157,7 +191,35 @@ public:
     }
 
 private:
-    std::vector<Dictionary> m_dictionaries;
+    // Called with the lock held.
+    void startLoading(std::size_t index) const
+    {
+        if (std::exchange(m_dictionaries[index].loading, true))
+            return;
+        QThreadPool::globalInstance()->start([self = shared_from_this(), index] { self->loadInBackground(index); });
+    }
+
+    void loadInBackground(std::size_t index) const
+    {
+        // The paths never change after construction: read without the lock.
+        const Dictionary &dictionary = m_dictionaries[index];
+        auto speller = std::make_unique<Hunspell>(QFile::encodeName(dictionary.affix).constData(),
+                                                  QFile::encodeName(dictionary.words).constData());
+        QString encoding = Dictionary::encodingOf(*speller);
+        std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_dictionaries[index].encoding = std::move(encoding);
+            m_dictionaries[index].speller = std::move(speller);
+            m_dictionaries[index].loading = false;
+            listeners = m_listeners;
+        }
+        for (auto &[receiver, changed] : listeners)
+            deliverOnMainThread(std::move(receiver), std::move(changed));
+    }
+
+    mutable std::vector<Dictionary> m_dictionaries;
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_listeners;
     mutable std::mutex m_mutex;
 };
 
@@ -179,7 +241,7 @@ std::shared_ptr<const SpellChecker> makeSystemSpellChecker(const QStringList &di
             const QString words = folder + u'/' + name + QLatin1String(".dic");
             if (!QFile::exists(affix) || !QFile::exists(words))
                 continue;
-            HunspellChecker::Dictionary dictionary{affix, words, {}, nullptr, {}};
+            HunspellChecker::Dictionary dictionary{affix, words, {}, nullptr, {}, false};
             // The first dictionary is loaded at once; a later one when a word of its
             // scripts comes that the earlier ones do not know.
             if (dictionaries.empty())

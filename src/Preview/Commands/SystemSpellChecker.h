@@ -16,6 +16,8 @@ namespace Tarvel {
 // so that callers run without spelling marks. The first dictionary found is loaded
 // at once; a later one only when a word comes that has a letter of its scripts and
 // that the earlier ones do not know (an English page never loads the Russian one).
+// That load runs on a worker thread; until it is in, such words are taken as correct,
+// and then the checker's listeners are told that its answers changed.
 std::shared_ptr<const SpellChecker> makeSystemSpellChecker(const QStringList &dictionaryFolders = {},
                                                            const QStringList &languages = {});
 

@@ -11,6 +11,13 @@ PageSpelling::PageSpelling(QTextDocument *document, std::function<const Attribut
 
 void PageSpelling::setChecker(std::shared_ptr<const SpellChecker> checker)
 {
+    if (checker && checker != m_checker) {
+        // Words taken as correct while a dictionary was loading are checked again.
+        checker->whenAnswersChange(this, [this, changed = checker.get()] {
+            if (m_checker.get() == changed && document())
+                rehighlight();
+        });
+    }
     m_checker = std::move(checker);
     if (!m_checker) {
         setDocument(nullptr);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -441,6 +442,51 @@ TEST(PageCommands, NoSpellingMarksInCode)
     EXPECT_TRUE(underlined(prose));
     EXPECT_FALSE(underlined(code));
     page.view.commands().setSpellChecker(nullptr);
+    EXPECT_FALSE(underlined(prose));
+}
+
+// Takes every word as correct until its dictionary "comes in"; then every word is wrong.
+class LateDictionary : public SpellChecker
+{
+public:
+    bool isCorrect(QStringView) const override { return !loaded; }
+    void whenAnswersChange(QObject *receiver, std::function<void()> changed) const override
+    {
+        listeners.emplace_back(receiver, std::move(changed));
+    }
+    void comeIn()
+    {
+        loaded = true;
+        for (auto &[receiver, changed] : listeners) {
+            if (receiver)
+                changed();
+        }
+    }
+
+    bool loaded = false;
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+};
+
+TEST(PageCommands, SpellingIsCheckedAgainWhenTheCheckersAnswersChange)
+{
+    ShownPage page("Intro\n\nслвоо here\n");
+    auto late = std::make_shared<LateDictionary>();
+    page.view.commands().setSpellChecker(late);
+    page.view.commands().setSpellChecker(late); // once more: still one listener
+    QApplication::processEvents();
+    const QTextBlock prose = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("here"))));
+    EXPECT_FALSE(underlined(prose));
+    ASSERT_EQ(late->listeners.size(), 1u);
+    late->comeIn();
+    QApplication::processEvents();
+    EXPECT_TRUE(underlined(prose));
+
+    // A checker that was replaced no longer repaints the page.
+    page.view.commands().setSpellChecker(std::make_shared<LateDictionary>());
+    QApplication::processEvents();
+    EXPECT_FALSE(underlined(prose));
+    late->comeIn();
+    QApplication::processEvents();
     EXPECT_FALSE(underlined(prose));
 }
 
