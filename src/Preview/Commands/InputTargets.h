@@ -61,6 +61,10 @@ public:
     // answers given so far may have been wrong: a dictionary that was still loading
     // when a word needed it is in. Nothing for a checker whose answers never change.
     virtual void whenAnswersChange(QObject * /*receiver*/, std::function<void()> /*changed*/) const {}
+
+    // How many answers so far were given while a dictionary that may know the word
+    // was loading (taken as correct); those are the ones that may change.
+    virtual quint64 provisionalAnswerCount() const { return 0; }
 };
 
 // The ranges of misspelt words of [location, location + length) of the page text.

@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -162,6 +163,7 @@ public:
                 // Until the dictionary is in, such a word is taken as correct, as every
                 // word is before the first one loads; listeners hear when to ask again.
                 startLoading(index);
+                ++m_provisionalAnswers;
                 return true;
             }
             QStringEncoder encoder(dictionary.encoding.toLatin1().constData(), QStringEncoder::Flag::Stateless);
@@ -182,6 +184,8 @@ public:
         std::erase_if(m_listeners, [](const auto &listener) { return listener.first.isNull(); });
         m_listeners.emplace_back(receiver, std::move(changed));
     }
+
+    quint64 provisionalAnswerCount() const override { return m_provisionalAnswers.load(std::memory_order_relaxed); }
 
     int loadedCount() const
     {
@@ -220,6 +224,7 @@ private:
 
     mutable std::vector<Dictionary> m_dictionaries;
     mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_listeners;
+    mutable std::atomic<quint64> m_provisionalAnswers{0};
     mutable std::mutex m_mutex;
 };
 
