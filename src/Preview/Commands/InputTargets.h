@@ -8,7 +8,10 @@
 #include <QList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // Headless decisions of the page's input: where a typed "/" opens the insert menu,
 // where dropped files land, which words get a spelling mark.
@@ -53,6 +56,15 @@ class SpellChecker
 public:
     virtual ~SpellChecker() = default;
     virtual bool isCorrect(QStringView word) const = 0;
+
+    // Runs `changed` on the main thread, unless `receiver` is gone by then, each time
+    // answers given so far may have been wrong: a dictionary that was still loading
+    // when a word needed it is in. Nothing for a checker whose answers never change.
+    virtual void whenAnswersChange(QObject * /*receiver*/, std::function<void()> /*changed*/) const {}
+
+    // How many answers so far were given while a dictionary that may know the word
+    // was loading (taken as correct); those are the ones that may change.
+    virtual quint64 provisionalAnswerCount() const { return 0; }
 };
 
 // The ranges of misspelt words of [location, location + length) of the page text.

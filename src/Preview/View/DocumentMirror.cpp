@@ -71,7 +71,7 @@ bool sameValue(const AttributeValue *a, const AttributeValue *b)
 class RunFormats
 {
 public:
-    RunFormats(const AttributedText &text, qsizetype start)
+    RunFormats(const AttributedText &text, qsizetype start, TextFormats::LinkTargets links) : m_links(links)
     {
         const auto &keys = TextFormats::characterKeys();
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -102,7 +102,7 @@ public:
             if (entry.hash == hash && std::equal(values.begin(), values.end(), entry.values.begin(), sameValue))
                 return entry.format;
         }
-        m_made.push_back({hash, values, TextFormats::charFormat(values)});
+        m_made.push_back({hash, values, TextFormats::charFormat(values, m_links)});
         return m_made.back().format;
     }
 
@@ -116,15 +116,31 @@ private:
     std::array<AttributedText::SpanList, 10> m_runs{};
     std::array<size_t, 10> m_next{};
     std::deque<Entry> m_made; // stable addresses
+    TextFormats::LinkTargets m_links;
 };
 
+const char *const linkTargetsProperty = "tarvelKeepsLinkTargets";
+
 } // namespace
+
+void setKeepsLinkTargets(QTextDocument &document, bool keep)
+{
+    document.setProperty(linkTargetsProperty, keep);
+}
+
+bool keepsLinkTargets(const QTextDocument &document)
+{
+    return document.property(linkTargetsProperty).toBool();
+}
 
 void insertRange(QTextCursor &cursor, const AttributedText &text, qsizetype start, qsizetype end)
 {
     const QString &string = text.string();
     const std::vector<qsizetype> cuts = formatBoundaries(text, start, end);
-    RunFormats formats(text, start);
+    const QTextDocument *document = cursor.document();
+    RunFormats formats(text, start,
+                       document && keepsLinkTargets(*document) ? TextFormats::LinkTargets::kept
+                                                                 : TextFormats::LinkTargets::dropped);
     for (size_t i = 0; i < cuts.size(); ++i) {
         const qsizetype runStart = cuts[i];
         const qsizetype runEnd = i + 1 < cuts.size() ? cuts[i + 1] : end;

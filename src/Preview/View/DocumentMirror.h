@@ -28,6 +28,11 @@ void restyle(QTextDocument &document, const AttributedText &text, qsizetype loca
 // The block formats of the paragraphs that meet [location, location + length).
 void restyleBlocks(QTextDocument &document, const AttributedText &text, qsizetype location, qsizetype length);
 
+// Whether the document's link characters keep their targets (TextFormats::LinkTargets);
+// set before the text is written. Off unless set.
+void setKeepsLinkTargets(QTextDocument &document, bool keep);
+bool keepsLinkTargets(const QTextDocument &document);
+
 // Inserts text's [start, end) at the cursor.
 void insertRange(QTextCursor &cursor, const AttributedText &text, qsizetype start, qsizetype end);
 

@@ -148,7 +148,18 @@ void PageLayout::layOutBlock(const QTextBlock &block, int number) const
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(direction);
-    option.setTabs(format.tabPositions());
+    // An option without tab stops keeps no private part; blocks of one format share
+    // one list of them.
+    if (format.hasProperty(QTextFormat::TabPositions)) {
+        const QVariant stops = format.property(QTextFormat::TabPositions);
+        if (stops != m_tabsProperty) {
+            m_tabsProperty = stops;
+            m_tabs = format.tabPositions();
+        }
+        option.setTabs(m_tabs);
+    } else if (!option.tabs().isEmpty()) {
+        option.setTabs({});
+    }
     Qt::Alignment alignment = option.alignment();
     if (format.hasProperty(QTextFormat::BlockAlignment))
         alignment = format.alignment();

@@ -2,6 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QTextOption>
+#include <QVariant>
 
 #include <cstdint>
 #include <vector>
@@ -80,6 +82,8 @@ private:
     mutable std::vector<Fixed> m_sums; // Fenwick tree over gap + advance
     mutable int m_front = 0;           // blocks [0, m_front) are laid out
     mutable QSizeF m_reportedSize;
+    mutable QVariant m_tabsProperty; // of the last block format with tab stops
+    mutable QList<QTextOption::Tab> m_tabs;
     mutable QBasicTimer m_sizeTimer;
     Fixed m_frameTop = 0;
     Fixed m_frameBottom = 0;

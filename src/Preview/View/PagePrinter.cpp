@@ -1,5 +1,6 @@
 #include "Preview/View/PagePrinter.h"
 
+#include "Preview/View/DocumentMirror.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageDecorations.h"
@@ -113,6 +114,8 @@ PagePrint::PagePrint(const PageText &text, ImageCache &images, QObject *parent)
     m_view->setAttachmentViewFactory(m_views.get());
     m_view->resize(600, 1000);
     m_view->QWidget::show();
+    // The PDF's links.
+    DocumentMirror::setKeepsLinkTargets(*m_view->document(), true);
     PageStyle style;
     style.zoom = 1;
     style.codeLineNumbers = false;

@@ -26,6 +26,8 @@ protected:
     void highlightBlock(const QString &blockText) override;
 
 private:
+    void checkProvisionalBlocksAgain();
+
     QTextDocument *m_document;
     std::function<const AttributedText &()> m_text;
     std::shared_ptr<const SpellChecker> m_checker;

@@ -68,9 +68,9 @@ CharacterValues characterValues(const AttributedText &text, qsizetype index)
     return values;
 }
 
-QTextCharFormat charFormat(const AttributedText &text, qsizetype index)
+QTextCharFormat charFormat(const AttributedText &text, qsizetype index, LinkTargets links)
 {
-    return charFormat(characterValues(text, index));
+    return charFormat(characterValues(text, index), links);
 }
 
 namespace {
@@ -93,7 +93,7 @@ T *objectOf(const CharacterValues &values)
 
 } // namespace
 
-QTextCharFormat charFormat(const CharacterValues &values)
+QTextCharFormat charFormat(const CharacterValues &values, LinkTargets links)
 {
     QTextCharFormat format;
     if (const auto *value = valueOf<FontDescriptor>(values, fontValue))
@@ -104,7 +104,8 @@ QTextCharFormat charFormat(const CharacterValues &values)
         format.setBackground(color(*value));
     if (const auto *value = valueOf<QString>(values, linkValue)) {
         format.setAnchor(true);
-        format.setAnchorHref(*value);
+        if (links == LinkTargets::kept)
+            format.setAnchorHref(*value);
         // Link text is drawn in the link colour, over any colour of its own.
         format.setForeground(QGuiApplication::palette().brush(QPalette::Link));
     }

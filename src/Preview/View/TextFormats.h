@@ -33,9 +33,14 @@ using CharacterValues = std::array<const AttributeValue *, 10>;
 const std::array<QString, 10> &characterKeys();
 CharacterValues characterValues(const AttributedText &text, qsizetype index);
 
+// Link characters are anchors in the link colour; their targets are kept only where
+// asked for (a printout's PDF links): a page's thousand links then share one format
+// instead of each holding one of its own.
+enum class LinkTargets { dropped, kept };
+
 // Character format of the character at index (its run's attributes).
-QTextCharFormat charFormat(const AttributedText &text, qsizetype index);
-QTextCharFormat charFormat(const CharacterValues &values);
+QTextCharFormat charFormat(const AttributedText &text, qsizetype index, LinkTargets links = LinkTargets::dropped);
+QTextCharFormat charFormat(const CharacterValues &values, LinkTargets links = LinkTargets::dropped);
 QTextBlockFormat blockFormat(const ParagraphStyle &style);
 // Block format of the paragraph that starts at index; the default format without a
 // paragraph style.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -474,6 +475,72 @@ TEST(PageCommands, NoSpellingMarksInCode)
     EXPECT_FALSE(underlined(code));
     page.view.commands().setSpellChecker(nullptr);
     EXPECT_FALSE(underlined(prose));
+}
+
+// Knows every Latin word. Takes a Cyrillic word as correct, provisionally, until its
+// dictionary "comes in"; then every Cyrillic word is wrong.
+class LateDictionary : public SpellChecker
+{
+public:
+    bool isCorrect(QStringView word) const override
+    {
+        if (word.front().script() != QChar::Script_Cyrillic) {
+            ++latinChecks;
+            return true;
+        }
+        if (!loaded)
+            ++provisional;
+        return !loaded;
+    }
+    void whenAnswersChange(QObject *receiver, std::function<void()> changed) const override
+    {
+        listeners.emplace_back(receiver, std::move(changed));
+    }
+    quint64 provisionalAnswerCount() const override { return provisional; }
+    void comeIn()
+    {
+        loaded = true;
+        for (auto &[receiver, changed] : listeners) {
+            if (receiver)
+                changed();
+        }
+    }
+
+    bool loaded = false;
+    mutable quint64 provisional = 0;
+    mutable int latinChecks = 0;
+    mutable std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+};
+
+TEST(PageCommands, BlocksCheckedWhileADictionaryLoadedAreCheckedAgainWhenItIsIn)
+{
+    ShownPage page("Intro\n\nслвоо here\n\nonly latin words\n\nмир\n");
+    auto late = std::make_shared<LateDictionary>();
+    page.view.commands().setSpellChecker(late);
+    page.view.commands().setSpellChecker(late); // once more: still one listener
+    QApplication::processEvents();
+    const auto block = [&page](const char *needle) {
+        return page.view.document()->findBlock(int(page.indexOf(QString::fromUtf8(needle))));
+    };
+    EXPECT_FALSE(underlined(block("here")));
+    EXPECT_FALSE(underlined(block("мир")));
+    ASSERT_EQ(late->listeners.size(), 1u);
+    late->latinChecks = 0;
+    late->comeIn();
+    QApplication::processEvents();
+    EXPECT_TRUE(underlined(block("here")));
+    EXPECT_TRUE(underlined(block("мир")));
+    EXPECT_FALSE(underlined(block("latin")));
+    // "here" is checked again with its block; "Intro" and "only latin words" are not.
+    EXPECT_EQ(late->latinChecks, 1);
+
+    // A checker that was replaced no longer repaints the page.
+    page.view.commands().setSpellChecker(std::make_shared<LateDictionary>());
+    QApplication::processEvents();
+    EXPECT_FALSE(underlined(block("here")));
+    late->comeIn();
+    QApplication::processEvents();
+    EXPECT_FALSE(underlined(block("here")));
 }
 
 TEST(PageCommands, DroppedFilesGoToTheAttachmentAdderBetweenBlocks)

@@ -71,8 +71,12 @@ void expectSameGeometry(QTextDocument &document, const char *step)
         const QRectF rect = ours->blockBoundingRect(a);
         ASSERT_EQ(rect, theirs->blockBoundingRect(b)) << step << ": block " << a.blockNumber() << " " << a.text().toStdString();
         ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount()) << step << ": block " << a.blockNumber();
-        for (int i = 0; i < a.layout()->lineCount(); ++i)
+        for (int i = 0; i < a.layout()->lineCount(); ++i) {
             ASSERT_EQ(a.layout()->lineAt(i).rect(), b.layout()->lineAt(i).rect()) << step << ": block " << a.blockNumber();
+            // Where the text inside the line ends (tab stops move it).
+            ASSERT_EQ(a.layout()->lineAt(i).naturalTextWidth(), b.layout()->lineAt(i).naturalTextWidth())
+                << step << ": block " << a.blockNumber();
+        }
     }
     EXPECT_EQ(ours->documentSize().height(), theirs->documentSize().height()) << step;
 }
@@ -139,6 +143,15 @@ TEST_F(ShownMixedPage, BlocksAfterAnEditStandWhereAFreshLayoutPutsThem)
              format.setTopMargin(31);
              format.setBottomMargin(17);
              cursor.setBlockFormat(format);
+         }},
+        {"tab stops of two neighbours", [&](QTextDocument &d) {
+             for (const auto &[block, stop] : {std::pair{6, 60.0}, std::pair{7, 130.0}}) {
+                 QTextCursor cursor = at(d, block);
+                 cursor.insertText(QStringLiteral("a\tb\tc"));
+                 QTextBlockFormat format = cursor.blockFormat();
+                 format.setTabPositions({QTextOption::Tab(stop, QTextOption::LeftTab)});
+                 cursor.setBlockFormat(format);
+             }
          }},
         {"text at the end", [&](QTextDocument &d) {
              QTextCursor cursor(&d);

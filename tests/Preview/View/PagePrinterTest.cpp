@@ -3,6 +3,7 @@
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/View/ImageCache.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -123,6 +124,23 @@ TEST(PagePrinterTest, ExportedPdfShowsThePagesPicture)
         }
     EXPECT_GT(red, 1000);
     EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("After the chart.")));
+}
+
+// The page view's mirror keeps no link targets; the printout's own does, so that
+// the PDF's links are there.
+TEST(PagePrinterTest, ExportedPdfHoldsALinkForEachLinkOfThePage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    PagePrint print(renderPage("# Links\n\nSee [the guide](guide.md) and [the site](https://example.com/).\n"),
+                    ImageCache::shared());
+    ASSERT_TRUE(exportWhenReady(print, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GE(bytes.count("/Subtype /Link"), 2);
+    EXPECT_TRUE(bytes.contains("tarvel-link:0"));
+    EXPECT_TRUE(bytes.contains("tarvel-link:1"));
 }
 
 TEST(PagePrinterTest, JobTitleIsTheFirstLineOfTheFirstBlockWithText)

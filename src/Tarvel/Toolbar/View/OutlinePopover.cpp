@@ -46,8 +46,14 @@ OutlinePopover::OutlinePopover(WindowNavigation *navigation, WindowPresentation 
 void OutlinePopover::refresh()
 {
     m_list->clear();
-    if (!m_presentation || !m_navigation)
+    // Hidden, it holds no rows (a long page has thousands): they are made when it opens.
+    if (!m_presentation || !m_navigation || !isVisible())
         return;
+    fill();
+}
+
+void OutlinePopover::fill()
+{
     PageOutline outline;
     outline.entries = m_presentation->outlineForPage(m_navigation->selection());
     for (qsizetype index = 0; index < outline.entries.size(); ++index) {
@@ -85,7 +91,9 @@ void OutlinePopover::follow(QWidget *anchor)
     }
     if (isVisible())
         return;
-    refresh();
+    m_list->clear();
+    if (m_presentation && m_navigation)
+        fill();
     // Centred below the button, kept on its screen.
     QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width / 2, anchor->height()));
     if (const QScreen *screen = anchor->screen()) {

@@ -34,6 +34,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void fill();
     void jumpTo(int row);
 
     QPointer<WindowNavigation> m_navigation;

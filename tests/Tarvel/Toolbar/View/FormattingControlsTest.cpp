@@ -209,6 +209,7 @@ TEST_F(ToolbarWidget, FocusOutlinePopupListsTheHeadingsAndClosesOnAJumpOrWhenFoc
     OutlinePopover *popover = toolbar.outlinePopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(popover->list()->count(), 0); // the rows are made when it opens
 
     toolbar.item(QStringLiteral("focus-outline"))->trigger();
     EXPECT_TRUE(presentation.isOutlinePopoverShown());
@@ -222,6 +223,12 @@ TEST_F(ToolbarWidget, FocusOutlinePopupListsTheHeadingsAndClosesOnAJumpOrWhenFoc
         rows << list->item(row)->text();
     EXPECT_EQ(rows, (QStringList{"Start", "  Setup", "  Untitled"}));
     EXPECT_EQ(list->currentRow(), 1); // the heading at the top of the visible page
+    // Open, it follows the page's outline.
+    outline.entries.append({2, QStringLiteral("Later"), QStringLiteral("later"), 60, std::nullopt});
+    presentation.publishOutline(outline, QStringLiteral("a.md"));
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("Later"));
+    EXPECT_EQ(list->currentRow(), 1);
     if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
         popover->grab().save(folder + QStringLiteral("/outline-popover.png"));
 
