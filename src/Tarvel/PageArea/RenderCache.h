@@ -24,7 +24,7 @@ struct RenderKey
 class RenderCache
 {
 public:
-    static constexpr int capacity = 8;
+    static constexpr int capacity = 9;
 
     std::shared_ptr<const PageSnapshot> find(const RenderKey &key);
     void insert(const RenderKey &key, std::shared_ptr<const PageSnapshot> snapshot);

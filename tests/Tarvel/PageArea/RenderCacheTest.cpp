@@ -17,7 +17,7 @@ RenderKey pageKey(int n)
     return {QStringLiteral("page-%1.md").arg(n), 1, 1000};
 }
 
-TEST(RenderCacheTest, TenPagesEvictTheFirstTwo)
+TEST(RenderCacheTest, TenPagesEvictTheFirst)
 {
     RenderCache cache;
     for (int n = 0; n < 10; ++n)
@@ -25,8 +25,7 @@ TEST(RenderCacheTest, TenPagesEvictTheFirstTwo)
 
     EXPECT_EQ(cache.size(), RenderCache::capacity);
     EXPECT_EQ(cache.find(pageKey(0)), nullptr);
-    EXPECT_EQ(cache.find(pageKey(1)), nullptr);
-    for (int n = 2; n < 10; ++n) {
+    for (int n = 1; n < 10; ++n) {
         const auto found = cache.find(pageKey(n));
         ASSERT_NE(found, nullptr) << n;
         EXPECT_EQ(found->bytes, QByteArray::number(n));
