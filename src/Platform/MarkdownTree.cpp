@@ -123,7 +123,7 @@ private:
     void addChunk(size_t least)
     {
         const size_t size = std::max(least, m_nextChunk);
-        m_nextChunk = std::min<size_t>(m_nextChunk * 2, 1024 * 1024);
+        m_nextChunk = std::min<size_t>(m_nextChunk * 2, maximumChunk);
         char *chunk = static_cast<char *>(std::malloc(size));
         if (!chunk)
             std::abort();
@@ -131,6 +131,11 @@ private:
         m_chunkStart = m_top = chunk;
         m_end = chunk + size;
     }
+
+    // Large chunks are mapped pages of their own, given back to the system with the
+    // tree (64 KB chunks, kept by the heap, fault fewer pages but leave the launch
+    // with a 1 MB page some 6 MiB more resident).
+    static constexpr size_t maximumChunk = 1024 * 1024;
 
     std::vector<char *> m_chunks;
     char *m_chunkStart = nullptr;
