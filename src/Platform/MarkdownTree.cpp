@@ -9,7 +9,10 @@
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
 
+#include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 // Node types that the extensions register at run time.
@@ -35,6 +38,184 @@ void ensureExtensions()
 }
 
 const char *const extensionNames[] = {"table", "strikethrough", "autolink", "tasklist", "tagfilter"};
+
+// The text of a string field of a node as the library holds it, without the copy
+// with a terminating NUL that the library's getters make on first use. The
+// library replaces NUL bytes when it reads the text, so none stand inside.
+QByteArray chunkBytes(const cmark_chunk &chunk)
+{
+    return QByteArray(chunk.data ? reinterpret_cast<const char *>(chunk.data) : "", chunk.len);
+}
+
+} // namespace
+
+// The memory of one parse and of the tree it gives: blocks are cut from large
+// chunks and all released at once with the tree, not node by node. The library's
+// allocator takes no context, so the arena of the parse under way is a thread-local.
+// Each block has a header with its size, so that a block grows in place when it
+// is the last one cut (as a growing text buffer mostly is) and is copied otherwise.
+class MarkdownTree::Arena
+{
+public:
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena()
+    {
+        for (char *chunk : m_chunks)
+            std::free(chunk);
+    }
+
+    void *allocate(size_t size)
+    {
+        const size_t rounded = roundUp(size);
+        if (size_t(m_end - m_top) < headerSize + rounded)
+            addChunk(headerSize + rounded);
+        Header *header = reinterpret_cast<Header *>(m_top);
+        header->size = rounded;
+        header->onHeap = false;
+        m_top += headerSize + rounded;
+        return header + 1;
+    }
+
+    void *resize(void *block, size_t size)
+    {
+        Header *header = static_cast<Header *>(block) - 1;
+        if (size <= header->size)
+            return block;
+        const size_t rounded = roundUp(size);
+        char *start = reinterpret_cast<char *>(header);
+        if (isLast(header) && size_t(m_end - start) >= headerSize + rounded) {
+            header->size = rounded;
+            m_top = start + headerSize + rounded;
+            return block;
+        }
+        void *moved = allocate(size);
+        std::memcpy(moved, block, header->size);
+        return moved;
+    }
+
+    // Only the last block cut gives its room back; the others wait for the tree.
+    void release(void *block)
+    {
+        Header *header = static_cast<Header *>(block) - 1;
+        if (isLast(header))
+            m_top = reinterpret_cast<char *>(header);
+    }
+
+    struct Header
+    {
+        size_t size;
+        size_t onHeap; // cut from no arena: a block of its own on the heap
+    };
+    static constexpr size_t headerSize = sizeof(Header);
+    static_assert(headerSize % 16 == 0);
+
+    static size_t roundUp(size_t size) { return (size + 15) & ~size_t(15); }
+
+private:
+    bool isLast(const Header *header) const
+    {
+        const char *start = reinterpret_cast<const char *>(header);
+        return start >= m_chunkStart && start + headerSize + header->size == m_top;
+    }
+
+    void addChunk(size_t least)
+    {
+        const size_t size = std::max(least, m_nextChunk);
+        m_nextChunk = std::min<size_t>(m_nextChunk * 2, maximumChunk);
+        char *chunk = static_cast<char *>(std::malloc(size));
+        if (!chunk)
+            std::abort();
+        m_chunks.push_back(chunk);
+        m_chunkStart = m_top = chunk;
+        m_end = chunk + size;
+    }
+
+    // Large chunks are mapped pages of their own, given back to the system with the
+    // tree (64 KB chunks, kept by the heap, fault fewer pages but leave the launch
+    // with a 1 MB page some 6 MiB more resident).
+    static constexpr size_t maximumChunk = 1024 * 1024;
+
+    std::vector<char *> m_chunks;
+    char *m_chunkStart = nullptr;
+    char *m_top = nullptr;
+    char *m_end = nullptr;
+    size_t m_nextChunk = 16 * 1024;
+};
+
+namespace {
+
+thread_local MarkdownTree::Arena *currentArena = nullptr;
+
+using ArenaHeader = MarkdownTree::Arena::Header;
+
+// Outside a parse (which nothing here does) blocks come from the heap.
+void *heapBlock(size_t size)
+{
+    auto *header = static_cast<ArenaHeader *>(std::malloc(MarkdownTree::Arena::headerSize + size));
+    if (!header)
+        std::abort();
+    header->size = size;
+    header->onHeap = true;
+    return header + 1;
+}
+
+void *arenaCalloc(size_t count, size_t size)
+{
+    if (size != 0 && count > std::numeric_limits<size_t>::max() / 2 / size)
+        std::abort(); // as the library's own allocator does when memory runs out
+    const size_t bytes = count * size;
+    void *block = currentArena ? currentArena->allocate(bytes) : heapBlock(bytes);
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+void *arenaRealloc(void *block, size_t size)
+{
+    if (!block)
+        return currentArena ? currentArena->allocate(size) : heapBlock(size);
+    ArenaHeader *header = static_cast<ArenaHeader *>(block) - 1;
+    if (header->onHeap) {
+        auto *grown = static_cast<ArenaHeader *>(std::realloc(header, MarkdownTree::Arena::headerSize + size));
+        if (!grown)
+            std::abort();
+        grown->size = size;
+        return grown + 1;
+    }
+    if (!currentArena) {
+        void *moved = heapBlock(size);
+        std::memcpy(moved, block, std::min(size, header->size));
+        return moved;
+    }
+    return currentArena->resize(block, size);
+}
+
+void arenaFree(void *block)
+{
+    if (!block)
+        return;
+    ArenaHeader *header = static_cast<ArenaHeader *>(block) - 1;
+    if (header->onHeap)
+        std::free(header);
+    else if (currentArena)
+        currentArena->release(block);
+}
+
+cmark_mem arenaMemory = {arenaCalloc, arenaRealloc, arenaFree};
+
+// Makes an arena the one the library's allocations go to while it lives.
+class ArenaScope
+{
+public:
+    explicit ArenaScope(MarkdownTree::Arena *arena) : m_previous(currentArena) { currentArena = arena; }
+    ~ArenaScope() { currentArena = m_previous; }
+    ArenaScope(const ArenaScope &) = delete;
+    ArenaScope &operator=(const ArenaScope &) = delete;
+
+private:
+    MarkdownTree::Arena *m_previous;
+};
 
 // Checkbox of an item whose task marker the library missed, kept in the node's user data.
 constexpr intptr_t repairedUnchecked = 1;
@@ -118,7 +299,7 @@ void repairQuotedTaskItem(cmark_node *item, QByteArrayView source, LineStarts &l
     if (after >= source.size() || source[after] == '\n' || source[after] == '\r')
         return; // nothing after the marker on its line
     const int skipped = int(after - at);
-    const QByteArray literal(cmark_node_get_literal(text));
+    const QByteArray literal = chunkBytes(text->as.literal);
     if (!literal.startsWith(QByteArrayView(source.data() + at, skipped)))
         return;
     item->user_data = reinterpret_cast<void *>(mark == ' ' ? repairedUnchecked : repairedChecked);
@@ -259,7 +440,7 @@ bool autolinkWorkIsBounded(QByteArrayView utf8)
 
 } // namespace
 
-cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, QByteArrayView text)
+cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, QByteArrayView text, cmark_mem *memory)
 {
     ensureExtensions();
     int flags = CMARK_OPT_DEFAULT;
@@ -269,7 +450,7 @@ cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, Q
         flags |= CMARK_OPT_FOOTNOTES;
     if (options.exactInlinePositions)
         flags |= CMARK_OPT_SOURCEPOS;
-    cmark_parser *parser = cmark_parser_new(flags);
+    cmark_parser *parser = memory ? cmark_parser_new_with_mem(flags, memory) : cmark_parser_new(flags);
     const bool autolinks = options.autolinkExtension && autolinkWorkIsBounded(text);
     for (const char *name : extensionNames) {
         if (!autolinks && qstrcmp(name, "autolink") == 0)
@@ -282,20 +463,36 @@ cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, Q
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options, const MarkdownReferences *references)
 {
-    cmark_parser *parser = MarkdownTreeParser::create(options, utf8);
+    MarkdownTree tree;
+    const ArenaScope scope(tree.m_arena.get());
+    cmark_parser *parser = MarkdownTreeParser::create(options, utf8, &arenaMemory);
     if (references && !references->isEmpty())
         references->lendTo(parser, utf8);
     cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
     cmark_node *document = cmark_parser_finish(parser);
     cmark_parser_free(parser);
     repairAfterParse(document, utf8);
-
-    MarkdownTree tree;
     tree.m_root.reset(document);
     return tree;
 }
 
-MarkdownTree::~MarkdownTree() = default;
+MarkdownTree::MarkdownTree() : m_arena(std::make_unique<Arena>()) {}
+
+MarkdownTree::MarkdownTree(MarkdownTree &&other) noexcept = default;
+
+MarkdownTree &MarkdownTree::operator=(MarkdownTree &&other) noexcept
+{
+    std::swap(m_root, other.m_root);
+    std::swap(m_arena, other.m_arena);
+    return *this;
+}
+
+MarkdownTree::~MarkdownTree()
+{
+    // The nodes go with their arena, all at once.
+    if (m_arena)
+        (void)m_root.release();
+}
 
 void MarkdownTree::renumberLines(const MarkdownNode &node, int firstLine)
 {
@@ -389,8 +586,8 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
         // An HTML block that ends on the line its end condition is met (a comment,
         // "?>", "]]>") is reported ending on the line before it starts. Its literal
         // holds its lines, each with its line feed.
-        const char *literal = cmark_node_get_literal(n);
-        const QByteArrayView text = literal ? QByteArrayView(literal) : QByteArrayView();
+        const QByteArray literal = chunkBytes(n->as.literal);
+        const QByteArrayView text(literal);
         const QByteArrayView body = text.endsWith('\n') ? text.chopped(1) : text;
         const int breaks = int(std::count(body.begin(), body.end(), '\n'));
         const qsizetype lastBreak = body.lastIndexOf('\n');
@@ -533,14 +730,26 @@ bool MarkdownNode::checkboxShiftsContinuationColumns() const
 
 QByteArray MarkdownNode::literal() const
 {
-    const char *text = m_node ? cmark_node_get_literal(raw(m_node)) : nullptr;
-    return text ? QByteArray(text) : QByteArray();
+    if (!m_node)
+        return {};
+    cmark_node *node = raw(m_node);
+    switch (node->type) {
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION: return chunkBytes(node->as.literal);
+    case CMARK_NODE_CODE_BLOCK: return chunkBytes(node->as.code.literal);
+    default: return {};
+    }
 }
 
 QByteArray MarkdownNode::fenceInfo() const
 {
-    const char *text = m_node ? cmark_node_get_fence_info(raw(m_node)) : nullptr;
-    return text ? QByteArray(text) : QByteArray();
+    if (!m_node || raw(m_node)->type != CMARK_NODE_CODE_BLOCK)
+        return {};
+    return chunkBytes(raw(m_node)->as.code.info);
 }
 
 bool MarkdownNode::isFencedCode() const
@@ -552,14 +761,16 @@ bool MarkdownNode::isFencedCode() const
 
 QByteArray MarkdownNode::url() const
 {
-    const char *text = m_node ? cmark_node_get_url(raw(m_node)) : nullptr;
-    return text ? QByteArray(text) : QByteArray();
+    if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))
+        return {};
+    return chunkBytes(raw(m_node)->as.link.url);
 }
 
 QByteArray MarkdownNode::title() const
 {
-    const char *text = m_node ? cmark_node_get_title(raw(m_node)) : nullptr;
-    return text ? QByteArray(text) : QByteArray();
+    if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))
+        return {};
+    return chunkBytes(raw(m_node)->as.link.title);
 }
 
 bool MarkdownNode::isTableHeaderRow() const

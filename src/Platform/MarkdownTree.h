@@ -153,9 +153,12 @@ public:
     static MarkdownTree parse(QByteArrayView utf8, Options options, const MarkdownReferences *references = nullptr);
     static MarkdownTree parse(QByteArrayView utf8) { return parse(utf8, Options{}); }
 
-    MarkdownTree(MarkdownTree &&) noexcept = default;
-    MarkdownTree &operator=(MarkdownTree &&) noexcept = default;
+    MarkdownTree(MarkdownTree &&other) noexcept;
+    MarkdownTree &operator=(MarkdownTree &&other) noexcept;
     ~MarkdownTree();
+
+    // Where the nodes of a tree live (defined with the parse).
+    class Arena;
 
     MarkdownNode root() const { return MarkdownNode(m_root.get()); }
 
@@ -170,8 +173,10 @@ private:
     {
         void operator()(void *node) const;
     };
-    MarkdownTree() = default;
+    MarkdownTree();
     std::unique_ptr<void, Deleter> m_root;
+    // The memory of the nodes below m_root, released with it.
+    std::unique_ptr<Arena> m_arena;
 };
 
 } // namespace Tarvel

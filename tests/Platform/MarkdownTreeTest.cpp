@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvel;
@@ -381,4 +383,77 @@ TEST(MarkdownReferences, OffersOnlyDefinitionsWhoseWordsTheTextHolds)
     EXPECT_EQ(references.candidates("[ALPHA] [beta]"), (QList<qsizetype>{0, 2, 3}));
     // A character whose case folding holds ASCII letters could spell any label.
     EXPECT_EQ(references.candidates("[ﬁ]"), (QList<qsizetype>{0, 1, 2, 3}));
+}
+
+namespace {
+
+// The texts a tree gives, in pre-order: what its nodes point at must stay readable.
+QList<QByteArray> nodeTexts(const MarkdownTree &tree)
+{
+    QList<QByteArray> texts;
+    const MarkdownNode root = tree.root();
+    for (MarkdownNode node = root.firstChild(); node; node = node.nextInPreOrder(root))
+        texts.append(node.literal() + '|' + node.url() + '|' + node.title() + '|' + node.fenceInfo());
+    return texts;
+}
+
+} // namespace
+
+// Buffers that the parse grows far past one block of memory, and many small nodes
+// cut between them, keep their bytes.
+TEST(MarkdownTree, LargeGrowingTextsKeepTheirBytes)
+{
+    QByteArray code = "```sh\n";
+    QByteArray expectedCode;
+    for (int i = 0; i < 8'000; ++i)
+        expectedCode += "line " + QByteArray::number(i) + " of the script\n";
+    code += expectedCode + "```\n\n";
+    QByteArray paragraph;
+    for (int i = 0; i < 2'000; ++i)
+        paragraph += "word" + QByteArray::number(i) + " *em" + QByteArray::number(i) + "* [l](u" + QByteArray::number(i) + ")\n";
+    const MarkdownTree tree = MarkdownTree::parse(code + paragraph + code);
+    const MarkdownNode first = tree.root().firstChild();
+    ASSERT_EQ(first.type(), Type::CodeBlock);
+    EXPECT_EQ(first.literal(), expectedCode);
+    EXPECT_EQ(first.fenceInfo(), "sh");
+    const MarkdownNode text = first.next();
+    ASSERT_EQ(text.type(), Type::Paragraph);
+    int links = 0;
+    for (MarkdownNode node = text.firstChild(); node; node = node.next()) {
+        if (node.type() == Type::Link) {
+            EXPECT_EQ(node.url(), "u" + QByteArray::number(links));
+            EXPECT_EQ(node.firstChild().literal(), "l");
+            ++links;
+        }
+    }
+    EXPECT_EQ(links, 2'000);
+    EXPECT_EQ(text.next().literal(), expectedCode);
+}
+
+// A tree moved, moved over another or swapped keeps its nodes; the one it
+// replaced is gone without touching it.
+TEST(MarkdownTree, MovedTreesKeepTheirNodes)
+{
+    const QList<QByteArray> pages = {"# One\n\nsome `code` and [a](b.md \"t\")\n",
+                                     "> quote with &amp; entity\n\n```c\nint x;\n```\n",
+                                     "| a | b |\n|---|---|\n| <b>1</b> | 2 |\n"};
+    QList<QList<QByteArray>> expected;
+    for (const QByteArray &page : pages)
+        expected.append(nodeTexts(MarkdownTree::parse(page)));
+
+    std::vector<MarkdownTree> trees;
+    for (int round = 0; round < 30; ++round) // the vector moves its trees as it grows
+        trees.push_back(MarkdownTree::parse(pages[round % pages.size()]));
+    for (int round = 0; round < 30; ++round)
+        EXPECT_EQ(nodeTexts(trees[round]), expected[round % pages.size()]) << round;
+
+    MarkdownTree target = MarkdownTree::parse(pages[0]);
+    target = MarkdownTree::parse(pages[1]);
+    EXPECT_EQ(nodeTexts(target), expected[1]);
+    MarkdownTree other = MarkdownTree::parse(pages[2]);
+    std::swap(target, other);
+    EXPECT_EQ(nodeTexts(target), expected[2]);
+    EXPECT_EQ(nodeTexts(other), expected[1]);
+    MarkdownTree moved(std::move(target));
+    EXPECT_EQ(nodeTexts(moved), expected[2]);
 }

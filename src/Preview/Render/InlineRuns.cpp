@@ -57,8 +57,8 @@ qint64 styleTagBit(const QByteArray &normalized)
     return 0;
 }
 
-InlineRun makeRun(QString text, Style style, const std::optional<RenderLink> &link,
-                  const std::optional<LinkSource> &linkSource, std::optional<QString> atom)
+InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
+                  const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
 {
     InlineRun run(std::move(text), style, link);
     run.linkSource = linkSource;
@@ -78,12 +78,12 @@ QString RenderContext::plainText(const MarkdownNode &node)
     return QString::fromUtf8(utf8);
 }
 
-QList<InlineRun> RenderContext::mergedRuns(const QList<InlineRun> &runs)
+QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 {
     // No reserve: the runs are kept with the render blocks, and merging leaves fewer
     // than came in.
     QList<InlineRun> merged;
-    for (const InlineRun &run : runs) {
+    for (InlineRun &run : runs) {
         if (run.text.isEmpty())
             continue;
         if (!merged.isEmpty()) {
@@ -94,7 +94,7 @@ QList<InlineRun> RenderContext::mergedRuns(const QList<InlineRun> &runs)
                 continue;
             }
         }
-        merged.append(run);
+        merged.append(std::move(run));
     }
     merged.squeeze();
     return merged;
@@ -113,14 +113,14 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         for (InlineRun &run : runs)
             run.container = shared;
     }
-    QList<InlineRun> merged = mergedRuns(runs);
+    QList<InlineRun> merged = mergedRuns(std::move(runs));
     breakChain.reset();
     inlineBlock.reset();
     return merged;
 }
 
-void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, const std::optional<RenderLink> &link,
-                                     const std::optional<LinkSource> &linkSource, qint64 &tagStyles,
+void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, const SharedOptional<RenderLink> &link,
+                                     const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles,
                                      QList<InlineRun> &runs)
 {
     if (inlineNesting >= maximumNesting) {
@@ -222,7 +222,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         case Type::Link: {
             const QString destination = QString::fromUtf8(child.url());
-            const RenderLink newLink = renderLink(destination);
+            const SharedOptional<RenderLink> newLink(renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
                 std::optional<qint64> lastEnd;
@@ -238,7 +238,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     LinkSource source{linkCount, pageText(*lastEnd, range->end)};
                     if (source.suffix == QLatin1String("]") || source.suffix == QLatin1String("][]"))
                         source.label = pageText(range->start + 1, *lastEnd);
-                    appendInlineRuns(child, style, newLink, source, tagStyles, runs);
+                    appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
+                                     runs);
                 } else {
                     QString text = plainText(child);
                     if (text.isEmpty())
@@ -259,7 +260,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             InlineRun run = makeRun(plainText(child), style, renderLink(destination), linkSource,
                                     range ? pageText(range->start, range->end) : QString());
             run.image = imageFileURL(destination);
-            runs.append(run);
+            runs.append(std::move(run));
             break;
         }
         case Type::HtmlInline: {
@@ -280,7 +281,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             } else if (const auto image = ImageMarkdown::parse(raw, 0); image && image->form == ImageMarkdown::Form::html) {
                 InlineRun run = makeRun(image->alt, style, renderLink(image->source), linkSource, rawText);
                 run.image = imageFileURL(image->source);
-                runs.append(run);
+                runs.append(std::move(run));
             } else {
                 runs.append(makeRun(QString(wordJoiner), style, link, linkSource, rawText));
             }
@@ -354,8 +355,8 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
     return pieces;
 }
 
-void RenderContext::appendFootnoteReferences(const QString &text, Style style, const std::optional<RenderLink> &link,
-                                             const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void RenderContext::appendFootnoteReferences(const QString &text, Style style, const SharedOptional<RenderLink> &link,
+                                             const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     QString rest = text;
     while (true) {
@@ -379,22 +380,22 @@ void RenderContext::appendFootnoteReferences(const QString &text, Style style, c
         RenderLink footnoteLink{QStringLiteral("#fn-") + label, RenderLink::Target::footnoteNumber(number), std::nullopt};
         InlineRun reference(QString::number(number), style.adding(Style::footnoteReference), footnoteLink);
         reference.atom = QStringLiteral("[^") + label + QStringLiteral("]");
-        appendTextRun(reference, link, linkSource, runs);
+        appendTextRun(std::move(reference), link, linkSource, runs);
         rest = rest.mid(close + 1);
     }
 }
 
-void RenderContext::appendTextRun(InlineRun run, const std::optional<RenderLink> &link,
-                                  const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void RenderContext::appendTextRun(InlineRun run, const SharedOptional<RenderLink> &link,
+                                  const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     run.linkSource = linkSource;
     if (link || run.atom) {
-        runs.append(run);
+        runs.append(std::move(run));
         return;
     }
     const auto ranges = autolinkRanges(run.text);
     if (ranges.isEmpty()) {
-        runs.append(run);
+        runs.append(std::move(run));
         return;
     }
     const QString text = run.text;

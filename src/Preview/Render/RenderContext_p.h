@@ -83,8 +83,9 @@ public:
 
     // Inline runs. tagStyles: the styles of the HTML style tags open so far ("<u>", "<strong>", ...).
     QList<InlineRun> inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container);
-    void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const std::optional<RenderLink> &link,
-                          const std::optional<LinkSource> &linkSource, qint64 &tagStyles, QList<InlineRun> &runs);
+    // The runs of one link share the boxes of link and linkSource.
+    void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const SharedOptional<RenderLink> &link,
+                          const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles, QList<InlineRun> &runs);
     struct TextPiece
     {
         QString text;
@@ -92,7 +93,7 @@ public:
     };
     std::optional<QList<TextPiece>> textPieces(const MarkdownNode &text) const;
     static QString plainText(const MarkdownNode &node);
-    static QList<InlineRun> mergedRuns(const QList<InlineRun> &runs);
+    static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
@@ -118,10 +119,10 @@ public:
                               const QByteArray *form = nullptr, const QList<qsizetype> *units = nullptr);
 
     // Footnote references and autolinks.
-    void appendFootnoteReferences(const QString &text, InlineRun::Style style, const std::optional<RenderLink> &link,
-                                  const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs);
-    void appendTextRun(InlineRun run, const std::optional<RenderLink> &link,
-                       const std::optional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    void appendFootnoteReferences(const QString &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,
+                                  const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    void appendTextRun(InlineRun run, const SharedOptional<RenderLink> &link,
+                       const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     // Character ranges (UTF-16 positions, half-open) of web addresses in text.
     static QList<std::pair<qsizetype, qsizetype>> autolinkRanges(const QString &text);
 

@@ -520,7 +520,7 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
         QList<InlineRun> runs;
         qint64 tagStyles = 0;
         appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
-        body += mergedRuns(runs);
+        body += mergedRuns(std::move(runs));
         breakChain.reset();
     }
     lineTable = savedLines;

@@ -142,123 +142,125 @@ const Payload &emptyPayload()
 
 } // namespace
 
-Kind::Kind() : m_tag(Tag::divider), m_payload(std::shared_ptr<const Payload>(&emptyPayload(), [](const Payload *) {})) {}
+// The empty payload is shared without an owner: a default kind allocates nothing.
+Kind::Kind() : m_tag(Tag::divider), m_payload(std::shared_ptr<const Payload>(), &emptyPayload()) {}
 
 Kind Kind::make(Tag tag, Payload &&payload)
 {
     return Kind(tag, std::make_shared<const Payload>(std::move(payload)));
 }
 
+// The factories fill each payload in its own box, not in a value moved there.
 Kind Kind::title(QList<InlineRun> runs)
 {
-    Payload payload;
-    payload.runs = std::move(runs);
-    return make(Tag::title, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->runs = std::move(runs);
+    return Kind(Tag::title, std::move(payload));
 }
 
 Kind Kind::titleLine(TitleLine line)
 {
-    Payload payload;
-    payload.titleLine = std::move(line);
-    return make(Tag::titleLine, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->titleLine = std::move(line);
+    return Kind(Tag::titleLine, std::move(payload));
 }
 
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
-    Payload payload;
-    payload.level = level;
-    payload.anchor = std::move(anchor);
-    payload.runs = std::move(runs);
-    return make(Tag::heading, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->level = level;
+    payload->anchor = std::move(anchor);
+    payload->runs = std::move(runs);
+    return Kind(Tag::heading, std::move(payload));
 }
 
 Kind Kind::paragraph(QList<InlineRun> runs)
 {
-    Payload payload;
-    payload.runs = std::move(runs);
-    return make(Tag::paragraph, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->runs = std::move(runs);
+    return Kind(Tag::paragraph, std::move(payload));
 }
 
 Kind Kind::list(bool ordered, qint64 start, QList<ListItem> items)
 {
-    Payload payload;
-    payload.ordered = ordered;
-    payload.start = start;
-    payload.items = std::move(items);
-    return make(Tag::list, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->ordered = ordered;
+    payload->start = start;
+    payload->items = std::move(items);
+    return Kind(Tag::list, std::move(payload));
 }
 
 Kind Kind::quote(QList<Kind> content)
 {
-    Payload payload;
-    payload.content = std::move(content);
-    return make(Tag::quote, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->content = std::move(content);
+    return Kind(Tag::quote, std::move(payload));
 }
 
 Kind Kind::callout(MarkdownBlock::AlertType type, QList<Kind> content)
 {
-    Payload payload;
-    payload.alert = type;
-    payload.content = std::move(content);
-    return make(Tag::callout, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->alert = type;
+    payload->content = std::move(content);
+    return Kind(Tag::callout, std::move(payload));
 }
 
 Kind Kind::code(std::optional<QString> language, QString text, CodePosition editable)
 {
-    Payload payload;
-    payload.language = std::move(language);
-    payload.text = std::move(text);
-    payload.editable = std::move(editable);
-    return make(Tag::code, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->language = std::move(language);
+    payload->text = std::move(text);
+    payload->editable = std::move(editable);
+    return Kind(Tag::code, std::move(payload));
 }
 
 Kind Kind::table(Table table)
 {
-    Payload payload;
-    payload.table = std::move(table);
-    return make(Tag::table, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->table = std::move(table);
+    return Kind(Tag::table, std::move(payload));
 }
 
 Kind Kind::image(Image image)
 {
-    Payload payload;
-    payload.image = std::move(image);
-    return make(Tag::image, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->image = std::move(image);
+    return Kind(Tag::image, std::move(payload));
 }
 
 Kind Kind::imageRow(QList<Image> images)
 {
-    Payload payload;
-    payload.images = std::move(images);
-    return make(Tag::imageRow, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->images = std::move(images);
+    return Kind(Tag::imageRow, std::move(payload));
 }
 
 Kind Kind::chipRow(QList<FileChip> chips)
 {
-    Payload payload;
-    payload.chips = std::move(chips);
-    return make(Tag::chipRow, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->chips = std::move(chips);
+    return Kind(Tag::chipRow, std::move(payload));
 }
 
 Kind Kind::fileChip(FileChip chip)
 {
-    Payload payload;
-    payload.fileChip = std::move(chip);
-    return make(Tag::fileChip, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->fileChip = std::move(chip);
+    return Kind(Tag::fileChip, std::move(payload));
 }
 
 Kind Kind::labelled(Labelled labelled)
 {
-    Payload payload;
-    payload.labelled = std::move(labelled);
-    return make(Tag::labelled, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->labelled = std::move(labelled);
+    return Kind(Tag::labelled, std::move(payload));
 }
 
 Kind Kind::footnotes(QList<Footnote> footnotes)
 {
-    Payload payload;
-    payload.footnotes = std::move(footnotes);
-    return make(Tag::footnotes, std::move(payload));
+    auto payload = std::make_shared<Payload>();
+    payload->footnotes = std::move(footnotes);
+    return Kind(Tag::footnotes, std::move(payload));
 }
 
 Kind Kind::divider()

@@ -62,7 +62,7 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
         appendInlineRuns(cell, {}, std::nullopt, std::nullopt, tagStyles, runs);
         breakChain.reset();
         cellEscapes.clear();
-        return mergedRuns(runs);
+        return mergedRuns(std::move(runs));
     };
     auto cellRuns = [&](const MarkdownNode &cell, qsizetype rowIndex, qsizetype column) {
         if (rowIndex >= rows.size() || column >= rows[rowIndex].cells.size())

@@ -17,11 +17,13 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
 {
     breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
     inlineBlock = continuationColumn(node);
-    const QList<MarkdownNode> children = node.children().mid(skipping);
-    if (children.isEmpty())
+    MarkdownNode firstChild = node.firstChild();
+    for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
+        firstChild = firstChild.next();
+    if (!firstChild)
         return std::nullopt;
-    const auto firstRange = children.first().sourceRangeWithDelimiters();
-    const auto lastRange = children.last().sourceRangeWithDelimiters();
+    const auto firstRange = firstChild.sourceRangeWithDelimiters();
+    const auto lastRange = node.lastChild().sourceRangeWithDelimiters();
     if (!firstRange || !lastRange)
         return std::nullopt;
     const auto startOffset = sourceOffset(firstRange->start);
