@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <span>
 
 namespace Tarvel {
@@ -188,9 +189,21 @@ void SearchIndex::State::refresh() const
     pages.reserve(qsizetype(m_entries.size()));
     for (const auto &[id, page] : m_entries)
         pages.append(&page);
-    std::stable_sort(pages.begin(), pages.end(), [](const Indexed *a, const Indexed *b) {
-        return localizedStandardCompare(a->entry.title, b->entry.title) < 0;
-    });
+    {
+        // Each title's collation key is made once, on every core; the keys order as
+        // the titles compare.
+        std::vector<std::optional<QCollatorSortKey>> keys(size_t(pages.size()));
+        parallelFor(keys.size(), [&](size_t i) { keys[i].emplace(localizedStandardSortKey(pages[qsizetype(i)]->entry.title)); });
+        std::vector<std::uint32_t> byTitle(keys.size());
+        std::iota(byTitle.begin(), byTitle.end(), 0u);
+        std::stable_sort(byTitle.begin(), byTitle.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a]->compare(*keys[b]) < 0; });
+        QList<const Indexed *> sorted;
+        sorted.reserve(pages.size());
+        for (std::uint32_t i : byTitle)
+            sorted.append(pages[qsizetype(i)]);
+        pages = std::move(sorted);
+    }
     m_order.clear();
     m_order.reserve(pages.size());
     qsizetype foldedSize = 0;
