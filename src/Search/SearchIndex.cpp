@@ -52,13 +52,35 @@ std::optional<int> firstMatchingBlock(QByteArrayView folded, std::span<const std
         latestAt = std::max(latestAt, at);
     }
     const qsizetype blockCount = qsizetype(starts.size()) - 1;
-    const qsizetype firstBlock =
-        std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
+    const qsizetype firstBlock = std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
     if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
         // The block of the word's first occurrence is the first that holds it (the
         // word cannot span the 0 byte after a block).
         index = firstBlock;
         return containingMatchScore(foldedBlock(folded, starts, firstBlock), words);
+    }
+    const auto blockAt = [&](qsizetype at) {
+        return std::upper_bound(starts.begin(), starts.end(), std::int32_t(at)) - starts.begin() - 1;
+    };
+    if (firstBlock >= 0 && std::none_of(words.begin(), words.end(), [](const QByteArray &w) { return w.contains('\0'); })) {
+        // Each word's next occurrence from the current block's start: one that lies in a
+        // later block rules out every block before it, until all lie in the same one.
+        for (qsizetype current = firstBlock;;) {
+            qsizetype later = current;
+            for (const QByteArray &word : words) {
+                const qsizetype at = findBytes(folded, word, starts[size_t(current)]);
+                if (at < 0)
+                    return std::nullopt;
+                later = blockAt(at);
+                if (later > current)
+                    break;
+            }
+            if (later == current) {
+                index = current;
+                return containingMatchScore(foldedBlock(folded, starts, current), words);
+            }
+            current = later;
+        }
     }
     for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blockCount; ++i) {
         const QByteArrayView block = foldedBlock(folded, starts, i);
