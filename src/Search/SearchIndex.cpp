@@ -359,7 +359,7 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     rank(headingMatches, limit);
     rank(textMatches, limit);
 
-    // The hits' texts, match ranges and snippets are made on every core too.
+    // The hits' texts, match ranges and snippets, on every core when there are many.
     SearchResults results;
     results.pages.resize(pageMatches.size());
     results.headings.resize(headingMatches.size());
@@ -391,7 +391,14 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
                                                            qint64(page.blocks.offsets[match.index])};
         }
     };
-    parallelFor(std::size_t(pageCount + headingCount + textMatches.size()), makeHit);
+    // A page of hits is made faster on this thread than handed out to busy cores.
+    const std::size_t hitCount = std::size_t(pageCount + headingCount + textMatches.size());
+    if (hitCount <= 256) {
+        for (std::size_t slot = 0; slot < hitCount; ++slot)
+            makeHit(slot);
+    } else {
+        parallelFor(hitCount, makeHit);
+    }
     return results;
 }
 

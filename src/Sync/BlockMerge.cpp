@@ -9,6 +9,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <array>
 #include <variant>
 
@@ -177,6 +179,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                              const QByteArray &mineBytes)
 {
     BlockMerge merge;
+    QElapsedTimer dbg; dbg.start();
     {
         // Parsing takes most of a build of a long page; the versions share most of
         // their slices, and each distinct one is parsed once.
@@ -185,17 +188,22 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         merge.disk = std::move(versions[1]);
         merge.mine = std::move(versions[2]);
     }
+    const qint64 tUnits = dbg.nsecsElapsed();
     const QStringList names = sectionNames(merge.base);
+    const qint64 tNames = dbg.nsecsElapsed();
 
     std::vector<SideHunk> hunks;
     {
         UnitIds ids;
         const std::vector<int> baseIds = ids.ids(merge.base);
-        for (Hunk &hunk : hunksOf(merge.disk, baseIds, ids.ids(merge.disk)))
+        const std::vector<int> diskIds = ids.ids(merge.disk), mineIds = ids.ids(merge.mine);
+        fprintf(stderr, "ids %.1f ", (dbg.nsecsElapsed()-tNames)/1e6);
+        for (Hunk &hunk : hunksOf(merge.disk, baseIds, diskIds))
             hunks.push_back({Side::disk, std::move(hunk)});
-        for (Hunk &hunk : hunksOf(merge.mine, baseIds, ids.ids(merge.mine)))
+        for (Hunk &hunk : hunksOf(merge.mine, baseIds, mineIds))
             hunks.push_back({Side::mine, std::move(hunk)});
     }
+    const qint64 tDiff = dbg.nsecsElapsed();
     std::stable_sort(hunks.begin(), hunks.end(), [](const SideHunk &a, const SideHunk &b) {
         if (a.hunk.range.lower != b.hunk.range.lower)
             return a.hunk.range.lower < b.hunk.range.lower;
@@ -268,6 +276,9 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             merge.conflicts.append(std::move(conflict));
         }
     }
+    static int calls = 0;
+    if (++calls % 5 == 0 && merge.base.size() > 5000)
+        fprintf(stderr, "units %.1f names %.1f diff %.1f rest %.1f\n", tUnits/1e6, (tNames-tUnits)/1e6, (tDiff-tNames)/1e6, (dbg.nsecsElapsed()-tDiff)/1e6);
     return merge;
 }
 

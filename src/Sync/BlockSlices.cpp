@@ -7,6 +7,8 @@
 #include <QHash>
 
 #include <cstring>
+#include <QElapsedTimer>
+#include <cstdio>
 
 namespace Tarvel::BlockSlices {
 
@@ -171,6 +173,7 @@ std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
 std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int spacing)
 {
     // Each page's slices as views of its bytes, and the distinct ones among them all.
+    QElapsedTimer dbg; dbg.start();
     std::vector<std::vector<qsizetype>> ends(pages.size());
     parallelFor(pages.size(), [&](std::size_t p) {
         ends[p] = cuts(*pages[p], spacing);
@@ -198,8 +201,10 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
             indices[p].push_back(found.value());
         }
     }
+    const qint64 t1 = dbg.nsecsElapsed();
     std::vector<Parsed> parsed(order.size());
     parallelFor(order.size(), [&](std::size_t index) { parsed[index] = parse(order[index]); });
+    const qint64 t2 = dbg.nsecsElapsed();
 
     std::vector<QList<Unit>> result(pages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -243,6 +248,8 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
             i = next;
         }
     }
+    if (pages[0]->size() > 500000)
+        fprintf(stderr, "[cuts+hash %.1f parse %.1f (%zu) join %.1f] ", t1/1e6, (t2-t1)/1e6, order.size(), (dbg.nsecsElapsed()-t2)/1e6);
     return result;
 }
 
