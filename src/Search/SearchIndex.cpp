@@ -310,7 +310,7 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     {
         QList<Match> pages, headings, text;
     };
-    const qsizetype runLength = 512;
+    const qsizetype runLength = 128;
     const qsizetype runs = std::max<qsizetype>((candidateCount + runLength - 1) / runLength, 1);
     std::vector<Found> found(static_cast<std::size_t>(runs));
     std::atomic_bool cancelled = false;
