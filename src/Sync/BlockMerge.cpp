@@ -9,8 +9,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <array>
 #include <variant>
 
@@ -179,31 +177,26 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                              const QByteArray &mineBytes)
 {
     BlockMerge merge;
-    QElapsedTimer dbg; dbg.start();
-    {
-        // Parsing takes most of a build of a long page; the versions share most of
-        // their slices, and each distinct one is parsed once.
-        std::vector<QList<Unit>> versions = BlockSlices::units({&baseBytes, &diskBytes, &mineBytes}, sliceSpacing);
-        merge.base = std::move(versions[0]);
-        merge.disk = std::move(versions[1]);
-        merge.mine = std::move(versions[2]);
-    }
-    const qint64 tUnits = dbg.nsecsElapsed();
-    const QStringList names = sectionNames(merge.base);
-    const qint64 tNames = dbg.nsecsElapsed();
-
     std::vector<SideHunk> hunks;
     {
-        UnitIds ids;
-        const std::vector<int> baseIds = ids.ids(merge.base);
-        const std::vector<int> diskIds = ids.ids(merge.disk), mineIds = ids.ids(merge.mine);
-        fprintf(stderr, "ids %.1f ", (dbg.nsecsElapsed()-tNames)/1e6);
-        for (Hunk &hunk : hunksOf(merge.disk, baseIds, diskIds))
+        // Parsing takes most of a build of a long page; the versions share most of
+        // their slices, and each distinct one is parsed once. Its units come numbered
+        // for the diffs, which run side by side.
+        BlockSlices::NumberedUnits versions =
+            BlockSlices::numberedUnits({&baseBytes, &diskBytes, &mineBytes}, sliceSpacing);
+        merge.base = std::move(versions.units[0]);
+        merge.disk = std::move(versions.units[1]);
+        merge.mine = std::move(versions.units[2]);
+        QList<Hunk> sideHunks[2];
+        parallelFor(2, [&](std::size_t side) {
+            sideHunks[side] = hunksOf(side == 0 ? merge.disk : merge.mine, versions.ids[0], versions.ids[side + 1]);
+        });
+        for (Hunk &hunk : sideHunks[0])
             hunks.push_back({Side::disk, std::move(hunk)});
-        for (Hunk &hunk : hunksOf(merge.mine, baseIds, mineIds))
+        for (Hunk &hunk : sideHunks[1])
             hunks.push_back({Side::mine, std::move(hunk)});
     }
-    const qint64 tDiff = dbg.nsecsElapsed();
+    const QStringList names = sectionNames(merge.base);
     std::stable_sort(hunks.begin(), hunks.end(), [](const SideHunk &a, const SideHunk &b) {
         if (a.hunk.range.lower != b.hunk.range.lower)
             return a.hunk.range.lower < b.hunk.range.lower;
@@ -276,9 +269,6 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             merge.conflicts.append(std::move(conflict));
         }
     }
-    static int calls = 0;
-    if (++calls % 5 == 0 && merge.base.size() > 5000)
-        fprintf(stderr, "units %.1f names %.1f diff %.1f rest %.1f\n", tUnits/1e6, (tNames-tUnits)/1e6, (tDiff-tNames)/1e6, (dbg.nsecsElapsed()-tDiff)/1e6);
     return merge;
 }
 
