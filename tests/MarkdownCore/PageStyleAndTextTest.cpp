@@ -206,18 +206,18 @@ QString libraryPlainText(const QString &text)
 {
     const MarkdownTree tree = MarkdownTree::parse(text.toUtf8());
     const MarkdownNode root = tree.root();
-    QStringList pieces;
+    QStringList texts;
     for (MarkdownNode node = root.firstChild(); node;) {
         const auto type = node.type();
         if (type == MarkdownNode::Type::Paragraph || type == MarkdownNode::Type::Heading
             || type == MarkdownNode::Type::TableCell) {
-            pieces.append(inlinePlainText(node));
+            texts.append(inlinePlainText(node));
             node = node.nextSkippingChildren(root);
         } else {
             node = node.nextInPreOrder(root);
         }
     }
-    return pieces.join(u' ');
+    return texts.join(u' ');
 }
 
 TEST(CodeSpansPlainText, GivesWhatTheLibraryGives)
