@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <variant>
 
 namespace Tarvel {
@@ -215,7 +216,16 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             groups.push_back({&hunk});
     }
 
-    for (const auto &group : groups) {
+    // Each group becomes its changes or its conflict on every core, kept in group order.
+    struct Made
+    {
+        QList<Change> changes;
+        std::optional<Conflict> conflict;
+    };
+    std::vector<Made> made(groups.size());
+    parallelFor(groups.size(), [&](std::size_t index) {
+        const auto &group = groups[index];
+        Made &out = made[index];
         const Side side = group.front()->side;
         const bool oneSide = std::all_of(group.begin(), group.end(),
                                          [&](const SideHunk *member) { return member->side == side; });
@@ -230,9 +240,9 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                 change.units = hunk.units;
                 change.section = sectionName(hunk.range.lower, hunk.range.upper, hunk.units, merge.base, names);
                 change.summary = summary(slice(merge.base, hunk.range.lower, hunk.range.upper), hunk.units);
-                merge.changes.append(std::move(change));
+                out.changes.append(std::move(change));
             }
-            continue;
+            return;
         }
 
         qint64 lower = group.front()->hunk.range.lower;
@@ -256,7 +266,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             change.units = diskVersion;
             change.section = section;
             change.summary = summary(baseVersion, diskVersion);
-            merge.changes.append(std::move(change));
+            out.changes.append(std::move(change));
         } else {
             Conflict conflict;
             conflict.id = changeID(Side::both, range, {diskVersion, mineVersion});
@@ -266,8 +276,13 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             conflict.section = section;
             conflict.diskSummary = summary(baseVersion, diskVersion);
             conflict.mineSummary = summary(baseVersion, mineVersion);
-            merge.conflicts.append(std::move(conflict));
+            out.conflict = std::move(conflict);
         }
+    });
+    for (Made &one : made) {
+        merge.changes.append(std::move(one.changes));
+        if (one.conflict)
+            merge.conflicts.append(std::move(*one.conflict));
     }
     return merge;
 }
