@@ -52,7 +52,8 @@ std::optional<int> firstMatchingBlock(QByteArrayView folded, std::span<const std
         latestAt = std::max(latestAt, at);
     }
     const qsizetype blockCount = qsizetype(starts.size()) - 1;
-    const qsizetype firstBlock = std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
+    const qsizetype firstBlock =
+        std::upper_bound(starts.begin(), starts.end(), std::int32_t(latestAt)) - starts.begin() - 1;
     if (words.size() == 1 && firstBlock >= 0 && !words.first().contains('\0')) {
         // The block of the word's first occurrence is the first that holds it (the
         // word cannot span the 0 byte after a block).

@@ -1,6 +1,7 @@
 #include "Search/SearchIndex.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/NameOrder.h"
 #include "Search/TrigramIndex_p.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,29 @@ TEST(SearchIndex, OrderIsTheFileBrowsersTitleOrder)
     state.update({page(QStringLiteral("x.md"), QStringLiteral("Page 10")), page(QStringLiteral("y.md"), QStringLiteral("page 2")),
                   page(QStringLiteral("z.md"), QStringLiteral("Page 1"))});
     EXPECT_EQ(state.order(), (QStringList{QStringLiteral("z.md"), QStringLiteral("y.md"), QStringLiteral("x.md")}));
+}
+
+// The order made from collation keys is the pairwise compare's, ties kept in id order.
+TEST(SearchIndex, OrderFollowsTheTitleCompareOverTrickyTitles)
+{
+    const QStringList titles{u"Page 10"_qs, u"page 2"_qs, u"Page 1"_qs,   u"\u00C4pfel"_qs, u"apfel"_qs, u"Zebra"_qs,
+                             u"zebra"_qs,   u""_qs,       u"10"_qs,       u"9"_qs,          u"\u0451\u043B\u043A\u0430"_qs,
+                             u"\u0415\u043B\u043A\u0430"_qs, u"a-b"_qs, u"a b"_qs, u"ab"_qs, u"page 02"_qs, u"Page"_qs};
+    QList<PageEntry> entries;
+    QStringList ids;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        ids.append(QStringLiteral("p%1.md").arg(titles.size() - i, 2, 10, QChar(u'0')));
+        entries.append(page(ids.last(), titles[i]));
+    }
+    SearchIndex::State state;
+    state.update(entries);
+    QStringList expected = ids;
+    expected.sort();
+    const auto titleOf = [&](const QString &id) { return titles[ids.indexOf(id)]; };
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return localizedStandardCompare(titleOf(a), titleOf(b)) < 0;
+    });
+    EXPECT_EQ(state.order(), expected);
 }
 
 TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
