@@ -2,6 +2,8 @@
 
 #include "Platform/MarkdownTree.h"
 
+#include <algorithm>
+
 namespace Tarvel {
 
 QString inlinePlainText(const MarkdownNode &node)
@@ -20,6 +22,72 @@ QString inlinePlainText(const MarkdownNode &node)
         current = current.nextInPreOrder(node);
     }
     return QString::fromUtf8(utf8);
+}
+
+std::optional<QString> codeSpansPlainText(QStringView text)
+{
+    if (text.isEmpty() || !(text.front() == u'`' || text.front().isLetter()) || text.startsWith(u"```"))
+        return std::nullopt;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\0':
+        case u'!':
+        case u'&':
+        case u'*':
+        case u'<':
+        case u'>':
+        case u'[':
+        case u'\\':
+        case u']':
+        case u'_':
+        case u'|':
+        case u'~': return std::nullopt;
+        default: break;
+        }
+    }
+    // The library drops the paragraph's final spaces and tabs before reading its inlines.
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    auto runEnd = [&](qsizetype at) {
+        while (at < text.size() && text[at] == u'`')
+            ++at;
+        return at;
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype tick = text.indexOf(u'`', at);
+        if (tick < 0) {
+            out += text.sliced(at);
+            break;
+        }
+        out += text.sliced(at, tick - at);
+        const qsizetype open = runEnd(tick);
+        const qsizetype length = open - tick;
+        // The closer is the next run of exactly the opener's length.
+        qsizetype close = -1;
+        for (qsizetype next = text.indexOf(u'`', open); next >= 0; next = text.indexOf(u'`', runEnd(next))) {
+            if (runEnd(next) - next == length) {
+                close = next;
+                break;
+            }
+        }
+        if (close < 0) {
+            out += text.sliced(tick, length);
+            at = open;
+            continue;
+        }
+        QStringView content = text.sliced(open, close - open);
+        // One space comes off each end when both ends have one and not all is space.
+        if (content.size() >= 2 && content.front() == u' ' && content.back() == u' '
+            && std::any_of(content.begin(), content.end(), [](QChar c) { return c != u' '; }))
+            content = content.sliced(1, content.size() - 2);
+        out += content;
+        at = close + length;
+    }
+    return out;
 }
 
 QString collapsedWhiteSpace(const QString &text)

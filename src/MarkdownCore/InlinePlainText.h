@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace Tarvel {
 
 class MarkdownNode;
@@ -11,6 +13,13 @@ class MarkdownNode;
 // code without its backticks, one space per soft or hard line break, nothing for
 // inline HTML; every other node gives its children's texts concatenated.
 QString inlinePlainText(const MarkdownNode &node);
+
+// The plain text, as inlinePlainText gives it for the paragraph that the library
+// parses out of text alone, of a single line whose only markup is backtick code spans
+// and that begins with a letter or a backtick (so it can open no other block): code
+// spans give their content, unmatched backtick runs stay as written. None for any
+// other text, which needs the library.
+std::optional<QString> codeSpansPlainText(QStringView text);
 
 // Split at Unicode white space (line breaks included), empty pieces dropped, joined
 // with one space.

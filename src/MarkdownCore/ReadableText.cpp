@@ -54,7 +54,10 @@ QString plainTextOfParse(const QByteArray &utf8)
 
 QString plainText(const QString &text)
 {
-    return collapsedWhiteSpace(needsParsing(QStringView(text)) ? plainTextOfParse(text.toUtf8()) : text);
+    if (!needsParsing(QStringView(text)))
+        return collapsedWhiteSpace(text);
+    std::optional<QString> code = codeSpansPlainText(text);
+    return collapsedWhiteSpace(code ? *std::move(code) : plainTextOfParse(text.toUtf8()));
 }
 
 QString withoutAlertMarker(const QString &text)

@@ -5,7 +5,9 @@
 
 namespace Tarvel {
 
-int localizedStandardCompare(const QString &a, const QString &b)
+namespace {
+
+QCollator &threadCollator()
 {
     // A collator is not safe to share between threads: one per thread.
     thread_local QCollator collator = [] {
@@ -19,7 +21,19 @@ int localizedStandardCompare(const QString &a, const QString &b)
         c.setIgnorePunctuation(false);
         return c;
     }();
-    return collator.compare(a, b);
+    return collator;
+}
+
+} // namespace
+
+int localizedStandardCompare(const QString &a, const QString &b)
+{
+    return threadCollator().compare(a, b);
+}
+
+QCollatorSortKey localizedStandardSortKey(const QString &name)
+{
+    return threadCollator().sortKey(name);
 }
 
 } // namespace Tarvel

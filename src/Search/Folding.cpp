@@ -1,6 +1,7 @@
 #include "Search/Folding.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Tarvel::Search {
 
@@ -27,6 +28,28 @@ QString foldWidth(const QString &text)
     return out;
 }
 
+// Latin, Greek, Cyrillic and Armenian below U+0590, but for the combining marks among
+// them: no such character has a wide form, decomposes to anything but itself or a base
+// followed by non-spacing marks, or composes with its neighbour, so a text of them
+// folds character by character.
+bool foldsByCharacter(char16_t c)
+{
+    return c < 0x0590 && !(c >= 0x0300 && c <= 0x036F) && !(c >= 0x0483 && c <= 0x0489);
+}
+
+// The fold of each such character, made by the general path once.
+const std::array<QString, 0x0590> &characterFolds()
+{
+    static const std::array<QString, 0x0590> folds = [] {
+        std::array<QString, 0x0590> made;
+        for (char16_t c = 0; c < 0x0590; ++c)
+            if (foldsByCharacter(c))
+                made[c] = foldByNormalizing(QString(QChar(c)));
+        return made;
+    }();
+    return folds;
+}
+
 } // namespace
 
 QString fold(const QString &text)
@@ -35,6 +58,24 @@ QString fold(const QString &text)
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii)
         return text.toLower();
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return foldsByCharacter(c.unicode()); })) {
+        const std::array<QString, 0x0590> &folds = characterFolds();
+        QString out;
+        out.reserve(text.size());
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80)
+                out += QChar(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+            else
+                out += folds[u];
+        }
+        return out;
+    }
+    return foldByNormalizing(text);
+}
+
+QString foldByNormalizing(const QString &text)
+{
     const QString decomposed = foldWidth(text).normalized(QString::NormalizationForm_D);
     QString stripped;
     stripped.reserve(decomposed.size());

@@ -16,6 +16,9 @@ inline constexpr const char *name = "Search";
 // 3. case: Unicode simple case folding, plus "ß" and "ẞ" to "ss";
 // 4. the result is recomposed (NFC), so equivalent sequences fold to equal text.
 QString fold(const QString &text);
+// The same by normalizing the whole text, whatever it holds; fold takes shorter ways
+// through texts that fold character by character.
+QString foldByNormalizing(const QString &text);
 } // namespace Search
 
 // The UTF-8 bytes of one folded text.

@@ -8,39 +8,50 @@
 
 namespace Tarvel {
 
+namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
 PackedBlocks PackedBlocks::make(const QList<ReadableText::Block> &blocks, qsizetype limit)
 {
-    QList<QByteArray> texts;
-    QList<QByteArray> foldedTexts;
-    texts.reserve(blocks.size());
-    foldedTexts.reserve(blocks.size());
-    qsizetype textSize = 0, foldedSize = 0;
-    for (const ReadableText::Block &block : blocks) {
-        texts.append(block.text.toUtf8());
-        foldedTexts.append(Search::fold(block.text).toUtf8());
-        textSize += texts.last().size();
-        foldedSize += foldedTexts.last().size() + 1;
-    }
-    if (textSize > limit || foldedSize > limit)
-        return {};
-
     PackedBlocks packed;
-    packed.text.reserve(textSize);
-    packed.folded.reserve(foldedSize);
+    qsizetype characters = 0;
+    for (const ReadableText::Block &block : blocks)
+        characters += block.text.size();
+    packed.text.reserve(characters);
+    packed.folded.reserve(characters + blocks.size());
     packed.textStarts.clear();
     packed.foldedStarts.clear();
     packed.textStarts.reserve(blocks.size() + 1);
     packed.foldedStarts.reserve(blocks.size() + 1);
     packed.offsets.reserve(blocks.size());
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (const ReadableText::Block &block : blocks) {
+        if (packed.text.size() > limit || packed.folded.size() > limit)
+            return {};
         packed.textStarts.append(std::int32_t(packed.text.size()));
-        packed.text.append(texts[i]);
         packed.foldedStarts.append(std::int32_t(packed.folded.size()));
-        packed.folded.append(foldedTexts[i]);
+        if (isAscii(block.text)) {
+            // ASCII folds to its lower case, byte for byte.
+            for (QChar c : block.text) {
+                const char byte = char(c.unicode());
+                packed.text.append(byte);
+                packed.folded.append(byte >= 'A' && byte <= 'Z' ? char(byte + ('a' - 'A')) : byte);
+            }
+        } else {
+            packed.text.append(block.text.toUtf8());
+            packed.folded.append(Search::fold(block.text).toUtf8());
+        }
         packed.folded.append('\0');
-        packed.offsets.append(std::int32_t(std::clamp<qint64>(blocks[i].offset, std::numeric_limits<std::int32_t>::min(),
+        packed.offsets.append(std::int32_t(std::clamp<qint64>(block.offset, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max())));
     }
+    if (packed.text.size() > limit || packed.folded.size() > limit)
+        return {};
     packed.textStarts.append(std::int32_t(packed.text.size()));
     packed.foldedStarts.append(std::int32_t(packed.folded.size()));
     return packed;

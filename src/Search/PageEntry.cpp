@@ -10,19 +10,25 @@ namespace Tarvel {
 PageEntry PageEntry::fromDocument(QString id, QString file, QString title, QString location,
                                   const MarkdownDocument &document)
 {
-    QHash<qint64, qint64> starts;
-    for (const MarkdownBlock *block : document.allBlocks())
-        if (!starts.contains(block->id))
-            starts.insert(block->id, block->range.start); // the first block of an id wins
     PageEntry entry;
     entry.id = std::move(id);
     entry.file = std::move(file);
     entry.title = std::move(title);
     entry.location = std::move(location);
-    for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document)) {
-        if (anchor.level < 2)
-            continue;
-        entry.headings.append({anchor.text, anchor.level, anchor.slug, starts.value(anchor.blockID, 0)});
+    QList<HeadingSlugs::Anchor> anchors = HeadingSlugs::anchors(document);
+    anchors.removeIf([](const HeadingSlugs::Anchor &anchor) { return anchor.level < 2; });
+    if (!anchors.isEmpty()) {
+        // The start of each listed heading's block; the first block of an id wins.
+        QHash<qint64, qint64> starts;
+        for (const HeadingSlugs::Anchor &anchor : anchors)
+            starts.insert(anchor.blockID, -1);
+        document.forEachBlock([&](const MarkdownBlock &block) {
+            const auto found = starts.find(block.id);
+            if (found != starts.end() && *found < 0)
+                *found = block.range.start;
+        });
+        for (const HeadingSlugs::Anchor &anchor : anchors)
+            entry.headings.append({anchor.text, anchor.level, anchor.slug, std::max<qint64>(starts.value(anchor.blockID), 0)});
     }
     entry.blocks = ReadableText::blocks(document);
     return entry;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <span>
 
 namespace Tarvel {
@@ -58,6 +59,29 @@ std::optional<int> firstMatchingBlock(QByteArrayView folded, std::span<const std
         // word cannot span the 0 byte after a block).
         index = firstBlock;
         return containingMatchScore(foldedBlock(folded, starts, firstBlock), words);
+    }
+    const auto blockAt = [&](qsizetype at) {
+        return std::upper_bound(starts.begin(), starts.end(), std::int32_t(at)) - starts.begin() - 1;
+    };
+    if (firstBlock >= 0 && std::none_of(words.begin(), words.end(), [](const QByteArray &w) { return w.contains('\0'); })) {
+        // Each word's next occurrence from the current block's start: one that lies in a
+        // later block rules out every block before it, until all lie in the same one.
+        for (qsizetype current = firstBlock;;) {
+            qsizetype later = current;
+            for (const QByteArray &word : words) {
+                const qsizetype at = findBytes(folded, word, starts[size_t(current)]);
+                if (at < 0)
+                    return std::nullopt;
+                later = blockAt(at);
+                if (later > current)
+                    break;
+            }
+            if (later == current) {
+                index = current;
+                return containingMatchScore(foldedBlock(folded, starts, current), words);
+            }
+            current = later;
+        }
     }
     for (qsizetype i = std::max<qsizetype>(firstBlock, 0); i < blockCount; ++i) {
         const QByteArrayView block = foldedBlock(folded, starts, i);
@@ -188,9 +212,21 @@ void SearchIndex::State::refresh() const
     pages.reserve(qsizetype(m_entries.size()));
     for (const auto &[id, page] : m_entries)
         pages.append(&page);
-    std::stable_sort(pages.begin(), pages.end(), [](const Indexed *a, const Indexed *b) {
-        return localizedStandardCompare(a->entry.title, b->entry.title) < 0;
-    });
+    {
+        // Each title's collation key is made once, on every core; the keys order as
+        // the titles compare.
+        std::vector<std::optional<QCollatorSortKey>> keys(size_t(pages.size()));
+        parallelFor(keys.size(), [&](size_t i) { keys[i].emplace(localizedStandardSortKey(pages[qsizetype(i)]->entry.title)); });
+        std::vector<std::uint32_t> byTitle(keys.size());
+        std::iota(byTitle.begin(), byTitle.end(), 0u);
+        std::stable_sort(byTitle.begin(), byTitle.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return keys[a]->compare(*keys[b]) < 0; });
+        QList<const Indexed *> sorted;
+        sorted.reserve(pages.size());
+        for (std::uint32_t i : byTitle)
+            sorted.append(pages[qsizetype(i)]);
+        pages = std::move(sorted);
+    }
     m_order.clear();
     m_order.reserve(pages.size());
     qsizetype foldedSize = 0;
@@ -275,7 +311,7 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     {
         QList<Match> pages, headings, text;
     };
-    const qsizetype runLength = 512;
+    const qsizetype runLength = 128;
     const qsizetype runs = std::max<qsizetype>((candidateCount + runLength - 1) / runLength, 1);
     std::vector<Found> found(static_cast<std::size_t>(runs));
     std::atomic_bool cancelled = false;
@@ -324,7 +360,7 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     rank(headingMatches, limit);
     rank(textMatches, limit);
 
-    // The hits' texts, match ranges and snippets are made on every core too.
+    // The hits' texts, match ranges and snippets, on every core when there are many.
     SearchResults results;
     results.pages.resize(pageMatches.size());
     results.headings.resize(headingMatches.size());
@@ -356,7 +392,14 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
                                                            qint64(page.blocks.offsets[match.index])};
         }
     };
-    parallelFor(std::size_t(pageCount + headingCount + textMatches.size()), makeHit);
+    // A page of hits is made faster on this thread than handed out to busy cores.
+    const std::size_t hitCount = std::size_t(pageCount + headingCount + textMatches.size());
+    if (hitCount <= 256) {
+        for (std::size_t slot = 0; slot < hitCount; ++slot)
+            makeHit(slot);
+    } else {
+        parallelFor(hitCount, makeHit);
+    }
     return results;
 }
 

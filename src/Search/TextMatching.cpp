@@ -8,10 +8,22 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 namespace Tarvel::Search {
 
 namespace {
+
+// Every ASCII character but a CR before an LF is a grapheme cluster of its own.
+QList<qsizetype> clusterBoundaries(const QString &text)
+{
+    const bool simple = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    if (!simple)
+        return UnicodeText::graphemeBoundaries(text);
+    QList<qsizetype> boundaries(text.size() + 1);
+    std::iota(boundaries.begin(), boundaries.end(), qsizetype(0));
+    return boundaries;
+}
 
 bool isWhiteSpace(const QString &text, qsizetype i)
 {
@@ -157,22 +169,22 @@ int containingMatchScore(QByteArrayView field, const QList<QByteArray> &words)
 
 qsizetype characterCount(const QString &text, qsizetype position)
 {
-    return countBefore(UnicodeText::graphemeBoundaries(text), position);
+    return countBefore(clusterBoundaries(text), position);
 }
 
 qsizetype characterCount(const QString &text)
 {
-    return UnicodeText::graphemeBoundaries(text).size() - 1;
+    return clusterBoundaries(text).size() - 1;
 }
 
 QString leftCharacters(const QString &text, qsizetype characters)
 {
-    return text.left(indexOfCharacter(UnicodeText::graphemeBoundaries(text), characters));
+    return text.left(indexOfCharacter(clusterBoundaries(text), characters));
 }
 
 QList<CharacterRange> matchRanges(const QList<QString> &words, const QString &foldedText)
 {
-    const QList<qsizetype> boundaries = UnicodeText::graphemeBoundaries(foldedText);
+    const QList<qsizetype> boundaries = clusterBoundaries(foldedText);
     QList<CharacterRange> ranges;
     for (const QString &word : words) {
         const qsizetype at = foldedText.indexOf(word);
@@ -188,7 +200,7 @@ QList<CharacterRange> matchRanges(const QList<QString> &words, const QString &fo
 Snippet makeSnippet(const QString &text, const QList<QString> &words, qsizetype maximumLength)
 {
     const QString folded = fold(text);
-    const QList<qsizetype> textBoundaries = UnicodeText::graphemeBoundaries(text);
+    const QList<qsizetype> textBoundaries = clusterBoundaries(text);
     const qsizetype textLength = textBoundaries.size() - 1;
 
     qsizetype earliest = -1;
@@ -212,7 +224,7 @@ Snippet makeSnippet(const QString &text, const QList<QString> &words, qsizetype 
         snippet.append(QChar(0x2026));
 
     const QString foldedSnippet = fold(snippet);
-    const QList<qsizetype> snippetBoundaries = UnicodeText::graphemeBoundaries(foldedSnippet);
+    const QList<qsizetype> snippetBoundaries = clusterBoundaries(foldedSnippet);
     QList<CharacterRange> matches;
     for (const QString &word : words) {
         const qsizetype wordLength = characterCount(word);

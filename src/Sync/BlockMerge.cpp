@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <variant>
 
 namespace Tarvel {
@@ -177,25 +178,26 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                              const QByteArray &mineBytes)
 {
     BlockMerge merge;
-    {
-        // Parsing takes most of a build of a long page; the versions share most of
-        // their slices, and each distinct one is parsed once.
-        std::vector<QList<Unit>> versions = BlockSlices::units({&baseBytes, &diskBytes, &mineBytes}, sliceSpacing);
-        merge.base = std::move(versions[0]);
-        merge.disk = std::move(versions[1]);
-        merge.mine = std::move(versions[2]);
-    }
-    const QStringList names = sectionNames(merge.base);
-
     std::vector<SideHunk> hunks;
     {
-        UnitIds ids;
-        const std::vector<int> baseIds = ids.ids(merge.base);
-        for (Hunk &hunk : hunksOf(merge.disk, baseIds, ids.ids(merge.disk)))
+        // Parsing takes most of a build of a long page; the versions share most of
+        // their slices, and each distinct one is parsed once. Its units come numbered
+        // for the diffs, which run side by side.
+        BlockSlices::NumberedUnits versions =
+            BlockSlices::numberedUnits({&baseBytes, &diskBytes, &mineBytes}, sliceSpacing);
+        merge.base = std::move(versions.units[0]);
+        merge.disk = std::move(versions.units[1]);
+        merge.mine = std::move(versions.units[2]);
+        QList<Hunk> sideHunks[2];
+        parallelFor(2, [&](std::size_t side) {
+            sideHunks[side] = hunksOf(side == 0 ? merge.disk : merge.mine, versions.ids[0], versions.ids[side + 1]);
+        });
+        for (Hunk &hunk : sideHunks[0])
             hunks.push_back({Side::disk, std::move(hunk)});
-        for (Hunk &hunk : hunksOf(merge.mine, baseIds, ids.ids(merge.mine)))
+        for (Hunk &hunk : sideHunks[1])
             hunks.push_back({Side::mine, std::move(hunk)});
     }
+    const QStringList names = sectionNames(merge.base);
     std::stable_sort(hunks.begin(), hunks.end(), [](const SideHunk &a, const SideHunk &b) {
         if (a.hunk.range.lower != b.hunk.range.lower)
             return a.hunk.range.lower < b.hunk.range.lower;
@@ -214,7 +216,16 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             groups.push_back({&hunk});
     }
 
-    for (const auto &group : groups) {
+    // Each group becomes its changes or its conflict on every core, kept in group order.
+    struct Made
+    {
+        QList<Change> changes;
+        std::optional<Conflict> conflict;
+    };
+    std::vector<Made> made(groups.size());
+    parallelFor(groups.size(), [&](std::size_t index) {
+        const auto &group = groups[index];
+        Made &out = made[index];
         const Side side = group.front()->side;
         const bool oneSide = std::all_of(group.begin(), group.end(),
                                          [&](const SideHunk *member) { return member->side == side; });
@@ -229,9 +240,9 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                 change.units = hunk.units;
                 change.section = sectionName(hunk.range.lower, hunk.range.upper, hunk.units, merge.base, names);
                 change.summary = summary(slice(merge.base, hunk.range.lower, hunk.range.upper), hunk.units);
-                merge.changes.append(std::move(change));
+                out.changes.append(std::move(change));
             }
-            continue;
+            return;
         }
 
         qint64 lower = group.front()->hunk.range.lower;
@@ -255,7 +266,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             change.units = diskVersion;
             change.section = section;
             change.summary = summary(baseVersion, diskVersion);
-            merge.changes.append(std::move(change));
+            out.changes.append(std::move(change));
         } else {
             Conflict conflict;
             conflict.id = changeID(Side::both, range, {diskVersion, mineVersion});
@@ -265,8 +276,13 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             conflict.section = section;
             conflict.diskSummary = summary(baseVersion, diskVersion);
             conflict.mineSummary = summary(baseVersion, mineVersion);
-            merge.conflicts.append(std::move(conflict));
+            out.conflict = std::move(conflict);
         }
+    });
+    for (Made &one : made) {
+        merge.changes.append(std::move(one.changes));
+        if (one.conflict)
+            merge.conflicts.append(std::move(*one.conflict));
     }
     return merge;
 }

@@ -170,6 +170,11 @@ std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
 
 std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int spacing)
 {
+    return numberedUnits(pages, spacing).units;
+}
+
+NumberedUnits numberedUnits(const std::vector<const QByteArray *> &pages, int spacing)
+{
     // Each page's slices as views of its bytes, and the distinct ones among them all.
     std::vector<std::vector<qsizetype>> ends(pages.size());
     parallelFor(pages.size(), [&](std::size_t p) {
@@ -201,10 +206,35 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
     std::vector<Parsed> parsed(order.size());
     parallelFor(order.size(), [&](std::size_t index) { parsed[index] = parse(order[index]); });
 
-    std::vector<QList<Unit>> result(pages.size());
-    for (std::size_t p = 0; p < pages.size(); ++p) {
+    // Units of equal bytes, equal ids: each distinct slice's units are numbered once.
+    QHash<QByteArray, int> unitIds;
+    auto idOf = [&unitIds](const QByteArray &bytes) {
+        auto found = unitIds.constFind(bytes);
+        if (found == unitIds.cend())
+            found = unitIds.insert(bytes, int(unitIds.size()));
+        return found.value();
+    };
+    std::vector<std::vector<int>> parsedIds(parsed.size());
+    qsizetype parsedUnits = 0;
+    for (const Parsed &one : parsed)
+        parsedUnits += one.units.size();
+    unitIds.reserve(parsedUnits + parsedUnits / 8);
+    for (std::size_t index = 0; index < parsed.size(); ++index) {
+        parsedIds[index].reserve(size_t(parsed[index].units.size()));
+        for (const Unit &unit : parsed[index].units)
+            parsedIds[index].push_back(idOf(unit.bytes));
+    }
+
+    // Each page is put together from its slices on a core of its own; the units of
+    // stretches parsed anew are numbered afterwards, in page order.
+    constexpr int unnumbered = -1;
+    NumberedUnits result;
+    result.units.resize(pages.size());
+    result.ids.resize(pages.size());
+    parallelFor(pages.size(), [&](std::size_t p) {
         const std::vector<QByteArrayView> &own = slices[p];
-        QList<Unit> &out = result[p];
+        QList<Unit> &out = result.units[p];
+        std::vector<int> &ids = result.ids[p];
         bool whole = false;
         for (std::size_t i = 1; i < own.size() && !whole; ++i) {
             const QList<Unit> &units = parsed[size_t(indices[p][i])].units;
@@ -212,16 +242,20 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
         }
         if (whole) {
             out = BlockMerge::units(*pages[p]);
-            continue;
+            ids.assign(size_t(out.size()), unnumbered);
+            return;
         }
         qsizetype count = 0;
         for (qsizetype index : indices[p])
             count += parsed[size_t(index)].units.size();
         out.reserve(count);
+        ids.reserve(size_t(count));
         for (std::size_t i = 0; i < own.size();) {
-            const Parsed &one = parsed[size_t(indices[p][i])];
+            const qsizetype index = indices[p][i];
+            const Parsed &one = parsed[size_t(index)];
             if (one.closed || i + 1 == own.size()) {
                 out.append(one.units);
+                ids.insert(ids.end(), parsedIds[size_t(index)].begin(), parsedIds[size_t(index)].end());
                 ++i;
                 continue;
             }
@@ -240,8 +274,15 @@ std::vector<QList<Unit>> units(const std::vector<const QByteArray *> &pages, int
                     break;
             }
             out.append(joined.units);
+            ids.insert(ids.end(), size_t(joined.units.size()), unnumbered);
             i = next;
         }
+    });
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        std::vector<int> &ids = result.ids[p];
+        for (std::size_t u = 0; u < ids.size(); ++u)
+            if (ids[u] == unnumbered)
+                ids[u] = idOf(result.units[p][qsizetype(u)].bytes);
     }
     return result;
 }

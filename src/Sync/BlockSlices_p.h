@@ -27,4 +27,13 @@ std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing);
 // parsed as one instead.
 std::vector<QList<BlockMerge::Unit>> units(const std::vector<const QByteArray *> &pages, int spacing);
 
+// The units of every page as units() gives them, with an id per unit: units of equal
+// bytes have equal ids across all the pages, others different ones.
+struct NumberedUnits
+{
+    std::vector<QList<BlockMerge::Unit>> units;
+    std::vector<std::vector<int>> ids;
+};
+NumberedUnits numberedUnits(const std::vector<const QByteArray *> &pages, int spacing);
+
 } // namespace Tarvel::BlockSlices

@@ -5,6 +5,7 @@
 #include "MarkdownCore/PageSummary.h"
 #include "MarkdownCore/ReadableText.h"
 #include "MarkdownCore/ScrollAnchor.h"
+#include "Platform/MarkdownTree.h"
 #include "TimeLimits.h"
 
 #include <QElapsedTimer>
@@ -197,6 +198,72 @@ TEST(ReadableText, NeedsParsing)
         EXPECT_TRUE(ReadableText::needsParsing(QStringView(QString(c)))) << char(c.unicode());
     EXPECT_TRUE(ReadableText::needsParsing(QByteArrayView("a_b")));
     EXPECT_FALSE(ReadableText::needsParsing(QByteArrayView("caf\xC3\xA9")));
+}
+
+// What the library makes of text parsed alone: its paragraphs', headings' and cells'
+// plain texts joined by a space.
+QString libraryPlainText(const QString &text)
+{
+    const MarkdownTree tree = MarkdownTree::parse(text.toUtf8());
+    const MarkdownNode root = tree.root();
+    QStringList texts;
+    for (MarkdownNode node = root.firstChild(); node;) {
+        const auto type = node.type();
+        if (type == MarkdownNode::Type::Paragraph || type == MarkdownNode::Type::Heading
+            || type == MarkdownNode::Type::TableCell) {
+            texts.append(inlinePlainText(node));
+            node = node.nextSkippingChildren(root);
+        } else {
+            node = node.nextInPreOrder(root);
+        }
+    }
+    return texts.join(u' ');
+}
+
+TEST(CodeSpansPlainText, GivesWhatTheLibraryGives)
+{
+    const QStringList written{u"`tar -cf {{target.tar}} {{path/to/file}}`"_qs, u"run `a` and ``b`` then"_qs,
+                              u"x `  y  ` z"_qs, u"``a ` b``"_qs, u"`` ` ``"_qs, u"`   `"_qs, u"`a``"_qs,
+                              u"``a`"_qs, u"a `b"_qs, u"`a` `b"_qs, u"caf\u00E9 `\u0438` \u00A0`x`"_qs,
+                              u"`\ta\t`"_qs, u"a\tb `c`"_qs, u"``` a ```"_qs, u"`a ` \t"_qs, u"a\v`b`\f"_qs};
+    for (const QString &text : written) {
+        if (const std::optional<QString> fast = codeSpansPlainText(text))
+            EXPECT_EQ(*fast, libraryPlainText(text)) << text.toStdString();
+    }
+    EXPECT_EQ(codeSpansPlainText(u"x `  y  ` z"), u"x  y  z"_qs);
+    EXPECT_EQ(codeSpansPlainText(u"`a``"), u"`a``"_qs);
+
+    // Every line of up to six of these characters that it takes.
+    const QString alphabet = u"a` \t1"_qs;
+    int taken = 0;
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<int> digits(size_t(length), 0);
+        for (bool more = true; more;) {
+            QString text;
+            for (int d : digits)
+                text += alphabet[d];
+            if (const std::optional<QString> fast = codeSpansPlainText(text)) {
+                ++taken;
+                ASSERT_EQ(*fast, libraryPlainText(text)) << text.toStdString();
+            }
+            more = false;
+            for (int &d : digits) {
+                if (++d < alphabet.size()) {
+                    more = true;
+                    break;
+                }
+                d = 0;
+            }
+        }
+    }
+    EXPECT_GT(taken, 1'000);
+}
+
+TEST(CodeSpansPlainText, LeavesOtherTextToTheLibrary)
+{
+    for (const char16_t *text : {u"", u" `a`", u"1. `a`", u"- `a`", u"# `a`", u"```a", u"`a`\nb", u"`a` *b*",
+                                 u"`a` <b>", u"[a] `b`", u"`a` \\b", u"=`a`", u"`a`\r", u"a_b `c`"})
+        EXPECT_EQ(codeSpansPlainText(QStringView(text)), std::nullopt) << QString::fromUtf16(text).toStdString();
 }
 
 TEST(ReadableText, ManyPlainParagraphsAreQuick)

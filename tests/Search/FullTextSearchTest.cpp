@@ -203,3 +203,27 @@ TEST(Snippet, WindowAroundTheFirstMatch)
     EXPECT_EQ(missing.text, QString(90, u'x'));
     EXPECT_TRUE(missing.matches.isEmpty());
 }
+
+namespace {
+
+// Character counts by the Unicode grapheme rules, for ASCII (where a CR before an LF
+// joins it) as for any other text.
+TEST(CharacterCount, FollowsGraphemeClusters)
+{
+    struct Row
+    {
+        const char16_t *text;
+        qsizetype position, before, total;
+    };
+    const Row rows[]{{u"plain words", 5, 5, 11},   {u"a\r\nb", 3, 2, 3},        {u"a\r\nb", 4, 3, 3},
+                     {u"\r\r\n\n", 3, 2, 3},       {u"tab\there\x01", 8, 8, 9}, {u"e\u0301te", 2, 1, 3},
+                     {u"\U0001F642 ok", 2, 1, 4}, {u"", 0, 0, 0}};
+    for (const Row &row : rows) {
+        const QString text = QString::fromUtf16(row.text);
+        EXPECT_EQ(Search::characterCount(text, row.position), row.before) << text.toStdString();
+        EXPECT_EQ(Search::characterCount(text), row.total) << text.toStdString();
+    }
+    EXPECT_EQ(Search::leftCharacters(u"a\r\nbc"_qs, 2), u"a\r\n"_qs);
+}
+
+} // namespace

@@ -1,8 +1,12 @@
 #include "Search/SearchIndex.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/NameOrder.h"
+#include "Search/TrigramIndex_p.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Tarvel;
 
@@ -59,6 +63,29 @@ TEST(SearchIndex, OrderIsTheFileBrowsersTitleOrder)
     EXPECT_EQ(state.order(), (QStringList{QStringLiteral("z.md"), QStringLiteral("y.md"), QStringLiteral("x.md")}));
 }
 
+// The order made from collation keys is the pairwise compare's, ties kept in id order.
+TEST(SearchIndex, OrderFollowsTheTitleCompareOverTrickyTitles)
+{
+    const QStringList titles{u"Page 10"_qs, u"page 2"_qs, u"Page 1"_qs,   u"\u00C4pfel"_qs, u"apfel"_qs, u"Zebra"_qs,
+                             u"zebra"_qs,   u""_qs,       u"10"_qs,       u"9"_qs,          u"\u0451\u043B\u043A\u0430"_qs,
+                             u"\u0415\u043B\u043A\u0430"_qs, u"a-b"_qs, u"a b"_qs, u"ab"_qs, u"page 02"_qs, u"Page"_qs};
+    QList<PageEntry> entries;
+    QStringList ids;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        ids.append(QStringLiteral("p%1.md").arg(titles.size() - i, 2, 10, QChar(u'0')));
+        entries.append(page(ids.last(), titles[i]));
+    }
+    SearchIndex::State state;
+    state.update(entries);
+    QStringList expected = ids;
+    expected.sort();
+    const auto titleOf = [&](const QString &id) { return titles[ids.indexOf(id)]; };
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return localizedStandardCompare(titleOf(a), titleOf(b)) < 0;
+    });
+    EXPECT_EQ(state.order(), expected);
+}
+
 TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
 {
     SearchIndex::State state;
@@ -68,6 +95,45 @@ TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
     PageEntry expected = original;
     expected.blocks[1].offset = 2'147'483'647;
     EXPECT_EQ(state.entry(QStringLiteral("a.md")), expected);
+}
+
+// Enough pages for the index's shards and bucket ranges to split them, each with a
+// few texts; every word's candidates must ascend once each and hold every page whose
+// texts hold the word, and few others.
+TEST(TrigramIndex, CandidatesAscendAndHoldEveryPageWithTheWord)
+{
+    std::mt19937 random(7);
+    const std::vector<QByteArray> words{"alpha", "beta", "gamma", "delta", "kappa", "lambda", "omega", "sigma",
+                                        "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", "zeta", "theta", "iota"};
+    std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
+    std::vector<std::vector<QByteArray>> pages(1'500);
+    for (auto &texts : pages)
+        for (int t = 0; t < 3; ++t) {
+            QByteArray text;
+            for (int w = int(pick(random) % 4); w > 0; --w)
+                text += words[pick(random)] + ' ';
+            texts.push_back(text);
+        }
+    std::vector<QList<QByteArrayView>> views;
+    for (const auto &texts : pages) {
+        QList<QByteArrayView> &own = views.emplace_back();
+        for (const QByteArray &text : texts)
+            own.append(text);
+    }
+    Search::TrigramIndex index;
+    index.build(views);
+    for (const QByteArray &word : words) {
+        const std::optional<std::vector<std::uint32_t>> found = index.candidates({word});
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(std::adjacent_find(found->begin(), found->end(), std::greater_equal<>()) == found->end()) << word.constData();
+        std::vector<std::uint32_t> holding;
+        for (std::uint32_t p = 0; p < pages.size(); ++p)
+            if (std::any_of(pages[p].begin(), pages[p].end(), [&](const QByteArray &text) { return text.contains(word); }))
+                holding.push_back(p);
+        EXPECT_TRUE(std::includes(found->begin(), found->end(), holding.begin(), holding.end())) << word.constData();
+        EXPECT_LT(found->size(), holding.size() + pages.size() / 10) << word.constData();
+    }
+    EXPECT_EQ(index.candidates({"zzz"}), std::vector<std::uint32_t>{});
 }
 
 TEST(PackedBlocks, LayoutOfBuffers)

@@ -122,3 +122,25 @@ TEST(BlockSlices, NoCutsWhereSlicesCouldParseDifferently)
 }
 
 } // namespace
+
+// Unit ids equal exactly where unit bytes do, across every version, also for units
+// of stretches parsed again past a slice that runs on and of pages parsed whole.
+TEST(BlockSlices, NumberedUnitsShareIdsExactlyWhenBytesAreEqual)
+{
+    const QByteArray base = "Intro\n\nOne\n\n```\ncode\n\nText\n```\n\nTwo\n\n---\n\nThree\n\n---\n";
+    const QByteArray disk = "Intro\n\nOne changed\n\n```\ncode\n\nText\n```\n\nTwo\n\n---\n\nThree\n";
+    const QByteArray mine = "Intro\n\nOne\n\n```\ncode\n\nText\n\nTwo\n\n---\n\nThree\n\n---\n";
+    const QByteArray whole = "Text[^1]\n\nOne\n\n---\n\n[^1]: note\n";
+    const BlockSlices::NumberedUnits numbered = BlockSlices::numberedUnits({&base, &disk, &mine, &whole}, 1);
+    ASSERT_EQ(numbered.units.size(), 4u);
+    std::vector<std::pair<QByteArray, int>> all;
+    for (std::size_t p = 0; p < numbered.units.size(); ++p) {
+        EXPECT_EQ(numbered.units[p], BlockMerge::units(*std::vector{&base, &disk, &mine, &whole}[p]));
+        ASSERT_EQ(numbered.ids[p].size(), size_t(numbered.units[p].size()));
+        for (qsizetype u = 0; u < numbered.units[p].size(); ++u)
+            all.emplace_back(numbered.units[p][u].bytes, numbered.ids[p][size_t(u)]);
+    }
+    for (const auto &[bytes, id] : all)
+        for (const auto &[otherBytes, otherId] : all)
+            EXPECT_EQ(bytes == otherBytes, id == otherId) << bytes.toStdString() << " / " << otherBytes.toStdString();
+}

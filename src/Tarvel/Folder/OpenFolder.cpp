@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
+#include <numeric>
 #include <chrono>
 
 namespace Tarvel {
@@ -245,6 +247,12 @@ private:
 
 } // namespace
 
+struct OpenFolder::IndexBatch
+{
+    QFuture<QList<SearchIndex::Indexed>> built;
+    qint64 size = 0;
+};
+
 struct OpenFolder::IndexPass
 {
     QHash<QString, FileTimestamp> dates; // current dates, by file path
@@ -252,12 +260,7 @@ struct OpenFolder::IndexPass
     QUrl root;
     qint64 done = 0;    // pages filed in the index
     qint64 started = 0; // pages whose preparation has begun
-};
-
-struct OpenFolder::IndexBatch
-{
-    QFuture<QList<SearchIndex::Indexed>> built;
-    qint64 size = 0;
+    std::deque<IndexBatch> ahead; // batches being prepared after the one being filed
 };
 
 struct OpenFolder::RebuildTask
@@ -661,20 +664,40 @@ void OpenFolder::indexPages(Done done)
     using Chosen = std::pair<QHash<QString, FileTimestamp>, QList<PageToIndex>>;
     QFuture<Chosen> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
+        // Every file's date is read on every core, then compared here in table order.
+        const QList<QString> filePaths = fileTable.keys();
+        std::vector<FileTimestamp> dates(size_t(filePaths.size()));
+        parallelFor(dates.size(), [&](size_t i) {
+            dates[i] = fileStamp(prefix + filePaths[qsizetype(i)]).value_or(FileStamp{}).date;
+        });
         Chosen result;
+        result.first.reserve(filePaths.size());
         QList<std::pair<QString, QString>> changed;
-        for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it) {
-            const FileTimestamp date =
-                fileStamp(prefix + it.key()).value_or(FileStamp{}).date;
-            result.first.insert(it.key(), date);
-            const auto before = indexed.constFind(it.key());
-            if (before == indexed.cend() || !(*before == date))
-                changed.append({it.key(), it.value()});
+        for (qsizetype i = 0; i < filePaths.size(); ++i) {
+            const QString &filePath = filePaths[i];
+            result.first.insert(filePath, dates[size_t(i)]);
+            const auto before = indexed.constFind(filePath);
+            if (before == indexed.cend() || !(*before == dates[size_t(i)]))
+                changed.append({filePath, fileTable.value(filePath)});
         }
-        std::sort(changed.begin(), changed.end(),
-                  [](const auto &left, const auto &right) { return UnicodeText::scalarLess(left.first, right.first); });
-        for (const auto &[filePath, pageID] : changed)
-            result.second.append({filePath, pageID, pageTitle(tree, pageID, filePath), locationText(tree, pageID)});
+        // Sorted by scalar order of the paths, each path's key made once.
+        std::vector<QByteArray> keys(size_t(changed.size()));
+        parallelFor(keys.size(), [&](size_t i) { keys[i] = UnicodeText::canonical(changed[qsizetype(i)].first).toUtf8(); });
+        std::vector<qsizetype> byPath(keys.size());
+        std::iota(byPath.begin(), byPath.end(), qsizetype(0));
+        std::stable_sort(byPath.begin(), byPath.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        // Pages of one folder share their location.
+        QHash<QString, QString> locations;
+        result.second.reserve(changed.size());
+        for (qsizetype i : byPath) {
+            const auto &[filePath, pageID] = changed[i];
+            const QStringList ancestors = pageAncestorIDs(pageID);
+            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
+            auto location = locations.constFind(place);
+            if (location == locations.cend())
+                location = locations.insert(place, locationText(tree, pageID));
+            result.second.append({filePath, pageID, pageTitle(tree, pageID, filePath), *location});
+        }
         return result;
     });
     whenFinished(this, chosen, [this, root, fileTable, done](std::optional<Chosen> chosen) {
@@ -707,7 +730,10 @@ void OpenFolder::indexPages(Done done)
                 return;
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
-            indexBatch(pass, startIndexBatch(*pass), done);
+            IndexBatch first = startIndexBatch(*pass);
+            if (pass->started < qint64(pass->pages.size()))
+                pass->ahead.push_back(startIndexBatch(*pass));
+            indexBatch(pass, std::move(first), done);
         });
     });
 }
@@ -748,10 +774,14 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
 {
     const qint64 sliceSize = batch.size;
     whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
-        // The next pages are read and prepared while these are filed.
+        // The next two batches are read and prepared while these are filed.
         std::optional<IndexBatch> next;
+        if (!pass->ahead.empty()) {
+            next = std::move(pass->ahead.front());
+            pass->ahead.pop_front();
+        }
         if (pass->started < qint64(pass->pages.size()))
-            next = startIndexBatch(*pass);
+            pass->ahead.push_back(startIndexBatch(*pass));
         QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
         QStringList fed;
         for (const SearchIndex::Indexed &page : pages)
