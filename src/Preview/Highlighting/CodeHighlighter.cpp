@@ -133,21 +133,29 @@ public:
     QList<Token> run()
     {
         scanCommentsAndStrings();
-        for (const Grammar::Rule &rule : m_grammar.rules)
+        for (const Grammar::Rule &rule : m_grammar.rules) {
+            const qsizetype pass = m_tokens.size();
             applyRule(rule);
-        if (m_scan == WordScan::units) {
-            scanWords();
-            scanNumbers();
-        } else {
-            applyWords();
-            applyNumbers();
+            mergePass(pass);
         }
-        std::sort(m_tokens.begin(), m_tokens.end(),
-                  [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+        qsizetype pass = m_tokens.size();
+        m_scan == WordScan::units ? scanWords() : applyWords();
+        mergePass(pass);
+        pass = m_tokens.size();
+        m_scan == WordScan::units ? scanNumbers() : applyNumbers();
+        mergePass(pass);
         return m_tokens;
     }
 
 private:
+    // Every pass adds its tokens in order of their starts; merging them with the
+    // earlier ones keeps all sorted.
+    void mergePass(qsizetype passStart)
+    {
+        std::inplace_merge(m_tokens.begin(), m_tokens.begin() + passStart, m_tokens.end(),
+                           [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+    }
+
     bool matchesAt(qsizetype p, const QString &marker) const
     {
         // Markers are never empty; the first unit rules out almost every position.
