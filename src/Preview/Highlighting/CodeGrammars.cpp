@@ -1,5 +1,6 @@
 #include "Preview/Highlighting/CodeGrammars_p.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Tarvel::CodeHighlighter {
@@ -61,8 +62,20 @@ QList<GrammarEntry> buildTable()
 {
     QList<GrammarEntry> table;
     auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar) {
+        const KeywordTable keywords(grammar.keywords, grammar.caseInsensitiveKeywords);
+        std::bitset<128> markerStarts;
+        auto mark = [&markerStarts](const QString &marker) {
+            Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
+            markerStarts.set(marker.front().unicode());
+        };
+        for (const QString &marker : grammar.lineComments)
+            mark(marker);
+        for (const Grammar::BlockComment &comment : grammar.blockComments)
+            mark(comment.opener);
+        for (const Grammar::StringDelimiter &string : grammar.strings)
+            mark(string.open);
         for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar});
+            table.append({QString::fromLatin1(word), grammar, keywords, markerStarts});
     };
 
     add({"swift"},
@@ -183,6 +196,49 @@ QList<GrammarEntry> buildTable()
 }
 
 } // namespace
+
+KeywordTable::KeywordTable(const QSet<QString> &keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
+{
+    std::array<std::vector<QString>, bucketCount> buckets;
+    for (const QString &keyword : keywords) {
+        buckets[bucketOf(keyword)].push_back(keyword);
+        m_longest = std::max(m_longest, keyword.size());
+        Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains()
+    }
+    for (std::size_t b = 0; b < bucketCount; ++b) {
+        m_starts[b] = quint16(m_words.size());
+        m_words.insert(m_words.end(), buckets[b].begin(), buckets[b].end());
+    }
+    m_starts[bucketCount] = quint16(m_words.size());
+}
+
+std::size_t KeywordTable::bucketOf(QStringView word)
+{
+    if (word.isEmpty())
+        return 0;
+    return (std::size_t(word.size()) * 7 + std::size_t(word.front().unicode()) * 31 + word.back().unicode())
+        % bucketCount;
+}
+
+bool KeywordTable::contains(QStringView word) const
+{
+    if (word.size() > m_longest || word.isEmpty())
+        return false;
+    char16_t lowered[64];
+    if (m_caseInsensitive) {
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const char16_t c = word[i].unicode();
+            lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        word = QStringView(lowered, word.size());
+    }
+    const std::size_t b = bucketOf(word);
+    for (quint16 i = m_starts[b]; i < m_starts[b + 1]; ++i) {
+        if (m_words[i] == word)
+            return true;
+    }
+    return false;
+}
 
 const QList<GrammarEntry> &grammarTable()
 {

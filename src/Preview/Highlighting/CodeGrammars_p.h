@@ -2,19 +2,55 @@
 
 #include "Preview/Highlighting/CodeHighlighter.h"
 
+#include <array>
+#include <bitset>
+#include <vector>
+
 namespace Tarvel::CodeHighlighter {
+
+// A grammar's keywords for lookups of ASCII words without hashing or copying them.
+class KeywordTable
+{
+public:
+    KeywordTable() = default;
+    KeywordTable(const QSet<QString> &keywords, bool caseInsensitive);
+
+    // Whether the word, lower-cased first for a case-insensitive grammar, is a keyword.
+    // The word is ASCII.
+    bool contains(QStringView word) const;
+
+private:
+    static constexpr std::size_t bucketCount = 128;
+    static std::size_t bucketOf(QStringView word);
+
+    std::vector<QString> m_words;                  // grouped by bucket
+    std::array<quint16, bucketCount + 1> m_starts{}; // bucket b holds m_words[m_starts[b], m_starts[b + 1])
+    qsizetype m_longest = 0;
+    bool m_caseInsensitive = false;
+};
 
 struct GrammarEntry
 {
     QString word;
     Grammar grammar;
+    KeywordTable keywords;
+    std::bitset<128> markerStarts; // first units of the comment and string markers
 };
 
 // Every fence word with its grammar, built and compiled once per process.
 const QList<GrammarEntry> &grammarTable();
 
+// The entry of a fence word (lower-cased, spaces and tabs trimmed), or null.
+const GrammarEntry *grammarEntry(QStringView word);
+
 // Shared by all grammars.
 const QRegularExpression &wordExpression();
 const QRegularExpression &numberExpression();
+
+// How the words and numbers passes find their candidates: by scanning the code
+// units, or by the expressions above (the reference the scan must agree with).
+enum class WordScan { units, expressions };
+
+QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan);
 
 } // namespace Tarvel::CodeHighlighter

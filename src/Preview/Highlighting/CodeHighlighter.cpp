@@ -38,26 +38,124 @@ QString withoutLoneSurrogates(const QString &code)
     return repaired.isNull() ? code : repaired;
 }
 
+bool isWordStart(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool isWordUnit(char16_t c)
+{
+    return isWordStart(c) || (c >= u'0' && c <= u'9');
+}
+
+bool isHexUnit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'_';
+}
+
+// Code units of the decimal digit (\d with Unicode properties) at p, or 0.
+qsizetype digitAt(QStringView text, qsizetype p)
+{
+    if (p >= text.size())
+        return 0;
+    const QChar c = text[p];
+    if (c.unicode() < 128)
+        return c.unicode() >= u'0' && c.unicode() <= u'9' ? 1 : 0;
+    if (!c.isHighSurrogate())
+        return c.isDigit() ? 1 : 0;
+    if (p + 1 >= text.size())
+        return 0;
+    // Digits beyond the first plane are rare; the expression engine's own table
+    // decides them, as it decides every digit on the expressions path.
+    static const QRegularExpression digit(QStringLiteral("\\d"), QRegularExpression::UseUnicodePropertiesOption);
+    return digit.match(text.sliced(p, 2), 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                   .hasMatch()
+        ? 2
+        : 0;
+}
+
+qsizetype digitsFrom(QStringView text, qsizetype p, bool underscores)
+{
+    for (;;) {
+        if (const qsizetype digit = digitAt(text, p))
+            p += digit;
+        else if (underscores && p < text.size() && text[p] == u'_')
+            ++p;
+        else
+            return p;
+    }
+}
+
+// The end of the number the number expression matches at p, or -1: no letter,
+// digit, "_" or "." before it; "0x" and hex digits, or digits with an optional
+// fraction and exponent, each taken at its longest; no letter or "_" after it.
+qsizetype numberEndAt(QStringView text, qsizetype p)
+{
+    const qsizetype size = text.size();
+    if (p > 0) {
+        const char16_t before = text[p - 1].unicode();
+        if (isWordUnit(before) || before == u'.')
+            return -1;
+    }
+    qsizetype q = p;
+    if (text[p] == u'0' && p + 2 < size && text[p + 1] == u'x' && isHexUnit(text[p + 2].unicode())) {
+        q = p + 2;
+        while (q < size && isHexUnit(text[q].unicode()))
+            ++q;
+    } else {
+        const qsizetype first = digitAt(text, p);
+        if (!first)
+            return -1;
+        q = digitsFrom(text, p + first, true);
+        if (q < size && text[q] == u'.' && digitAt(text, q + 1))
+            q = digitsFrom(text, q + 1, false);
+        if (q < size && (text[q] == u'e' || text[q] == u'E')) {
+            qsizetype r = q + 1;
+            if (r < size && (text[r] == u'+' || text[r] == u'-'))
+                ++r;
+            if (digitAt(text, r))
+                q = digitsFrom(text, r, false);
+        }
+    }
+    if (q < size && isWordStart(text[q].unicode()))
+        return -1;
+    return q;
+}
+
 class Tokenizer
 {
 public:
-    Tokenizer(const QString &code, const Grammar &grammar)
-        : m_code(code), m_text(code), m_grammar(grammar), m_covered(std::size_t(code.size()), false)
+    Tokenizer(const QString &code, const GrammarEntry &entry, WordScan scan)
+        : m_code(code), m_text(code), m_entry(entry), m_grammar(entry.grammar), m_scan(scan),
+          m_covered(std::size_t(code.size()), 0)
     {}
 
     QList<Token> run()
     {
         scanCommentsAndStrings();
-        for (const Grammar::Rule &rule : m_grammar.rules)
+        for (const Grammar::Rule &rule : m_grammar.rules) {
+            const qsizetype pass = m_tokens.size();
             applyRule(rule);
-        applyWords();
-        applyNumbers();
-        std::sort(m_tokens.begin(), m_tokens.end(),
-                  [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+            mergePass(pass);
+        }
+        qsizetype pass = m_tokens.size();
+        m_scan == WordScan::units ? scanWords() : applyWords();
+        mergePass(pass);
+        pass = m_tokens.size();
+        m_scan == WordScan::units ? scanNumbers() : applyNumbers();
+        mergePass(pass);
         return m_tokens;
     }
 
 private:
+    // Every pass adds its tokens in order of their starts; merging them with the
+    // earlier ones keeps all sorted.
+    void mergePass(qsizetype passStart)
+    {
+        std::inplace_merge(m_tokens.begin(), m_tokens.begin() + passStart, m_tokens.end(),
+                           [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+    }
+
     bool matchesAt(qsizetype p, const QString &marker) const
     {
         // Markers are never empty; the first unit rules out almost every position.
@@ -106,22 +204,26 @@ private:
         return p;
     }
 
+    // Nothing is covered yet, so every scanned token is kept.
     void scanCommentsAndStrings()
     {
-        QList<Token> scanned;
+        const qsizetype size = m_text.size();
         qsizetype p = 0;
-        while (p < m_text.size()) {
+        while (p < size) {
+            const char16_t c = m_text[p].unicode();
+            if (c >= 128 || !m_entry.markerStarts.test(c)) {
+                ++p;
+                continue;
+            }
             Kind kind = Kind::comment;
             const qsizetype end = scannedTokenAt(p, kind);
             if (end > p) {
-                scanned.append({{p, end - p}, kind});
+                cover({{p, end - p}, kind});
                 p = end;
             } else {
                 ++p;
             }
         }
-        for (const Token &token : scanned)
-            cover(token);
     }
 
     void applyRule(const Grammar::Rule &rule)
@@ -142,30 +244,62 @@ private:
         }
     }
 
+    // A keyword, or a type in a grammar with types; words are ASCII.
+    void addWord(const Range &range)
+    {
+        const QStringView word = m_text.sliced(range.location, range.length);
+        if (m_entry.keywords.contains(word))
+            addUnlessCovered({range, Kind::keyword});
+        else if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
+            addUnlessCovered({range, Kind::type});
+    }
+
+    // Finds what the word expression matches: a start unit, then word units.
+    void scanWords()
+    {
+        const qsizetype size = m_text.size();
+        qsizetype p = 0;
+        while (p < size) {
+            if (!isWordStart(m_text[p].unicode())) {
+                ++p;
+                continue;
+            }
+            qsizetype end = p + 1;
+            while (end < size && isWordUnit(m_text[end].unicode()))
+                ++end;
+            addWord({p, end - p});
+            p = end;
+        }
+    }
+
     void applyWords()
     {
-        QString lowered;
         QRegularExpressionMatchIterator matches = wordExpression().globalMatch(m_code);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            const Range range{match.capturedStart(0), match.capturedLength(0)};
-            const QStringView word = m_text.sliced(range.location, range.length);
-            // The word is ASCII, so lower-casing it code unit by code unit is exact;
-            // the raw-data string looks the word up without copying it.
-            const QString *key = nullptr;
-            const QString raw = QString::fromRawData(word.data(), word.size());
-            if (m_grammar.caseInsensitiveKeywords) {
-                lowered.resize(word.size());
-                for (qsizetype i = 0; i < word.size(); ++i)
-                    lowered[i] = word[i].toLower();
-                key = &lowered;
-            } else {
-                key = &raw;
+            addWord({match.capturedStart(0), match.capturedLength(0)});
+        }
+    }
+
+    // Finds what the number expression matches, trying each start in turn as the
+    // expression does.
+    void scanNumbers()
+    {
+        const qsizetype size = m_text.size();
+        qsizetype p = 0;
+        while (p < size) {
+            const char16_t c = m_text[p].unicode();
+            if (c < 128 && (c < u'0' || c > u'9')) {
+                ++p;
+                continue;
             }
-            if (m_grammar.keywords.contains(*key))
-                addUnlessCovered({range, Kind::keyword});
-            else if (m_grammar.types && word.front().isUpper())
-                addUnlessCovered({range, Kind::type});
+            const qsizetype end = numberEndAt(m_text, p);
+            if (end > p) {
+                addUnlessCovered({{p, end - p}, Kind::number});
+                p = end;
+            } else {
+                ++p;
+            }
         }
     }
 
@@ -178,12 +312,12 @@ private:
         }
     }
 
-    // Matches of one expression do not overlap, so each pass reads every covered
-    // flag at most once.
+    // Matches of one pass do not overlap, so each pass reads every covered flag at
+    // most once.
     void addUnlessCovered(const Token &token)
     {
         const auto first = m_covered.begin() + token.range.location;
-        if (std::find(first, first + token.range.length, true) != first + token.range.length)
+        if (std::find(first, first + token.range.length, 1) != first + token.range.length)
             return;
         cover(token);
     }
@@ -191,48 +325,82 @@ private:
     void cover(const Token &token)
     {
         const auto first = m_covered.begin() + token.range.location;
-        std::fill(first, first + token.range.length, true);
+        std::fill(first, first + token.range.length, 1);
         m_tokens.append(token);
     }
 
     const QString &m_code;
     const QStringView m_text;
+    const GrammarEntry &m_entry;
     const Grammar &m_grammar;
-    std::vector<bool> m_covered;
+    const WordScan m_scan;
+    std::vector<quint8> m_covered;
     QList<Token> m_tokens;
 };
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
 } // namespace
 
-std::optional<Grammar> grammar(const QString &word)
+const GrammarEntry *grammarEntry(QStringView word)
 {
     qsizetype start = 0;
     qsizetype end = word.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     while (start < end && isBlank(word[start]))
         ++start;
     while (end > start && isBlank(word[end - 1]))
         --end;
-    const QString key = word.mid(start, end - start).toLower();
+    word = word.sliced(start, end - start);
+    // Every fence word is short ASCII. An ASCII word is lower-cased unit by unit;
+    // any other goes through full lower-casing, which can map it onto ASCII.
+    char16_t lowered[16];
+    QString unicodeLowered;
+    QStringView key;
+    if (word.size() <= qsizetype(std::size(lowered))
+        && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; })) {
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const char16_t c = word[i].unicode();
+            lowered[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        key = QStringView(lowered, word.size());
+    } else {
+        unicodeLowered = word.toString().toLower();
+        key = unicodeLowered;
+    }
     for (const GrammarEntry &entry : grammarTable()) {
         if (entry.word == key)
-            return entry.grammar;
+            return &entry;
     }
+    return nullptr;
+}
+
+std::optional<Grammar> grammar(const QString &word)
+{
+    if (const GrammarEntry *entry = grammarEntry(word))
+        return entry->grammar;
     return std::nullopt;
+}
+
+QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan)
+{
+    const QString text = withoutLoneSurrogates(code);
+    return Tokenizer(text, entry, scan).run();
 }
 
 QList<Token> tokens(const QString &code, const std::optional<QString> &language)
 {
     if (!language || code.isEmpty())
         return {};
-    const std::optional<QString> word = CodeLanguage::firstInfoWord(language);
-    if (!word)
+    const QStringView word = CodeLanguage::firstInfoWordView(*language);
+    if (word.isEmpty())
         return {};
-    const std::optional<Grammar> chosen = grammar(*word);
-    if (!chosen)
+    const GrammarEntry *entry = grammarEntry(word);
+    if (!entry)
         return {};
-    const QString text = withoutLoneSurrogates(code);
-    return Tokenizer(text, *chosen).run();
+    return tokens(code, *entry, WordScan::units);
 }
 
 std::ostream &operator<<(std::ostream &out, Kind kind)

@@ -116,15 +116,21 @@ std::optional<QString> CodeLanguage::firstInfoWord(const std::optional<QString> 
 {
     if (!info)
         return std::nullopt;
-    qsizetype start = 0;
-    while (start < info->size() && (*info)[start].isSpace())
-        ++start;
-    if (start == info->size())
+    const QStringView word = firstInfoWordView(*info);
+    if (word.isEmpty())
         return std::nullopt;
+    return word.toString();
+}
+
+QStringView CodeLanguage::firstInfoWordView(QStringView info)
+{
+    qsizetype start = 0;
+    while (start < info.size() && info[start].isSpace())
+        ++start;
     qsizetype end = start;
-    while (end < info->size() && !(*info)[end].isSpace())
+    while (end < info.size() && !info[end].isSpace())
         ++end;
-    return info->mid(start, end - start);
+    return info.sliced(start, end - start);
 }
 
 QString CodeLanguage::sanitizedWord(const QString &text)

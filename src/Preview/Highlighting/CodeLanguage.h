@@ -29,6 +29,8 @@ struct CodeLanguage
     static QList<CodeLanguage> matching(const QString &query);
     // The first whitespace-separated word of a fence's info string.
     static std::optional<QString> firstInfoWord(const std::optional<QString> &info);
+    // The same word as a view of `info`; empty when it has none.
+    static QStringView firstInfoWordView(QStringView info);
     // The text without whitespace and backticks, usable as a fence word.
     static QString sanitizedWord(const QString &text);
 

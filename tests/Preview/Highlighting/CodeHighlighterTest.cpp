@@ -1,3 +1,4 @@
+#include "Preview/Highlighting/CodeGrammars_p.h"
 #include "Preview/Highlighting/CodeHighlighter.h"
 #include "TimeLimits.h"
 
@@ -170,6 +171,8 @@ TEST(CodeHighlighter, GrammarLookupTrimsSpacesAndTabsAndIgnoresCase)
     EXPECT_TRUE(CodeHighlighter::grammar(QStringLiteral(" \tKT ")).has_value());
     EXPECT_FALSE(CodeHighlighter::grammar(QStringLiteral("\nkt")).has_value());
     EXPECT_FALSE(CodeHighlighter::grammar(QStringLiteral("markdown")).has_value());
+    // Full lower-casing: the Kelvin sign becomes "k".
+    EXPECT_TRUE(CodeHighlighter::grammar(QStringLiteral("\u212AT")).has_value());
     const auto sql = CodeHighlighter::grammar(QStringLiteral("MySQL"));
     ASSERT_TRUE(sql.has_value());
     EXPECT_TRUE(sql->caseInsensitiveKeywords);
@@ -339,6 +342,82 @@ TEST(CodeHighlighter, LinearRulesMatchLikeTheirWrittenExpressions)
             ASSERT_EQ(actual, expected) << rewritten.word << ": " << code.toStdString();
         }
     }
+}
+
+// Code of each grammar with its keywords, types, numbers and markers, and the
+// shapes a number can take or fail to take.
+const char *const scanSamples[] = {
+    "import Foundation\nstruct Cache<Value> { let limit = 0x1F_FF, ratio = 1.5e-3 } // c\nSelf.self \"a\\(b)\"",
+    "data class User(val name: String) { fun f() = \"\"\"raw ${x}\"\"\" + 31 }",
+    "public final class Main { static int LIMIT = 100; char c = 'x'; } /* b */",
+    "export async function load(p) { return `t${p}` + 1024 && x !== null; }",
+    "package main\nfunc main() { p := Point{X: 1, Y: 2}; s := `raw\\s` }",
+    "fn main() -> Result<u8> { let mut map: HashMap<&str, u64> = HashMap::new(); map.insert(\"a\", 1_000); }",
+    "#include <vector>\ntemplate <typename T> class Stack { nullptr; 0xFFg 12px 3.e4 };",
+    "class Walker:\n    \"\"\"doc\"\"\"\n    def f(self): return None if len(x) > 3 else 1.5E+10 # c",
+    "require 'json'\nclass Report < Base\n  def to_json; @rows.map { |r| 42 } end # keep\nend",
+    "#!/bin/sh\nfor f in \"$@\"; do echo \"${f}: $(wc -l)\" $HOME 2>&1; done # n",
+    "FROM debian:bookworm AS build\nRUN make -j4 # tools\nENV LANG=\"C.UTF-8\" from",
+    "-- top\nSELECT c.name, COUNT(o.id) AS Orders FROM t WHERE x > '2024-01-01' LIMIT 20; /* d */ sElEcT",
+    "# s\nname: tarvel\nversion: 1.2\nlist:\n  - enabled: yes\n    off: 0x10\n",
+    "{\"name\": \"tarvel\", \"n\": -3, \"r\": 0.75e2, \"t\": [true, null], \"q\": \"a \\\"b\\\"\"} // c",
+    "<!DOCTYPE html>\n<div class='c' id=\"m\" data-n=12><!-- m --><p>Hi 3</p></div>",
+    "/* p */ body { margin: 0; padding: 12px 16px; color: #0a84ff; } a:hover { z-index: 10 }",
+    "1 1. 1.5 .5 1e 1e+ 1e+5 1E-0 1_ 1__2 _1 x1 1x 1_x 0x 0x_ 0xG 0x1g 00x1 1.2.3 1e5e5 9.9e9.9 a.1 1..2",
+    "\u0663\u0664 \u0661.\u0662 1\u0966 \uFF11x \U0001D7CE\U0001D7CF 1e\u0662 \u0430\u0431 \u00E9t\u00E9 caf\u00E9 1\u00E9",
+};
+
+// The words and numbers passes find by scanning the code units exactly the tokens
+// the word and number expressions find, in every grammar.
+TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
+{
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        for (const char *sample : scanSamples) {
+            const QString code = QString::fromUtf8(sample);
+            ASSERT_EQ(describe(code, CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units)),
+                      describe(code, CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions)))
+                << entry.word.toStdString() << ": " << sample;
+        }
+    }
+    // Random code from the units a word or number starts, continues or stops at.
+    const QString alphabet = QStringLiteral("0x1aF9_.eE+- Zb\n\u0663\u00E9\U0001D7CE");
+    QRandomGenerator random(28);
+    for (const char *word : {"swift", "sql", "css"}) {
+        const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(QString::fromLatin1(word));
+        ASSERT_NE(entry, nullptr);
+        for (int round = 0; round < 1500; ++round) {
+            QString code;
+            const int length = int(random.bounded(1, 16));
+            for (int i = 0; i < length; ++i)
+                code.append(alphabet[random.bounded(int(alphabet.size()))]);
+            ASSERT_EQ(CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions))
+                << word << ": " << code.toStdString();
+        }
+    }
+}
+
+// Every unit of the first plane agrees with the expressions as a number's first
+// digit, a later one, a fraction digit and an exponent digit.
+TEST(CodeHighlighter, ScannedDigitsMatchTheExpressionsOverTheFirstPlane)
+{
+    QString code;
+    code.reserve(0x10000 * 14);
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QChar unit(c);
+        code += QLatin1Char(' ') + unit + QLatin1String(" 1") + unit + QLatin1String(" 1.") + unit
+            + QLatin1String(" 1e") + unit + QLatin1Char(' ');
+    }
+    const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(u"go");
+    ASSERT_NE(entry, nullptr);
+    const QList<Token> scanned = CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units);
+    const QList<Token> expected = CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions);
+    EXPECT_GT(expected.size(), 0x10000 / 2);
+    ASSERT_EQ(scanned.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(scanned[i], expected[i]) << "around " << code.mid(expected[i].range.location, 4).toStdString();
 }
 
 struct PathologicalCase
