@@ -415,6 +415,23 @@ std::shared_ptr<PageAttachment> PageTextBuilder::makeAttachment(PageAttachment::
     return std::make_shared<PageAttachment>(std::move(content), style);
 }
 
+void PageTextBuilder::appendRowAttachment(const std::shared_ptr<PageAttachment> &attachment, qsizetype rowStart)
+{
+    attachment->inRow = true;
+    if (!attachment->listMarker && output.length() == rowStart)
+        takePendingMarker(*attachment);
+    const qsizetype at = output.length();
+    appendText(objectCharacter());
+    put(A::attachment, object(attachment), at, at + 1);
+}
+
+void PageTextBuilder::endRow(const ParagraphStyle &paragraph, qsizetype rowStart)
+{
+    appendText(QStringLiteral("\n"));
+    put(A::paragraphStyle, paragraphValue(paragraph), rowStart, output.length());
+    put(A::font, bodyFontValue(), rowStart, output.length());
+}
+
 void PageTextBuilder::takePendingMarker(PageAttachment &attachment)
 {
     attachment.listMarker = std::move(pendingMarker);
@@ -574,16 +591,9 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             content.chip = chip;
             content.linkIndex = links.size() - 1;
             auto attachment = makeAttachment(std::move(content));
-            attachment->inRow = true;
-            if (!attachment->listMarker && output.length() == start)
-                takePendingMarker(*attachment);
-            const qsizetype at = output.length();
-            appendText(objectCharacter());
-            put(A::attachment, object(attachment), at, at + 1);
+            appendRowAttachment(attachment, start);
         }
-        appendText(QStringLiteral("\n"));
-        put(A::paragraphStyle, paragraphValue(paragraph), start, output.length());
-        put(A::font, bodyFontValue(), start, output.length());
+        endRow(paragraph, start);
         break;
     }
     case Tag::labelled: {

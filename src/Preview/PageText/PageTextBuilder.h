@@ -79,6 +79,9 @@ private:
     void attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent);
     std::shared_ptr<PageAttachment> makeAttachment(PageAttachment::Content content) const;
     void takePendingMarker(PageAttachment &attachment);
+    // One attachment of a row that began at rowStart; the first takes the pending marker.
+    void appendRowAttachment(const std::shared_ptr<PageAttachment> &attachment, qsizetype rowStart);
+    void endRow(const ParagraphStyle &paragraph, qsizetype rowStart);
     // The paragraph from start, where marked: its marker is already written there.
     void renderItemParagraph(const QList<InlineRun> &runs, qsizetype start, bool marked, double markerIndent,
                              double contentIndent, bool struck, const std::shared_ptr<BlockDecoration> &decoration);

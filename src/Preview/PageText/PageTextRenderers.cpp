@@ -449,16 +449,9 @@ void PageTextBuilder::renderImageRow(const QList<RenderBlock::Image> &images, do
         content.image = image;
         auto attachment = makeAttachment(std::move(content));
         registerDiagramSlot(*attachment);
-        attachment->inRow = true;
-        if (output.length() == start)
-            takePendingMarker(*attachment);
-        const qsizetype at = output.length();
-        appendText(objectCharacter());
-        put(A::attachment, object(attachment), at, at + 1);
+        appendRowAttachment(attachment, start);
     }
-    appendText(QStringLiteral("\n"));
-    put(A::paragraphStyle, paragraphValue(paragraph), start, output.length());
-    put(A::font, bodyFontValue(), start, output.length());
+    endRow(paragraph, start);
 }
 
 } // namespace Tarvel
