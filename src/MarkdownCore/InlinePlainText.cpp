@@ -24,28 +24,33 @@ QString inlinePlainText(const MarkdownNode &node)
     return QString::fromUtf8(utf8);
 }
 
+bool isInlineMarkupCharacter(char16_t c)
+{
+    switch (c) {
+    case u'!':
+    case u'&':
+    case u'*':
+    case u'<':
+    case u'>':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'_':
+    case u'`':
+    case u'|':
+    case u'~': return true;
+    default: return false;
+    }
+}
+
 std::optional<QString> codeSpansPlainText(QStringView text)
 {
     if (text.isEmpty() || !(text.front() == u'`' || text.front().isLetter()) || text.startsWith(u"```"))
         return std::nullopt;
     for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\n':
-        case u'\r':
-        case u'\0':
-        case u'!':
-        case u'&':
-        case u'*':
-        case u'<':
-        case u'>':
-        case u'[':
-        case u'\\':
-        case u']':
-        case u'_':
-        case u'|':
-        case u'~': return std::nullopt;
-        default: break;
-        }
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\0' || (u != u'`' && isInlineMarkupCharacter(u)))
+            return std::nullopt;
     }
     // The library drops the paragraph's final spaces and tabs before reading its inlines.
     while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))

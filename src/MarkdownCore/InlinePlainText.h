@@ -9,6 +9,10 @@ namespace Tarvel {
 
 class MarkdownNode;
 
+// A character that can open or close inline markup (emphasis, code, links, HTML,
+// entities, escapes, table pipes, strikethrough).
+bool isInlineMarkupCharacter(char16_t c);
+
 // Plain text of a heading, paragraph or table cell node: text as written, inline
 // code without its backticks, one space per soft or hard line break, nothing for
 // inline HTML; every other node gives its children's texts concatenated.

@@ -12,25 +12,6 @@ namespace Tarvel::ReadableText {
 
 namespace {
 
-bool isMarkupCharacter(char16_t c)
-{
-    switch (c) {
-    case u'!':
-    case u'&':
-    case u'*':
-    case u'<':
-    case u'>':
-    case u'[':
-    case u'\\':
-    case u']':
-    case u'_':
-    case u'`':
-    case u'|':
-    case u'~': return true;
-    default: return false;
-    }
-}
-
 // Plain text of a whole parse. Separate blocks are separated by a space: a quoted
 // paragraph parsed alone turns its "> " continuation lines into a nested quote,
 // whose words must not run into the line before.
@@ -109,12 +90,12 @@ void appendTable(QList<Block> &out, const MarkdownDocument &document, const Mark
 
 bool needsParsing(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return isMarkupCharacter(c.unicode()); });
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isInlineMarkupCharacter(c.unicode()); });
 }
 
 bool needsParsing(QByteArrayView bytes)
 {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return isMarkupCharacter(char16_t(uchar(c))); });
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return isInlineMarkupCharacter(char16_t(uchar(c))); });
 }
 
 QList<Block> blocks(const MarkdownDocument &document)
