@@ -280,20 +280,6 @@ bool startsParagraph(const QString &text, qsizetype index)
     return !(text[index - 1] == u'\r' && index < text.size() && text[index] == u'\n');
 }
 
-// The end of the paragraph that starts at start, its closing line break included.
-qsizetype paragraphEnd(const QString &text, qsizetype start)
-{
-    qsizetype end = start;
-    while (end < text.size() && !isParagraphBreak(text[end]))
-        ++end;
-    if (end < text.size()) {
-        if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-            ++end;
-        ++end;
-    }
-    return end;
-}
-
 // The start of the paragraph that ends at end.
 qsizetype previousParagraphStart(const QString &text, qsizetype end)
 {
@@ -341,7 +327,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
             ++start;
         const BlockDecoration *decoration = start < runEnd ? decorationAt(start) : nullptr;
         for (; start < runEnd; start = walked) {
-            walked = paragraphEnd(text, start);
+            walked = output.paragraphRange(start).second;
             if (!decoration)
                 continue;
             const qsizetype end = walked;
