@@ -360,7 +360,8 @@ void RenderContext::appendFootnoteReferences(const QString &text, Style style, c
 {
     QString rest = text;
     while (true) {
-        const qsizetype open = rest.indexOf(QLatin1String("[^"));
+        // A text without "^" has no reference; the character search is the quicker.
+        const qsizetype open = rest.contains(u'^') ? rest.indexOf(QLatin1String("[^")) : -1;
         const qsizetype close = open < 0 ? -1 : rest.indexOf(QLatin1Char(']'), open + 2);
         const QString label = close < 0 ? QString() : rest.mid(open + 2, close - open - 2);
         const bool wellFormed = close >= 0 && !label.isEmpty()

@@ -297,12 +297,14 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     const auto isAngleAutolink = [&](qsizetype r) {
         return r >= first && r < end && runs[r].link && !runs[r].linkSource && !runs[r].atom;
     };
-    if (units) {
-        qsizetype shown = units->size();
-        for (qsizetype r = first; r < end; ++r)
-            shown += runs[r].text.size();
-        units->reserve(shown);
-    }
+    qsizetype shown = 0;
+    for (qsizetype r = first; r < end; ++r)
+        shown += runs[r].text.size();
+    form.reserve(shown + 16);
+    if (verbatim)
+        verbatim->reserve(verbatim->size() + shown + 16);
+    if (units)
+        units->reserve(units->size() + shown);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && run.linkSource != openLink)
@@ -317,13 +319,14 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
             appendVerbatim(*run.atom);
         } else {
             const QString &text = run.text;
+            const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+            bool ascii = true;
             if (units) {
                 // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
                 qsizetype position = form.size();
                 const qsizetype base = units->size();
                 units->resize(base + text.size());
                 qsizetype *unit = units->data() + base;
-                const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
                 for (qsizetype k = 0; k < text.size(); ++k) {
                     const char16_t c = chars[k];
                     *unit++ = position;
@@ -331,12 +334,25 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
                         *unit++ = position;
                         ++k;
                         position += 4;
+                        ascii = false;
                     } else {
                         position += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+                        ascii = ascii && c < 0x80;
                     }
                 }
+            } else {
+                ascii = std::all_of(chars, chars + text.size(), [](char16_t c) { return c < 0x80; });
             }
-            appendShown(text.toUtf8());
+            if (ascii) {
+                // Most runs: their bytes are their units, written without a UTF-8 copy.
+                const qsizetype at = form.size();
+                form.resize(at + text.size());
+                std::copy(chars, chars + text.size(), form.data() + at);
+                if (verbatim)
+                    verbatim->insert(verbatim->size(), text.size(), false);
+            } else {
+                appendShown(text.toUtf8());
+            }
         }
         if (autolink && !(isAngleAutolink(r + 1) && runs[r + 1].link == run.link))
             appendShown(">");
@@ -394,6 +410,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         QByteArray form;
         QList<qsizetype> units;
         bool spelled = false;
+        bool formIsSource = false;
         {
             const SharedOptional<TextContainer> box = runs[i].container;
             const TextContainer &container = *box;
@@ -406,20 +423,25 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                 maps = container.kind.tag != TextContainer::Kind::Tag::code;
                 QList<bool> verbatim;
                 form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
-                spelled = spellsOut(form, verbatim, source);
+                // Without backticks a form equal to the bytes spells them out, each
+                // form byte at its own place.
+                formIsSource = form == source && !source.contains('`');
+                spelled = formIsSource || spellsOut(form, verbatim, source);
             }
             if (spelled) {
                 const qsizetype before = runs.size();
                 if (keepSourceForm(runs, first, i, container)) {
                     form.clear();
                     units.clear();
+                    formIsSource = false;
                 }
                 i += runs.size() - before;
             }
         }
         if (spelled) {
             if (maps)
-                mapCharacters(runs, first, i, source, form.isEmpty() ? nullptr : &form, form.isEmpty() ? nullptr : &units);
+                mapCharacters(runs, first, i, source, form.isEmpty() ? nullptr : &form, form.isEmpty() ? nullptr : &units,
+                              formIsSource);
             continue;
         }
         for (qsizetype k = first; k < i; ++k)
@@ -428,19 +450,27 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
 }
 
 void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                                  const QByteArray *knownForm, const QList<qsizetype> *knownUnits)
+                                  const QByteArray *knownForm, const QList<qsizetype> *knownUnits,
+                                  bool formIsSource)
 {
     QList<qsizetype> ownUnits;
     const QByteArray form = knownForm ? *knownForm : sourceForm(runs, first, end, &ownUnits);
     const QList<qsizetype> &units = knownUnits ? *knownUnits : ownUnits;
-    const auto at = alignedForm(form, source);
-    if (!at || source.size() > std::numeric_limits<qint32>::max())
+    if (source.size() > std::numeric_limits<qint32>::max())
         return;
     QList<qint32> offsets(units.size() + 1);
     qint32 *offset = offsets.data();
-    const qint32 *aligned = at->constData();
-    for (const qsizetype unit : units)
-        *offset++ = aligned[unit];
+    if (formIsSource && knownForm) {
+        for (const qsizetype unit : units)
+            *offset++ = qint32(unit);
+    } else {
+        const auto at = alignedForm(form, source);
+        if (!at)
+            return;
+        const qint32 *aligned = at->constData();
+        for (const qsizetype unit : units)
+            *offset++ = aligned[unit];
+    }
     *offset = qint32(source.size());
     // The runs' containers are equal: one box with the offsets serves them all.
     SharedOptional<TextContainer> mapped = runs[first].container;
