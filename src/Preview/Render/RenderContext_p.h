@@ -110,6 +110,9 @@ public:
     // atoms of their own source, so an untouched container writes back its bytes.
     // True when it changed the runs.
     bool keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
+    // keepSourceForm without the shortcut: writes the runs and compares.
+    bool keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                 const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
     // Gives the container of runs [first, end), whose source form spells out source,
     // the page offset of each shown character.
@@ -177,6 +180,9 @@ public:
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesRunsOfBlocks = true;
+    // Container checks decide what they can from the bytes before the general walk
+    // and the inline writer; off, every container takes the general path.
+    bool takesShortcuts = true;
     QList<const MarkdownBlock *> tableBlocks; // in depth-first order, found on first use
     bool tableBlocksFound = false;
     std::optional<QString> titlePlaceholder;

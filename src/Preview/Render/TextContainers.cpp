@@ -425,7 +425,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                 form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
                 // Without backticks a form equal to the bytes spells them out, each
                 // form byte at its own place.
-                formIsSource = form == source && !source.contains('`');
+                formIsSource = takesShortcuts && form == source && !source.contains('`');
                 spelled = formIsSource || spellsOut(form, verbatim, source);
             }
             if (spelled) {
@@ -504,6 +504,79 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
     return -1;
 }
 
+// Whether every backtick run of bytes opens a code span, on one line, that the
+// writer writes back as it stands: the shortest fence its content allows, padded
+// only where the writer pads. Backticks that may be of another kind (escaped, in
+// HTML or an autolink, in a link destination) make it say no.
+bool codeSpansAsWritten(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype p = 0; p < n;) {
+        const char c = bytes[p];
+        if (c == '\\' && p + 1 < n && bytes[p + 1] == '`')
+            return false;
+        if (c == '<') {
+            const qsizetype close = bytes.sliced(p).indexOf('>');
+            const QByteArrayView tag = bytes.sliced(p, close < 0 ? n - p : close);
+            if (tag.contains('`'))
+                return false;
+        }
+        if (c == ']' && p + 1 < n && bytes[p + 1] == '(') {
+            qsizetype q = p + 2;
+            while (q < n && bytes[q] != ')' && bytes[q] != ' ' && bytes[q] != '`')
+                ++q;
+            if (q < n && bytes[q] == '`')
+                return false;
+            p += 2;
+            continue;
+        }
+        if (c != '`') {
+            ++p;
+            continue;
+        }
+        qsizetype open = p;
+        while (open < n && bytes[open] == '`')
+            ++open;
+        const qsizetype fence = open - p;
+        qsizetype close = -1;
+        qsizetype longest = 0;
+        for (qsizetype q = open; q < n;) {
+            if (bytes[q] == '\n' || bytes[q] == '\r')
+                return false;
+            if (bytes[q] != '`') {
+                ++q;
+                continue;
+            }
+            qsizetype runEnd = q;
+            while (runEnd < n && bytes[runEnd] == '`')
+                ++runEnd;
+            if (runEnd - q == fence) {
+                close = q;
+                break;
+            }
+            longest = std::max(longest, runEnd - q);
+            q = runEnd;
+        }
+        if (close < 0 || fence != longest + 1)
+            return false;
+        // The library strips one space from each side of content that has them and
+        // is not all spaces; the writer pads text that starts or ends with a
+        // backtick, or with a space at both ends.
+        QByteArrayView content = bytes.sliced(open, close - open);
+        const bool onlySpaces = std::all_of(content.begin(), content.end(), [](char b) { return b == ' '; });
+        const bool stripped = content.size() >= 2 && content.front() == ' ' && content.back() == ' ' && !onlySpaces;
+        if (stripped)
+            content = content.sliced(1, content.size() - 2);
+        const bool textOnlySpaces = std::all_of(content.begin(), content.end(), [](char b) { return b == ' '; });
+        const bool padded = content.startsWith('`') || content.endsWith('`')
+            || (!textOnlySpaces && content.startsWith(' ') && content.endsWith(' '));
+        if (padded != stripped)
+            return false;
+        p = close + fence;
+    }
+    return true;
+}
+
 } // namespace
 
 bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
@@ -516,6 +589,34 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // Only code spans and characters the writer escapes can write back otherwise.
     if (InlineMarkdown::writesAsShown(runs, first, end, container.isATX, cell))
         return false;
+    // Nothing to keep when the writer escapes none of the text and the page's code
+    // spans are as it writes them. The text is asked about with each code run in
+    // the place of a letter: what stands before a run is all the writer reads of it.
+    if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()
+        && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size()))) {
+        QList<InlineRun> plain;
+        plain.reserve(end - first);
+        bool replaced = false;
+        for (qsizetype r = first; r < end; ++r) {
+            const InlineRun &run = runs[r];
+            if (run.atom || !run.style.contains(InlineRun::Style::code)) {
+                InlineRun &copy = plain.emplace_back(run.text, run.style);
+                copy.atom = run.atom;
+            } else {
+                plain.emplace_back(run.text.isEmpty() ? QString() : QStringLiteral("x"), InlineRun::Style{});
+                replaced = true;
+            }
+        }
+        if (replaced && InlineMarkdown::writesAsShown(plain, 0, plain.size(), container.isATX, cell))
+            return false;
+    }
+    return keepSourceFormByWriting(runs, first, end, container);
+}
+
+bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                            const TextContainer &container) const
+{
+    const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;
     const QString written =

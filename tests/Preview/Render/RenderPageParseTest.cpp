@@ -16,13 +16,15 @@ using namespace Tarvel::Testing;
 
 namespace {
 
-// The render blocks of a page with its blocks parsed together or each on its own.
-QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together)
+// The render blocks of a page with its blocks parsed together or each on its own,
+// and its containers checked with or without the shortcuts.
+QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together, bool shortcuts = true)
 {
     RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                           fakeResolve, [](const QString &) { return false; });
     context.offersTitleLine = true;
     context.parsesRunsOfBlocks = together;
+    context.takesShortcuts = shortcuts;
     QList<RenderBlock> blocks = context.renderBlocks();
     for (RenderBlock &block : blocks) {
         for (const MarkdownBlock &source : document.blocks()) {
@@ -50,7 +52,60 @@ void expectSameRender(const QByteArray &bytes, const QString &name)
         << why;
 }
 
+// The container checks' shortcuts leave the render blocks as the general path
+// makes them: runs, atoms kept for the source form, character offsets.
+void expectSameContainers(const QByteArray &bytes, const QString &name)
+{
+    SCOPED_TRACE(name.toStdString());
+    const MarkdownDocument document(bytes);
+    if (!document.source().isUTF8() || document.source().containsNUL())
+        return;
+    const QList<RenderBlock> fast = renderParsed(document, true, true);
+    const QList<RenderBlock> general = renderParsed(document, true, false);
+    ASSERT_EQ(fast, general);
+    std::string why;
+    EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(fast, PageStyle{}).string,
+                                       PageTextBuilder::build(general, PageStyle{}).string, why))
+        << why;
+}
+
 } // namespace
+
+// Code spans the writer writes otherwise (longer fences, padding, line breaks),
+// backticks that are no code delimiters, text it escapes next to code, and texts
+// equal to their bytes with and without backticks.
+TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
+{
+    const char *const pages[] = {
+        "Plain text over\ntwo lines.\n",
+        "Caf\xC3\xA9 and \xF0\x9F\x98\x80 text.\n",
+        "A `span` and ``double`` and `` `tick` `` and `` pad ``.\n",
+        "A ` padded ` span and `a\nb` across lines.\n",
+        "# Heading with `code` and `` x ``\n",
+        "Escaped \\`tick\\` and `real`.\n",
+        "Link [x](a`b.md) then `code`.\n",
+        "HTML <span title=\"`\">x</span> and `code`.\n",
+        "Autolink <https://e.org/`x`> and `code`.\n",
+        "`fs.read()` - reads, `a` + b, `c` = d, `e` > f.\n",
+        "Item `1` 2. and `x`) and `y` ! and `z`[z].\n",
+        "- `a` item\n- ``b`` item\n  - `` `c` ``\n",
+        "> `q` quoted\n> ` q ` more\n",
+        "| a | `b` |\n|---|---|\n| `` c `` | `d\\|e` |\n",
+        "Snake_case `x` and *em* `y` and a_b_c.\n",
+        "`a``b` and ```` ``` ```` and `   ` spaces.\n",
+        "Text with \\* escape and `code` \\_ here.\n",
+    };
+    for (const char *page : pages)
+        expectSameContainers(QByteArray(page), QString::fromUtf8(page));
+    QDirIterator it(QStringLiteral(TARVEL_FIXTURES "/pages"), {QStringLiteral("*.md")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectSameContainers(file.readAll(), it.filePath());
+    }
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        expectSameContainers(page.bytes, page.path);
+}
 
 // Pages where one block could change the parse of another: definitions nested in
 // lists and quotes, footnote definitions, blocks that run on over what follows,
