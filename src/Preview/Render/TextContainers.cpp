@@ -592,8 +592,14 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // Nothing to keep when the writer escapes none of the text and the page's code
     // spans are as it writes them. The text is asked about with each code run in
     // the place of a letter: what stands before a run is all the writer reads of it.
+    // A text run right after a code span is asked about with that letter and a
+    // no-break space before it: the line then has ink, as the writer knows after
+    // a code span, but neither character counts as a neighbour of the text's own.
     if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()
         && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size()))) {
+        const auto isText = [&](qsizetype r) {
+            return r < end && !runs[r].atom && !runs[r].style.contains(InlineRun::Style::code) && !runs[r].text.isEmpty();
+        };
         QList<InlineRun> plain;
         plain.reserve(end - first);
         bool replaced = false;
@@ -602,6 +608,10 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             if (run.atom || !run.style.contains(InlineRun::Style::code)) {
                 InlineRun &copy = plain.emplace_back(run.text, run.style);
                 copy.atom = run.atom;
+            } else if (!run.text.isEmpty() && isText(r + 1)) {
+                ++r;
+                plain.emplace_back(QStringLiteral("x\u00A0") + runs[r].text, runs[r].style);
+                replaced = true;
             } else {
                 plain.emplace_back(run.text.isEmpty() ? QString() : QStringLiteral("x"), InlineRun::Style{});
                 replaced = true;
