@@ -730,17 +730,26 @@ bool MarkdownNode::checkboxShiftsContinuationColumns() const
 
 QByteArray MarkdownNode::literal() const
 {
+    const QByteArrayView bytes = literalView();
+    return QByteArray(bytes.data() ? bytes.data() : "", bytes.size());
+}
+
+QByteArrayView MarkdownNode::literalView() const
+{
     if (!m_node)
         return {};
     cmark_node *node = raw(m_node);
+    const auto view = [](const cmark_chunk &chunk) {
+        return chunk.data ? QByteArrayView(reinterpret_cast<const char *>(chunk.data), chunk.len) : QByteArrayView();
+    };
     switch (node->type) {
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_TEXT:
     case CMARK_NODE_HTML_INLINE:
     case CMARK_NODE_CODE:
     case CMARK_NODE_FOOTNOTE_REFERENCE:
-    case CMARK_NODE_FOOTNOTE_DEFINITION: return chunkBytes(node->as.literal);
-    case CMARK_NODE_CODE_BLOCK: return chunkBytes(node->as.code.literal);
+    case CMARK_NODE_FOOTNOTE_DEFINITION: return view(node->as.literal);
+    case CMARK_NODE_CODE_BLOCK: return view(node->as.code.literal);
     default: return {};
     }
 }

@@ -112,6 +112,8 @@ public:
     bool checkboxShiftsContinuationColumns() const;
     // Text of text, inline code, HTML and code block nodes (UTF-8).
     QByteArray literal() const;
+    // The same bytes where the tree holds them, valid while the tree lives.
+    QByteArrayView literalView() const;
     QByteArray fenceInfo() const;
     bool isFencedCode() const;
     QByteArray url() const;

@@ -457,3 +457,22 @@ TEST(MarkdownTree, MovedTreesKeepTheirNodes)
     MarkdownTree moved(std::move(target));
     EXPECT_EQ(nodeTexts(moved), expected[2]);
 }
+
+// The view of a node's text holds what literal() copies, for every kind of node
+// that has text and none for the others.
+TEST(MarkdownTree, LiteralViewHoldsTheLiteralsBytes)
+{
+    const QByteArray page = "# Head `code` &amp;\n\nText <span>html</span> and [link](x.md) [^1].\n\n"
+                            "<div>\nblock\n</div>\n\n```js\nfenced\r\nlines\n```\n\n    indented\n\n"
+                            "[^1]: note\n\n- item ``two ` ticks``\n";
+    const MarkdownTree tree = MarkdownTree::parse(page, MarkdownTree::Options{.footnotes = true});
+    const MarkdownNode root = tree.root();
+    int withText = 0;
+    for (MarkdownNode node = root; node; node = node.nextInPreOrder(root)) {
+        const QByteArray copied = node.literal();
+        EXPECT_EQ(node.literalView(), QByteArrayView(copied)) << int(node.type());
+        if (!copied.isEmpty())
+            ++withText;
+    }
+    EXPECT_GE(withText, 12);
+}

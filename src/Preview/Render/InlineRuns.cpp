@@ -136,7 +136,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Text: {
             const auto pieces = textPieces(child);
             if (!pieces) {
-                appendFootnoteReferences(QString::fromUtf8(child.literal()), style, link, linkSource, runs);
+                appendFootnoteReferences(QString::fromUtf8(child.literalView()), style, link, linkSource, runs);
                 break;
             }
             for (const TextPiece &piece : *pieces) {
@@ -148,7 +148,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::Code:
-            runs.append(makeRun(QString::fromUtf8(child.literal()), style.adding(Style::code), link, linkSource, {}));
+            runs.append(makeRun(QString::fromUtf8(child.literalView()), style.adding(Style::code), link, linkSource, {}));
             break;
         case Type::SoftBreak: {
             std::optional<QString> atom;
@@ -299,7 +299,7 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
     const auto range = byteRange(text);
     if (!range)
         return std::nullopt;
-    const QByteArray decoded = text.literal();
+    const QByteArrayView decoded = text.literalView();
     const QByteArrayView source(bytes.constData() + range->start, range->size());
     if (source == QByteArrayView(decoded))
         return std::nullopt;

@@ -243,7 +243,7 @@ std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) cons
     // strips from the text itself; those belong to the break.
     if (node.type() == MarkdownNode::Type::Text) {
         const MarkdownNode::Type next = node.next().type();
-        const QByteArray literal = node.literal();
+        const QByteArrayView literal = node.literalView();
         if ((next == MarkdownNode::Type::SoftBreak || next == MarkdownNode::Type::LineBreak)
             && !literal.endsWith(' ') && !literal.endsWith('\t')) {
             while (result.end > result.start && (bytes[result.end - 1] == ' ' || bytes[result.end - 1] == '\t'))

@@ -136,7 +136,7 @@ bool RenderContext::positionsAgree(const MarkdownNode &node) const
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
         char expected = 0;
         if (current.type() == Type::Text) {
-            const QByteArray literal = current.literal();
+            const QByteArrayView literal = current.literalView();
             if (literal.isEmpty())
                 continue;
             expected = literal[0];
