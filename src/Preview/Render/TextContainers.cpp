@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <numeric>
 #include <cctype>
 
 namespace Tarvel {
@@ -320,37 +321,38 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         } else {
             const QString &text = run.text;
             const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-            bool ascii = true;
-            if (units) {
-                // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
-                qsizetype position = form.size();
-                const qsizetype base = units->size();
-                units->resize(base + text.size());
-                qsizetype *unit = units->data() + base;
-                for (qsizetype k = 0; k < text.size(); ++k) {
-                    const char16_t c = chars[k];
-                    *unit++ = position;
-                    if (QChar::isHighSurrogate(c) && k + 1 < text.size() && QChar::isLowSurrogate(chars[k + 1])) {
+            const qsizetype size = text.size();
+            if (QtPrivate::isAscii(QStringView(text))) {
+                // Most runs: each unit is one byte, written without a UTF-8 copy.
+                const qsizetype at = form.size();
+                if (units) {
+                    const qsizetype base = units->size();
+                    units->resize(base + size);
+                    std::iota(units->data() + base, units->data() + base + size, at);
+                }
+                form.resize(at + size);
+                std::copy(chars, chars + size, form.data() + at);
+                if (verbatim)
+                    verbatim->insert(verbatim->size(), size, false);
+            } else {
+                if (units) {
+                    // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
+                    qsizetype position = form.size();
+                    const qsizetype base = units->size();
+                    units->resize(base + size);
+                    qsizetype *unit = units->data() + base;
+                    for (qsizetype k = 0; k < size; ++k) {
+                        const char16_t c = chars[k];
                         *unit++ = position;
-                        ++k;
-                        position += 4;
-                        ascii = false;
-                    } else {
-                        position += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-                        ascii = ascii && c < 0x80;
+                        if (QChar::isHighSurrogate(c) && k + 1 < size && QChar::isLowSurrogate(chars[k + 1])) {
+                            *unit++ = position;
+                            ++k;
+                            position += 4;
+                        } else {
+                            position += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+                        }
                     }
                 }
-            } else {
-                ascii = std::all_of(chars, chars + text.size(), [](char16_t c) { return c < 0x80; });
-            }
-            if (ascii) {
-                // Most runs: their bytes are their units, written without a UTF-8 copy.
-                const qsizetype at = form.size();
-                form.resize(at + text.size());
-                std::copy(chars, chars + text.size(), form.data() + at);
-                if (verbatim)
-                    verbatim->insert(verbatim->size(), text.size(), false);
-            } else {
                 appendShown(text.toUtf8());
             }
         }
