@@ -539,7 +539,9 @@ bool holdsWwwDot(QStringView text)
 QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> ranges;
-    if (text.isEmpty() || (!text.contains(QLatin1String("://")) && !holdsWwwDot(text)))
+    // The character searches are the quicker; most texts hold no ":" at all.
+    const bool scheme = text.contains(u':') && text.contains(QLatin1String("://"));
+    if (text.isEmpty() || (!scheme && !holdsWwwDot(text)))
         return ranges;
     static const QLatin1String prefixes[] = {QLatin1String("https://"), QLatin1String("http://"),
                                              QLatin1String("ftp://"), QLatin1String("www.")};
