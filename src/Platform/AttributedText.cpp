@@ -716,3 +716,55 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
 }
 
 } // namespace Tarvel
+
+namespace Tarvel {
+
+qsizetype AttributedText::shareStorage(const AttributedText &other, const ValuesAlike &alike)
+{
+    if (m_text.constData() != other.m_text.constData() && m_text == other.m_text)
+        m_text = other.m_text;
+    qsizetype taken = 0;
+    bool changed = false;
+    std::vector<quint32> matched; // per slot of this text's table: the slot of other's it was found alike to
+    for (KeyRuns &mine : m_runs) {
+        const KeyRuns *theirs = other.findKey(mine.key);
+        if (!theirs)
+            continue;
+        if (mine.table == theirs->table) {
+            ++taken;
+            continue;
+        }
+        const RunTable &a = *mine.table;
+        const RunTable &b = *theirs->table;
+        if (a.runs.size() != b.runs.size())
+            continue;
+        constexpr quint32 none = ~quint32(0);
+        matched.assign(a.slots.size(), none);
+        bool same = true;
+        for (size_t i = 0; i < a.runs.size() && same; ++i) {
+            const Run &x = a.runs[i];
+            const Run &y = b.runs[i];
+            if (x.start() != y.start() || x.end() != y.end()) {
+                same = false;
+                break;
+            }
+            if (matched[x.value()] == y.value())
+                continue;
+            const AttributeValue &u = a.value(x.value());
+            const AttributeValue &v = b.value(y.value());
+            same = u == v || (alike && alike(mine.key, u, v));
+            matched[x.value()] = y.value();
+        }
+        if (!same)
+            continue;
+        mine.table = theirs->table;
+        changed = true;
+        ++taken;
+    }
+    // Alike values may be other objects than those an index was made over.
+    if (changed)
+        m_derived.store(nullptr);
+    return taken;
+}
+
+} // namespace Tarvel
