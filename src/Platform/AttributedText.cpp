@@ -101,11 +101,30 @@ size_t valueHash(const AttributeValue &value)
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
 {
     const size_t hash = valueHash(value);
-    quint32 &hint = recent[(hash ^ (hash >> 7)) % recent.size()];
-    if (hint && slots[hint - 1].uses && slots[hint - 1].value == value) {
-        ++slots[hint - 1].uses;
-        return hint - 1;
+    // Two places per hash, the latest value first: values that take turns (a page's
+    // few fonts, styles and inline kinds) and fall on one place keep their slots.
+    const size_t place = (hash ^ (hash >> 7)) % recent.size() & ~size_t(1);
+    for (const size_t at : {place, place + 1}) {
+        const quint32 hint = recent[at];
+        if (hint && slots[hint - 1].uses && slots[hint - 1].value == value) {
+            ++slots[hint - 1].uses;
+            std::swap(recent[place], recent[at]);
+            return hint - 1;
+        }
     }
+    // A table of few values is searched: one value stays one slot, as in a map.
+    if (slots.size() <= 32) {
+        for (quint32 i = 0; i < slots.size(); ++i) {
+            if (slots[i].uses && slots[i].value == value) {
+                ++slots[i].uses;
+                recent[place + 1] = recent[place];
+                recent[place] = i + 1;
+                return i;
+            }
+        }
+    }
+    quint32 &hint = recent[place];
+    recent[place + 1] = hint;
     quint32 index;
     if (!freeSlots.empty()) {
         index = freeSlots.back();
