@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace Tarvel;
 
@@ -586,4 +587,27 @@ TEST(AttributedText, SharedStorageReadsAsBeforeAndEitherTextChangesAlone)
     three.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(3)), 4, 2);
     EXPECT_EQ(twice.shareStorage(three, sameTagId), 0);
     EXPECT_EQ(dumpTags(twice, "o"), "[0,2)=1 [2,4)=2 [4,6)=1 ");
+}
+
+// Values that come back again and again, written and set run by run, are each kept
+// once: every run of one value reads it from one place.
+TEST(AttributedText, ValuesThatTakeTurnsAreKeptOnceEach)
+{
+    constexpr int distinct = 12;
+    AttributedText written;
+    AttributedText set;
+    AttributedText::Writer writer(written);
+    for (int run = 0; run < 600; ++run) {
+        const qint64 value = (run * 5) % distinct * 1000;
+        writer.append(QStringLiteral("ab"));
+        writer.set("k", value, 2 * run, 2 * run + 2);
+        set.append(QStringLiteral("ab"));
+        set.setAttribute("k", value, 2 * run, 2);
+    }
+    for (const AttributedText *text : {&written, &set}) {
+        std::set<const AttributeValue *> places;
+        for (const auto &span : text->spans("k"))
+            places.insert(&span.value);
+        EXPECT_EQ(places.size(), size_t(distinct));
+    }
 }
