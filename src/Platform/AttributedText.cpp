@@ -98,33 +98,59 @@ size_t valueHash(const AttributeValue &value)
 
 } // namespace
 
+namespace {
+
+// Equality of values as the variant's, without its visit: the table compares values
+// many times a build.
+inline bool sameValue(const AttributeValue &a, const AttributeValue &b)
+{
+    static_assert(std::variant_size_v<AttributeValue> == 8
+                  && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, FontDescriptor>
+                  && std::is_same_v<std::variant_alternative_t<6, AttributeValue>, SharedParagraphStyle>
+                  && std::is_same_v<std::variant_alternative_t<7, AttributeValue>, std::shared_ptr<AttributeObject>>);
+    if (a.index() != b.index())
+        return false;
+    switch (a.index()) {
+    case 0: return *std::get_if<bool>(&a) == *std::get_if<bool>(&b);
+    case 1: return *std::get_if<qint64>(&a) == *std::get_if<qint64>(&b);
+    case 2: return *std::get_if<double>(&a) == *std::get_if<double>(&b);
+    case 3: return *std::get_if<QString>(&a) == *std::get_if<QString>(&b);
+    case 4: {
+        const FontDescriptor &x = *std::get_if<FontDescriptor>(&a);
+        const FontDescriptor &y = *std::get_if<FontDescriptor>(&b);
+        return x.pointSize == y.pointSize && x.weight == y.weight && x.traits == y.traits && x.family == y.family;
+    }
+    case 5: return *std::get_if<Color>(&a) == *std::get_if<Color>(&b);
+    case 6: return *std::get_if<SharedParagraphStyle>(&a) == *std::get_if<SharedParagraphStyle>(&b);
+    case 7:
+        return std::get_if<std::shared_ptr<AttributeObject>>(&a)->get()
+            == std::get_if<std::shared_ptr<AttributeObject>>(&b)->get();
+    }
+    return a == b;
+}
+
+} // namespace
+
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
 {
     const size_t hash = valueHash(value);
-    // Two places per hash, the latest value first: values that take turns (a page's
-    // few fonts, styles and inline kinds) and fall on one place keep their slots.
-    const size_t place = (hash ^ (hash >> 7)) % recent.size() & ~size_t(1);
-    for (const size_t at : {place, place + 1}) {
-        const quint32 hint = recent[at];
-        if (hint && slots[hint - 1].uses && slots[hint - 1].value == value) {
-            ++slots[hint - 1].uses;
-            std::swap(recent[place], recent[at]);
-            return hint - 1;
-        }
+    quint32 &hint = recent[(hash ^ (hash >> 7)) % recent.size()];
+    if (hint && slots[hint - 1].uses && sameValue(slots[hint - 1].value, value)) {
+        ++slots[hint - 1].uses;
+        return hint - 1;
     }
-    // A table of few values is searched: one value stays one slot, as in a map.
+    // A table of few values (a page's fonts, styles and inline kinds, taking turns
+    // where their hashes meet) is searched: one value stays one slot, as in a map.
     if (slots.size() <= 32) {
         for (quint32 i = 0; i < slots.size(); ++i) {
-            if (slots[i].uses && slots[i].value == value) {
+            if (slots[i].uses && sameValue(slots[i].value, value)) {
                 ++slots[i].uses;
-                recent[place + 1] = recent[place];
-                recent[place] = i + 1;
+                if (!hint || !slots[hint - 1].uses)
+                    hint = i + 1;
                 return i;
             }
         }
     }
-    quint32 &hint = recent[place];
-    recent[place + 1] = hint;
     quint32 index;
     if (!freeSlots.empty()) {
         index = freeSlots.back();
