@@ -98,13 +98,58 @@ size_t valueHash(const AttributeValue &value)
 
 } // namespace
 
+namespace {
+
+// Equality of values as the variant's, without its visit: the table compares values
+// many times a build.
+inline bool sameValue(const AttributeValue &a, const AttributeValue &b)
+{
+    static_assert(std::variant_size_v<AttributeValue> == 8
+                  && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, FontDescriptor>
+                  && std::is_same_v<std::variant_alternative_t<6, AttributeValue>, SharedParagraphStyle>
+                  && std::is_same_v<std::variant_alternative_t<7, AttributeValue>, std::shared_ptr<AttributeObject>>);
+    if (a.index() != b.index())
+        return false;
+    switch (a.index()) {
+    case 0: return *std::get_if<bool>(&a) == *std::get_if<bool>(&b);
+    case 1: return *std::get_if<qint64>(&a) == *std::get_if<qint64>(&b);
+    case 2: return *std::get_if<double>(&a) == *std::get_if<double>(&b);
+    case 3: return *std::get_if<QString>(&a) == *std::get_if<QString>(&b);
+    case 4: {
+        const FontDescriptor &x = *std::get_if<FontDescriptor>(&a);
+        const FontDescriptor &y = *std::get_if<FontDescriptor>(&b);
+        return x.pointSize == y.pointSize && x.weight == y.weight && x.traits == y.traits && x.family == y.family;
+    }
+    case 5: return *std::get_if<Color>(&a) == *std::get_if<Color>(&b);
+    case 6: return *std::get_if<SharedParagraphStyle>(&a) == *std::get_if<SharedParagraphStyle>(&b);
+    case 7:
+        return std::get_if<std::shared_ptr<AttributeObject>>(&a)->get()
+            == std::get_if<std::shared_ptr<AttributeObject>>(&b)->get();
+    }
+    return a == b;
+}
+
+} // namespace
+
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
 {
     const size_t hash = valueHash(value);
     quint32 &hint = recent[(hash ^ (hash >> 7)) % recent.size()];
-    if (hint && slots[hint - 1].uses && slots[hint - 1].value == value) {
+    if (hint && slots[hint - 1].uses && sameValue(slots[hint - 1].value, value)) {
         ++slots[hint - 1].uses;
         return hint - 1;
+    }
+    // A table of few values (a page's fonts, styles and inline kinds, taking turns
+    // where their hashes meet) is searched: one value stays one slot, as in a map.
+    if (slots.size() <= 32) {
+        for (quint32 i = 0; i < slots.size(); ++i) {
+            if (slots[i].uses && sameValue(slots[i].value, value)) {
+                ++slots[i].uses;
+                if (!hint || !slots[hint - 1].uses)
+                    hint = i + 1;
+                return i;
+            }
+        }
     }
     quint32 index;
     if (!freeSlots.empty()) {
@@ -713,6 +758,58 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         return;
     }
     runs.emplace_back(from, to, table.intern(value));
+}
+
+} // namespace Tarvel
+
+namespace Tarvel {
+
+qsizetype AttributedText::shareStorage(const AttributedText &other, const ValuesAlike &alike)
+{
+    if (m_text.constData() != other.m_text.constData() && m_text == other.m_text)
+        m_text = other.m_text;
+    qsizetype taken = 0;
+    bool changed = false;
+    std::vector<quint32> matched; // per slot of this text's table: the slot of other's it was found alike to
+    for (KeyRuns &mine : m_runs) {
+        const KeyRuns *theirs = other.findKey(mine.key);
+        if (!theirs)
+            continue;
+        if (mine.table == theirs->table) {
+            ++taken;
+            continue;
+        }
+        const RunTable &a = *mine.table;
+        const RunTable &b = *theirs->table;
+        if (a.runs.size() != b.runs.size())
+            continue;
+        constexpr quint32 none = ~quint32(0);
+        matched.assign(a.slots.size(), none);
+        bool same = true;
+        for (size_t i = 0; i < a.runs.size() && same; ++i) {
+            const Run &x = a.runs[i];
+            const Run &y = b.runs[i];
+            if (x.start() != y.start() || x.end() != y.end()) {
+                same = false;
+                break;
+            }
+            if (matched[x.value()] == y.value())
+                continue;
+            const AttributeValue &u = a.value(x.value());
+            const AttributeValue &v = b.value(y.value());
+            same = u == v || (alike && alike(mine.key, u, v));
+            matched[x.value()] = y.value();
+        }
+        if (!same)
+            continue;
+        mine.table = theirs->table;
+        changed = true;
+        ++taken;
+    }
+    // Alike values may be other objects than those an index was made over.
+    if (changed)
+        m_derived.store(nullptr);
+    return taken;
 }
 
 } // namespace Tarvel

@@ -309,6 +309,15 @@ public:
 
     friend bool operator==(const AttributedText &, const AttributedText &);
 
+    // Whether two values of a key stand for the same thing to every reader of the text,
+    // though they differ (equal immutable boxes).
+    using ValuesAlike = std::function<bool(const QString &key, const AttributeValue &, const AttributeValue &)>;
+    // Takes over other's characters when they equal this text's, and other's runs of
+    // each key whose runs have the same ranges as this text's and equal or alike
+    // values: both texts then hold them once, until either changes them. Returns the
+    // number of keys whose runs it took.
+    qsizetype shareStorage(const AttributedText &other, const ValuesAlike &alike = {});
+
     // Data derived from this text, kept until the text or any of its attributes next
     // changes (copies share it); null when none is kept. Readers of one text on
     // several threads may keep data at once: each reads a whole value.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace Tarvel;
 
@@ -455,5 +456,158 @@ TEST(AttributedText, SubstringOfManyRunsReadsAsTheOriginalAndHoldsOnlyItsValues)
             const auto tag = part.object<Tag>("k", i);
             ASSERT_EQ(tag ? tag->id : 0, partModel[size_t(i)]) << cut.name << " after changes, at " << i;
         }
+    }
+}
+
+namespace {
+
+// Tags of one id stand for the same thing.
+bool sameTagId(const QString &, const AttributeValue &a, const AttributeValue &b)
+{
+    const auto *x = std::get_if<std::shared_ptr<AttributeObject>>(&a);
+    const auto *y = std::get_if<std::shared_ptr<AttributeObject>>(&b);
+    return x && y && static_cast<const Tag &>(**x).id == static_cast<const Tag &>(**y).id;
+}
+
+// "key: [s,e)=id ..." for tag values.
+std::string dumpTags(const AttributedText &text, const QString &key)
+{
+    std::string out;
+    for (const auto &span : text.spans(key)) {
+        const auto &object = std::get<std::shared_ptr<AttributeObject>>(span.value);
+        out += "[" + std::to_string(span.start) + "," + std::to_string(span.end) + ")=";
+        out += std::to_string(static_cast<const Tag &>(*object).id) + " ";
+    }
+    return out;
+}
+
+// Every key's runs: integers, and the tags of key "o".
+std::string dumpWithTags(const AttributedText &text)
+{
+    std::string out = text.string().toStdString() + "\n";
+    for (const QString &key : text.keys())
+        out += key.toStdString() + ": " + (key == "o" ? dumpTags(text, key) : dump(text, key)) + "\n";
+    return out;
+}
+
+bool holdsSameRuns(const AttributedText &a, const AttributedText &b, const QString &key)
+{
+    const auto spansA = a.spans(key);
+    const auto spansB = b.spans(key);
+    return !spansA.empty() && !spansB.empty() && &spansA[0].value == &spansB[0].value;
+}
+
+} // namespace
+
+// A text takes over the runs of another text's keys where they read the same (equal
+// values, or values the caller finds alike) and its characters where they are equal;
+// it reads as before, and a change of either text afterwards leaves the other as it was.
+TEST(AttributedText, SharedStorageReadsAsBeforeAndEitherTextChangesAlone)
+{
+    const auto one = std::make_shared<Tag>(1);
+    const auto two = std::make_shared<Tag>(2);
+    const auto made = [&](const QString &characters) {
+        AttributedText text(characters);
+        text.setAttribute("a", qint64(1), 0, 10);
+        text.setAttribute("b", qint64(2), 2, 3);
+        text.setAttribute("b", qint64(3), 6, 2);
+        text.setAttribute("o", std::shared_ptr<AttributeObject>(one), 0, 4);
+        text.setAttribute("o", std::shared_ptr<AttributeObject>(two), 4, 2);
+        text.setAttribute("o", std::shared_ptr<AttributeObject>(one), 6, 4);
+        return text;
+    };
+    const AttributedText other = made(QStringLiteral("abcdefghij"));
+    const struct
+    {
+        const char *name;
+        QString characters;
+        std::function<void(AttributedText &)> change; // makes the text differ from other
+        bool alike;
+        const char *taken; // keys that come to share other's runs
+    } cases[] = {
+        {"equal", QStringLiteral("abcdefghij"), [](AttributedText &) {}, false, "abo"},
+        {"other characters", QStringLiteral("ABCDEFGHIJ"), [](AttributedText &) {}, false, "abo"},
+        {"a value differs", QStringLiteral("abcdefghij"), [](AttributedText &t) { t.setAttribute("b", qint64(9), 6, 2); },
+         false, "ao"},
+        {"a range differs", QStringLiteral("abcdefghij"), [](AttributedText &t) { t.setAttribute("b", qint64(2), 1, 1); },
+         false, "ao"},
+        {"a key is missing there", QStringLiteral("abcdefghij"), [](AttributedText &t) { t.setAttribute("z", qint64(1), 0, 1); },
+         false, "abo"},
+        {"equal tags, other objects",  QStringLiteral("abcdefghij"),
+         [](AttributedText &t) {
+             t.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(1)), 0, 4);
+             t.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(2)), 4, 2);
+         },
+         false, "ab"},
+        {"equal tags, other objects, alike", QStringLiteral("abcdefghij"),
+         [](AttributedText &t) {
+             t.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(1)), 0, 4);
+             t.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(2)), 4, 2);
+         },
+         true, "abo"},
+    };
+    const std::function<void(AttributedText &)> changes[] = {
+        [](AttributedText &t) { t.setAttribute("a", qint64(7), 1, 2); },
+        [](AttributedText &t) { t.replaceCharacters(3, 2, AttributedText(QStringLiteral("xyz"), {{"b", qint64(5)}})); },
+        [](AttributedText &t) { t.deleteCharacters(0, 5); },
+    };
+    const std::string otherBefore = dumpWithTags(other);
+    for (const auto &c : cases) {
+        for (const auto &change : changes) {
+            AttributedText text = made(c.characters);
+            c.change(text);
+            const std::string before = dumpWithTags(text);
+            const std::string taken = c.taken;
+            EXPECT_EQ(text.shareStorage(other, c.alike ? AttributedText::ValuesAlike(sameTagId) : nullptr),
+                      qsizetype(taken.size()))
+                << c.name;
+            EXPECT_EQ(dumpWithTags(text), before) << c.name;
+            for (const char key : std::string("abo"))
+                EXPECT_EQ(holdsSameRuns(text, other, QString(QChar(key))), taken.find(key) != std::string::npos)
+                    << c.name << ": key " << key;
+            EXPECT_EQ(text.string().constData() == other.string().constData(), text.string() == other.string())
+                << c.name;
+            // Changed afterwards, it reads as a text that never shared.
+            AttributedText alone = made(c.characters);
+            c.change(alone);
+            change(alone);
+            change(text);
+            EXPECT_EQ(dumpWithTags(text), dumpWithTags(alone)) << c.name;
+            EXPECT_EQ(dumpWithTags(other), otherBefore) << c.name;
+        }
+    }
+    // A value read twice here is compared again where the other text holds another.
+    AttributedText twice(QStringLiteral("abcdef"));
+    AttributedText three(QStringLiteral("abcdef"));
+    for (AttributedText *text : {&twice, &three}) {
+        text->setAttribute("o", std::shared_ptr<AttributeObject>(one), 0, 2);
+        text->setAttribute("o", std::shared_ptr<AttributeObject>(two), 2, 2);
+    }
+    twice.setAttribute("o", std::shared_ptr<AttributeObject>(one), 4, 2);
+    three.setAttribute("o", std::shared_ptr<AttributeObject>(std::make_shared<Tag>(3)), 4, 2);
+    EXPECT_EQ(twice.shareStorage(three, sameTagId), 0);
+    EXPECT_EQ(dumpTags(twice, "o"), "[0,2)=1 [2,4)=2 [4,6)=1 ");
+}
+
+// Values that come back again and again, written and set run by run, are each kept
+// once: every run of one value reads it from one place.
+TEST(AttributedText, ValuesThatTakeTurnsAreKeptOnceEach)
+{
+    constexpr int distinct = 12;
+    AttributedText written;
+    AttributedText set;
+    AttributedText::Writer writer(written);
+    for (int run = 0; run < 600; ++run) {
+        const qint64 value = (run * 5) % distinct * 1000;
+        writer.append(QStringLiteral("ab"));
+        writer.set("k", value, 2 * run, 2 * run + 2);
+        set.append(QStringLiteral("ab"));
+        set.setAttribute("k", value, 2 * run, 2);
+    }
+    for (const AttributedText *text : {&written, &set}) {
+        std::set<const AttributeValue *> places;
+        for (const auto &span : text->spans("k"))
+            places.insert(&span.value);
+        EXPECT_EQ(places.size(), size_t(distinct));
     }
 }

@@ -180,6 +180,9 @@ PageText::PageText(AttributedText string, QList<RenderLink> links, QList<ByteRan
                    QHash<qint64, QString> plainCode)
     : string(std::move(string)), links(std::move(links)), tasks(std::move(tasks)), plainCode(std::move(plainCode))
 {
+    // Lists grown link by link keep up to as much room again: a page text is kept.
+    if (this->links.capacity() > this->links.size() + this->links.size() / 4)
+        this->links.squeeze();
 }
 
 PageText::PageText(const PageText &other)

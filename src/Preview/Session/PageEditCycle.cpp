@@ -36,6 +36,33 @@ void releaseLater(std::shared_ptr<const void> held)
     QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)] {});
 }
 
+// Boxes that never change, told apart by what they hold: the shown text may hold the
+// page text's in place of equal ones of its own.
+bool sameImmutableBox(const QString &, const AttributeValue &a, const AttributeValue &b)
+{
+    const auto *x = std::get_if<std::shared_ptr<AttributeObject>>(&a);
+    const auto *y = std::get_if<std::shared_ptr<AttributeObject>>(&b);
+    if (!x || !y || !*x || !*y)
+        return false;
+    const AttributeObject *p = x->get();
+    const AttributeObject *q = y->get();
+    if (const auto *offset = dynamic_cast<const SourceOffsetBox *>(p)) {
+        const auto *other = dynamic_cast<const SourceOffsetBox *>(q);
+        return other && other->offset == offset->offset;
+    }
+    if (const auto *source = dynamic_cast<const LinkSourceBox *>(p))
+        return dynamic_cast<const LinkSourceBox *>(q) && source->isEqual(q);
+    if (const auto *atom = dynamic_cast<const AtomBox *>(p)) {
+        const auto *other = dynamic_cast<const AtomBox *>(q);
+        return other && other->source == atom->source;
+    }
+    if (const auto *title = dynamic_cast<const CalloutTitle *>(p)) {
+        const auto *other = dynamic_cast<const CalloutTitle *>(q);
+        return other && other->type == title->type;
+    }
+    return false;
+}
+
 } // namespace
 
 PageEditCycle::PageEditCycle(PageHost *host) : m_host(host) {}
@@ -117,6 +144,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         if (m_sink)
             m_sink->selectionChanged(m_selection);
         m_pageText = std::move(shown);
+        m_editedSinceReset = false;
     } else {
         const PageText &shown = page;
         CharacterRange kept = m_selection;
@@ -147,6 +175,11 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
             restoreSelection(kept);
         }
         updateDecorationSpacing();
+        // Not edited since the whole page was shown, the text is mostly the new page
+        // text's: it holds that text's runs instead of equal ones of its own, until it
+        // is edited (the first edit copies them, as after a whole show).
+        if (!m_editedSinceReset)
+            m_text.shareStorage(page.string, sameImmutableBox);
         // Its links, tasks and block runs are read; the containers are the shown text's.
         PageText held;
         held.string = page.string;
@@ -349,6 +382,7 @@ bool PageEditCycle::perform(const EditOutcome &outcome)
 
 std::optional<ByteReplacement> PageEditCycle::commit(const ListEditing::Edit &edit, const QByteArray &oldBytes)
 {
+    m_editedSinceReset = true;
     const QByteArray newBytes = Footnotes::removeOrphanedDefinitions(oldBytes, edit.bytes);
     const ByteReplacement replacement = trimmedReplacement(oldBytes, newBytes);
     if (!m_host)
@@ -403,6 +437,7 @@ bool PageEditCycle::apply(const PageEditing::Change &change)
         return false;
     }
     const QList<BoxPointer> boxes = containerBoxes();
+    m_editedSinceReset = true;
     const CharacterRange selection = PageEditing::applyToText(change, m_text);
     m_boxes.reset();
     if (replaces && m_sink)
@@ -423,6 +458,7 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     if (characters.location < 0 || characters.end() > m_text.length())
         return false;
     const QList<BoxPointer> &boxes = containerBoxes();
+    m_editedSinceReset = true;
     AttributedText inserted(typed, PageEditing::linkTypingAttributes(m_text, characters.location, std::nullopt));
     m_text.replaceCharacters(characters.location, characters.length, inserted);
     if (edit.container && !typed.isEmpty())

@@ -130,6 +130,7 @@ private:
     bool m_composing = false;
     bool m_editedSinceShow = false;
     bool m_editedBeforeShow = false;
+    bool m_editedSinceReset = false; // since the last show of a whole page
 };
 
 } // namespace Tarvel

@@ -129,9 +129,10 @@ QTextCharFormat charFormat(const CharacterValues &values, LinkTargets links)
     if (const auto *attachment = objectOf<PageAttachment>(values)) {
         format.setObjectType(pageAttachmentObject);
         format.setProperty(attachmentProperty, TextFormats::attachmentKey(attachment));
-    } else if (const auto *symbol = objectOf<SymbolAttachment>(values)) {
+    } else if (objectOf<SymbolAttachment>(values)) {
+        // Symbols are read from the text at their position alone: a page's check
+        // boxes share one format instead of each holding one of its own.
         format.setObjectType(symbolObject);
-        format.setProperty(attachmentProperty, TextFormats::attachmentKey(symbol));
     }
     return format;
 }

@@ -12,7 +12,7 @@
 namespace Tarvel {
 
 // The Qt formats of page text attributes. Attachments become object characters of
-// the object types below, holding the attachment's address for lookups.
+// the object types below; a page attachment's holds its address for lookups.
 namespace TextFormats {
 
 inline constexpr int pageAttachmentObject = QTextFormat::UserObject + 1;

@@ -434,5 +434,65 @@ TEST(EditCycle, ReShowKeepsListsWhoseBytesMoved)
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
 }
 
+// A long page opens with the render of its first blocks and then takes the whole
+// render, replacing the rest: the shown text is then what showing the whole render
+// gives, and holds that render's runs in place of copies of its own, all but its own
+// container boxes and the attachments whose views it keeps. Typed into afterwards, it
+// changes alone: the render stays as it was, and the text reads as typing into the
+// whole page shown gives.
+TEST(EditCycle, PageShownFromItsLeadHoldsTheWholeRendersRunsUntilEdited)
+{
+    const QByteArray bytes = "# Title\n\nA paragraph with *em*, `code`, a [link](other.md) and a note[^1].\n\n"
+                             "> [!NOTE]\n> A callout with [a link](x.md)\n\n"
+                             "- one\n- [ ] task\n\n| a | b |\n|---|---|\n| c | d |\n\n"
+                             "## Second\n\nMore text with **strong** words.\n\n```js\nlet x = 1;\n```\n\n"
+                             "> quote line\n\n![image](pic.png)\n\n- [x] done\n\nLast paragraph.\n\n"
+                             "[^1]: The note.\n";
+    const struct
+    {
+        const char *name;
+        const char *cutBefore; // the lead is the page before this
+        std::vector<QString> ownKeys; // keys whose runs the shown text keeps of its own
+    } leads[] = {
+        {"lead without attachments", "> [!NOTE]", {A::container}},
+        {"lead with a callout, a task and a table", "## Second", {A::container, A::attachment, A::decoration}},
+    };
+    for (const auto &lead : leads) {
+        MemoryPageHost host(bytes);
+        PageEditCycle cycle(&host);
+        const auto whole = host.renderCurrent();
+        cycle.setEditStyle(whole->editStyle);
+        const auto leading = PageSnapshot::render(bytes.left(bytes.indexOf(lead.cutBefore)), 0, host.settings);
+        ASSERT_TRUE(cycle.show(leading, PageStyle{}, false)) << lead.name;
+        ASSERT_TRUE(cycle.show(whole, PageStyle{}, true)) << lead.name;
+        Shown reference(bytes);
+        std::string why;
+        EXPECT_TRUE(Testing::TextComparison().equal(cycle.text(), reference.cycle.text(), why)) << lead.name << ": " << why;
+        const AttributedText &built = whole->pageText.string;
+        for (const QString &key : built.keys()) {
+            const auto mine = cycle.text().spans(key);
+            const auto theirs = built.spans(key);
+            ASSERT_FALSE(mine.empty()) << lead.name << ": " << key.toStdString();
+            const bool own = std::find(lead.ownKeys.begin(), lead.ownKeys.end(), key) != lead.ownKeys.end();
+            EXPECT_EQ(&mine[0].value != &theirs[0].value, own) << lead.name << ": " << key.toStdString();
+        }
+        EXPECT_NE(cycle.text().object<TextContainerBox>(A::container, 0), built.object<TextContainerBox>(A::container, 0))
+            << lead.name;
+
+        // Typed into in both places: the render shown stays as it was.
+        for (PageEditCycle *shown : {&cycle, &reference.cycle}) {
+            for (const QString &after : {QStringLiteral("More"), QStringLiteral("A paragraph")}) {
+                shown->setSelection({shown->text().string().indexOf(after) + after.size(), 0});
+                ASSERT_TRUE(shown->perform(shown->ruleForText(QStringLiteral("x")))) << lead.name;
+            }
+        }
+        EXPECT_EQ(host.bytes, reference.host.bytes) << lead.name;
+        EXPECT_TRUE(Testing::TextComparison().equal(cycle.text(), reference.cycle.text(), why)) << lead.name << ": " << why;
+        EXPECT_TRUE(Testing::TextComparison().equal(built, PageSnapshot::render(bytes, 0, host.settings)->pageText.string, why))
+            << lead.name << ": " << why;
+        EXPECT_EQ(cycle.text().string(), host.renderCurrent()->pageText.string.string()) << lead.name;
+    }
+}
+
 } // namespace
 } // namespace Tarvel

@@ -1,6 +1,8 @@
 #include "Preview/View/DocumentMirror.h"
 
+#include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/TextFormats.h"
 
 #include <QSet>
 #include <QTextBlock>
@@ -69,6 +71,57 @@ TEST(DocumentMirror, LinksShareOneFormatUnlessTheDocumentKeepsTheirTargets)
         // The plain words' format and the link's, and one more for each kept target.
         EXPECT_LE(document.allFormats().size(), keep ? 210 : 10);
     }
+}
+
+
+// Check boxes are drawn from the text at their position: all of a page's alike ones
+// share one format. A page attachment's format still names its attachment, so a
+// position read while the document and the text disagree finds none.
+TEST(DocumentMirror, SymbolsShareTheirFormatsAndAttachmentsKeepTheirOwn)
+{
+    AttributedText text;
+    const AttributedText::Attributes body{{A::font, FontDescriptor{QStringLiteral("system"), 15, 0, 0}}};
+    const Color done{0, 0.5, 0, 1};
+    const Color open{0.5, 0.5, 0.5, 1};
+    std::vector<const void *> attachments;
+    for (int n = 0; n < 200; ++n) {
+        auto symbol = std::make_shared<SymbolAttachment>();
+        symbol->symbolName = n % 2 ? QStringLiteral("checkmark.square") : QStringLiteral("square");
+        AttributedText::Attributes box = body;
+        box.append({A::attachment, std::shared_ptr<AttributeObject>(symbol)});
+        box.append({A::foregroundColor, n % 2 ? done : open});
+        text.append(QString(QChar(PageAttachment::character)), box);
+        text.append(QStringLiteral("\ttask %1\n").arg(n), body);
+        if (n % 50 == 0) {
+            auto table = std::make_shared<PageAttachment>(PageAttachment::Content{}, PageStyle{});
+            attachments.push_back(table.get());
+            AttributedText::Attributes line = body;
+            line.append({A::attachment, std::shared_ptr<AttributeObject>(table)});
+            text.append(QString(QChar(PageAttachment::character)), line);
+            text.append(QStringLiteral("\n"), body);
+        }
+    }
+    QTextDocument document;
+    DocumentMirror::reset(document, text);
+    QSet<int> symbolFormats;
+    QList<int> attachmentKeys;
+    int symbols = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.objectType() == TextFormats::symbolObject) {
+                symbols += int(it.fragment().length());
+                symbolFormats.insert(it.fragment().charFormatIndex());
+            } else if (format.objectType() == TextFormats::pageAttachmentObject) {
+                attachmentKeys.append(format.intProperty(TextFormats::attachmentProperty));
+            }
+        }
+    }
+    EXPECT_EQ(symbols, 200);
+    EXPECT_EQ(symbolFormats.size(), 2); // the two colours
+    ASSERT_EQ(attachmentKeys.size(), qsizetype(attachments.size()));
+    for (size_t i = 0; i < attachments.size(); ++i)
+        EXPECT_EQ(attachmentKeys[qsizetype(i)], TextFormats::attachmentKey(attachments[i])) << i;
 }
 
 } // namespace
