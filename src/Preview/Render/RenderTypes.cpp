@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Tarvel {
 
@@ -273,19 +274,74 @@ bool equalAs(const void *a, const void *b)
     return *static_cast<const T *>(a) == *static_cast<const T *>(b);
 }
 
+// Gives the run texts of some lists one buffer: each text becomes a view of its
+// piece there, null-terminated like any QString, so the lists make one allocation
+// for their texts instead of one per run. Changing a text copies it first (the
+// buffer is shared); literals, which allocate nothing, stay as they are.
+// The allocation a string holds; none for a literal or an empty string.
+const QArrayData *heldData(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr().d_ptr();
+}
+
+void shareTexts(const std::vector<QList<InlineRun> *> &lists)
+{
+    qsizetype total = 0;
+    qsizetype pieces = 0;
+    const QArrayData *common = nullptr;
+    bool alreadyShared = true;
+    for (const QList<InlineRun> *runs : lists) {
+        for (const InlineRun &run : *runs) {
+            const QArrayData *data = heldData(run.text);
+            if (run.text.isEmpty() || !data)
+                continue;
+            total += run.text.size() + 1;
+            ++pieces;
+            alreadyShared = alreadyShared && (!common || data == common);
+            common = data;
+        }
+    }
+    if (pieces < 2 || alreadyShared)
+        return;
+    QString buffer(total - 1, Qt::Uninitialized); // the last piece ends on the buffer's own null
+    QString::DataPointer &shared = buffer.data_ptr();
+    char16_t *at = shared.data();
+    for (QList<InlineRun> *runs : lists) {
+        for (InlineRun &run : *runs) {
+            const qsizetype size = run.text.size();
+            if (size == 0 || !heldData(run.text))
+                continue;
+            std::memcpy(at, run.text.constData(), size_t(size) * sizeof(char16_t));
+            at[size] = u'\0';
+            shared.d_ptr()->ref();
+            run.text = QString(QString::DataPointer(shared.d_ptr(), at, size));
+            at += size + 1;
+        }
+    }
+}
+
 } // namespace
 
 Kind::Kind() = default;
 
-Kind Kind::title(QList<InlineRun> runs) { return Kind(Tag::title, boxed(std::move(runs))); }
+Kind Kind::title(QList<InlineRun> runs)
+{
+    shareTexts({&runs});
+    return Kind(Tag::title, boxed(std::move(runs)));
+}
 Kind Kind::titleLine(TitleLine line) { return Kind(Tag::titleLine, boxed(std::move(line))); }
 
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
+    shareTexts({&runs});
     return Kind(Tag::heading, boxed(HeadingPayload{std::move(runs), level, std::move(anchor)}));
 }
 
-Kind Kind::paragraph(QList<InlineRun> runs) { return Kind(Tag::paragraph, boxed(std::move(runs))); }
+Kind Kind::paragraph(QList<InlineRun> runs)
+{
+    shareTexts({&runs});
+    return Kind(Tag::paragraph, boxed(std::move(runs)));
+}
 
 Kind Kind::list(bool ordered, qint64 start, QList<ListItem> items)
 {
@@ -307,13 +363,31 @@ Kind Kind::code(std::optional<QString> language, QString text, CodePosition edit
     return Kind(Tag::code, boxed(CodePayload{std::move(language), std::move(text), std::move(editable)}));
 }
 
-Kind Kind::table(Table table) { return Kind(Tag::table, boxed(std::move(table))); }
+Kind Kind::table(Table table)
+{
+    std::vector<QList<InlineRun> *> cells;
+    for (QList<InlineRun> &cell : table.header)
+        cells.push_back(&cell);
+    for (QList<QList<InlineRun>> &row : table.rows) {
+        for (QList<InlineRun> &cell : row)
+            cells.push_back(&cell);
+    }
+    shareTexts(cells);
+    return Kind(Tag::table, boxed(std::move(table)));
+}
 Kind Kind::image(Image image) { return Kind(Tag::image, boxed(std::move(image))); }
 Kind Kind::imageRow(QList<Image> images) { return Kind(Tag::imageRow, boxed(std::move(images))); }
 Kind Kind::chipRow(QList<FileChip> chips) { return Kind(Tag::chipRow, boxed(std::move(chips))); }
 Kind Kind::fileChip(FileChip chip) { return Kind(Tag::fileChip, boxed(std::move(chip))); }
 Kind Kind::labelled(Labelled labelled) { return Kind(Tag::labelled, boxed(std::move(labelled))); }
-Kind Kind::footnotes(QList<Footnote> footnotes) { return Kind(Tag::footnotes, boxed(std::move(footnotes))); }
+Kind Kind::footnotes(QList<Footnote> footnotes)
+{
+    std::vector<QList<InlineRun> *> texts;
+    for (Footnote &note : footnotes)
+        texts.push_back(&note.runs);
+    shareTexts(texts);
+    return Kind(Tag::footnotes, boxed(std::move(footnotes)));
+}
 Kind Kind::divider() { return Kind(); }
 
 const QList<InlineRun> &Kind::runs() const

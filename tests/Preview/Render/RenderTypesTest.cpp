@@ -190,3 +190,40 @@ TEST(RenderTypes, EditingASharedValueLeavesItsCopiesAlone)
     c.reset();
     EXPECT_EQ(a->byteRange, (ByteRange{7, 8}));
 }
+
+TEST(RenderTypes, RunTextsOfAKindShareABufferButChangeAlone)
+{
+    using Kind = RenderBlock::Kind;
+    const QList<QString> texts{QStringLiteral("first"), QString::number(42), QStringLiteral("é ü"), QString(),
+                               QString::fromUtf8("last one")};
+    QList<InlineRun> runs;
+    for (const QString &text : texts)
+        runs.append(InlineRun(QString(text.constData(), text.size()), {})); // each in an allocation of its own
+    QList<InlineRun> held;
+    {
+        const Kind kind = Kind::paragraph(runs);
+        ASSERT_EQ(kind.runs().size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString &text = kind.runs()[i].text;
+            EXPECT_EQ(text, texts[i]);
+            // Every string stays null-terminated for callers of utf16().
+            EXPECT_EQ(text.utf16()[text.size()], 0) << "run " << i;
+        }
+        held = kind.runs();
+        QString changed = held[1].text;
+        changed += QStringLiteral("!");
+        held[2].text.append(u'x');
+        EXPECT_EQ(kind.runs()[1].text, QString::number(42));
+        EXPECT_EQ(kind.runs()[2].text, QStringLiteral("é ü"));
+        EXPECT_EQ(kind.runs()[3].text, QString());
+        EXPECT_EQ(changed, QStringLiteral("42!"));
+        EXPECT_EQ(Kind::paragraph(kind.runs()), kind);
+        EXPECT_EQ(kind, Kind::paragraph(runs));
+    }
+    // The last holder of the buffer may grow a text in place; the rest stays readable.
+    QString last = held[4].text;
+    held.clear();
+    last += QStringLiteral(" and more");
+    EXPECT_EQ(last, QStringLiteral("last one and more"));
+    EXPECT_EQ(last.utf16()[last.size()], 0);
+}
