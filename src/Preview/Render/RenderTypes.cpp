@@ -274,20 +274,20 @@ bool equalAs(const void *a, const void *b)
     return *static_cast<const T *>(a) == *static_cast<const T *>(b);
 }
 
-// Gives the run texts of some lists one buffer: each text becomes a view of its
-// piece there, null-terminated like any QString, so the lists make one allocation
-// for their texts instead of one per run. Changing a text copies it first (the
-// buffer is shared); literals, which allocate nothing, stay as they are.
-// The allocation a string holds; none for a literal or an empty string.
+// The allocation a string holds; none for a literal or a null string.
 const QArrayData *heldData(const QString &text)
 {
     return const_cast<QString &>(text).data_ptr().d_ptr();
 }
 
+// Gives the run texts of some lists one buffer: each text becomes a view of its
+// slice there, null-terminated like any QString, so the lists make one allocation
+// for their texts instead of one per run. Changing a text copies it first (the
+// buffer is shared); literals, which allocate nothing, stay as they are.
 void shareTexts(const std::vector<QList<InlineRun> *> &lists)
 {
     qsizetype total = 0;
-    qsizetype pieces = 0;
+    qsizetype slices = 0;
     const QArrayData *common = nullptr;
     bool alreadyShared = true;
     for (const QList<InlineRun> *runs : lists) {
@@ -296,14 +296,14 @@ void shareTexts(const std::vector<QList<InlineRun> *> &lists)
             if (run.text.isEmpty() || !data)
                 continue;
             total += run.text.size() + 1;
-            ++pieces;
+            ++slices;
             alreadyShared = alreadyShared && (!common || data == common);
             common = data;
         }
     }
-    if (pieces < 2 || alreadyShared)
+    if (slices < 2 || alreadyShared)
         return;
-    QString buffer(total - 1, Qt::Uninitialized); // the last piece ends on the buffer's own null
+    QString buffer(total - 1, Qt::Uninitialized); // the last slice ends on the buffer's own null
     QString::DataPointer &shared = buffer.data_ptr();
     char16_t *at = shared.data();
     for (QList<InlineRun> *runs : lists) {
