@@ -100,7 +100,7 @@ public:
     qsizetype firstReaching(qint64 wanted) const
     {
         if (m_known)
-            return std::lower_bound(m_known->begin(), m_known->end(), wanted) - m_known->begin();
+            return m_known->lowerBound(wanted);
         return std::lower_bound(m_table->begin(), m_table->end(), wanted) - m_table->begin();
     }
 

@@ -113,6 +113,47 @@ qint32 CharacterOffsets::at(qsizetype index) const
     return value;
 }
 
+qsizetype CharacterOffsets::lowerBound(qint64 wanted) const
+{
+    const qsizetype count = size();
+    if (count == 0)
+        return 0;
+    const char *data = m_data.constData();
+    const char *checkpoints = data + 4;
+    if (readInt(data) < 0) {
+        qsizetype low = 0;
+        qsizetype high = count;
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (readInt(checkpoints + 4 * middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+    // The last checkpoint below wanted; the answer lies after it, within its steps.
+    const qsizetype marks = checkpointCount(count);
+    qsizetype low = 0;
+    qsizetype high = marks;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (readInt(checkpoints + 4 * middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return 0;
+    const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * marks);
+    qsizetype index = (low - 1) * offsetsPerCheckpoint;
+    qint64 value = readInt(checkpoints + 4 * (low - 1));
+    const qsizetype end = std::min(count, index + offsetsPerCheckpoint);
+    while (value < wanted && ++index < end)
+        value += steps[index];
+    return index;
+}
+
 QList<qint32> CharacterOffsets::toList() const
 {
     QList<qint32> list;

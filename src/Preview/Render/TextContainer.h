@@ -59,6 +59,9 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     QList<qint32> toList() const;
+    // The first index whose offset is at least wanted (size() when none), as
+    // std::lower_bound gives, in one pass over one checkpoint's steps.
+    qsizetype lowerBound(qint64 wanted) const;
 
     friend bool operator==(const CharacterOffsets &a, const CharacterOffsets &b);
 

@@ -106,11 +106,15 @@ TEST_P(CharacterOffsetsTest, KeepsEveryOffset)
     for (qsizetype i = 0; i < offsets.size(); ++i)
         ASSERT_EQ(compact[i], offsets[i]) << "entry " << i;
     EXPECT_EQ(compact.toList(), offsets);
-    // Searches go through the iterators the way the page text's lookups do.
-    for (qint32 wanted : {qint32(-1), qint32(0), qint32(1), qint32(40), qint32(300), qint32(1 << 20)}) {
-        EXPECT_EQ(std::lower_bound(compact.begin(), compact.end(), wanted) - compact.begin(),
-                  std::lower_bound(offsets.begin(), offsets.end(), wanted) - offsets.begin())
-            << "wanted " << wanted;
+    // Searches, through the iterators and through lowerBound, find what they find in the list.
+    QList<qint64> wanted{-1, 0, 1, 40, 300, 1 << 20};
+    for (const qint32 offset : offsets)
+        wanted << offset - 1 << offset << offset + 1;
+    for (const qint64 value : wanted) {
+        const qsizetype expected = std::lower_bound(offsets.begin(), offsets.end(), value) - offsets.begin();
+        EXPECT_EQ(std::lower_bound(compact.begin(), compact.end(), value) - compact.begin(), expected)
+            << "wanted " << value;
+        EXPECT_EQ(compact.lowerBound(value), expected) << "wanted " << value;
     }
     const CharacterOffsets copy = compact;
     EXPECT_EQ(copy, compact);
