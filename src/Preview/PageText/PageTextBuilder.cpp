@@ -95,16 +95,18 @@ size_t hashChip(const RenderBlock::FileChip &chip, size_t seed)
 
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
 {
-    const auto &p = kind.payload();
     seed = qHashMulti(seed, int(kind.tag()));
     switch (kind.tag()) {
     case Tag::title:
-    case Tag::paragraph: return hashRuns(p.runs, seed);
-    case Tag::heading: return hashRuns(p.runs, hashOptional(p.anchor, qHashMulti(seed, p.level)));
-    case Tag::titleLine: return hashOptional(p.titleLine->hint, qHashMulti(seed, p.titleLine->placeholder));
+    case Tag::paragraph: return hashRuns(kind.runs(), seed);
+    case Tag::heading: return hashRuns(kind.runs(), hashOptional(kind.anchor(), qHashMulti(seed, kind.level())));
+    case Tag::titleLine: {
+        const RenderBlock::TitleLine &line = kind.titleLineValue();
+        return hashOptional(line.hint, qHashMulti(seed, line.placeholder));
+    }
     case Tag::list:
-        seed = qHashMulti(seed, p.ordered, p.start, p.items.size());
-        for (const auto &item : p.items) {
+        seed = qHashMulti(seed, kind.ordered(), kind.start(), kind.items().size());
+        for (const auto &item : kind.items()) {
             // Not where the marker or the empty item stands in the page: a key that
             // moved with the bytes would tell every later list apart after an edit.
             const auto marker = item.taskMarker ? std::optional<qsizetype>(item.taskMarker->size()) : std::nullopt;
@@ -113,37 +115,39 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
             seed = hashKinds(item.content, seed);
         }
         return seed;
-    case Tag::quote: return hashKinds(p.content, seed);
-    case Tag::callout: return hashKinds(p.content, qHashMulti(seed, int(p.alert)));
-    case Tag::code: return hashOptional(p.language, qHashMulti(seed, p.text));
-    case Tag::table:
-        seed = qHashMulti(seed, p.table.alignments.size(), p.table.header.size(), p.table.rows.size());
-        for (const auto alignment : p.table.alignments)
+    case Tag::quote: return hashKinds(kind.content(), seed);
+    case Tag::callout: return hashKinds(kind.content(), qHashMulti(seed, int(kind.alert())));
+    case Tag::code: return hashOptional(kind.language(), qHashMulti(seed, kind.text()));
+    case Tag::table: {
+        const RenderBlock::Table &table = kind.tableValue();
+        seed = qHashMulti(seed, table.alignments.size(), table.header.size(), table.rows.size());
+        for (const auto alignment : table.alignments)
             seed = qHashMulti(seed, int(alignment));
-        for (const auto &cell : p.table.header)
+        for (const auto &cell : table.header)
             seed = hashRuns(cell, seed);
-        for (const auto &row : p.table.rows) {
+        for (const auto &row : table.rows) {
             seed = qHashMulti(seed, row.size());
             for (const auto &cell : row)
                 seed = hashRuns(cell, seed);
         }
         return seed;
-    case Tag::image: return hashImage(p.image, seed);
+    }
+    case Tag::image: return hashImage(kind.imageValue(), seed);
     case Tag::imageRow:
-        seed = qHashMulti(seed, p.images.size());
-        for (const auto &image : p.images)
+        seed = qHashMulti(seed, kind.images().size());
+        for (const auto &image : kind.images())
             seed = hashImage(image, seed);
         return seed;
     case Tag::chipRow:
-        seed = qHashMulti(seed, p.chips.size());
-        for (const auto &chip : p.chips)
+        seed = qHashMulti(seed, kind.chips().size());
+        for (const auto &chip : kind.chips())
             seed = hashChip(chip, seed);
         return seed;
-    case Tag::fileChip: return hashChip(p.fileChip, seed);
-    case Tag::labelled: return qHashMulti(seed, int(p.labelled.kind.tag), p.labelled.kind.count);
+    case Tag::fileChip: return hashChip(kind.fileChipValue(), seed);
+    case Tag::labelled: return qHashMulti(seed, int(kind.labelledValue().kind.tag), kind.labelledValue().kind.count);
     case Tag::footnotes:
-        seed = qHashMulti(seed, p.footnotes.size());
-        for (const auto &note : p.footnotes)
+        seed = qHashMulti(seed, kind.footnoteList().size());
+        for (const auto &note : kind.footnoteList())
             seed = hashRuns(note.runs, qHashMulti(seed, note.number, note.label));
         return seed;
     case Tag::divider: return seed;

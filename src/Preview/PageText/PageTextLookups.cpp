@@ -70,7 +70,7 @@ public:
     {
         const bool code = container.kind.tag == TextContainer::Kind::Tag::code;
         if (!code) {
-            const QList<qint32> &known = container.characterOffsets;
+            const CharacterOffsets &known = container.characterOffsets;
             // An empty editable line carries its container on its newline alone.
             const bool emptyLine = known.size() == 1 && end - start == 1 && text.string().at(start) == u'\n';
             if (known.size() == end - start + 1 || emptyLine) {
@@ -100,7 +100,7 @@ public:
     qsizetype firstReaching(qint64 wanted) const
     {
         if (m_known)
-            return std::lower_bound(m_known->begin(), m_known->end(), wanted) - m_known->begin();
+            return m_known->lowerBound(wanted);
         return std::lower_bound(m_table->begin(), m_table->end(), wanted) - m_table->begin();
     }
 
@@ -145,7 +145,7 @@ private:
         return offsets;
     }
 
-    const QList<qint32> *m_known = nullptr;
+    const CharacterOffsets *m_known = nullptr;
     std::shared_ptr<const OffsetTable> m_table;
 };
 

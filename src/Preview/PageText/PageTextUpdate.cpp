@@ -24,14 +24,13 @@ bool holds(const Kind &kind, Kind::Tag tag)
 {
     if (kind.is(tag))
         return true;
-    const Kind::Payload &p = kind.payload();
-    for (const RenderBlock::ListItem &item : p.items) {
+    for (const RenderBlock::ListItem &item : kind.items()) {
         for (const Kind &child : item.content) {
             if (holds(child, tag))
                 return true;
         }
     }
-    for (const Kind &child : p.content) {
+    for (const Kind &child : kind.content()) {
         if (holds(child, tag))
             return true;
     }

@@ -43,14 +43,15 @@ struct InlineRun
         friend bool operator==(const Style &, const Style &) = default;
     };
 
+    // The optional fields are boxed, a pointer wide each: a page holds many runs.
     QString text;
     Style style;
     SharedOptional<RenderLink> link;
-    std::optional<QString> atom; // the exact source text when the shown text differs from it
+    SharedOptional<QString> atom; // the exact source text when the shown text differs from it
     SharedOptional<LinkSource> linkSource;
     // Shared by the runs of one text: the runs of a paragraph hold one box.
     SharedOptional<TextContainer> container;
-    std::optional<QUrl> image; // image runs: the image file inside the folder
+    SharedOptional<QUrl> image; // image runs: the image file inside the folder
 
     InlineRun() = default;
     InlineRun(QString text, Style style, SharedOptional<RenderLink> link = {})

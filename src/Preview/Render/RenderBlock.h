@@ -18,7 +18,8 @@
 namespace Tarvel {
 
 // One rendered block of a page. Plain values: kinds hold their payload behind an
-// immutable shared box, so copies are cheap and behave as values.
+// immutable shared box, so copies are cheap and behave as values. Each tag's box
+// holds only that tag's fields.
 struct RenderBlock
 {
     struct ListItem;
@@ -51,7 +52,6 @@ struct RenderBlock
             footnotes,
             divider,
         };
-        struct Payload;
 
         Kind();
         static Kind title(QList<InlineRun> runs);
@@ -73,8 +73,8 @@ struct RenderBlock
 
         Tag tag() const { return m_tag; }
         bool is(Tag tag) const { return m_tag == tag; }
-        const Payload &payload() const { return *m_payload; }
 
+        // Each accessor gives its field's default for the tags without it.
         // title, heading, paragraph
         const QList<InlineRun> &runs() const;
         // heading
@@ -104,10 +104,15 @@ struct RenderBlock
         friend bool operator==(const Kind &a, const Kind &b);
 
     private:
-        Kind(Tag tag, std::shared_ptr<const Payload> payload) : m_tag(tag), m_payload(std::move(payload)) {}
-        static Kind make(Tag tag, Payload &&payload);
+        Kind(Tag tag, std::shared_ptr<const void> payload) : m_tag(tag), m_payload(std::move(payload)) {}
+        template<class T>
+        const T *as() const
+        {
+            return static_cast<const T *>(m_payload.get());
+        }
         Tag m_tag = Tag::divider;
-        std::shared_ptr<const Payload> m_payload;
+        // The box of the tag's payload type (see RenderTypes.cpp); none for a divider.
+        std::shared_ptr<const void> m_payload;
     };
 
     // An editable line with a placeholder standing for a missing or empty title.
@@ -205,32 +210,6 @@ struct RenderBlock
     std::optional<qint64> sourceOffset; // that block's start offset
 
     friend bool operator==(const RenderBlock &, const RenderBlock &) = default;
-};
-
-struct RenderBlock::Kind::Payload
-{
-    QList<InlineRun> runs;
-    qint64 level = 0;
-    std::optional<QString> anchor;
-    bool ordered = false;
-    qint64 start = 1;
-    QList<ListItem> items;
-    QList<Kind> content;
-    MarkdownBlock::AlertType alert = MarkdownBlock::AlertType::note;
-    std::optional<QString> language;
-    QString text;
-    CodePosition editable;
-    // Large and rare: boxed, so the payload of a paragraph stays small.
-    SharedValue<TitleLine> titleLine;
-    Table table;
-    SharedValue<Image> image;
-    QList<Image> images;
-    QList<FileChip> chips;
-    SharedValue<FileChip> fileChip;
-    Labelled labelled;
-    QList<Footnote> footnotes;
-
-    friend bool operator==(const Payload &, const Payload &) = default;
 };
 
 std::ostream &operator<<(std::ostream &out, RenderBlock::Kind::Tag tag);

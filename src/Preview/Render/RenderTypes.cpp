@@ -6,6 +6,9 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace Tarvel {
 
@@ -38,6 +41,130 @@ size_t qHash(const RenderLink &link, size_t seed)
 {
     return qHashMulti(seed, link.destination, link.target, link.problem.value_or(QString()), link.problem.has_value());
 }
+
+namespace {
+
+constexpr qsizetype offsetsPerCheckpoint = 32;
+
+qint32 readInt(const char *at)
+{
+    qint32 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void writeInt(char *at, qint32 value) { std::memcpy(at, &value, sizeof value); }
+
+qsizetype checkpointCount(qsizetype count) { return (count + offsetsPerCheckpoint - 1) / offsetsPerCheckpoint; }
+
+} // namespace
+
+CharacterOffsets::CharacterOffsets(const QList<qint32> &offsets)
+{
+    const qsizetype count = offsets.size();
+    if (count == 0 || count > std::numeric_limits<qint32>::max() / 4)
+        return;
+    bool narrow = true;
+    for (qsizetype i = 1; i < count && narrow; ++i) {
+        const qint64 step = qint64(offsets[i]) - offsets[i - 1];
+        narrow = step >= 0 && step <= 255;
+    }
+    const qsizetype size = narrow ? 4 + 4 * checkpointCount(count) + count : 4 + 4 * count;
+    m_data = QByteArray(size, Qt::Uninitialized);
+    char *data = m_data.data();
+    writeInt(data, qint32(narrow ? count : -count));
+    char *checkpoints = data + 4;
+    if (!narrow) {
+        std::memcpy(checkpoints, offsets.constData(), size_t(4 * count));
+        return;
+    }
+    unsigned char *steps = reinterpret_cast<unsigned char *>(checkpoints + 4 * checkpointCount(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i % offsetsPerCheckpoint == 0) {
+            writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offsets[i]);
+            steps[i] = 0;
+        } else {
+            steps[i] = static_cast<unsigned char>(offsets[i] - offsets[i - 1]);
+        }
+    }
+}
+
+qsizetype CharacterOffsets::size() const
+{
+    if (m_data.isEmpty())
+        return 0;
+    const qint32 count = readInt(m_data.constData());
+    return count < 0 ? -qsizetype(count) : count;
+}
+
+qint32 CharacterOffsets::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    const char *data = m_data.constData();
+    const qint32 count = readInt(data);
+    const char *checkpoints = data + 4;
+    if (count < 0)
+        return readInt(checkpoints + 4 * index);
+    const qsizetype first = index - index % offsetsPerCheckpoint;
+    qint32 value = readInt(checkpoints + 4 * (first / offsetsPerCheckpoint));
+    const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * checkpointCount(count));
+    for (qsizetype i = first + 1; i <= index; ++i)
+        value += steps[i];
+    return value;
+}
+
+qsizetype CharacterOffsets::lowerBound(qint64 wanted) const
+{
+    const qsizetype count = size();
+    if (count == 0)
+        return 0;
+    const char *data = m_data.constData();
+    const char *checkpoints = data + 4;
+    if (readInt(data) < 0) {
+        qsizetype low = 0;
+        qsizetype high = count;
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (readInt(checkpoints + 4 * middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+    // The last checkpoint below wanted; the answer lies after it, within its steps.
+    const qsizetype marks = checkpointCount(count);
+    qsizetype low = 0;
+    qsizetype high = marks;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (readInt(checkpoints + 4 * middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return 0;
+    const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * marks);
+    qsizetype index = (low - 1) * offsetsPerCheckpoint;
+    qint64 value = readInt(checkpoints + 4 * (low - 1));
+    const qsizetype end = std::min(count, index + offsetsPerCheckpoint);
+    while (value < wanted && ++index < end)
+        value += steps[index];
+    return index;
+}
+
+QList<qint32> CharacterOffsets::toList() const
+{
+    QList<qint32> list;
+    list.reserve(size());
+    for (const qint32 offset : *this)
+        list.append(offset);
+    return list;
+}
+
+// One list has one encoding.
+bool operator==(const CharacterOffsets &a, const CharacterOffsets &b) { return a.m_data == b.m_data; }
 
 size_t qHash(const TextContainer &c, size_t seed)
 {
@@ -130,167 +257,289 @@ void PrintTo(const InlineRun &run, std::ostream *out)
 }
 
 using Kind = RenderBlock::Kind;
-using Payload = RenderBlock::Kind::Payload;
+using Tag = Kind::Tag;
 
 namespace {
 
-const Payload &emptyPayload()
+// The payload types, one per group of tags. title and paragraph hold their runs alone.
+struct HeadingPayload
 {
-    static const Payload payload;
-    return payload;
+    QList<InlineRun> runs;
+    qint64 level = 0;
+    std::optional<QString> anchor;
+    friend bool operator==(const HeadingPayload &, const HeadingPayload &) = default;
+};
+
+struct ListPayload
+{
+    QList<RenderBlock::ListItem> items;
+    qint64 start = 1;
+    bool ordered = false;
+    friend bool operator==(const ListPayload &, const ListPayload &) = default;
+};
+
+// quote and callout
+struct ContentPayload
+{
+    QList<Kind> content;
+    MarkdownBlock::AlertType alert = MarkdownBlock::AlertType::note;
+    friend bool operator==(const ContentPayload &, const ContentPayload &) = default;
+};
+
+struct CodePayload
+{
+    std::optional<QString> language;
+    QString text;
+    RenderBlock::CodePosition editable;
+    friend bool operator==(const CodePayload &, const CodePayload &) = default;
+};
+
+using RunsPayload = QList<InlineRun>;
+
+template<class T>
+const T &defaultOf()
+{
+    static const T value{};
+    return value;
+}
+
+template<class T>
+std::shared_ptr<const void> boxed(T &&value)
+{
+    return std::make_shared<const std::decay_t<T>>(std::forward<T>(value));
+}
+
+template<class T>
+bool equalAs(const void *a, const void *b)
+{
+    return *static_cast<const T *>(a) == *static_cast<const T *>(b);
+}
+
+// The allocation a string holds; none for a literal or a null string.
+const QArrayData *heldData(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr().d_ptr();
+}
+
+// Gives the run texts of some lists one buffer: each text becomes a view of its
+// slice there, null-terminated like any QString, so the lists make one allocation
+// for their texts instead of one per run. Changing a text copies it first (the
+// buffer is shared); literals, which allocate nothing, stay as they are.
+void shareTexts(const std::vector<QList<InlineRun> *> &lists)
+{
+    qsizetype total = 0;
+    qsizetype slices = 0;
+    const QArrayData *common = nullptr;
+    bool alreadyShared = true;
+    for (const QList<InlineRun> *runs : lists) {
+        for (const InlineRun &run : *runs) {
+            const QArrayData *data = heldData(run.text);
+            if (run.text.isEmpty() || !data)
+                continue;
+            total += run.text.size() + 1;
+            ++slices;
+            alreadyShared = alreadyShared && (!common || data == common);
+            common = data;
+        }
+    }
+    if (slices < 2 || alreadyShared)
+        return;
+    QString buffer(total - 1, Qt::Uninitialized); // the last slice ends on the buffer's own null
+    QString::DataPointer &shared = buffer.data_ptr();
+    char16_t *at = shared.data();
+    for (QList<InlineRun> *runs : lists) {
+        for (InlineRun &run : *runs) {
+            const qsizetype size = run.text.size();
+            if (size == 0 || !heldData(run.text))
+                continue;
+            std::memcpy(at, run.text.constData(), size_t(size) * sizeof(char16_t));
+            at[size] = u'\0';
+            shared.d_ptr()->ref();
+            run.text = QString(QString::DataPointer(shared.d_ptr(), at, size));
+            at += size + 1;
+        }
+    }
 }
 
 } // namespace
 
-// The empty payload is shared without an owner: a default kind allocates nothing.
-Kind::Kind() : m_tag(Tag::divider), m_payload(std::shared_ptr<const Payload>(), &emptyPayload()) {}
+Kind::Kind() = default;
 
-Kind Kind::make(Tag tag, Payload &&payload)
-{
-    return Kind(tag, std::make_shared<const Payload>(std::move(payload)));
-}
-
-// The factories fill each payload in its own box, not in a value moved there.
 Kind Kind::title(QList<InlineRun> runs)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->runs = std::move(runs);
-    return Kind(Tag::title, std::move(payload));
+    shareTexts({&runs});
+    return Kind(Tag::title, boxed(std::move(runs)));
 }
-
-Kind Kind::titleLine(TitleLine line)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->titleLine = std::move(line);
-    return Kind(Tag::titleLine, std::move(payload));
-}
+Kind Kind::titleLine(TitleLine line) { return Kind(Tag::titleLine, boxed(std::move(line))); }
 
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->level = level;
-    payload->anchor = std::move(anchor);
-    payload->runs = std::move(runs);
-    return Kind(Tag::heading, std::move(payload));
+    shareTexts({&runs});
+    return Kind(Tag::heading, boxed(HeadingPayload{std::move(runs), level, std::move(anchor)}));
 }
 
 Kind Kind::paragraph(QList<InlineRun> runs)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->runs = std::move(runs);
-    return Kind(Tag::paragraph, std::move(payload));
+    shareTexts({&runs});
+    return Kind(Tag::paragraph, boxed(std::move(runs)));
 }
 
 Kind Kind::list(bool ordered, qint64 start, QList<ListItem> items)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->ordered = ordered;
-    payload->start = start;
-    payload->items = std::move(items);
-    return Kind(Tag::list, std::move(payload));
+    return Kind(Tag::list, boxed(ListPayload{std::move(items), start, ordered}));
 }
 
 Kind Kind::quote(QList<Kind> content)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->content = std::move(content);
-    return Kind(Tag::quote, std::move(payload));
+    return Kind(Tag::quote, boxed(ContentPayload{std::move(content), MarkdownBlock::AlertType::note}));
 }
 
 Kind Kind::callout(MarkdownBlock::AlertType type, QList<Kind> content)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->alert = type;
-    payload->content = std::move(content);
-    return Kind(Tag::callout, std::move(payload));
+    return Kind(Tag::callout, boxed(ContentPayload{std::move(content), type}));
 }
 
 Kind Kind::code(std::optional<QString> language, QString text, CodePosition editable)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->language = std::move(language);
-    payload->text = std::move(text);
-    payload->editable = std::move(editable);
-    return Kind(Tag::code, std::move(payload));
+    return Kind(Tag::code, boxed(CodePayload{std::move(language), std::move(text), std::move(editable)}));
 }
 
 Kind Kind::table(Table table)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->table = std::move(table);
-    return Kind(Tag::table, std::move(payload));
+    std::vector<QList<InlineRun> *> cells;
+    for (QList<InlineRun> &cell : table.header)
+        cells.push_back(&cell);
+    for (QList<QList<InlineRun>> &row : table.rows) {
+        for (QList<InlineRun> &cell : row)
+            cells.push_back(&cell);
+    }
+    shareTexts(cells);
+    return Kind(Tag::table, boxed(std::move(table)));
 }
-
-Kind Kind::image(Image image)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->image = std::move(image);
-    return Kind(Tag::image, std::move(payload));
-}
-
-Kind Kind::imageRow(QList<Image> images)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->images = std::move(images);
-    return Kind(Tag::imageRow, std::move(payload));
-}
-
-Kind Kind::chipRow(QList<FileChip> chips)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->chips = std::move(chips);
-    return Kind(Tag::chipRow, std::move(payload));
-}
-
-Kind Kind::fileChip(FileChip chip)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->fileChip = std::move(chip);
-    return Kind(Tag::fileChip, std::move(payload));
-}
-
-Kind Kind::labelled(Labelled labelled)
-{
-    auto payload = std::make_shared<Payload>();
-    payload->labelled = std::move(labelled);
-    return Kind(Tag::labelled, std::move(payload));
-}
-
+Kind Kind::image(Image image) { return Kind(Tag::image, boxed(std::move(image))); }
+Kind Kind::imageRow(QList<Image> images) { return Kind(Tag::imageRow, boxed(std::move(images))); }
+Kind Kind::chipRow(QList<FileChip> chips) { return Kind(Tag::chipRow, boxed(std::move(chips))); }
+Kind Kind::fileChip(FileChip chip) { return Kind(Tag::fileChip, boxed(std::move(chip))); }
+Kind Kind::labelled(Labelled labelled) { return Kind(Tag::labelled, boxed(std::move(labelled))); }
 Kind Kind::footnotes(QList<Footnote> footnotes)
 {
-    auto payload = std::make_shared<Payload>();
-    payload->footnotes = std::move(footnotes);
-    return Kind(Tag::footnotes, std::move(payload));
+    std::vector<QList<InlineRun> *> texts;
+    for (Footnote &note : footnotes)
+        texts.push_back(&note.runs);
+    shareTexts(texts);
+    return Kind(Tag::footnotes, boxed(std::move(footnotes)));
 }
+Kind Kind::divider() { return Kind(); }
 
-Kind Kind::divider()
+const QList<InlineRun> &Kind::runs() const
 {
-    return Kind();
+    switch (m_tag) {
+    case Tag::title:
+    case Tag::paragraph: return *as<RunsPayload>();
+    case Tag::heading: return as<HeadingPayload>()->runs;
+    default: return defaultOf<RunsPayload>();
+    }
 }
 
-const QList<InlineRun> &Kind::runs() const { return m_payload->runs; }
-qint64 Kind::level() const { return m_payload->level; }
-const std::optional<QString> &Kind::anchor() const { return m_payload->anchor; }
-bool Kind::ordered() const { return m_payload->ordered; }
-qint64 Kind::start() const { return m_payload->start; }
-const QList<RenderBlock::ListItem> &Kind::items() const { return m_payload->items; }
-const QList<Kind> &Kind::content() const { return m_payload->content; }
-MarkdownBlock::AlertType Kind::alert() const { return m_payload->alert; }
-const std::optional<QString> &Kind::language() const { return m_payload->language; }
-const QString &Kind::text() const { return m_payload->text; }
-const RenderBlock::CodePosition &Kind::editable() const { return m_payload->editable; }
-const RenderBlock::TitleLine &Kind::titleLineValue() const { return m_payload->titleLine; }
-const RenderBlock::Table &Kind::tableValue() const { return m_payload->table; }
-const RenderBlock::Image &Kind::imageValue() const { return m_payload->image; }
-const QList<RenderBlock::Image> &Kind::images() const { return m_payload->images; }
-const QList<RenderBlock::FileChip> &Kind::chips() const { return m_payload->chips; }
-const RenderBlock::FileChip &Kind::fileChipValue() const { return m_payload->fileChip; }
-const RenderBlock::Labelled &Kind::labelledValue() const { return m_payload->labelled; }
-const QList<RenderBlock::Footnote> &Kind::footnoteList() const { return m_payload->footnotes; }
+qint64 Kind::level() const { return m_tag == Tag::heading ? as<HeadingPayload>()->level : 0; }
+
+const std::optional<QString> &Kind::anchor() const
+{
+    return m_tag == Tag::heading ? as<HeadingPayload>()->anchor : defaultOf<std::optional<QString>>();
+}
+
+bool Kind::ordered() const { return m_tag == Tag::list && as<ListPayload>()->ordered; }
+qint64 Kind::start() const { return m_tag == Tag::list ? as<ListPayload>()->start : 1; }
+
+const QList<RenderBlock::ListItem> &Kind::items() const
+{
+    return m_tag == Tag::list ? as<ListPayload>()->items : defaultOf<QList<ListItem>>();
+}
+
+const QList<Kind> &Kind::content() const
+{
+    return m_tag == Tag::quote || m_tag == Tag::callout ? as<ContentPayload>()->content : defaultOf<QList<Kind>>();
+}
+
+MarkdownBlock::AlertType Kind::alert() const
+{
+    return m_tag == Tag::quote || m_tag == Tag::callout ? as<ContentPayload>()->alert : MarkdownBlock::AlertType::note;
+}
+
+const std::optional<QString> &Kind::language() const
+{
+    return m_tag == Tag::code ? as<CodePayload>()->language : defaultOf<std::optional<QString>>();
+}
+
+const QString &Kind::text() const { return m_tag == Tag::code ? as<CodePayload>()->text : defaultOf<QString>(); }
+
+const RenderBlock::CodePosition &Kind::editable() const
+{
+    return m_tag == Tag::code ? as<CodePayload>()->editable : defaultOf<CodePosition>();
+}
+
+const RenderBlock::TitleLine &Kind::titleLineValue() const
+{
+    return m_tag == Tag::titleLine ? *as<TitleLine>() : defaultOf<TitleLine>();
+}
+
+const RenderBlock::Table &Kind::tableValue() const { return m_tag == Tag::table ? *as<Table>() : defaultOf<Table>(); }
+const RenderBlock::Image &Kind::imageValue() const { return m_tag == Tag::image ? *as<Image>() : defaultOf<Image>(); }
+
+const QList<RenderBlock::Image> &Kind::images() const
+{
+    return m_tag == Tag::imageRow ? *as<QList<Image>>() : defaultOf<QList<Image>>();
+}
+
+const QList<RenderBlock::FileChip> &Kind::chips() const
+{
+    return m_tag == Tag::chipRow ? *as<QList<FileChip>>() : defaultOf<QList<FileChip>>();
+}
+
+const RenderBlock::FileChip &Kind::fileChipValue() const
+{
+    return m_tag == Tag::fileChip ? *as<FileChip>() : defaultOf<FileChip>();
+}
+
+const RenderBlock::Labelled &Kind::labelledValue() const
+{
+    return m_tag == Tag::labelled ? *as<Labelled>() : defaultOf<Labelled>();
+}
+
+const QList<RenderBlock::Footnote> &Kind::footnoteList() const
+{
+    return m_tag == Tag::footnotes ? *as<QList<Footnote>>() : defaultOf<QList<Footnote>>();
+}
 
 bool operator==(const Kind &a, const Kind &b)
 {
-    return a.m_tag == b.m_tag && (a.m_payload == b.m_payload || *a.m_payload == *b.m_payload);
+    if (a.m_tag != b.m_tag)
+        return false;
+    const void *x = a.m_payload.get();
+    const void *y = b.m_payload.get();
+    if (x == y)
+        return true;
+    if (!x || !y)
+        return false; // only a divider has no box
+    switch (a.m_tag) {
+    case Tag::title:
+    case Tag::paragraph: return equalAs<RunsPayload>(x, y);
+    case Tag::heading: return equalAs<HeadingPayload>(x, y);
+    case Tag::titleLine: return equalAs<RenderBlock::TitleLine>(x, y);
+    case Tag::list: return equalAs<ListPayload>(x, y);
+    case Tag::quote:
+    case Tag::callout: return equalAs<ContentPayload>(x, y);
+    case Tag::code: return equalAs<CodePayload>(x, y);
+    case Tag::table: return equalAs<RenderBlock::Table>(x, y);
+    case Tag::image: return equalAs<RenderBlock::Image>(x, y);
+    case Tag::imageRow: return equalAs<QList<RenderBlock::Image>>(x, y);
+    case Tag::chipRow: return equalAs<QList<RenderBlock::FileChip>>(x, y);
+    case Tag::fileChip: return equalAs<RenderBlock::FileChip>(x, y);
+    case Tag::labelled: return equalAs<RenderBlock::Labelled>(x, y);
+    case Tag::footnotes: return equalAs<QList<RenderBlock::Footnote>>(x, y);
+    case Tag::divider: return true;
+    }
+    return false;
 }
 
 double RenderBlock::Image::displayWidth(double available, std::optional<double> natural) const

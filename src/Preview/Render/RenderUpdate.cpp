@@ -80,36 +80,35 @@ QList<Kind> shiftedKinds(const QList<Kind> &kinds, qint64 by)
 // the block (images, chips, character offsets) stay.
 Kind shiftedKind(const Kind &kind, qint64 by)
 {
-    const Kind::Payload &p = kind.payload();
     switch (kind.tag()) {
-    case Kind::Tag::title: return Kind::title(shiftedRuns(p.runs, by));
+    case Kind::Tag::title: return Kind::title(shiftedRuns(kind.runs(), by));
     case Kind::Tag::titleLine: {
-        RenderBlock::TitleLine line = p.titleLine;
+        RenderBlock::TitleLine line = kind.titleLineValue();
         shiftRange(line.container.byteRange, by);
         shiftRange(line.container.blockRange, by);
         return Kind::titleLine(std::move(line));
     }
-    case Kind::Tag::heading: return Kind::heading(p.level, p.anchor, shiftedRuns(p.runs, by));
-    case Kind::Tag::paragraph: return Kind::paragraph(shiftedRuns(p.runs, by));
+    case Kind::Tag::heading: return Kind::heading(kind.level(), kind.anchor(), shiftedRuns(kind.runs(), by));
+    case Kind::Tag::paragraph: return Kind::paragraph(shiftedRuns(kind.runs(), by));
     case Kind::Tag::list: {
-        QList<RenderBlock::ListItem> items = p.items;
+        QList<RenderBlock::ListItem> items = kind.items();
         for (RenderBlock::ListItem &item : items) {
             item.content = shiftedKinds(item.content, by);
             if (item.taskMarker)
                 shiftRange(*item.taskMarker, by);
             shiftContainer(item.emptyContainer, by);
         }
-        return Kind::list(p.ordered, p.start, std::move(items));
+        return Kind::list(kind.ordered(), kind.start(), std::move(items));
     }
-    case Kind::Tag::quote: return Kind::quote(shiftedKinds(p.content, by));
-    case Kind::Tag::callout: return Kind::callout(p.alert, shiftedKinds(p.content, by));
+    case Kind::Tag::quote: return Kind::quote(shiftedKinds(kind.content(), by));
+    case Kind::Tag::callout: return Kind::callout(kind.alert(), shiftedKinds(kind.content(), by));
     case Kind::Tag::code: {
-        RenderBlock::CodePosition editable = p.editable;
+        RenderBlock::CodePosition editable = kind.editable();
         shiftContainer(editable.container, by);
-        return Kind::code(p.language, p.text, std::move(editable));
+        return Kind::code(kind.language(), kind.text(), std::move(editable));
     }
     case Kind::Tag::table: {
-        RenderBlock::Table table = p.table;
+        RenderBlock::Table table = kind.tableValue();
         for (QList<InlineRun> &cell : table.header)
             cell = shiftedRuns(std::move(cell), by);
         for (QList<QList<InlineRun>> &row : table.rows) {
@@ -119,7 +118,7 @@ Kind shiftedKind(const Kind &kind, qint64 by)
         return Kind::table(std::move(table));
     }
     case Kind::Tag::footnotes: {
-        QList<RenderBlock::Footnote> notes = p.footnotes;
+        QList<RenderBlock::Footnote> notes = kind.footnoteList();
         for (RenderBlock::Footnote &note : notes)
             note.runs = shiftedRuns(std::move(note.runs), by);
         return Kind::footnotes(std::move(notes));
@@ -174,12 +173,11 @@ void collectHeadingAnchors(const Kind &kind, QList<std::optional<QString>> &anch
         anchors.append(kind.anchor());
         return;
     }
-    const Kind::Payload &p = kind.payload();
-    for (const RenderBlock::ListItem &item : p.items) {
+    for (const RenderBlock::ListItem &item : kind.items()) {
         for (const Kind &child : item.content)
             collectHeadingAnchors(child, anchors);
     }
-    for (const Kind &child : p.content)
+    for (const Kind &child : kind.content())
         collectHeadingAnchors(child, anchors);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,37 +12,49 @@ namespace Tarvel {
 // An optional value in a box that copies share: a copy costs a pointer, so a value
 // that many runs carry (their text container, a link) is stored once. Reads see
 // the value as const; edit() gives this holder a box of its own first, so changing
-// one copy never changes another.
+// one copy never changes another. The box keeps its own count (thread-safe, as a
+// shared_ptr's), so a holder is one pointer wide.
 template<class T>
 class SharedOptional
 {
 public:
     SharedOptional() = default;
     SharedOptional(std::nullopt_t) {}
-    SharedOptional(const T &value) : m_box(std::make_shared<T>(value)) {}
-    SharedOptional(T &&value) : m_box(std::make_shared<T>(std::move(value))) {}
-    SharedOptional(const std::optional<T> &value)
-        : m_box(value ? std::make_shared<T>(*value) : nullptr)
+    SharedOptional(const T &value) : m_box(new Box(value)) {}
+    SharedOptional(T &&value) : m_box(new Box(std::move(value))) {}
+    SharedOptional(const std::optional<T> &value) : m_box(value ? new Box(*value) : nullptr) {}
+    SharedOptional(std::optional<T> &&value) : m_box(value ? new Box(std::move(*value)) : nullptr) {}
+    SharedOptional(const SharedOptional &other) : m_box(other.m_box)
     {
+        if (m_box)
+            m_box->count.fetch_add(1, std::memory_order_relaxed);
     }
-    SharedOptional(std::optional<T> &&value)
-        : m_box(value ? std::make_shared<T>(std::move(*value)) : nullptr)
+    SharedOptional(SharedOptional &&other) noexcept : m_box(std::exchange(other.m_box, nullptr)) {}
+    SharedOptional &operator=(const SharedOptional &other)
     {
+        SharedOptional(other).swap(*this);
+        return *this;
     }
+    SharedOptional &operator=(SharedOptional &&other) noexcept
+    {
+        SharedOptional(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~SharedOptional() { release(m_box); }
 
-    bool has_value() const { return bool(m_box); }
-    explicit operator bool() const { return bool(m_box); }
-    const T &operator*() const { return *m_box; }
-    const T *operator->() const { return m_box.get(); }
+    bool has_value() const { return m_box != nullptr; }
+    explicit operator bool() const { return m_box != nullptr; }
+    const T &operator*() const { return m_box->value; }
+    const T *operator->() const { return &m_box->value; }
     const T &value() const
     {
         if (!m_box)
             throw std::bad_optional_access();
-        return *m_box;
+        return m_box->value;
     }
-    T value_or(const T &fallback) const { return m_box ? *m_box : fallback; }
-    void reset() { m_box.reset(); }
-    std::optional<T> toOptional() const { return m_box ? std::optional<T>(*m_box) : std::nullopt; }
+    T value_or(const T &fallback) const { return m_box ? m_box->value : fallback; }
+    void reset() { release(std::exchange(m_box, nullptr)); }
+    std::optional<T> toOptional() const { return m_box ? std::optional<T>(m_box->value) : std::nullopt; }
     operator std::optional<T>() const { return toOptional(); }
 
     // Whether both hold the same box (not merely equal values).
@@ -51,26 +64,46 @@ public:
     T &edit()
     {
         Q_ASSERT(m_box);
-        if (m_box.use_count() > 1)
-            m_box = std::make_shared<T>(*m_box);
-        return *m_box;
+        if (m_box->count.load(std::memory_order_acquire) > 1) {
+            Box *own = new Box(m_box->value);
+            release(std::exchange(m_box, own));
+        }
+        return m_box->value;
     }
+
+    void swap(SharedOptional &other) noexcept { std::swap(m_box, other.m_box); }
 
     friend bool operator==(const SharedOptional &a, const SharedOptional &b)
     {
         if (a.m_box == b.m_box)
             return true;
-        return a.m_box && b.m_box && *a.m_box == *b.m_box;
+        return a.m_box && b.m_box && a.m_box->value == b.m_box->value;
     }
-    friend bool operator==(const SharedOptional &a, const T &b) { return a.m_box && *a.m_box == b; }
+    friend bool operator==(const SharedOptional &a, const T &b) { return a.m_box && a.m_box->value == b; }
     friend bool operator==(const SharedOptional &a, const std::optional<T> &b)
     {
-        return a.m_box ? b && *a.m_box == *b : !b;
+        return a.m_box ? b && a.m_box->value == *b : !b;
     }
     friend bool operator==(const SharedOptional &a, std::nullopt_t) { return !a.m_box; }
 
 private:
-    std::shared_ptr<T> m_box;
+    struct Box
+    {
+        template<class... Args>
+        explicit Box(Args &&...args) : value(std::forward<Args>(args)...)
+        {
+        }
+        std::atomic<int> count{1};
+        T value;
+    };
+
+    static void release(Box *box)
+    {
+        if (box && box->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete box;
+    }
+
+    Box *m_box = nullptr;
 };
 
 // A value in a box that copies share, for large fields that most holders leave at

@@ -2,13 +2,74 @@
 
 #include "MarkdownCore/ByteRange.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <iterator>
 #include <optional>
 #include <ostream>
 
 namespace Tarvel {
+
+// An ascending list of byte offsets, one per UTF-16 unit of a text, kept compact:
+// a byte per entry for the step from the one before (with an exact offset every
+// 32 entries), or four bytes per entry when a step leaves 0-255. Copies share.
+class CharacterOffsets
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = qint32;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = qint32;
+
+        const_iterator() = default;
+        const_iterator(const CharacterOffsets *offsets, qsizetype index) : m_offsets(offsets), m_index(index) {}
+        qint32 operator*() const { return m_offsets->at(m_index); }
+        qint32 operator[](qsizetype k) const { return m_offsets->at(m_index + k); }
+        const_iterator &operator++() { ++m_index; return *this; }
+        const_iterator operator++(int) { const_iterator old = *this; ++m_index; return old; }
+        const_iterator &operator--() { --m_index; return *this; }
+        const_iterator operator--(int) { const_iterator old = *this; --m_index; return old; }
+        const_iterator &operator+=(qsizetype k) { m_index += k; return *this; }
+        const_iterator &operator-=(qsizetype k) { m_index -= k; return *this; }
+        friend const_iterator operator+(const_iterator it, qsizetype k) { return it += k; }
+        friend const_iterator operator+(qsizetype k, const_iterator it) { return it += k; }
+        friend const_iterator operator-(const_iterator it, qsizetype k) { return it -= k; }
+        friend qsizetype operator-(const const_iterator &a, const const_iterator &b) { return a.m_index - b.m_index; }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const const_iterator &a, const const_iterator &b) { return a.m_index <=> b.m_index; }
+
+    private:
+        const CharacterOffsets *m_offsets = nullptr;
+        qsizetype m_index = 0;
+    };
+
+    CharacterOffsets() = default;
+    CharacterOffsets(const QList<qint32> &offsets);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    qint32 at(qsizetype index) const;
+    qint32 operator[](qsizetype index) const { return at(index); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    QList<qint32> toList() const;
+    // The first index whose offset is at least wanted (size() when none), as
+    // std::lower_bound gives, in one pass over one checkpoint's steps.
+    qsizetype lowerBound(qint64 wanted) const;
+
+    friend bool operator==(const CharacterOffsets &a, const CharacterOffsets &b);
+
+private:
+    // Empty, or a qint32 count followed by (count > 0) the exact offset of every 32nd
+    // entry and a step byte per entry, or (count < 0) -count plain qint32 offsets.
+    QByteArray m_data;
+};
 
 // Ties a piece of shown text to the page bytes it stands for (UTF-8 byte offsets,
 // half-open) and says what an edit must write around new text.
@@ -42,7 +103,7 @@ struct TextContainer
     // Where each UTF-16 unit of the shown text stands in the page, in bytes from
     // byteRange.start (the characters of an atom at its start), and last the range's
     // size; empty when not known. Follows from the bytes, so equality leaves it out.
-    QList<qint32> characterOffsets;
+    CharacterOffsets characterOffsets;
 
     TextContainer() = default;
     // blockRange absent means the same as byteRange.

@@ -65,3 +65,169 @@ TEST(RenderTypes, LabelledCaptions)
     EXPECT_EQ(RenderBlock::Labelled::Kind::html(4).caption(), QStringLiteral("HTML block · 4 lines"));
     EXPECT_EQ(RenderBlock::Labelled::Kind::comment().caption(), QStringLiteral("Comment"));
 }
+
+namespace {
+
+struct OffsetsCase
+{
+    const char *name;
+    QList<qint32> offsets;
+};
+
+QList<qint32> ascending(qsizetype count, qint32 step, qint32 start = 0)
+{
+    QList<qint32> offsets;
+    for (qsizetype i = 0; i < count; ++i)
+        offsets.append(start + qint32(i) * step);
+    return offsets;
+}
+
+// Steps of 0 (an atom's characters), 1, 2 and 3 mixed, past several checkpoints.
+QList<qint32> mixedSteps()
+{
+    QList<qint32> offsets{0};
+    for (int i = 1; i < 200; ++i)
+        offsets.append(offsets.last() + (i * 7) % 4);
+    return offsets;
+}
+
+class CharacterOffsetsTest : public ::testing::TestWithParam<OffsetsCase>
+{
+};
+
+} // namespace
+
+TEST_P(CharacterOffsetsTest, KeepsEveryOffset)
+{
+    const QList<qint32> &offsets = GetParam().offsets;
+    const CharacterOffsets compact(offsets);
+    ASSERT_EQ(compact.size(), offsets.size());
+    EXPECT_EQ(compact.isEmpty(), offsets.isEmpty());
+    for (qsizetype i = 0; i < offsets.size(); ++i)
+        ASSERT_EQ(compact[i], offsets[i]) << "entry " << i;
+    EXPECT_EQ(compact.toList(), offsets);
+    // Searches, through the iterators and through lowerBound, find what they find in the list.
+    QList<qint64> wanted{-1, 0, 1, 40, 300, 1 << 20};
+    for (const qint32 offset : offsets)
+        wanted << offset - 1 << offset << offset + 1;
+    for (const qint64 value : wanted) {
+        const qsizetype expected = std::lower_bound(offsets.begin(), offsets.end(), value) - offsets.begin();
+        EXPECT_EQ(std::lower_bound(compact.begin(), compact.end(), value) - compact.begin(), expected)
+            << "wanted " << value;
+        EXPECT_EQ(compact.lowerBound(value), expected) << "wanted " << value;
+    }
+    const CharacterOffsets copy = compact;
+    EXPECT_EQ(copy, compact);
+    EXPECT_EQ(copy, CharacterOffsets(offsets));
+    if (!offsets.isEmpty()) {
+        QList<qint32> changed = offsets;
+        changed.last() += 1;
+        EXPECT_NE(CharacterOffsets(changed), compact);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CharacterOffsetsTest,
+    ::testing::Values(OffsetsCase{"empty", {}}, OffsetsCase{"one", {7}},
+                      OffsetsCase{"oneCheckpoint", ascending(32, 1)}, OffsetsCase{"pastCheckpoint", ascending(33, 1, 5)},
+                      OffsetsCase{"mixed", mixedSteps()}, OffsetsCase{"largestNarrowStep", {0, 255, 256, 511}},
+                      OffsetsCase{"wideStep", {0, 1, 2, 300, 301, 100000}},
+                      OffsetsCase{"wideLong", ascending(100, 1000, 3)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RenderTypes, KindsAnswerOnlyForTheirOwnTag)
+{
+    using Kind = RenderBlock::Kind;
+    const QList<InlineRun> runs{InlineRun(QStringLiteral("a"), {})};
+    const Kind heading = Kind::heading(2, QStringLiteral("a"), runs);
+    EXPECT_EQ(heading.runs(), runs);
+    EXPECT_EQ(heading.level(), 2);
+    EXPECT_EQ(heading.anchor(), QStringLiteral("a"));
+    const Kind paragraph = Kind::paragraph(runs);
+    EXPECT_EQ(paragraph.runs(), runs);
+    EXPECT_EQ(paragraph.level(), 0);
+    EXPECT_FALSE(paragraph.anchor());
+    EXPECT_TRUE(paragraph.items().isEmpty());
+    EXPECT_TRUE(paragraph.content().isEmpty());
+
+    const Kind callout = Kind::callout(MarkdownBlock::AlertType::warning, {paragraph});
+    EXPECT_EQ(callout.alert(), MarkdownBlock::AlertType::warning);
+    EXPECT_EQ(callout.content(), QList<Kind>{paragraph});
+    EXPECT_TRUE(callout.runs().isEmpty());
+    const Kind list = Kind::list(true, 3, {RenderBlock::ListItem{std::nullopt, {paragraph}, std::nullopt, {}}});
+    EXPECT_TRUE(list.ordered());
+    EXPECT_EQ(list.start(), 3);
+    EXPECT_EQ(list.items().size(), 1);
+    EXPECT_EQ(paragraph.start(), 1);
+    const Kind code = Kind::code(QStringLiteral("c"), QStringLiteral("t"), {});
+    EXPECT_EQ(code.text(), QStringLiteral("t"));
+    EXPECT_EQ(paragraph.text(), QString());
+
+    // Equal fields of one tag are equal kinds; a different tag never is.
+    EXPECT_EQ(Kind::paragraph(runs), paragraph);
+    EXPECT_NE(Kind::title(runs), paragraph);
+    EXPECT_NE(Kind::heading(3, QStringLiteral("a"), runs), heading);
+    EXPECT_NE(Kind::heading(2, std::nullopt, runs), heading);
+    EXPECT_NE(Kind::callout(MarkdownBlock::AlertType::note, {paragraph}), callout);
+    EXPECT_NE(Kind::quote({paragraph}), callout);
+    EXPECT_NE(Kind::list(false, 3, list.items()), list);
+    EXPECT_EQ(Kind::divider(), Kind());
+    EXPECT_NE(Kind::divider(), Kind::paragraph({}));
+}
+
+TEST(RenderTypes, EditingASharedValueLeavesItsCopiesAlone)
+{
+    SharedOptional<TextContainer> a(TextContainer({1, 2}, TextContainer::Kind::of(TextContainer::Kind::Tag::paragraph), {}, false));
+    SharedOptional<TextContainer> b = a;
+    EXPECT_TRUE(b.sharesBoxWith(a));
+    b.edit().byteRange = {5, 6};
+    EXPECT_FALSE(b.sharesBoxWith(a));
+    EXPECT_EQ(a->byteRange, (ByteRange{1, 2}));
+    EXPECT_EQ(b->byteRange, (ByteRange{5, 6}));
+    SharedOptional<TextContainer> c = std::move(b);
+    EXPECT_FALSE(b.has_value());
+    TextContainer &own = c.edit(); // alone in its box: no copy
+    own.byteRange = {7, 8};
+    EXPECT_EQ(c->byteRange, (ByteRange{7, 8}));
+    a = c;
+    EXPECT_TRUE(a.sharesBoxWith(c));
+    c.reset();
+    EXPECT_EQ(a->byteRange, (ByteRange{7, 8}));
+}
+
+TEST(RenderTypes, RunTextsOfAKindShareABufferButChangeAlone)
+{
+    using Kind = RenderBlock::Kind;
+    const QList<QString> texts{QStringLiteral("first"), QString::number(42), QStringLiteral("é ü"), QString(),
+                               QString::fromUtf8("last one")};
+    QList<InlineRun> runs;
+    for (const QString &text : texts)
+        runs.append(InlineRun(QString(text.constData(), text.size()), {})); // each in an allocation of its own
+    QList<InlineRun> held;
+    {
+        const Kind kind = Kind::paragraph(runs);
+        ASSERT_EQ(kind.runs().size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString &text = kind.runs()[i].text;
+            EXPECT_EQ(text, texts[i]);
+            // Every string stays null-terminated for callers of utf16().
+            EXPECT_EQ(text.utf16()[text.size()], 0) << "run " << i;
+        }
+        held = kind.runs();
+        QString changed = held[1].text;
+        changed += QStringLiteral("!");
+        held[2].text.append(u'x');
+        EXPECT_EQ(kind.runs()[1].text, QString::number(42));
+        EXPECT_EQ(kind.runs()[2].text, QStringLiteral("é ü"));
+        EXPECT_EQ(kind.runs()[3].text, QString());
+        EXPECT_EQ(changed, QStringLiteral("42!"));
+        EXPECT_EQ(Kind::paragraph(kind.runs()), kind);
+        EXPECT_EQ(kind, Kind::paragraph(runs));
+    }
+    // The last holder of the buffer may grow a text in place; the rest stays readable.
+    QString last = held[4].text;
+    held.clear();
+    last += QStringLiteral(" and more");
+    EXPECT_EQ(last, QStringLiteral("last one and more"));
+    EXPECT_EQ(last.utf16()[last.size()], 0);
+}

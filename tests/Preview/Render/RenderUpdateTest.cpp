@@ -28,27 +28,26 @@ void collectContainers(const QList<InlineRun> &runs, QList<TextContainer> &out)
 
 void collectContainers(const Kind &kind, QList<TextContainer> &out)
 {
-    const Kind::Payload &p = kind.payload();
-    collectContainers(p.runs, out);
+    collectContainers(kind.runs(), out);
     if (kind.is(Kind::Tag::titleLine))
-        out.append(p.titleLine->container);
-    if (p.editable.container)
-        out.append(*p.editable.container);
-    for (const RenderBlock::ListItem &item : p.items) {
+        out.append(kind.titleLineValue().container);
+    if (kind.editable().container)
+        out.append(*kind.editable().container);
+    for (const RenderBlock::ListItem &item : kind.items()) {
         if (item.emptyContainer)
             out.append(*item.emptyContainer);
         for (const Kind &child : item.content)
             collectContainers(child, out);
     }
-    for (const Kind &child : p.content)
+    for (const Kind &child : kind.content())
         collectContainers(child, out);
-    for (const auto &cell : p.table.header)
+    for (const auto &cell : kind.tableValue().header)
         collectContainers(cell, out);
-    for (const auto &row : p.table.rows) {
+    for (const auto &row : kind.tableValue().rows) {
         for (const auto &cell : row)
             collectContainers(cell, out);
     }
-    for (const RenderBlock::Footnote &note : p.footnotes)
+    for (const RenderBlock::Footnote &note : kind.footnoteList())
         collectContainers(note.runs, out);
 }
 
@@ -256,18 +255,17 @@ namespace {
 // The runs of the kind and of every kind inside it, one list per text.
 void collectRunLists(const Kind &kind, QList<QList<InlineRun>> &out)
 {
-    const Kind::Payload &p = kind.payload();
-    if (!p.runs.isEmpty())
-        out.append(p.runs);
-    for (const RenderBlock::ListItem &item : p.items) {
+    if (!kind.runs().isEmpty())
+        out.append(kind.runs());
+    for (const RenderBlock::ListItem &item : kind.items()) {
         for (const Kind &child : item.content)
             collectRunLists(child, out);
     }
-    for (const Kind &child : p.content)
+    for (const Kind &child : kind.content())
         collectRunLists(child, out);
-    for (const auto &cell : p.table.header)
+    for (const auto &cell : kind.tableValue().header)
         out.append(cell);
-    for (const auto &row : p.table.rows) {
+    for (const auto &row : kind.tableValue().rows) {
         for (const auto &cell : row)
             out.append(cell);
     }
