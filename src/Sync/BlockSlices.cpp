@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/MarkdownSource.h"
 #include "Platform/ParallelFor.h"
+#include "Platform/Utf8.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -35,7 +36,7 @@ QByteArrayView trimmedLine(QByteArrayView line)
     return line;
 }
 
-bool holdsLoneCR(const QByteArray &bytes)
+bool holdsLoneCR(QByteArrayView bytes)
 {
     for (qsizetype at = bytes.indexOf('\r'); at >= 0; at = bytes.indexOf('\r', at + 1))
         if (at + 1 == bytes.size() || bytes[at + 1] != '\n')
@@ -129,6 +130,18 @@ bool endsClosed(const QList<Unit> &units)
     }
 }
 
+// The level of a line that opens a "#" heading without indent ("#" to "######", then a
+// space or tab); 0 for any other line.
+int headingLevel(QByteArrayView line)
+{
+    int level = 0;
+    while (level < line.size() && level < 7 && line[level] == '#')
+        ++level;
+    if (level == 0 || level > 6 || level == line.size() || (line[level] != ' ' && line[level] != '\t'))
+        return 0;
+    return level;
+}
+
 struct Parsed
 {
     QList<Unit> units;
@@ -138,12 +151,75 @@ struct Parsed
 Parsed parse(QByteArrayView bytes)
 {
     Parsed parsed;
-    parsed.units = BlockMerge::units(bytes.toByteArray());
+    parsed.units = scannedUnits(bytes);
     parsed.closed = endsClosed(parsed.units);
     return parsed;
 }
 
 } // namespace
+
+QList<Unit> scannedUnits(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const auto whole = [&] { return BlockMerge::units(bytes.toByteArray()); };
+    if (bytes.contains('\0') || holdsLoneCR(bytes) || !Utf8::isValid(bytes))
+        return whole();
+    // Starts and kinds of the blocks read here; the library takes over at rest.
+    std::vector<std::pair<qsizetype, MarkdownBlock::Kind>> blocks;
+    qsizetype rest = -1;
+    bool inParagraph = false;
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    for (qsizetype start = 0; start < size;) {
+        const void *feed = std::memchr(data + start, '\n', size_t(size - start));
+        const qsizetype end = feed ? static_cast<const char *>(feed) - data : size;
+        const QByteArrayView line(data + start, end - start);
+        if (isLineBlank(line)) {
+            inParagraph = false;
+        } else if (isAsciiLetter(line.front())) {
+            if (!inParagraph)
+                blocks.emplace_back(start, MarkdownBlock::Kind::plain(Tag::paragraph));
+            inParagraph = true;
+        } else if (inParagraph) {
+            // Any other line may continue, end or turn the paragraph into something else.
+            rest = blocks.back().first;
+            blocks.pop_back();
+            break;
+        } else if (const int level = headingLevel(line)) {
+            blocks.emplace_back(start, MarkdownBlock::Kind::heading(level, MarkdownBlock::HeadingStyle::atx));
+        } else {
+            rest = start;
+            break;
+        }
+        start = end + 1;
+    }
+    QList<Unit> tail;
+    if (rest == 0)
+        return whole();
+    if (rest > 0) {
+        // Parsed alone, the rest must not read its start as front matter or a mark.
+        const QByteArrayView restBytes = bytes.sliced(rest);
+        if (restBytes.startsWith("---") || restBytes.startsWith(MarkdownSource::byteOrderMark()))
+            return whole();
+        tail = BlockMerge::units(restBytes.toByteArray());
+        if (tail.isEmpty() || !tail.first().kind)
+            return whole();
+    }
+    QList<Unit> result;
+    result.reserve(qsizetype(blocks.size()) + tail.size() + 1);
+    const qsizetype scannedEnd = rest < 0 ? size : rest;
+    const qsizetype firstStart = blocks.empty() ? scannedEnd : blocks.front().first;
+    if (firstStart > 0)
+        result.append({bytes.first(firstStart).toByteArray(), std::nullopt});
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const qsizetype start = blocks[i].first;
+        const qsizetype end = i + 1 < blocks.size() ? blocks[i + 1].first : scannedEnd;
+        result.append({bytes.sliced(start, end - start).toByteArray(), std::move(blocks[i].second)});
+    }
+    result.append(std::move(tail));
+    return result;
+}
 
 std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing)
 {
@@ -241,7 +317,7 @@ NumberedUnits numberedUnits(const std::vector<const QByteArray *> &pages, int sp
             whole = units.isEmpty() || !units.first().kind;
         }
         if (whole) {
-            out = BlockMerge::units(*pages[p]);
+            out = scannedUnits(*pages[p]);
             ids.assign(size_t(out.size()), unnumbered);
             return;
         }
