@@ -182,3 +182,32 @@ TEST(BlockSlices, ScannedUnitsAreTheUnitsOfOneParse)
         EXPECT_EQ(BlockSlices::scannedUnits(page), BlockMerge::units(page)) << page.toStdString();
     }
 }
+
+// Long pages are looked at in stretches: a cut right after a stretch's start still
+// sees the blank line before it, and one bad byte far down bars the whole page.
+TEST(BlockSlices, LongPagesAreCutAsOneStretch)
+{
+    // Short paragraphs after leads of three lengths, so that some stretch starts right
+    // after a blank line whatever the stretches' length.
+    for (const char *lead : {"\n", "Q\n", "QQ\n"}) {
+        QByteArray page(lead);
+        while (page.size() < 300'000)
+            page += "P\n\n";
+        std::vector<qsizetype> expected; // with spacing 1, every letter line after a blank one
+        for (qsizetype at = 1; at < page.size(); ++at)
+            if (page[at] == 'P' && page[at - 1] == '\n' && (at == 1 || page[at - 2] == '\n'))
+                expected.push_back(at);
+        EXPECT_EQ(BlockSlices::cuts(page, 1), expected) << lead;
+    }
+
+    QByteArray page;
+    for (int i = 0; page.size() < 300'000; ++i)
+        page += "Para " + QByteArray(i % 97, 'x') + (i % 3 ? "\n\n" : "\nmore\n\n\n");
+    expectSameUnits(page, 2);
+    for (const QByteArray &bad : {QByteArray("\0", 1), QByteArray("[^1]"), QByteArray("\r"), QByteArray("\xFF")}) {
+        QByteArray spoilt = page;
+        spoilt.insert(250'000, bad);
+        EXPECT_TRUE(BlockSlices::cuts(spoilt, 1).empty()) << bad.toHex().toStdString();
+        expectSameUnits(spoilt, 1);
+    }
+}
