@@ -197,8 +197,10 @@ PageEntry buildEntry(const QString &pageID, const QString &filePath, const QStri
 {
     const MarkdownDocument document(bytes, false);
     const FileStamp known = stamp.value_or(FileStamp{});
-    cache.record(filePath, known.size, known.date, LinkIndex::PageFacts::fromDocument(document));
-    return PageEntry::fromDocument(pageID, filePath, title, location, document);
+    const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromDocument(document);
+    cache.record(filePath, known.size, known.date, facts);
+    // The facts' anchors are the page entry's: made once.
+    return PageEntry::fromDocument(pageID, filePath, title, location, document, facts.headings);
 }
 
 // Gives the link facts of every page of the file table, by page id, reading only
