@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/MarkdownSource.h"
 #include "Platform/ParallelFor.h"
+#include "Platform/UnicodeText.h"
 #include "Platform/Utf8.h"
 
 #include <QByteArrayView>
@@ -146,6 +147,43 @@ int headingLevel(QByteArrayView line)
 
 QList<Unit> scanned(QByteArrayView bytes, bool checked);
 
+QByteArrayView withoutFinalCR(QByteArrayView line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+// Where the fenced code block that line (at start, without indent) opens has its
+// closing line: at most three spaces, a run of at least the opening's fence, blanks.
+// None when line opens no such block (under three fence bytes, a backtick in a
+// backtick fence's info) or when the bytes end first.
+std::optional<qsizetype> fenceClosingLine(QByteArrayView bytes, qsizetype start, QByteArrayView line)
+{
+    if (line.isEmpty() || (line.front() != '`' && line.front() != '~'))
+        return std::nullopt;
+    const char fence = line.front();
+    qsizetype length = 0;
+    while (length < line.size() && line[length] == fence)
+        ++length;
+    if (length < 3 || (fence == '`' && line.sliced(length).contains('`')))
+        return std::nullopt;
+    for (qsizetype at = start + line.size() + 1; at < bytes.size();) {
+        const qsizetype feed = bytes.indexOf('\n', at);
+        const QByteArrayView candidate = withoutFinalCR(bytes.sliced(at, (feed < 0 ? bytes.size() : feed) - at));
+        qsizetype i = 0;
+        while (i < candidate.size() && i < 3 && candidate[i] == ' ')
+            ++i;
+        qsizetype run = 0;
+        while (i + run < candidate.size() && candidate[i + run] == fence)
+            ++run;
+        if (run >= length && isLineBlank(candidate.sliced(i + run)))
+            return at;
+        if (feed < 0)
+            break;
+        at = feed + 1;
+    }
+    return std::nullopt;
+}
+
 struct Parsed
 {
     QList<Unit> units;
@@ -262,6 +300,18 @@ QList<Unit> scanned(QByteArrayView bytes, bool checked)
             break;
         } else if (const int level = headingLevel(line)) {
             blocks.emplace_back(start, MarkdownBlock::Kind::heading(level, MarkdownBlock::HeadingStyle::atx));
+        } else if (const std::optional<qsizetype> closing = fenceClosingLine(bytes, start, line)) {
+            // A fenced code block that closes within the bytes; what follows starts afresh.
+            const char fence = line.front();
+            qsizetype run = 0;
+            while (run < line.size() && line[run] == fence)
+                ++run;
+            const QByteArrayView info = withoutFinalCR(line.sliced(run));
+            blocks.emplace_back(start, MarkdownBlock::Kind::fencedCode(
+                                           fence, int(run), UnicodeText::trimmedHorizontal(QString::fromUtf8(info))));
+            const void *closingFeed = std::memchr(data + *closing, '\n', size_t(size - *closing));
+            start = closingFeed ? static_cast<const char *>(closingFeed) - data + 1 : size;
+            continue;
         } else {
             rest = start;
             break;

@@ -21,8 +21,9 @@ namespace Tarvel::BlockSlices {
 std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing);
 
 // BlockMerge::units(bytes), read without the library as far as the page holds only
-// paragraphs of lines that begin with an ASCII letter and one-line "#" headings: such
-// lines open no container and close every block before them. From the first other
+// paragraphs of lines that begin with an ASCII letter, one-line "#" headings and fenced
+// code blocks that close: such blocks open no container and close every block before
+// them (a fence opens only where nothing is open). From the first other
 // line at which nothing is open, the rest goes through the library; the whole page
 // does when it is not valid UTF-8, holds a NUL or a lone CR, or when the rest could
 // read differently alone (it opens with "---" or a byte-order mark).

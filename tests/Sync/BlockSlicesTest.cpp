@@ -160,6 +160,11 @@ TEST(BlockSlices, ScannedUnitsAreTheUnitsOfOneParse)
         "Text\n\n```\ncode\n\nLetters\n", "Text\r\nmore\r\n\r\n# H\r\nEnd\r\n", "Text\rlone\n", "Text\n\n  \t \nEnd\n",
         "Caf\xC3\xA9 na\xC3\xAFve\n\n# \xD0\xA4\n", "Text\n\nbad \xFF\n", "Text\n\nNUL",
         "\xEF\xBB\xBFText\n", "---\na: b\n---\nText\n", "Text\n\n\xC3\xA9 starts with a letter beyond ASCII\n",
+        "```cpp\nint a;\n\nText in code\n```\nText\n", "~~~ sh \nrun\n~~~~\n\n# H\n", "````\ncode\n```\nstill\n````\n",
+        "```\nnever closed\n\nText\n", "``` a`b\nText\n", "```\ncode\n   ```\nText\n", "```\ncode\n    ```\n```\n",
+        "```\ncode\n\t```\n```\n", "```\ncode\n``` x\n```\n", "Text\n```\ncode\n```\n", "```\r\ncode\r\n```\r\nEnd\r\n",
+        "~~~\n```\n~~~\n", "```\n~~~\n```\n", "``\nText\n", "# H\n```\n```\n---\n",
+        "```caf\xC3\xA9 \t\nx\n```", "```\n", "```\n```\n\n[r]: /x\n",
     };
     for (const char *text : pages) {
         const QByteArray page(text);
@@ -172,7 +177,8 @@ TEST(BlockSlices, ScannedUnitsAreTheUnitsOfOneParse)
     static const std::vector<const char *> lines{
         "Words here\n", "\n", "  \n", "# Head\n", "## Head *em*\n", "#NoHead\n", "- item\n", "> quote\n",
         "---\n", "===\n", "    code\n", "```\n", "| a |\n", "|---|\n", "<div>\n", "[r]: /x\n", "Line\r\n",
-        "\xEF\xBB\xBF" "x\n", "1. one\n", "* * *\n", "`code` line\n", "lazy\n",
+        "\xEF\xBB\xBF" "x\n", "1. one\n", "* * *\n", "`code` line\n", "lazy\n", "~~~\n", "````\n",
+        "   ```\n", "``` x`y\n", "```cpp\r\n", "~~~ sh\n",
     };
     std::mt19937 random(7);
     for (int round = 0; round < 600; ++round) {
