@@ -1,7 +1,8 @@
 // Search over a generated folder of 8,000 small command-line pages: one query on the
 // index next to `rg -i -c -F` over the same folder (skipped when rg is missing); the
 // index build directly (parse, fold and pack on every core, then one order) and
-// through the open folder's batched pass, next to one `rg` pass. Ratios at the end.
+// through the open folder's batched pass, next to one `rg` pass. Ratios at the end, of
+// wall time and of CPU time (all threads; rg's as a child process).
 
 #include "CommandPages.h"
 
@@ -21,6 +22,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <map>
 #include <optional>
 
@@ -80,6 +82,35 @@ SearchIndex::State buildDirectly(const QStringList &files)
     return state;
 }
 
+// CPU time of this process (every thread) or of its waited-for children, in ms.
+double cpuMilliseconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Reports the CPU time per iteration of the timed runs, which a loaded machine
+// changes far less than their wall time.
+class CpuCounter
+{
+public:
+    explicit CpuCounter(int who) : m_who(who), m_start(cpuMilliseconds(who)) {}
+    void pause() { m_spent += cpuMilliseconds(m_who) - m_start; }
+    void resume() { m_start = cpuMilliseconds(m_who); }
+    void report(benchmark::State &state)
+    {
+        pause();
+        state.counters["cpuMs"] = benchmark::Counter(m_spent / double(state.iterations()));
+    }
+
+private:
+    int m_who;
+    double m_start;
+    double m_spent = 0;
+};
+
 const SearchIndex::State &builtState()
 {
     static const SearchIndex::State state = buildDirectly(pageFiles());
@@ -129,8 +160,10 @@ void BM_RipgrepQuery(benchmark::State &state)
 void BM_IndexBuildDirect(benchmark::State &state)
 {
     const QStringList files = pageFiles();
+    CpuCounter cpu(RUSAGE_SELF);
     for (auto _ : state)
         benchmark::DoNotOptimize(buildDirectly(files).count());
+    cpu.report(state);
     state.counters["pages"] = double(files.size());
 }
 
@@ -139,8 +172,10 @@ void BM_IndexBuildOpenFolder(benchmark::State &state)
 {
     const QUrl url = QUrl::fromLocalFile(folder());
     qint64 indexed = 0;
+    CpuCounter cpu(RUSAGE_SELF);
     for (auto _ : state) {
         state.PauseTiming();
+        cpu.pause();
         auto workspace = std::make_shared<DocumentationWorkspace>(url, TreeScanner::Options{});
         QFuture<TreeScanner::ScanResult> scan = workspace->scan();
         scan.waitForFinished();
@@ -152,16 +187,22 @@ void BM_IndexBuildOpenFolder(benchmark::State &state)
         }
         const qsizetype pages = tree->fileTable().size();
         OpenFolder open(DocumentationID{QUuid::createUuid()}, url, workspace, *tree, false);
+        cpu.resume();
         state.ResumeTiming();
         open.start();
+        // Waits for events as the application's loop does (the overload with a time
+        // limit returns whenever none are pending, and calling it again spins a core).
         while (open.indexProgress().has_value() || open.indexedDates().size() < pages)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
+        cpu.pause();
         indexed = open.indexedDates().size();
         open.stop();
         QCoreApplication::processEvents();
+        cpu.resume();
         state.ResumeTiming();
     }
+    cpu.report(state);
     state.counters["pages"] = double(indexed);
 }
 
@@ -171,8 +212,10 @@ void BM_RipgrepPass(benchmark::State &state)
         state.SkipWithError("rg is not installed");
         return;
     }
+    CpuCounter cpu(RUSAGE_CHILDREN);
     for (auto _ : state)
         benchmark::DoNotOptimize(runRipgrep(QStringLiteral("archive")));
+    cpu.report(state);
 }
 
 // Prints the usual table, then each figure next to rg's in the same run.
@@ -190,6 +233,8 @@ public:
             if (const auto fixed = name.find("/iterations:"); fixed != std::string::npos)
                 name.erase(fixed);
             m_times[name] = run.GetAdjustedRealTime();
+            if (const auto cpu = run.counters.find("cpuMs"); cpu != run.counters.end())
+                m_cpu[name] = cpu->second.value;
         }
     }
     void Finalize() override
@@ -208,11 +253,16 @@ public:
             if (ours != m_times.end() && pass != m_times.end() && pass->second > 0)
                 std::printf("%s: %.0f ms, one rg pass %.0f ms, ratio %.2f\n", build, ours->second, pass->second,
                             ours->second / pass->second);
+            const auto ourCpu = m_cpu.find(build), rgCpu = m_cpu.find("BM_RipgrepPass");
+            if (ourCpu != m_cpu.end() && rgCpu != m_cpu.end() && rgCpu->second > 0)
+                std::printf("%s CPU: %.0f ms, one rg pass %.0f ms, ratio %.2f\n", build, ourCpu->second,
+                            rgCpu->second, ourCpu->second / rgCpu->second);
         }
     }
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpu; // CPU ms per iteration, where measured
 };
 
 } // namespace

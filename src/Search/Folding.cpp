@@ -50,7 +50,58 @@ const std::array<QString, 0x0590> &characterFolds()
     return folds;
 }
 
+// The UTF-8 of each such character's fold, and the longest of them.
+struct CharacterFoldBytes
+{
+    std::array<QByteArray, 0x0590> bytes;
+    qsizetype longest = 0;
+};
+
+const CharacterFoldBytes &characterFoldBytes()
+{
+    static const CharacterFoldBytes folds = [] {
+        CharacterFoldBytes made;
+        const std::array<QString, 0x0590> &texts = characterFolds();
+        for (std::size_t c = 0; c < texts.size(); ++c) {
+            made.bytes[c] = texts[c].toUtf8();
+            made.longest = std::max(made.longest, made.bytes[c].size());
+        }
+        return made;
+    }();
+    return folds;
+}
+
 } // namespace
+
+void appendUtf8AndFold(QStringView text, QByteArray &utf8, QByteArray &folded)
+{
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return foldsByCharacter(c.unicode()); })) {
+        utf8.append(text.toUtf8());
+        folded.append(fold(text.toString()).toUtf8());
+        return;
+    }
+    // Below U+0590 every character takes one or two bytes.
+    const CharacterFoldBytes &folds = characterFoldBytes();
+    const qsizetype utf8Start = utf8.size(), foldedStart = folded.size();
+    utf8.resize(utf8Start + 2 * text.size());
+    folded.resize(foldedStart + std::max<qsizetype>(folds.longest, 1) * text.size());
+    char *out = utf8.data() + utf8Start;
+    char *foldOut = folded.data() + foldedStart;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *out++ = char(u);
+            *foldOut++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+            continue;
+        }
+        *out++ = char(0xC0 | (u >> 6));
+        *out++ = char(0x80 | (u & 0x3F));
+        const QByteArray &bytes = folds.bytes[u];
+        foldOut = std::copy(bytes.cbegin(), bytes.cend(), foldOut);
+    }
+    utf8.truncate(out - utf8.constData());
+    folded.truncate(foldOut - folded.constData());
+}
 
 QString fold(const QString &text)
 {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace Tarvel {
 
@@ -19,6 +20,9 @@ QString fold(const QString &text);
 // The same by normalizing the whole text, whatever it holds; fold takes shorter ways
 // through texts that fold character by character.
 QString foldByNormalizing(const QString &text);
+// Appends text.toUtf8() to utf8 and fold(text).toUtf8() to folded, writing the bytes
+// of ASCII, Latin, Greek, Cyrillic and Armenian texts straight into both.
+void appendUtf8AndFold(QStringView text, QByteArray &utf8, QByteArray &folded);
 } // namespace Search
 
 // The UTF-8 bytes of one folded text.

@@ -8,15 +8,6 @@
 
 namespace Tarvel {
 
-namespace {
-
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-} // namespace
-
 PackedBlocks PackedBlocks::make(const QList<ReadableText::Block> &blocks, qsizetype limit)
 {
     PackedBlocks packed;
@@ -35,17 +26,7 @@ PackedBlocks PackedBlocks::make(const QList<ReadableText::Block> &blocks, qsizet
             return {};
         packed.textStarts.append(std::int32_t(packed.text.size()));
         packed.foldedStarts.append(std::int32_t(packed.folded.size()));
-        if (isAscii(block.text)) {
-            // ASCII folds to its lower case, byte for byte.
-            for (QChar c : block.text) {
-                const char byte = char(c.unicode());
-                packed.text.append(byte);
-                packed.folded.append(byte >= 'A' && byte <= 'Z' ? char(byte + ('a' - 'A')) : byte);
-            }
-        } else {
-            packed.text.append(block.text.toUtf8());
-            packed.folded.append(Search::fold(block.text).toUtf8());
-        }
+        Search::appendUtf8AndFold(block.text, packed.text, packed.folded);
         packed.folded.append('\0');
         packed.offsets.append(std::int32_t(std::clamp<qint64>(block.offset, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max())));

@@ -10,12 +10,18 @@ namespace Tarvel {
 PageEntry PageEntry::fromDocument(QString id, QString file, QString title, QString location,
                                   const MarkdownDocument &document)
 {
+    return fromDocument(std::move(id), std::move(file), std::move(title), std::move(location), document,
+                        HeadingSlugs::anchors(document));
+}
+
+PageEntry PageEntry::fromDocument(QString id, QString file, QString title, QString location,
+                                  const MarkdownDocument &document, QList<HeadingSlugs::Anchor> anchors)
+{
     PageEntry entry;
     entry.id = std::move(id);
     entry.file = std::move(file);
     entry.title = std::move(title);
     entry.location = std::move(location);
-    QList<HeadingSlugs::Anchor> anchors = HeadingSlugs::anchors(document);
     anchors.removeIf([](const HeadingSlugs::Anchor &anchor) { return anchor.level < 2; });
     if (!anchors.isEmpty()) {
         // The start of each listed heading's block; the first block of an id wins.

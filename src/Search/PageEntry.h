@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/ReadableText.h"
 
 #include <QByteArray>
@@ -31,6 +32,9 @@ struct PageEntry
 
     static PageEntry fromDocument(QString id, QString file, QString title, QString location,
                                   const MarkdownDocument &document);
+    // The same with the document's anchors, as HeadingSlugs::anchors gives them, made already.
+    static PageEntry fromDocument(QString id, QString file, QString title, QString location,
+                                  const MarkdownDocument &document, QList<HeadingSlugs::Anchor> anchors);
     static PageEntry fromBytes(QString id, QString file, QString title, QString location, const QByteArray &bytes);
 
     friend bool operator==(const PageEntry &, const PageEntry &) = default;

@@ -28,42 +28,35 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
     const std::size_t buckets = std::size_t(1) << m_bits;
 
     // Buckets are filed in ranges of consecutive buckets, one task per range, so no
-    // two tasks touch the same bucket. First, on every core, each page's distinct
-    // buckets are found and grouped by range; shards of consecutive pages keep them
-    // in one array each.
+    // two tasks touch the same bucket and each works in a window of the tables small
+    // enough for its core's cache. First, on every core, each page's distinct buckets
+    // are found; shards of consecutive pages keep them grouped by range, in page
+    // order within a range, so that a range task reads one run per shard.
     constexpr int rangeBits = 6;
     constexpr std::size_t ranges = std::size_t(1) << rangeBits;
     const int rangeShift = m_bits - rangeBits;
     struct Shard
     {
-        std::size_t firstPage = 0, pageCount = 0;
-        std::vector<std::uint32_t> buckets;
-        std::vector<std::uint32_t> rangeStarts; // per page ranges + 1 entries into buckets
+        std::vector<std::uint32_t> buckets; // by range, then page
+        std::vector<std::uint32_t> pages;   // of each entry of buckets
+        std::array<std::uint32_t, ranges + 1> rangeStarts{};
     };
     const std::size_t pageCount = pageTexts.size();
     const std::size_t shardCount = std::min<std::size_t>(pageCount, 256);
     std::vector<Shard> shards(shardCount);
     parallelFor(shardCount, [&](std::size_t s) {
         Shard &shard = shards[s];
-        shard.firstPage = pageCount * s / shardCount;
-        shard.pageCount = pageCount * (s + 1) / shardCount - shard.firstPage;
-        shard.rangeStarts.reserve(shard.pageCount * (ranges + 1));
-        qsizetype shardBytes = 0;
-        for (std::size_t page = shard.firstPage; page < shard.firstPage + shard.pageCount; ++page)
-            for (QByteArrayView text : pageTexts[page])
-                shardBytes += text.size();
-        shard.buckets.reserve(size_t(shardBytes));
+        const std::size_t firstPage = pageCount * s / shardCount;
+        const std::size_t endPage = pageCount * (s + 1) / shardCount;
         // An open-addressing set of the page's buckets, sized for its trigrams.
         constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
-        std::vector<std::uint32_t> seen, distinct;
-        std::array<std::uint32_t, ranges + 1> counts;
-        for (std::size_t page = shard.firstPage; page < shard.firstPage + shard.pageCount; ++page) {
+        std::vector<std::uint32_t> seen, found, foundPages;
+        for (std::size_t page = firstPage; page < endPage; ++page) {
             qsizetype trigrams = 0;
             for (QByteArrayView text : pageTexts[page])
                 trigrams += std::max<qsizetype>(text.size() - 2, 0);
             const std::size_t slots = std::bit_ceil(std::size_t(trigrams) * 2 + 2);
             seen.assign(slots, empty);
-            distinct.clear();
             for (QByteArrayView text : pageTexts[page]) {
                 for (qsizetype at = 0; at + 3 <= text.size(); ++at) {
                     const std::uint32_t b = bucket(text.data() + at);
@@ -72,48 +65,64 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
                             break;
                         if (seen[slot] == empty) {
                             seen[slot] = b;
-                            distinct.push_back(b);
+                            found.push_back(b);
                             break;
                         }
                     }
                 }
             }
-            counts.fill(0);
-            for (std::uint32_t b : distinct)
-                ++counts[(b >> rangeShift) + 1];
-            const std::uint32_t base = std::uint32_t(shard.buckets.size());
-            for (std::size_t r = 0; r < ranges; ++r)
-                counts[r + 1] += counts[r];
-            for (std::size_t r = 0; r <= ranges; ++r)
-                shard.rangeStarts.push_back(base + counts[r]);
-            shard.buckets.resize(base + distinct.size());
-            for (std::uint32_t b : distinct)
-                shard.buckets[base + counts[b >> rangeShift]++] = b;
+            foundPages.resize(found.size(), std::uint32_t(page));
+        }
+        // A stable counting sort by range keeps each range's entries in page order.
+        std::array<std::uint32_t, ranges + 1> counts{};
+        for (std::uint32_t b : found)
+            ++counts[(b >> rangeShift) + 1];
+        for (std::size_t r = 0; r < ranges; ++r)
+            counts[r + 1] += counts[r];
+        shard.rangeStarts = counts;
+        shard.buckets.resize(found.size());
+        shard.pages.resize(found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::uint32_t at = counts[found[i] >> rangeShift]++;
+            shard.buckets[at] = found[i];
+            shard.pages[at] = foundPages[i];
         }
     });
 
-    // Each range's buckets count their pages, then, once the starts are summed, file
-    // them page after page, so every bucket's list ascends.
-    auto forEachInRange = [&](std::size_t range, auto &&fn) {
-        for (const Shard &shard : shards) {
-            for (std::size_t p = 0; p < shard.pageCount; ++p) {
-                const std::uint32_t *starts = shard.rangeStarts.data() + p * (ranges + 1);
-                for (std::uint32_t i = starts[range]; i < starts[range + 1]; ++i)
-                    fn(shard.buckets[i], std::uint32_t(shard.firstPage + p));
-            }
-        }
-    };
+    // Each range's buckets count their pages and get their starts in the range; once
+    // the ranges' totals are summed, each range files its pages shard after shard, so
+    // every bucket's list ascends.
+    const std::size_t bucketsPerRange = buckets / ranges;
     m_starts.assign(buckets + 1, 0);
+    std::vector<std::uint32_t> rangeTotals(ranges + 1, 0);
     parallelFor(ranges, [&](std::size_t range) {
-        forEachInRange(range, [&](std::uint32_t b, std::uint32_t) { ++m_starts[b + 1]; });
+        std::uint32_t *counts = m_starts.data() + range * bucketsPerRange + 1;
+        const std::uint32_t firstBucket = std::uint32_t(range * bucketsPerRange);
+        for (const Shard &shard : shards)
+            for (std::uint32_t i = shard.rangeStarts[range]; i < shard.rangeStarts[range + 1]; ++i)
+                ++counts[shard.buckets[i] - firstBucket];
+        std::uint32_t total = 0;
+        for (std::size_t b = 0; b < bucketsPerRange; ++b)
+            total += counts[b];
+        rangeTotals[range + 1] = total;
     });
-    for (std::size_t b = 0; b < buckets; ++b)
-        m_starts[b + 1] += m_starts[b];
-
-    m_pages.assign(m_starts[buckets], 0);
-    std::vector<std::uint32_t> fill(m_starts.begin(), m_starts.end() - 1);
+    for (std::size_t r = 0; r < ranges; ++r)
+        rangeTotals[r + 1] += rangeTotals[r];
+    m_pages.resize(rangeTotals[ranges]);
     parallelFor(ranges, [&](std::size_t range) {
-        forEachInRange(range, [&](std::uint32_t b, std::uint32_t page) { m_pages[fill[b]++] = page; });
+        // counts[b] holds bucket b's count until it becomes the start of bucket b + 1.
+        const std::size_t first = range * bucketsPerRange;
+        std::uint32_t start = rangeTotals[range];
+        std::vector<std::uint32_t> fill(bucketsPerRange);
+        for (std::size_t b = 0; b < bucketsPerRange; ++b) {
+            fill[b] = start;
+            start += m_starts[first + b + 1];
+        }
+        for (const Shard &shard : shards)
+            for (std::uint32_t i = shard.rangeStarts[range]; i < shard.rangeStarts[range + 1]; ++i)
+                m_pages[fill[shard.buckets[i] - first]++] = shard.pages[i];
+        // fill[b] is now the end of bucket b, the start of bucket b + 1.
+        std::copy(fill.begin(), fill.end(), m_starts.begin() + std::ptrdiff_t(first + 1));
     });
 }
 

@@ -20,6 +20,15 @@ namespace Tarvel::BlockSlices {
 // a NUL, a lone CR or a footnote ("[^": its definitions are matched across the page).
 std::vector<qsizetype> cuts(const QByteArray &bytes, int spacing);
 
+// BlockMerge::units(bytes), read without the library as far as the page holds only
+// paragraphs of lines that begin with an ASCII letter, one-line "#" headings and fenced
+// code blocks that close: such blocks open no container and close every block before
+// them (a fence opens only where nothing is open). From the first other
+// line at which nothing is open, the rest goes through the library; the whole page
+// does when it is not valid UTF-8, holds a NUL or a lone CR, or when the rest could
+// read differently alone (it opens with "---" or a byte-order mark).
+QList<BlockMerge::Unit> scannedUnits(QByteArrayView bytes);
+
 // BlockMerge::units of every page, each distinct slice among them parsed once and the
 // slices on every core. Where the slice before a cut ends in a block that may run on
 // past it (a fenced code block without its closing fence, an HTML block, anything but

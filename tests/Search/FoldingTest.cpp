@@ -60,3 +60,23 @@ TEST(Folding, CharacterByCharacterAgreesWithNormalizing)
         ASSERT_EQ(Search::fold(text), Search::foldByNormalizing(text)) << text.toStdString();
     }
 }
+
+// Bytes written straight into the packs must be those of converting and folding the
+// text: characters of one and two bytes, folds that grow ("ß", "ŉ"), marks, and texts
+// that take the general path (wide forms, CJK, pairs and lone surrogates).
+TEST(Folding, BytesWrittenStraightAreTheConvertedFold)
+{
+    std::mt19937 random(5);
+    const QString pool = u"aZ09 ~\u00DF\u0149\u0130\u00C9\u00E9\u0301\u0391\u03C2\u0401\u0439\u0531\u058F\u0590\uFF21\u65E5"_qs
+                         + QChar(0xD83D) + QChar(0xDE42) + QChar(0xDC00);
+    for (int run = 0; run < 3'000; ++run) {
+        QString text;
+        const int length = int(random() % 10);
+        for (int i = 0; i < length; ++i)
+            text += run % 3 == 0 ? QChar(char16_t(0x20 + random() % 0x570)) : pool[qsizetype(random() % pool.size())];
+        QByteArray utf8 = "lead", folded = "LEAD";
+        Search::appendUtf8AndFold(text, utf8, folded);
+        ASSERT_EQ(utf8, "lead" + text.toUtf8()) << text.toStdString();
+        ASSERT_EQ(folded, "LEAD" + Search::fold(text).toUtf8()) << text.toStdString();
+    }
+}

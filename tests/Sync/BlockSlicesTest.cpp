@@ -144,3 +144,76 @@ TEST(BlockSlices, NumberedUnitsShareIdsExactlyWhenBytesAreEqual)
         for (const auto &[otherBytes, otherId] : all)
             EXPECT_EQ(bytes == otherBytes, id == otherId) << bytes.toStdString() << " / " << otherBytes.toStdString();
 }
+
+// The scan reads paragraphs of letter lines and "#" headings itself and hands the rest
+// to the library: lines next to that border, and pages whose rest could read
+// differently alone, must give the units of one parse.
+TEST(BlockSlices, ScannedUnitsAreTheUnitsOfOneParse)
+{
+    const std::vector<const char *> pages{
+        "", "\n\n", "Text", "Text\nmore\n\nNext\n", "\n\nText after blanks\n",
+        "# One\nText\n## Two\n\n###### Six\n####### Seven\n", "#Tight\n\nText\n", "#\n\nText\n", "# \n",
+        "#\tTab\nText\n", "Text\n# Heading\n", "Text\n=====\n", "Text\n---\n\nMore\n", "# Heading\n---\nfront?\n---\n",
+        "# Heading\n===\n", "Text\n\n---\ntitle: a\n---\n", "Text\n\n\xEF\xBB\xBFmark\n", "Text\n\nA | B\n--|--\nc | d\n",
+        "Text\n  indented\n", "Text\n\n    code\n", "Text\n- item\n", "Text\n\n- item\nlazy\n", "Text\n> quote\n",
+        "Text\n\n[r]: /x\n\nSee [r]\n", "Text[^1]\n\n[^1]: note\n", "Text\n<div>\n", "Text\n\n<!-- c -->\nnext\n",
+        "Text\n\n```\ncode\n\nLetters\n", "Text\r\nmore\r\n\r\n# H\r\nEnd\r\n", "Text\rlone\n", "Text\n\n  \t \nEnd\n",
+        "Caf\xC3\xA9 na\xC3\xAFve\n\n# \xD0\xA4\n", "Text\n\nbad \xFF\n", "Text\n\nNUL",
+        "\xEF\xBB\xBFText\n", "---\na: b\n---\nText\n", "Text\n\n\xC3\xA9 starts with a letter beyond ASCII\n",
+        "```cpp\nint a;\n\nText in code\n```\nText\n", "~~~ sh \nrun\n~~~~\n\n# H\n", "````\ncode\n```\nstill\n````\n",
+        "```\nnever closed\n\nText\n", "``` a`b\nText\n", "```\ncode\n   ```\nText\n", "```\ncode\n    ```\n```\n",
+        "```\ncode\n\t```\n```\n", "```\ncode\n``` x\n```\n", "Text\n```\ncode\n```\n", "```\r\ncode\r\n```\r\nEnd\r\n",
+        "~~~\n```\n~~~\n", "```\n~~~\n```\n", "``\nText\n", "# H\n```\n```\n---\n",
+        "```caf\xC3\xA9 \t\nx\n```", "```\n", "```\n```\n\n[r]: /x\n",
+    };
+    for (const char *text : pages) {
+        const QByteArray page(text);
+        EXPECT_EQ(BlockSlices::scannedUnits(page), BlockMerge::units(page)) << page.toStdString();
+    }
+    const QByteArray withNul("Text\n\nNUL\0here\n", 15);
+    EXPECT_EQ(BlockSlices::scannedUnits(withNul), BlockMerge::units(withNul));
+
+    // Random pages of such lines.
+    static const std::vector<const char *> lines{
+        "Words here\n", "\n", "  \n", "# Head\n", "## Head *em*\n", "#NoHead\n", "- item\n", "> quote\n",
+        "---\n", "===\n", "    code\n", "```\n", "| a |\n", "|---|\n", "<div>\n", "[r]: /x\n", "Line\r\n",
+        "\xEF\xBB\xBF" "x\n", "1. one\n", "* * *\n", "`code` line\n", "lazy\n", "~~~\n", "````\n",
+        "   ```\n", "``` x`y\n", "```cpp\r\n", "~~~ sh\n",
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 600; ++round) {
+        QByteArray page;
+        for (int i = int(random() % 16); i > 0; --i)
+            page += lines[random() % lines.size()];
+        EXPECT_EQ(BlockSlices::scannedUnits(page), BlockMerge::units(page)) << page.toStdString();
+    }
+}
+
+// Long pages are looked at in stretches: a cut right after a stretch's start still
+// sees the blank line before it, and one bad byte far down bars the whole page.
+TEST(BlockSlices, LongPagesAreCutAsOneStretch)
+{
+    // Short paragraphs after leads of three lengths, so that some stretch starts right
+    // after a blank line whatever the stretches' length.
+    for (const char *lead : {"\n", "Q\n", "QQ\n"}) {
+        QByteArray page(lead);
+        while (page.size() < 300'000)
+            page += "P\n\n";
+        std::vector<qsizetype> expected; // with spacing 1, every letter line after a blank one
+        for (qsizetype at = 1; at < page.size(); ++at)
+            if (page[at] == 'P' && page[at - 1] == '\n' && (at == 1 || page[at - 2] == '\n'))
+                expected.push_back(at);
+        EXPECT_EQ(BlockSlices::cuts(page, 1), expected) << lead;
+    }
+
+    QByteArray page;
+    for (int i = 0; page.size() < 300'000; ++i)
+        page += "Para " + QByteArray(i % 97, 'x') + (i % 3 ? "\n\n" : "\nmore\n\n\n");
+    expectSameUnits(page, 2);
+    for (const QByteArray &bad : {QByteArray("\0", 1), QByteArray("[^1]"), QByteArray("\r"), QByteArray("\xFF")}) {
+        QByteArray spoilt = page;
+        spoilt.insert(250'000, bad);
+        EXPECT_TRUE(BlockSlices::cuts(spoilt, 1).empty()) << bad.toHex().toStdString();
+        expectSameUnits(spoilt, 1);
+    }
+}

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 #include <numeric>
 #include <chrono>
 
@@ -138,14 +139,68 @@ QString placeTitle(const DocumentationTree &tree, const QString &pageID)
     return tree.displayName();
 }
 
+// The titles of a tree's nodes for many lookups: by exact id from one walk of the
+// tree, the first node in pre-order winning as in DocumentationTree::node, which
+// answers every other id.
+class NodeTitles
+{
+public:
+    explicit NodeTitles(const DocumentationTree &tree) : m_tree(tree)
+    {
+        std::vector<const TreeNode *> stack;
+        for (auto it = tree.children().crbegin(); it != tree.children().crend(); ++it)
+            stack.push_back(&*it);
+        if (tree.home())
+            stack.push_back(&*tree.home());
+        while (!stack.empty()) {
+            const TreeNode *node = stack.back();
+            stack.pop_back();
+            if (!m_titles.contains(node->id))
+                m_titles.insert(node->id, node->title);
+            for (auto it = node->children.crbegin(); it != node->children.crend(); ++it)
+                stack.push_back(&*it);
+        }
+    }
+
+    std::optional<QString> title(const QString &id) const
+    {
+        if (const auto found = m_titles.constFind(id); found != m_titles.cend())
+            return *found;
+        if (std::optional<TreeNode> node = m_tree.node(id))
+            return node->title;
+        return std::nullopt;
+    }
+
+    // As pageTitle and locationText give them.
+    QString pageTitle(const QString &pageID, const QString &filePath) const
+    {
+        return title(pageID).value_or(filePath.section(u'/', -1));
+    }
+    QString locationText(const QString &pageID) const
+    {
+        QStringList titles;
+        for (const QString &ancestor : pageAncestorIDs(pageID)) {
+            if (std::optional<QString> found = title(ancestor))
+                titles.append(*found);
+        }
+        return titles.isEmpty() ? m_tree.displayName() : titles.join(QStringLiteral(" \u203A "));
+    }
+
+private:
+    const DocumentationTree &m_tree;
+    QHash<QString, QString> m_titles;
+};
+
 // Parses a page once for both indexes, leaving its facts in the cache.
 PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
                      const QByteArray &bytes, const std::optional<FileStamp> &stamp, LinkFactsCache &cache)
 {
     const MarkdownDocument document(bytes, false);
     const FileStamp known = stamp.value_or(FileStamp{});
-    cache.record(filePath, known.size, known.date, LinkIndex::PageFacts::fromDocument(document));
-    return PageEntry::fromDocument(pageID, filePath, title, location, document);
+    const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromDocument(document);
+    cache.record(filePath, known.size, known.date, facts);
+    // The facts' anchors are the page entry's: made once.
+    return PageEntry::fromDocument(pageID, filePath, title, location, document, facts.headings);
 }
 
 // Gives the link facts of every page of the file table, by page id, reading only
@@ -260,7 +315,7 @@ struct OpenFolder::IndexPass
     QUrl root;
     qint64 done = 0;    // pages filed in the index
     qint64 started = 0; // pages whose preparation has begun
-    std::deque<IndexBatch> ahead; // batches being prepared after the one being filed
+    std::deque<IndexBatch> ahead; // batches being prepared after the one awaited
 };
 
 struct OpenFolder::RebuildTask
@@ -665,20 +720,23 @@ void OpenFolder::indexPages(Done done)
     QFuture<Chosen> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
         // Every file's date is read on every core, then compared here in table order.
-        const QList<QString> filePaths = fileTable.keys();
-        std::vector<FileTimestamp> dates(size_t(filePaths.size()));
+        std::vector<std::pair<QString, QString>> files; // path, page id
+        files.reserve(size_t(fileTable.size()));
+        for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
+            files.emplace_back(it.key(), it.value());
+        std::vector<FileTimestamp> dates(files.size());
         parallelFor(dates.size(), [&](size_t i) {
-            dates[i] = fileStamp(prefix + filePaths[qsizetype(i)]).value_or(FileStamp{}).date;
+            dates[i] = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
         });
         Chosen result;
-        result.first.reserve(filePaths.size());
+        result.first.reserve(qsizetype(files.size()));
         QList<std::pair<QString, QString>> changed;
-        for (qsizetype i = 0; i < filePaths.size(); ++i) {
-            const QString &filePath = filePaths[i];
-            result.first.insert(filePath, dates[size_t(i)]);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const QString &filePath = files[i].first;
+            result.first.insert(filePath, dates[i]);
             const auto before = indexed.constFind(filePath);
-            if (before == indexed.cend() || !(*before == dates[size_t(i)]))
-                changed.append({filePath, fileTable.value(filePath)});
+            if (before == indexed.cend() || !(*before == dates[i]))
+                changed.append(files[i]);
         }
         // Sorted by scalar order of the paths, each path's key made once.
         std::vector<QByteArray> keys(size_t(changed.size()));
@@ -687,6 +745,7 @@ void OpenFolder::indexPages(Done done)
         std::iota(byPath.begin(), byPath.end(), qsizetype(0));
         std::stable_sort(byPath.begin(), byPath.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
         // Pages of one folder share their location.
+        const NodeTitles titles(tree);
         QHash<QString, QString> locations;
         result.second.reserve(changed.size());
         for (qsizetype i : byPath) {
@@ -695,8 +754,8 @@ void OpenFolder::indexPages(Done done)
             const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
             auto location = locations.constFind(place);
             if (location == locations.cend())
-                location = locations.insert(place, locationText(tree, pageID));
-            result.second.append({filePath, pageID, pageTitle(tree, pageID, filePath), *location});
+                location = locations.insert(place, titles.locationText(pageID));
+            result.second.append({filePath, pageID, titles.pageTitle(pageID, filePath), *location});
         }
         return result;
     });
@@ -774,7 +833,9 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
 {
     const qint64 sliceSize = batch.size;
     whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
-        // The next two batches are read and prepared while these are filed.
+        // A batch goes to the index as soon as it is ready, and the next one is awaited
+        // while the index files it; two more are read and prepared meanwhile. The
+        // index's executor files the batches in order.
         std::optional<IndexBatch> next;
         if (!pass->ahead.empty()) {
             next = std::move(pass->ahead.front());
@@ -786,7 +847,8 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
         QStringList fed;
         for (const SearchIndex::Indexed &page : pages)
             fed.append(page.entry.file);
-        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, next, done] {
+        const bool last = !next;
+        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, last, done] {
             for (const QString &file : fed) {
                 const auto date = pass->dates.constFind(file);
                 if (date != pass->dates.cend())
@@ -798,13 +860,13 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
             const qint64 total = pass->pages.size();
             setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);
             raiseSearchVersion();
-            if (pass->done >= total || !next) {
+            if (pass->done >= total || last) {
                 rebuildLinkIndex();
                 done();
-            } else {
-                indexBatch(pass, *next, done);
             }
         });
+        if (next)
+            indexBatch(pass, std::move(*next), done);
     });
 }
 
