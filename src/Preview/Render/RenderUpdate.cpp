@@ -268,8 +268,12 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     if (!previous.source().isUTF8() || previous.source().containsNUL() || !document.source().isUTF8()
         || document.source().containsNUL())
         return rebuild();
-    // Footnote references are numbered across the page.
-    if (before.contains("[^") || after.contains("[^"))
+    // Footnote references are numbered across the page. The previous page holds the
+    // two bytes only where the new one does or around the replaced bytes.
+    const qsizetype windowStart = std::max<qsizetype>(0, edit.replaced.start - 1);
+    if (after.contains("[^")
+        || QByteArrayView(before).sliced(windowStart, std::min(edit.replaced.end + 1, before.size()) - windowStart)
+               .contains("[^"))
         return rebuild();
     if (definitionTexts(previous) != definitionTexts(document) || HouseStyle::infer(previous) != HouseStyle::infer(document))
         return rebuild();
@@ -364,15 +368,13 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         return rebuild();
     result.endChanged = result.blocks.size();
     result.previousEndChanged = previousSuffix;
+    // The kept blocks share their kinds: only their place moves.
     for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i) {
-        const RenderBlock &block = previousBlocks[i];
-        if (byteShift == 0 && idShift == 0) {
-            result.blocks.append(block);
-            continue;
-        }
-        result.blocks.append({*block.sourceID + idShift, byteShift == 0 ? block.kind : shiftedKind(block.kind, byteShift),
-                              block.sourceOffset ? std::optional<qint64>(*block.sourceOffset + byteShift)
-                                                 : std::nullopt});
+        RenderBlock &block = result.blocks.emplace_back(previousBlocks[i]);
+        *block.sourceID += idShift;
+        if (block.sourceOffset)
+            *block.sourceOffset += byteShift;
+        block.kindShift += byteShift;
     }
     return result;
 }
@@ -383,4 +385,16 @@ RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift)
 }
 
 } // namespace RenderModel
+
+RenderBlock::Kind RenderBlock::placedKind() const
+{
+    return RenderModel::movedKind(kind, kindShift);
+}
+
+bool operator==(const RenderBlock &a, const RenderBlock &b)
+{
+    if (a.sourceID != b.sourceID || a.sourceOffset != b.sourceOffset)
+        return false;
+    return a.kindShift == b.kindShift ? a.kind == b.kind : a.placedKind() == b.placedKind();
+}
 } // namespace Tarvel

@@ -56,7 +56,7 @@ QList<TextContainer> containers(const QList<RenderBlock> &blocks)
 {
     QList<TextContainer> out;
     for (const RenderBlock &block : blocks)
-        collectContainers(block.kind, out);
+        collectContainers(block.placedKind(), out);
     return out;
 }
 
