@@ -122,11 +122,18 @@ struct Mover
         using C = PageAttachment::Content::Tag;
         if (copy->content.tag == C::fileChip)
             copy->content.linkIndex += linkShift;
+        // A table attachment holds its table twice, as one shared value: moved once.
+        const bool sameTable = copy->tableInfo && copy->content.tag == C::table
+                            && copy->tableInfo->table.rows.constData() == copy->content.table.rows.constData()
+                            && copy->tableInfo->table.header.constData() == copy->content.table.header.constData()
+                            && copy->tableInfo->table.alignments == copy->content.table.alignments;
         if (copy->content.tag == C::table)
             copy->content.table = RenderModel::movedKind(Kind::table(copy->content.table), byteShift).tableValue();
         if (copy->tableInfo) {
             copy->tableInfo->ordinal += tableShift;
-            copy->tableInfo->table = RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift).tableValue();
+            copy->tableInfo->table = sameTable ? copy->content.table
+                                               : RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift)
+                                                     .tableValue();
             if (headingChanged && at < headingEnd)
                 copy->tableInfo->title = heading;
         }

@@ -334,17 +334,15 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         return rebuild();
 
     // Task markers are handed out in page order: each kept block must have taken
-    // exactly the markers inside it.
-    const QList<ByteRange> oldMarkers = TaskMarkers::ranges(previous);
-    const qsizetype oldMiddleStart = prefix < old.size() ? old[prefix].range.start : before.size();
-    const qsizetype oldSuffixStart = suffix > 0 ? old[old.size() - suffix].range.start : before.size();
-    const qsizetype markersInPrefix = markersBefore(oldMarkers, oldMiddleStart);
-    if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
-        || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size())
-            != oldMarkers.size() - markersBefore(oldMarkers, oldSuffixStart))
-        return rebuild();
+    // exactly the markers inside it. A marker follows from its list item's bytes
+    // alone, so the kept blocks hold the same markers in both pages.
+    const qsizetype newMiddleStart = prefix < now.size() ? now[prefix].range.start : after.size();
     const qsizetype newSuffixStart = suffix > 0 ? now[now.size() - suffix].range.start : after.size();
+    const qsizetype markersInPrefix = markersBefore(context.taskMarkers, newMiddleStart);
     const qsizetype markersAfterMiddle = context.taskMarkers.size() - markersBefore(context.taskMarkers, newSuffixStart);
+    if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
+        || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size()) != markersAfterMiddle)
+        return rebuild();
     context.taskMarkers.remove(0, std::min(markersInPrefix, context.taskMarkers.size()));
 
     Update result;
