@@ -174,22 +174,29 @@ struct Mover
                 return std::nullopt;
             });
         }
-        text.changeValues(A::sourceOffset, from, [&](const AttributeValue &value, qsizetype) -> Change {
-            const auto *object = std::get_if<Object>(&value);
-            const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
-            if (!box)
-                return std::nullopt;
-            return Object(std::make_shared<SourceOffsetBox>(box->offset + byteShift));
-        });
-        text.changeValues(A::decoration, from, [&](const AttributeValue &value, qsizetype) -> Change {
-            const auto *object = std::get_if<Object>(&value);
-            const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
-            if (!decoration)
-                return std::nullopt;
-            auto moved = std::make_shared<BlockDecoration>(*decoration);
-            moved->group += groupShift;
-            return Object(std::move(moved));
-        });
+        // Offset boxes are immutable and decorations are told apart by identity within
+        // one text: those that need no change stay shared with the previous text, as
+        // those before the change are.
+        if (byteShift != 0) {
+            text.changeValues(A::sourceOffset, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                const auto *object = std::get_if<Object>(&value);
+                const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
+                if (!box)
+                    return std::nullopt;
+                return Object(std::make_shared<SourceOffsetBox>(box->offset + byteShift));
+            });
+        }
+        if (groupShift != 0) {
+            text.changeValues(A::decoration, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                const auto *object = std::get_if<Object>(&value);
+                const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
+                if (!decoration)
+                    return std::nullopt;
+                auto moved = std::make_shared<BlockDecoration>(*decoration);
+                moved->group += groupShift;
+                return Object(std::move(moved));
+            });
+        }
         ownContainers(text, from, std::numeric_limits<qsizetype>::max(), byteShift);
     }
 };
