@@ -53,6 +53,7 @@ void expectWholeRender(const MemoryPageHost &host, const std::string &trace = {}
     EXPECT_EQ(made.pageText.tasks, whole->pageText.tasks) << trace;
     EXPECT_EQ(made.textCheckpoints, whole->textCheckpoints) << trace;
     EXPECT_EQ(made.editStyle, whole->editStyle) << trace;
+    EXPECT_TRUE(made.houseStyle == whole->houseStyle) << trace;
     if (made.textChange) {
         // Outside the changed characters the text is the previous render's.
         ASSERT_TRUE(host.lastPrevious) << trace;
