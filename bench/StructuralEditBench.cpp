@@ -65,12 +65,12 @@ RenderModel::Edit editBetween(const QByteArray &before, const QByteArray &after)
 // The new page text from the shown page's blocks and text, building again only what
 // the edit touched.
 PageText updatedPageText(const MarkdownDocument &shown, const QList<RenderBlock> &shownBlocks,
-                         const PageTextBlocks &shownText, const MarkdownDocument &document)
+                         const PageTextBlocks &shownText, const HouseStyle &shownStyle, const MarkdownDocument &document)
 {
     const RenderModel::Update update = RenderModel::update(
         shown, shownBlocks, document, editBetween(shown.source().bytes(), document.source().bytes()),
         QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), true, std::nullopt, resolve,
-        [](const QString &) { return true; });
+        [](const QString &) { return true; }, &shownStyle);
     return PageTextUpdate::update(shownText, update, PageStyle{}).page.text;
 }
 
@@ -109,7 +109,8 @@ void BM_ReturnInListIncremental(benchmark::State &state)
     const QList<RenderBlock> blocks = renderBlocks(document);
     const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
     const PageText &shown = shownText.text;
-    const PageEditing::Style style(HouseStyle::infer(document));
+    const HouseStyle houseStyle = HouseStyle::infer(document);
+    const PageEditing::Style style(houseStyle);
     const QString item = QStringLiteral("item-%1 with some words").arg(bytes.count("- item-") / 2);
     const qsizetype caret = shown.string.string().indexOf(item) + item.size();
     for (auto _ : state) {
@@ -120,7 +121,7 @@ void BM_ReturnInListIncremental(benchmark::State &state)
             return;
         }
         const PageText next =
-            updatedPageText(document, blocks, shownText, MarkdownDocument::updated(document, outcome.edit.bytes));
+            updatedPageText(document, blocks, shownText, houseStyle, MarkdownDocument::updated(document, outcome.edit.bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);
@@ -151,6 +152,7 @@ void BM_BlockMoveIncremental(benchmark::State &state)
     const MarkdownDocument document(bytes);
     const QList<RenderBlock> blocks = renderBlocks(document);
     const PageTextBlocks shownText = PageTextUpdate::build(blocks, PageStyle{});
+    const HouseStyle houseStyle = HouseStyle::infer(document);
     const qsizetype offset = bytes.indexOf("## Section", bytes.size() / 2);
     for (auto _ : state) {
         const auto edit = BlockMoves::moveBlockBy(offset, 1, document, offset, QStringLiteral("Move Down"));
@@ -159,7 +161,7 @@ void BM_BlockMoveIncremental(benchmark::State &state)
             return;
         }
         const PageText next =
-            updatedPageText(document, blocks, shownText, MarkdownDocument::updated(document, edit->bytes));
+            updatedPageText(document, blocks, shownText, houseStyle, MarkdownDocument::updated(document, edit->bytes));
         benchmark::DoNotOptimize(next.string.length());
     }
     setCounters(state, bytes);

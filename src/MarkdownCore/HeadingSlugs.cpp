@@ -71,7 +71,7 @@ std::optional<QString> plainHeadingText(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data() + i, end - i);
 }
 
-QString headingText(const QString &blockText)
+QString parsedHeadingText(const QString &blockText)
 {
     const MarkdownTree tree = MarkdownTree::parse(blockText.toUtf8());
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
@@ -118,6 +118,12 @@ QString slug(const QString &text)
     return result;
 }
 
+QString headingText(const MarkdownDocument &document, const MarkdownBlock &heading)
+{
+    const std::optional<QString> plain = plainHeadingText(document.bytes(heading));
+    return plain ? *plain : parsedHeadingText(document.text(heading));
+}
+
 QList<Anchor> anchors(const MarkdownDocument &document)
 {
     std::vector<const MarkdownBlock *> headings;
@@ -130,8 +136,7 @@ QList<Anchor> anchors(const MarkdownDocument &document)
     QHash<QString, int> counters;
     counters.reserve(qsizetype(headings.size()));
     for (const MarkdownBlock *block : headings) {
-        const std::optional<QString> plain = plainHeadingText(document.bytes(*block));
-        const QString text = plain ? *plain : headingText(document.text(*block));
+        const QString text = headingText(document, *block);
         const QString base = slug(text);
         QString unique = base;
         if (auto found = counters.find(base); found != counters.end()) {

@@ -8,6 +8,7 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+struct MarkdownBlock;
 
 // Anchors of a page's headings: plain text and a slug unique within the page, which
 // a link's fragment names.
@@ -27,6 +28,9 @@ struct Anchor
              << anchor.slug.toStdString() << "\"}";
     }
 };
+
+// The plain text of a heading block, as its anchor holds it.
+QString headingText(const MarkdownDocument &document, const MarkdownBlock &heading);
 
 // One anchor per heading block, nested headings included, in depth-first block order.
 QList<Anchor> anchors(const MarkdownDocument &document);

@@ -1,5 +1,6 @@
 #include "MarkdownCore/HouseStyle.h"
 
+#include "MarkdownCore/BlockHabits.h"
 #include "MarkdownCore/MarkdownDocument.h"
 
 #include <map>
@@ -34,26 +35,36 @@ const HouseStyle &HouseStyle::standard()
     return style;
 }
 
-HouseStyle HouseStyle::infer(const MarkdownDocument &document)
+quint16 BlockHabits::of(const MarkdownBlock &block)
 {
     using Tag = MarkdownBlock::Kind::Tag;
     using ListTag = MarkdownBlock::ListKind::Tag;
+    const MarkdownBlock::Kind &kind = block.kind;
+    auto habit = [](char which, char form) { return quint16(quint8(which) << 8 | quint8(form)); };
+    switch (kind.tag) {
+    case Tag::list:
+        return kind.list.tag == ListTag::ordered ? habit('o', kind.list.delimiter) : habit('b', kind.list.marker);
+    case Tag::fencedCode: return habit('f', kind.fence);
+    case Tag::heading:
+        if (kind.level <= 2)
+            return habit('h', kind.style == MarkdownBlock::HeadingStyle::setext ? 's' : 'a');
+        return 0;
+    default: return 0;
+    }
+}
+
+HouseStyle HouseStyle::infer(const MarkdownDocument &document)
+{
     std::map<char, int> bullets, delimiters, fences;
     std::map<HeadingStyle, int> headings;
     document.forEachBlock([&](const MarkdownBlock &block) {
-        const MarkdownBlock::Kind &kind = block.kind;
-        switch (kind.tag) {
-        case Tag::list:
-            if (kind.list.tag == ListTag::ordered)
-                ++delimiters[kind.list.delimiter];
-            else
-                ++bullets[kind.list.marker];
-            break;
-        case Tag::fencedCode: ++fences[kind.fence]; break;
-        case Tag::heading:
-            if (kind.level <= 2)
-                ++headings[kind.style == MarkdownBlock::HeadingStyle::setext ? HeadingStyle::setext : HeadingStyle::atx];
-            break;
+        const quint16 habit = BlockHabits::of(block);
+        const char form = char(habit & 0xff);
+        switch (char(habit >> 8)) {
+        case 'o': ++delimiters[form]; break;
+        case 'b': ++bullets[form]; break;
+        case 'f': ++fences[form]; break;
+        case 'h': ++headings[form == 's' ? HeadingStyle::setext : HeadingStyle::atx]; break;
         default: break;
         }
     });

@@ -562,6 +562,74 @@ void AttributedText::squeeze()
     }
 }
 
+void AttributedText::changeValues(const QString &key, qsizetype from, const ValueChange &change)
+{
+    KeyRuns *found = findKey(key);
+    if (!found)
+        return;
+    const RunTable &shared = *found->table;
+    auto start = std::lower_bound(shared.runs.begin(), shared.runs.end(), from,
+                                  [](const Run &run, qsizetype offset) { return run.end() <= offset; });
+    if (start == shared.runs.end())
+        return;
+    m_derived.store(nullptr);
+    RunTable &table = own(*found);
+    std::vector<Run> &runs = table.runs;
+    auto first = runs.begin() + (start - shared.runs.begin());
+    if (first->start() < from) {
+        // A run across from: its part from there on is a run of its own.
+        Run tail(from, first->end(), first->value());
+        table.retain(first->value());
+        first->setEnd(from);
+        first = runs.insert(first + 1, tail);
+    }
+    constexpr quint32 none = ~quint32(0);
+    const size_t slotCount = table.slots.size();
+    std::vector<quint32> usesFrom(slotCount, 0);
+    for (auto it = first; it != runs.end(); ++it)
+        ++usesFrom[it->value()];
+    std::vector<quint32> mapped(slotCount, none);
+    for (auto it = first; it != runs.end(); ++it) {
+        const quint32 index = it->value();
+        if (mapped[index] == none) {
+            std::optional<AttributeValue> changed = change(table.slots[index].value, it->start());
+            if (!changed) {
+                mapped[index] = index;
+            } else if (usesFrom[index] == table.slots[index].uses) {
+                table.slots[index].value = std::move(*changed);
+                mapped[index] = index;
+            } else {
+                // Runs before from keep the value: the later ones take a slot of their own.
+                quint32 own;
+                if (!table.freeSlots.empty()) {
+                    own = table.freeSlots.back();
+                    table.freeSlots.pop_back();
+                    table.slots[own] = RunTable::Slot{std::move(*changed), usesFrom[index]};
+                } else {
+                    own = quint32(table.slots.size());
+                    table.slots.push_back(RunTable::Slot{std::move(*changed), usesFrom[index]});
+                }
+                table.slots[index].uses -= usesFrom[index];
+                mapped[index] = own;
+            }
+        }
+        it->setValue(mapped[index]);
+    }
+    // Lookups by hash may remember slots whose values changed.
+    table.recent.fill(0);
+    // Neighbours may have met on one value: keep the runs maximal.
+    auto out = first == runs.begin() ? first : first - 1;
+    for (auto it = out + 1; it != runs.end(); ++it) {
+        if (out->end() == it->start() && table.same(out->value(), it->value())) {
+            out->setEnd(it->end());
+            table.release(it->value());
+        } else {
+            *++out = *it;
+        }
+    }
+    runs.erase(out + 1, runs.end());
+}
+
 AttributedText AttributedText::substring(qsizetype start, qsizetype length) const
 {
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());

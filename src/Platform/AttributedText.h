@@ -272,6 +272,12 @@ public:
     // Replaces all runs of a key at once (sorted, disjoint, inside the text); equal
     // neighbours are joined. For passes that restyle many ranges in one walk.
     void replaceSpans(const QString &key, std::vector<Span> spans);
+    // Gives the runs of a key from character from on the values change returns, each
+    // distinct value asked once (with the start of its first run there); nullopt keeps
+    // it. The runs keep their ranges; a value that runs before from hold too stays
+    // theirs. Costs one pass over the key's runs, no search per run.
+    using ValueChange = std::function<std::optional<AttributeValue>(const AttributeValue &value, qsizetype start)>;
+    void changeValues(const QString &key, qsizetype from, const ValueChange &change);
 
     // The value at a character, or null; effective receives the run's range.
     const AttributeValue *attribute(const QString &key, qsizetype index, Span *effective = nullptr) const;

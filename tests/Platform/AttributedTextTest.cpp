@@ -179,6 +179,55 @@ TEST(AttributedText, ReplaceCharactersEqualsCuttingAndJoiningThePieces)
     }
 }
 
+// Changing the values from a character on gives what setting each later run's new
+// value gives: runs that meet on one value join, earlier runs keep theirs though
+// they held the same value, and each distinct value is asked once.
+TEST(AttributedText, ChangeValuesEqualsSettingEachLaterRun)
+{
+    std::mt19937 random(29);
+    const std::function<std::optional<AttributeValue>(qint64)> changes[] = {
+        [](qint64 v) { return AttributeValue(v + 10); },                                   // distinct stay distinct
+        [](qint64 v) { return AttributeValue(v / 2); },                                    // values meet
+        [](qint64 v) { return v == 1 ? std::nullopt : std::optional(AttributeValue(v)); }, // some kept
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const AttributedText original = randomText(random, qsizetype(random() % 12));
+        const qsizetype from = qsizetype(random() % (original.length() + 2));
+        const auto &change = changes[random() % std::size(changes)];
+        AttributedText expected = original;
+        std::vector<AttributedText::Span> spans;
+        for (const auto &span : original.spans("b")) {
+            const qint64 value = std::get<qint64>(span.value);
+            if (span.start < from)
+                spans.push_back({span.start, std::min(span.end, from), AttributeValue(value)});
+            if (span.end > from) {
+                const auto changed = change(value);
+                spans.push_back({std::max(span.start, from), span.end, changed ? *changed : AttributeValue(value)});
+            }
+        }
+        expected.replaceSpans("b", std::move(spans));
+        const std::string originalDump = dumpAll(original);
+        AttributedText text = original;
+        std::vector<qint64> asked;
+        text.changeValues("b", from, [&](const AttributeValue &value, qsizetype start) {
+            EXPECT_GE(start, from);
+            asked.push_back(std::get<qint64>(value));
+            return change(std::get<qint64>(value));
+        });
+        const std::string trace = "round " + std::to_string(round) + " from " + std::to_string(from) + "\n"
+                                + dumpAll(original);
+        ASSERT_EQ(dumpAll(text), dumpAll(expected)) << trace;
+        ASSERT_TRUE(text == expected) << trace;
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end()) << "a value asked twice; " << trace;
+        // The copy it was made from is as it was, and the changed text stays usable.
+        EXPECT_EQ(dumpAll(original), originalDump) << trace;
+        text.setAttribute("b", qint64(1), 0, text.length() / 2);
+        expected.setAttribute("b", qint64(1), 0, expected.length() / 2);
+        ASSERT_EQ(dumpAll(text), dumpAll(expected)) << trace;
+    }
+}
+
 // Copies share their runs until one of them changes: every change of a copy leaves
 // the original as it was, and gives the copy what a text of its own would get.
 TEST(AttributedText, ChangingACopyLeavesTheOriginalAsItWas)
@@ -211,6 +260,9 @@ TEST(AttributedText, ChangingACopyLeavesTheOriginalAsItWas)
         {"deleteCharacters", [](AttributedText &t) { t.deleteCharacters(3, 4); }},
         {"replaceCharacters", [&](AttributedText &t) { t.replaceCharacters(5, 1, tail); }},
         {"squeeze", [](AttributedText &t) { t.squeeze(); }},
+        {"changeValues", [](AttributedText &t) {
+             t.changeValues("b", 4, [](const AttributeValue &v, qsizetype) { return AttributeValue(std::get<qint64>(v) + 10); });
+         }},
     };
     for (const auto &c : changes) {
         const AttributedText first = original();

@@ -232,6 +232,13 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
 
 void PageTextBuilder::appendBlock(const RenderBlock &block)
 {
+    if (block.kindShift != 0) {
+        RenderBlock placed = block;
+        placed.kind = block.placedKind();
+        placed.kindShift = 0;
+        appendBlock(placed);
+        return;
+    }
     const qsizetype start = output.length();
     if (!renderDiagramBlock(block))
         renderBlock(block.kind, 0, nullptr);

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace Tarvel {
 
 namespace A = PageAttribute;
@@ -55,32 +57,23 @@ bool appendBlocks(PageTextBuilder &builder, const QList<RenderBlock> &blocks, qs
     return followable && !builder.pendingMarker && builder.diagramPlaces.isEmpty();
 }
 
-// Gives the copied text container boxes of its own, boxes shared by several runs
-// staying shared.
-void ownContainers(AttributedText &text, qint64 byteShift)
+// Gives the text container boxes whose runs start in [from, before) boxes of the
+// text's own, moved by byteShift; boxes shared by several runs stay shared.
+void ownContainers(AttributedText &text, qsizetype from, qsizetype before, qint64 byteShift)
 {
-    const auto &spans = text.spans(A::container);
-    if (spans.empty())
-        return;
-    std::vector<AttributedText::Span> copied = spans.toVector();
-    QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
-    for (AttributedText::Span &span : copied) {
-        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+    using Object = std::shared_ptr<AttributeObject>;
+    text.changeValues(A::container, from, [&](const AttributeValue &value, qsizetype start) -> std::optional<AttributeValue> {
+        const auto *object = std::get_if<Object>(&value);
         const auto *box = object ? dynamic_cast<const TextContainerBox *>(object->get()) : nullptr;
-        if (!box)
-            continue;
-        std::shared_ptr<AttributeObject> &own = copies[box];
-        if (!own) {
-            auto moved = std::make_shared<TextContainerBox>(box->container);
-            moved->container.byteRange.start += byteShift;
-            moved->container.byteRange.end += byteShift;
-            moved->container.blockRange.start += byteShift;
-            moved->container.blockRange.end += byteShift;
-            own = std::move(moved);
-        }
-        span.value = own;
-    }
-    text.replaceSpans(A::container, std::move(copied));
+        if (!box || start >= before)
+            return std::nullopt;
+        auto moved = std::make_shared<TextContainerBox>(box->container);
+        moved->container.byteRange.start += byteShift;
+        moved->container.byteRange.end += byteShift;
+        moved->container.blockRange.start += byteShift;
+        moved->container.blockRange.end += byteShift;
+        return Object(std::move(moved));
+    });
 }
 
 // Moves the text of kept blocks to their new place: page offsets, block ids, and
@@ -88,6 +81,9 @@ void ownContainers(AttributedText &text, qint64 byteShift)
 // before them hand out.
 struct Mover
 {
+    using Object = std::shared_ptr<AttributeObject>;
+    using Change = std::optional<AttributeValue>;
+
     qint64 byteShift = 0;
     qint64 idShift = 0;
     qint64 linkShift = 0;
@@ -99,19 +95,6 @@ struct Mover
     qsizetype headingEnd = 0;
     std::optional<QString> heading;
     bool failed = false;
-    QHash<const AttributeObject *, std::shared_ptr<AttributeObject>> copies;
-
-    template<class Change>
-    void changeSpans(AttributedText &text, const QString &key, Change change)
-    {
-        const auto &spans = text.spans(key);
-        if (spans.empty())
-            return;
-        std::vector<AttributedText::Span> changed = spans.toVector();
-        for (AttributedText::Span &span : changed)
-            change(span);
-        text.replaceSpans(key, std::move(changed));
-    }
 
     QString movedLink(const QString &link) const
     {
@@ -124,7 +107,8 @@ struct Mover
         return link;
     }
 
-    std::shared_ptr<AttributeObject> movedAttachment(const std::shared_ptr<AttributeObject> &object, qsizetype at)
+    // at: where the attachment stands in the moved text.
+    Object movedAttachment(const Object &object, qsizetype at)
     {
         const auto *attachment = dynamic_cast<const PageAttachment *>(object.get());
         if (!attachment)
@@ -137,74 +121,82 @@ struct Mover
         using C = PageAttachment::Content::Tag;
         if (copy->content.tag == C::fileChip)
             copy->content.linkIndex += linkShift;
+        // A table attachment holds its table twice, as one shared value: moved once.
+        const bool sameTable = copy->tableInfo && copy->content.tag == C::table
+                            && copy->tableInfo->table.rows.constData() == copy->content.table.rows.constData()
+                            && copy->tableInfo->table.header.constData() == copy->content.table.header.constData()
+                            && copy->tableInfo->table.alignments == copy->content.table.alignments;
         if (copy->content.tag == C::table)
             copy->content.table = RenderModel::movedKind(Kind::table(copy->content.table), byteShift).tableValue();
         if (copy->tableInfo) {
             copy->tableInfo->ordinal += tableShift;
-            copy->tableInfo->table = RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift).tableValue();
+            copy->tableInfo->table = sameTable ? copy->content.table
+                                               : RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift)
+                                                     .tableValue();
             if (headingChanged && at < headingEnd)
                 copy->tableInfo->title = heading;
         }
         if (copy->listMarker)
-            move(*copy->listMarker, false);
+            move(*copy->listMarker, 0, false);
         return copy;
     }
 
-    void move(AttributedText &text, bool whole)
+    // The text from character from on; whole: all of the moved text's attributes,
+    // else links and attachments only (a list marker's text).
+    void move(AttributedText &text, qsizetype from, bool whole)
     {
-        using Object = std::shared_ptr<AttributeObject>;
         if (linkShift != 0 || taskShift != 0) {
-            changeSpans(text, A::link, [&](AttributedText::Span &span) {
-                if (const auto *link = std::get_if<QString>(&span.value))
-                    span.value = movedLink(*link);
+            text.changeValues(A::link, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                if (const auto *link = std::get_if<QString>(&value))
+                    return movedLink(*link);
+                return std::nullopt;
             });
         }
-        changeSpans(text, A::attachment, [&](AttributedText::Span &span) {
-            if (const auto *object = std::get_if<Object>(&span.value)) {
-                Object &copy = copies[object->get()];
-                if (!copy)
-                    copy = movedAttachment(*object, span.start);
-                span.value = copy;
-            }
+        text.changeValues(A::attachment, from, [&](const AttributeValue &value, qsizetype start) -> Change {
+            if (const auto *object = std::get_if<Object>(&value))
+                return movedAttachment(*object, start - from);
+            return std::nullopt;
         });
         if (!whole)
             return;
         if (byteShift != 0 || idShift != 0) {
-            changeSpans(text, A::sourceBlock, [&](AttributedText::Span &span) {
-                if (const auto *id = std::get_if<qint64>(&span.value))
-                    span.value = *id + idShift;
+            text.changeValues(A::sourceBlock, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                if (const auto *id = std::get_if<qint64>(&value))
+                    return *id + idShift;
+                return std::nullopt;
             });
         }
         if (linkShift != 0) {
-            changeSpans(text, A::externalLink, [&](AttributedText::Span &span) {
-                if (const auto *index = std::get_if<qint64>(&span.value))
-                    span.value = *index + linkShift;
+            text.changeValues(A::externalLink, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                if (const auto *index = std::get_if<qint64>(&value))
+                    return *index + linkShift;
+                return std::nullopt;
             });
         }
-        changeSpans(text, A::sourceOffset, [&](AttributedText::Span &span) {
-            const auto *object = std::get_if<Object>(&span.value);
-            const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
-            if (!box)
-                return;
-            Object &copy = copies[box];
-            if (!copy)
-                copy = std::make_shared<SourceOffsetBox>(box->offset + byteShift);
-            span.value = copy;
-        });
-        changeSpans(text, A::decoration, [&](AttributedText::Span &span) {
-            const auto *object = std::get_if<Object>(&span.value);
-            const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
-            if (!decoration)
-                return;
-            Object &copy = copies[decoration];
-            if (!copy) {
+        // Offset boxes are immutable and decorations are told apart by identity within
+        // one text: those that need no change stay shared with the previous text, as
+        // those before the change are.
+        if (byteShift != 0) {
+            text.changeValues(A::sourceOffset, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                const auto *object = std::get_if<Object>(&value);
+                const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
+                if (!box)
+                    return std::nullopt;
+                return Object(std::make_shared<SourceOffsetBox>(box->offset + byteShift));
+            });
+        }
+        if (groupShift != 0) {
+            text.changeValues(A::decoration, from, [&](const AttributeValue &value, qsizetype) -> Change {
+                const auto *object = std::get_if<Object>(&value);
+                const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
+                if (!decoration)
+                    return std::nullopt;
                 auto moved = std::make_shared<BlockDecoration>(*decoration);
                 moved->group += groupShift;
-                copy = std::move(moved);
-            }
-            span.value = copy;
-        });
-        ownContainers(text, byteShift);
+                return Object(std::move(moved));
+            });
+        }
+        ownContainers(text, from, std::numeric_limits<qsizetype>::max(), byteShift);
     }
 };
 
@@ -285,20 +277,23 @@ Result update(const PageText &previousText, const QList<Checkpoint> &previousChe
         return rebuild();
     mover.headingEnd = std::min(previousCheckpoints[firstHeading].textStart, oldLength) - tail.textStart;
 
+    // The previous text with the kept blocks after the change moved in place, its
+    // container boxes made the result's own, and the changed characters replaced.
     Result result;
-    AttributedText text = old.substring(0, head.textStart);
-    ownContainers(text, 0);
-    result.changedStart = text.length();
-    text.append(std::move(builder.output));
-    result.changedEnd = text.length();
+    AttributedText text = old;
+    const qsizetype replacedEnd = endsPage ? oldLength : tail.textStart;
+    if (!endsPage) {
+        mover.move(text, tail.textStart, true);
+        if (mover.failed)
+            return rebuild();
+    }
+    ownContainers(text, 0, head.textStart, 0);
+    result.changedStart = head.textStart;
+    result.changedEnd = head.textStart + builder.output.length();
+    text.replaceCharacters(head.textStart, replacedEnd - head.textStart, builder.output);
     QList<RenderLink> links = std::move(builder.links);
     QList<ByteRange> tasks = std::move(builder.tasks);
     if (!endsPage) {
-        AttributedText moved = old.substring(tail.textStart, oldLength - tail.textStart);
-        mover.move(moved, true);
-        if (mover.failed)
-            return rebuild();
-        text.append(std::move(moved));
         links += previousText.links.mid(tail.links);
         for (qsizetype i = tail.tasks; i < previousText.tasks.size(); ++i) {
             const ByteRange &task = previousText.tasks[i];

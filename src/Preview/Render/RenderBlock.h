@@ -208,8 +208,16 @@ struct RenderBlock
     std::optional<qint64> sourceID; // the top-level MarkdownBlock's id
     Kind kind;
     std::optional<qint64> sourceOffset; // that block's start offset
+    // The page offsets inside kind (text containers, task markers, table cells) stand
+    // kindShift bytes before the block's place in the page: an update moves a kept
+    // block by changing this alone and shares its kind. Zero after a whole build.
+    qint64 kindShift = 0;
 
-    friend bool operator==(const RenderBlock &, const RenderBlock &) = default;
+    // kind with kindShift applied: offsets where the block stands now.
+    Kind placedKind() const;
+
+    // Compares the placed kinds.
+    friend bool operator==(const RenderBlock &a, const RenderBlock &b);
 };
 
 std::ostream &operator<<(std::ostream &out, RenderBlock::Kind::Tag tag);

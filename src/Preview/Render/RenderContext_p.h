@@ -30,8 +30,11 @@ public:
     using Kind = RenderBlock::Kind;
     using Position = MarkdownNode::Position;
 
+    // style: the page's house style when known; findsAnchors off leaves anchors empty
+    // for the caller to fill.
     RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
-                  const LinkResolver &resolve, const RenderModel::FileExists &fileExists);
+                  const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
+                  const HouseStyle *style = nullptr, bool findsAnchors = true);
 
     // The walk over the top-level blocks; sourceOffset is left unset.
     QList<RenderBlock> renderBlocks();

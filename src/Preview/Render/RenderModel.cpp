@@ -48,13 +48,14 @@ qint64 frontMatterFieldCount(const QString &text)
 }
 
 RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
-                             const LinkResolver &resolve, const RenderModel::FileExists &fileExists)
-    : document(document), bytes(document.source().bytes()), markers(HouseStyle::infer(document)), root(root),
-      pageFile(pageFile), resolve(resolve), fileExists(fileExists)
+                             const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
+                             const HouseStyle *style, bool findsAnchors)
+    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::infer(document)),
+      root(root), pageFile(pageFile), resolve(resolve), fileExists(fileExists)
 {
     if (!this->fileExists)
         this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
-    for (const HeadingSlugs::Anchor &anchor : HeadingSlugs::anchors(document))
+    for (const HeadingSlugs::Anchor &anchor : findsAnchors ? HeadingSlugs::anchors(document) : QList<HeadingSlugs::Anchor>())
         anchors.insert(anchor.blockID, anchor.slug);
     taskMarkers = TaskMarkers::ranges(document);
 }

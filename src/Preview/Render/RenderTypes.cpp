@@ -612,6 +612,8 @@ void PrintTo(const RenderBlock::Kind &kind, std::ostream *out)
 void PrintTo(const RenderBlock &block, std::ostream *out)
 {
     *out << "block(" << (block.sourceID ? std::to_string(*block.sourceID) : std::string("-")) << ' ';
+    if (block.kindShift != 0)
+        *out << "shift " << block.kindShift << ' ';
     PrintTo(block.kind, out);
     *out << ')';
 }

@@ -1,9 +1,12 @@
 #include "Preview/Render/RenderUpdate.h"
 
+#include "MarkdownCore/BlockHabits.h"
+#include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/RenderContext_p.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -236,6 +239,44 @@ qsizetype firstBlockFrom(const QList<RenderBlock> &blocks, qint64 id)
     return blocks.size();
 }
 
+// The block habits of blocks[first, end) and their subtrees, sorted: equal for two
+// runs of blocks, they add the same counts to HouseStyle::infer.
+QList<quint16> blockHabits(const QList<MarkdownBlock> &blocks, qsizetype first, qsizetype end)
+{
+    QList<quint16> habits;
+    std::vector<const MarkdownBlock *> pending;
+    for (qsizetype i = first; i < end; ++i)
+        pending.push_back(&blocks[i]);
+    while (!pending.empty()) {
+        const MarkdownBlock *block = pending.back();
+        pending.pop_back();
+        if (const quint16 habit = BlockHabits::of(*block))
+            habits.append(habit);
+        for (const MarkdownBlock &child : block->children)
+            pending.push_back(&child);
+    }
+    std::sort(habits.begin(), habits.end());
+    return habits;
+}
+
+// The headings of blocks[first, end) and their subtrees, in page order.
+QList<const MarkdownBlock *> headingsIn(const QList<MarkdownBlock> &blocks, qsizetype first, qsizetype end)
+{
+    QList<const MarkdownBlock *> headings;
+    for (qsizetype i = first; i < end; ++i)
+        forEachHeading(blocks[i], [&](const MarkdownBlock &heading) { headings.append(&heading); });
+    return headings;
+}
+
+QList<QString> slugBases(const MarkdownDocument &document, const QList<const MarkdownBlock *> &headings)
+{
+    QList<QString> bases;
+    bases.reserve(headings.size());
+    for (const MarkdownBlock *heading : headings)
+        bases.append(HeadingSlugs::slug(HeadingSlugs::headingText(document, *heading)));
+    return bases;
+}
+
 } // namespace
 
 namespace RenderModel {
@@ -243,7 +284,7 @@ namespace RenderModel {
 Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previousBlocks,
               const MarkdownDocument &document, const Edit &edit, const QUrl &root, const QString &pageFile,
               bool offersTitleLine, const std::optional<QString> &titlePlaceholder, const LinkResolver &resolve,
-              const FileExists &fileExists)
+              const FileExists &fileExists, const HouseStyle *previousStyle)
 {
     auto rebuild = [&] {
         Update whole;
@@ -266,10 +307,14 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     if (!previous.source().isUTF8() || previous.source().containsNUL() || !document.source().isUTF8()
         || document.source().containsNUL())
         return rebuild();
-    // Footnote references are numbered across the page.
-    if (before.contains("[^") || after.contains("[^"))
+    // Footnote references are numbered across the page. The previous page holds the
+    // two bytes only where the new one does or around the replaced bytes.
+    const qsizetype windowStart = std::max<qsizetype>(0, edit.replaced.start - 1);
+    if (after.contains("[^")
+        || QByteArrayView(before).sliced(windowStart, std::min(edit.replaced.end + 1, before.size()) - windowStart)
+               .contains("[^"))
         return rebuild();
-    if (definitionTexts(previous) != definitionTexts(document) || HouseStyle::infer(previous) != HouseStyle::infer(document))
+    if (definitionTexts(previous) != definitionTexts(document))
         return rebuild();
 
     const QList<MarkdownBlock> &old = previous.blocks();
@@ -308,40 +353,70 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
             return rebuild();
     }
 
-    RenderContext context(document, root, pageFile, resolve, fileExists);
+    // The house style counts every block's habits: the kept blocks have the same in
+    // both pages, so the changed ones decide whether the style stays.
+    std::optional<HouseStyle> style;
+    if (blockHabits(old, prefix, old.size() - suffix) == blockHabits(now, prefix, now.size() - suffix)
+        && previous.markerCounts() == document.markerCounts()
+        && previous.source().effectiveLineEnding() == document.source().effectiveLineEnding()) {
+        style = previousStyle ? *previousStyle : HouseStyle::infer(document);
+    } else {
+        style = HouseStyle::infer(document);
+        if ((previousStyle ? *previousStyle : HouseStyle::infer(previous)) != *style)
+            return rebuild();
+    }
+
+    // Anchors are made unique in page order from the headings' slug bases. When the
+    // changed headings' bases are the same sequence in both pages, every heading
+    // keeps its place in that order and its anchor: the changed ones take those the
+    // previous render gave the headings they replace.
+    const QList<const MarkdownBlock *> newHeadings = headingsIn(now, prefix, now.size() - suffix);
+    const QList<const MarkdownBlock *> oldHeadings = headingsIn(old, prefix, old.size() - suffix);
+    QList<std::optional<QString>> replacedAnchors;
+    for (qsizetype i = previousFirst; i < previousSuffix; ++i)
+        collectHeadingAnchors(previousBlocks[i].kind, replacedAnchors);
+    const bool anchorsKept = replacedAnchors.size() == oldHeadings.size()
+        && std::all_of(replacedAnchors.begin(), replacedAnchors.end(), [](const auto &a) { return a.has_value(); })
+        && slugBases(previous, oldHeadings) == slugBases(document, newHeadings);
+
+    RenderContext context(document, root, pageFile, resolve, fileExists, &*style, !anchorsKept);
     context.offersTitleLine = offersTitleLine;
     context.titlePlaceholder = titlePlaceholder;
 
-    // A heading's anchor depends on the headings before it only: those before the
-    // edit keep theirs, and those after must have kept theirs.
-    QList<std::optional<QString>> oldAnchors;
-    for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i)
-        collectHeadingAnchors(previousBlocks[i].kind, oldAnchors);
-    QList<std::optional<QString>> newAnchors;
-    for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
-        forEachHeading(now[i], [&](const MarkdownBlock &heading) {
-            const auto found = context.anchors.constFind(heading.id);
-            newAnchors.append(found == context.anchors.constEnd() ? std::nullopt : std::optional<QString>(*found));
-        });
+    if (anchorsKept) {
+        for (qsizetype i = 0; i < newHeadings.size(); ++i)
+            context.anchors.insert(newHeadings[i]->id, *replacedAnchors[i]);
+    } else {
+        // A heading's anchor depends on the headings before it only: those before the
+        // edit keep theirs, and those after must have kept theirs.
+        QList<std::optional<QString>> oldAnchors;
+        for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i)
+            collectHeadingAnchors(previousBlocks[i].kind, oldAnchors);
+        QList<std::optional<QString>> newAnchors;
+        for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
+            forEachHeading(now[i], [&](const MarkdownBlock &heading) {
+                const auto found = context.anchors.constFind(heading.id);
+                newAnchors.append(found == context.anchors.constEnd() ? std::nullopt : std::optional<QString>(*found));
+            });
+        }
+        if (oldAnchors != newAnchors)
+            return rebuild();
     }
-    if (oldAnchors != newAnchors)
-        return rebuild();
 
     // Task markers are handed out in page order: each kept block must have taken
-    // exactly the markers inside it.
-    const QList<ByteRange> oldMarkers = TaskMarkers::ranges(previous);
-    const qsizetype oldMiddleStart = prefix < old.size() ? old[prefix].range.start : before.size();
-    const qsizetype oldSuffixStart = suffix > 0 ? old[old.size() - suffix].range.start : before.size();
-    const qsizetype markersInPrefix = markersBefore(oldMarkers, oldMiddleStart);
-    if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
-        || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size())
-            != oldMarkers.size() - markersBefore(oldMarkers, oldSuffixStart))
-        return rebuild();
+    // exactly the markers inside it. A marker follows from its list item's bytes
+    // alone, so the kept blocks hold the same markers in both pages.
+    const qsizetype newMiddleStart = prefix < now.size() ? now[prefix].range.start : after.size();
     const qsizetype newSuffixStart = suffix > 0 ? now[now.size() - suffix].range.start : after.size();
+    const qsizetype markersInPrefix = markersBefore(context.taskMarkers, newMiddleStart);
     const qsizetype markersAfterMiddle = context.taskMarkers.size() - markersBefore(context.taskMarkers, newSuffixStart);
+    if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
+        || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size()) != markersAfterMiddle)
+        return rebuild();
     context.taskMarkers.remove(0, std::min(markersInPrefix, context.taskMarkers.size()));
 
     Update result;
+    result.style = style;
     result.byteShift = byteShift;
     result.idShift = idShift;
     result.blocks.reserve(previousBlocks.size() + (now.size() - old.size()));
@@ -362,15 +437,13 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         return rebuild();
     result.endChanged = result.blocks.size();
     result.previousEndChanged = previousSuffix;
+    // The kept blocks share their kinds: only their place moves.
     for (qsizetype i = previousSuffix; i < previousBlocks.size(); ++i) {
-        const RenderBlock &block = previousBlocks[i];
-        if (byteShift == 0 && idShift == 0) {
-            result.blocks.append(block);
-            continue;
-        }
-        result.blocks.append({*block.sourceID + idShift, byteShift == 0 ? block.kind : shiftedKind(block.kind, byteShift),
-                              block.sourceOffset ? std::optional<qint64>(*block.sourceOffset + byteShift)
-                                                 : std::nullopt});
+        RenderBlock &block = result.blocks.emplace_back(previousBlocks[i]);
+        *block.sourceID += idShift;
+        if (block.sourceOffset)
+            *block.sourceOffset += byteShift;
+        block.kindShift += byteShift;
     }
     return result;
 }
@@ -381,4 +454,16 @@ RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift)
 }
 
 } // namespace RenderModel
+
+RenderBlock::Kind RenderBlock::placedKind() const
+{
+    return RenderModel::movedKind(kind, kindShift);
+}
+
+bool operator==(const RenderBlock &a, const RenderBlock &b)
+{
+    if (a.sourceID != b.sourceID || a.sourceOffset != b.sourceOffset)
+        return false;
+    return a.kindShift == b.kindShift ? a.kind == b.kind : a.placedKind() == b.placedKind();
+}
 } // namespace Tarvel

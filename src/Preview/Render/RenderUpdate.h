@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/HouseStyle.h"
 #include "Preview/Render/RenderModel.h"
 
 namespace Tarvel {
@@ -30,6 +31,8 @@ struct Update
     qint64 byteShift = 0;
     qint64 idShift = 0;
     bool rebuilt = false; // the whole page was rendered again
+    // The edited page's house style, when the update found it on the way.
+    std::optional<HouseStyle> style;
 };
 
 // The render blocks of document, which is previous with edit applied, rendered
@@ -37,11 +40,12 @@ struct Update
 // build() gave for previous with the same arguments. Falls back to a whole build
 // where other blocks depend on the changed ones (reference definitions, footnotes,
 // the title, heading anchors, the page's marker style) or where the edit does not
-// describe the difference of the two pages.
+// describe the difference of the two pages. previousStyle: HouseStyle::infer of
+// previous, when the caller holds it.
 Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previousBlocks,
               const MarkdownDocument &document, const Edit &edit, const QUrl &root, const QString &pageFile,
               bool offersTitleLine, const std::optional<QString> &titlePlaceholder, const LinkResolver &resolve,
-              const FileExists &fileExists = {});
+              const FileExists &fileExists = {}, const HouseStyle *previousStyle = nullptr);
 
 // The kind with every page offset it holds moved by byteShift.
 RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift);

@@ -37,7 +37,8 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::parse(const QByteArray &bytes,
         previous && previous->document
             ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
             : std::make_shared<const MarkdownDocument>(bytes, true);
-    snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
+    snapshot->houseStyle = HouseStyle::infer(*snapshot->document);
+    snapshot->editStyle = PageEditing::Style(snapshot->houseStyle);
     return snapshot;
 }
 
@@ -54,7 +55,6 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
                        ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
                        : std::make_shared<const MarkdownDocument>(bytes, true);
     snapshot->document = std::move(document);
-    snapshot->editStyle = PageEditing::Style(HouseStyle::infer(*snapshot->document));
     snapshot->rendered = true;
     snapshot->settings = settings;
     const LinkResolver resolve = resolverOf(settings);
@@ -65,7 +65,9 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
         RenderModel::Update blocks =
             RenderModel::update(*previous->document, previous->blocks, *snapshot->document, edit, settings.root,
                                 settings.pageFile, settings.offersTitleLine, settings.titlePlaceholder, resolve,
-                                settings.fileExists);
+                                settings.fileExists, &previous->houseStyle);
+        snapshot->houseStyle = blocks.style ? *blocks.style : HouseStyle::infer(*snapshot->document);
+        snapshot->editStyle = PageEditing::Style(snapshot->houseStyle);
         PageTextUpdate::Result text =
             PageTextUpdate::update(previous->pageText, previous->textCheckpoints, previous->textWholeBuildOnly,
                                    previous->settings.style, blocks, settings.style);
@@ -81,6 +83,8 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
         return snapshot;
     }
 
+    snapshot->houseStyle = HouseStyle::infer(*snapshot->document);
+    snapshot->editStyle = PageEditing::Style(snapshot->houseStyle);
     snapshot->blocks = RenderModel::build(*snapshot->document, settings.root, settings.pageFile,
                                           settings.offersTitleLine, settings.titlePlaceholder, resolve,
                                           settings.fileExists);

@@ -40,6 +40,7 @@ struct PageSnapshot
     std::shared_ptr<const MarkdownDocument> document;
     QList<RenderBlock> blocks;
     PageText pageText;
+    HouseStyle houseStyle; // what editStyle follows
     PageEditing::Style editStyle;
 
     // Set by render: what the render of a later revision starts from.

@@ -191,7 +191,11 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
     for (const auto &span : built.spans(A::container)) {
         auto *fresh = boxOf<TextContainerBox>(span.value);
         auto *kept = boxAtWalking<TextContainerBox>(shownContainers, keptContainer, span.start);
-        if (fresh && kept && kept != fresh && !(kept->container == fresh->container))
+        if (!fresh || !kept || kept == fresh)
+            continue;
+        // Moved containers differ in their ranges: the rest need not be compared.
+        if (kept->container.byteRange != fresh->container.byteRange
+            || kept->container.blockRange != fresh->container.blockRange || !(kept->container == fresh->container))
             kept->container = fresh->container;
     }
     // Offset boxes are immutable: a moved block's runs take the new box.

@@ -55,7 +55,7 @@ QList<TextContainer> containers(const QList<RenderBlock> &blocks)
 {
     QList<TextContainer> out;
     for (const RenderBlock &block : blocks)
-        collectContainers(block.kind, out);
+        collectContainers(block.placedKind(), out);
     return out;
 }
 
@@ -66,11 +66,12 @@ QList<RenderBlock> build(const MarkdownDocument &document, bool offersTitleLine)
 }
 
 RenderModel::Update update(const MarkdownDocument &previous, const QList<RenderBlock> &blocks,
-                           const MarkdownDocument &document, RenderModel::Edit edit, bool offersTitleLine)
+                           const MarkdownDocument &document, RenderModel::Edit edit, bool offersTitleLine,
+                           const HouseStyle *previousStyle = nullptr)
 {
     return RenderModel::update(previous, blocks, document, edit, QUrl::fromLocalFile(QStringLiteral("/docs")),
                                QStringLiteral("page.md"), offersTitleLine, std::nullopt, fakeResolve,
-                               [](const QString &) { return false; });
+                               [](const QString &) { return false; }, previousStyle);
 }
 
 // Applies the edit to page and checks the updated blocks against a whole build of
@@ -83,10 +84,16 @@ bool checkEdit(const QByteArray &page, RenderModel::Edit edit, const QByteArray 
     bytes.replace(edit.replaced.start, edit.replaced.size(), inserted);
     edit.insertedLength = inserted.size();
     const MarkdownDocument document(bytes);
-    const RenderModel::Update result = update(previous, previousBlocks, document, edit, offersTitleLine);
+    // Half the edits hand over the previous page's style, as a snapshot does.
+    const HouseStyle previousStyle = HouseStyle::infer(previous);
+    const RenderModel::Update result =
+        update(previous, previousBlocks, document, edit, offersTitleLine, offersTitleLine ? &previousStyle : nullptr);
     const QList<RenderBlock> whole = build(document, offersTitleLine);
     const std::string trace = "page: " + page.toStdString() + "\nedited: " + bytes.toStdString();
     EXPECT_EQ(result.blocks, whole) << trace;
+    if (result.style)
+        EXPECT_TRUE(*result.style == HouseStyle::infer(document)) << trace;
+    EXPECT_TRUE(result.rebuilt || result.style) << trace;
     EXPECT_EQ(containers(result.blocks), containers(whole)) << trace;
     for (const TextContainer &container : containers(result.blocks))
         EXPECT_LE(container.byteRange.end, bytes.size()) << trace;
@@ -202,6 +209,11 @@ TEST_P(RenderUpdateCases, EqualsAWholeBuild)
 
 const QByteArray listPage = "# Lists\n\nIntro.\n\n## A\n\n- [ ] one\n- two\n\n## A\n\n- [x] three\n- four\n\nEnd [r].\n\n[r]: x.md\n";
 
+// The second "## A" is made unique by the first; "## B" stands between them.
+const QByteArray headingsPage = "# T\n\nIntro.\n\n## A\n\nText.\n\n## B\n\n## A\n\nEnd.\n";
+// One bullet list of each marker: a tie, so the standard marker.
+const QByteArray habitsPage = "# T\n\nIntro.\n\n- a\n\nText.\n\n* c\n\nEnd.\n\nMore.\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, RenderUpdateCases,
     testing::Values(StructuralCase{"ReturnInList", listPage, "- two", 0, "\n- ", true},
@@ -213,6 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StructuralCase{"ParagraphJoinsList", listPage, "- four\n", 1, "", true},
                     StructuralCase{"HeadingRemovedRenamesLaterAnchor", listPage, "Intro.\n\n", 6, "", false},
                     StructuralCase{"BlockRemoved", listPage, "- four\n\n", 10, "", true},
+                    StructuralCase{"HeadingEditedToTheSameSlugKeepsLaterAnchor", listPage, "Intro.\n\n## A", 0, "!", true},
+                    StructuralCase{"HeadingRenamedRenamesLaterAnchor", listPage, "Intro.\n\n## ", 1, "B", false},
+                    StructuralCase{"HeadingMovedAmongDuplicates", headingsPage, "Intro.\n\n", 13, "Text.\n\n## A\n\n", true},
+                    StructuralCase{"HeadingsSwappedTakeEachOthersAnchors", headingsPage, "Intro.\n\n", 17, "## B\n\nText.\n\n## A", true},
+                    StructuralCase{"NestedHeadingRenamesLaterAnchor", headingsPage, "Text.\n\n", 0, "- ## A\n\n", false},
+                    StructuralCase{"BulletHabitFlips", habitsPage, "Intro.\n\n", 1, "*", false},
+                    StructuralCase{"ListMovedKeepsItsHabit", habitsPage, "Text.\n\n", 11, "End.\n\n* c\n\n", true},
                     StructuralCase{"EmphasisStyleChanges", "# T\n\nA _b_ c.\n\nMore.\n\n*x*\n", "More.", 0, " __y__ _z_", false}),
     [](const testing::TestParamInfo<StructuralCase> &info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 #include "Preview/Session/PageEditCycle.h"
 
 #include "PageTextComparison.h"
+#include "Preview/Editing/BlockMoves.h"
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/Session/PageHost.h"
 
@@ -52,6 +53,7 @@ void expectWholeRender(const MemoryPageHost &host, const std::string &trace = {}
     EXPECT_EQ(made.pageText.tasks, whole->pageText.tasks) << trace;
     EXPECT_EQ(made.textCheckpoints, whole->textCheckpoints) << trace;
     EXPECT_EQ(made.editStyle, whole->editStyle) << trace;
+    EXPECT_TRUE(made.houseStyle == whole->houseStyle) << trace;
     if (made.textChange) {
         // Outside the changed characters the text is the previous render's.
         ASSERT_TRUE(host.lastPrevious) << trace;
@@ -119,6 +121,215 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"BackspaceJoinsParagraphs", "one\n\ntwo\n", "one\n", Key::backspace, {}, {{0, 8}, "onetwo"},
                  "onetwo\n"}),
     [](const testing::TestParamInfo<EditCase> &info) { return std::string(info.param.name); });
+
+// Every page offset the render blocks hold, where they stand now: text containers,
+// task markers, the offsets of the blocks.
+void collectOffsets(const QList<InlineRun> &runs, QList<ByteRange> &out)
+{
+    for (const InlineRun &run : runs) {
+        if (run.container)
+            out << run.container->byteRange << run.container->blockRange;
+    }
+}
+
+void collectOffsets(const RenderBlock::Kind &kind, QList<ByteRange> &out)
+{
+    collectOffsets(kind.runs(), out);
+    if (kind.is(RenderBlock::Kind::Tag::titleLine))
+        out << kind.titleLineValue().container.byteRange << kind.titleLineValue().container.blockRange;
+    if (const auto &editable = kind.editable().container)
+        out << editable->byteRange << editable->blockRange;
+    for (const RenderBlock::ListItem &item : kind.items()) {
+        if (item.taskMarker)
+            out << *item.taskMarker;
+        if (item.emptyContainer)
+            out << item.emptyContainer->byteRange << item.emptyContainer->blockRange;
+        for (const RenderBlock::Kind &child : item.content)
+            collectOffsets(child, out);
+    }
+    for (const RenderBlock::Kind &child : kind.content())
+        collectOffsets(child, out);
+    for (const auto &cell : kind.tableValue().header)
+        collectOffsets(cell, out);
+    for (const auto &row : kind.tableValue().rows) {
+        for (const auto &cell : row)
+            collectOffsets(cell, out);
+    }
+}
+
+QList<ByteRange> offsetsOf(const QList<RenderBlock> &blocks)
+{
+    QList<ByteRange> out;
+    for (const RenderBlock &block : blocks) {
+        const qint64 at = block.sourceOffset.value_or(-1);
+        out << ByteRange{at, at};
+        collectOffsets(block.placedKind(), out);
+    }
+    return out;
+}
+
+// The byte ranges of a text's containers by the characters they start at.
+QList<std::tuple<qsizetype, ByteRange, ByteRange>> containersOf(const AttributedText &text)
+{
+    QList<std::tuple<qsizetype, ByteRange, ByteRange>> all;
+    for (const auto &span : text.spans(A::container)) {
+        if (auto box = text.object<TextContainerBox>(A::container, span.start))
+            all.append({span.start, box->container.byteRange, box->container.blockRange});
+    }
+    return all;
+}
+
+// What a render shows and where, as values.
+struct RenderRecord
+{
+    QString text;
+    QList<ByteRange> offsets;
+    QList<std::tuple<qsizetype, ByteRange, ByteRange>> containers;
+    QList<ByteRange> tasks;
+    friend bool operator==(const RenderRecord &, const RenderRecord &) = default;
+};
+
+RenderRecord recordOf(const QList<RenderBlock> &blocks, const PageText &text)
+{
+    return {text.string.string(), offsetsOf(blocks), containersOf(text.string), text.tasks};
+}
+
+struct SequenceStep
+{
+    enum class Tag { key, type, move, deleteTo, replaceSource };
+    Tag tag = Tag::key;
+    QString at; // the caret goes after this text of the shown page (empty: stays); move: the block's source
+    Key key = Key::newline;
+    QString text; // type: typed; deleteTo: the selection ends after this text; replaceSource: what at becomes
+    int direction = 1;
+};
+
+SequenceStep keyAt(QString at, Key key) { return {SequenceStep::Tag::key, std::move(at), key, {}, 1}; }
+SequenceStep typeAt(QString at, QString typed) { return {SequenceStep::Tag::type, std::move(at), Key::newline, std::move(typed), 1}; }
+SequenceStep moveBlock(QString at, int direction) { return {SequenceStep::Tag::move, std::move(at), Key::newline, {}, direction}; }
+SequenceStep deleteFromTo(QString at, QString to) { return {SequenceStep::Tag::deleteTo, std::move(at), Key::backspace, std::move(to), 1}; }
+// A whole new source, as a rule hands it to the cycle: the first at in the bytes becomes to.
+SequenceStep replaceSource(QString at, QString to) { return {SequenceStep::Tag::replaceSource, std::move(at), Key::newline, std::move(to), 1}; }
+
+struct SequenceCase
+{
+    const char *name;
+    QByteArray page;
+    QList<SequenceStep> steps;
+    QByteArray pageAfter;
+};
+
+void PrintTo(const SequenceCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EditCycleSequences : public testing::TestWithParam<SequenceCase>
+{
+};
+
+// Structural edits one after another, each rendered from the render before it, with
+// typing between them: every render equals a whole render of its bytes (blocks,
+// page offsets, page text and its containers), the shown text's containers are a
+// whole render's, and no render, nor a copy of it, sees the offsets move when later
+// edits shift the blocks it shares with them.
+TEST_P(EditCycleSequences, EveryRenderEqualsAWholeRenderAndEarlierRendersStayAsTheyWere)
+{
+    const SequenceCase &row = GetParam();
+    Shown page(row.page);
+    struct Kept
+    {
+        std::shared_ptr<const PageSnapshot> render;
+        QList<RenderBlock> blocksCopy;
+        PageText textCopy;
+        RenderRecord record;
+    };
+    QList<Kept> kept;
+    int fromPrevious = 0;
+    for (qsizetype i = 0; i < row.steps.size(); ++i) {
+        const SequenceStep &step = row.steps[i];
+        const std::string trace = "step " + std::to_string(i) + "\n" + page.host.bytes.toStdString();
+        const qint64 rendersBefore = page.host.renders;
+        switch (step.tag) {
+        case SequenceStep::Tag::key:
+        case SequenceStep::Tag::type:
+        case SequenceStep::Tag::deleteTo: {
+            if (!step.at.isEmpty())
+                page.caretAt(step.at, step.at.size());
+            if (step.tag == SequenceStep::Tag::deleteTo) {
+                const qsizetype from = page.cycle.selection().location;
+                const qsizetype to = page.cycle.text().string().indexOf(step.text, from) + step.text.size();
+                ASSERT_GT(to, from) << trace;
+                page.cycle.setSelection({from, to - from});
+            }
+            const EditOutcome outcome = step.tag == SequenceStep::Tag::type ? page.cycle.ruleForText(step.text)
+                                                                           : page.cycle.ruleForKey(step.key);
+            ASSERT_TRUE(page.cycle.perform(outcome)) << trace;
+            break;
+        }
+        case SequenceStep::Tag::move: {
+            const qsizetype offset = page.host.bytes.indexOf(step.at.toUtf8());
+            ASSERT_GE(offset, 0) << trace;
+            const auto edit = BlockMoves::moveBlockBy(offset, step.direction, page.host.bytes, offset,
+                                                      QStringLiteral("Move"));
+            ASSERT_TRUE(edit) << trace;
+            ASSERT_TRUE(page.cycle.commit(*edit, page.host.bytes)) << trace;
+            break;
+        }
+        case SequenceStep::Tag::replaceSource: {
+            ListEditing::Edit edit;
+            edit.bytes = page.host.bytes;
+            const qsizetype offset = edit.bytes.indexOf(step.at.toUtf8());
+            ASSERT_GE(offset, 0) << trace;
+            edit.bytes.replace(offset, step.at.toUtf8().size(), step.text.toUtf8());
+            edit.caret = offset + step.text.toUtf8().size();
+            edit.actionName = QStringLiteral("Delete");
+            ASSERT_TRUE(page.cycle.commit(edit, page.host.bytes)) << trace;
+            break;
+        }
+        }
+        EXPECT_EQ(page.cycle.text().string(), page.rendered()) << trace;
+        const auto whole = page.host.renderCurrent();
+        EXPECT_EQ(containersOf(page.cycle.text()), containersOf(whole->pageText.string)) << trace;
+        if (page.host.renders == rendersBefore)
+            continue; // typing: no render
+        expectWholeRender(page.host, trace);
+        const PageSnapshot &made = *page.host.lastRender;
+        EXPECT_EQ(offsetsOf(made.blocks), offsetsOf(whole->blocks)) << trace;
+        fromPrevious += made.textChange ? 1 : 0;
+        kept.append({page.host.lastRender, made.blocks, made.pageText, recordOf(made.blocks, made.pageText)});
+    }
+    EXPECT_EQ(page.host.bytes.toStdString(), row.pageAfter.toStdString());
+    EXPECT_GT(fromPrevious, 0);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(recordOf(kept[i].render->blocks, kept[i].render->pageText), kept[i].record) << "render " << i;
+        EXPECT_EQ(recordOf(kept[i].blocksCopy, kept[i].textCopy), kept[i].record) << "copy of render " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCycleSequences,
+    testing::Values(
+        SequenceCase{"ReturnsThenTypingInMovedBlocks",
+                     "# Page\n\nIntro text.\n\n- one\n- two\n\n## Later\n\nTail paragraph.\n\n- [ ] task\n",
+                     {keyAt("two", Key::newline), typeAt("", "three"), keyAt("one", Key::newline),
+                      typeAt("Tail", "s"), typeAt("task", "!"), keyAt("three", Key::newline)},
+                     "# Page\n\nIntro text.\n\n- one\n- \n- two\n- three\n- \n\n## Later\n\nTails paragraph.\n\n"
+                     "- [ ] task!\n"},
+        SequenceCase{"BlockMovesWithSplitsAndTypingBetween",
+                     "# Page\n\nFirst para.\n\n> quoted\n\nSecond para.\n\n```\ncode\n```\n\n| a | b |\n|---|---|\n"
+                     "| c | d |\n",
+                     {moveBlock("Second para.", -1), moveBlock("First para.", 1), keyAt("First", Key::newline),
+                      typeAt("quoted", "!"), moveBlock("> quoted", 1), typeAt("Second", "s"), moveBlock("| a |", -1)},
+                     "# Page\n\nSeconds para.\n\nFirst \n\npara.\n\n```\ncode\n```\n\n| a | b |\n|---|---|\n"
+                     "| c | d |\n\n> quoted!\n"},
+        SequenceCase{"DeletionsAcrossBlocksThenTyping",
+                     "# Page\n\nIntro.\n\nAlpha one.\n\nBeta two.\n\n- item a\n- item b\n\nGamma three.\n\nDelta four.\n",
+                     {replaceSource("one.\n\nBeta ", ""), typeAt("Gamma", "!"),
+                      replaceSource(" a\n- item b\n\nGamma!", ""), typeAt("item", "s"),
+                      deleteFromTo("Alpha", "two"), keyAt("four.", Key::backspace), replaceSource("Intro.\n\n", "")},
+                     "# Page\n\nAlpha.\n\n- items three.\n\nDelta four\n"}),
+    [](const testing::TestParamInfo<SequenceCase> &info) { return std::string(info.param.name); });
 
 TEST(EditCycle, StaleRenderIsIgnoredAndChangesNothing)
 {
