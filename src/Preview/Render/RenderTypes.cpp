@@ -57,6 +57,21 @@ void writeInt(char *at, qint32 value) { std::memcpy(at, &value, sizeof value); }
 
 qsizetype checkpointCount(qsizetype count) { return (count + offsetsPerCheckpoint - 1) / offsetsPerCheckpoint; }
 
+// The first of count ascending 4-byte values at values that is not below wanted.
+qsizetype firstNotBelow(const char *values, qsizetype count, qint64 wanted)
+{
+    qsizetype low = 0;
+    qsizetype high = count;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (readInt(values + 4 * middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 CharacterOffsets::CharacterOffsets(const QList<qint32> &offsets)
@@ -120,29 +135,11 @@ qsizetype CharacterOffsets::lowerBound(qint64 wanted) const
         return 0;
     const char *data = m_data.constData();
     const char *checkpoints = data + 4;
-    if (readInt(data) < 0) {
-        qsizetype low = 0;
-        qsizetype high = count;
-        while (low < high) {
-            const qsizetype middle = low + (high - low) / 2;
-            if (readInt(checkpoints + 4 * middle) < wanted)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
-    }
+    if (readInt(data) < 0)
+        return firstNotBelow(checkpoints, count, wanted);
     // The last checkpoint below wanted; the answer lies after it, within its steps.
     const qsizetype marks = checkpointCount(count);
-    qsizetype low = 0;
-    qsizetype high = marks;
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (readInt(checkpoints + 4 * middle) < wanted)
-            low = middle + 1;
-        else
-            high = middle;
-    }
+    const qsizetype low = firstNotBelow(checkpoints, marks, wanted);
     if (low == 0)
         return 0;
     const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * marks);
