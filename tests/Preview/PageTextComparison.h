@@ -71,7 +71,7 @@ private:
             return false;
         if (const auto *x = dynamic_cast<const TextContainerBox *>(&a)) {
             const auto &y = static_cast<const TextContainerBox &>(b);
-            return x->container == y.container && x->container.characterOffsets == y.container.characterOffsets;
+            return x->container() == y.container() && x->held().characterOffsets == y.held().characterOffsets;
         }
         if (const auto *x = dynamic_cast<const SourceOffsetBox *>(&a))
             return x->offset == static_cast<const SourceOffsetBox &>(b).offset;

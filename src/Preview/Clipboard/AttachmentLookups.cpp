@@ -109,12 +109,12 @@ std::optional<qint64> sourceOffsetInContainer(const AttributedText &text, qsizet
                                               const PageEditing::Style &style)
 {
     const BoxPointer box = PageEditing::containerBoxFor(text, index, 0);
-    if (!box || box->container.pending)
+    if (!box || box->held().pending)
         return std::nullopt;
     const auto run = PageEditing::containerRange(box, text, index);
     if (!run || run->location > index)
         return std::nullopt;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (container.kind.tag == TextContainer::Kind::Tag::code) {
         if (index < text.length() && PageEditing::boxAt(text, index) == box)
             return sourceOffsetForCharacterIndex(index, style, text);

@@ -68,7 +68,7 @@ struct Held
 std::optional<Held> containerAt(const AttributedText &text, qsizetype index)
 {
     BoxPointer box = PageEditing::containerBoxFor(text, index, 0);
-    if (!box || box->container.pending)
+    if (!box || box->held().pending)
         return std::nullopt;
     auto range = PageEditing::containerRange(box, text, index);
     if (!range)
@@ -80,7 +80,7 @@ std::optional<Held> containerAt(const AttributedText &text, qsizetype index)
 
 bool isCode(const Held &held)
 {
-    return held.box->container.kind.tag == TextContainer::Kind::Tag::code;
+    return held.box->held().kind.tag == TextContainer::Kind::Tag::code;
 }
 
 QString containerText(const AttributedText &text, const Held &held, qsizetype start, qsizetype length,
@@ -88,8 +88,8 @@ QString containerText(const AttributedText &text, const Held &held, qsizetype st
 {
     if (isCode(held))
         return text.string().mid(start, length);
-    return InlineMarkdown::fromAttributedText(text, start, length, held.box->container.isATX, style, false,
-                                              held.box->container.kind.tag == TextContainer::Kind::Tag::cell);
+    return InlineMarkdown::fromAttributedText(text, start, length, held.box->held().isATX, style, false,
+                                              held.box->held().kind.tag == TextContainer::Kind::Tag::cell);
 }
 
 // The top-level block that starts at the character's source offset, else the last
@@ -126,7 +126,7 @@ std::optional<qint64> offsetInContainer(const BoxPointer &box, qsizetype index, 
     const auto range = PageEditing::containerRange(box, text, index);
     if (!range || index < range->location)
         return std::nullopt;
-    return box->container.byteRange.end;
+    return box->byteRange().end;
 }
 
 } // namespace
@@ -162,7 +162,7 @@ std::optional<Copied> selectionMarkdown(const AttributedText &text, const QByteA
     QString head;
     qsizetype h = 0;
     if (start) {
-        const ByteRange bytesOfStart = start->box->container.byteRange;
+        const ByteRange bytesOfStart = start->box->byteRange();
         if (start->characters.location < a) {
             head = containerText(text, *start, a, start->characters.end() - a, style);
             h = bytesOfStart.end;
@@ -178,7 +178,7 @@ std::optional<Copied> selectionMarkdown(const AttributedText &text, const QByteA
     QString tail;
     qsizetype c = 0;
     if (end) {
-        const ByteRange bytesOfEnd = end->box->container.byteRange;
+        const ByteRange bytesOfEnd = end->box->byteRange();
         if (e < end->characters.end()) {
             tail = containerText(text, *end, end->characters.location, e - end->characters.location, style);
             c = bytesOfEnd.start;
@@ -224,7 +224,7 @@ std::optional<ListEditing::Edit> paste(const Copied &copied, const PasteTarget &
     const AttributedText &text = *target.text;
     const CharacterRange selection = target.selection;
     const BoxPointer box = PageEditing::containerBoxFor(text, selection.location, 0);
-    if (box && box->container.kind.tag == TextContainer::Kind::Tag::code)
+    if (box && box->held().kind.tag == TextContainer::Kind::Tag::code)
         return std::nullopt;
     const QString trimmed = trimmedOfLineBreaks(copied.markdown);
     if (trimmed.isEmpty())
@@ -232,7 +232,7 @@ std::optional<ListEditing::Edit> paste(const Copied &copied, const PasteTarget &
 
     // The selection's bytes, when it lies in one container that stands in the source.
     std::optional<ByteRange> selected;
-    const bool held = box && !box->container.pending;
+    const bool held = box && !box->held().pending;
     if (held) {
         const auto s = offsetInContainer(box, selection.location, target.style, text);
         const auto se = offsetInContainer(box, selection.end(), target.style, text);
@@ -266,7 +266,7 @@ std::optional<ListEditing::Edit> paste(const Copied &copied, const PasteTarget &
     };
 
     if (held && selected) {
-        const ByteRange containerBytes = box->container.byteRange;
+        const ByteRange containerBytes = box->byteRange();
         const MarkdownDocument document(without, true);
         const MarkdownBlock *holding = nullptr;
         for (const MarkdownBlock &block : document.blocks()) {

@@ -16,7 +16,7 @@ bool mayOpenInsertMenu(const AttributedText &text, PageEditing::CharacterRange s
         return false;
     const qsizetype at = selection.location;
     const BoxPointer box = PageEditing::containerBoxFor(text, at, 0);
-    if (!box || (box->container.kind.tag != Kind::paragraph && box->container.kind.tag != Kind::nested))
+    if (!box || (box->held().kind.tag != Kind::paragraph && box->held().kind.tag != Kind::nested))
         return false;
     const auto run = PageEditing::containerRange(box, text, at);
     if (!run)
@@ -100,7 +100,7 @@ namespace {
 // Characters whose words are never checked.
 bool isCode(const AttributedText &text, qsizetype index)
 {
-    if (const auto box = text.object<TextContainerBox>(A::container, index); box && box->container.kind.tag == Kind::code)
+    if (const auto box = text.object<TextContainerBox>(A::container, index); box && box->held().kind.tag == Kind::code)
         return true;
     if (text.attribute(A::codeLine, index))
         return true;

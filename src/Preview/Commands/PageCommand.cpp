@@ -65,7 +65,7 @@ EditOutcome heading(qint64 level, const PageCommandInput &input)
         return EditOutcome::makeChange(*change);
     if (std::get<PageEditing::Refusal>(result) == PageEditing::Refusal::structural) {
         const BoxPointer box = boxAtSelection(input);
-        if (box && !box->container.pending && hasForm(box->container, level))
+        if (box && !box->held().pending && hasForm(box->container(), level))
             return EditOutcome::passed();
     }
     return EditOutcome::refused();
@@ -94,11 +94,11 @@ EditOutcome footnote(const PageCommandInput &input)
     const BoxPointer box = boxAtSelection(input);
     if (!box)
         return EditOutcome::refused();
-    if (box->container.pending && input.selection.isEmpty()) {
+    if (box->held().pending && input.selection.isEmpty()) {
         // An empty new paragraph, not in the source yet: the reference becomes a block of its own.
         const QByteArray number = QByteArray::number(Footnotes::nextNumber(input.bytes));
         const QByteArray reference = "[^" + number + "]";
-        ListEditing::Edit edit = AttachmentInsertion::insertBlock(reference, box->container.byteRange.start, input.bytes,
+        ListEditing::Edit edit = AttachmentInsertion::insertBlock(reference, box->byteRange().start, input.bytes,
                                                                   input.style.lineEnding, QStringLiteral("Insert Footnote"));
         const qsizetype caret = edit.caret + reference.size();
         // The definition goes at the page end, after the definitions already there.
@@ -114,7 +114,7 @@ EditOutcome footnote(const PageCommandInput &input)
         edit.caret = caret;
         return EditOutcome::makeStructural(edit);
     }
-    if (box->container.pending)
+    if (box->held().pending)
         return EditOutcome::refused();
     const auto offset = sourceOffsetForCharacterIndex(input.selection.end(), input.style, input.text);
     if (!offset)
@@ -158,8 +158,8 @@ std::optional<qsizetype> calloutTitleOffset(qsizetype titleCharacter, const Attr
         if (span.end <= location)
             continue;
         const auto box = text.object<TextContainerBox>(A::container, span.start);
-        if (box && !box->container.pending) {
-            offset = box->container.byteRange.start;
+        if (box && !box->held().pending) {
+            offset = box->byteRange().start;
             break;
         }
     }

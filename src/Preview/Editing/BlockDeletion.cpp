@@ -68,7 +68,7 @@ std::optional<CodeEdge> codeEdge(const BoxPointer &box, const AttributedText &te
     const std::optional<CharacterRange> run = containerRange(box, text, index);
     if (!run)
         return std::nullopt;
-    std::optional<MarkdownBlock> block = CodeEditing::innermostCodeBlock(box->container, document);
+    std::optional<MarkdownBlock> block = CodeEditing::innermostCodeBlock(box->container(), document);
     if (!block)
         return std::nullopt;
     return CodeEdge{*run, std::move(*block)};
@@ -80,8 +80,8 @@ std::optional<End> startEnd(const AttributedText &text, qsizetype location, qsiz
                             const MarkdownDocument &document)
 {
     const BoxPointer box = boxAt(text, location);
-    if (box && !box->container.pending) {
-        const TextContainer &container = box->container;
+    if (box && !box->held().pending) {
+        const TextContainer &container = box->container();
         switch (container.kind.tag) {
         case ContainerTag::cell: return End::makeWhole(first);
         case ContainerTag::code: {
@@ -110,9 +110,9 @@ std::optional<End> startEnd(const AttributedText &text, qsizetype location, qsiz
     const qsizetype after = location + length;
     if (first.kind.tag == BlockTag::fencedCode && last.range.start == first.range.start && after < text.length()) {
         const BoxPointer code = boxAt(text, after);
-        if (code && code->container.kind.tag == ContainerTag::code) {
+        if (code && code->held().kind.tag == ContainerTag::code) {
             if (const std::optional<CodeEdge> edge = codeEdge(code, text, after, document))
-                return End::makeCode(code, code->container.byteRange.start, edge->block);
+                return End::makeCode(code, code->byteRange().start, edge->block);
         }
     }
     return End::makeWhole(first);
@@ -126,16 +126,16 @@ std::optional<End> endEnd(const AttributedText &text, qsizetype location, qsizet
     const qsizetype index = location + length - 1;
     const qsizetype selectionEnd = location + length;
     const BoxPointer box = boxAt(text, index);
-    if (!box || box->container.pending || box->container.kind.tag == ContainerTag::cell)
+    if (!box || box->held().pending || box->held().kind.tag == ContainerTag::cell)
         return End::makeWhole(last);
-    if (box->container.kind.tag == ContainerTag::code) {
+    if (box->held().kind.tag == ContainerTag::code) {
         const std::optional<CodeEdge> edge = codeEdge(box, text, index, document);
         if (!edge)
             return std::nullopt;
         const qsizetype end = contentEnd(text, edge->run);
         if (first.range.start < last.range.start && selectionEnd >= end)
             return End::makeWhole(last);
-        const std::optional<qsizetype> byte = codeByte(text, box->container, edge->run.location,
+        const std::optional<qsizetype> byte = codeByte(text, box->container(), edge->run.location,
                                                        std::min(end, std::max(selectionEnd, edge->run.location)),
                                                        bytes);
         if (!byte)
@@ -152,7 +152,7 @@ std::optional<End> endEnd(const AttributedText &text, qsizetype location, qsizet
 qsizetype startByteOf(const End &end)
 {
     switch (end.tag) {
-    case End::Tag::text: return end.box->container.byteRange.start;
+    case End::Tag::text: return end.box->byteRange().start;
     case End::Tag::code: return end.byte;
     case End::Tag::whole: return end.block.range.start;
     }
@@ -162,7 +162,7 @@ qsizetype startByteOf(const End &end)
 qsizetype endByteOf(const End &end)
 {
     switch (end.tag) {
-    case End::Tag::text: return end.box->container.byteRange.end;
+    case End::Tag::text: return end.box->byteRange().end;
     case End::Tag::code: return end.byte;
     case End::Tag::whole: return end.block.range.end;
     }
@@ -188,7 +188,7 @@ QByteArray endPrefix(const TextContainer &container, const QByteArray &bytes)
 QByteArray codeHead(const End &end, const QByteArray &bytes)
 {
     const qsizetype from = std::clamp<qsizetype>(end.block.range.start, 0, bytes.size());
-    const qsizetype to = std::clamp<qsizetype>(end.box->container.byteRange.start, from, bytes.size());
+    const qsizetype to = std::clamp<qsizetype>(end.box->byteRange().start, from, bytes.size());
     return bytes.mid(from, to - from);
 }
 
@@ -282,7 +282,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
 
     // Settling the edges.
     if (end->tag == End::Tag::text && end->kept.length == 0
-        && end->box->container.byteRange.end >= last->range.end
+        && end->box->byteRange().end >= last->range.end
         && !(start->tag == End::Tag::whole && !replacement.isEmpty()))
         end = End::makeWhole(*last);
     if (start->tag == End::Tag::text && replacement.isEmpty() && start->kept.length == 0
@@ -314,7 +314,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
     qsizetype caret = startByte;
     switch (start->tag) {
     case End::Tag::text: {
-        const TextContainer &container = start->box->container;
+        const TextContainer &container = start->box->container();
         AttributedText written = text.substring(start->kept.location, start->kept.length);
         written.append(AttributedText(replacement, typingAttributes(text, location)));
         caret = startByte + markdownOf(written, container, style).size();
@@ -333,7 +333,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
     }
     case End::Tag::code: {
         const qsizetype blockEnd = std::min<qsizetype>(start->block.range.end, bytes.size());
-        const qsizetype tailStart = std::min(start->box->container.byteRange.end, blockEnd);
+        const qsizetype tailStart = std::min(start->box->byteRange().end, blockEnd);
         QByteArray tail = bytes.mid(tailStart, std::max<qsizetype>(blockEnd - tailStart, 0));
         if (replacement.isEmpty() && startByte > 0 && bytes[startByte - 1] == '\n') {
             if (tail.startsWith('\r'))
@@ -348,8 +348,8 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
             out += separator + definitionsThenHead(codeHead(*end, bytes));
         } else if (end->tag == End::Tag::text) {
             const AttributedText rest = text.substring(end->kept.location, end->kept.length);
-            out = withDefinitions(out + separator + endPrefix(end->box->container, bytes)
-                                  + markdownOf(rest, end->box->container, style));
+            out = withDefinitions(out + separator + endPrefix(end->box->container(), bytes)
+                                  + markdownOf(rest, end->box->container(), style));
         } else {
             out = withDefinitions(out);
         }
@@ -360,7 +360,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
             out = definitionsThenHead(codeHead(*end, bytes)) + replacement.toUtf8();
             caret = startByte + out.size();
         } else if (end->tag == End::Tag::text) {
-            const TextContainer &container = end->box->container;
+            const TextContainer &container = end->box->container();
             const QByteArray prefix = endPrefix(container, bytes);
             AttributedText written(replacement, typingAttributes(text, end->kept.location));
             const qsizetype typedLength = markdownOf(written, container, style).size();

@@ -76,7 +76,7 @@ QString headingActionName(qint64 level)
 
 ContainerUpdate headingUpdate(const BoxPointer &box, qint64 level, const HeadingBlock &block)
 {
-    TextContainer updated = box->container;
+    TextContainer updated = box->container();
     const qsizetype start = updated.blockRange.start;
     updated.kind = level == 0 ? TextContainer::Kind::of(Tag::paragraph) : TextContainer::Kind::heading(level);
     updated.isATX = block.isATX;
@@ -104,7 +104,7 @@ std::optional<Change> headingShortcut(const BoxPointer &box, const AttributedTex
                                       qsizetype runEnd, qsizetype caret, const Style &style)
 {
     const QStringView typed = QStringView(text.string()).mid(runStart, caret - runStart);
-    if (box->container.kind.tag != Tag::paragraph || !typed.endsWith(u' '))
+    if (box->held().kind.tag != Tag::paragraph || !typed.endsWith(u' '))
         return std::nullopt;
     const qsizetype level = typed.size() - 1;
     if (level < 1 || level > 4)
@@ -118,7 +118,7 @@ std::optional<Change> headingShortcut(const BoxPointer &box, const AttributedTex
 
     const HeadingBlock block = writeHeading(level, text, caret, runEnd - caret, style);
     Change change;
-    change.byteRange = box->container.blockRange;
+    change.byteRange = box->blockRange();
     change.replacement = block.bytes;
     change.actionName = headingActionName(level);
     change.characters = {runStart, caret - runStart};
@@ -209,7 +209,7 @@ ChangeResult setHeadingLevel(qint64 level, const AttributedText &text, qsizetype
     const auto run = box ? Detail::runWithoutFinalLineFeed(box, text, caret) : std::nullopt;
     if (!run)
         return Refusal::readOnly;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (level < 0 || level > maximumLevel || container.pending || !takesLevel(container, level))
         return Refusal::structural;
     if (!Detail::soundRanges(container))
@@ -231,8 +231,8 @@ std::optional<Change> typedShortcut(const AttributedText &text, qsizetype caret,
     if (caret < 1 || caret > text.length())
         return std::nullopt;
     const BoxPointer box = boxAt(text, caret - 1);
-    if (!box || box->container.pending || box->container.kind.tag == Tag::code
-        || !Detail::soundRanges(box->container))
+    if (!box || box->held().pending || box->held().kind.tag == Tag::code
+        || !Detail::soundRanges(box->container()))
         return std::nullopt;
     const auto run = Detail::runWithoutFinalLineFeed(box, text, caret - 1);
     if (!run || caret <= run->location || caret > run->end())

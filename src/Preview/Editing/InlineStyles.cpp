@@ -172,7 +172,7 @@ std::optional<Change> rewriteRun(const BoxPointer &box, const AttributedText &te
                                  const CharacterRange &range, const AttributedText &replacement,
                                  const QString &actionName, const Style &style)
 {
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (!soundRanges(container) || range.location < run.location || range.end() > run.end())
         return std::nullopt;
     AttributedText written = text.substring(run.location, run.length);
@@ -204,7 +204,7 @@ ChangeResult toggleStyle(InlineRun::Style bits, const QString &actionName, const
         || bits.rawValue == 0 || splitsCharacter(text.string(), location, length))
         return Refusal::readOnly;
     const BoxPointer caretBox = containerBoxFor(text, location, 0);
-    if (caretBox && caretBox->container.kind.tag == Tag::code)
+    if (caretBox && caretBox->held().kind.tag == Tag::code)
         return Refusal::readOnly;
 
     std::optional<CharacterRange> target = CharacterRange{location, length};
@@ -215,7 +215,7 @@ ChangeResult toggleStyle(InlineRun::Style bits, const QString &actionName, const
 
     const BoxPointer box = containerBoxFor(text, target->location, target->length);
     // Code containers are written as code lines, never as inline Markdown.
-    if (!box || box->container.pending || box->container.kind.tag == Tag::code)
+    if (!box || box->held().pending || box->held().kind.tag == Tag::code)
         return Refusal::readOnly;
     const auto run = Detail::runWithoutFinalLineFeed(box, text, target->location);
     if (!run)

@@ -127,9 +127,9 @@ std::optional<Edit> autoformat(const AttributedText &text, qsizetype caret, cons
     if (caret < 1 || caret > text.length())
         return std::nullopt;
     const BoxPointer box = PageEditing::boxAt(text, caret - 1);
-    if (!box || box->container.pending)
+    if (!box || box->held().pending)
         return std::nullopt;
-    const TextContainer container = box->container;
+    const TextContainer container = box->container();
     const bool paragraph = container.kind.tag == ContainerTag::paragraph;
     const bool inQuote = container.kind.tag == ContainerTag::nested && !container.listItem;
     if (!paragraph && !inQuote)

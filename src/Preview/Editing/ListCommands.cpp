@@ -127,7 +127,7 @@ std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const Attribu
     BoxPointer box = PageEditing::containerBoxFor(text, position, 0);
     if (!box)
         box = PageEditing::boxAt(text, position - 1);
-    if (!box || box->container.pending)
+    if (!box || box->held().pending)
         return std::nullopt;
     const std::optional<CharacterRange> run = PageEditing::containerRange(box, text, position);
     if (!run || run->location > position)
@@ -135,7 +135,7 @@ std::optional<qsizetype> byteOffsetOfCharacter(qsizetype position, const Attribu
     const qsizetype contentLength =
         run->length > 0 && text.string().at(run->end() - 1) == u'\n' ? run->length - 1 : run->length;
     const qsizetype count = std::min(position, run->location + contentLength) - run->location;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (container.kind.tag == ContainerTag::code) {
         // The count is a page offset already (it starts at the container's first byte).
         return std::min<qsizetype>(container.byteRange.end,
@@ -264,7 +264,7 @@ Outcome toggleList(ListType type, const AttributedText &text, qsizetype start, q
         return Outcome::refused();
     QList<TextContainer> containers;
     for (const BoxPointer &box : boxes)
-        containers.append(box->container);
+        containers.append(box->container());
     const TextContainer &first = containers.first();
     const qsizetype caret = byteOffsetOfCharacter(start, text, style, bytes).value_or(first.byteRange.start);
     const std::optional<qsizetype> anchor =
@@ -334,9 +334,9 @@ Outcome toggleTask(const AttributedText &text, qsizetype caret, const QByteArray
 {
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
     const std::optional<qsizetype> caretByte = byteOffsetOfCharacter(caret, text, style, bytes);
-    if (!box || !box->container.listItem || !caretByte)
+    if (!box || !box->held().listItem || !caretByte)
         return Outcome::refused();
-    const TextContainer container = box->container;
+    const TextContainer container = box->container();
     if (container.kind.tag == ContainerTag::nested) {
         const MarkdownDocument document(bytes, true);
         if (const std::optional<MarkdownBlock> quote = QuoteEditing::innermostQuote(probeOf(container), document)) {

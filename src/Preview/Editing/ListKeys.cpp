@@ -208,12 +208,12 @@ std::optional<std::pair<TextContainer, AttributedText>> nextNestedContainer(cons
     const BoxPointer own = PageEditing::boxAt(place.text, place.runStart);
     for (qsizetype at = place.contentEnd(); at < place.text.length(); ++at) {
         const BoxPointer box = PageEditing::boxAt(place.text, at);
-        if (!box || box == own || box->container.kind.tag != ContainerTag::nested || box->container.pending)
+        if (!box || box == own || box->held().kind.tag != ContainerTag::nested || box->held().pending)
             continue;
         const std::optional<CharacterRange> run = PageEditing::containerRange(box, place.text, at);
         if (!run)
             continue;
-        return std::pair{box->container, place.text.substring(run->location, contentLengthOf(place.text, *run))};
+        return std::pair{box->container(), place.text.substring(run->location, contentLengthOf(place.text, *run))};
     }
     return std::nullopt;
 }
@@ -484,7 +484,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
             return *merged;
     }
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
-    if (!box || box->container.kind.tag != ContainerTag::nested || box->container.pending)
+    if (!box || box->held().kind.tag != ContainerTag::nested || box->held().pending)
         return Outcome::notInList();
     const std::optional<CharacterRange> run = PageEditing::containerRange(box, text, caret);
     if (!run)
@@ -495,7 +495,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
     if (key == Key::deleteAtEnd && caret != run->location + contentLength)
         return Outcome::notInList();
 
-    const TextContainer container = box->container;
+    const TextContainer container = box->container();
     const MarkdownDocument &document = page.document();
     const qsizetype probe = container.byteRange.isEmpty() ? std::max<qsizetype>(container.byteRange.start - 1, 0)
                                                           : container.byteRange.start;
@@ -528,7 +528,7 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
     if (selectionLength != 0 || caret < 2)
         return std::nullopt;
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
-    if (!box || box->container.kind.tag != ContainerTag::paragraph || box->container.pending)
+    if (!box || box->held().kind.tag != ContainerTag::paragraph || box->held().pending)
         return std::nullopt;
     const std::optional<CharacterRange> run = PageEditing::containerRange(box, text, caret);
     if (!run || run->location != caret)
@@ -538,7 +538,7 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
     const QList<MarkdownBlock> &blocks = document.blocks();
     qsizetype index = -1;
     for (qsizetype k = 0; k < blocks.size(); ++k) {
-        if (blocks[k].kind.tag == BlockTag::paragraph && blocks[k].range.start == box->container.blockRange.start) {
+        if (blocks[k].kind.tag == BlockTag::paragraph && blocks[k].range.start == box->blockRange().start) {
             index = k;
             break;
         }
@@ -557,8 +557,8 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
     if (!receiving.children.isEmpty()) {
         const MarkdownBlock &last = receiving.children.last();
         const BoxPointer previousBox = PageEditing::boxAt(text, caret - 2);
-        if (last.kind.tag != BlockTag::paragraph || !previousBox || previousBox->container.pending
-            || previousBox->container.byteRange.end != last.range.end)
+        if (last.kind.tag != BlockTag::paragraph || !previousBox || previousBox->held().pending
+            || previousBox->byteRange().end != last.range.end)
             return Outcome::refused();
         const std::optional<CharacterRange> previousRun = PageEditing::containerRange(previousBox, text, caret - 2);
         if (!previousRun)
@@ -596,7 +596,7 @@ std::optional<Outcome> mergeParagraphIntoList(const AttributedText &text, qsizet
             }
         }
         joined.append(moved);
-        const TextContainer &previous = previousBox->container;
+        const TextContainer &previous = previousBox->container();
         const bool flatten = previous.kind.tag == ContainerTag::title || previous.kind.tag == ContainerTag::heading;
         QByteArray result = bytes;
         result.replace(previous.byteRange.start, paragraph.range.end - previous.byteRange.start,

@@ -67,7 +67,7 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
     for (const ContainerUpdate &update : updates) {
         if (!update.box)
             continue;
-        update.box->container = update.container;
+        update.box->setContainer(update.container);
         updated.append(update.box.get());
     }
     const qsizetype difference = newLength - (upper - lower);
@@ -86,18 +86,14 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         TextContainerBox *box = boxes[i].get();
         if (!box)
             continue;
-        TextContainer &container = box->container;
-        if (container.byteRange.start < upper)
+        const qint64 start = box->byteRange().start;
+        if (start < upper)
             continue;
         if (std::find(updated.begin(), updated.end(), box) != updated.end())
             continue;
-        if (insertion && container.pending && container.byteRange.start == lower
-            && !movesAtInsertion.contains(box))
+        if (insertion && start == lower && box->held().pending && !movesAtInsertion.contains(box))
             continue;
-        container.byteRange.start += difference;
-        container.byteRange.end += difference;
-        container.blockRange.start += difference;
-        container.blockRange.end += difference;
+        box->move(difference);
     }
     noteContainersChanged();
 }
@@ -138,7 +134,7 @@ CharacterRange applyToText(const Change &change, AttributedText &text)
     if (!change.changesSource()) {
         for (const ContainerUpdate &update : change.updates) {
             if (update.box)
-                update.box->container = update.container;
+                update.box->setContainer(update.container);
         }
         if (!change.updates.isEmpty())
             noteContainersChanged();
@@ -219,7 +215,7 @@ bool isParagraphBreak(const AttributedText &text, qsizetype index, qsizetype len
     if (c != u'\n' && c != QChar(0x2029))
         return false;
     const BoxPointer box = boxAt(text, index);
-    return !box || !box->container.pending;
+    return !box || !box->held().pending;
 }
 
 static bool isLinkKey(const QString &key)
@@ -399,7 +395,7 @@ Context context(const AttributedText &text, qsizetype location, qsizetype length
     }
     styles &= ~InlineRun::Style::footnoteReference;
 
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     const bool hasItem = container.listItem.has_value();
     const bool inQuote = container.continuationPrefix.contains(u'>');
     Context result;

@@ -64,7 +64,7 @@ ChangeResult rewriteContainer(const AttributedText &text, CharacterRange range, 
     const BoxPointer box = containerBoxFor(text, range.location, range.length);
     if (!box)
         return Refusal::readOnly;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (container.pending || container.kind.tag == TextContainer::Kind::Tag::code)
         return Refusal::readOnly;
     std::optional<CharacterRange> containerCharacters = containerRange(box, text, range.location);

@@ -90,7 +90,7 @@ ChangeResult splitContainer(const AttributedText &text, qsizetype location, qsiz
     const auto run = box ? containerRange(box, text, location) : std::nullopt;
     if (!run)
         return Refusal::readOnly;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     const Tag kind = container.kind.tag;
     if (kind != Tag::title && kind != Tag::heading && kind != Tag::paragraph)
         return Refusal::structural;
@@ -213,8 +213,8 @@ std::optional<Change> openParagraph(qsizetype caret, const AttributedText &text,
     const MarkdownDocument document(bytes);
     QList<TextContainer> containers;
     for (const BoxPointer &box : containerBoxes(text.substring(run.start, run.length()))) {
-        if (!box->container.pending)
-            containers.append(box->container);
+        if (!box->held().pending)
+            containers.append(box->container());
     }
     const auto sourceContainers = [&](qsizetype from, qsizetype to) {
         QList<TextContainer> found;
@@ -223,8 +223,8 @@ std::optional<Change> openParagraph(qsizetype caret, const AttributedText &text,
                 continue;
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
             const auto box = value ? std::dynamic_pointer_cast<TextContainerBox>(*value) : nullptr;
-            if (box && !box->container.pending)
-                found.append(box->container);
+            if (box && !box->held().pending)
+                found.append(box->container());
         }
         return found;
     };

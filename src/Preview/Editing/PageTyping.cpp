@@ -44,7 +44,7 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
         const bool onlySeparators = std::all_of(replacement.begin(), replacement.end(), [](QChar c) {
             return !isLineBreak(c) || c == QChar(0x2028);
         });
-        if (!box || box->container.kind.tag != Tag::cell || !onlySeparators)
+        if (!box || box->held().kind.tag != Tag::cell || !onlySeparators)
             return Refusal::structural;
     }
     if (location < 0 || length < 0 || location + length > text.length())
@@ -74,7 +74,7 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
         return Refusal::readOnly;
     if (isParagraphBreak(text, characters.location, characters.length))
         return Refusal::readOnly;
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     if (container.kind.tag == Tag::code)
         return Refusal::readOnly;
     if (characters.location < run->location || characters.end() > run->end())
@@ -134,7 +134,7 @@ Edit dropEmptiedParagraph(Edit edit, const QByteArray &bytes, const Style &style
 {
     if (!edit.replacement.isEmpty() || !edit.container)
         return edit;
-    const TextContainer &container = edit.container->container;
+    const TextContainer &container = edit.container->container();
     if (container.kind.tag != Tag::paragraph || container.pending || !container.insertPrefix.isEmpty()
         || container.byteRange != container.blockRange || edit.byteRange != container.byteRange
         || edit.byteRange.isEmpty() || edit.byteRange.end > bytes.size() || edit.byteRange.start < 0)
@@ -160,7 +160,7 @@ Edit dropEmptiedParagraph(Edit edit, const QByteArray &bytes, const Style &style
 
 Edit separatePendingAfter(Edit edit, const QByteArray &bytes, const Style &style)
 {
-    if (!edit.container || edit.container->container.pending != TextContainer::Pending::after
+    if (!edit.container || edit.container->held().pending != TextContainer::Pending::after
         || edit.updated.kind.tag != Tag::paragraph || !edit.byteRange.isEmpty())
         return edit;
     const qsizetype at = edit.byteRange.start;
@@ -195,7 +195,7 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
         change.actionName = QStringLiteral("Typing");
         const BoxPointer here = boxAt(text, location);
         const BoxPointer next = boxAt(text, location + 1);
-        if (here && here->container.pending) {
+        if (here && here->held().pending) {
             change.characters = {location, 1};
             if (location + 1 == text.length() && location > 0 && isParagraphBreak(text, location - 1, 1)
                 && !boxAt(text, location - 1))
@@ -203,7 +203,7 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
             change.caret = change.characters.location;
             return change;
         }
-        if (next && next->container.pending && next->container.byteRange.isEmpty()
+        if (next && next->held().pending && next->byteRange().isEmpty()
             && isParagraphBreak(text, location, 1)) {
             change.characters = {location + 1, 1};
             if (location + 2 == text.length() && !here)
@@ -217,8 +217,8 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
     const qsizetype last = location + length - 1;
     const BoxPointer second = boxAt(text, last) ? boxAt(text, last) : boxAt(text, location + length);
     const auto joinable = [](const BoxPointer &box) {
-        const Tag tag = box->container.kind.tag;
-        return tag != Tag::nested && tag != Tag::code && tag != Tag::cell && !box->container.pending;
+        const Tag tag = box->held().kind.tag;
+        return tag != Tag::nested && tag != Tag::code && tag != Tag::cell && !box->held().pending;
     };
     if (!first || !second || first == second || !joinable(first) || !joinable(second))
         return Refusal::structural;
@@ -241,8 +241,8 @@ ChangeResult joinContainers(const AttributedText &text, qsizetype location, qsiz
     const qsizetype tailStart = std::max(K, end);
     const qsizetype tailLength = std::max<qsizetype>(0, secondRun->end() - tailStart);
 
-    const TextContainer &one = first->container;
-    const TextContainer &two = second->container;
+    const TextContainer &one = first->container();
+    const TextContainer &two = second->container();
     if (two.blockRange.start < one.blockRange.end || two.blockRange.end > bytes.size() || one.byteRange.start < 0
         || one.byteRange.end > one.blockRange.end)
         return Refusal::structural;

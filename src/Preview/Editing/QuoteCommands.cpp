@@ -59,7 +59,7 @@ std::optional<ListEditing::Edit> quoteParagraphs(const QList<BoxPointer> &boxes,
     qsizetype lowest = bytes.size();
     qsizetype highest = 0;
     for (const BoxPointer &box : boxes) {
-        const TextContainer &container = box->container;
+        const TextContainer &container = box->container();
         if (container.kind.tag != ContainerTag::paragraph || container.pending)
             return std::nullopt;
         lowest = std::min(lowest, container.blockRange.start);
@@ -163,7 +163,7 @@ std::optional<ListEditing::Edit> toggleQuote(const AttributedText &text, qsizety
     const QList<BoxPointer> boxes = selectedContainers(text, location, length);
     if (boxes.isEmpty())
         return std::nullopt;
-    const TextContainer &first = boxes.first()->container;
+    const TextContainer &first = boxes.first()->container();
     const qsizetype caret = ListEditing::byteOffsetOfCharacter(location, text, style, bytes).value_or(first.byteRange.start);
     if (first.kind.tag == ContainerTag::paragraph)
         return quoteParagraphs(boxes, caret, bytes);
@@ -213,16 +213,16 @@ std::optional<ListEditing::Edit> insertBlock(int kind, const AttributedText &tex
         marker = "> [!" + typeName(type).toUtf8() + ']';
         actionName = typeTitle(type) + QStringLiteral(" Callout");
     }
-    return insertLine(box->container, marker, marker.size(), bytes, style, actionName);
+    return insertLine(box->container(), marker, marker.size(), bytes, style, actionName);
 }
 
 std::optional<ListEditing::Edit> insertDivider(const AttributedText &text, qsizetype caret, const QByteArray &bytes,
                                                const PageEditing::Style &style)
 {
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
-    if (!box || box->container.kind.tag == ContainerTag::code)
+    if (!box || box->held().kind.tag == ContainerTag::code)
         return std::nullopt;
-    return insertLine(box->container, QByteArray("---"), 0, bytes, style, QStringLiteral("Divider"));
+    return insertLine(box->container(), QByteArray("---"), 0, bytes, style, QStringLiteral("Divider"));
 }
 
 std::optional<MarkdownBlock> calloutContaining(qsizetype offset, const QByteArray &bytes)

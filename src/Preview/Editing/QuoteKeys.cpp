@@ -124,7 +124,7 @@ bool isSourceParagraphBreak(const AttributedText &text, qsizetype index)
     if (c != u'\n' && c != QChar(0x2029))
         return false;
     const BoxPointer box = PageEditing::boxAt(text, index);
-    return !box || !box->container.pending;
+    return !box || !box->held().pending;
 }
 
 // The end of the text line holding index, its terminator included (CR LF as one).
@@ -195,7 +195,7 @@ Outcome handleKey(Key key, const AttributedText &text, qsizetype caret, qsizetyp
     const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0);
     if (!box)
         return Outcome::notInQuote();
-    const TextContainer container = box->container;
+    const TextContainer container = box->container();
     if (container.kind.tag != TextContainer::Kind::Tag::nested || container.listItem)
         return Outcome::notInQuote();
     const std::optional<PageEditing::CharacterRange> run = PageEditing::containerRange(box, text, caret);
@@ -293,7 +293,7 @@ Outcome breakParagraph(const AttributedText &text, qsizetype caret, const BoxPoi
                        qsizetype contentLength, const QByteArray &paragraphBreak, const QByteArray &bytes,
                        const PageEditing::Style &style)
 {
-    const TextContainer &container = box->container;
+    const TextContainer &container = box->container();
     const QString &string = text.string();
     const qsizetype contentEnd = std::min<qsizetype>(runStart + contentLength, string.size());
     qsizetype textAfter = std::clamp<qsizetype>(caret, runStart, contentEnd);
@@ -363,7 +363,7 @@ std::optional<ListEditing::Edit> quoteShortcut(const AttributedText &text, qsize
     if (caret <= 1 || caret > text.length())
         return std::nullopt;
     const BoxPointer box = PageEditing::boxAt(text, caret - 1);
-    if (!box || box->container.kind.tag != TextContainer::Kind::Tag::paragraph || box->container.pending)
+    if (!box || box->held().kind.tag != TextContainer::Kind::Tag::paragraph || box->held().pending)
         return std::nullopt;
     const std::optional<PageEditing::CharacterRange> run = PageEditing::containerRange(box, text, caret - 1);
     if (!run)
@@ -372,11 +372,11 @@ std::optional<ListEditing::Edit> quoteShortcut(const AttributedText &text, qsize
     const qsizetype contentEnd = run->end() - (run->length > 0 && string[run->end() - 1] == u'\n' ? 1 : 0);
     if (caret != run->location + 2 || QStringView(string).mid(run->location, 2) != QLatin1String("> "))
         return std::nullopt;
-    const ByteRange block = box->container.blockRange;
+    const ByteRange block = box->blockRange();
     if (block.start < 0 || block.end > bytes.size() || block.end < block.start)
         return std::nullopt;
     const QString body = InlineMarkdown::fromAttributedText(text, caret, std::max<qsizetype>(contentEnd - caret, 0),
-                                                            box->container.isATX, style, false, false);
+                                                            box->held().isATX, style, false, false);
     // Every line of the paragraph gets the marker, whichever line break ends the line
     // before it.
     QString quoted = QStringLiteral("> ");

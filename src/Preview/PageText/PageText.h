@@ -62,13 +62,64 @@ inline constexpr qint64 first = 1;
 inline constexpr qint64 last = 2;
 } // namespace DecorationPosition
 
-// All runs of one container share one box; edits change the container in place so
-// the text keeps pointing at the current source bytes. Code that changes a box's
-// container in place calls noteContainersChanged() afterwards.
-struct TextContainerBox : AttributeObject
+// All runs of one container share one box; edits change the box in place so the
+// text keeps pointing at the current source bytes. The box holds its container as an
+// immutable shared value (a render block's, as built) and a byte shift applied on
+// read, so moving a box changes a number and boxes share their containers. Code that
+// changes a box in place calls noteContainersChanged() afterwards.
+class TextContainerBox : public AttributeObject
 {
-    explicit TextContainerBox(TextContainer container) : container(std::move(container)) {}
-    TextContainer container;
+public:
+    explicit TextContainerBox(TextContainer container) : m_held(std::move(container)) {}
+    // held must hold a value; its offsets stand byteShift bytes before the page's.
+    TextContainerBox(SharedOptional<TextContainer> held, qint64 byteShift)
+        : m_held(std::move(held)), m_shift(byteShift)
+    {
+        Q_ASSERT(m_held);
+    }
+
+    // The container where it stands in the page.
+    TextContainer container() const;
+    ByteRange byteRange() const { return shifted(m_held->byteRange); }
+    ByteRange blockRange() const { return shifted(m_held->blockRange); }
+    // The fields the shift leaves alone, read in place (its ranges stand shift() bytes
+    // off: read them through byteRange() and blockRange()).
+    const TextContainer &held() const { return *m_held; }
+    qint64 shift() const { return m_shift; }
+
+    // A new box with the same container moved by byteShift; shares the container.
+    std::shared_ptr<TextContainerBox> moved(qint64 byteShift) const
+    {
+        return std::make_shared<TextContainerBox>(m_held, m_shift + byteShift);
+    }
+    void setContainer(TextContainer container)
+    {
+        m_held = std::move(container);
+        m_shift = 0;
+    }
+    void move(qint64 byteShift) { m_shift += byteShift; }
+    // Holds what other holds, sharing its container.
+    void takeContainerOf(const TextContainerBox &other)
+    {
+        m_held = other.m_held;
+        m_shift = other.m_shift;
+    }
+    // Whether both hold equal containers where they stand.
+    bool holdsEqual(const TextContainerBox &other) const
+    {
+        if (byteRange() != other.byteRange() || blockRange() != other.blockRange())
+            return false;
+        return m_shift == other.m_shift ? m_held == other.m_held : container() == other.container();
+    }
+    // Whether both hold one container value (not merely equal ones).
+    bool sharesContainerWith(const SharedOptional<TextContainer> &other) const { return m_held.sharesBoxWith(other); }
+    bool sharesContainerWith(const TextContainerBox &other) const { return m_held.sharesBoxWith(other.m_held); }
+
+private:
+    ByteRange shifted(ByteRange range) const { return {range.start + m_shift, range.end + m_shift}; }
+
+    SharedOptional<TextContainer> m_held; // never empty
+    qint64 m_shift = 0;
 };
 
 // Drops the offset lookups' indexes of every page text, which hold the containers'
@@ -130,8 +181,8 @@ struct CalloutTitle : AttributeObject
 };
 
 // One built page. A copy holds container boxes of its own, one for each box of the
-// original: edits that update or shift the containers of one copy leave the other's
-// as they are.
+// original (sharing its container value): edits that update or shift the boxes of
+// one copy leave the other's as they are.
 struct PageText
 {
     AttributedText string;

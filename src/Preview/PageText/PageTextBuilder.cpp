@@ -189,6 +189,14 @@ PageText::PageText(AttributedText string, QList<RenderLink> links, QList<ByteRan
         this->links.squeeze();
 }
 
+TextContainer TextContainerBox::container() const
+{
+    TextContainer placed = *m_held;
+    placed.byteRange = byteRange();
+    placed.blockRange = blockRange();
+    return placed;
+}
+
 PageText::PageText(const PageText &other)
     : string(other.string), links(other.links), tasks(other.tasks), plainCode(other.plainCode)
 {
@@ -204,7 +212,7 @@ PageText::PageText(const PageText &other)
             if (const auto *box = dynamic_cast<const TextContainerBox *>(object->get())) {
                 std::shared_ptr<AttributeObject> &own = copies[box];
                 if (!own)
-                    own = std::make_shared<TextContainerBox>(box->container);
+                    own = box->moved(0);
                 copy.value = own;
             }
         }
@@ -402,11 +410,12 @@ void PageTextBuilder::finishPageText(bool endsPage)
         output.deleteCharacters(n - 1, 1);
 }
 
-std::shared_ptr<TextContainerBox> PageTextBuilder::boxFor(const TextContainer &container)
+std::shared_ptr<TextContainerBox> PageTextBuilder::boxFor(const SharedOptional<TextContainer> &container)
 {
-    if (lastContainer && lastContainer->container == container)
+    if (lastContainer && lastContainer->shift() == 0
+        && (lastContainer->sharesContainerWith(container) || lastContainer->held() == *container))
         return lastContainer;
-    lastContainer = std::make_shared<TextContainerBox>(container);
+    lastContainer = std::make_shared<TextContainerBox>(container, 0);
     return lastContainer;
 }
 
@@ -442,7 +451,7 @@ void PageTextBuilder::emptyLineContainer(const QList<InlineRun> &runs)
 {
     if (!isEmptyEditableLine(runs) || output.isEmpty())
         return;
-    put(A::container, object(boxFor(*runs.first().container)), output.length() - 1, output.length());
+    put(A::container, object(boxFor(runs.first().container)), output.length() - 1, output.length());
 }
 
 void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
@@ -622,7 +631,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             put(A::paragraphStyle, paragraphValue(paragraph), noteStart, noteEnd);
             put(A::anchor, QLatin1String("fn-") + QString::number(note.number), noteStart, noteStart + 1);
             if (isEmptyEditableLine(note.runs)) {
-                put(A::container, object(boxFor(*note.runs.first().container)), noteEnd - 1, noteEnd);
+                put(A::container, object(boxFor(note.runs.first().container)), noteEnd - 1, noteEnd);
                 put(A::notePlaceholder, QCoreApplication::translate("Preview", "<Write here your footnote>"),
                     noteEnd - 1, noteEnd);
             }

@@ -72,7 +72,7 @@ private:
     // The attribute value of a paragraph style: one box per distinct style of a build.
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
-    std::shared_ptr<TextContainerBox> boxFor(const TextContainer &container);
+    std::shared_ptr<TextContainerBox> boxFor(const SharedOptional<TextContainer> &container);
     void textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
                        ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration);
     void emptyLineContainer(const QList<InlineRun> &runs);

@@ -151,10 +151,12 @@ private:
 
 // The character of the container run [runStart, runEnd) at which a source offset is shown.
 qsizetype characterInRun(qint64 offset, const PageEditing::Style &style, const AttributedText &text,
-                         qsizetype runStart, qsizetype runEnd, const TextContainer &container,
+                         qsizetype runStart, qsizetype runEnd, const TextContainerBox &box,
                          const OffsetTables *tables = nullptr)
 {
-    const qint64 wanted = offset - container.byteRange.start;
+    const qint64 wanted = offset - box.byteRange().start;
+    // The offsets count from the range's start: the box's shift does not change them.
+    const TextContainer &container = box.held();
     const qsizetype n = runEnd - runStart;
     qsizetype k = 0;
     if (wanted > 0 && n > 0)
@@ -206,13 +208,13 @@ public:
             if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
                 continue;
             const auto *box = static_cast<const TextContainerBox *>(value->get());
-            const TextContainer &c = box->container;
-            if (c.pending) {
-                m_viewOnly.push_back({c.byteRange.start, span.start});
+            const ByteRange bytes = box->byteRange();
+            if (box->held().pending) {
+                m_viewOnly.push_back({bytes.start, span.start});
                 continue;
             }
-            m_entries.push_back({i, span.start, span.end, box, c.blockRange.start, c.blockRange.end, c.byteRange.start,
-                                 c.byteRange.end});
+            const ByteRange block = box->blockRange();
+            m_entries.push_back({i, span.start, span.end, box, block.start, block.end, bytes.start, bytes.end});
         }
         std::stable_sort(m_entries.begin(), m_entries.end(),
                          [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; });
@@ -340,7 +342,7 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
                                      : latest;
     if (!chosen)
         return std::nullopt;
-    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, chosen->box->container,
+    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, *chosen->box,
                           &index->tables);
 }
 
@@ -353,7 +355,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         qsizetype spanStart = 0;
         qsizetype spanEnd = 0;
         const TextContainerBox *box = nullptr;
-        qint64 start() const { return box->container.byteRange.start; }
+        qint64 start() const { return box->byteRange().start; }
     };
     Found containing, soonAfter, latestReaching, firstReaching, latest;
     std::optional<qsizetype> viewOnlyAt; // a view-only line whose text would go at offset
@@ -363,19 +365,21 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
             continue;
         const auto *box = static_cast<const TextContainerBox *>(value->get());
-        const TextContainer &c = box->container;
-        if (c.pending && c.byteRange.start == offset && !viewOnlyAt)
+        const bool pending = box->held().pending.has_value();
+        const ByteRange bytes = box->byteRange();
+        const ByteRange block = box->blockRange();
+        if (pending && bytes.start == offset && !viewOnlyAt)
             viewOnlyAt = span.start;
-        if (c.pending || !(c.blockRange.start <= offset && offset <= c.blockRange.end + 2))
+        if (pending || !(block.start <= offset && offset <= block.end + 2))
             continue;
         anyCandidate = true;
         const Found found{span.start, span.end, box};
-        const qint64 start = c.byteRange.start;
-        if (!containing.box && start <= offset && offset <= c.byteRange.end)
+        const qint64 start = bytes.start;
+        if (!containing.box && start <= offset && offset <= bytes.end)
             containing = found;
         if (start > offset && start - offset <= 8 && (!soonAfter.box || start < soonAfter.start()))
             soonAfter = found;
-        if (c.blockRange.end >= offset) {
+        if (block.end >= offset) {
             if (!firstReaching.box)
                 firstReaching = found;
             if (start <= offset && (!latestReaching.box || start > latestReaching.start()))
@@ -407,7 +411,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         return best ? best : viewOnlyAt;
     }
 
-    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, chosen->box->container);
+    return characterInRun(offset, style, text, chosen->spanStart, chosen->spanEnd, *chosen->box);
 }
 
 std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageEditing::Style &style,
@@ -419,8 +423,8 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
     const auto box = text.object<TextContainerBox>(A::container, index);
     if (!box)
         return std::nullopt;
-    return box->container.byteRange.start
-        + SourceOffsets(text, span.start, span.end, box->container, style, &OffsetIndex::of(text)->tables)
+    return box->byteRange().start
+        + SourceOffsets(text, span.start, span.end, box->held(), style, &OffsetIndex::of(text)->tables)
               .at(index - span.start);
 }
 

@@ -86,7 +86,7 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
     if (run.linkSource)
         set(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)));
     if (run.container)
-        set(A::container, object(boxFor(*run.container)));
+        set(A::container, object(boxFor(run.container)));
     if (run.link) {
         // A link split over runs (a bold word inside it) is one link: the runs right
         // after each other share its number, so it gets one external-link mark.
@@ -221,7 +221,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetyp
     for (const InlineRun &run : runs)
         emptyText = emptyText && run.text.isEmpty() && !run.atom;
     if (emptyText)
-        put(A::container, object(boxFor(*runs.first().container)), end - 1, end);
+        put(A::container, object(boxFor(runs.first().container)), end - 1, end);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(body, 1.35);
     put(A::paragraphStyle, paragraphValue(paragraph), start, end);
@@ -276,7 +276,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                 renderItemParagraph(block.runs(), itemStart, true, markerIndent, contentIndent,
                                     item.checked.value_or(false), decoration);
                 if (item.emptyContainer && !output.isEmpty())
-                    output.setAttribute(A::container, object(std::make_shared<TextContainerBox>(*item.emptyContainer)),
+                    output.setAttribute(A::container, object(std::make_shared<TextContainerBox>(item.emptyContainer, 0)),
                                         output.length() - 1, 1);
             } else if (block.is(Tag::list)) {
                 renderList(block.ordered(), block.start(), block.items(), depth + 1, decoration);
@@ -395,7 +395,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const QStringList lines = text.split(QLatin1Char('\n'));
     std::shared_ptr<TextContainerBox> box;
     if (editable.container)
-        box = boxFor(*editable.container);
+        box = boxFor(editable.container);
 
     const qsizetype start = output.length();
     const AttributeValue codeFont = style.codeFont();

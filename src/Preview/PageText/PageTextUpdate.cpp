@@ -58,7 +58,8 @@ bool appendBlocks(PageTextBuilder &builder, const QList<RenderBlock> &blocks, qs
 }
 
 // Gives the text container boxes whose runs start in [from, before) boxes of the
-// text's own, moved by byteShift; boxes shared by several runs stay shared.
+// text's own, moved by byteShift; boxes shared by several runs stay shared. The new
+// boxes share their container values with the old ones.
 void ownContainers(AttributedText &text, qsizetype from, qsizetype before, qint64 byteShift)
 {
     using Object = std::shared_ptr<AttributeObject>;
@@ -67,12 +68,7 @@ void ownContainers(AttributedText &text, qsizetype from, qsizetype before, qint6
         const auto *box = object ? dynamic_cast<const TextContainerBox *>(object->get()) : nullptr;
         if (!box || start >= before)
             return std::nullopt;
-        auto moved = std::make_shared<TextContainerBox>(box->container);
-        moved->container.byteRange.start += byteShift;
-        moved->container.byteRange.end += byteShift;
-        moved->container.blockRange.start += byteShift;
-        moved->container.blockRange.end += byteShift;
-        return Object(std::move(moved));
+        return Object(box->moved(byteShift));
     });
 }
 

@@ -85,21 +85,22 @@ struct TextContainer
         static Kind of(Tag tag) { return {tag, 0}; }
         friend bool operator==(const Kind &, const Kind &) = default;
     };
-    enum class Pending { after, before };
-    enum class ListType { bulleted, numbered, task };
+    // A byte each: the small fields pack into one word (a page holds many containers).
+    enum class Pending : quint8 { after, before };
+    enum class ListType : quint8 { bulleted, numbered, task };
 
     ByteRange byteRange;            // empty for empty text; the insertion point when pending
     Kind kind;
     QString continuationPrefix;     // what each new line typed inside must start with
-    bool isATX = false;             // headings and the title: written with "#" marks
     ByteRange blockRange;           // the block that holds the text
     std::optional<Pending> pending; // the block does not exist in the source yet
+    std::optional<ListType> listItem;
+    bool isATX = false;             // headings and the title: written with "#" marks
+    bool opensLine = false;
     QString insertPrefix;
     QString pendingPrefix;
     QString trailingWhitespace;     // spaces and tabs after the text on its last line
-    std::optional<ListType> listItem;
     QList<qint64> codePrefixes;     // code: prefix bytes per code line
-    bool opensLine = false;
     // Where each UTF-16 unit of the shown text stands in the page, in bytes from
     // byteRange.start (the characters of an atom at its start), and last the range's
     // size; empty when not known. Follows from the bytes, so equality leaves it out.
@@ -109,8 +110,8 @@ struct TextContainer
     // blockRange absent means the same as byteRange.
     TextContainer(ByteRange byteRange, Kind kind, QString continuationPrefix, bool isATX,
                   std::optional<ByteRange> blockRange = {})
-        : byteRange(byteRange), kind(kind), continuationPrefix(std::move(continuationPrefix)), isATX(isATX),
-          blockRange(blockRange.value_or(byteRange))
+        : byteRange(byteRange), kind(kind), continuationPrefix(std::move(continuationPrefix)),
+          blockRange(blockRange.value_or(byteRange)), isATX(isATX)
     {
     }
 

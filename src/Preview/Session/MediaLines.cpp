@@ -134,7 +134,7 @@ std::optional<TableExit> leaveTable(const PageAttachment &table, const Attribute
     const qsizetype at = found->second;
     if (at + 2 < text.length()) {
         const BoxPointer box = PageEditing::boxAt(text, at + 2);
-        if (box && box->container.pending)
+        if (box && box->held().pending)
             return TableExit{at + 2, std::nullopt};
     }
     TableExit exit{at + 1, openLineBesideMedia(at + 1, true, text, bytes, style, bodyTyping)};

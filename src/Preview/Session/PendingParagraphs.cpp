@@ -67,7 +67,7 @@ std::optional<qsizetype> placeOf(const TextContainer &container, const Attribute
             std::optional<qsizetype> last;
             for (const auto &span : text.spans(A::container)) {
                 const auto box = boxOf(span);
-                if (box && !box->container.pending && box->container.byteRange.end <= at)
+                if (box && !box->held().pending && box->byteRange().end <= at)
                     last = span.end - 1;
             }
             if (!last)
@@ -83,7 +83,7 @@ std::optional<qsizetype> placeOf(const TextContainer &container, const Attribute
     }
     for (const auto &span : text.spans(A::container)) {
         const auto box = boxOf(span);
-        if (box && !box->container.pending && box->container.byteRange.start == at)
+        if (box && !box->held().pending && box->byteRange().start == at)
             return paragraphStart(text, span.start);
     }
     const OffsetRun *run = greatestBelow(runs, at);
@@ -104,7 +104,7 @@ QList<Paragraph> cut(AttributedText &text, qsizetype &selectionStart, qsizetype 
     QList<Found> found;
     for (const auto &span : text.spans(A::container)) {
         const auto box = boxOf(span);
-        if (!box || !box->container.pending || box->container.kind.tag == TextContainer::Kind::Tag::title)
+        if (!box || !box->held().pending || box->held().kind.tag == TextContainer::Kind::Tag::title)
             continue;
         const auto [start, end] = text.paragraphRange(span.start);
         if (!found.isEmpty() && found.last().end > start)
@@ -143,7 +143,7 @@ std::optional<qsizetype> reinsert(const QList<Paragraph> &paragraphs, Attributed
     };
     QList<Insertion> insertions;
     for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        if (const auto index = placeOf(paragraphs[i].box->container, text, runs))
+        if (const auto index = placeOf(paragraphs[i].box->container(), text, runs))
             insertions.append({*index, i});
     }
     if (insertions.isEmpty())
@@ -178,7 +178,7 @@ std::optional<qsizetype> reinsert(const QList<Paragraph> &paragraphs, Attributed
         if (caret && *caret >= insertion.index)
             *caret += length;
         if (paragraph.hadCaret) {
-            const bool listItem = PendingListItem::pendingListMarker(paragraph.box->container).has_value();
+            const bool listItem = PendingListItem::pendingListMarker(paragraph.box->container()).has_value();
             caret = listItem ? std::max(insertion.index, insertion.index + length - 1) : insertion.index;
         }
     }

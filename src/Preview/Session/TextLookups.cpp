@@ -19,7 +19,7 @@ std::optional<QList<PageEditing::CharacterRange>> containerSubstringRanges(const
     if (!text.attribute(A::container, at, &run))
         return std::nullopt;
     const auto box = text.object<TextContainerBox>(A::container, at);
-    if (!box || box->container.kind.tag != TextContainer::Kind::Tag::code)
+    if (!box || box->held().kind.tag != TextContainer::Kind::Tag::code)
         return std::nullopt;
     // The run of this box may be split by other attributes: take it whole.
     const auto &spans = text.spans(A::container);
@@ -52,9 +52,9 @@ bool isPendingLineBreak(PageEditing::CharacterRange range, const AttributedText 
     if (text.string()[range.location] != u'\n')
         return false;
     const auto box = text.object<TextContainerBox>(A::container, range.location);
-    if (!box || !box->container.pending || box->container.kind.tag == TextContainer::Kind::Tag::title)
+    if (!box || !box->held().pending || box->held().kind.tag == TextContainer::Kind::Tag::title)
         return false;
-    return !PendingListItem::pendingListMarker(box->container);
+    return !PendingListItem::pendingListMarker(box->container());
 }
 
 bool isCodeHeaderAttachment(const AttributedText &text, qsizetype index)
@@ -83,8 +83,8 @@ std::optional<qint64> firstSettledContainerStart(const AttributedText &text, qsi
         if (span.end <= from)
             continue;
         const auto box = text.object<TextContainerBox>(A::container, std::max(span.start, from));
-        if (box && !box->container.pending)
-            return box->container.byteRange.start;
+        if (box && !box->held().pending)
+            return box->byteRange().start;
     }
     return std::nullopt;
 }

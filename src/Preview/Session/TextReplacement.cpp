@@ -69,7 +69,7 @@ void ownContainerBoxes(AttributedText &text)
         if (const auto *box = boxOf<const TextContainerBox>(span.value)) {
             auto found = std::find_if(copies.begin(), copies.end(), [box](const auto &pair) { return pair.first == box; });
             if (found == copies.end()) {
-                copies.append({box, std::make_shared<TextContainerBox>(box->container)});
+                copies.append({box, box->moved(0)});
                 found = copies.end() - 1;
             }
             copy.value = found->second;
@@ -193,10 +193,8 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
         auto *kept = boxAtWalking<TextContainerBox>(shownContainers, keptContainer, span.start);
         if (!fresh || !kept || kept == fresh)
             continue;
-        // Moved containers differ in their ranges: the rest need not be compared.
-        if (kept->container.byteRange != fresh->container.byteRange
-            || kept->container.blockRange != fresh->container.blockRange || !(kept->container == fresh->container))
-            kept->container = fresh->container;
+        if (!kept->holdsEqual(*fresh))
+            kept->takeContainerOf(*fresh);
     }
     // Offset boxes are immutable: a moved block's runs take the new box.
     std::vector<std::pair<qsizetype, qsizetype>> moved;

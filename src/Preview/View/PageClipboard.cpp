@@ -149,9 +149,9 @@ std::optional<qsizetype> PageInput::blockInsertionOffset() const
     const AttributedText &text = cycle.text();
     const qsizetype caret = cycle.selection().location;
     if (const BoxPointer box = PageEditing::containerBoxFor(text, caret, 0)) {
-        if (box->container.pending)
-            return std::min<qsizetype>(box->container.byteRange.start, bytes.size());
-        return AttachmentInsertion::insertionOffset(box->container.byteRange.start, bytes);
+        if (box->held().pending)
+            return std::min<qsizetype>(box->byteRange().start, bytes.size());
+        return AttachmentInsertion::insertionOffset(box->byteRange().start, bytes);
     }
     for (qsizetype index : {caret, caret - 1}) {
         if (index >= 0 && index < text.length()) {
@@ -309,7 +309,7 @@ void PageInput::paste(const QMimeData *source)
     PastePlan::State state;
     state.editable = cycle.editable();
     const BoxPointer box = PageEditing::containerBoxFor(cycle.text(), cycle.selection().location, 0);
-    state.inCode = box && box->container.kind.tag == TextContainer::Kind::Tag::code;
+    state.inCode = box && box->held().kind.tag == TextContainer::Kind::Tag::code;
     state.tableSelected = selectedTable() != nullptr;
 
     const auto typePlain = [&] {

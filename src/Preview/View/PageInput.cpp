@@ -110,7 +110,7 @@ bool PageInput::deleteKey(bool backward)
     }
     const auto pendingAt = [&](qsizetype index) {
         const BoxPointer box = index < length ? PageEditing::boxAt(text, index) : nullptr;
-        return box && box->container.pending.has_value();
+        return box && box->held().pending.has_value();
     };
     const auto mediaAt = [&](qsizetype index) {
         auto attachment = attachmentAt(index);

@@ -269,7 +269,9 @@ TEST(Headings, StaleContainerIsRefused)
     Typing typing = typeInto("Say\n", "Say", 3, " *it");
     const BoxPointer box = boxAt(typing.text, 0);
     ASSERT_TRUE(box);
-    box->container.blockRange = {0, 2}; // ends before its text
+    TextContainer stale = box->container();
+    stale.blockRange = {0, 2}; // ends before its text
+    box->setContainer(stale);
     typeCharacter(typing, QStringLiteral("*"), {});
     EXPECT_FALSE(typedShortcut(typing.text, typing.caret, {}));
     const ChangeResult level = setHeadingLevel(2, typing.text, 1, {});

@@ -40,10 +40,10 @@ inline QByteArray expectAgreesWithRender(const QByteArray &bytes, const Attribut
             ADD_FAILURE() << "no container at the caret after the render";
             continue;
         }
-        EXPECT_EQ(update.container.byteRange, box->container.byteRange);
-        EXPECT_EQ(update.container.blockRange, box->container.blockRange);
-        EXPECT_EQ(update.container.kind, box->container.kind);
-        EXPECT_EQ(update.container.isATX, box->container.isATX);
+        EXPECT_EQ(update.container.byteRange, box->byteRange());
+        EXPECT_EQ(update.container.blockRange, box->blockRange());
+        EXPECT_EQ(update.container.kind, box->held().kind);
+        EXPECT_EQ(update.container.isATX, box->held().isATX);
     }
     return after;
 }

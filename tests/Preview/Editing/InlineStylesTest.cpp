@@ -135,7 +135,7 @@ TEST(ToggleStyle, ViewOnlyLineIsReadOnly)
     // An empty line opened after the last paragraph, as the view shows it.
     const PageText page = pageTextOf("Text\n");
     AttributedText text = page.string;
-    TextContainer pending = PageEditing::boxAt(text, 0)->container;
+    TextContainer pending = PageEditing::boxAt(text, 0)->container();
     pending.pending = TextContainer::Pending::after;
     pending.byteRange = pending.blockRange = {4, 4};
     if (!text.string().endsWith(u'\n'))
@@ -151,7 +151,9 @@ TEST(ToggleStyle, StaleContainerIsReadOnly)
     const PageText page = pageTextOf("Text here\n");
     const BoxPointer box = boxAt(page.string, 0);
     ASSERT_TRUE(box);
-    box->container.byteRange = {50, 40};
+    TextContainer stale = box->container();
+    stale.byteRange = {50, 40};
+    box->setContainer(stale);
     const ChangeResult result = toggleStyle(S{S::strong}, QStringLiteral("Bold"), page.string, 1, 0, {});
     ASSERT_TRUE(std::holds_alternative<Refusal>(result));
     EXPECT_EQ(std::get<Refusal>(result), Refusal::readOnly);
@@ -251,8 +253,8 @@ TEST(ToggleStyle, FixturePagesBoldAndUnboldEveryBlock)
             const BoxPointer current = containerBoxes(text).value(i);
             ASSERT_TRUE(current);
             using Tag = TextContainer::Kind::Tag;
-            const Tag tag = current->container.kind.tag;
-            if (tag == Tag::code || current->container.pending)
+            const Tag tag = current->held().kind.tag;
+            if (tag == Tag::code || current->held().pending)
                 continue;
             const auto found = containerRange(current, text, firstCharacterOf(text, current));
             ASSERT_TRUE(found);
@@ -268,7 +270,7 @@ TEST(ToggleStyle, FixturePagesBoldAndUnboldEveryBlock)
             if (!change)
                 continue;
             const QString untouched = InlineMarkdown::fromAttributedText(
-                text, run.start, run.length(), current->container.isATX, style, false, tag == Tag::cell);
+                text, run.start, run.length(), current->held().isATX, style, false, tag == Tag::cell);
             Testing::expectAgreesWithRender(bytes, text, *change);
             AttributedText shown = text;
             applyToText(*change, shown);

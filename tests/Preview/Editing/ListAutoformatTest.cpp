@@ -47,7 +47,7 @@ TEST_P(Autoformat, TurnsTheParagraphIntoAListItem)
     }
     bytes.replace(typing->byteRange.start, typing->byteRange.size(), typing->replacement);
     text.replaceCharacters(start, 0, AttributedText(typed, PageEditing::typingAttributes(text, start)));
-    typing->container->container = typing->updated;
+    typing->container->setContainer(typing->updated);
 
     const std::optional<Edit> edit = autoformat(text, start + typed.size(), bytes, style);
     if (!c.expected) {

@@ -93,7 +93,7 @@ TEST_P(LinkEdit, RewritesTheContainerOrRefuses)
     const ContainerUpdate &update = change->updates.front();
     EXPECT_EQ(update.container.byteRange,
               (ByteRange{change->byteRange.start, change->byteRange.start + change->replacement.size()}));
-    EXPECT_EQ(update.container.blockRange.end - update.box->container.blockRange.end,
+    EXPECT_EQ(update.container.blockRange.end - update.box->blockRange().end,
               change->replacement.size() - change->byteRange.size());
 }
 
@@ -260,7 +260,9 @@ TEST(LinkEditInTableCell, WritesInTableCellMode)
     ASSERT_TRUE(std::holds_alternative<Change>(paragraph));
     EXPECT_EQ(std::get<Change>(paragraph).replacement, QByteArray("x|y l"));
 
-    box->container.kind = TextContainer::Kind::of(TextContainer::Kind::Tag::cell);
+    TextContainer cellContainer = box->container();
+    cellContainer.kind = TextContainer::Kind::of(TextContainer::Kind::Tag::cell);
+    box->setContainer(cellContainer);
     const auto cell = removeLink(page.string, {start, 1}, styleOf(bytes));
     ASSERT_TRUE(std::holds_alternative<Change>(cell));
     EXPECT_EQ(std::get<Change>(cell).replacement, QByteArray("x\\|y l"));
@@ -272,7 +274,9 @@ TEST(LinkEditRefused, InAViewOnlyParagraph)
     const qsizetype start = at(page.string, "docs");
     const BoxPointer box = boxAt(page.string, start);
     ASSERT_TRUE(box);
-    box->container.pending = TextContainer::Pending::after;
+    TextContainer viewOnly = box->container();
+    viewOnly.pending = TextContainer::Pending::after;
+    box->setContainer(viewOnly);
     const Style style = styleOf(linked);
     EXPECT_EQ(std::get<Refusal>(removeLink(page.string, {start, 4}, style)), Refusal::readOnly);
     EXPECT_EQ(std::get<Refusal>(addLink(page.string, QStringLiteral("b"), {start, 2}, style)), Refusal::readOnly);

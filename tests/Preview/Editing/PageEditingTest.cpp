@@ -25,25 +25,27 @@ TEST(ShiftContainers, InsertionMovesWhatStartsAtOrAfterItsEnd)
     const auto named = box({10, 10}, TextContainer::Pending::before);
     const auto straddling = box({9, 12});
     const auto later = box({20, 25});
-    later->container.blockRange = {18, 27};
+    TextContainer wider = later->container();
+    wider.blockRange = {18, 27};
+    later->setContainer(wider);
     shiftContainers({atTen, pendingAtTen, named, straddling, later}, 10, 10, 3, {}, {named.get()});
-    EXPECT_EQ(atTen->container.byteRange, (ByteRange{13, 15}));
-    EXPECT_EQ(pendingAtTen->container.byteRange, (ByteRange{10, 10}));
-    EXPECT_EQ(named->container.byteRange, (ByteRange{13, 13}));
-    EXPECT_EQ(straddling->container.byteRange, (ByteRange{9, 12}));
-    EXPECT_EQ(later->container.byteRange, (ByteRange{23, 28}));
-    EXPECT_EQ(later->container.blockRange, (ByteRange{21, 30}));
+    EXPECT_EQ(atTen->byteRange(), (ByteRange{13, 15}));
+    EXPECT_EQ(pendingAtTen->byteRange(), (ByteRange{10, 10}));
+    EXPECT_EQ(named->byteRange(), (ByteRange{13, 13}));
+    EXPECT_EQ(straddling->byteRange(), (ByteRange{9, 12}));
+    EXPECT_EQ(later->byteRange(), (ByteRange{23, 28}));
+    EXPECT_EQ(later->blockRange(), (ByteRange{21, 30}));
 }
 
 TEST(ShiftContainers, EqualLengthReplacementStoresOnlyUpdates)
 {
     const auto edited = box({10, 15});
     const auto later = box({20, 25});
-    TextContainer updated = edited->container;
+    TextContainer updated = edited->container();
     updated.byteRange = {10, 14};
     shiftContainers({edited, later}, 10, 15, 5, {{edited, updated}}, {});
-    EXPECT_EQ(edited->container.byteRange, (ByteRange{10, 14}));
-    EXPECT_EQ(later->container.byteRange, (ByteRange{20, 25}));
+    EXPECT_EQ(edited->byteRange(), (ByteRange{10, 14}));
+    EXPECT_EQ(later->byteRange(), (ByteRange{20, 25}));
 }
 
 TEST(ApplyChange, ViewOnlyChangeStoresUpdatesAndSkipsRetagsPastTheEnd)
@@ -57,7 +59,7 @@ TEST(ApplyChange, ViewOnlyChangeStoresUpdatesAndSkipsRetagsPastTheEnd)
     change.retag = {{{4, 1}, pending}, {{4, 5}, pending}};
     change.caret = 4;
     change.selection = CharacterRange{3, 9};
-    TextContainer moved = pending->container;
+    TextContainer moved = pending->container();
     moved.byteRange = {5, 5};
     change.updates = {{pending, moved}};
     EXPECT_FALSE(change.changesSource());
@@ -65,7 +67,7 @@ TEST(ApplyChange, ViewOnlyChangeStoresUpdatesAndSkipsRetagsPastTheEnd)
     EXPECT_EQ(text.string(), QStringLiteral("abc\n\n"));
     EXPECT_EQ(boxAt(text, 4), pending);
     EXPECT_EQ(selection, (CharacterRange{4, 0}));
-    EXPECT_EQ(pending->container.byteRange, (ByteRange{5, 5}));
+    EXPECT_EQ(pending->byteRange(), (ByteRange{5, 5}));
 }
 
 TEST(LineBreaks, FourCharactersCount)

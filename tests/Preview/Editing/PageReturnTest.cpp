@@ -58,9 +58,9 @@ TEST_P(SplitContainer, SplitsTheBlockInTwo)
     ASSERT_TRUE(second);
     const auto run = containerRange(second, text, change->caret);
     ASSERT_TRUE(run);
-    EXPECT_EQ(after.mid(second->container.byteRange.start, second->container.byteRange.size()),
+    EXPECT_EQ(after.mid(second->byteRange().start, second->byteRange().size()),
               InlineMarkdown::fromAttributedText(text, run->location, run->length, false, {}, false, false).toUtf8());
-    EXPECT_EQ(second->container.kind.tag, Tag::paragraph);
+    EXPECT_EQ(second->held().kind.tag, Tag::paragraph);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,8 +90,8 @@ TEST(SplitContainer, EdgesOpenViewOnlyLines)
     applyToText(change, text);
     BoxPointer line = boxAt(text, second);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->container.pending, TextContainer::Pending::before);
-    EXPECT_EQ(line->container.byteRange, (ByteRange{12, 12}));
+    EXPECT_EQ(line->held().pending, TextContainer::Pending::before);
+    EXPECT_EQ(line->byteRange(), (ByteRange{12, 12}));
 
     // At the end: a line after the block, at its end.
     change = std::get<Change>(splitContainer(page.string, 10, 0, bytes, {}, {}));
@@ -99,8 +99,8 @@ TEST(SplitContainer, EdgesOpenViewOnlyLines)
     applyToText(change, text);
     line = boxAt(text, change.caret);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->container.pending, TextContainer::Pending::after);
-    EXPECT_EQ(line->container.byteRange, (ByteRange{10, 10}));
+    EXPECT_EQ(line->held().pending, TextContainer::Pending::after);
+    EXPECT_EQ(line->byteRange(), (ByteRange{10, 10}));
 
     // A selection up to the end gives nothing.
     EXPECT_TRUE(std::holds_alternative<Refusal>(splitContainer(page.string, 6, 4, bytes, {}, {})));
@@ -122,7 +122,7 @@ TEST(SplitContainer, InViewOnlyLineAddsAnotherBelow)
     const BoxPointer below = boxAt(text, line + 1);
     ASSERT_TRUE(below);
     EXPECT_NE(below, box);
-    EXPECT_EQ(below->container.byteRange, (ByteRange{4, 4}));
+    EXPECT_EQ(below->byteRange(), (ByteRange{4, 4}));
     EXPECT_EQ(change.caret, line + 1);
 }
 
@@ -146,8 +146,8 @@ TEST(OpenParagraph, AfterAListOrBeforeCode)
     applyToText(*change, text);
     BoxPointer line = boxAt(text, change->caret);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->container.pending, TextContainer::Pending::after);
-    EXPECT_EQ(line->container.byteRange.start, 11) << "after the whole list";
+    EXPECT_EQ(line->held().pending, TextContainer::Pending::after);
+    EXPECT_EQ(line->byteRange().start, 11) << "after the whole list";
 
     // The code block's first line is its header.
     const qsizetype code = at(page.string, QStringLiteral("\uFFFC"));
@@ -157,8 +157,8 @@ TEST(OpenParagraph, AfterAListOrBeforeCode)
     applyToText(*change, text);
     line = boxAt(text, code);
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->container.pending, TextContainer::Pending::before);
-    EXPECT_EQ(line->container.byteRange.start, 13);
+    EXPECT_EQ(line->held().pending, TextContainer::Pending::before);
+    EXPECT_EQ(line->byteRange().start, 13);
     EXPECT_EQ(change->caret, code + 1);
 }
 
@@ -181,7 +181,7 @@ TEST(OpenParagraph, AtTheEndOfATextWithoutLineFeed)
     EXPECT_TRUE(text.string().endsWith(QStringLiteral("\n\n")));
     EXPECT_EQ(change->caret, text.length() - 1);
     ASSERT_TRUE(boxAt(text, change->caret));
-    EXPECT_EQ(boxAt(text, change->caret)->container.byteRange, (ByteRange{4, 4}));
+    EXPECT_EQ(boxAt(text, change->caret)->byteRange(), (ByteRange{4, 4}));
 
     // Typing into it then writes the paragraph after the block.
     const Edit edit = std::get<Edit>(editReplacing(text, change->caret, 0, "next", {}));

@@ -57,9 +57,9 @@ TEST_P(Typing, RewritesTheWholeContainer)
     const Edit *edit = std::get_if<Edit>(&result);
     ASSERT_TRUE(edit) << "refused";
     EXPECT_EQ(afterEdit(c.page, *edit), c.expected);
-    EXPECT_EQ(edit->updated.byteRange.start, edit->container->container.byteRange.start);
+    EXPECT_EQ(edit->updated.byteRange.start, edit->container->byteRange().start);
     EXPECT_EQ(edit->updated.byteRange.size(),
-              edit->container->container.byteRange.size() + edit->replacement.size() - edit->byteRange.size());
+              edit->container->byteRange().size() + edit->replacement.size() - edit->byteRange.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +187,7 @@ TEST(TypingIntoEmptyCallout, WritesTheBodyWithThePagesOwnLineBreak)
         std::optional<qsizetype> bodyStart;
         for (const AttributedText::Span &span : page.string.spans(A::container)) {
             const BoxPointer box = boxAt(page.string, span.start);
-            if (box && box->container.byteRange.isEmpty() && !box->container.insertPrefix.isEmpty())
+            if (box && box->byteRange().isEmpty() && !box->held().insertPrefix.isEmpty())
                 bodyStart = span.start;
         }
         ASSERT_TRUE(bodyStart) << ending.toHex().toStdString();
@@ -261,7 +261,7 @@ TEST(JoinContainers, KeepsFootnoteDefinitionsBetweenTheParagraphs)
     const BoxPointer joined = boxAt(text, 0);
     EXPECT_EQ(boxAt(text, at(text, "four")), joined);
     const QByteArray now = afterChange(bytes, result);
-    EXPECT_EQ(now.mid(joined->container.byteRange.start, joined->container.byteRange.size()), "One tXree four");
+    EXPECT_EQ(now.mid(joined->byteRange().start, joined->byteRange().size()), "One tXree four");
 }
 
 TEST(JoinContainers, HeadingKeepsItsMarksAndFlattensBreaks)
@@ -366,7 +366,7 @@ void expectWriteBack(const QByteArray &bytes, const std::string &name, bool exac
     const PageText page = pageTextOf(bytes);
     const Style style = styleOf(bytes);
     for (const BoxPointer &box : containerBoxes(page.string)) {
-        const TextContainer &container = box->container;
+        const TextContainer &container = box->container();
         if (container.pending || container.kind.tag == Tag::code)
             continue;
         const auto run = runOf(box, page.string);
@@ -387,7 +387,7 @@ void expectWriteBack(const QByteArray &bytes, const std::string &name, bool exac
             const PageText again = pageTextOf(rewritten);
             BoxPointer same;
             for (const BoxPointer &candidate : containerBoxes(again.string))
-                if (candidate->container.byteRange.start == container.byteRange.start && !candidate->container.pending)
+                if (candidate->byteRange().start == container.byteRange.start && !candidate->held().pending)
                     same = candidate;
             const auto againRun = same ? runOf(same, again.string) : std::nullopt;
             ASSERT_TRUE(againRun) << name << " at byte " << container.byteRange.start;
@@ -450,7 +450,7 @@ void expectTypingKeepsThePage(const QByteArray &bytes, const std::string &name, 
     const Style style = styleOf(bytes);
     QList<BoxPointer> paragraphs;
     for (const BoxPointer &box : containerBoxes(page.string)) {
-        const TextContainer &container = box->container;
+        const TextContainer &container = box->container();
         if (container.kind.tag == Tag::paragraph && !container.pending && !container.byteRange.isEmpty())
             paragraphs.append(box);
     }
@@ -467,11 +467,11 @@ void expectTypingKeepsThePage(const QByteArray &bytes, const std::string &name, 
             const Edit *edit = std::get_if<Edit>(&result);
             if (!edit)
                 continue;
-            const std::string where = name + " at byte " + std::to_string(box->container.byteRange.start) + ", character "
+            const std::string where = name + " at byte " + std::to_string(box->byteRange().start) + ", character "
                 + std::to_string(caret - run->location);
             ASSERT_EQ(edit->container, box) << where;
-            ASSERT_TRUE(edit->byteRange.start >= box->container.blockRange.start
-                        && edit->byteRange.end <= box->container.blockRange.end)
+            ASSERT_TRUE(edit->byteRange.start >= box->blockRange().start
+                        && edit->byteRange.end <= box->blockRange().end)
                 << where;
             const QByteArray typed = afterEdit(bytes, *edit);
             const PageText again = pageTextOf(typed);

@@ -138,7 +138,7 @@ protected:
         caret = selection.location;
         const BoxPointer box = PageEditing::boxAt(page.string, caret);
         EXPECT_TRUE(box);
-        return box ? box->container : TextContainer();
+        return box ? box->container() : TextContainer();
     }
 
     QByteArray bytes = "> one\n>\n> two\n\nafter\n";
@@ -197,9 +197,9 @@ TEST_F(QuoteLineOpening, ReturnAtStartOpensLineBeforeAndKeepsCaretBeforeText)
     EXPECT_EQ(page.string.string().mid(outcome.change.caret, 3), QStringLiteral("two"));
     const BoxPointer box = PageEditing::boxAt(page.string, before);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->container.pending, TextContainer::Pending::before);
-    EXPECT_EQ(box->container.byteRange.start, bytes.indexOf("two"));
-    EXPECT_EQ(box->container.insertPrefix, QStringLiteral("\n>\n> "));
+    EXPECT_EQ(box->held().pending, TextContainer::Pending::before);
+    EXPECT_EQ(box->byteRange().start, bytes.indexOf("two"));
+    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n>\n> "));
 }
 
 TEST_F(QuoteLineOpening, OpenedLineIsShownPlain)
@@ -244,7 +244,7 @@ TEST_F(QuoteLineOpening, ReturnInLineOpenedAfterOpensAnother)
     ASSERT_EQ(outcome.tag, Tag::change);
     const TextContainer second = applyAndOpenedLine(outcome.change);
     EXPECT_NE(PageEditing::boxAt(page.string, caret), first);
-    EXPECT_EQ(second, first->container);
+    EXPECT_EQ(second, first->container());
 }
 
 TEST_F(QuoteLineOpening, ReturnInLineOpenedBeforeIsRefused)
@@ -268,10 +268,10 @@ TEST(QuoteLineAfterCommit, OpensBelowTheLineOfTheIndex)
     PageEditing::applyToText(*change, page.string);
     const BoxPointer box = PageEditing::boxAt(page.string, change->caret);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->container.pending, TextContainer::Pending::after);
-    EXPECT_EQ(box->container.byteRange, (ByteRange{8, 8}));
-    EXPECT_EQ(box->container.insertPrefix, QStringLiteral("\n>\n> "));
-    EXPECT_TRUE(box->container.continuationPrefix.isEmpty());
+    EXPECT_EQ(box->held().pending, TextContainer::Pending::after);
+    EXPECT_EQ(box->byteRange(), (ByteRange{8, 8}));
+    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n>\n> "));
+    EXPECT_TRUE(box->held().continuationPrefix.isEmpty());
     EXPECT_FALSE(QuoteEditing::openQuoteLine(-1, 0, QString(), page.string));
     EXPECT_FALSE(QuoteEditing::openQuoteLine(page.string.length() + 1, 0, QString(), page.string));
 }

@@ -76,7 +76,7 @@ void expectRoundTrip(const QByteArray &markdown, const std::string &name, bool c
                     continue;
                 EXPECT_NE(box, own) << name << ": character " << index << " (offset " << *offset << ") maps to "
                                     << *back;
-                EXPECT_TRUE(box->container.byteRange.start <= *offset && *offset <= box->container.byteRange.end)
+                EXPECT_TRUE(box->byteRange().start <= *offset && *offset <= box->byteRange().end)
                     << name << " at " << index;
             }
         }
@@ -247,13 +247,13 @@ TEST(PageTextOffsets, CodeOffsetsAreTheCountedSourceBytes)
     int code = 0;
     for (const AttributedText::Span &span : text.string.spans(A::container)) {
         const auto box = text.string.object<TextContainerBox>(A::container, span.start);
-        if (!box || box->container.kind.tag != TextContainer::Kind::Tag::code)
+        if (!box || box->held().kind.tag != TextContainer::Kind::Tag::code)
             continue;
         ++code;
         const QString run = text.string.string().mid(span.start, span.length());
         for (qsizetype k = 0; k < span.length(); ++k)
             EXPECT_EQ(sourceOffsetForCharacterIndex(span.start + k, style, text.string),
-                      CodeEditing::sourceByteCount(k, run, box->container, 2))
+                      CodeEditing::sourceByteCount(k, run, box->container(), 2))
                 << "character " << k;
     }
     EXPECT_EQ(code, 2);
@@ -266,10 +266,7 @@ TEST(PageTextOffsets, LookupsFollowContainersMovedInPlace)
     ASSERT_EQ(characterIndexForSourceOffset(5, {}, text.string), 4);
     const auto box = text.string.object<TextContainerBox>(A::container, 3);
     ASSERT_TRUE(box);
-    for (ByteRange *range : {&box->container.byteRange, &box->container.blockRange}) {
-        range->start += 10;
-        range->end += 10;
-    }
+    box->move(10);
     noteContainersChanged();
     EXPECT_EQ(characterIndexForSourceOffset(15, {}, text.string), 4);
     EXPECT_EQ(sourceOffsetForCharacterIndex(4, {}, text.string), 15);

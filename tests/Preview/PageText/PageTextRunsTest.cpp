@@ -126,7 +126,7 @@ private:
         if (!added)
             return out;
         if (const auto *box = dynamic_cast<const TextContainerBox *>(object))
-            out += '{' + describe(box->container) + '}';
+            out += '{' + describe(box->container()) + '}';
         else if (const auto *box = dynamic_cast<const SourceOffsetBox *>(object))
             out += '{' + QString::number(box->offset) + '}';
         else if (const auto *box = dynamic_cast<const AtomBox *>(object))

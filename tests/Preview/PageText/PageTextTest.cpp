@@ -259,22 +259,60 @@ TEST(PageTextBuilder, CopiesHoldContainerBoxesOfTheirOwn)
     };
     const qsizetype second = original.string.string().indexOf(QStringLiteral("second"));
     ASSERT_TRUE(box(original, 0) && box(original, second));
-    const TextContainer before = box(original, second)->container;
+    const TextContainer before = box(original, second)->container();
     // Within the copy, runs of one container still share one box.
     EXPECT_EQ(box(copy, 0), box(copy, 8));
     EXPECT_NE(box(copy, 0), box(original, 0));
-    EXPECT_EQ(box(copy, second)->container, before);
+    EXPECT_EQ(box(copy, second)->container(), before);
 
     // A byte typed into the first paragraph of the copy.
     PageEditing::shiftContainers(PageEditing::containerBoxes(copy.string), 2, 2, 1, {}, {});
-    EXPECT_EQ(box(copy, second)->container.byteRange.start, before.byteRange.start + 1);
-    EXPECT_EQ(box(original, second)->container, before);
+    EXPECT_EQ(box(copy, second)->byteRange().start, before.byteRange.start + 1);
+    EXPECT_EQ(box(original, second)->container(), before);
 
     PageText assigned;
     assigned = copy;
     EXPECT_NE(box(assigned, second), box(copy, second));
-    EXPECT_EQ(box(assigned, second)->container, box(copy, second)->container);
+    EXPECT_EQ(box(assigned, second)->container(), box(copy, second)->container());
     EXPECT_EQ(assigned.string.string(), copy.string.string());
+}
+
+// The boxes hold the render's container values rather than copies; moving a box or a
+// copy's box changes only that box, never the render it was built from.
+TEST(PageTextBuilder, BoxesShareTheRenderContainersAndMoveAlone)
+{
+    const QList<RenderBlock> blocks = render("first paragraph\n\nsecond paragraph\n");
+    ASSERT_EQ(blocks.size(), 2);
+    const SharedOptional<TextContainer> &rendered = blocks[1].kind.runs().first().container;
+    ASSERT_TRUE(rendered);
+    const TextContainer before = *rendered;
+    const PageText original = PageTextBuilder::build(blocks, {});
+    const qsizetype second = original.string.string().indexOf(QStringLiteral("second"));
+    const auto box = original.string.object<TextContainerBox>(A::container, second);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->sharesContainerWith(rendered));
+
+    PageText copy = original;
+    const auto copied = copy.string.object<TextContainerBox>(A::container, second);
+    ASSERT_NE(copied, box);
+    EXPECT_TRUE(copied->sharesContainerWith(rendered));
+    PageEditing::shiftContainers(PageEditing::containerBoxes(copy.string), 2, 2, 3, {}, {});
+    EXPECT_EQ(copied->byteRange(), (ByteRange{before.byteRange.start + 3, before.byteRange.end + 3}));
+    EXPECT_EQ(copied->blockRange(), (ByteRange{before.blockRange.start + 3, before.blockRange.end + 3}));
+    EXPECT_EQ(box->container(), before);
+    EXPECT_EQ(box->byteRange(), before.byteRange);
+    EXPECT_EQ(*rendered, before);
+    EXPECT_EQ(rendered->byteRange, before.byteRange);
+
+    // An update stores a new container in the box alone.
+    TextContainer typed = copied->container();
+    typed.byteRange.end += 1;
+    PageEditing::shiftContainers({copied}, typed.byteRange.start, typed.byteRange.start, 1,
+                                 {{copied, typed}}, {});
+    EXPECT_EQ(copied->container(), typed);
+    EXPECT_FALSE(copied->sharesContainerWith(rendered));
+    EXPECT_EQ(rendered->byteRange, before.byteRange);
+    EXPECT_EQ(box->container(), before);
 }
 
 TEST(PageTextBuilder, TaskItemsAreLinksIntoTasks)

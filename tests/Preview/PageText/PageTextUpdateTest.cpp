@@ -52,7 +52,7 @@ bool checkEdit(const QByteArray &page, qsizetype start, qsizetype removed, const
     EXPECT_LE(result.changedStart, result.changedEnd);
     if (!result.rebuilt) {
         // Text outside the changed characters is the previous text's, and the
-        // update owns its container boxes.
+        // update owns its container boxes, which share the previous containers.
         const AttributedText &before = shown.text.string;
         const AttributedText &after = result.page.text.string;
         EXPECT_EQ(after.string().left(result.changedStart), before.string().left(result.changedStart));
@@ -62,6 +62,12 @@ bool checkEdit(const QByteArray &page, qsizetype start, qsizetype removed, const
             const auto box = after.object<TextContainerBox>(PageAttribute::container, i);
             if (box)
                 EXPECT_NE(box, before.object<TextContainerBox>(PageAttribute::container, i)) << trace;
+        }
+        for (qsizetype i = result.changedEnd; i < after.length(); ++i) {
+            const auto box = after.object<TextContainerBox>(PageAttribute::container, i);
+            const auto was = before.object<TextContainerBox>(PageAttribute::container, i - after.length() + before.length());
+            if (box && was)
+                EXPECT_TRUE(box->sharesContainerWith(*was)) << trace;
         }
     }
     return !result.rebuilt;

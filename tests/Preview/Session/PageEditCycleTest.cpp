@@ -174,7 +174,7 @@ QList<std::tuple<qsizetype, ByteRange, ByteRange>> containersOf(const Attributed
     QList<std::tuple<qsizetype, ByteRange, ByteRange>> all;
     for (const auto &span : text.spans(A::container)) {
         if (auto box = text.object<TextContainerBox>(A::container, span.start))
-            all.append({span.start, box->container.byteRange, box->container.blockRange});
+            all.append({span.start, box->byteRange(), box->blockRange()});
     }
     return all;
 }
@@ -591,7 +591,7 @@ TEST(EditCycle, TypingAfterAReShowLeavesTheRenderItCameFromAsItWas)
         QList<std::pair<const TextContainerBox *, TextContainer>> all;
         for (const auto &span : text.spans(A::container)) {
             if (auto box = text.object<TextContainerBox>(A::container, span.start))
-                all.append({box.get(), box->container});
+                all.append({box.get(), box->container()});
         }
         return all;
     };

@@ -67,9 +67,9 @@ TEST(PendingListItem, OpensANestedItemOneLevelInWithTheOtherBullet)
     EXPECT_DOUBLE_EQ(nested->firstLineHeadIndent, item->firstLineHeadIndent + 26);
     const auto box = change->text.object<TextContainerBox>(A::container, 2);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->container.pending, TextContainer::Pending::after);
-    EXPECT_EQ(box->container.byteRange, (ByteRange{11, 11}));
-    EXPECT_EQ(box->container.insertPrefix, QStringLiteral("\n  - "));
+    EXPECT_EQ(box->held().pending, TextContainer::Pending::after);
+    EXPECT_EQ(box->byteRange(), (ByteRange{11, 11}));
+    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n  - "));
 }
 
 TEST(PendingListItem, NumberedPrefixStartsAtOne)
