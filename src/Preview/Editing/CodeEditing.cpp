@@ -20,7 +20,7 @@ qint64 sourceByteCount(qsizetype count, const QString &runText, const TextContai
     for (qsizetype line = 0; line < whole; ++line) {
         const qsizetype next = line + 1;
         bytes += utf8Length(all[line]) + lineEndingLength
-            + (next < container.codePrefixes.size() ? container.codePrefixes[next] : continuation);
+            + (next < container.codePrefixes().size() ? container.codePrefixes()[next] : continuation);
     }
     if (lines < all.size())
         bytes += utf8Length(all[lines].left(column));

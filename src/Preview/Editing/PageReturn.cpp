@@ -103,7 +103,7 @@ ChangeResult splitContainer(const AttributedText &text, qsizetype location, qsiz
         if (kind == Tag::title) {
             copy.kind = TextContainer::Kind::of(Tag::paragraph);
             copy.isATX = false;
-            copy.pendingPrefix.clear();
+            copy.setPendingPrefix({});
         }
         const auto next = std::make_shared<TextContainerBox>(copy);
         const AttributedText::Attributes last = runEnd > 0 ? text.attributesAt(runEnd - 1) : typingAttributes;

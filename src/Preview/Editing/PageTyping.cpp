@@ -96,23 +96,24 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
     const qsizetype lower = container.byteRange.start;
     TextContainer &updated = edit.updated;
     if (!container.pending) {
-        if (container.insertPrefix.isEmpty() || !container.byteRange.isEmpty()) {
+        if (container.insertPrefix().isEmpty() || !container.byteRange.isEmpty()) {
             edit.byteRange = container.byteRange;
             edit.replacement = content;
             updated.byteRange = {lower, lower + content.size()};
             updated.blockRange.end += content.size() - container.byteRange.size();
         } else {
-            const QByteArray prefix = container.insertPrefix.toUtf8();
+            const QByteArray prefix = container.insertPrefix().toUtf8();
             edit.byteRange = {lower, lower};
             edit.replacement = prefix + content;
             updated.byteRange = {lower + prefix.size(), lower + prefix.size() + content.size()};
             updated.blockRange = updated.byteRange;
-            updated.insertPrefix.clear();
+            updated.setInsertPrefix({});
         }
         return edit;
     }
-    const QByteArray between = container.insertPrefix.isEmpty() ? style.blockSeparator() : container.insertPrefix.toUtf8();
-    const QByteArray pendingPrefix = container.pendingPrefix.toUtf8();
+    const QString &insertPrefix = container.insertPrefix();
+    const QByteArray between = insertPrefix.isEmpty() ? style.blockSeparator() : insertPrefix.toUtf8();
+    const QByteArray pendingPrefix = container.pendingPrefix().toUtf8();
     edit.byteRange = {lower, lower};
     qsizetype textStart = lower;
     if (*container.pending == TextContainer::Pending::before) {
@@ -125,8 +126,8 @@ EditResult editReplacing(const AttributedText &text, qsizetype location, qsizety
     updated.byteRange = {textStart, textStart + content.size()};
     updated.blockRange = updated.byteRange;
     updated.pending.reset();
-    updated.insertPrefix.clear();
-    updated.pendingPrefix.clear();
+    updated.setInsertPrefix({});
+    updated.setPendingPrefix({});
     return edit;
 }
 
@@ -135,7 +136,7 @@ Edit dropEmptiedParagraph(Edit edit, const QByteArray &bytes, const Style &style
     if (!edit.replacement.isEmpty() || !edit.container)
         return edit;
     const TextContainer &container = edit.container->container();
-    if (container.kind.tag != Tag::paragraph || container.pending || !container.insertPrefix.isEmpty()
+    if (container.kind.tag != Tag::paragraph || container.pending || !container.insertPrefix().isEmpty()
         || container.byteRange != container.blockRange || edit.byteRange != container.byteRange
         || edit.byteRange.isEmpty() || edit.byteRange.end > bytes.size() || edit.byteRange.start < 0)
         return edit;

@@ -101,7 +101,7 @@ TextContainer openedLine(qsizetype byte, TextContainer::Pending pending, const Q
     TextContainer line({byte, byte}, TextContainer::Kind::of(TextContainer::Kind::Tag::nested), continuationPrefix,
                        false);
     line.pending = pending;
-    line.insertPrefix = insertPrefix;
+    line.setInsertPrefix(insertPrefix);
     return line;
 }
 

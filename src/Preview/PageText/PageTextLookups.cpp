@@ -128,6 +128,7 @@ private:
         const QStringView run = QStringView(text.string()).mid(start, end - start);
         const qint64 lineEnding = utf8Length(style.lineEnding);
         const qint64 continuation = utf8Length(container.continuationPrefix);
+        const QList<qint64> &prefixes = container.codePrefixes();
         OffsetTable offsets;
         offsets.reserve(size_t(run.size()) + 1);
         qint64 bytes = 0;
@@ -136,7 +137,7 @@ private:
         for (qsizetype j = 0; j < run.size(); ++j) {
             if (run[j] == u'\n') {
                 ++line;
-                bytes += lineEnding + (line < container.codePrefixes.size() ? container.codePrefixes[line] : continuation);
+                bytes += lineEnding + (line < prefixes.size() ? prefixes[line] : continuation);
             } else {
                 bytes += utf8Width(run, j);
             }

@@ -145,7 +145,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
 
     auto emptyContainer = [&](qsizetype c, ListType listType, QString insertPrefix) {
         TextContainer container({c, c}, TextContainer::Kind::of(ContainerTag::nested), QString(), false);
-        container.insertPrefix = std::move(insertPrefix);
+        container.setInsertPrefix(std::move(insertPrefix));
         container.listItem = listType;
         return container;
     };
@@ -272,7 +272,7 @@ std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote,
     else if (p == h + 1)
         insertPrefix = QStringLiteral(" ");
     TextContainer container({p, p}, TextContainer::Kind::of(ContainerTag::nested), prefix, false);
-    container.insertPrefix = insertPrefix;
+    container.setInsertPrefix(insertPrefix);
     InlineRun run(QString(), {});
     run.container = container;
     return run;

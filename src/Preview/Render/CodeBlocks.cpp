@@ -108,7 +108,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     const qsizetype rangeEnd = lines.contentEnd(firstLine + codeLines.size() - 1);
     TextContainer container({rangeStart, rangeEnd}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix,
                             false);
-    container.codePrefixes = codePrefixes;
+    container.setCodePrefixes(codePrefixes);
     return {container};
 }
 

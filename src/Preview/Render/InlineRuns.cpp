@@ -107,8 +107,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
-        if (!container->trailingWhitespace.isEmpty())
-            runs.append(InlineRun(container->trailingWhitespace, {}));
+        if (!container->trailingWhitespace().isEmpty())
+            runs.append(InlineRun(container->trailingWhitespace(), {}));
         const SharedOptional<TextContainer> shared(*container);
         for (InlineRun &run : runs)
             run.container = shared;

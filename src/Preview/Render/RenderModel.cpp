@@ -566,7 +566,7 @@ TextContainer RenderContext::titleLineForHeading(const MarkdownBlock &block) con
             container.byteRange = {k, k};
         }
     } else {
-        container.insertPrefix = QStringLiteral(" ");
+        container.setInsertPrefix(QStringLiteral(" "));
     }
     return container;
 }
@@ -581,17 +581,17 @@ TextContainer RenderContext::titleLineBeforeContent() const
         TextContainer container({s, s}, TextContainer::Kind::of(TextContainer::Kind::Tag::title), QString(), true,
                                 ByteRange{0, 0});
         container.pending = TextContainer::Pending::before;
-        container.insertPrefix = lineEnding + lineEnding;
-        container.pendingPrefix = QStringLiteral("# ");
+        container.setInsertPrefix(lineEnding + lineEnding);
+        container.setPendingPrefix(QStringLiteral("# "));
         return container;
     }
     const qsizetype end = bytes.size();
     TextContainer container({end, end}, TextContainer::Kind::of(TextContainer::Kind::Tag::title), QString(), true,
                             ByteRange{0, 0});
     container.pending = TextContainer::Pending::before;
-    container.insertPrefix = lineEnding;
+    container.setInsertPrefix(lineEnding);
     const bool needsBreak = !bytes.isEmpty() && bytes.back() != '\n' && bytes.back() != '\r';
-    container.pendingPrefix = needsBreak ? lineEnding + QStringLiteral("# ") : QStringLiteral("# ");
+    container.setPendingPrefix(needsBreak ? lineEnding + QStringLiteral("# ") : QStringLiteral("# "));
     return container;
 }
 

@@ -167,8 +167,8 @@ size_t qHash(const TextContainer &c, size_t seed)
 {
     seed = qHashMulti(seed, c.byteRange.start, c.byteRange.end, int(c.kind.tag), c.kind.level, c.continuationPrefix,
                       c.isATX, c.blockRange.start, c.blockRange.end);
-    return qHashMulti(seed, c.pending ? int(*c.pending) : -1, c.insertPrefix, c.pendingPrefix, c.trailingWhitespace,
-                      c.listItem ? int(*c.listItem) : -1, c.codePrefixes, c.opensLine);
+    return qHashMulti(seed, c.pending ? int(*c.pending) : -1, c.insertPrefix(), c.pendingPrefix(),
+                      c.trailingWhitespace(), c.listItem ? int(*c.listItem) : -1, c.codePrefixes(), c.opensLine);
 }
 
 size_t qHash(const LinkSource &source, size_t seed)
@@ -222,11 +222,11 @@ void PrintTo(const TextContainer &c, std::ostream *out)
     if (c.pending)
         *out << " pending " << int(*c.pending);
     *out << " insert ";
-    printText(c.insertPrefix, out);
+    printText(c.insertPrefix(), out);
     *out << " pendingPrefix ";
-    printText(c.pendingPrefix, out);
+    printText(c.pendingPrefix(), out);
     *out << " trailing ";
-    printText(c.trailingWhitespace, out);
+    printText(c.trailingWhitespace(), out);
     if (c.listItem)
         *out << " list " << int(*c.listItem);
     *out << ')';

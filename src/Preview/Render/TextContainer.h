@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
+#include "Preview/Render/SharedOptional.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,10 +98,6 @@ struct TextContainer
     std::optional<ListType> listItem;
     bool isATX = false;             // headings and the title: written with "#" marks
     bool opensLine = false;
-    QString insertPrefix;
-    QString pendingPrefix;
-    QString trailingWhitespace;     // spaces and tabs after the text on its last line
-    QList<qint64> codePrefixes;     // code: prefix bytes per code line
     // Where each UTF-16 unit of the shown text stands in the page, in bytes from
     // byteRange.start (the characters of an atom at its start), and last the range's
     // size; empty when not known. Follows from the bytes, so equality leaves it out.
@@ -115,14 +112,56 @@ struct TextContainer
     {
     }
 
+    // The fields few containers set. Each writer gives this container a new shared
+    // value of its own, so copies never see each other's changes.
+    const QString &insertPrefix() const { return rare().insertPrefix; }
+    const QString &pendingPrefix() const { return rare().pendingPrefix; }
+    // Spaces and tabs after the text on its last line.
+    const QString &trailingWhitespace() const { return rare().trailingWhitespace; }
+    // Code: prefix bytes per code line.
+    const QList<qint64> &codePrefixes() const { return rare().codePrefixes; }
+    void setInsertPrefix(QString prefix) { setRare(&Rare::insertPrefix, std::move(prefix)); }
+    void setPendingPrefix(QString prefix) { setRare(&Rare::pendingPrefix, std::move(prefix)); }
+    void setTrailingWhitespace(QString whitespace) { setRare(&Rare::trailingWhitespace, std::move(whitespace)); }
+    void setCodePrefixes(QList<qint64> prefixes) { setRare(&Rare::codePrefixes, std::move(prefixes)); }
+
     friend bool operator==(const TextContainer &a, const TextContainer &b)
     {
         return a.byteRange == b.byteRange && a.kind == b.kind && a.continuationPrefix == b.continuationPrefix
             && a.isATX == b.isATX && a.blockRange == b.blockRange && a.pending == b.pending
-            && a.insertPrefix == b.insertPrefix && a.pendingPrefix == b.pendingPrefix
-            && a.trailingWhitespace == b.trailingWhitespace && a.listItem == b.listItem
-            && a.codePrefixes == b.codePrefixes && a.opensLine == b.opensLine;
+            && a.listItem == b.listItem && a.opensLine == b.opensLine && a.m_rare == b.m_rare;
     }
+
+private:
+    struct Rare
+    {
+        QString insertPrefix;
+        QString pendingPrefix;
+        QString trailingWhitespace;
+        QList<qint64> codePrefixes;
+        friend bool operator==(const Rare &, const Rare &) = default;
+    };
+
+    const Rare &rare() const
+    {
+        static const Rare none;
+        return m_rare ? *m_rare : none;
+    }
+    // Absent while every rare field is empty, so equal containers hold equal values.
+    template<class T>
+    void setRare(T Rare::*field, T value)
+    {
+        if (!m_rare && value.isEmpty())
+            return;
+        Rare changed = rare();
+        changed.*field = std::move(value);
+        if (changed == Rare())
+            m_rare.reset();
+        else
+            m_rare = std::move(changed);
+    }
+
+    SharedOptional<Rare> m_rare;
 };
 
 size_t qHash(const TextContainer &container, size_t seed = 0);

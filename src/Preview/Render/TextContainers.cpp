@@ -47,7 +47,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     TextContainer container;
     container.byteRange = {start, blanksEnd};
     container.kind = kind;
-    container.trailingWhitespace = pageText(end, blanksEnd);
+    container.setTrailingWhitespace(pageText(end, blanksEnd));
     const auto nodeRange = node.sourceRange();
     const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
     if (node.type() == Type::Heading && nodeStart) {

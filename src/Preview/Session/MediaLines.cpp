@@ -110,7 +110,7 @@ std::optional<PageEditing::Change> openLineBesideMedia(qsizetype index, bool aft
     TextContainer pending({place->child.range.start, place->child.range.start},
                           TextContainer::Kind::of(TextContainer::Kind::Tag::nested), QString(), false);
     pending.pending = TextContainer::Pending::before;
-    pending.insertPrefix = line;
+    pending.setInsertPrefix(line);
     attributes.append({A::container, std::shared_ptr<AttributeObject>(std::make_shared<TextContainerBox>(pending))});
     attributes.append({A::blockKey, PageEditing::newBlockKey()});
 

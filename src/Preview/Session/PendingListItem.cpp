@@ -130,7 +130,7 @@ std::optional<PageEditing::Change> change(qsizetype location, const AttributedTe
                                                                     : TextContainer::Kind::Tag::nested);
     container.continuationPrefix = shape == Shape::plain ? QString() : QString(rest.size(), u' ');
     container.pending = TextContainer::Pending::after;
-    container.insertPrefix = prefix;
+    container.setInsertPrefix(prefix);
     const AttributedText::Attributes lineEndAttributes =
         with(with(without(text.attributesAt(end - 1), sourceKeys), A::paragraphStyle, paragraph), A::container,
              std::shared_ptr<AttributeObject>(std::make_shared<TextContainerBox>(container)));
@@ -171,7 +171,7 @@ std::optional<std::pair<qsizetype, QString>> pendingListMarker(const TextContain
 {
     if (container.kind.tag != TextContainer::Kind::Tag::nested || container.pending != TextContainer::Pending::after)
         return std::nullopt;
-    const QString &prefix = container.insertPrefix;
+    const QString &prefix = container.insertPrefix();
     const qsizetype breaks = leadingLineBreaks(prefix);
     if (breaks == 0)
         return std::nullopt;
@@ -191,7 +191,7 @@ bool isPendingListContinuation(const TextContainer &container)
 {
     if (container.kind.tag != TextContainer::Kind::Tag::nested || container.pending != TextContainer::Pending::after)
         return false;
-    const QString &prefix = container.insertPrefix;
+    const QString &prefix = container.insertPrefix();
     if (prefix.isEmpty() || !isPrefixLineBreak(prefix.front()))
         return false;
     if (!std::all_of(prefix.begin(), prefix.end(),
@@ -209,13 +209,13 @@ bool isPendingListContinuation(const TextContainer &container)
 
 bool opensPendingLine(const TextContainer &container)
 {
-    if (container.pending != TextContainer::Pending::after || container.insertPrefix.isEmpty()
-        || !isPrefixLineBreak(container.insertPrefix.front()))
+    if (container.pending != TextContainer::Pending::after || container.insertPrefix().isEmpty()
+        || !isPrefixLineBreak(container.insertPrefix().front()))
         return false;
     if (pendingListMarker(container))
         return true;
     if (container.kind.tag == TextContainer::Kind::Tag::paragraph
-        && leadingLineBreaks(container.insertPrefix) == container.insertPrefix.size())
+        && leadingLineBreaks(container.insertPrefix()) == container.insertPrefix().size())
         return true;
     return isPendingListContinuation(container);
 }

@@ -61,7 +61,7 @@ std::optional<qsizetype> placeOf(const TextContainer &container, const Attribute
 {
     const qsizetype at = container.byteRange.start;
     if (container.pending == TextContainer::Pending::after) {
-        const bool quoted = container.insertPrefix.contains(u'>');
+        const bool quoted = container.insertPrefix().contains(u'>');
         if (quoted || PendingListItem::opensPendingLine(container)) {
             // After the last settled container that ends at or before the offset.
             std::optional<qsizetype> last;

@@ -28,7 +28,7 @@ TEST(CodeEditingSourceByteCount, CountsLinePrefixesAndTheLineEnding)
 TEST(CodeEditingSourceByteCount, PrefersPerLinePrefixes)
 {
     TextContainer container = quotedCode();
-    container.codePrefixes = {0, 4, 1};
+    container.setCodePrefixes({0, 4, 1});
     const QString run = QStringLiteral("a\nb\nc");
     EXPECT_EQ(CodeEditing::sourceByteCount(2, run, container, 1), 8 + 1 + 1 + 4);
     EXPECT_EQ(CodeEditing::sourceByteCount(4, run, container, 1), 8 + 2 + 4 + 2 + 1);

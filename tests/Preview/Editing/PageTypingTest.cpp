@@ -145,7 +145,7 @@ PendingPage withPending(const QByteArray &bytes, qsizetype at, TextContainer::Pe
         page.text.append(QStringLiteral("\n"));
     TextContainer container({at, at}, TextContainer::Kind::of(Tag::paragraph), {}, false);
     container.pending = pending;
-    container.insertPrefix = std::move(insertPrefix);
+    container.setInsertPrefix(std::move(insertPrefix));
     page.box = std::make_shared<TextContainerBox>(container);
     page.text.append(QStringLiteral("\n"), {{A::container, std::shared_ptr<AttributeObject>(page.box)}});
     return page;
@@ -187,7 +187,7 @@ TEST(TypingIntoEmptyCallout, WritesTheBodyWithThePagesOwnLineBreak)
         std::optional<qsizetype> bodyStart;
         for (const AttributedText::Span &span : page.string.spans(A::container)) {
             const BoxPointer box = boxAt(page.string, span.start);
-            if (box && box->byteRange().isEmpty() && !box->held().insertPrefix.isEmpty())
+            if (box && box->byteRange().isEmpty() && !box->held().insertPrefix().isEmpty())
                 bodyStart = span.start;
         }
         ASSERT_TRUE(bodyStart) << ending.toHex().toStdString();

@@ -154,7 +154,7 @@ TEST_F(QuoteLineOpening, ReturnAtEndOpensLineAfterWithQuoteBreak)
     EXPECT_EQ(line.pending, TextContainer::Pending::after);
     EXPECT_EQ(line.byteRange, (ByteRange{5, 5}));
     EXPECT_EQ(line.blockRange, (ByteRange{5, 5}));
-    EXPECT_EQ(line.insertPrefix, QStringLiteral("\n>\n> "));
+    EXPECT_EQ(line.insertPrefix(), QStringLiteral("\n>\n> "));
     EXPECT_EQ(line.continuationPrefix, QStringLiteral("> "));
     EXPECT_EQ(line.kind.tag, TextContainer::Kind::Tag::nested);
     EXPECT_EQ(page.string.string().mid(caret - 4, 5), QStringLiteral("one\n\n"));
@@ -199,7 +199,7 @@ TEST_F(QuoteLineOpening, ReturnAtStartOpensLineBeforeAndKeepsCaretBeforeText)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->held().pending, TextContainer::Pending::before);
     EXPECT_EQ(box->byteRange().start, bytes.indexOf("two"));
-    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n>\n> "));
+    EXPECT_EQ(box->held().insertPrefix(), QStringLiteral("\n>\n> "));
 }
 
 TEST_F(QuoteLineOpening, OpenedLineIsShownPlain)
@@ -270,7 +270,7 @@ TEST(QuoteLineAfterCommit, OpensBelowTheLineOfTheIndex)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->held().pending, TextContainer::Pending::after);
     EXPECT_EQ(box->byteRange(), (ByteRange{8, 8}));
-    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n>\n> "));
+    EXPECT_EQ(box->held().insertPrefix(), QStringLiteral("\n>\n> "));
     EXPECT_TRUE(box->held().continuationPrefix.isEmpty());
     EXPECT_FALSE(QuoteEditing::openQuoteLine(-1, 0, QString(), page.string));
     EXPECT_FALSE(QuoteEditing::openQuoteLine(page.string.length() + 1, 0, QString(), page.string));

@@ -50,12 +50,12 @@ QString describe(const TextContainer &container)
     QString out = QString::number(container.byteRange.start) + '-' + QString::number(container.byteRange.end) + ' '
         + QString::number(container.blockRange.start) + '-' + QString::number(container.blockRange.end) + " k"
         + QString::number(int(container.kind.tag)) + '.' + QString::number(container.kind.level) + ' '
-        + container.continuationPrefix + '|' + container.insertPrefix + '|' + container.pendingPrefix + '|'
-        + container.trailingWhitespace + " atx" + QString::number(container.isATX) + " open"
+        + container.continuationPrefix + '|' + container.insertPrefix() + '|' + container.pendingPrefix() + '|'
+        + container.trailingWhitespace() + " atx" + QString::number(container.isATX) + " open"
         + QString::number(container.opensLine) + " pend"
         + (container.pending ? QString::number(int(*container.pending)) : QStringLiteral("-")) + " item"
         + (container.listItem ? QString::number(int(*container.listItem)) : QStringLiteral("-")) + " code";
-    for (qint64 prefix : container.codePrefixes)
+    for (qint64 prefix : container.codePrefixes())
         out += ' ' + QString::number(prefix);
     out += " offsets";
     for (qint32 offset : container.characterOffsets)

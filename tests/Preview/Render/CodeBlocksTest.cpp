@@ -77,7 +77,7 @@ TEST_P(CodeBlocks, ShowTextAndMapItToTheirBytes)
     EXPECT_EQ(container->byteRange, c.editable->range);
     EXPECT_EQ(container->blockRange, c.editable->range);
     EXPECT_EQ(container->continuationPrefix, c.editable->prefix);
-    EXPECT_EQ(container->codePrefixes, c.editable->codePrefixes);
+    EXPECT_EQ(container->codePrefixes(), c.editable->codePrefixes);
     EXPECT_EQ(container->opensLine, c.editable->opensLine);
     checkRenderedPage(c.page, QString::fromLatin1(c.name));
 }

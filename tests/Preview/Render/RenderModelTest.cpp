@@ -36,8 +36,8 @@ TEST(RenderModel, EmptyPageGivesUntitledTitleLine)
     EXPECT_FALSE(blocks[0].sourceID);
     EXPECT_EQ(line.container.byteRange, (ByteRange{0, 0}));
     EXPECT_EQ(line.container.pending, TextContainer::Pending::before);
-    EXPECT_EQ(line.container.pendingPrefix, QStringLiteral("# "));
-    EXPECT_EQ(line.container.insertPrefix, QStringLiteral("\n"));
+    EXPECT_EQ(line.container.pendingPrefix(), QStringLiteral("# "));
+    EXPECT_EQ(line.container.insertPrefix(), QStringLiteral("\n"));
 }
 
 TEST(RenderModel, ParagraphPageGetsAddATitleBeforeIt)
@@ -47,7 +47,7 @@ TEST(RenderModel, ParagraphPageGetsAddATitleBeforeIt)
     const RenderBlock::TitleLine line = blocks[0].kind.titleLineValue();
     EXPECT_EQ(line.placeholder, QStringLiteral("Add a title"));
     EXPECT_FALSE(line.hint);
-    EXPECT_EQ(line.container.insertPrefix, QStringLiteral("\n\n"));
+    EXPECT_EQ(line.container.insertPrefix(), QStringLiteral("\n\n"));
     EXPECT_EQ(blocks[1].sourceOffset, 0);
 }
 
@@ -74,7 +74,7 @@ TEST(RenderModel, EmptyHeadingIsTitleLineAfterItsMarks)
     const RenderBlock::TitleLine line = blocks[0].kind.titleLineValue();
     EXPECT_EQ(line.placeholder, QStringLiteral("Untitled"));
     EXPECT_EQ(line.container.byteRange, (ByteRange{1, 1}));
-    EXPECT_EQ(line.container.insertPrefix, QStringLiteral(" "));
+    EXPECT_EQ(line.container.insertPrefix(), QStringLiteral(" "));
     EXPECT_EQ(blocks[0].sourceID, 0);
 }
 
@@ -133,7 +133,7 @@ TEST(RenderModel, NoteMarkerAloneGivesEmptyEditableCallout)
         ASSERT_EQ(runs.size(), 1);
         ASSERT_TRUE(runs[0].container);
         EXPECT_EQ(runs[0].container->byteRange, (ByteRange{9, 9}));
-        EXPECT_EQ(runs[0].container->insertPrefix, QString::fromLatin1(ending) + QStringLiteral("> "));
+        EXPECT_EQ(runs[0].container->insertPrefix(), QString::fromLatin1(ending) + QStringLiteral("> "));
     }
 }
 
@@ -215,7 +215,7 @@ TEST_P(EmptyQuotes, GetOneEmptyEditableRun)
     const QList<InlineRun> runs = kind.content()[0].runs();
     ASSERT_EQ(runs.size(), 1);
     ASSERT_TRUE(runs[0].container);
-    EXPECT_EQ(runs[0].container->insertPrefix, GetParam().insertPrefix);
+    EXPECT_EQ(runs[0].container->insertPrefix(), GetParam().insertPrefix);
     EXPECT_EQ(runs[0].container->continuationPrefix, GetParam().continuationPrefix);
 }
 
@@ -308,7 +308,7 @@ TEST_P(EmptyItems, GetAnEmptyContainer)
     EXPECT_EQ(item.checked, GetParam().checked);
     ASSERT_TRUE(item.emptyContainer);
     EXPECT_EQ(item.emptyContainer->byteRange, (ByteRange{GetParam().at, GetParam().at}));
-    EXPECT_EQ(item.emptyContainer->insertPrefix, GetParam().insertPrefix);
+    EXPECT_EQ(item.emptyContainer->insertPrefix(), GetParam().insertPrefix);
     ASSERT_EQ(item.content.size(), 1);
     EXPECT_TRUE(item.content[0].runs().isEmpty());
 }

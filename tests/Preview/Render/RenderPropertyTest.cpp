@@ -127,10 +127,10 @@ void checkCodeContainer(const RenderBlock::Kind &code, const QByteArray &page)
     lines.append(line);
     const QList<QByteArray> codeLines = text.split('\n');
     ASSERT_EQ(lines.size(), codeLines.size()) << "code: " << text.constData() << "\n bytes: " << bytes.constData();
-    ASSERT_EQ(container.codePrefixes.size(), codeLines.size());
+    ASSERT_EQ(container.codePrefixes().size(), codeLines.size());
     const QByteArray prefix = container.continuationPrefix.toUtf8();
     for (qsizetype j = 0; j < lines.size(); ++j) {
-        const qsizetype skip = j == 0 ? 0 : container.codePrefixes[j];
+        const qsizetype skip = j == 0 ? 0 : container.codePrefixes()[j];
         ASSERT_LE(skip, lines[j].size());
         EXPECT_EQ(lines[j].left(skip), prefix.left(skip)) << "line " << j;
         EXPECT_EQ(lines[j].mid(skip), codeLines[j]) << "line " << j;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Tarvel;
 
 TEST(RenderTypes, ImageDisplayWidth)
@@ -193,6 +195,68 @@ TEST(RenderTypes, EditingASharedValueLeavesItsCopiesAlone)
     EXPECT_TRUE(a.sharesBoxWith(c));
     c.reset();
     EXPECT_EQ(a->byteRange, (ByteRange{7, 8}));
+}
+
+// A container copy shares its rarely set fields; a write to one copy's field must
+// leave the other as it was, and equality must still compare the values.
+TEST(RenderTypes, ContainerCopiesChangeTheirRareFieldsAlone)
+{
+    const auto original = [] {
+        TextContainer container({1, 4}, TextContainer::Kind::of(TextContainer::Kind::Tag::code), QStringLiteral("  "),
+                                false);
+        container.setInsertPrefix(QStringLiteral("\n> "));
+        container.setPendingPrefix(QStringLiteral("# "));
+        container.setTrailingWhitespace(QStringLiteral(" \t"));
+        container.setCodePrefixes({0, 2});
+        return container;
+    };
+    const auto expectOriginal = [](const TextContainer &container) {
+        EXPECT_EQ(container.insertPrefix(), QStringLiteral("\n> "));
+        EXPECT_EQ(container.pendingPrefix(), QStringLiteral("# "));
+        EXPECT_EQ(container.trailingWhitespace(), QStringLiteral(" \t"));
+        EXPECT_EQ(container.codePrefixes(), (QList<qint64>{0, 2}));
+    };
+    struct Writer
+    {
+        const char *name;
+        std::function<void(TextContainer &)> change;
+        std::function<void(TextContainer &)> restore;
+    };
+    const Writer writers[] = {
+        {"insertPrefix", [](TextContainer &c) { c.setInsertPrefix(QStringLiteral(" ")); },
+         [](TextContainer &c) { c.setInsertPrefix(QStringLiteral("\n> ")); }},
+        {"pendingPrefix", [](TextContainer &c) { c.setPendingPrefix({}); },
+         [](TextContainer &c) { c.setPendingPrefix(QStringLiteral("# ")); }},
+        {"trailingWhitespace", [](TextContainer &c) { c.setTrailingWhitespace(QStringLiteral("\t")); },
+         [](TextContainer &c) { c.setTrailingWhitespace(QStringLiteral(" \t")); }},
+        {"codePrefixes", [](TextContainer &c) { c.setCodePrefixes({0, 2, 4}); },
+         [](TextContainer &c) { c.setCodePrefixes({0, 2}); }},
+    };
+    for (const Writer &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const TextContainer first = original();
+        TextContainer copy = first;
+        ASSERT_EQ(copy, first);
+        writer.change(copy);
+        expectOriginal(first);
+        EXPECT_NE(copy, first);
+        EXPECT_NE(copy, original());
+        writer.restore(copy);
+        EXPECT_EQ(copy, first);
+        EXPECT_EQ(qHash(copy), qHash(first));
+    }
+
+    // Emptying every rare field gives a container equal to one that never had them.
+    TextContainer emptied = original();
+    emptied.setInsertPrefix({});
+    emptied.setPendingPrefix({});
+    emptied.setTrailingWhitespace({});
+    emptied.setCodePrefixes({});
+    const TextContainer plain({1, 4}, TextContainer::Kind::of(TextContainer::Kind::Tag::code), QStringLiteral("  "),
+                              false);
+    EXPECT_EQ(emptied, plain);
+    EXPECT_EQ(qHash(emptied), qHash(plain));
+    EXPECT_NE(plain, original());
 }
 
 TEST(RenderTypes, RunTextsOfAKindShareABufferButChangeAlone)

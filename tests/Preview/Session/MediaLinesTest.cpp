@@ -73,7 +73,7 @@ TEST_P(OpenLineBesideMedia, OpensAQuoteLineWithThePrefixOfItsQuote)
     const auto box = change->text.object<TextContainerBox>(A::container, change->text.length() - 1);
     ASSERT_TRUE(box);
     const TextContainer &line = box->container();
-    EXPECT_EQ(line.insertPrefix, row.insertPrefix);
+    EXPECT_EQ(line.insertPrefix(), row.insertPrefix);
     ASSERT_TRUE(line.pending.has_value());
     EXPECT_EQ(*line.pending, row.after ? TextContainer::Pending::after : TextContainer::Pending::before);
     const qsizetype found = page.host.bytes.indexOf(row.pendingAt);

@@ -14,7 +14,7 @@ TextContainer pendingNested(const QString &prefix)
     TextContainer container;
     container.kind = TextContainer::Kind::of(TextContainer::Kind::Tag::nested);
     container.pending = TextContainer::Pending::after;
-    container.insertPrefix = prefix;
+    container.setInsertPrefix(prefix);
     return container;
 }
 
@@ -69,7 +69,7 @@ TEST(PendingListItem, OpensANestedItemOneLevelInWithTheOtherBullet)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->held().pending, TextContainer::Pending::after);
     EXPECT_EQ(box->byteRange(), (ByteRange{11, 11}));
-    EXPECT_EQ(box->held().insertPrefix, QStringLiteral("\n  - "));
+    EXPECT_EQ(box->held().insertPrefix(), QStringLiteral("\n  - "));
 }
 
 TEST(PendingListItem, NumberedPrefixStartsAtOne)

@@ -51,7 +51,7 @@ std::shared_ptr<TextContainerBox> box(qsizetype start, TextContainer::Kind::Tag 
     TextContainer container({start, pending ? start : start + 3}, TextContainer::Kind::of(kind), {}, false);
     if (pending)
         container.pending = TextContainer::Pending::after;
-    container.insertPrefix = insertPrefix;
+    container.setInsertPrefix(insertPrefix);
     return std::make_shared<TextContainerBox>(container);
 }
 
