@@ -2,6 +2,7 @@
 #include "Preview/PageText/PageTextLookups_p.h"
 
 #include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/BoxOfType.h"
 #include "Platform/Utf8Length.h"
 
 #include <algorithm>
@@ -214,8 +215,10 @@ public:
             m_entries.push_back({i, span.start, span.end, box, c.blockRange.start, c.blockRange.end, c.byteRange.start,
                                  c.byteRange.end});
         }
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; });
+        // Text order is mostly source order: the sorts find their input sorted.
+        const auto byBlockStart = [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; };
+        if (!std::is_sorted(m_entries.begin(), m_entries.end(), byBlockStart))
+            std::stable_sort(m_entries.begin(), m_entries.end(), byBlockStart);
         m_reach.reserve(m_entries.size());
         qint64 reach = std::numeric_limits<qint64>::min();
         for (const Entry &entry : m_entries) {
@@ -223,12 +226,11 @@ public:
             m_reach.push_back(reach);
         }
         for (const auto &span : text.spans(A::sourceOffset)) {
-            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
-            if (box)
+            if (const auto *box = boxOfType<const SourceOffsetBox>(span.value))
                 m_sourceOffsets.push_back({box->offset, span.start});
         }
-        std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
+        if (!std::is_sorted(m_sourceOffsets.begin(), m_sourceOffsets.end()))
+            std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
         std::sort(m_viewOnly.begin(), m_viewOnly.end());
     }
 
@@ -396,8 +398,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         std::optional<qsizetype> best;
         qint64 bestOffset = 0;
         for (const auto &span : text.spans(A::sourceOffset)) {
-            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
+            const auto *box = boxOfType<const SourceOffsetBox>(span.value);
             if (box && box->offset <= offset && (!best || box->offset > bestOffset)) {
                 best = span.start;
                 bestOffset = box->offset;

@@ -1,5 +1,6 @@
 #include "Preview/Session/DecorationSpacing.h"
 
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/PageText/PageText.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ struct Entry
 {
     qsizetype start = 0;
     qsizetype end = 0;
-    std::shared_ptr<BlockDecoration> decoration;
+    const BlockDecoration *decoration = nullptr; // held by the text's runs
 };
 
 } // namespace
@@ -26,7 +27,7 @@ QList<Restyled> update(AttributedText &text, double zoom)
         return restyled;
     std::vector<Entry> entries;
     for (const auto &span : text.spans(A::decoration)) {
-        auto decoration = text.object<BlockDecoration>(A::decoration, span.start);
+        const auto *decoration = boxOfType<const BlockDecoration>(span.value);
         if (!decoration || decoration->kind.tag == BlockDecoration::Kind::Tag::code)
             continue;
         qsizetype at = span.start;
@@ -85,11 +86,7 @@ bool setDecoration(AttributedText &text, const std::shared_ptr<BlockDecoration> 
     const qsizetype start = std::max(effective.start, location);
     const qsizetype end = std::min(effective.end, location + length);
     const bool exact = present ? (start == location && end == location + length) : false;
-    std::shared_ptr<BlockDecoration> current;
-    if (present) {
-        if (const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(present))
-            current = std::dynamic_pointer_cast<BlockDecoration>(*object);
-    }
+    const BlockDecoration *current = present ? boxOfType<const BlockDecoration>(*present) : nullptr;
     if (!present && !decoration) {
         // Absent over the whole range?
         bool any = false;
@@ -100,7 +97,7 @@ bool setDecoration(AttributedText &text, const std::shared_ptr<BlockDecoration> 
             return false;
     }
     if (exact && current && decoration
-        && (current == decoration
+        && (current == decoration.get()
             || (current->sameLook(*decoration) && current->group == decoration->group)))
         return false;
     if (decoration)
