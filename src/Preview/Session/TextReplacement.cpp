@@ -212,16 +212,16 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qs
             kept->container = fresh->container;
     }
     // Offset boxes are immutable: a moved block's runs take the new box.
-    std::vector<std::pair<qsizetype, qsizetype>> moved;
+    std::vector<AttributedText::Span> moved;
     auto [builtOffsets, shownOffsets, keptOffset] = walk(A::sourceOffset);
     for (const auto &span : builtOffsets) {
         const auto *fresh = boxOf<const SourceOffsetBox>(span.value);
         const auto *kept = boxAtWalking<const SourceOffsetBox>(shownOffsets, keptOffset, span.start);
         if (fresh && kept && kept != fresh && kept->offset != fresh->offset)
-            moved.emplace_back(span.start, span.length());
+            moved.push_back(span);
     }
-    for (const auto &[start, length] : moved)
-        shown.setAttribute(A::sourceOffset, *built.attribute(A::sourceOffset, start), start, length);
+    for (const AttributedText::Span &span : moved)
+        shown.setAttribute(A::sourceOffset, span.value, span.start, span.length());
     auto [builtAttachments, shownAttachments, keptAttachment] = walk(A::attachment);
     for (const auto &span : builtAttachments) {
         const auto *fresh = boxOf<const PageAttachment>(span.value);
