@@ -167,6 +167,13 @@ qsizetype characterInRun(qint64 offset, const PageEditing::Style &style, const A
 
 std::atomic<quint64> containerGeneration{0};
 
+// Kept with a text after its first lookup, which needs no index.
+struct AskedOnce : AttributedTextDerived
+{
+    explicit AskedOnce(quint64 generation) : generation(generation) {}
+    const quint64 generation;
+};
+
 // The container runs of one text sorted by where their blocks start, and its source
 // offset boxes sorted by offset: built once per text (and state of the containers),
 // then shared. Containers' blocks seldom overlap, so a lookup visits the runs whose
@@ -186,12 +193,20 @@ public:
         qint64 byteEnd = 0;
     };
 
+    // The text's index; null for the first lookup in a text (and state of the
+    // containers), which is answered by a walk: a text an edit just made is mostly
+    // asked once, for its caret, before the next edit changes it again.
     static std::shared_ptr<const OffsetIndex> of(const AttributedText &text)
     {
         const quint64 generation = containerGeneration.load(std::memory_order_acquire);
-        auto kept = std::dynamic_pointer_cast<const OffsetIndex>(text.derivedData());
-        if (kept && kept->m_generation == generation)
+        const std::shared_ptr<const AttributedTextDerived> derived = text.derivedData();
+        if (auto kept = std::dynamic_pointer_cast<const OffsetIndex>(derived); kept && kept->m_generation == generation)
             return kept;
+        const auto asked = std::dynamic_pointer_cast<const AskedOnce>(derived);
+        if (!asked || asked->generation != generation) {
+            text.keepDerivedData(std::make_shared<AskedOnce>(generation));
+            return nullptr;
+        }
         auto built = std::make_shared<OffsetIndex>(text, generation);
         text.keepDerivedData(built);
         return built;
@@ -307,6 +322,8 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
                                                        const AttributedText &text)
 {
     const std::shared_ptr<const OffsetIndex> index = OffsetIndex::of(text);
+    if (!index)
+        return characterIndexForSourceOffsetScanning(offset, style, text);
     const std::vector<const OffsetIndex::Entry *> candidates = index->candidates(offset);
     if (candidates.empty()) {
         // A page with no text but a view-only line (an empty page offering its title).
@@ -420,8 +437,10 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
     const auto box = text.object<TextContainerBox>(A::container, index);
     if (!box)
         return std::nullopt;
+    const std::shared_ptr<const OffsetIndex> offsetIndex = OffsetIndex::of(text);
     return box->container.byteRange.start
-        + SourceOffsets(text, span.start, span.end, box->container, style, &OffsetIndex::of(text)->tables)
+        + SourceOffsets(text, span.start, span.end, box->container, style,
+                        offsetIndex ? &offsetIndex->tables : nullptr)
               .at(index - span.start);
 }
 
