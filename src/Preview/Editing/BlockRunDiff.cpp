@@ -17,15 +17,33 @@ void PrintTo(const Replacement &replacement, std::ostream *out)
          << replacement.newLength << "]";
 }
 
-QList<Run> collectBlockRuns(const AttributedText &text)
+QList<Run> collectBlockRuns(const AttributedText &text) { return collectBlockRuns(text, 0, text.length()); }
+
+QList<Run> collectBlockRuns(const AttributedText &text, qsizetype start, qsizetype end)
 {
     QList<Run> runs;
-    text.enumerate(PageAttribute::blockKey, 0, text.length(),
+    text.enumerate(PageAttribute::blockKey, start, end - start,
                    [&runs](const AttributeValue *value, qsizetype location, qsizetype length) {
                        const qint64 *key = value ? std::get_if<qint64>(value) : nullptr;
                        runs.append(Run{key ? *key : 0, location, length});
                    });
     return runs;
+}
+
+std::pair<qsizetype, qsizetype> blockRunAt(const AttributedText &text, qsizetype index)
+{
+    if (text.isEmpty())
+        return {0, 0};
+    index = std::clamp<qsizetype>(index, 0, text.length() - 1);
+    const auto spans = text.spans(PageAttribute::blockKey);
+    const auto after = std::upper_bound(spans.begin(), spans.end(), index,
+                                        [](qsizetype at, const AttributedText::SpanRef &span) { return at < span.end; });
+    if (after != spans.end() && after->start <= index)
+        return {after->start, after->end};
+    // Between keyed runs.
+    const qsizetype start = after == spans.begin() ? 0 : (after - 1)->end;
+    const qsizetype end = after == spans.end() ? text.length() : after->start;
+    return {start, end};
 }
 
 std::pair<qsizetype, qsizetype> runSpan(const QList<Run> &runs, qsizetype x, qsizetype y, qsizetype textLength)

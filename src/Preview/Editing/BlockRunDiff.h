@@ -46,6 +46,11 @@ inline constexpr qsizetype anchorSearchLimit = 40'000;
 
 // The block runs of the whole text, in text order.
 QList<Run> collectBlockRuns(const AttributedText &text);
+// The block runs of [start, end), in text order: those of the whole text there when
+// start and end are edges of its runs.
+QList<Run> collectBlockRuns(const AttributedText &text, qsizetype start, qsizetype end);
+// [start, end) of the run of the whole text that holds index (clamped to the text).
+std::pair<qsizetype, qsizetype> blockRunAt(const AttributedText &text, qsizetype index);
 
 // Runs x ..< y as one character range (location, length) of a text of textLength:
 // the empty range at run x (at textLength past the last run) when x == y.

@@ -2,6 +2,7 @@
 #include "Preview/PageText/PageTextLookups_p.h"
 
 #include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/BoxOfType.h"
 #include "Platform/Utf8Length.h"
 
 #include <algorithm>
@@ -169,6 +170,13 @@ qsizetype characterInRun(qint64 offset, const PageEditing::Style &style, const A
 
 std::atomic<quint64> containerGeneration{0};
 
+// Kept with a text after its first lookup, which needs no index.
+struct AskedOnce : AttributedTextDerived
+{
+    explicit AskedOnce(quint64 generation) : generation(generation) {}
+    const quint64 generation;
+};
+
 // The container runs of one text sorted by where their blocks start, and its source
 // offset boxes sorted by offset: built once per text (and state of the containers),
 // then shared. Containers' blocks seldom overlap, so a lookup visits the runs whose
@@ -188,12 +196,20 @@ public:
         qint64 byteEnd = 0;
     };
 
+    // The text's index; null for the first lookup in a text (and state of the
+    // containers), which is answered by a walk: a text an edit just made is mostly
+    // asked once, for its caret, before the next edit changes it again.
     static std::shared_ptr<const OffsetIndex> of(const AttributedText &text)
     {
         const quint64 generation = containerGeneration.load(std::memory_order_acquire);
-        auto kept = std::dynamic_pointer_cast<const OffsetIndex>(text.derivedData());
-        if (kept && kept->m_generation == generation)
+        const std::shared_ptr<const AttributedTextDerived> derived = text.derivedData();
+        if (auto kept = std::dynamic_pointer_cast<const OffsetIndex>(derived); kept && kept->m_generation == generation)
             return kept;
+        const auto asked = std::dynamic_pointer_cast<const AskedOnce>(derived);
+        if (!asked || asked->generation != generation) {
+            text.keepDerivedData(std::make_shared<AskedOnce>(generation));
+            return nullptr;
+        }
         auto built = std::make_shared<OffsetIndex>(text, generation);
         text.keepDerivedData(built);
         return built;
@@ -217,8 +233,10 @@ public:
             const ByteRange block = box->blockRange();
             m_entries.push_back({i, span.start, span.end, box, block.start, block.end, bytes.start, bytes.end});
         }
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; });
+        // Text order is mostly source order: the sorts find their input sorted.
+        const auto byBlockStart = [](const Entry &a, const Entry &b) { return a.blockStart < b.blockStart; };
+        if (!std::is_sorted(m_entries.begin(), m_entries.end(), byBlockStart))
+            std::stable_sort(m_entries.begin(), m_entries.end(), byBlockStart);
         m_reach.reserve(m_entries.size());
         qint64 reach = std::numeric_limits<qint64>::min();
         for (const Entry &entry : m_entries) {
@@ -226,12 +244,11 @@ public:
             m_reach.push_back(reach);
         }
         for (const auto &span : text.spans(A::sourceOffset)) {
-            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
-            if (box)
+            if (const auto *box = boxOfType<const SourceOffsetBox>(span.value))
                 m_sourceOffsets.push_back({box->offset, span.start});
         }
-        std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
+        if (!std::is_sorted(m_sourceOffsets.begin(), m_sourceOffsets.end()))
+            std::sort(m_sourceOffsets.begin(), m_sourceOffsets.end());
         std::sort(m_viewOnly.begin(), m_viewOnly.end());
     }
 
@@ -308,6 +325,8 @@ std::optional<qsizetype> characterIndexForSourceOffset(qint64 offset, const Page
                                                        const AttributedText &text)
 {
     const std::shared_ptr<const OffsetIndex> index = OffsetIndex::of(text);
+    if (!index)
+        return characterIndexForSourceOffsetScanning(offset, style, text);
     const std::vector<const OffsetIndex::Entry *> candidates = index->candidates(offset);
     if (candidates.empty()) {
         // A page with no text but a view-only line (an empty page offering its title).
@@ -401,8 +420,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
         std::optional<qsizetype> best;
         qint64 bestOffset = 0;
         for (const auto &span : text.spans(A::sourceOffset)) {
-            const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            const auto *box = value ? dynamic_cast<const SourceOffsetBox *>(value->get()) : nullptr;
+            const auto *box = boxOfType<const SourceOffsetBox>(span.value);
             if (box && box->offset <= offset && (!best || box->offset > bestOffset)) {
                 best = span.start;
                 bestOffset = box->offset;
@@ -424,8 +442,9 @@ std::optional<qint64> sourceOffsetForCharacterIndex(qsizetype index, const PageE
     const auto box = text.object<TextContainerBox>(A::container, index);
     if (!box)
         return std::nullopt;
+    const std::shared_ptr<const OffsetIndex> offsetIndex = OffsetIndex::of(text);
     return box->byteRange().start
-        + SourceOffsets(text, span.start, span.end, box->held(), style, &OffsetIndex::of(text)->tables)
+        + SourceOffsets(text, span.start, span.end, box->held(), style, offsetIndex ? &offsetIndex->tables : nullptr)
               .at(index - span.start);
 }
 

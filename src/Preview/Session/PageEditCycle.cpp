@@ -7,6 +7,7 @@
 #include "Preview/Editing/PageReturn.h"
 #include "Preview/Editing/PageTyping.h"
 #include "Preview/Editing/QuoteEditing.h"
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/Session/DecorationSpacing.h"
 #include "Preview/Session/MediaLines.h"
 #include "Preview/Session/PageHost.h"
@@ -120,6 +121,12 @@ bool PageEditCycle::show(const std::shared_ptr<const PageSnapshot> &snapshot, co
 
 bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision)
 {
+    return show(page, style, replacing, revision, nullptr);
+}
+
+bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision,
+                         const PageSnapshot::TextChange *change)
+{
     if (revision && *revision < m_editedRevision)
         return false;
     if (replacing && m_composing)
@@ -156,13 +163,17 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         };
         const QList<PendingParagraphs::Paragraph> pending =
             PendingParagraphs::cut(m_text, kept.location, kept.length, notify);
-        replaceChangedBlocks(shown.string);
+        const qsizetype differs = replaceChangedBlocks(shown.string, change);
         if (m_text.length() == shown.string.length() && !shown.string.isEmpty()) {
-            TextReplacement::retagEqualLengthText(m_text, shown.string);
-            for (const auto &span : shown.string.spans(A::decoration)) {
-                auto decoration = shown.string.object<BlockDecoration>(A::decoration, span.start);
-                if (DecorationSpacing::setDecoration(m_text, decoration, span.start, span.length()) && m_sink)
-                    m_sink->textRestyled(span.start, span.length());
+            TextReplacement::retagEqualLengthText(m_text, shown.string, differs);
+            const auto decorations = shown.string.spans(A::decoration);
+            auto span = std::upper_bound(decorations.begin(), decorations.end(), differs,
+                                         [](qsizetype at, const AttributedText::SpanRef &run) { return at < run.end; });
+            for (; span != decorations.end(); ++span) {
+                if (DecorationSpacing::setDecoration(m_text, sharedBoxOfType<BlockDecoration>(span->value), span->start,
+                                                     span->length())
+                    && m_sink)
+                    m_sink->textRestyled(span->start, span->length());
             }
         }
         const std::optional<qsizetype> pendingCaret =
@@ -193,23 +204,51 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     return true;
 }
 
-void PageEditCycle::replaceChangedBlocks(const AttributedText &built)
+qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change)
 {
     const bool pageTextStands = !m_editedBeforeShow && m_pageText && m_pageText->string.length() == m_text.length();
     const AttributedText &old = pageTextStands ? m_pageText->string : m_text;
-    const QList<BlockRunDiff::Run> oldRuns = BlockRunDiff::collectBlockRuns(old);
-    const QList<BlockRunDiff::Run> newRuns = BlockRunDiff::collectBlockRuns(built);
+    // Known to differ only inside the change, the texts are compared from the block
+    // run before it to the one after it: the runs outside are equal, and the diff of
+    // the whole runs would step over them to the same replacements.
+    qsizetype windowStart = 0;
+    qsizetype oldEnd = old.length();
+    qsizetype newEnd = built.length();
+    if (pageTextStands && change && change->changedStart <= change->changedEnd
+        && change->changedStart <= change->previousChangedEnd && change->previousChangedEnd <= old.length()
+        && change->changedEnd <= built.length()
+        && old.length() - change->previousChangedEnd == built.length() - change->changedEnd) {
+        const qsizetype start = change->changedStart;
+        const auto runStart = [start](const AttributedText &text) {
+            return start == 0 ? 0 : BlockRunDiff::blockRunAt(text, start - 1).first;
+        };
+        const auto runEnd = [](const AttributedText &text, qsizetype end) {
+            return end >= text.length() ? text.length() : BlockRunDiff::blockRunAt(text, end).second;
+        };
+        const qsizetype oldWindowEnd = runEnd(old, change->previousChangedEnd);
+        const qsizetype newWindowEnd = runEnd(built, change->changedEnd);
+        // Equal texts around the change have their run edges in the same places.
+        if (runStart(old) == runStart(built)
+            && oldWindowEnd - change->previousChangedEnd == newWindowEnd - change->changedEnd) {
+            windowStart = runStart(old);
+            oldEnd = oldWindowEnd;
+            newEnd = newWindowEnd;
+        }
+    }
+    const QList<BlockRunDiff::Run> oldRuns = BlockRunDiff::collectBlockRuns(old, windowStart, oldEnd);
+    const QList<BlockRunDiff::Run> newRuns = BlockRunDiff::collectBlockRuns(built, windowStart, newEnd);
     QList<BlockRunDiff::Replacement> replacements;
-    BlockRunDiff::diffBlockRuns(oldRuns, 0, oldRuns.size(), newRuns, 0, newRuns.size(), old.length(),
-                                built.length(), replacements);
+    BlockRunDiff::diffBlockRuns(oldRuns, 0, oldRuns.size(), newRuns, 0, newRuns.size(), oldEnd, newEnd,
+                                replacements);
     if (replacements.isEmpty())
-        return;
+        return windowStart;
     TextReplacement::applyReplacements(
         m_text, BlockRunDiff::reversedReplacements(replacements), built,
         [this](qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) {
             if (m_sink)
                 m_sink->textReplaced(location, removed, inserted, attachmentOnly);
         });
+    return windowStart;
 }
 
 void PageEditCycle::restoreSelection(CharacterRange kept)
@@ -393,7 +432,10 @@ std::optional<ByteReplacement> PageEditCycle::commit(const ListEditing::Edit &ed
         return replacement;
     m_caretSourceOffset = edit.caret;
     m_selectionSourceAnchor = edit.anchor;
-    if (!show(rendered->pageText, m_style, true, m_editedRevision))
+    const PageSnapshot::TextChange *change =
+        m_rendered && rendered->textChange && rendered->textChange->from == m_rendered.get() ? &*rendered->textChange
+                                                                                              : nullptr;
+    if (!show(rendered->pageText, m_style, true, m_editedRevision, change))
         return replacement;
     m_rendered = rendered->rendered ? rendered : nullptr;
     if (rendered->bytes == m_host->documentBytes())

@@ -105,7 +105,13 @@ private:
     // A second report, with the typing flag set, removing the footnote definitions
     // that an edit of bytes holding "^" left without a reference.
     void removeOrphanedFootnotes(const QByteArray &before, const QString &actionName);
-    void replaceChangedBlocks(const AttributedText &built);
+    bool show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision,
+              const PageSnapshot::TextChange *change);
+    // Replaces the blocks of the shown text that differ in built. change: how built
+    // differs from the page text last shown, when known. Returns where the shown text
+    // starts to differ from built in anything but its containers' and offsets' bytes
+    // (0 when unknown).
+    qsizetype replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change);
     void restoreSelection(PageEditing::CharacterRange kept);
     void updateDecorationSpacing();
     void moveSelection(PageEditing::CharacterRange selection);

@@ -1,5 +1,6 @@
 #include "Preview/Session/PendingParagraphs.h"
 
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/Session/PendingListItem.h"
 
 #include <algorithm>
@@ -10,10 +11,9 @@ namespace A = PageAttribute;
 
 namespace {
 
-std::shared_ptr<TextContainerBox> boxOf(const AttributedText::SpanRef &span)
+const TextContainerBox *boxOf(const AttributedText::SpanRef &span)
 {
-    const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-    return object ? std::dynamic_pointer_cast<TextContainerBox>(*object) : nullptr;
+    return boxOfType<const TextContainerBox>(span.value);
 }
 
 struct OffsetRun
@@ -27,9 +27,7 @@ QList<OffsetRun> sourceOffsetRuns(const AttributedText &text)
 {
     QList<OffsetRun> runs;
     for (const auto &span : text.spans(A::sourceOffset)) {
-        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-        const auto box = object ? std::dynamic_pointer_cast<SourceOffsetBox>(*object) : nullptr;
-        if (box)
+        if (const auto *box = boxOfType<const SourceOffsetBox>(span.value))
             runs.append({qsizetype(box->offset), span.start, span.end});
     }
     return runs;
@@ -103,13 +101,13 @@ QList<Paragraph> cut(AttributedText &text, qsizetype &selectionStart, qsizetype 
     };
     QList<Found> found;
     for (const auto &span : text.spans(A::container)) {
-        const auto box = boxOf(span);
+        const auto *box = boxOf(span);
         if (!box || !box->held().pending || box->held().kind.tag == TextContainer::Kind::Tag::title)
             continue;
         const auto [start, end] = text.paragraphRange(span.start);
         if (!found.isEmpty() && found.last().end > start)
             continue;
-        found.append({start, end, box});
+        found.append({start, end, sharedBoxOfType<TextContainerBox>(span.value)});
     }
     QList<Paragraph> paragraphs;
     const qsizetype originalStart = selectionStart;

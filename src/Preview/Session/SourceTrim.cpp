@@ -1,6 +1,7 @@
 #include "Preview/Session/SourceTrim.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tarvel {
 
@@ -15,11 +16,18 @@ ByteReplacement trimmedReplacement(const QByteArray &before, const QByteArray &a
     const qsizetype shorter = std::min(before.size(), after.size());
     const char *a = before.constData();
     const char *b = after.constData();
+    // Whole blocks are compared first, then the bytes of the block that differs.
+    constexpr qsizetype block = 64;
     qsizetype prefix = 0;
+    while (prefix + block <= shorter && std::memcmp(a + prefix, b + prefix, block) == 0)
+        prefix += block;
     while (prefix < shorter && a[prefix] == b[prefix])
         ++prefix;
     qsizetype suffix = 0;
     const qsizetype suffixLimit = shorter - prefix;
+    while (suffix + block <= suffixLimit
+           && std::memcmp(a + before.size() - suffix - block, b + after.size() - suffix - block, block) == 0)
+        suffix += block;
     while (suffix < suffixLimit && a[before.size() - 1 - suffix] == b[after.size() - 1 - suffix])
         ++suffix;
     ByteReplacement replacement;

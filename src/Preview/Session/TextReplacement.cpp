@@ -1,10 +1,13 @@
 #include "Preview/Session/TextReplacement.h"
 
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/PageText/PageText.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <ranges>
+#include <tuple>
 
 namespace Tarvel::TextReplacement {
 
@@ -42,15 +45,13 @@ Box *boxAtWalking(const AttributedText::SpanList &runs, AttributedText::SpanList
         ++at;
     if (at == runs.end() || at->start > index)
         return nullptr;
-    const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&at->value);
-    return object ? dynamic_cast<Box *>(object->get()) : nullptr;
+    return boxOfType<Box>(at->value);
 }
 
 template<class Box>
 Box *boxOf(const AttributeValue &value)
 {
-    const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&value);
-    return object ? dynamic_cast<Box *>(object->get()) : nullptr;
+    return boxOfType<Box>(value);
 }
 
 // Text coming in from a built page takes container boxes of its own, one for each
@@ -181,14 +182,26 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
     }
 }
 
-bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
+bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qsizetype from)
 {
     if (shown.length() != built.length())
         return false;
-    // Each key's runs of both texts are walked once, side by side.
-    const auto shownContainers = shown.spans(A::container);
-    auto keptContainer = shownContainers.begin();
-    for (const auto &span : built.spans(A::container)) {
+    // Each key's runs of both texts are walked once, side by side, from the first
+    // run that ends after from.
+    const auto firstEndingAfter = [](const AttributedText::SpanList &runs, qsizetype index) {
+        return std::upper_bound(runs.begin(), runs.end(), index,
+                                [](qsizetype at, const AttributedText::SpanRef &run) { return at < run.end; });
+    };
+    // Built's runs from there and shown's from the one that holds the first of them.
+    const auto walk = [&](const QString &key) {
+        const auto builtRuns = built.spans(key);
+        const auto first = firstEndingAfter(builtRuns, from);
+        const auto shownRuns = shown.spans(key);
+        const auto kept = firstEndingAfter(shownRuns, first == builtRuns.end() ? from : first->start);
+        return std::make_tuple(std::ranges::subrange(first, builtRuns.end()), shownRuns, kept);
+    };
+    auto [builtContainers, shownContainers, keptContainer] = walk(A::container);
+    for (const auto &span : builtContainers) {
         auto *fresh = boxOf<TextContainerBox>(span.value);
         auto *kept = boxAtWalking<TextContainerBox>(shownContainers, keptContainer, span.start);
         if (!fresh || !kept || kept == fresh)
@@ -197,20 +210,18 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built)
             kept->takeContainerOf(*fresh);
     }
     // Offset boxes are immutable: a moved block's runs take the new box.
-    std::vector<std::pair<qsizetype, qsizetype>> moved;
-    const auto shownOffsets = shown.spans(A::sourceOffset);
-    auto keptOffset = shownOffsets.begin();
-    for (const auto &span : built.spans(A::sourceOffset)) {
+    std::vector<AttributedText::Span> moved;
+    auto [builtOffsets, shownOffsets, keptOffset] = walk(A::sourceOffset);
+    for (const auto &span : builtOffsets) {
         const auto *fresh = boxOf<const SourceOffsetBox>(span.value);
         const auto *kept = boxAtWalking<const SourceOffsetBox>(shownOffsets, keptOffset, span.start);
         if (fresh && kept && kept != fresh && kept->offset != fresh->offset)
-            moved.emplace_back(span.start, span.length());
+            moved.push_back(span);
     }
-    for (const auto &[start, length] : moved)
-        shown.setAttribute(A::sourceOffset, *built.attribute(A::sourceOffset, start), start, length);
-    const auto shownAttachments = shown.spans(A::attachment);
-    auto keptAttachment = shownAttachments.begin();
-    for (const auto &span : built.spans(A::attachment)) {
+    for (const AttributedText::Span &span : moved)
+        shown.setAttribute(A::sourceOffset, span.value, span.start, span.length());
+    auto [builtAttachments, shownAttachments, keptAttachment] = walk(A::attachment);
+    for (const auto &span : builtAttachments) {
         const auto *fresh = boxOf<const PageAttachment>(span.value);
         auto *kept = boxAtWalking<PageAttachment>(shownAttachments, keptAttachment, span.start);
         if (fresh && kept && kept != fresh && kept->content.tag == Tag::table && fresh->content.tag == Tag::table

@@ -38,8 +38,9 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
                        const AttributedText &built, const ReplacementObserver &observer = {});
 
 // When shown and built have the same length: container boxes take the new
-// containers, source offsets the new offsets and equal tables their new content.
+// containers, source offsets the new offsets and equal tables their new content,
+// in the runs of built that end after from (the text before it known to agree).
 // Returns false when the lengths differ and nothing was carried over.
-bool retagEqualLengthText(AttributedText &shown, const AttributedText &built);
+bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qsizetype from = 0);
 
 } // namespace Tarvel::TextReplacement

@@ -515,10 +515,31 @@ TEST(EditCycle, CaretOffsetPastTheTextLandsAtItsEnd)
 }
 
 
+// The shown texts of two cycles, box contents compared: the block keys that edits
+// give new lines are fresh numbers in each cycle, so only their runs are compared.
+bool sameShownText(const AttributedText &a, const AttributedText &b, std::string &why)
+{
+    const auto ranges = [](const AttributedText &text) {
+        std::vector<std::pair<qsizetype, qsizetype>> found;
+        for (const auto &span : text.spans(A::blockKey))
+            found.emplace_back(span.start, span.end);
+        return found;
+    };
+    if (ranges(a) != ranges(b)) {
+        why = "block key runs differ";
+        return false;
+    }
+    AttributedText x = a;
+    AttributedText y = b;
+    x.removeAttribute(A::blockKey, 0, x.length());
+    y.removeAttribute(A::blockKey, 0, y.length());
+    return Testing::TextComparison().equal(x, y, why);
+}
+
 // Random keys and typing at random places of generated pages, in two cycles: one
 // whose host renders from the previous render, one whose host renders whole. Both
-// must send the same bytes and show the same text and caret, and every render made
-// from a previous one must equal a whole render.
+// must send the same bytes and show the same text, attributes and caret, and every
+// render made from a previous one must equal a whole render.
 TEST(EditCycle, RandomEditsRenderedFromThePreviousRenderEqualWholeRenders)
 {
     const char *const blocks[] = {
@@ -566,6 +587,8 @@ TEST(EditCycle, RandomEditsRenderedFromThePreviousRenderEqualWholeRenders)
             }
             ASSERT_EQ(incremental.host.bytes, whole.host.bytes) << trace;
             ASSERT_EQ(incremental.cycle.text().string(), whole.cycle.text().string()) << trace;
+            std::string why;
+            ASSERT_TRUE(sameShownText(incremental.cycle.text(), whole.cycle.text(), why)) << why << "\n" << trace;
             ASSERT_EQ(incremental.cycle.selection(), whole.cycle.selection()) << trace;
             if (incremental.host.renders != rendersBefore) {
                 expectWholeRender(incremental.host, trace);
