@@ -6,6 +6,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace Tarvel::InlineMarkdown {
@@ -771,7 +773,7 @@ bool isAsciiInk(char16_t c) { return c > u' ' && c < 0x7f; }
 // Whether escape() may put a backslash before text[k]. Only ASCII neighbours inside
 // the run count, so the graphemes around text[k] are single characters; anything
 // at the run's edges (where the piece may go on) is taken as a possible escape.
-// continues: the run may be written in one piece with the text before it.
+// continues: the run may be written in one piece with text before it that ends in a digit.
 bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, bool heading, bool tableCell)
 {
     const qsizetype n = text.size();
@@ -812,6 +814,14 @@ bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, b
     }
 }
 
+// The characters that mayEscape can say yes to; it says no to every other.
+constexpr std::array<bool, 128> escapeCandidates = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view("`[]|\\*~_<&!#>=+-.)"))
+        table[size_t(c)] = true;
+    return table;
+}();
+
 } // namespace
 
 bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
@@ -824,12 +834,15 @@ bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
             return false;
         // Text runs of one style and link are written as one piece (empty runs
         // skipped), so a line may start before this run: after any text run, say.
+        // Only digits before a "." or ")" can make a list marker of it; a text run
+        // ending in any other ASCII character cannot.
         bool continues = false;
         for (qsizetype p = r - 1; p >= first; --p) {
             const InlineRun &previous = runs[p];
             if (!previous.atom && previous.text.isEmpty())
                 continue;
-            continues = !previous.atom;
+            const char16_t last = previous.atom ? 0 : previous.text.back().unicode();
+            continues = !previous.atom && (last >= 0x80 || (last >= u'0' && last <= u'9'));
             break;
         }
         const QStringView text = run.text;
@@ -838,7 +851,7 @@ bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
         bool lineHasInk = false;
         for (qsizetype k = 0; k < text.size(); ++k) {
             const char16_t c = text[k].unicode();
-            if (mayEscape(text, k, lineHasInk, continues, heading, tableCell))
+            if (c < 0x80 && escapeCandidates[c] && mayEscape(text, k, lineHasInk, continues, heading, tableCell))
                 return false;
             if (c == u'\n' || c == u'\r')
                 lineHasInk = false;

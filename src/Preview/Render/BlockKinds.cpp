@@ -44,7 +44,7 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
         return Kind::heading(node.headingLevel(), headingAnchor, runs);
     }
     case Type::Paragraph: {
-        if (auto media = mediaKind(node.children()))
+        if (auto media = mediaKind(node))
             return media;
         const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
         QList<InlineRun> runs = inlineRuns(node, container);

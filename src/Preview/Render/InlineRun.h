@@ -72,3 +72,7 @@ size_t qHash(const InlineRun &run, size_t seed = 0);
 void PrintTo(const InlineRun &run, std::ostream *out);
 
 } // namespace Tarvel
+
+// A text and one-pointer boxes, none pointing back at the run: lists of runs grow
+// and shift by moving bytes, not by copying each run.
+Q_DECLARE_TYPEINFO(Tarvel::InlineRun, Q_RELOCATABLE_TYPE);

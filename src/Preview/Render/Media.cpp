@@ -42,6 +42,28 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
+std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
+{
+    // Any inline but a break, blank text, an image, HTML or a link rules media out:
+    // most paragraphs are settled by their first node, without listing them.
+    for (MarkdownNode node = paragraph.firstChild(); node; node = node.next()) {
+        switch (node.type()) {
+        case Type::SoftBreak:
+        case Type::Image:
+        case Type::HtmlInline:
+        case Type::Link:
+            break;
+        case Type::Text:
+            if (!isBlankText(node))
+                return std::nullopt;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return mediaKind(paragraph.children());
+}
+
 std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
 {
     QList<MarkdownNode> counted;

@@ -78,6 +78,8 @@ public:
 
     // Media.
     std::optional<Kind> mediaKind(const QList<MarkdownNode> &inlines);
+    // The same for all the inlines of a paragraph.
+    std::optional<Kind> mediaKind(const MarkdownNode &paragraph);
     std::optional<RenderBlock::Image> imageBlock(const MarkdownNode &node);
     std::optional<RenderBlock::FileChip> chipBlock(const MarkdownNode &node);
     static std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> htmlImages(const QByteArray &bytes, qsizetype start,

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cstring>
+
 namespace Tarvel {
 
 using Tag = MarkdownBlock::Kind::Tag;
@@ -84,11 +86,29 @@ int lineBreaks(QByteArrayView text)
     int breaks = 0;
     const qsizetype n = text.size();
     const char *data = text.data();
+    if (!std::memchr(data, '\r', size_t(n))) {
+        for (const char *at = data; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(data + n - at))));
+             ++at)
+            ++breaks;
+        return breaks;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= n || data[i + 1] != '\n')))
             ++breaks;
     }
     return breaks;
+}
+
+// Whether text holds "]:": each "]" is looked at, not each byte.
+bool holdsDefinitionMark(QByteArrayView text)
+{
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while ((at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at))))) {
+        if (++at < end && *at == ':')
+            return true;
+    }
+    return false;
 }
 
 // Stands between two blocks of the page parse: a thematic break, which after a
@@ -147,7 +167,7 @@ void RenderContext::parseBlocksFrom(qsizetype index)
             break;
         }
         const QByteArrayView own(bytes.constData() + block.range.start, block.range.size());
-        if (isCodeBlock(block) || own.contains("]:") || own.startsWith("\xEF\xBB\xBF"))
+        if (isCodeBlock(block) || holdsDefinitionMark(own) || own.startsWith("\xEF\xBB\xBF"))
             continue;
         const qsizetype from = text.size();
         text.append(own);

@@ -208,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"full stop after digits at the start", {plain("1. one")}, false},
         ScanCase{"full stop starting a run after text", {plain("1", S::strong), plain(". one", S::strong)}, false},
         ScanCase{"full stop after an atom", {atom("x", "&#120;"), plain(". one")}, true},
+        ScanCase{"full stop starting a run after a word", {plain("see the ", S::strong), plain("link", S::strong), plain(".")},
+                 true},
+        ScanCase{"parenthesis starting a run after a digit", {plain("2"), plain(") two")}, false},
         ScanCase{"code span", {plain("a "), plain("x", S::code)}, false},
         ScanCase{"atom source is not scanned", {plain("a "), atom("b", "[b]")}, true},
         ScanCase{"link text", {linked("see - this", 1, "](x.md)")}, true}));
