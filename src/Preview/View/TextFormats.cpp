@@ -96,7 +96,11 @@ T *objectOf(const CharacterValues &values)
 QTextCharFormat charFormat(const CharacterValues &values, LinkTargets links)
 {
     QTextCharFormat format;
-    if (const auto *value = valueOf<FontDescriptor>(values, fontValue))
+    const PageAttachment *attachment = objectOf<PageAttachment>(values);
+    // A page attachment's object character is sized by its view and drawn by nobody:
+    // its format, one per attachment, needs no font but to be raised or lowered.
+    const bool needsFont = !attachment || valueOf<double>(values, baselineOffsetValue);
+    if (const auto *value = valueOf<FontDescriptor>(values, fontValue); value && needsFont)
         format.setFont(font(*value), QTextCharFormat::FontPropertiesAll);
     if (const auto *value = valueOf<Color>(values, foregroundValue))
         format.setForeground(color(*value));
@@ -126,7 +130,7 @@ QTextCharFormat charFormat(const CharacterValues &values, LinkTargets links)
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(*value);
     }
-    if (const auto *attachment = objectOf<PageAttachment>(values)) {
+    if (attachment) {
         format.setObjectType(pageAttachmentObject);
         format.setProperty(attachmentProperty, TextFormats::attachmentKey(attachment));
     } else if (objectOf<SymbolAttachment>(values)) {

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,48 @@ TEST(DocumentMirror, SymbolsShareTheirFormatsAndAttachmentsKeepTheirOwn)
     ASSERT_EQ(attachmentKeys.size(), qsizetype(attachments.size()));
     for (size_t i = 0; i < attachments.size(); ++i)
         EXPECT_EQ(attachmentKeys[qsizetype(i)], TextFormats::attachmentKey(attachments[i])) << i;
+}
+
+// A page attachment's format, one per attachment, holds no font: its view sizes it.
+// Raised or lowered, it keeps the font that the shift is measured by; symbols and
+// text keep theirs.
+TEST(DocumentMirror, PageAttachmentFormatsHoldAFontOnlyWhenShifted)
+{
+    struct Row
+    {
+        const char *name;
+        std::shared_ptr<AttributeObject> object;
+        std::optional<double> baselineOffset;
+        bool holdsFont;
+    };
+    const Row rows[] = {
+        {"page attachment", std::make_shared<PageAttachment>(PageAttachment::Content{}, PageStyle{}), std::nullopt, false},
+        {"raised page attachment", std::make_shared<PageAttachment>(PageAttachment::Content{}, PageStyle{}), 4.0, true},
+        {"symbol", std::make_shared<SymbolAttachment>(), std::nullopt, true},
+        {"text", nullptr, std::nullopt, true},
+    };
+    for (const Row &row : rows) {
+        AttributedText::Attributes attributes{{A::font, FontDescriptor{QStringLiteral("system"), 15, 0.4, 0}},
+                                              {A::foregroundColor, Color{0.2, 0.3, 0.4, 1}}};
+        if (row.object)
+            attributes.append({A::attachment, row.object});
+        if (row.baselineOffset)
+            attributes.append({A::baselineOffset, *row.baselineOffset});
+        AttributedText text;
+        text.append(QStringLiteral("before "), {{A::font, FontDescriptor{QStringLiteral("system"), 15, 0, 0}}});
+        text.append(row.object ? QString(QChar(PageAttachment::character)) : QStringLiteral("x"), attributes);
+        QTextDocument document;
+        DocumentMirror::reset(document, text);
+        QTextCursor cursor(&document);
+        cursor.setPosition(8); // the format of the character before
+        const QTextCharFormat format = cursor.charFormat();
+        EXPECT_EQ(format.hasProperty(QTextFormat::FontPointSize), row.holdsFont) << row.name;
+        EXPECT_EQ(format.hasProperty(QTextFormat::FontWeight), row.holdsFont) << row.name;
+        EXPECT_EQ(format.foreground().color(), TextFormats::color(Color{0.2, 0.3, 0.4, 1})) << row.name;
+        EXPECT_EQ(format.objectType() == TextFormats::pageAttachmentObject,
+                  std::dynamic_pointer_cast<PageAttachment>(row.object) != nullptr)
+            << row.name;
+    }
 }
 
 } // namespace

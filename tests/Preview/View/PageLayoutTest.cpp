@@ -210,6 +210,42 @@ TEST_F(ShownMixedPage, AHitOnACursorRectangleGivesItsPosition)
     }
 }
 
+// Attachments' formats hold no font: a large one in them moves no line.
+TEST_F(ShownMixedPage, AnAttachmentsFontMovesNothing)
+{
+    document().documentLayout()->blockBoundingRect(document().lastBlock());
+    auto plain = freshCopy(document());
+    std::unique_ptr<QTextDocument> fonted(document().clone());
+    QList<std::pair<int, int>> attachments;
+    for (QTextBlock block = fonted->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().objectType() == TextFormats::pageAttachmentObject)
+                attachments.append({it.fragment().position(), it.fragment().length()});
+        }
+    }
+    ASSERT_FALSE(attachments.isEmpty());
+    QTextCharFormat large;
+    large.setFont(TextFormats::font(FontDescriptor{QStringLiteral("system"), 28, 0.4, 0}), QTextCharFormat::FontPropertiesAll);
+    for (const auto &[position, length] : attachments) {
+        QTextCursor cursor(fonted.get());
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(large);
+    }
+    for (const int type : {TextFormats::pageAttachmentObject, TextFormats::symbolObject})
+        fonted->documentLayout()->registerHandler(type, dynamic_cast<QObject *>(document().documentLayout()->handlerForObject(type)));
+    auto withFont = freshCopy(*fonted);
+    ASSERT_EQ(withFont->blockCount(), plain->blockCount());
+    QTextBlock b = withFont->begin();
+    for (QTextBlock a = plain->begin(); a.isValid(); a = a.next(), b = b.next()) {
+        ASSERT_EQ(plain->documentLayout()->blockBoundingRect(a), withFont->documentLayout()->blockBoundingRect(b))
+            << "block " << a.blockNumber();
+        ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount()) << "block " << a.blockNumber();
+        for (int i = 0; i < a.layout()->lineCount(); ++i)
+            ASSERT_EQ(a.layout()->lineAt(i).rect(), b.layout()->lineAt(i).rect()) << "block " << a.blockNumber();
+    }
+}
+
 } // namespace
 } // namespace Tarvel
 
