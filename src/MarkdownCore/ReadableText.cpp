@@ -1,5 +1,6 @@
 #include "MarkdownCore/ReadableText.h"
 
+#include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/MarkdownTable.h"
@@ -58,9 +59,16 @@ void appendRow(QList<Block> &out, const QStringList &cells, qint64 offset)
         out.append({row, offset});
 }
 
-void appendTable(QList<Block> &out, const MarkdownDocument &document, const MarkdownBlock &block)
+// The block's bytes decoded as MarkdownDocument::text decodes them.
+QString blockText(const QByteArray &bytes, const MarkdownBlock &block)
 {
-    const QByteArray &bytes = document.source().bytes();
+    const qsizetype start = std::clamp<qsizetype>(block.range.start, 0, bytes.size());
+    const qsizetype end = std::clamp<qsizetype>(block.range.end, start, bytes.size());
+    return Utf8::decodeRepairing(QByteArrayView(bytes.constData() + start, end - start));
+}
+
+void appendTable(QList<Block> &out, const QByteArray &bytes, const MarkdownBlock &block)
+{
     if (const auto table = MarkdownTable::fromBlock(block, bytes)) {
         for (const MarkdownTable::Row &row : table->rows()) {
             QStringList cells;
@@ -73,7 +81,7 @@ void appendTable(QList<Block> &out, const MarkdownDocument &document, const Mark
         }
         return;
     }
-    const MarkdownTree tree = MarkdownTree::parse(document.text(block).toUtf8());
+    const MarkdownTree tree = MarkdownTree::parse(blockText(bytes, block).toUtf8());
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() != MarkdownNode::Type::Table)
             continue;
@@ -100,17 +108,22 @@ bool needsParsing(QByteArrayView bytes)
 
 QList<Block> blocks(const MarkdownDocument &document)
 {
+    return blocks(document.source().bytes(), document.blocks());
+}
+
+QList<Block> blocks(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel)
+{
     using Tag = MarkdownBlock::Kind::Tag;
     QList<Block> result;
-    for (const MarkdownBlock *block : document.allBlocks()) {
-        if (block->kind.is(Tag::paragraph)) {
-            const QString text = withoutAlertMarker(plainText(document.text(*block)));
+    forEachBlock(topLevel, [&](const MarkdownBlock &block) {
+        if (block.kind.is(Tag::paragraph)) {
+            const QString text = withoutAlertMarker(plainText(blockText(bytes, block)));
             if (!text.isEmpty())
-                result.append({text, block->range.start});
-        } else if (block->kind.is(Tag::table)) {
-            appendTable(result, document, *block);
+                result.append({text, block.range.start});
+        } else if (block.kind.is(Tag::table)) {
+            appendTable(result, bytes, block);
         }
-    }
+    });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/FutureJob.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/ScannedBlocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ParallelFor.h"
 #include "Search/PageEntry.h"
@@ -191,12 +192,19 @@ private:
     QHash<QString, QString> m_titles;
 };
 
-// Parses a page once for both indexes, leaving its facts in the cache.
+// Reads a page's blocks once for both indexes, without a parse where ScannedBlocks
+// can, leaving its facts in the cache.
 PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
                      const QByteArray &bytes, const std::optional<FileStamp> &stamp, LinkFactsCache &cache)
 {
-    const MarkdownDocument document(bytes, false);
     const FileStamp known = stamp.value_or(FileStamp{});
+    MarkdownSource source(bytes);
+    if (const std::optional<QList<MarkdownBlock>> blocks = ScannedBlocks::read(source)) {
+        const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromBlocks(source, *blocks);
+        cache.record(filePath, known.size, known.date, facts);
+        return PageEntry::fromBlocks(pageID, filePath, title, location, bytes, *blocks, facts.headings);
+    }
+    const MarkdownDocument document(std::move(source), false);
     const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromDocument(document);
     cache.record(filePath, known.size, known.date, facts);
     // The facts' anchors are the page entry's: made once.
