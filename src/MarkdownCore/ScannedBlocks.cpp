@@ -87,6 +87,17 @@ int headingLevel(QByteArrayView line)
     return level >= 1 && level <= 6 && level < line.size() && line[level] == ' ' ? level : 0;
 }
 
+// Whether "]:" occurs: a byte search for "]", far quicker than a search for the pair.
+bool holdsDefinitionMark(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    const char *end = data + bytes.size();
+    for (const char *at = data; (at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at)))); ++at)
+        if (at + 1 < end && at[1] == ':')
+            return true;
+    return false;
+}
+
 bool holdsLoneCR(QByteArrayView bytes)
 {
     for (qsizetype at = bytes.indexOf('\r'); at >= 0; at = bytes.indexOf('\r', at + 1))
@@ -243,7 +254,7 @@ std::optional<QList<MarkdownBlock>> read(const MarkdownSource &source)
     const QByteArray &bytes = source.bytes();
     // Definitions and footnotes ("]:") are matched across the page; a mark or "---"
     // at the start may open front matter.
-    if (!source.isParseable() || source.hasBOM() || bytes.contains("]:") || holdsLoneCR(bytes))
+    if (!source.isParseable() || source.hasBOM() || holdsDefinitionMark(bytes) || holdsLoneCR(bytes))
         return std::nullopt;
     return Scan(bytes).run();
 }

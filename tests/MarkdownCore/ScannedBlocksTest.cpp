@@ -26,6 +26,7 @@ struct BorderCase
     const char *name;
     const char *page;
     bool scanned; // whether the scan reads the page rather than leaving it to the library
+    friend void PrintTo(const BorderCase &row, std::ostream *out) { *out << row.name; }
 };
 
 class ScannedBlocksBorder : public testing::TestWithParam<BorderCase>
