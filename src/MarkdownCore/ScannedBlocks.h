@@ -14,8 +14,9 @@ class MarkdownSource;
 // MarkdownDocument(source).blocks() (ids, kinds, ranges and children), for pages made
 // only of one-line "#" headings, paragraphs, quotes of one paragraph, bullet lists of
 // one-paragraph items and fenced code blocks that close. Every paragraph line opens
-// with prose (an ASCII letter, a multi-byte character or a short backtick run). None
-// for any other page, and on any doubt: the library reads those.
+// with text that no block construct can take (a letter, a multi-byte character, a
+// short backtick run and a few more). None for any other page, and on any doubt: the
+// library reads those.
 namespace ScannedBlocks {
 
 std::optional<QList<MarkdownBlock>> read(const MarkdownSource &source);
