@@ -55,6 +55,11 @@ void onMainThread(std::function<void()> fn)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
 
+// Batches read and prepared behind the one awaited: a batch takes about a millisecond
+// on a full pool, so with one or two the pool runs dry while the main thread takes in
+// the batch that finished.
+constexpr std::size_t indexBatchesAhead = 4;
+
 struct FileStamp
 {
     qint64 size = -1;
@@ -798,7 +803,7 @@ void OpenFolder::indexPages(Done done)
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
             IndexBatch first = startIndexBatch(*pass);
-            if (pass->started < qint64(pass->pages.size()))
+            while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
                 pass->ahead.push_back(startIndexBatch(*pass));
             indexBatch(pass, std::move(first), done);
         });
@@ -819,13 +824,14 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         std::vector<std::optional<SearchIndex::Indexed>> slots(std::size_t(slice.size()));
         parallelFor(slots.size(), [&](std::size_t index) {
             const PageToIndex &page = slice[qsizetype(index)];
-            const QString path = prefix + page.filePath;
-            const std::optional<FileStamp> stamp = fileStamp(path);
-            const std::optional<QByteArray> bytes = readBytes(path);
-            if (!bytes)
+            // The stamp is the opened file's, without looking its path up again.
+            const RegularFileRead read =
+                FileSystem::readRegularFile(prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
+            if (!read.isOk())
                 return;
+            const FileStamp stamp{read.size, FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds}};
             slots[index] = SearchIndex::indexed(
-                buildEntry(page.pageID, page.filePath, page.title, page.location, *bytes, stamp, *cache));
+                buildEntry(page.pageID, page.filePath, page.title, page.location, read.bytes, stamp, *cache));
         });
         QList<SearchIndex::Indexed> entries;
         for (std::optional<SearchIndex::Indexed> &slot : slots) {
@@ -842,14 +848,14 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
     const qint64 sliceSize = batch.size;
     whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
-        // while the index files it; two more are read and prepared meanwhile. The
-        // index's executor files the batches in order.
+        // while the index files it; more are read and prepared meanwhile. The index's
+        // executor files the batches in order.
         std::optional<IndexBatch> next;
         if (!pass->ahead.empty()) {
             next = std::move(pass->ahead.front());
             pass->ahead.pop_front();
         }
-        if (pass->started < qint64(pass->pages.size()))
+        while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
         QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
         QStringList fed;
