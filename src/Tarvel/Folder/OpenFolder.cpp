@@ -55,9 +55,9 @@ void onMainThread(std::function<void()> fn)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
 
-// Batches read and prepared behind the one awaited: a batch takes about a millisecond
-// on a full pool, so with one or two the pool runs dry while the main thread takes in
-// the batch that finished.
+// Batches read and prepared behind the one awaited: a batch takes a millisecond or two
+// on a full pool, so with only one ahead the pool runs dry while the main thread takes
+// in the batch that finished.
 constexpr std::size_t indexBatchesAhead = 4;
 
 struct FileStamp
