@@ -1,9 +1,11 @@
 #include "MarkdownCore/HeadingSlugs.h"
 
+#include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/UnicodeText.h"
+#include "Platform/Utf8.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -120,14 +122,24 @@ QString slug(const QString &text)
 
 QString headingText(const MarkdownDocument &document, const MarkdownBlock &heading)
 {
-    const std::optional<QString> plain = plainHeadingText(document.bytes(heading));
-    return plain ? *plain : parsedHeadingText(document.text(heading));
+    return headingText(document.bytes(heading));
+}
+
+QString headingText(QByteArrayView heading)
+{
+    const std::optional<QString> plain = plainHeadingText(heading);
+    return plain ? *plain : parsedHeadingText(Utf8::decodeRepairing(heading));
 }
 
 QList<Anchor> anchors(const MarkdownDocument &document)
 {
+    return anchors(document.source().bytes(), document.blocks());
+}
+
+QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel)
+{
     std::vector<const MarkdownBlock *> headings;
-    document.forEachBlock([&](const MarkdownBlock &block) {
+    forEachBlock(topLevel, [&](const MarkdownBlock &block) {
         if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
             headings.push_back(&block);
     });
@@ -136,7 +148,9 @@ QList<Anchor> anchors(const MarkdownDocument &document)
     QHash<QString, int> counters;
     counters.reserve(qsizetype(headings.size()));
     for (const MarkdownBlock *block : headings) {
-        const QString text = headingText(document, *block);
+        const qsizetype start = std::clamp<qsizetype>(block->range.start, 0, bytes.size());
+        const qsizetype end = std::clamp<qsizetype>(block->range.end, start, bytes.size());
+        const QString text = headingText(QByteArrayView(bytes.constData() + start, end - start));
         const QString base = slug(text);
         QString unique = base;
         if (auto found = counters.find(base); found != counters.end()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -31,9 +33,13 @@ struct Anchor
 
 // The plain text of a heading block, as its anchor holds it.
 QString headingText(const MarkdownDocument &document, const MarkdownBlock &heading);
+// The same of a heading block's bytes.
+QString headingText(QByteArrayView heading);
 
 // One anchor per heading block, nested headings included, in depth-first block order.
 QList<Anchor> anchors(const MarkdownDocument &document);
+// The same of a page's bytes and its top-level blocks as a document of them holds them.
+QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel);
 
 // The slug of a text, not yet made unique: lower-cased; a space becomes "-"; "-",
 // "_", letters, marks, numbers and connector punctuation stay; all else is dropped.

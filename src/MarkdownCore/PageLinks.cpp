@@ -70,12 +70,12 @@ bool mayHoldLinks(QByteArrayView block)
 class DefinitionUnits
 {
 public:
-    DefinitionUnits(const MarkdownDocument &document, const ReferenceDefinitions &definitions)
+    DefinitionUnits(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel,
+                    const ReferenceDefinitions &definitions)
         : m_all(definitions.text.toUtf8())
     {
-        const QByteArray &bytes = document.source().bytes();
         QList<Unit> units;
-        for (const MarkdownBlock &block : document.blocks()) {
+        for (const MarkdownBlock &block : topLevel) {
             if (block.kind.is(Tag::linkReferenceDefinitions) && !addPiece(bytes, block.range, units))
                 m_filterable = false;
         }
@@ -555,18 +555,29 @@ QList<PageLink> htmlImages(ByteRange range, const QByteArray &bytes)
 
 QList<PageLink> extract(const MarkdownDocument &document)
 {
-    return extractLinks(document, true);
+    return extractLinks(document.source(), document.blocks(), true);
+}
+
+QList<PageLink> extract(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel)
+{
+    return extractLinks(source, topLevel, true);
 }
 
 QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDefinitions)
 {
+    return extractLinks(document.source(), document.blocks(), onlyUsableDefinitions);
+}
+
+QList<PageLink> extractLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel,
+                             bool onlyUsableDefinitions)
+{
     QList<PageLink> links;
-    if (!document.source().isParseable())
+    if (!source.isParseable())
         return links;
-    const QByteArray &bytes = document.source().bytes();
-    const ReferenceDefinitions definitions = ReferenceDefinitions::collect(document);
-    const DefinitionUnits units(document, definitions);
-    for (const MarkdownBlock &block : document.blocks()) {
+    const QByteArray &bytes = source.bytes();
+    const ReferenceDefinitions definitions = ReferenceDefinitions::collect(source, topLevel);
+    const DefinitionUnits units(bytes, topLevel, definitions);
+    for (const MarkdownBlock &block : topLevel) {
         switch (block.kind.tag) {
         case Tag::frontMatter:
         case Tag::htmlComment:
@@ -574,12 +585,16 @@ QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDe
         case Tag::unknown:
         case Tag::raw: break;
         case Tag::htmlBlock: links += htmlImages(block.range, bytes); break;
-        default:
-            if (mayHoldLinks(document.bytes(block))) {
-                const QByteArray text = onlyUsableDefinitions ? units.textFor(document.bytes(block)) : units.allText();
+        default: {
+            const qsizetype start = std::clamp<qsizetype>(block.range.start, 0, bytes.size());
+            const qsizetype end = std::clamp<qsizetype>(block.range.end, start, bytes.size());
+            const QByteArrayView blockBytes(bytes.constData() + start, end - start);
+            if (mayHoldLinks(blockBytes)) {
+                const QByteArray text = onlyUsableDefinitions ? units.textFor(blockBytes) : units.allText();
                 BlockScan(bytes, block, definitions, text, links);
             }
             break;
+        }
         }
     }
     std::stable_sort(links.begin(), links.end(),

@@ -11,6 +11,8 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+class MarkdownSource;
+struct MarkdownBlock;
 
 // The links and images of a parsed page with the bytes of their destinations.
 namespace PageLinks {
@@ -25,6 +27,8 @@ struct InlineDestination
 // Every link, image, autolink and HTML image of the page, by range start (stable).
 // Empty for a page that is not UTF-8 or holds a NUL byte.
 QList<PageLink> extract(const MarkdownDocument &document);
+// The same of a page's source and its top-level blocks as a document of them holds them.
+QList<PageLink> extract(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
 
 // The destination in [range.start, range.end): the bytes from just after an inline
 // link's "(" to the end of the link.

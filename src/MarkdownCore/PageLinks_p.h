@@ -7,12 +7,16 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+class MarkdownSource;
+struct MarkdownBlock;
 
 namespace PageLinks {
 
 // extract; with onlyUsableDefinitions false every block is parsed with all of the
 // page's definitions, the plain form that the filtered one must equal.
 QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDefinitions);
+QList<PageLink> extractLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel,
+                             bool onlyUsableDefinitions);
 
 } // namespace PageLinks
 } // namespace Tarvel

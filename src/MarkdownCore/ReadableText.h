@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -10,6 +11,7 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+struct MarkdownBlock;
 
 // The prose a reader sees, one piece per paragraph and per table row, each at the
 // byte offset of the block it came from.
@@ -27,6 +29,8 @@ struct Block
 };
 
 QList<Block> blocks(const MarkdownDocument &document);
+// The same of a page's bytes and its top-level blocks as a document of them holds them.
+QList<Block> blocks(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel);
 
 // Text holding none of ! & * < > [ \ ] _ ` | ~ is already plain and needs no parse.
 bool needsParsing(QStringView text);

@@ -6,6 +6,7 @@
 
 #include "MarkdownCore/LineTable.h"
 #include "Platform/MarkdownTree.h"
+#include "Platform/Utf8.h"
 
 #include <QStringList>
 
@@ -166,18 +167,28 @@ bool mayContainDefinitions(const MarkdownBlock &block, QByteArrayView bytes)
 
 ReferenceDefinitions ReferenceDefinitions::collect(const MarkdownDocument &document)
 {
+    return collect(document.source(), document.blocks());
+}
+
+ReferenceDefinitions ReferenceDefinitions::collect(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel)
+{
     ReferenceDefinitions result;
-    const QByteArray &bytes = document.source().bytes();
+    const QByteArray &bytes = source.bytes();
+    const auto blockBytes = [&](const MarkdownBlock &block) {
+        const qsizetype start = std::clamp<qsizetype>(block.range.start, 0, bytes.size());
+        const qsizetype end = std::clamp<qsizetype>(block.range.end, start, bytes.size());
+        return QByteArrayView(bytes.constData() + start, end - start);
+    };
     QList<std::pair<qsizetype, QString>> pieces; // page offset, text
     QList<Found> found;
-    for (const MarkdownBlock &block : document.blocks()) {
-        if (mayContainDefinitions(block, document.bytes(block)) && document.source().isParseable()) {
+    for (const MarkdownBlock &block : topLevel) {
+        if (mayContainDefinitions(block, blockBytes(block)) && source.isParseable()) {
             ContainedDefinitions(bytes, block.range, found, result.contained);
             continue;
         }
         if (!block.kind.is(Tag::linkReferenceDefinitions))
             continue;
-        pieces.append({block.range.start, document.text(block)});
+        pieces.append({block.range.start, Utf8::decodeRepairing(blockBytes(block))});
         const qsizetype blockEnd = std::min(block.range.end, bytes.size());
         for (qsizetype lineStart = block.range.start; lineStart < blockEnd;) {
             qsizetype lineEnd = lineStart;

@@ -3,11 +3,14 @@
 #include "MarkdownCore/ByteRange.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 namespace Tarvel {
 
 class MarkdownDocument;
+class MarkdownSource;
+struct MarkdownBlock;
 
 // The link reference definitions of a page: those of its top-level definition blocks
 // and those the Markdown library also takes inside list items, quotes and alerts and
@@ -32,6 +35,8 @@ struct ReferenceDefinitions
     QList<ByteRange> contained;
 
     static ReferenceDefinitions collect(const MarkdownDocument &document);
+    // The same of a page's source and its top-level blocks as a document of them holds them.
+    static ReferenceDefinitions collect(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
     // White space runs collapsed to one space, ends trimmed, lower-cased.
     static QString normalizedLabel(const QString &label);
 

@@ -171,6 +171,9 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
     RegularFileRead result;
     result.status = Status::ok;
     result.bytes = std::move(bytes);
+    result.size = qint64(opened.st_size);
+    result.modifiedSeconds = qint64(opened.st_mtim.tv_sec);
+    result.modifiedNanoseconds = qint64(opened.st_mtim.tv_nsec);
     return result;
 }
 

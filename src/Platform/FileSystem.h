@@ -29,7 +29,8 @@ template<typename T>
 using FileResult = std::variant<T, FileError>;
 
 // The outcome of FileSystem::readRegularFile: the bytes when status is ok, the errno
-// when status is error.
+// when status is error. When ok, size and modification time are those of the file
+// opened, as it stood before it was read.
 struct RegularFileRead
 {
     enum class Status { ok, notFound, notRegular, tooLarge, error };
@@ -37,6 +38,9 @@ struct RegularFileRead
     Status status = Status::error;
     QByteArray bytes;
     int errorCode = 0;
+    qint64 size = -1;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
 
     bool isOk() const { return status == Status::ok; }
     friend bool operator==(const RegularFileRead &, const RegularFileRead &) = default;

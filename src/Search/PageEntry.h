@@ -10,6 +10,7 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+struct MarkdownBlock;
 
 // One page as fed to the search index.
 struct PageEntry
@@ -35,6 +36,10 @@ struct PageEntry
     // The same with the document's anchors, as HeadingSlugs::anchors gives them, made already.
     static PageEntry fromDocument(QString id, QString file, QString title, QString location,
                                   const MarkdownDocument &document, QList<HeadingSlugs::Anchor> anchors);
+    // The same of a page's bytes and its top-level blocks as a document of them holds them.
+    static PageEntry fromBlocks(QString id, QString file, QString title, QString location, const QByteArray &bytes,
+                                const QList<MarkdownBlock> &topLevel, QList<HeadingSlugs::Anchor> anchors);
+    // Read without a parse where ScannedBlocks reads the page.
     static PageEntry fromBytes(QString id, QString file, QString title, QString location, const QByteArray &bytes);
 
     friend bool operator==(const PageEntry &, const PageEntry &) = default;

@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
+#include "MarkdownCore/ScannedBlocks.h"
 #include "Platform/ParallelFor.h"
 #include "Platform/UnicodeText.h"
 
@@ -54,7 +55,16 @@ void walkPreOrder(const QList<TreeNode> &roots, const Visit &visit)
 
 LinkIndex::PageFacts LinkIndex::PageFacts::fromData(const QByteArray &bytes)
 {
-    return fromDocument(MarkdownDocument(bytes, /*countsMarkers=*/false));
+    MarkdownSource source(bytes);
+    if (const std::optional<QList<MarkdownBlock>> blocks = ScannedBlocks::read(source))
+        return fromBlocks(source, *blocks);
+    return fromDocument(MarkdownDocument(std::move(source), /*countsMarkers=*/false));
+}
+
+LinkIndex::PageFacts LinkIndex::PageFacts::fromBlocks(const MarkdownSource &source,
+                                                      const QList<MarkdownBlock> &topLevel)
+{
+    return {PageLinks::extract(source, topLevel), HeadingSlugs::anchors(source.bytes(), topLevel)};
 }
 
 LinkIndex::PageFacts LinkIndex::PageFacts::fromDocument(const MarkdownDocument &document)

@@ -20,6 +20,8 @@
 namespace Tarvel {
 
 class MarkdownDocument;
+class MarkdownSource;
+struct MarkdownBlock;
 
 // The links of one documentation folder: where every link of every read page leads
 // and what is wrong with it, which pages link into each page, and the heading anchors
@@ -39,8 +41,11 @@ public:
         QList<PageLink> links;                  // as PageLinks::extract gives them
         QList<HeadingSlugs::Anchor> headings;   // as HeadingSlugs::anchors gives them
 
+        // Read without a parse where ScannedBlocks reads the page.
         static PageFacts fromData(const QByteArray &bytes);
         static PageFacts fromDocument(const MarkdownDocument &document);
+        // The same of a page's source and its top-level blocks as a document of them holds them.
+        static PageFacts fromBlocks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
 
         friend bool operator==(const PageFacts &, const PageFacts &) = default;
     };

@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace Tarvel;
@@ -264,6 +266,39 @@ TEST(CodeSpansPlainText, LeavesOtherTextToTheLibrary)
     for (const char16_t *text : {u"", u" `a`", u"1. `a`", u"- `a`", u"# `a`", u"```a", u"`a`\nb", u"`a` *b*",
                                  u"`a` <b>", u"[a] `b`", u"`a` \\b", u"=`a`", u"`a`\r", u"a_b `c`"})
         EXPECT_EQ(codeSpansPlainText(QStringView(text)), std::nullopt) << QString::fromUtf16(text).toStdString();
+}
+
+// Quoted paragraphs over several lines, with and without autolinks, some of which
+// the readable text reads without the library: each paragraph as the library reads it.
+TEST(ReadableText, QuotedParagraphsGiveWhatTheLibraryGives)
+{
+    const QStringList lines{u"> words and more"_qs, u"> More: <https://example.org/a-b_c>."_qs,
+                            u"> two <ab:> <HTTP://X.Y/\u00E9>"_qs, u"lazy words"_qs, u"lazy <mailto:a@b.c>"_qs,
+                            u"> \u0451\u043B\u043A\u0430 <irc://h>"_qs, u"> <https://starts.org>"_qs,
+                            u"> not <a b> link"_qs, u"> not <1a:b> either"_qs, u"> spaced <ab:c d>"_qs,
+                            u"> this & that"_qs, u"> a > b"_qs, u"> # heading"_qs, u">     indented"_qs,
+                            u"> - item"_qs, u"> > deeper"_qs, u">"_qs, u"> x <s:a&amp;b>"_qs,
+                            u"> tail\r"_qs, u"> <ab:c> <d"_qs, u"> long <a123456789012345678901234567890123:x>"_qs,
+                            u"> star *em*"_qs, u"    indented lazy"_qs};
+    std::mt19937 random(17);
+    for (int round = 0; round < 2'000; ++round) {
+        QString page = u"> First line"_qs;
+        if (random() % 3 == 0)
+            page += u" <https://example.org>"_qs;
+        for (int i = int(random() % 5); i > 0; --i)
+            page += u'\n' + lines[qsizetype(random() % lines.size())];
+        const MarkdownDocument document = MarkdownDocument::fromText(page);
+        QList<ReadableText::Block> expected;
+        for (const MarkdownBlock *block : document.allBlocks()) {
+            if (!block->kind.is(MarkdownBlock::Kind::Tag::paragraph))
+                continue;
+            QString text = collapsedWhiteSpace(libraryPlainText(document.text(*block)));
+            text = text.mid(alertMarkerLength(text, true));
+            if (!text.isEmpty())
+                expected.append({text, block->range.start});
+        }
+        ASSERT_EQ(ReadableText::blocks(document), expected) << page.toStdString();
+    }
 }
 
 TEST(ReadableText, ManyPlainParagraphsAreQuick)

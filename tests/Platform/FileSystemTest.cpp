@@ -166,6 +166,23 @@ TEST_P(RegularFileReadTest, ReadsOnlyBoundedRegularFiles)
 INSTANTIATE_TEST_SUITE_P(FileSystem, RegularFileReadTest, ::testing::ValuesIn(regularReadCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(FileSystem, RegularReadGivesTheSizeAndTimeOfTheFileItRead)
+{
+    QTemporaryDir dir;
+    const QString target = makeFile(dir.path(), "seven b");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1'650'000'123, 456'789'012}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
+    const QString link = dir.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const QString &path : {target, link}) {
+        const RegularFileRead read = FileSystem::readRegularFile(path, 100);
+        ASSERT_EQ(read.status, RegularFileRead::Status::ok) << path.toStdString();
+        EXPECT_EQ(read.size, 7) << path.toStdString();
+        EXPECT_EQ(read.modifiedSeconds, 1'650'000'123) << path.toStdString();
+        EXPECT_EQ(read.modifiedNanoseconds, 456'789'012) << path.toStdString();
+    }
+}
+
 TEST(FileSystem, RegularReadOfUnreadableFileReportsErrno)
 {
     if (::geteuid() == 0)

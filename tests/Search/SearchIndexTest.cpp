@@ -1,6 +1,9 @@
 #include "Search/SearchIndex.h"
 
+#include "CorpusPages.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/MarkdownSource.h"
+#include "MarkdownCore/ScannedBlocks.h"
 #include "Platform/NameOrder.h"
 #include "Search/TrigramIndex_p.h"
 
@@ -170,6 +173,32 @@ TEST(PageEntry, KeepsHeadingsFromLevelTwoWithBlockOffsets)
     EXPECT_EQ(entry.headings[0].offset, 7);
     EXPECT_EQ(entry.headings[1].level, 3);
     EXPECT_EQ(entry.headings[1].offset, 21);
+}
+
+// Pages read without a parse give the entries of the parse: readable text, headings
+// with their slugs and offsets.
+TEST(PageEntry, ScannedPagesGiveTheEntriesOfTheirParse)
+{
+    QList<QByteArray> pages{
+        "# Top\n\n## Same\n\nText *with* `code` and a [link](a.md).\n\n## Same\n\n### Ёлка и файл\n",
+        "# tar12\n\n> Archive   files.\n> More: <https://example.org/tar12>.\n\n- Create an archive:\n\n"
+        "`tar12 --create {{path/to/file}}`\n",
+        "## Code\n```sh\nrm -rf /\n```\n- item with **bold**\n  and more\nlazy\n- two\n\n## Code #\n",
+        "> Quoted [ref] and ![image](pic.png)\nlazy\n\nWords \\* escaped\r\nNext\r\n",
+    };
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        pages.append(page.bytes);
+    int scanned = 0;
+    for (const QByteArray &bytes : std::as_const(pages)) {
+        if (!ScannedBlocks::read(MarkdownSource(bytes)))
+            continue;
+        ++scanned;
+        const QString id = QStringLiteral("p.md");
+        EXPECT_EQ(PageEntry::fromBytes(id, id, QStringLiteral("P"), QStringLiteral("L"), bytes),
+                  PageEntry::fromDocument(id, id, QStringLiteral("P"), QStringLiteral("L"), MarkdownDocument(bytes, false)))
+            << bytes.toStdString();
+    }
+    EXPECT_GE(scanned, 4); // the pages written above at least
 }
 
 TEST(PageEntry, InvalidUtf8PageDoesNotStopIndexing)

@@ -1,5 +1,10 @@
 #include "LinkTestSupport.h"
 
+#include "CorpusPages.h"
+#include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/MarkdownSource.h"
+#include "MarkdownCore/ScannedBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -243,6 +248,28 @@ TEST(LinkIndexFacts, EqualityFollowsLinksAndHeadings)
     EXPECT_NE(facts("# A\n\n[x](x.md)\n"), facts("# A\n\n[x](y.md)\n"));
     EXPECT_NE(facts("# A\n"), facts("# B\n"));
     EXPECT_TRUE(facts(QByteArray("[x](x.md)\0", 10)).links.isEmpty());
+}
+
+// Pages read without a parse give the facts of their parse: every link with its
+// ranges, and the anchors with their block ids.
+TEST(LinkIndexFacts, ScannedPagesGiveTheFactsOfTheirParse)
+{
+    QList<QByteArray> pages{
+        "# Guide\n\nSee [setup](setup.md#first-steps), ![logo](img/logo.png) and <https://example.org>.\n\n"
+        "## Guide\n\n> Quoted [link](../up.md \"title\")\nlazy www.example.com\n\n- An [item](<a b.md>)\n- `[not](a.md)`\n",
+        "```\n[inside](code.md)\n```\n\n### Ünïcode héading\n\nmail me@example.org\n",
+    };
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        pages.append(page.bytes);
+    int scanned = 0;
+    for (const QByteArray &bytes : std::as_const(pages)) {
+        if (!ScannedBlocks::read(MarkdownSource(bytes)))
+            continue;
+        ++scanned;
+        EXPECT_EQ(LinkIndex::PageFacts::fromData(bytes), LinkIndex::PageFacts::fromDocument(MarkdownDocument(bytes, false)))
+            << bytes.toStdString();
+    }
+    EXPECT_GE(scanned, 2); // the pages written above at least
 }
 
 } // namespace

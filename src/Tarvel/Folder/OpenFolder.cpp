@@ -3,6 +3,7 @@
 #include "Platform/FutureJob.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/ScannedBlocks.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ParallelFor.h"
 #include "Search/PageEntry.h"
@@ -53,6 +54,11 @@ void onMainThread(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
+
+// Batches read and prepared behind the one awaited: a batch takes a millisecond or two
+// on a full pool, so with only one ahead the pool runs dry while the main thread takes
+// in the batch that finished.
+constexpr std::size_t indexBatchesAhead = 4;
 
 struct FileStamp
 {
@@ -191,12 +197,19 @@ private:
     QHash<QString, QString> m_titles;
 };
 
-// Parses a page once for both indexes, leaving its facts in the cache.
+// Reads a page's blocks once for both indexes, without a parse where ScannedBlocks
+// can, leaving its facts in the cache.
 PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
                      const QByteArray &bytes, const std::optional<FileStamp> &stamp, LinkFactsCache &cache)
 {
-    const MarkdownDocument document(bytes, false);
     const FileStamp known = stamp.value_or(FileStamp{});
+    MarkdownSource source(bytes);
+    if (const std::optional<QList<MarkdownBlock>> blocks = ScannedBlocks::read(source)) {
+        const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromBlocks(source, *blocks);
+        cache.record(filePath, known.size, known.date, facts);
+        return PageEntry::fromBlocks(pageID, filePath, title, location, bytes, *blocks, facts.headings);
+    }
+    const MarkdownDocument document(std::move(source), false);
     const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromDocument(document);
     cache.record(filePath, known.size, known.date, facts);
     // The facts' anchors are the page entry's: made once.
@@ -790,7 +803,7 @@ void OpenFolder::indexPages(Done done)
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
             IndexBatch first = startIndexBatch(*pass);
-            if (pass->started < qint64(pass->pages.size()))
+            while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
                 pass->ahead.push_back(startIndexBatch(*pass));
             indexBatch(pass, std::move(first), done);
         });
@@ -811,13 +824,14 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         std::vector<std::optional<SearchIndex::Indexed>> slots(std::size_t(slice.size()));
         parallelFor(slots.size(), [&](std::size_t index) {
             const PageToIndex &page = slice[qsizetype(index)];
-            const QString path = prefix + page.filePath;
-            const std::optional<FileStamp> stamp = fileStamp(path);
-            const std::optional<QByteArray> bytes = readBytes(path);
-            if (!bytes)
+            // The stamp is the opened file's, without looking its path up again.
+            const RegularFileRead read =
+                FileSystem::readRegularFile(prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
+            if (!read.isOk())
                 return;
+            const FileStamp stamp{read.size, FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds}};
             slots[index] = SearchIndex::indexed(
-                buildEntry(page.pageID, page.filePath, page.title, page.location, *bytes, stamp, *cache));
+                buildEntry(page.pageID, page.filePath, page.title, page.location, read.bytes, stamp, *cache));
         });
         QList<SearchIndex::Indexed> entries;
         for (std::optional<SearchIndex::Indexed> &slot : slots) {
@@ -834,14 +848,14 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
     const qint64 sliceSize = batch.size;
     whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
-        // while the index files it; two more are read and prepared meanwhile. The
-        // index's executor files the batches in order.
+        // while the index files it; more are read and prepared meanwhile. The index's
+        // executor files the batches in order.
         std::optional<IndexBatch> next;
         if (!pass->ahead.empty()) {
             next = std::move(pass->ahead.front());
             pass->ahead.pop_front();
         }
-        if (pass->started < qint64(pass->pages.size()))
+        while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
         QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
         QStringList fed;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -345,6 +346,43 @@ TEST_F(OpenFolderScenario, ReindexOf200Pages_FeedsSlicesOf96)
     ASSERT_TRUE(waitFor(count));
     EXPECT_EQ(count.result(), 200);
     ASSERT_TRUE(waitUntil([&] { return folder->linkIndex().has_value(); }, patience));
+}
+
+TEST_F(OpenFolderScenario, OverlappingSmallBatches_FileEveryPageInOrderWithItsStamp)
+{
+    for (int page = 0; page < 37; ++page)
+        writeFile(path(QStringLiteral("bulk/p%1.md").arg(page, 2, 10, QLatin1Char('0'))),
+                  QStringLiteral("# P\n\nWords of page %1.\n").arg(page).toUtf8());
+    openFolder(false);
+    ASSERT_EQ(folder->tree().fileTable().size(), 40);
+    folder->indexBatchSize = 3; // many batches prepared at once
+    std::vector<std::optional<OpenFolder::IndexProgress>> progress;
+    QObject::connect(folder.get(), &OpenFolder::indexProgressChanged, folder.get(),
+                     [&] { progress.push_back(folder->indexProgress()); });
+
+    folder->reindex();
+    ASSERT_TRUE(waitUntil([&] { return !progress.empty() && !progress.back().has_value(); }, patience));
+    std::vector<std::optional<OpenFolder::IndexProgress>> expected;
+    for (qint64 done = 0; done < 40; done += 3)
+        expected.push_back(OpenFolder::IndexProgress{done, 40});
+    expected.push_back(std::nullopt);
+    EXPECT_EQ(progress, expected);
+
+    const LinkFactsCache::Entries cached = folder->linkFacts()->snapshot();
+    for (int page = 0; page < 37; ++page) {
+        const QString filePath = QStringLiteral("bulk/p%1.md").arg(page, 2, 10, QLatin1Char('0'));
+        QFuture<std::optional<PageEntry>> entry = folder->searchIndex().entry(filePath);
+        ASSERT_TRUE(waitFor(entry));
+        ASSERT_TRUE(entry.result().has_value()) << filePath.toStdString();
+        EXPECT_EQ(entry.result()->blocks.last().text, QStringLiteral("Words of page %1.").arg(page));
+        const QFileInfo info(path(filePath));
+        FileResult<FileTimestamp> date = FileAttributes::modificationTime(path(filePath));
+        ASSERT_TRUE(cached.contains(filePath)) << filePath.toStdString();
+        EXPECT_EQ(cached.value(filePath).size, info.size()) << filePath.toStdString();
+        ASSERT_TRUE(std::holds_alternative<FileTimestamp>(date));
+        EXPECT_EQ(cached.value(filePath).date, std::get<FileTimestamp>(date)) << filePath.toStdString();
+        EXPECT_EQ(folder->indexedDates().value(filePath), std::get<FileTimestamp>(date));
+    }
 }
 
 TEST_F(OpenFolderScenario, LinkRebuildWithNothingChanged_StartsNothing)
