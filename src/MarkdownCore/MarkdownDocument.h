@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownSource.h"
 
@@ -75,18 +76,7 @@ public:
     template<class Visit>
     void forEachBlock(Visit visit) const
     {
-        std::vector<std::pair<const QList<MarkdownBlock> *, qsizetype>> stack{{&m_blocks, 0}};
-        while (!stack.empty()) {
-            auto &[list, index] = stack.back();
-            if (index == list->size()) {
-                stack.pop_back();
-                continue;
-            }
-            const MarkdownBlock &block = (*list)[index++];
-            visit(block);
-            if (!block.children.isEmpty())
-                stack.emplace_back(&block.children, 0);
-        }
+        Tarvel::forEachBlock(m_blocks, std::move(visit));
     }
 
     // The block's bytes decoded as UTF-8, invalid sequences replaced by U+FFFD.
