@@ -34,10 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PageEditing::Style style(HouseStyle::infer(document));
     const qsizetype length = text.string.length();
     for (const BoxPointer &box : PageEditing::containerBoxes(text.string)) {
-        const TextContainer &container = box->container;
-        FUZZ_CHECK(container.byteRange.start >= 0 && container.byteRange.start <= container.byteRange.end
-                       && container.byteRange.end <= page.size(),
-                   QStringLiteral("container [%1, %2)").arg(container.byteRange.start).arg(container.byteRange.end));
+        const ByteRange range = box->byteRange();
+        FUZZ_CHECK(range.start >= 0 && range.start <= range.end && range.end <= page.size(),
+                   QStringLiteral("container [%1, %2)").arg(range.start).arg(range.end));
     }
     // A sample of characters: the lookups are linear in the page.
     const qsizetype step = std::max<qsizetype>(1, length / 64);

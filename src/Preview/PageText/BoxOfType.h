@@ -14,7 +14,10 @@ template<class Box>
 Box *boxOfType(const AttributeValue &value)
 {
     const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&value);
-    if (!object || !*object || typeid(**object) != typeid(Box))
+    if (!object || !*object)
+        return nullptr;
+    const AttributeObject &held = **object;
+    if (typeid(held) != typeid(Box))
         return nullptr;
     return static_cast<Box *>(object->get());
 }

@@ -6,7 +6,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <ranges>
 #include <tuple>
 
 namespace Tarvel::TextReplacement {
@@ -192,13 +191,19 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qs
         return std::upper_bound(runs.begin(), runs.end(), index,
                                 [](qsizetype at, const AttributedText::SpanRef &run) { return at < run.end; });
     };
+    struct Stretch
+    {
+        AttributedText::SpanList::iterator first, last;
+        AttributedText::SpanList::iterator begin() const { return first; }
+        AttributedText::SpanList::iterator end() const { return last; }
+    };
     // Built's runs from there and shown's from the one that holds the first of them.
     const auto walk = [&](const QString &key) {
         const auto builtRuns = built.spans(key);
         const auto first = firstEndingAfter(builtRuns, from);
         const auto shownRuns = shown.spans(key);
         const auto kept = firstEndingAfter(shownRuns, first == builtRuns.end() ? from : first->start);
-        return std::make_tuple(std::ranges::subrange(first, builtRuns.end()), shownRuns, kept);
+        return std::make_tuple(Stretch{first, builtRuns.end()}, shownRuns, kept);
     };
     auto [builtContainers, shownContainers, keptContainer] = walk(A::container);
     for (const auto &span : builtContainers) {
