@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace Tarvel {
@@ -217,6 +218,19 @@ ReferenceDefinitions ReferenceDefinitions::collect(const MarkdownSource &source,
         texts.append(piece.second);
     result.text = texts.join(u"\n\n"_qs);
     return result;
+}
+
+bool ReferenceDefinitions::mayHoldDefinition(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while ((at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at))))) {
+        if (++at < end && *at == ':')
+            return true;
+    }
+    return false;
 }
 
 } // namespace Tarvel

@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/ByteRange.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,6 +38,8 @@ struct ReferenceDefinitions
     static ReferenceDefinitions collect(const MarkdownDocument &document);
     // The same of a page's source and its top-level blocks as a document of them holds them.
     static ReferenceDefinitions collect(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
+    // Whether bytes hold "]:", as every definition does: one byte search for "]".
+    static bool mayHoldDefinition(QByteArrayView bytes);
     // White space runs collapsed to one space, ends trimmed, lower-cased.
     static QString normalizedLabel(const QString &label);
 

@@ -1,6 +1,7 @@
 #include "MarkdownCore/ScannedBlocks.h"
 
 #include "MarkdownCore/MarkdownSource.h"
+#include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/UnicodeText.h"
 #include "Platform/Utf8.h"
 
@@ -85,17 +86,6 @@ int headingLevel(QByteArrayView line)
     while (level < line.size() && level < 7 && line[level] == '#')
         ++level;
     return level >= 1 && level <= 6 && level < line.size() && line[level] == ' ' ? level : 0;
-}
-
-// Whether "]:" occurs: a byte search for "]", far quicker than a search for the pair.
-bool holdsDefinitionMark(QByteArrayView bytes)
-{
-    const char *data = bytes.data();
-    const char *end = data + bytes.size();
-    for (const char *at = data; (at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at)))); ++at)
-        if (at + 1 < end && at[1] == ':')
-            return true;
-    return false;
 }
 
 bool holdsLoneCR(QByteArrayView bytes)
@@ -254,7 +244,7 @@ std::optional<QList<MarkdownBlock>> read(const MarkdownSource &source)
     const QByteArray &bytes = source.bytes();
     // Definitions and footnotes ("]:") are matched across the page; a mark or "---"
     // at the start may open front matter.
-    if (!source.isParseable() || source.hasBOM() || holdsDefinitionMark(bytes) || holdsLoneCR(bytes))
+    if (!source.isParseable() || source.hasBOM() || ReferenceDefinitions::mayHoldDefinition(bytes) || holdsLoneCR(bytes))
         return std::nullopt;
     return Scan(bytes).run();
 }

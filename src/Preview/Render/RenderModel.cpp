@@ -4,6 +4,7 @@
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/ListItems.h"
+#include "MarkdownCore/ReferenceDefinitions.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/RenderContext_p.h"
 
@@ -99,18 +100,6 @@ int lineBreaks(QByteArrayView text)
     return breaks;
 }
 
-// Whether text holds "]:": each "]" is looked at, not each byte.
-bool holdsDefinitionMark(QByteArrayView text)
-{
-    const char *at = text.data();
-    const char *const end = at + text.size();
-    while ((at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at))))) {
-        if (++at < end && *at == ':')
-            return true;
-    }
-    return false;
-}
-
 // Stands between two blocks of the page parse: a thematic break, which after a
 // blank line and at column 1 closes whatever the block before left open but what
 // runs on over it (an unclosed fence or HTML block). Without ">" and "`", it leaves
@@ -167,7 +156,7 @@ void RenderContext::parseBlocksFrom(qsizetype index)
             break;
         }
         const QByteArrayView own(bytes.constData() + block.range.start, block.range.size());
-        if (isCodeBlock(block) || holdsDefinitionMark(own) || own.startsWith("\xEF\xBB\xBF"))
+        if (isCodeBlock(block) || ReferenceDefinitions::mayHoldDefinition(own) || own.startsWith("\xEF\xBB\xBF"))
             continue;
         const qsizetype from = text.size();
         text.append(own);
