@@ -1,5 +1,6 @@
 #include "MarkdownCore/BlockParser_p.h"
 #include "MarkdownCore/InlinePositions_p.h"
+#include "MarkdownCore/BytePairs.h"
 
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/LineTable.h"
@@ -813,11 +814,12 @@ bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &doc
         if (regionEnd < regionStart || (!toTheEnd && oldRegionEnd <= oldEnd))
             return false;
         // Reference and footnote definitions reach across the page.
-        if (holds(before, regionStart, oldRegionEnd, "]:") || holds(after, regionStart, regionEnd, "]:"))
+        if (holdsPair(QByteArrayView(before).sliced(regionStart, oldRegionEnd - regionStart), ']', ':')
+            || holdsPair(QByteArrayView(after).sliced(regionStart, regionEnd - regionStart), ']', ':'))
             return false;
         const bool countsMarkers = document.m_countsMarkers
             && (holds(after, regionStart, regionEnd, "*") || holds(after, regionStart, regionEnd, "_"));
-        if (countsMarkers && after.contains("]:"))
+        if (countsMarkers && holdsPair(after, ']', ':'))
             return false;
         // Past half the page a whole parse costs no more.
         if (attempt > 0 && regionEnd - regionStart > after.size() / 2)

@@ -1,5 +1,6 @@
 #include "MarkdownCore/ReferenceDefinitions.h"
 
+#include "MarkdownCore/BytePairs.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
@@ -159,7 +160,7 @@ bool mayContainDefinitions(const MarkdownBlock &block, QByteArrayView bytes)
     case Tag::list:
     case Tag::quote:
     case Tag::alert:
-    case Tag::paragraph: return bytes.contains("]:");
+    case Tag::paragraph: return ReferenceDefinitions::mayHoldDefinition(bytes);
     default: return false;
     }
 }
@@ -222,15 +223,7 @@ ReferenceDefinitions ReferenceDefinitions::collect(const MarkdownSource &source,
 
 bool ReferenceDefinitions::mayHoldDefinition(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return false;
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    while ((at = static_cast<const char *>(std::memchr(at, ']', size_t(end - at))))) {
-        if (++at < end && *at == ':')
-            return true;
-    }
-    return false;
+    return holdsPair(bytes, ']', ':');
 }
 
 } // namespace Tarvel

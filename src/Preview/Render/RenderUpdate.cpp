@@ -1,6 +1,7 @@
 #include "Preview/Render/RenderUpdate.h"
 
 #include "MarkdownCore/BlockHabits.h"
+#include "MarkdownCore/BytePairs.h"
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/TaskMarkers.h"
@@ -17,19 +18,35 @@ namespace {
 using BlockTag = MarkdownBlock::Kind::Tag;
 using Kind = RenderBlock::Kind;
 
-// Same kinds, ranges moved by byteShift and ids by idShift, over the whole subtree.
+// Same kind, range moved by byteShift and id by idShift, as many children.
+bool sameNode(const MarkdownBlock &x, const MarkdownBlock &y, qint64 byteShift, qint64 idShift)
+{
+    return x.id + idShift == y.id && x.range.start + byteShift == y.range.start
+        && x.range.end + byteShift == y.range.end && x.kind == y.kind && x.children.size() == y.children.size();
+}
+
+// Children a reparse kept are shared with the previous page's.
+bool sharesChildren(const MarkdownBlock &x, const MarkdownBlock &y, qint64 byteShift, qint64 idShift)
+{
+    return byteShift == 0 && idShift == 0 && x.children.constData() == y.children.constData();
+}
+
+// The same over the whole subtree. Most blocks hold no children: those need no walk.
 bool sameShape(const MarkdownBlock &a, const MarkdownBlock &b, qint64 byteShift, qint64 idShift)
 {
-    std::vector<std::pair<const MarkdownBlock *, const MarkdownBlock *>> pending{{&a, &b}};
+    if (!sameNode(a, b, byteShift, idShift))
+        return false;
+    if (a.children.isEmpty() || sharesChildren(a, b, byteShift, idShift))
+        return true;
+    std::vector<std::pair<const MarkdownBlock *, const MarkdownBlock *>> pending;
+    for (qsizetype i = 0; i < a.children.size(); ++i)
+        pending.push_back({&a.children[i], &b.children[i]});
     while (!pending.empty()) {
         const auto [x, y] = pending.back();
         pending.pop_back();
-        if (x->id + idShift != y->id || x->range.start + byteShift != y->range.start
-            || x->range.end + byteShift != y->range.end || !(x->kind == y->kind)
-            || x->children.size() != y->children.size())
+        if (!sameNode(*x, *y, byteShift, idShift))
             return false;
-        // Children a reparse kept are shared with the previous page's.
-        if (byteShift == 0 && idShift == 0 && x->children.constData() == y->children.constData())
+        if (sharesChildren(*x, *y, byteShift, idShift))
             continue;
         for (qsizetype i = 0; i < x->children.size(); ++i)
             pending.push_back({&x->children[i], &y->children[i]});
@@ -310,9 +327,9 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     // Footnote references are numbered across the page. The previous page holds the
     // two bytes only where the new one does or around the replaced bytes.
     const qsizetype windowStart = std::max<qsizetype>(0, edit.replaced.start - 1);
-    if (after.contains("[^")
-        || QByteArrayView(before).sliced(windowStart, std::min(edit.replaced.end + 1, before.size()) - windowStart)
-               .contains("[^"))
+    if (holdsPair(after, '[', '^')
+        || holdsPair(QByteArrayView(before).sliced(windowStart, std::min(edit.replaced.end + 1, before.size()) - windowStart),
+                     '[', '^'))
         return rebuild();
     if (definitionTexts(previous) != definitionTexts(document))
         return rebuild();
