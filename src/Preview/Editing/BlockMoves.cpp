@@ -37,8 +37,12 @@ bool holds(const MarkdownBlock &block, qsizetype offset)
 
 QList<MarkdownBlock> movableBlocks(const MarkdownDocument &document)
 {
+    const QList<MarkdownBlock> &all = document.blocks();
+    // Most pages hold no block that stays: they share the document's list.
+    if (std::all_of(all.cbegin(), all.cend(), isMovable))
+        return all;
     QList<MarkdownBlock> blocks;
-    for (const MarkdownBlock &block : document.blocks()) {
+    for (const MarkdownBlock &block : all) {
         if (isMovable(block))
             blocks.append(block);
     }

@@ -1,5 +1,6 @@
 #include "Preview/PageText/PageTextUpdate.h"
 
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/PageTextBuilder_p.h"
 
@@ -64,8 +65,7 @@ void ownContainers(AttributedText &text, qsizetype from, qsizetype before, qint6
 {
     using Object = std::shared_ptr<AttributeObject>;
     text.changeValues(A::container, from, [&](const AttributeValue &value, qsizetype start) -> std::optional<AttributeValue> {
-        const auto *object = std::get_if<Object>(&value);
-        const auto *box = object ? dynamic_cast<const TextContainerBox *>(object->get()) : nullptr;
+        const auto *box = boxOfType<const TextContainerBox>(value);
         if (!box || start >= before)
             return std::nullopt;
         return Object(box->moved(byteShift));
@@ -174,8 +174,7 @@ struct Mover
         // those before the change are.
         if (byteShift != 0) {
             text.changeValues(A::sourceOffset, from, [&](const AttributeValue &value, qsizetype) -> Change {
-                const auto *object = std::get_if<Object>(&value);
-                const auto *box = object ? dynamic_cast<const SourceOffsetBox *>(object->get()) : nullptr;
+                const auto *box = boxOfType<const SourceOffsetBox>(value);
                 if (!box)
                     return std::nullopt;
                 return Object(std::make_shared<SourceOffsetBox>(box->offset + byteShift));
@@ -183,8 +182,7 @@ struct Mover
         }
         if (groupShift != 0) {
             text.changeValues(A::decoration, from, [&](const AttributeValue &value, qsizetype) -> Change {
-                const auto *object = std::get_if<Object>(&value);
-                const auto *decoration = object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr;
+                const auto *decoration = boxOfType<const BlockDecoration>(value);
                 if (!decoration)
                     return std::nullopt;
                 auto moved = std::make_shared<BlockDecoration>(*decoration);
