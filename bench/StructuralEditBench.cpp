@@ -10,6 +10,7 @@
 #include "Preview/PageText/PageTextUpdate.h"
 #include "Preview/Render/RenderModel.h"
 #include "Preview/Render/RenderUpdate.h"
+#include "Preview/Session/SourceTrim.h"
 
 #include <QUrl>
 
@@ -49,17 +50,11 @@ PageText pageText(const MarkdownDocument &document)
     return PageTextBuilder::build(renderBlocks(document), PageStyle{});
 }
 
-// The bytes that differ between two pages, found from both ends.
+// The bytes that differ between two pages, found as the edit cycle finds them.
 RenderModel::Edit editBetween(const QByteArray &before, const QByteArray &after)
 {
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype start = 0;
-    while (start < shorter && before[start] == after[start])
-        ++start;
-    qsizetype tail = 0;
-    while (tail < shorter - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    return {{start, before.size() - tail}, after.size() - tail - start};
+    const ByteReplacement replacement = trimmedReplacement(before, after);
+    return {replacement.range, replacement.bytes.size()};
 }
 
 // The new page text from the shown page's blocks and text, building again only what
