@@ -149,6 +149,12 @@ int numberInPreOrder(QList<MarkdownBlock> &blocks, int first)
 // Moves the block and its descendants by bytes in the page and by ids in their ids.
 void shiftTree(MarkdownBlock &root, qsizetype bytes, int ids)
 {
+    if (root.children.isEmpty()) {
+        root.id += ids;
+        root.range.start += bytes;
+        root.range.end += bytes;
+        return;
+    }
     std::vector<MarkdownBlock *> pending{&root};
     while (!pending.empty()) {
         MarkdownBlock *block = pending.back();
