@@ -73,6 +73,7 @@ SearchIndex::State buildDirectly(const QStringList &files)
             PageEntry::fromBytes(relative, relative, relative.section(u'/', -1), QString(), file.readAll()));
     });
     QList<SearchIndex::Indexed> pages;
+    pages.reserve(qsizetype(slots.size()));
     for (auto &slot : slots)
         if (slot)
             pages.append(std::move(*slot));

@@ -93,10 +93,12 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
     // the ranges' totals are summed, each range files its pages shard after shard, so
     // every bucket's list ascends.
     const std::size_t bucketsPerRange = buckets / ranges;
-    m_starts.assign(buckets + 1, 0);
+    m_starts = std::make_unique_for_overwrite<std::uint32_t[]>(buckets + 1);
+    m_starts[0] = 0;
     std::vector<std::uint32_t> rangeTotals(ranges + 1, 0);
     parallelFor(ranges, [&](std::size_t range) {
-        std::uint32_t *counts = m_starts.data() + range * bucketsPerRange + 1;
+        std::uint32_t *counts = m_starts.get() + range * bucketsPerRange + 1;
+        std::fill(counts, counts + bucketsPerRange, 0u);
         const std::uint32_t firstBucket = std::uint32_t(range * bucketsPerRange);
         for (const Shard &shard : shards)
             for (std::uint32_t i = shard.rangeStarts[range]; i < shard.rangeStarts[range + 1]; ++i)
@@ -108,7 +110,7 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
     });
     for (std::size_t r = 0; r < ranges; ++r)
         rangeTotals[r + 1] += rangeTotals[r];
-    m_pages.resize(rangeTotals[ranges]);
+    m_pages = std::make_unique_for_overwrite<std::uint32_t[]>(rangeTotals[ranges]);
     parallelFor(ranges, [&](std::size_t range) {
         // counts[b] holds bucket b's count until it becomes the start of bucket b + 1.
         const std::size_t first = range * bucketsPerRange;
@@ -122,7 +124,7 @@ void TrigramIndex::build(const std::vector<QList<QByteArrayView>> &pageTexts)
             for (std::uint32_t i = shard.rangeStarts[range]; i < shard.rangeStarts[range + 1]; ++i)
                 m_pages[fill[shard.buckets[i] - first]++] = shard.pages[i];
         // fill[b] is now the end of bucket b, the start of bucket b + 1.
-        std::copy(fill.begin(), fill.end(), m_starts.begin() + std::ptrdiff_t(first + 1));
+        std::copy(fill.begin(), fill.end(), m_starts.get() + first + 1);
     });
 }
 
@@ -139,7 +141,7 @@ std::optional<std::vector<std::uint32_t>> TrigramIndex::candidates(const QList<Q
     std::sort(buckets.begin(), buckets.end());
     buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
     auto pagesOf = [this](std::uint32_t b) {
-        return std::span<const std::uint32_t>(m_pages.data() + m_starts[b], m_starts[b + 1] - m_starts[b]);
+        return std::span<const std::uint32_t>(m_pages.get() + m_starts[b], m_starts[b + 1] - m_starts[b]);
     };
     std::sort(buckets.begin(), buckets.end(),
               [&](std::uint32_t a, std::uint32_t b) { return pagesOf(a).size() < pagesOf(b).size(); });
