@@ -229,7 +229,8 @@ void SearchIndex::State::refresh() const
         pages = std::move(sorted);
     }
     // Each page's place in the run of folded bytes comes first; the bytes are then
-    // copied, and the trigrams' views of them made, on every core.
+    // copied on every core. The trigrams' views stay on this thread: many small lists
+    // made on pooled threads cost more (their arenas' fresh pages) than they save.
     m_order.clear();
     m_order.reserve(pages.size());
     m_foldedTexts.clear();
@@ -256,19 +257,16 @@ void SearchIndex::State::refresh() const
         startCount += texts.blockCount + 1;
     }
     m_folded.clear();
+    m_folded.reserve(foldedSize); // exact; resize alone would round the room up
     m_folded.resize(foldedSize);
     m_headingRanges.assign(size_t(headingCount), {});
     m_blockStarts.assign(size_t(startCount), 0);
-    std::vector<QList<QByteArrayView>> texts(size_t(pages.size()));
     char *folded = m_folded.data();
     parallelFor(size_t(pages.size()), [&](size_t p) {
         const Indexed &page = *pages[qsizetype(p)];
         const FoldedTexts &placed = m_foldedTexts[p];
-        QList<QByteArrayView> &pageTexts = texts[p];
-        pageTexts.reserve(page.headings.size() + 3);
-        const auto copy = [&](const QByteArray &bytes, qsizetype start) {
+        const auto copy = [folded](const QByteArray &bytes, qsizetype start) {
             std::copy(bytes.begin(), bytes.end(), folded + start);
-            pageTexts.append(QByteArrayView(folded + start, bytes.size()));
         };
         copy(page.title.bytes, placed.title);
         copy(page.fileName.bytes, placed.fileName);
@@ -283,6 +281,17 @@ void SearchIndex::State::refresh() const
         const std::span<const std::int32_t> starts = blockStarts(page.blocks);
         std::copy(starts.begin(), starts.end(), m_blockStarts.begin() + std::ptrdiff_t(placed.blockStarts));
     });
+    std::vector<QList<QByteArrayView>> texts;
+    texts.reserve(size_t(pages.size()));
+    for (const FoldedTexts &page : m_foldedTexts) {
+        QList<QByteArrayView> &pageTexts = texts.emplace_back();
+        pageTexts.reserve(page.headingsEnd - page.headingsBegin + 3);
+        pageTexts.append(QByteArrayView(folded + page.title, page.titleSize));
+        pageTexts.append(QByteArrayView(folded + page.fileName, page.fileNameSize));
+        for (qsizetype h = page.headingsBegin; h < page.headingsEnd; ++h)
+            pageTexts.append(QByteArrayView(folded + m_headingRanges[size_t(h)].first, m_headingRanges[size_t(h)].second));
+        pageTexts.append(QByteArrayView(folded + page.blocks, page.blocksSize));
+    }
     m_pages.assign(pages.begin(), pages.end());
     auto trigrams = std::make_shared<TrigramIndex>();
     trigrams->build(texts);
