@@ -6,6 +6,7 @@
 
 #include "CommandPages.h"
 
+#include "Platform/FileSystem.h"
 #include "Platform/ParallelFor.h"
 #include "Search/SearchIndex.h"
 #include "Tarvel/Folder/OpenFolder.h"
@@ -65,14 +66,16 @@ SearchIndex::State buildDirectly(const QStringList &files)
     std::vector<std::optional<SearchIndex::Indexed>> slots(size_t(files.size()));
     const qsizetype root = folder().size() + 1;
     parallelFor(slots.size(), [&](size_t index) {
-        QFile file(files[qsizetype(index)]);
-        if (!file.open(QIODevice::ReadOnly))
+        // Read as the open folder reads its pages.
+        const RegularFileRead read = FileSystem::readRegularFile(files[qsizetype(index)], 64 << 20);
+        if (!read.isOk())
             return;
         const QString relative = files[qsizetype(index)].mid(root);
         slots[index] = SearchIndex::indexed(
-            PageEntry::fromBytes(relative, relative, relative.section(u'/', -1), QString(), file.readAll()));
+            PageEntry::fromBytes(relative, relative, relative.section(u'/', -1), QString(), read.bytes));
     });
     QList<SearchIndex::Indexed> pages;
+    pages.reserve(qsizetype(slots.size()));
     for (auto &slot : slots)
         if (slot)
             pages.append(std::move(*slot));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -146,11 +147,23 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
         return refused(Status::notRegular);
     }
 
+    // Read straight into the array, with room for one byte more than fstat gave, so
+    // that a file as large as maxBytes + 1 is caught without a bigger buffer. A file
+    // that grows while it is read (or one fstat gives no size for, as in /proc) gets
+    // more room, up to that bound.
+    const qint64 bound = maxBytes < std::numeric_limits<qsizetype>::max() ? maxBytes + 1 : maxBytes;
     QByteArray bytes;
-    bytes.reserve(qsizetype(qMin<qint64>(qMax<qint64>(opened.st_size, 0), maxBytes)));
-    char buffer[65536];
+    bytes.resize(qsizetype(qMin<qint64>(qMax<qint64>(opened.st_size, 0) + 1, bound)));
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size()) {
+            if (filled > maxBytes) {
+                ::close(fd);
+                return refused(Status::tooLarge);
+            }
+            bytes.resize(qsizetype(qMin<qint64>(bound, qMax<qint64>(qint64(filled) * 2, qint64(filled) + 65536))));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -160,13 +173,9 @@ RegularFileRead readRegularFile(const QString &path, qint64 maxBytes)
         }
         if (got == 0)
             break;
-        // A file that grows while it is read is held to the same bound.
-        if (bytes.size() + got > maxBytes) {
-            ::close(fd);
-            return refused(Status::tooLarge);
-        }
-        bytes.append(buffer, got);
+        filled += qsizetype(got);
     }
+    bytes.resize(filled);
     ::close(fd);
     RegularFileRead result;
     result.status = Status::ok;

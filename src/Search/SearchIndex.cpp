@@ -162,9 +162,10 @@ void SearchIndex::State::updateIndexed(QList<Indexed> pages)
 {
     if (pages.isEmpty())
         return;
+    // Pages mostly come in id order, which the hint at the end makes one comparison each.
     for (Indexed &page : pages) {
         const QString id = page.entry.id;
-        m_entries.insert_or_assign(id, std::move(page));
+        m_entries.insert_or_assign(m_entries.end(), id, std::move(page));
     }
     m_stale = true;
     ++m_version;
@@ -227,44 +228,59 @@ void SearchIndex::State::refresh() const
             sorted.append(pages[qsizetype(i)]);
         pages = std::move(sorted);
     }
+    // Each page's place in the run of folded bytes comes first; the bytes are then
+    // copied on every core. The trigrams' views stay on this thread: many small lists
+    // made on pooled threads cost more (their arenas' fresh pages) than they save.
     m_order.clear();
     m_order.reserve(pages.size());
-    qsizetype foldedSize = 0;
-    for (const Indexed *page : pages) {
-        foldedSize += page->title.bytes.size() + page->fileName.bytes.size() + page->blocks.folded.size();
-        for (const Folded &heading : page->headings)
-            foldedSize += heading.bytes.size();
-    }
-    m_folded.clear();
-    m_folded.reserve(foldedSize);
     m_foldedTexts.clear();
     m_foldedTexts.reserve(size_t(pages.size()));
-    m_headingRanges.clear();
-    m_blockStarts.clear();
-    auto append = [this](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
-        start = m_folded.size();
+    qsizetype foldedSize = 0, headingCount = 0, startCount = 0;
+    const auto place = [&foldedSize](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
+        start = foldedSize;
         size = bytes.size();
-        m_folded.append(bytes);
+        foldedSize += size;
     };
     for (const Indexed *page : pages) {
         m_order.append(page->entry.id);
         FoldedTexts &texts = m_foldedTexts.emplace_back();
-        append(page->title.bytes, texts.title, texts.titleSize);
-        append(page->fileName.bytes, texts.fileName, texts.fileNameSize);
-        texts.headingsBegin = qsizetype(m_headingRanges.size());
-        for (const Folded &heading : page->headings) {
-            std::pair<qsizetype, qsizetype> range;
-            append(heading.bytes, range.first, range.second);
-            m_headingRanges.push_back(range);
-        }
-        texts.headingsEnd = qsizetype(m_headingRanges.size());
-        append(page->blocks.folded, texts.blocks, texts.blocksSize);
-        const std::span<const std::int32_t> starts = blockStarts(page->blocks);
-        texts.blockStarts = qsizetype(m_blockStarts.size());
-        texts.blockCount = qsizetype(starts.size()) - 1;
-        m_blockStarts.insert(m_blockStarts.end(), starts.begin(), starts.end());
+        place(page->title.bytes, texts.title, texts.titleSize);
+        place(page->fileName.bytes, texts.fileName, texts.fileNameSize);
+        texts.headingsBegin = headingCount;
+        for (const Folded &heading : page->headings)
+            foldedSize += heading.bytes.size();
+        headingCount += page->headings.size();
+        texts.headingsEnd = headingCount;
+        place(page->blocks.folded, texts.blocks, texts.blocksSize);
+        texts.blockStarts = startCount;
+        texts.blockCount = qsizetype(blockStarts(page->blocks).size()) - 1;
+        startCount += texts.blockCount + 1;
     }
-    const char *folded = m_folded.constData();
+    m_folded.clear();
+    m_folded.reserve(foldedSize); // exact; resize alone would round the room up
+    m_folded.resize(foldedSize);
+    m_headingRanges.assign(size_t(headingCount), {});
+    m_blockStarts.assign(size_t(startCount), 0);
+    char *folded = m_folded.data();
+    parallelFor(size_t(pages.size()), [&](size_t p) {
+        const Indexed &page = *pages[qsizetype(p)];
+        const FoldedTexts &placed = m_foldedTexts[p];
+        const auto copy = [folded](const QByteArray &bytes, qsizetype start) {
+            std::copy(bytes.begin(), bytes.end(), folded + start);
+        };
+        copy(page.title.bytes, placed.title);
+        copy(page.fileName.bytes, placed.fileName);
+        qsizetype at = placed.fileName + placed.fileNameSize;
+        for (qsizetype h = 0; h < page.headings.size(); ++h) {
+            const QByteArray &heading = page.headings[h].bytes;
+            m_headingRanges[size_t(placed.headingsBegin + h)] = {at, heading.size()};
+            copy(heading, at);
+            at += heading.size();
+        }
+        copy(page.blocks.folded, placed.blocks);
+        const std::span<const std::int32_t> starts = blockStarts(page.blocks);
+        std::copy(starts.begin(), starts.end(), m_blockStarts.begin() + std::ptrdiff_t(placed.blockStarts));
+    });
     std::vector<QList<QByteArrayView>> texts;
     texts.reserve(size_t(pages.size()));
     for (const FoldedTexts &page : m_foldedTexts) {

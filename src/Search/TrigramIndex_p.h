@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,10 @@ private:
     std::uint32_t bucket(const char *three) const;
 
     int m_bits = 0;
-    std::vector<std::uint32_t> m_starts; // per bucket, one more at the end
-    std::vector<std::uint32_t> m_pages;
+    // Left unfilled on allocation: the build's tasks write every element, each its own
+    // range, so that no single thread zeroes or first touches tens of megabytes.
+    std::unique_ptr<std::uint32_t[]> m_starts; // per bucket, one more at the end
+    std::unique_ptr<std::uint32_t[]> m_pages;
 };
 
 } // namespace Tarvel::Search

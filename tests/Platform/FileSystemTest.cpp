@@ -183,6 +183,22 @@ TEST(FileSystem, RegularReadGivesTheSizeAndTimeOfTheFileItRead)
     }
 }
 
+// /proc files are regular files that fstat gives no size for: the read must not stop
+// at the room that size made, and the bound holds all the same.
+TEST(FileSystem, RegularReadOfFileLargerThanItsStatedSizeReadsItAll)
+{
+    const QString path = QStringLiteral("/proc/self/mountinfo");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).size() != 0)
+        GTEST_SKIP() << "no /proc file without a size";
+    const QByteArray expected = file.readAll();
+    ASSERT_GT(expected.size(), 1);
+    const RegularFileRead read = FileSystem::readRegularFile(path, 1 << 20);
+    EXPECT_EQ(read.status, RegularFileRead::Status::ok);
+    EXPECT_EQ(read.bytes, expected);
+    EXPECT_EQ(FileSystem::readRegularFile(path, expected.size() - 1).status, RegularFileRead::Status::tooLarge);
+}
+
 TEST(FileSystem, RegularReadOfUnreadableFileReportsErrno)
 {
     if (::geteuid() == 0)

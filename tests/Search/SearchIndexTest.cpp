@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 
 using namespace Tarvel;
@@ -87,6 +89,41 @@ TEST(SearchIndex, OrderFollowsTheTitleCompareOverTrickyTitles)
         return localizedStandardCompare(titleOf(a), titleOf(b)) < 0;
     });
     EXPECT_EQ(state.order(), expected);
+}
+
+// Many pages with few distinct titles, fed in shuffled batches that feed some pages
+// again with other titles: the order is the title compare's with ties in id order,
+// and every page is the one fed last.
+TEST(SearchIndex, ShuffledBatchesGiveTheTitleOrderWithTiesInIdOrder)
+{
+    const QStringList titles{u"Page 10"_qs, u"page 2"_qs, u"\u00C4pfel"_qs, u"apfel"_qs, u"Zebra"_qs, u""_qs, u"9"_qs};
+    std::mt19937 random(17);
+    QList<PageEntry> fed;
+    for (int number = 0; number < 2'000; ++number)
+        fed.append(page(QStringLiteral("p%1.md").arg(number), titles[qsizetype(random() % titles.size())]));
+    std::shuffle(fed.begin(), fed.end(), random);
+    for (int again = 0; again < 300; ++again) {
+        PageEntry changed = fed[qsizetype(random() % fed.size())];
+        changed.title = titles[qsizetype(random() % titles.size())];
+        changed.location = QStringLiteral("again %1").arg(again);
+        fed.append(changed);
+    }
+    SearchIndex::State state;
+    for (qsizetype start = 0; start < fed.size(); start += 450)
+        state.update(fed.mid(start, 450));
+
+    std::map<QString, PageEntry> last;
+    for (const PageEntry &entry : fed)
+        last.insert_or_assign(entry.id, entry);
+    QStringList expected;
+    for (const auto &[id, entry] : last)
+        expected.append(id);
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return localizedStandardCompare(last.at(a).title, last.at(b).title) < 0;
+    });
+    EXPECT_EQ(state.order(), expected);
+    for (const auto &[id, entry] : last)
+        EXPECT_EQ(state.entry(id), entry) << id.toStdString();
 }
 
 TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
