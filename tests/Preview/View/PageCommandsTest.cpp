@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/ShownPage.h"
 #include "Preview/View/PageTextView.h"
 
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -541,6 +543,48 @@ TEST(PageCommands, BlocksCheckedWhileADictionaryLoadedAreCheckedAgainWhenItIsIn)
     late->comeIn();
     QApplication::processEvents();
     EXPECT_FALSE(underlined(block("here")));
+}
+
+// Takes every word as wrong and notes each word it is asked about.
+class NotingChecker : public SpellChecker
+{
+public:
+    bool isCorrect(QStringView word) const override
+    {
+        asked.insert(word.toString());
+        return false;
+    }
+    mutable QSet<QString> asked;
+};
+
+TEST(PageCommands, ABlockIsCheckedWhenItsLinesAreLaidOutAndLosesItsMarksWithTheChecker)
+{
+    QByteArray bytes = "Intro\n\nqwfirst words\n\n";
+    for (int i = 0; i < 300; ++i)
+        bytes += "Filler paragraph with a few more words in it.\n\n";
+    bytes += "zyxlast words\n";
+    ShownPage page(bytes);
+    auto checker = std::make_shared<NotingChecker>();
+    page.view.commands().setSpellChecker(checker);
+    QApplication::processEvents();
+    auto *layout = qobject_cast<PageLayout *>(page.view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    const QTextBlock first = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("qwfirst"))));
+    const QTextBlock last = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("zyxlast"))));
+    EXPECT_TRUE(underlined(first));
+    EXPECT_TRUE(checker->asked.contains(QStringLiteral("qwfirst")));
+    EXPECT_FALSE(checker->asked.contains(QStringLiteral("zyxlast"))) << "a block far from the view is only measured";
+
+    page.view.verticalScrollBar()->setValue(page.view.verticalScrollBar()->maximum());
+    page.view.viewport()->repaint();
+    EXPECT_TRUE(checker->asked.contains(QStringLiteral("zyxlast")));
+    EXPECT_TRUE(underlined(last));
+
+    page.view.commands().setSpellChecker(nullptr);
+    EXPECT_FALSE(underlined(first));
+    EXPECT_FALSE(underlined(last));
 }
 
 TEST(PageCommands, DroppedFilesGoToTheAttachmentAdderBetweenBlocks)
