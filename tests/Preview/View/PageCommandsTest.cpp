@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -543,6 +544,42 @@ TEST(PageCommands, BlocksCheckedWhileADictionaryLoadedAreCheckedAgainWhenItIsIn)
     late->comeIn();
     QApplication::processEvents();
     EXPECT_FALSE(underlined(block("here")));
+}
+
+// While a word is being composed, its preedit text stands in the block's layout: the
+// input method's format of it stays, and the marks after it move with it.
+TEST(PageCommands, SpellingMarksMovePastAPreeditAndLeaveItsFormat)
+{
+    ShownPage page("Intro\n\nab wrods\n");
+    page.view.commands().setSpellChecker(std::make_shared<EveryWordWrong>());
+    QApplication::processEvents();
+    const QTextBlock block = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("wrods"))));
+    const auto marks = [&block] {
+        QList<std::pair<int, int>> ranges;
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                ranges.append({range.start, range.length});
+        }
+        return ranges;
+    };
+    using Ranges = QList<std::pair<int, int>>;
+    ASSERT_EQ(marks(), (Ranges{{0, 2}, {3, 5}}));
+
+    page.select(QStringLiteral("ab wrods"), 3);
+    QTextCharFormat composing;
+    composing.setUnderlineStyle(QTextCharFormat::DashUnderline);
+    QInputMethodEvent preedit(QStringLiteral("xyz"), {{QInputMethodEvent::TextFormat, 0, 3, composing}});
+    QApplication::sendEvent(&page.view, &preedit);
+    ASSERT_EQ(block.layout()->preeditAreaText(), QStringLiteral("xyz"));
+    EXPECT_EQ(marks(), (Ranges{{0, 2}, {6, 5}}));
+    bool composingKept = false;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+        composingKept = composingKept || (range.start == 3 && range.length == 3 && range.format.underlineStyle() == QTextCharFormat::DashUnderline);
+    EXPECT_TRUE(composingKept);
+
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(&page.view, &cancel);
+    EXPECT_EQ(marks(), (Ranges{{0, 2}, {3, 5}}));
 }
 
 // Takes every word as wrong and notes each word it is asked about.
