@@ -599,6 +599,7 @@ QList<PageLink> extractLinks(const MarkdownSource &source, const QList<MarkdownB
     }
     std::stable_sort(links.begin(), links.end(),
                      [](const PageLink &a, const PageLink &b) { return a.range.start < b.range.start; });
+    links.squeeze(); // kept with the page's link facts
     return links;
 }
 

@@ -203,6 +203,7 @@ PageTextBlocks build(const QList<RenderBlock> &blocks, const PageStyle &style)
     PageTextBuilder builder(style);
     PageTextBlocks page;
     page.style = style;
+    page.checkpoints.reserve(blocks.size() + 1);
     page.wholeBuildOnly = !appendBlocks(builder, blocks, 0, blocks.size(), page.checkpoints);
     builder.finishPageText();
     builder.output.squeeze();

@@ -41,7 +41,7 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
         const auto container = textContainer(node, containerKind, 0);
         QList<InlineRun> runs = inlineRuns(node, container);
         checkContainers(runs);
-        return Kind::heading(node.headingLevel(), headingAnchor, runs);
+        return Kind::heading(node.headingLevel(), headingAnchor, std::move(runs));
     }
     case Type::Paragraph: {
         if (auto media = mediaKind(node))
@@ -49,7 +49,7 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
         const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
         QList<InlineRun> runs = inlineRuns(node, container);
         checkContainers(runs);
-        return Kind::paragraph(runs);
+        return Kind::paragraph(std::move(runs));
     }
     case Type::List: {
         const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;

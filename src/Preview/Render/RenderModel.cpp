@@ -446,6 +446,7 @@ QList<RenderBlock> RenderContext::renderBlocks()
     }
     if (!definitionsFound.isEmpty())
         result.append({std::nullopt, Kind::footnotes(footnotesSection(definitionsFound)), std::nullopt});
+    result.squeeze(); // kept with the render
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Preview/View/DocumentMirrorFill.h"
 
+#include "Platform/MemoryPressure.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/TextFormats.h"
 
@@ -93,6 +94,8 @@ void DocumentMirrorFill::fillSlice()
         appendUntil(m_mirrored + stepLength);
     if (!isComplete())
         m_slices.start();
+    else
+        MemoryPressure::releaseFreedMemory(); // what the document outgrew while it was written
 }
 
 void DocumentMirrorFill::complete()

@@ -222,7 +222,9 @@ namespace {
 
 // The characters of the laid-out blocks that reach into [top, bottom) of the
 // document, found by halving over block numbers: block tops rise with the numbers,
-// and no block past those laid out is asked for its place.
+// and no block past those laid out is asked for its place. Only blocks within a
+// viewport's height of [top, bottom) are asked, which lays them out: their places are
+// those of the layout's advances but for the lines' rounding.
 std::pair<qsizetype, qsizetype> laidOutCharactersBetween(const QTextDocument &document, double top, double bottom)
 {
     const QAbstractTextDocumentLayout *layout = document.documentLayout();
@@ -230,9 +232,12 @@ std::pair<qsizetype, qsizetype> laidOutCharactersBetween(const QTextDocument &do
     const int laidOut = pageLayout ? std::min(pageLayout->laidOutBlocks(), document.blockCount()) : document.blockCount();
     if (laidOut <= 0)
         return {0, 0};
+    const double margin = bottom - top;
+    const int nearFirst = pageLayout ? std::max(pageLayout->laidOutBlockAt(top - margin), 0) : 0;
+    const int nearEnd = pageLayout ? std::min(pageLayout->laidOutBlockAt(bottom + margin) + 1, laidOut) : laidOut;
     const auto firstBlockWhere = [&](const auto &past) {
-        int low = 0;
-        int high = laidOut;
+        int low = nearFirst;
+        int high = nearEnd;
         while (low < high) {
             const int middle = low + (high - low) / 2;
             if (past(layout->blockBoundingRect(document.findBlockByNumber(middle))))
@@ -269,7 +274,8 @@ void PageCommands::placeCalloutButtons()
         if (!title || present.contains(title.get()))
             continue;
         const QTextBlock block = m_view->document()->findBlock(int(span->start));
-        if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0)
+        const QTextLayout *lines = PageLayout::ownLines(block);
+        if (!lines || lines->lineCount() == 0)
             continue;
         present.insert(title.get());
         CalloutButton &entry = m_calloutButtons[title.get()];
@@ -303,7 +309,7 @@ void PageCommands::placeCalloutButtons()
             });
             entry = {title, button};
         }
-        const QTextLine line = block.layout()->lineAt(0);
+        const QTextLine line = lines->lineAt(0);
         const QPointF origin = m_view->document()->documentLayout()->blockBoundingRect(block).topLeft();
         const QSize size = entry.button->sizeHint();
         const QPointF topLeft(origin.x() + line.x() + line.naturalTextWidth() + 8,

@@ -4,6 +4,7 @@
 
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/TextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -23,9 +24,9 @@ namespace {
 std::optional<QPointF> characterPoint(const QTextDocument &document, qsizetype index, double *lineHeight = nullptr)
 {
     const QTextBlock block = document.findBlock(int(index));
-    if (!block.isValid() || !block.layout())
+    const QTextLayout *layout = PageLayout::ownLines(block);
+    if (!layout)
         return std::nullopt;
-    const QTextLayout *layout = block.layout();
     const int inBlock = int(index) - block.position();
     const QTextLine line = layout->lineForTextPosition(inBlock);
     if (!line.isValid())

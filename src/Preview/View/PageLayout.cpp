@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Tarvel {
 
@@ -130,17 +131,29 @@ PageLayout::Fixed PageLayout::gapAbove(const QTextBlock &block, const QTextBlock
     return fixed(std::max(format.topMargin(), previous.blockFormat().bottomMargin()));
 }
 
-void PageLayout::layOutBlock(const QTextBlock &block, int number) const
+void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout) const
 {
     ++m_layingOut;
     const auto done = qScopeGuard([this] { --m_layingOut; });
-    QTextLayout *layout = block.layout();
     Block entry;
     if (!block.isVisible()) {
-        layout->clearLayout();
+        QTextBlock(block).clearLayout();
         setExtent(number, 0);
         m_blocks[size_t(number)] = entry;
         return;
+    }
+    // QTextBlock::layout() makes the block's own layout, which then lives as long as
+    // the block: a block only measured gets none, and drops the lines of one it has,
+    // so that nothing reads them as current.
+    std::optional<QTextLayout> scratch;
+    QTextLayout *layout = nullptr;
+    if (ownLayout) {
+        layout = block.layout();
+        applyOverlay(block, *layout);
+    } else {
+        QTextBlock(block).clearLayout();
+        layout = &scratch.emplace(block);
+        entry.measured = true;
     }
     const QTextBlockFormat format = block.blockFormat();
     entry.gap = gapAbove(block, format);
@@ -234,8 +247,88 @@ void PageLayout::layOutNext() const
     if (m_front >= int(m_blocks.size()))
         return;
     const QTextBlock block = document()->findBlockByNumber(m_front);
-    layOutBlock(block, m_front);
+    layOutBlock(block, m_front, false);
     ++m_front;
+}
+
+void PageLayout::applyOverlay(const QTextBlock &block, QTextLayout &layout) const
+{
+    const QList<QTextLayout::FormatRange> overlay = m_overlay ? m_overlay(block) : QList<QTextLayout::FormatRange>();
+    const QList<QTextLayout::FormatRange> present = layout.formats();
+    if (overlay.isEmpty() && present.isEmpty())
+        return;
+    // The input method's formats of a preedit area stay; the overlay's ranges, in the
+    // block's text, move past it, as QSyntaxHighlighter moves its own.
+    QList<QTextLayout::FormatRange> formats;
+    const int preeditStart = layout.preeditAreaPosition();
+    const int preeditLength = int(layout.preeditAreaText().length());
+    if (preeditLength != 0) {
+        for (const QTextLayout::FormatRange &range : present) {
+            if (range.start >= preeditStart && range.start + range.length <= preeditStart + preeditLength)
+                formats.append(range);
+        }
+    }
+    for (QTextLayout::FormatRange range : overlay) {
+        if (preeditLength != 0) {
+            if (range.start >= preeditStart)
+                range.start += preeditLength;
+            else if (range.start + range.length >= preeditStart)
+                range.length += preeditLength;
+        }
+        formats.append(range);
+    }
+    if (formats == present)
+        return;
+    // setFormats notes a change of the block with the document; it is taken here, as
+    // the block is being laid out.
+    m_applyingOverlay = true;
+    layout.setFormats(formats);
+    document()->markContentsDirty(block.position(), std::max(block.length() - 1, 0));
+    m_applyingOverlay = false;
+}
+
+void PageLayout::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    overlayChanged();
+}
+
+void PageLayout::overlayChanged()
+{
+    int number = 0;
+    bool changed = false;
+    for (QTextBlock block = document()->begin(); block.isValid() && number < m_front; block = block.next(), ++number) {
+        if (!m_blocks[size_t(number)].measured && block.isVisible()) {
+            layOutBlock(block, number);
+            changed = true;
+        }
+    }
+    if (changed) {
+        sizeMayHaveChanged();
+        Q_EMIT update(QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX)));
+    }
+}
+
+void PageLayout::overlayChanged(const QTextBlock &block)
+{
+    const int number = block.isValid() && block.document() == document() ? block.blockNumber() : -1;
+    if (number < 0 || number >= m_front || m_blocks[size_t(number)].measured || !block.isVisible())
+        return;
+    layOutBlock(block, number);
+    sizeMayHaveChanged();
+    Q_EMIT update(QRectF(QPointF(0, real(top(number))), QPointF(qreal(INT_MAX), qreal(INT_MAX))));
+}
+
+const QTextLayout *PageLayout::ownLines(const QTextBlock &block)
+{
+    if (!block.isValid())
+        return nullptr;
+    if (const auto *layout = qobject_cast<const PageLayout *>(block.document()->documentLayout())) {
+        const int number = block.blockNumber();
+        if (number >= 0 && number < layout->m_front && layout->m_blocks[size_t(number)].measured)
+            layout->place(block, number);
+    }
+    return block.layout();
 }
 
 bool PageLayout::layOutTo(int blockNumber) const
@@ -294,7 +387,21 @@ void PageLayout::layOutOnceToY(Fixed y, bool reportLater) const
 
 void PageLayout::place(const QTextBlock &block, int number) const
 {
+    const Block measured = m_blocks[size_t(number)];
+    if (measured.measured) {
+        layOutBlock(block, number);
+        const Block &laidOut = m_blocks[size_t(number)];
+        if (laidOut.gap + laidOut.advance != measured.gap + measured.advance)
+            sizeMayHaveChanged(true);
+    }
     block.layout()->setPosition(QPointF(real(m_left), real(top(number))));
+}
+
+int PageLayout::laidOutBlockAt(double y) const
+{
+    if (m_front <= 0)
+        return -1;
+    return std::min(blockAtY(std::max<Fixed>(fixed(y) - contentTop(), 0)), m_front - 1);
 }
 
 QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
@@ -489,6 +596,8 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
 
 void PageLayout::documentChanged(int from, int oldLength, int length)
 {
+    if (m_applyingOverlay)
+        return;
     QTextDocument *doc = document();
     const int count = doc->blockCount();
     const double oldWidth = m_width;
@@ -533,7 +642,13 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
         }
         updated = QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX));
     } else {
-        // The old blocks [firstNumber, oldLast] are now [firstNumber, lastNumber].
+        // The old blocks [firstNumber, oldLast] are now [firstNumber, lastNumber]. A changed
+        // block keeps an own layout if it had one; new blocks are measured until shown.
+        std::vector<bool> hadOwnLayout;
+        if (oldLast < m_front && oldLast - firstNumber < eagerBlocks) {
+            for (int i = firstNumber; i <= oldLast; ++i)
+                hadOwnLayout.push_back(!m_blocks[size_t(i)].measured);
+        }
         if (delta > 0)
             m_blocks.insert(m_blocks.begin() + firstNumber, size_t(delta), Block{});
         else if (delta < 0)
@@ -553,8 +668,10 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
             block.clearLayout();
         if (lastNumber < m_front && lastNumber - firstNumber < eagerBlocks) {
             const Fixed oldEnd = prefix(lastNumber + 1);
-            for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNumber; block = block.next())
-                layOutBlock(block, block.blockNumber());
+            for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNumber; block = block.next()) {
+                const size_t changed = size_t(block.blockNumber() - firstNumber);
+                layOutBlock(block, block.blockNumber(), changed < hadOwnLayout.size() && hadOwnLayout[changed]);
+            }
             // The block below takes its gap from the last changed block's format.
             if (const QTextBlock next = last.next(); next.isValid() && lastNumber + 1 < m_front && next.isVisible()) {
                 Block &entry = m_blocks[size_t(lastNumber + 1)];

@@ -2,10 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QTextBlockFormat;
@@ -21,7 +23,10 @@ namespace Tarvel {
 // Blocks are laid out from the top as far as they are asked for (a rectangle, a
 // hit test, a paint); the size is that of the laid-out part, as with Qt's lazy
 // layout. A block's QTextLayout position is set when its geometry is asked for.
-// Inline objects go through the registered handlers. Main thread.
+// The blocks laid out in the background are measured on a scratch layout, so that
+// blocks far from the view hold no QTextLayout; a block's own layout gets its lines
+// when its geometry is asked for (or through ownLines). Inline objects go through
+// the registered handlers. Main thread.
 class PageLayout final : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -42,8 +47,21 @@ public:
 
     // Blocks laid out from the top.
     int laidOutBlocks() const { return m_front; }
+    // The laid-out block whose advance (its margin above and its lines) holds y, or the
+    // nearest one; lays nothing out. -1 with none laid out.
+    int laidOutBlockAt(double y) const;
     // Lays out the next block, reporting the new size afterwards; false at the end.
     bool layOutNextBlock();
+
+    // Formats laid over a block's text in its own layout (spelling marks), asked for
+    // whenever the block's own layout is laid out. They must not change its metrics.
+    using Overlay = std::function<QList<QTextLayout::FormatRange>(const QTextBlock &)>;
+    void setOverlay(Overlay overlay);
+    // Asks the overlay again for every block whose own layout holds lines.
+    void overlayChanged();
+    void overlayChanged(const QTextBlock &block);
+    // The block's own layout with its lines, when the block is laid out; else as it is.
+    static const QTextLayout *ownLines(const QTextBlock &block);
 
 protected:
     void documentChanged(int from, int oldLength, int length) override;
@@ -55,8 +73,9 @@ private:
     using Fixed = std::int64_t;
     struct Block
     {
-        Fixed gap = 0;     // collapsed margin above the block
-        Fixed advance = 0; // its lines
+        Fixed gap = 0;         // collapsed margin above the block
+        Fixed advance = 0;     // its lines
+        bool measured = false; // on a scratch layout: the block's own holds no lines
     };
 
     void reset();
@@ -66,7 +85,9 @@ private:
     bool layOutOnceTo(int blockNumber, bool reportLater) const;
     void layOutOnceToY(Fixed y, bool reportLater) const;
     void layOutNext() const;
-    void layOutBlock(const QTextBlock &block, int number) const;
+    // Measured on a scratch layout unless ownLayout.
+    void layOutBlock(const QTextBlock &block, int number, bool ownLayout = true) const;
+    void applyOverlay(const QTextBlock &block, QTextLayout &layout) const;
     Fixed gapAbove(const QTextBlock &block, const QTextBlockFormat &format) const;
     Fixed top(int blockNumber) const;
     int blockAtY(Fixed y) const;
@@ -85,6 +106,7 @@ private:
     mutable QVariant m_tabsProperty; // of the last block format with tab stops
     mutable QList<QTextOption::Tab> m_tabs;
     mutable QBasicTimer m_sizeTimer;
+    Overlay m_overlay;
     Fixed m_frameTop = 0;
     Fixed m_frameBottom = 0;
     Fixed m_left = 0;
@@ -96,6 +118,7 @@ private:
     bool m_insideChange = false;
     bool m_active = false;
     bool m_drawing = false;
+    mutable bool m_applyingOverlay = false;
 };
 
 } // namespace Tarvel

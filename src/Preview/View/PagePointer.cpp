@@ -6,6 +6,7 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/BlockControls.h"
 #include "Preview/View/MediaViews.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -166,10 +167,11 @@ std::optional<qsizetype> PagePointer::linkCharacterAt(QPoint point) const
         if (!linkValue(text, candidate))
             continue;
         const QTextBlock block = m_view->document()->findBlock(candidate);
-        if (!block.isValid() || !block.layout())
+        const QTextLayout *lines = PageLayout::ownLines(block);
+        if (!lines)
             continue;
         const int inBlock = candidate - block.position();
-        const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+        const QTextLine line = lines->lineForTextPosition(inBlock);
         if (!line.isValid())
             continue;
         const QPointF origin = m_view->document()->documentLayout()->blockBoundingRect(block).topLeft();

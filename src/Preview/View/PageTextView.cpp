@@ -453,10 +453,11 @@ public:
             if (!attachment)
                 continue;
             const QTextBlock block = q->document()->findBlock(int(span->start));
-            if (!block.isValid() || !block.layout())
+            const QTextLayout *lines = PageLayout::ownLines(block);
+            if (!lines)
                 continue;
             const int inBlock = int(span->start) - block.position();
-            const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+            const QTextLine line = lines->lineForTextPosition(inBlock);
             if (!line.isValid())
                 continue;
             QWidget *view = viewFor(attachment);

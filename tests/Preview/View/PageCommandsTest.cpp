@@ -2,17 +2,20 @@
 
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/ShownPage.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -541,6 +544,84 @@ TEST(PageCommands, BlocksCheckedWhileADictionaryLoadedAreCheckedAgainWhenItIsIn)
     late->comeIn();
     QApplication::processEvents();
     EXPECT_FALSE(underlined(block("here")));
+}
+
+// While a word is being composed, its preedit text stands in the block's layout: the
+// input method's format of it stays, and the marks after it move with it.
+TEST(PageCommands, SpellingMarksMovePastAPreeditAndLeaveItsFormat)
+{
+    ShownPage page("Intro\n\nab wrods\n");
+    page.view.commands().setSpellChecker(std::make_shared<EveryWordWrong>());
+    QApplication::processEvents();
+    const QTextBlock block = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("wrods"))));
+    const auto marks = [&block] {
+        QList<std::pair<int, int>> ranges;
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                ranges.append({range.start, range.length});
+        }
+        return ranges;
+    };
+    using Ranges = QList<std::pair<int, int>>;
+    ASSERT_EQ(marks(), (Ranges{{0, 2}, {3, 5}}));
+
+    page.select(QStringLiteral("ab wrods"), 3);
+    QTextCharFormat composing;
+    composing.setUnderlineStyle(QTextCharFormat::DashUnderline);
+    QInputMethodEvent preedit(QStringLiteral("xyz"), {{QInputMethodEvent::TextFormat, 0, 3, composing}});
+    QApplication::sendEvent(&page.view, &preedit);
+    ASSERT_EQ(block.layout()->preeditAreaText(), QStringLiteral("xyz"));
+    EXPECT_EQ(marks(), (Ranges{{0, 2}, {6, 5}}));
+    bool composingKept = false;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+        composingKept = composingKept || (range.start == 3 && range.length == 3 && range.format.underlineStyle() == QTextCharFormat::DashUnderline);
+    EXPECT_TRUE(composingKept);
+
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(&page.view, &cancel);
+    EXPECT_EQ(marks(), (Ranges{{0, 2}, {3, 5}}));
+}
+
+// Takes every word as wrong and notes each word it is asked about.
+class NotingChecker : public SpellChecker
+{
+public:
+    bool isCorrect(QStringView word) const override
+    {
+        asked.insert(word.toString());
+        return false;
+    }
+    mutable QSet<QString> asked;
+};
+
+TEST(PageCommands, ABlockIsCheckedWhenItsLinesAreLaidOutAndLosesItsMarksWithTheChecker)
+{
+    QByteArray bytes = "Intro\n\nqwfirst words\n\n";
+    for (int i = 0; i < 300; ++i)
+        bytes += "Filler paragraph with a few more words in it.\n\n";
+    bytes += "zyxlast words\n";
+    ShownPage page(bytes);
+    auto checker = std::make_shared<NotingChecker>();
+    page.view.commands().setSpellChecker(checker);
+    QApplication::processEvents();
+    auto *layout = qobject_cast<PageLayout *>(page.view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    const QTextBlock first = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("qwfirst"))));
+    const QTextBlock last = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("zyxlast"))));
+    EXPECT_TRUE(underlined(first));
+    EXPECT_TRUE(checker->asked.contains(QStringLiteral("qwfirst")));
+    EXPECT_FALSE(checker->asked.contains(QStringLiteral("zyxlast"))) << "a block far from the view is only measured";
+
+    page.view.verticalScrollBar()->setValue(page.view.verticalScrollBar()->maximum());
+    page.view.viewport()->repaint();
+    EXPECT_TRUE(checker->asked.contains(QStringLiteral("zyxlast")));
+    EXPECT_TRUE(underlined(last));
+
+    page.view.commands().setSpellChecker(nullptr);
+    EXPECT_FALSE(underlined(first));
+    EXPECT_FALSE(underlined(last));
 }
 
 TEST(PageCommands, DroppedFilesGoToTheAttachmentAdderBetweenBlocks)

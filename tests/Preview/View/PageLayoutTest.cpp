@@ -210,6 +210,35 @@ TEST_F(ShownMixedPage, AHitOnACursorRectangleGivesItsPosition)
     }
 }
 
+// The background pass measures blocks on a scratch layout: a block far from the view
+// gets lines of its own only when asked for, and the page's size, the blocks' places
+// and their lines are those of Qt's own layout.
+TEST(PageLayoutInTheBackground, MeasuredBlocksGetTheirOwnLinesWhenAskedFor)
+{
+    MemoryPageHost host(mixedPage() + mixedPage() + mixedPage());
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    QTextDocument &document = *view.document();
+    ASSERT_EQ(layout->laidOutBlocks(), document.blockCount());
+    // Far from the view and from the ends (a cursor moved there lays a block out).
+    QTextBlock far = document.findBlockByNumber(document.blockCount() * 2 / 3);
+    EXPECT_EQ(far.layout()->lineCount(), 0) << "measured only";
+    const QSizeF measured = layout->documentSize();
+    auto fresh = freshCopy(document);
+    EXPECT_EQ(measured, fresh->documentLayout()->documentSize());
+    const QTextLayout *lines = PageLayout::ownLines(far);
+    ASSERT_NE(lines, nullptr);
+    const QTextBlock freshFar = fresh->findBlockByNumber(far.blockNumber());
+    fresh->documentLayout()->blockBoundingRect(freshFar);
+    ASSERT_GT(freshFar.layout()->lineCount(), 0);
+    EXPECT_EQ(lines->lineCount(), freshFar.layout()->lineCount());
+    expectSameGeometry(document, "measured in the background");
+}
+
 // Attachments' formats hold no font: a large one in them moves no line.
 TEST_F(ShownMixedPage, AnAttachmentsFontMovesNothing)
 {

@@ -3,6 +3,7 @@
 
 #include "Platform/Clock.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/PageLayout.h"
 
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageText.h"
@@ -179,7 +180,11 @@ TEST(LayoutCompletion, LaysTheRestOfThePageOutInSlices)
     ManualScheduler scheduler(schedulerClock);
     auto *completion = new LayoutCompletion(&view, clock, scheduler);
     view.show(host.renderCurrent(), PageStyle{}, false);
-    const auto laidOut = [&](const QTextBlock &block) { return block.layout() && block.layout()->lineCount() > 0; };
+    // A block laid out in the background is measured; its own lines come when asked for.
+    const auto laidOut = [&](const QTextBlock &block) {
+        const QTextLayout *lines = PageLayout::ownLines(block);
+        return lines && lines->lineCount() > 0;
+    };
     ASSERT_TRUE(completion->isRunning());
     ASSERT_FALSE(laidOut(view.document()->lastBlock())) << "only the first viewport is laid out at first";
 
