@@ -58,11 +58,27 @@ bool isEmptyEditableLine(const QList<InlineRun> &runs)
 // kinds; counts go in too, so nesting and splitting differently hash differently.
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed);
 
+// Of a link only its destination and the kinds of its target and problem: within one
+// page a destination resolves one way, and hashing the rest (addresses above all)
+// would cost more than the run's text.
+size_t hashRun(const InlineRun &run, size_t seed)
+{
+    seed = qHashMulti(seed, run.text, run.style.rawValue, run.link.has_value(), run.atom.has_value(),
+                      run.linkSource.has_value());
+    if (run.link)
+        seed = qHashMulti(seed, run.link->destination, int(run.link->target.tag), run.link->problem.has_value());
+    if (run.atom)
+        seed = qHash(*run.atom, seed);
+    if (run.linkSource)
+        seed = qHashMulti(seed, run.linkSource->index, run.linkSource->suffix, run.linkSource->label.has_value());
+    return seed;
+}
+
 size_t hashRuns(const QList<InlineRun> &runs, size_t seed)
 {
     seed = qHashMulti(seed, runs.size());
     for (const InlineRun &run : runs)
-        seed = qHashMulti(seed, run);
+        seed = hashRun(run, seed);
     return seed;
 }
 
@@ -503,7 +519,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
 
     switch (kind.tag()) {
     case Tag::title:
-        textParagraph(kind.runs(), style.titleFont(), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), styleFont(titleStyleFont), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, 20, 0, 1.05), decoration);
         put(A::title, AttributeValue(true), start, output.length());
         put(A::headingLevel, integer(1), start, output.length());
@@ -514,7 +530,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         run.container = line.container;
         // The hint's extra 30 points scale with the zoom once, like every page measure.
         const double after = line.hint ? 30 + 20 : 20;
-        textParagraph({run}, style.titleFont(), SemanticColor::label(style.appearance),
+        textParagraph({run}, styleFont(titleStyleFont), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, after, 0, 1.05), decoration);
         put(A::placeholder, line.placeholder, start, output.length());
         if (line.hint)
@@ -527,7 +543,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             joined += run.text;
         lastHeading = joined.trimmed();
         const auto [before, after] = style.headingSpacing(kind.level());
-        textParagraph(kind.runs(), style.headingFont(kind.level()), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), headingFont(kind.level()), SemanticColor::label(style.appearance),
                       style.paragraphStyle(before / z, after / z, indent, 1.1), decoration);
         if (kind.anchor())
             put(A::anchor, *kind.anchor(), start, start + 1);
@@ -617,7 +633,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             const qsizetype noteStart = output.length();
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
-            const FontDescriptor smallFont = style.smallFont();
+            const FontDescriptor &smallFont = styleFont(smallStyleFont);
             m_lastLink.reset();
             for (const InlineRun &run : runs)
                 appendInlineRun(run, smallFont, SemanticColor::secondaryLabel(style.appearance), false);
