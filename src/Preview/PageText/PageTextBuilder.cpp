@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -58,19 +59,52 @@ bool isEmptyEditableLine(const QList<InlineRun> &runs)
 // kinds; counts go in too, so nesting and splitting differently hash differently.
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed);
 
-// Of a link only its destination and the kinds of its target and problem: within one
-// page a destination resolves one way, and hashing the rest (addresses above all)
-// would cost more than the run's text.
+// The code units of a text, eight bytes a step: Qt's string hash, unseeded as
+// qHashMulti calls it, takes its slow path.
+size_t hashText(QStringView text, size_t seed)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.utf16());
+    const size_t size = size_t(text.size()) * sizeof(char16_t);
+    quint64 hash = (quint64(seed) ^ size) * 0x9e3779b97f4a7c15ull;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, 8);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, bytes + at, size - at);
+    hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    return size_t(hash ^ (hash >> 29));
+}
+
+size_t hashText(const std::optional<QString> &text, size_t seed)
+{
+    return text ? hashText(QStringView(*text), qHashMulti(seed, true)) : qHashMulti(seed, false);
+}
+
+// A link without its target's address, which follows from its destination and
+// would cost more to hash than the run's text.
 size_t hashRun(const InlineRun &run, size_t seed)
 {
-    seed = qHashMulti(seed, run.text, run.style.rawValue, run.link.has_value(), run.atom.has_value(),
-                      run.linkSource.has_value());
-    if (run.link)
-        seed = qHashMulti(seed, run.link->destination, int(run.link->target.tag), run.link->problem.has_value());
+    seed = qHashMulti(seed, run.style.rawValue, run.link.has_value(), run.atom.has_value(), run.linkSource.has_value());
+    seed = hashText(QStringView(run.text), seed);
+    if (run.link) {
+        const RenderLink &link = *run.link;
+        seed = qHashMulti(seed, int(link.target.tag), link.target.footnote);
+        seed = hashText(QStringView(link.destination), seed);
+        seed = hashText(QStringView(link.target.id), seed);
+        seed = hashText(link.target.anchor, seed);
+        seed = hashText(link.problem, seed);
+    }
     if (run.atom)
-        seed = qHash(*run.atom, seed);
-    if (run.linkSource)
-        seed = qHashMulti(seed, run.linkSource->index, run.linkSource->suffix, run.linkSource->label.has_value());
+        seed = hashText(QStringView(*run.atom), seed);
+    if (run.linkSource) {
+        seed = qHashMulti(seed, run.linkSource->index);
+        seed = hashText(QStringView(run.linkSource->suffix), seed);
+        seed = hashText(run.linkSource->label, seed);
+    }
     return seed;
 }
 
@@ -133,7 +167,7 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
         return seed;
     case Tag::quote: return hashKinds(kind.content(), seed);
     case Tag::callout: return hashKinds(kind.content(), qHashMulti(seed, int(kind.alert())));
-    case Tag::code: return hashOptional(kind.language(), qHashMulti(seed, kind.text()));
+    case Tag::code: return hashText(kind.language(), hashText(QStringView(kind.text()), seed));
     case Tag::table: {
         const RenderBlock::Table &table = kind.tableValue();
         seed = qHashMulti(seed, table.alignments.size(), table.header.size(), table.rows.size());
