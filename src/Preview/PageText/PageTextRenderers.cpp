@@ -101,7 +101,7 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
             index = links.size() - 1;
             m_lastLink = LastLink{*run.link, bracket, index};
         }
-        set(A::link, QLatin1String("tarvel-link:") + QString::number(index));
+        set(A::link, numbered(QLatin1String("tarvel-link:"), index));
         if (run.link->target.tag == RenderLink::Target::Tag::external)
             set(A::externalLink, integer(index));
         if (problem)
@@ -274,7 +274,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                     put(A::foregroundColor, taskCheckboxColor(*item.checked), itemStart, itemStart + 1);
                     if (item.taskMarker) {
                         tasks.append(*item.taskMarker);
-                        put(A::link, QLatin1String("tarvel-task:") + QString::number(tasks.size() - 1), itemStart,
+                        put(A::link, numbered(QLatin1String("tarvel-task:"), tasks.size() - 1), itemStart,
                             itemStart + 1);
                         put(A::toolTip,
                             *item.checked ? QCoreApplication::translate("Preview", "Mark as not done")
