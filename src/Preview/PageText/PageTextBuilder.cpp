@@ -389,22 +389,34 @@ void PageTextBuilder::finishPageText(bool endsPage)
     };
     std::vector<AttributedText::Span> changed; // sorted, disjoint: whole paragraphs
     std::vector<AttributedText::Span> positions;
-    std::vector<std::pair<qsizetype, qsizetype>> decorationRuns;
-    for (const auto &span : output.spans(A::decoration))
-        decorationRuns.emplace_back(span.start, span.end);
+    struct DecorationRun
+    {
+        qsizetype start;
+        qsizetype end;
+        const BlockDecoration *decoration;
+    };
+    std::vector<DecorationRun> decorationRuns;
+    for (const auto &span : output.spans(A::decoration)) {
+        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+        decorationRuns.push_back(
+            {span.start, span.end, object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr});
+    }
     qsizetype walked = 0; // paragraphs before it are done
-    for (const auto &[runStart, runEnd] : decorationRuns) {
+    for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
         while (start < runEnd && !startsParagraph(text, start))
             ++start;
-        const BlockDecoration *decoration = start < runEnd ? decorationAt(start) : nullptr;
-        for (; start < runEnd; start = walked) {
+        const BlockDecoration *decoration = start < runEnd ? runDecoration : nullptr;
+        // Within the run the decoration is the run's: only the paragraphs at its
+        // edges look past it.
+        for (bool firstOfRun = true; start < runEnd; start = walked, firstOfRun = false) {
             walked = output.paragraphRange(start).second;
             if (!decoration)
                 continue;
             const qsizetype end = walked;
-            const bool first = start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration;
-            const bool last = end >= text.size() || decorationAt(end) != decoration;
+            const bool first =
+                firstOfRun && (start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration);
+            const bool last = end >= runEnd && (end >= text.size() || decorationAt(end) != decoration);
             positions.push_back({start, end,
                                  integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
             const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, start);
