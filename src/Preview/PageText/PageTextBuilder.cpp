@@ -352,6 +352,23 @@ bool startsParagraph(const QString &text, qsizetype index)
     return !(text[index - 1] == u'\r' && index < text.size() && text[index] == u'\n');
 }
 
+// The end of the paragraph from index on, its line break included, as
+// paragraphRange gives it.
+qsizetype paragraphEnd(const QString &text, qsizetype index)
+{
+    const QChar *characters = text.constData();
+    const qsizetype size = text.size();
+    qsizetype end = index;
+    while (end < size && !isParagraphBreak(characters[end]))
+        ++end;
+    if (end < size) {
+        if (characters[end] == u'\r' && end + 1 < size && characters[end + 1] == u'\n')
+            ++end;
+        ++end;
+    }
+    return end;
+}
+
 // The start of the paragraph that ends at end.
 qsizetype previousParagraphStart(const QString &text, qsizetype end)
 {
@@ -401,6 +418,17 @@ void PageTextBuilder::finishPageText(bool endsPage)
         decorationRuns.push_back(
             {span.start, span.end, object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr});
     }
+    // The walk goes front to back: the paragraph styles are read in one pass too.
+    const auto paragraphStyles = output.spans(A::paragraphStyle);
+    size_t styleIndex = 0;
+    const auto styleAt = [&](qsizetype at) -> const ParagraphStyle * {
+        while (styleIndex < paragraphStyles.size() && paragraphStyles[styleIndex].end <= at)
+            ++styleIndex;
+        if (styleIndex == paragraphStyles.size() || paragraphStyles[styleIndex].start > at)
+            return nullptr;
+        const auto *shared = std::get_if<SharedParagraphStyle>(&paragraphStyles[styleIndex].value);
+        return shared ? &shared->get() : nullptr;
+    };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
@@ -410,7 +438,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         // Within the run the decoration is the run's: only the paragraphs at its
         // edges look past it.
         for (bool firstOfRun = true; start < runEnd; start = walked, firstOfRun = false) {
-            walked = output.paragraphRange(start).second;
+            walked = paragraphEnd(text, start);
             if (!decoration)
                 continue;
             const qsizetype end = walked;
@@ -419,7 +447,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
             const bool last = end >= runEnd && (end >= text.size() || decorationAt(end) != decoration);
             positions.push_back({start, end,
                                  integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
-            const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, start);
+            const ParagraphStyle *existing = styleAt(start);
             if (!existing)
                 continue;
             ParagraphStyle restyled = *existing;
