@@ -79,20 +79,27 @@ size_t hashText(QStringView text, size_t seed)
     return size_t(hash ^ (hash >> 29));
 }
 
+size_t hashBits(size_t seed, quint64 bits)
+{
+    const quint64 hash = (quint64(seed) ^ bits) * 0x9e3779b97f4a7c15ull;
+    return size_t(hash ^ (hash >> 29));
+}
+
 size_t hashText(const std::optional<QString> &text, size_t seed)
 {
-    return text ? hashText(QStringView(*text), qHashMulti(seed, true)) : qHashMulti(seed, false);
+    return text ? hashText(QStringView(*text), hashBits(seed, 1)) : hashBits(seed, 0);
 }
 
 // A link without its target's address, which follows from its destination and
 // would cost more to hash than the run's text.
 size_t hashRun(const InlineRun &run, size_t seed)
 {
-    seed = qHashMulti(seed, run.style.rawValue, run.link.has_value(), run.atom.has_value(), run.linkSource.has_value());
+    seed = hashBits(seed, quint64(run.style.rawValue) << 3 | quint64(run.link.has_value()) << 2
+                              | quint64(run.atom.has_value()) << 1 | quint64(run.linkSource.has_value()));
     seed = hashText(QStringView(run.text), seed);
     if (run.link) {
         const RenderLink &link = *run.link;
-        seed = qHashMulti(seed, int(link.target.tag), link.target.footnote);
+        seed = hashBits(hashBits(seed, quint64(link.target.tag)), quint64(link.target.footnote));
         seed = hashText(QStringView(link.destination), seed);
         seed = hashText(QStringView(link.target.id), seed);
         seed = hashText(link.target.anchor, seed);
@@ -101,7 +108,7 @@ size_t hashRun(const InlineRun &run, size_t seed)
     if (run.atom)
         seed = hashText(QStringView(*run.atom), seed);
     if (run.linkSource) {
-        seed = qHashMulti(seed, run.linkSource->index);
+        seed = hashBits(seed, quint64(run.linkSource->index));
         seed = hashText(QStringView(run.linkSource->suffix), seed);
         seed = hashText(run.linkSource->label, seed);
     }
@@ -110,7 +117,7 @@ size_t hashRun(const InlineRun &run, size_t seed)
 
 size_t hashRuns(const QList<InlineRun> &runs, size_t seed)
 {
-    seed = qHashMulti(seed, runs.size());
+    seed = hashBits(seed, quint64(runs.size()));
     for (const InlineRun &run : runs)
         seed = hashRun(run, seed);
     return seed;
