@@ -1,6 +1,7 @@
 #include "Platform/AttributedText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -75,25 +76,75 @@ void reserveFor(std::vector<T> &vector, size_t more)
 
 namespace {
 
+// The switches below go by the alternatives' places.
+static_assert(std::variant_size_v<AttributeValue> == 8
+              && std::is_same_v<std::variant_alternative_t<0, AttributeValue>, bool>
+              && std::is_same_v<std::variant_alternative_t<1, AttributeValue>, qint64>
+              && std::is_same_v<std::variant_alternative_t<2, AttributeValue>, double>
+              && std::is_same_v<std::variant_alternative_t<3, AttributeValue>, QString>
+              && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, FontDescriptor>
+              && std::is_same_v<std::variant_alternative_t<5, AttributeValue>, Color>
+              && std::is_same_v<std::variant_alternative_t<6, AttributeValue>, SharedParagraphStyle>
+              && std::is_same_v<std::variant_alternative_t<7, AttributeValue>, std::shared_ptr<AttributeObject>>);
+
+size_t mixed(size_t hash, quint64 bits)
+{
+    hash = (hash ^ bits) * 0x9e3779b97f4a7c15ull;
+    return hash ^ (hash >> 29);
+}
+
+// Equal doubles give equal bits, the two zeros included.
+quint64 bitsOf(double value)
+{
+    return value == 0 ? 0 : std::bit_cast<quint64>(value);
+}
+
+// The characters of a string that its hash takes: its last few, which tell apart
+// the numbered values of a page ("tarvel-link:12"), with its length.
+size_t stringHash(const QString &text, size_t seed)
+{
+    const QChar *characters = text.constData();
+    const qsizetype size = text.size();
+    size_t hash = mixed(seed, quint64(size));
+    for (qsizetype i = std::max<qsizetype>(0, size - 8); i < size; ++i)
+        hash = hash * 31 + characters[i].unicode();
+    return hash;
+}
+
+// Consistent with sameValue: it hashes only what that compares, and not all of it.
+// The hash picks a hint; equality decides.
 size_t valueHash(const AttributeValue &value)
 {
     const size_t kind = value.index();
-    return std::visit(
-        [kind](const auto &v) -> size_t {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, FontDescriptor>)
-                return qHashMulti(kind, v.family, v.pointSize, v.weight, v.traits);
-            else if constexpr (std::is_same_v<T, Color>)
-                return qHashMulti(kind, v.red, v.green, v.blue, v.alpha);
-            else if constexpr (std::is_same_v<T, SharedParagraphStyle>)
-                return qHashMulti(kind, v.get().headIndent, v.get().firstLineHeadIndent, v.get().spacingBefore,
-                                  v.get().spacingAfter, int(v.get().alignment));
-            else if constexpr (std::is_same_v<T, std::shared_ptr<AttributeObject>>)
-                return qHashMulti(kind, quintptr(v.get()));
-            else
-                return qHashMulti(kind, v);
-        },
-        value);
+    switch (kind) {
+    case 0: return mixed(kind, quint64(*std::get_if<bool>(&value)));
+    case 1: return mixed(kind, quint64(*std::get_if<qint64>(&value)));
+    case 2: return mixed(kind, bitsOf(*std::get_if<double>(&value)));
+    case 3: return stringHash(*std::get_if<QString>(&value), kind);
+    case 4: {
+        const FontDescriptor &font = *std::get_if<FontDescriptor>(&value);
+        size_t hash = mixed(kind, quint64(font.family.size()) << 32 | font.traits);
+        hash = mixed(hash, bitsOf(font.pointSize));
+        return mixed(hash, bitsOf(font.weight));
+    }
+    case 5: {
+        const Color &color = *std::get_if<Color>(&value);
+        size_t hash = mixed(kind, bitsOf(color.red));
+        hash = mixed(hash, bitsOf(color.green));
+        hash = mixed(hash, bitsOf(color.blue));
+        return mixed(hash, bitsOf(color.alpha));
+    }
+    case 6: {
+        const ParagraphStyle &style = std::get_if<SharedParagraphStyle>(&value)->get();
+        size_t hash = mixed(kind, bitsOf(style.headIndent));
+        hash = mixed(hash, bitsOf(style.firstLineHeadIndent));
+        hash = mixed(hash, bitsOf(style.spacingBefore));
+        hash = mixed(hash, bitsOf(style.spacingAfter));
+        return mixed(hash, quint64(style.alignment));
+    }
+    case 7: return mixed(kind, quintptr(std::get_if<std::shared_ptr<AttributeObject>>(&value)->get()));
+    }
+    return kind;
 }
 
 } // namespace
@@ -102,12 +153,8 @@ namespace {
 
 // Equality of values as the variant's, without its visit: the table compares values
 // many times a build.
-inline bool sameValue(const AttributeValue &a, const AttributeValue &b)
+Q_ALWAYS_INLINE bool sameValue(const AttributeValue &a, const AttributeValue &b)
 {
-    static_assert(std::variant_size_v<AttributeValue> == 8
-                  && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, FontDescriptor>
-                  && std::is_same_v<std::variant_alternative_t<6, AttributeValue>, SharedParagraphStyle>
-                  && std::is_same_v<std::variant_alternative_t<7, AttributeValue>, std::shared_ptr<AttributeObject>>);
     if (a.index() != b.index())
         return false;
     switch (a.index()) {
@@ -118,7 +165,10 @@ inline bool sameValue(const AttributeValue &a, const AttributeValue &b)
     case 4: {
         const FontDescriptor &x = *std::get_if<FontDescriptor>(&a);
         const FontDescriptor &y = *std::get_if<FontDescriptor>(&b);
-        return x.pointSize == y.pointSize && x.weight == y.weight && x.traits == y.traits && x.family == y.family;
+        // Fonts of one page share their family's characters.
+        return x.pointSize == y.pointSize && x.weight == y.weight && x.traits == y.traits
+            && ((x.family.constData() == y.family.constData() && x.family.size() == y.family.size())
+                || x.family == y.family);
     }
     case 5: return *std::get_if<Color>(&a) == *std::get_if<Color>(&b);
     case 6: return *std::get_if<SharedParagraphStyle>(&a) == *std::get_if<SharedParagraphStyle>(&b);
@@ -788,42 +838,64 @@ AttributedText::Writer::Writer(AttributedText &text) : m_text(text)
     m_text.m_derived.store(nullptr);
 }
 
-AttributedText::RunTable &AttributedText::Writer::runsOf(const QString &key)
+AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
-    auto &place = m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()];
-    std::vector<KeyRuns> &keys = m_text.m_runs;
-    if (place.first == key.constData() && place.second < keys.size()
-        && keys[place.second].key.constData() == key.constData() && keys[place.second].key.size() == key.size())
-        return own(keys[place.second]);
     RunTable &table = m_text.ownRuns(key);
     const KeyRuns *found = m_text.findKey(key);
-    place = {key.constData(), quint32(found - keys.data())};
+    m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
+                                                                           quint32(found - m_text.m_runs.data())};
     return table;
+}
+
+inline AttributedText::RunTable &AttributedText::Writer::runsOf(const QString &key)
+{
+    const auto &place = m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()];
+    std::vector<KeyRuns> &keys = m_text.m_runs;
+    if (place.first == key.constData() && place.second < keys.size()) {
+        KeyRuns &runs = keys[place.second];
+        if (runs.key.constData() == key.constData() && runs.key.size() == key.size() && runs.table.use_count() == 1)
+            return *runs.table;
+    }
+    return findRuns(key);
 }
 
 void AttributedText::Writer::set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end)
 {
-    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.m_text.size());
-    const qsizetype to = std::clamp<qsizetype>(end, from, m_text.m_text.size());
+    const qsizetype size = m_text.m_text.size();
+    const qsizetype from = std::clamp<qsizetype>(start, 0, size);
+    const qsizetype to = std::clamp<qsizetype>(end, from, size);
     if (from == to)
         return;
     RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
-    if (!runs.empty() && runs.back().end() > from) {
+    if (runs.empty()) {
+        runs.emplace_back(from, to, table.intern(value));
+        return;
+    }
+    const Run &last = runs.back();
+    if (last.end() > from) {
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
     // The equal value of the run it touches is taken without interning, and so is
     // that of the run before (values that take turns, as regular and bold text).
-    if (!runs.empty() && runs.back().end() == from && table.value(runs.back().value()) == value) {
-        runs.back().setEnd(to);
+    const quint32 lastValue = last.value();
+    if (sameValue(table.value(lastValue), value)) {
+        if (last.end() == from) {
+            runs.back().setEnd(to);
+            return;
+        }
+        table.retain(lastValue);
+        runs.emplace_back(from, to, lastValue);
         return;
     }
-    if (runs.size() >= 2 && table.value(runs[runs.size() - 2].value()) == value) {
-        const quint32 index = runs[runs.size() - 2].value();
-        table.retain(index);
-        runs.emplace_back(from, to, index);
-        return;
+    if (runs.size() >= 2) {
+        const quint32 before = runs[runs.size() - 2].value();
+        if (sameValue(table.value(before), value)) {
+            table.retain(before);
+            runs.emplace_back(from, to, before);
+            return;
+        }
     }
     runs.emplace_back(from, to, table.intern(value));
 }

@@ -346,6 +346,7 @@ public:
 
     private:
         RunTable &runsOf(const QString &key);
+        RunTable &findRuns(const QString &key);
 
         AttributedText &m_text;
         // Where keys were found in the text's key list, by the address of their

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -58,11 +59,67 @@ bool isEmptyEditableLine(const QList<InlineRun> &runs)
 // kinds; counts go in too, so nesting and splitting differently hash differently.
 size_t hashKind(const RenderBlock::Kind &kind, size_t seed);
 
+// The code units of a text, eight bytes a step: Qt's string hash, unseeded as
+// qHashMulti calls it, takes its slow path.
+size_t hashText(QStringView text, size_t seed)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.utf16());
+    const size_t size = size_t(text.size()) * sizeof(char16_t);
+    quint64 hash = (quint64(seed) ^ size) * 0x9e3779b97f4a7c15ull;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, 8);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, bytes + at, size - at);
+    hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    return size_t(hash ^ (hash >> 29));
+}
+
+size_t hashBits(size_t seed, quint64 bits)
+{
+    const quint64 hash = (quint64(seed) ^ bits) * 0x9e3779b97f4a7c15ull;
+    return size_t(hash ^ (hash >> 29));
+}
+
+size_t hashText(const std::optional<QString> &text, size_t seed)
+{
+    return text ? hashText(QStringView(*text), hashBits(seed, 1)) : hashBits(seed, 0);
+}
+
+// A link without its target's address, which follows from its destination and
+// would cost more to hash than the run's text.
+size_t hashRun(const InlineRun &run, size_t seed)
+{
+    seed = hashBits(seed, quint64(run.style.rawValue) << 3 | quint64(run.link.has_value()) << 2
+                              | quint64(run.atom.has_value()) << 1 | quint64(run.linkSource.has_value()));
+    seed = hashText(QStringView(run.text), seed);
+    if (run.link) {
+        const RenderLink &link = *run.link;
+        seed = hashBits(hashBits(seed, quint64(link.target.tag)), quint64(link.target.footnote));
+        seed = hashText(QStringView(link.destination), seed);
+        seed = hashText(QStringView(link.target.id), seed);
+        seed = hashText(link.target.anchor, seed);
+        seed = hashText(link.problem, seed);
+    }
+    if (run.atom)
+        seed = hashText(QStringView(*run.atom), seed);
+    if (run.linkSource) {
+        seed = hashBits(seed, quint64(run.linkSource->index));
+        seed = hashText(QStringView(run.linkSource->suffix), seed);
+        seed = hashText(run.linkSource->label, seed);
+    }
+    return seed;
+}
+
 size_t hashRuns(const QList<InlineRun> &runs, size_t seed)
 {
-    seed = qHashMulti(seed, runs.size());
+    seed = hashBits(seed, quint64(runs.size()));
     for (const InlineRun &run : runs)
-        seed = qHashMulti(seed, run);
+        seed = hashRun(run, seed);
     return seed;
 }
 
@@ -117,7 +174,7 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
         return seed;
     case Tag::quote: return hashKinds(kind.content(), seed);
     case Tag::callout: return hashKinds(kind.content(), qHashMulti(seed, int(kind.alert())));
-    case Tag::code: return hashOptional(kind.language(), qHashMulti(seed, kind.text()));
+    case Tag::code: return hashText(kind.language(), hashText(QStringView(kind.text()), seed));
     case Tag::table: {
         const RenderBlock::Table &table = kind.tableValue();
         seed = qHashMulti(seed, table.alignments.size(), table.header.size(), table.rows.size());
@@ -302,6 +359,23 @@ bool startsParagraph(const QString &text, qsizetype index)
     return !(text[index - 1] == u'\r' && index < text.size() && text[index] == u'\n');
 }
 
+// The end of the paragraph from index on, its line break included, as
+// paragraphRange gives it.
+qsizetype paragraphEnd(const QString &text, qsizetype index)
+{
+    const QChar *characters = text.constData();
+    const qsizetype size = text.size();
+    qsizetype end = index;
+    while (end < size && !isParagraphBreak(characters[end]))
+        ++end;
+    if (end < size) {
+        if (characters[end] == u'\r' && end + 1 < size && characters[end + 1] == u'\n')
+            ++end;
+        ++end;
+    }
+    return end;
+}
+
 // The start of the paragraph that ends at end.
 qsizetype previousParagraphStart(const QString &text, qsizetype end)
 {
@@ -339,25 +413,48 @@ void PageTextBuilder::finishPageText(bool endsPage)
     };
     std::vector<AttributedText::Span> changed; // sorted, disjoint: whole paragraphs
     std::vector<AttributedText::Span> positions;
-    std::vector<std::pair<qsizetype, qsizetype>> decorationRuns;
-    for (const auto &span : output.spans(A::decoration))
-        decorationRuns.emplace_back(span.start, span.end);
+    struct DecorationRun
+    {
+        qsizetype start;
+        qsizetype end;
+        const BlockDecoration *decoration;
+    };
+    std::vector<DecorationRun> decorationRuns;
+    for (const auto &span : output.spans(A::decoration)) {
+        const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+        decorationRuns.push_back(
+            {span.start, span.end, object ? dynamic_cast<const BlockDecoration *>(object->get()) : nullptr});
+    }
+    // The walk goes front to back: the paragraph styles are read in one pass too.
+    const auto paragraphStyles = output.spans(A::paragraphStyle);
+    size_t styleIndex = 0;
+    const auto styleAt = [&](qsizetype at) -> const ParagraphStyle * {
+        while (styleIndex < paragraphStyles.size() && paragraphStyles[styleIndex].end <= at)
+            ++styleIndex;
+        if (styleIndex == paragraphStyles.size() || paragraphStyles[styleIndex].start > at)
+            return nullptr;
+        const auto *shared = std::get_if<SharedParagraphStyle>(&paragraphStyles[styleIndex].value);
+        return shared ? &shared->get() : nullptr;
+    };
     qsizetype walked = 0; // paragraphs before it are done
-    for (const auto &[runStart, runEnd] : decorationRuns) {
+    for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
         while (start < runEnd && !startsParagraph(text, start))
             ++start;
-        const BlockDecoration *decoration = start < runEnd ? decorationAt(start) : nullptr;
-        for (; start < runEnd; start = walked) {
-            walked = output.paragraphRange(start).second;
+        const BlockDecoration *decoration = start < runEnd ? runDecoration : nullptr;
+        // Within the run the decoration is the run's: only the paragraphs at its
+        // edges look past it.
+        for (bool firstOfRun = true; start < runEnd; start = walked, firstOfRun = false) {
+            walked = paragraphEnd(text, start);
             if (!decoration)
                 continue;
             const qsizetype end = walked;
-            const bool first = start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration;
-            const bool last = end >= text.size() || decorationAt(end) != decoration;
+            const bool first =
+                firstOfRun && (start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration);
+            const bool last = end >= runEnd && (end >= text.size() || decorationAt(end) != decoration);
             positions.push_back({start, end,
                                  integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
-            const ParagraphStyle *existing = output.value<ParagraphStyle>(A::paragraphStyle, start);
+            const ParagraphStyle *existing = styleAt(start);
             if (!existing)
                 continue;
             ParagraphStyle restyled = *existing;
@@ -503,7 +600,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
 
     switch (kind.tag()) {
     case Tag::title:
-        textParagraph(kind.runs(), style.titleFont(), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), styleFont(titleStyleFont), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, 20, 0, 1.05), decoration);
         put(A::title, AttributeValue(true), start, output.length());
         put(A::headingLevel, integer(1), start, output.length());
@@ -514,7 +611,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         run.container = line.container;
         // The hint's extra 30 points scale with the zoom once, like every page measure.
         const double after = line.hint ? 30 + 20 : 20;
-        textParagraph({run}, style.titleFont(), SemanticColor::label(style.appearance),
+        textParagraph({run}, styleFont(titleStyleFont), SemanticColor::label(style.appearance),
                       style.paragraphStyle(4, after, 0, 1.05), decoration);
         put(A::placeholder, line.placeholder, start, output.length());
         if (line.hint)
@@ -527,7 +624,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             joined += run.text;
         lastHeading = joined.trimmed();
         const auto [before, after] = style.headingSpacing(kind.level());
-        textParagraph(kind.runs(), style.headingFont(kind.level()), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), headingFont(kind.level()), SemanticColor::label(style.appearance),
                       style.paragraphStyle(before / z, after / z, indent, 1.1), decoration);
         if (kind.anchor())
             put(A::anchor, *kind.anchor(), start, start + 1);
@@ -617,7 +714,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             const qsizetype noteStart = output.length();
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
-            const FontDescriptor smallFont = style.smallFont();
+            const FontDescriptor &smallFont = styleFont(smallStyleFont);
             m_lastLink.reset();
             for (const InlineRun &run : runs)
                 appendInlineRun(run, smallFont, SemanticColor::secondaryLabel(style.appearance), false);

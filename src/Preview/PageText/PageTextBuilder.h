@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -88,9 +89,13 @@ private:
     std::shared_ptr<AttributeObject> taskCheckboxSymbol(bool done) const;
     Color taskCheckboxColor(bool done) const;
 
-    // The style's body font, and the fonts of styled runs by their base font, asked
-    // of the font cache once per build.
-    const FontDescriptor &bodyFont();
+    // The style's fonts, and the fonts of styled runs by their base font, asked of
+    // the font cache once per build (and again when the zoom changes).
+    enum StyleFont { bodyStyleFont, titleStyleFont, smallStyleFont, codeStyleFont, headingStyleFont };
+    // which: a StyleFont; a heading's is headingStyleFont + the level's font slot.
+    const FontDescriptor &styleFont(int which);
+    const FontDescriptor &bodyFont() { return styleFont(bodyStyleFont); }
+    const FontDescriptor &headingFont(qint64 level);
     const AttributeValue &bodyFontValue();
     const FontDescriptor &runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
                                   bool footnote);
@@ -100,7 +105,7 @@ private:
         int flags = 0;
         FontDescriptor font;
     };
-    std::optional<std::pair<double, FontDescriptor>> m_bodyFont; // by zoom
+    std::array<std::optional<std::pair<double, FontDescriptor>>, headingStyleFont + 5> m_styleFonts; // by zoom
     std::optional<std::pair<double, AttributeValue>> m_bodyFontValue;
     struct CalloutFonts
     {

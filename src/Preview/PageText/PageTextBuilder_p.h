@@ -23,4 +23,23 @@ inline AttributeValue integer(qint64 value)
     return AttributeValue(value);
 }
 
+// The prefix and the number's decimal digits, as the prefix and QString::number
+// give them, in one allocation and without the locale's number formatting.
+inline QString numbered(QLatin1String prefix, qint64 number)
+{
+    if (number < 0)
+        return prefix + QString::number(number);
+    char digits[20];
+    int count = 0;
+    for (quint64 rest = quint64(number); count == 0 || rest != 0; rest /= 10)
+        digits[count++] = char('0' + rest % 10);
+    QString text(prefix.size() + count, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : prefix)
+        *out++ = QLatin1Char(c);
+    while (count > 0)
+        *out++ = QLatin1Char(digits[--count]);
+    return text;
+}
+
 } // namespace Tarvel::PageTextSupport

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarvel {
@@ -100,7 +101,7 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
             index = links.size() - 1;
             m_lastLink = LastLink{*run.link, bracket, index};
         }
-        set(A::link, QLatin1String("tarvel-link:") + QString::number(index));
+        set(A::link, numbered(QLatin1String("tarvel-link:"), index));
         if (run.link->target.tag == RenderLink::Target::Tag::external)
             set(A::externalLink, integer(index));
         if (problem)
@@ -130,11 +131,25 @@ const AttributeValue &PageTextBuilder::bodyFontValue()
     return m_bodyFontValue->second;
 }
 
-const FontDescriptor &PageTextBuilder::bodyFont()
+const FontDescriptor &PageTextBuilder::styleFont(int which)
 {
-    if (!m_bodyFont || m_bodyFont->first != style.zoom)
-        m_bodyFont.emplace(style.zoom, style.bodyFont());
-    return m_bodyFont->second;
+    auto &known = m_styleFonts[size_t(which)];
+    if (!known || known->first != style.zoom) {
+        switch (which) {
+        case bodyStyleFont: known.emplace(style.zoom, style.bodyFont()); break;
+        case titleStyleFont: known.emplace(style.zoom, style.titleFont()); break;
+        case smallStyleFont: known.emplace(style.zoom, style.smallFont()); break;
+        case codeStyleFont: known.emplace(style.zoom, style.codeFont()); break;
+        default: known.emplace(style.zoom, style.headingFont(which - headingStyleFont + 1)); break;
+        }
+    }
+    return known->second;
+}
+
+const FontDescriptor &PageTextBuilder::headingFont(qint64 level)
+{
+    // Levels past 4 share one font.
+    return styleFont(headingStyleFont + int(level >= 1 && level <= 4 ? level : 5) - 1);
 }
 
 const FontDescriptor &PageTextBuilder::runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
@@ -168,7 +183,7 @@ void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetyp
     const qsizetype last = location + length - 1;
     const FontDescriptor *font = output.value<FontDescriptor>(A::font, last);
     const double size = font ? font->pointSize : bodyFont().pointSize;
-    output.setAttribute(A::kern, double(std::round(size * 0.62)), last, 1);
+    put(A::kern, double(std::round(size * 0.62)), last, last + 1);
 }
 
 std::shared_ptr<AttributeObject> PageTextBuilder::taskCheckboxSymbol(bool done) const
@@ -259,7 +274,7 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                     put(A::foregroundColor, taskCheckboxColor(*item.checked), itemStart, itemStart + 1);
                     if (item.taskMarker) {
                         tasks.append(*item.taskMarker);
-                        put(A::link, QLatin1String("tarvel-task:") + QString::number(tasks.size() - 1), itemStart,
+                        put(A::link, numbered(QLatin1String("tarvel-task:"), tasks.size() - 1), itemStart,
                             itemStart + 1);
                         put(A::toolTip,
                             *item.checked ? QCoreApplication::translate("Preview", "Mark as not done")
@@ -392,33 +407,52 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     lineStyle.lineBreakMode = ParagraphStyle::LineBreakMode::charWrapping;
     ParagraphStyle lastLineStyle = lineStyle;
     lastLineStyle.spacingAfter = 16 * z;
-    const QStringList lines = text.split(QLatin1Char('\n'));
     std::shared_ptr<TextContainerBox> box;
     if (editable.container)
         box = boxFor(editable.container);
 
+    // The code's lines, each with its line break, hold the code's characters and one
+    // more line break.
     const qsizetype start = output.length();
-    const AttributeValue codeFont = style.codeFont();
+    appendText(text);
+    appendText(QStringLiteral("\n"));
+    const qsizetype end = output.length();
+    const qsizetype appended = end - start;
+    qsizetype lastLine = start;
+    qint64 number = 1;
+    for (qsizetype from = start; from < end; ++number) {
+        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), from - start);
+        const qsizetype to = lineBreak < 0 ? end : start + lineBreak + 1;
+        put(A::codeLine, integer(number), from, to);
+        lastLine = from;
+        from = to;
+    }
+    put(A::font, styleFont(codeStyleFont), start, end);
+    put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
+    put(A::paragraphStyle, paragraphValue(lastLineStyle), lastLine, end);
+    put(A::decoration, object(decoration), start, end);
+
+    // The label's colour with each token's over it, later tokens over earlier ones:
+    // tokens come sorted and disjoint, so the colours go on front to back.
+    const QList<CodeHighlighter::Token> tokens = CodeHighlighter::tokens(text, language);
     const AttributeValue label = SemanticColor::label(style.appearance);
-    const AttributeValue decorationValue = object(decoration);
-    const AttributeValue lineValue = AttributeValue(lineStyle);
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const qsizetype from = output.length();
-        appendText(lines[k]);
-        appendText(QStringLiteral("\n"));
-        const qsizetype to = output.length();
-        put(A::font, codeFont, from, to);
-        put(A::foregroundColor, label, from, to);
-        put(A::paragraphStyle, k + 1 == lines.size() ? AttributeValue(lastLineStyle) : lineValue, from, to);
-        put(A::decoration, decorationValue, from, to);
-        put(A::codeLine, integer(k + 1), from, to);
-    }
-    const qsizetype appended = output.length() - start;
-    for (const CodeHighlighter::Token &token : CodeHighlighter::tokens(text, language)) {
-        if (token.range.location + token.range.length <= appended)
-            output.setAttribute(A::foregroundColor, tokenColor(token.kind, style.appearance), start + token.range.location,
+    qsizetype colored = start; // the colours before it are set
+    for (const CodeHighlighter::Token &token : tokens) {
+        if (token.range.location + token.range.length > appended)
+            continue;
+        const qsizetype tokenStart = start + token.range.location;
+        const qsizetype tokenEnd = tokenStart + token.range.length;
+        if (tokenStart < colored) {
+            output.setAttribute(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart,
                                 token.range.length);
+            colored = std::max(colored, tokenEnd);
+            continue;
+        }
+        put(A::foregroundColor, label, colored, tokenStart);
+        put(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart, tokenEnd);
+        colored = tokenEnd;
     }
+    put(A::foregroundColor, label, colored, end);
     if (box)
         put(A::container, object(box), start, start + appended);
 }

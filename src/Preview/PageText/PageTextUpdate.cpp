@@ -46,6 +46,8 @@ bool appendBlocks(PageTextBuilder &builder, const QList<RenderBlock> &blocks, qs
                   QList<Checkpoint> &checkpoints)
 {
     bool followable = true;
+    // Kept with the text: no room beyond one per block.
+    checkpoints.reserve(checkpoints.size() + (end - first) + 1);
     for (qsizetype i = first; i < end; ++i) {
         checkpoints.append(checkpointOf(builder));
         followable = followable && !builder.pendingMarker;

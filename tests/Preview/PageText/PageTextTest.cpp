@@ -1,10 +1,13 @@
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/PageText/PageTextBuilder.h"
+#include "Preview/PageText/PageTextBuilder_p.h"
 #include "Preview/PageText/TextMeasurer.h"
 #include "PreviewTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace Tarvel;
 using namespace Tarvel::Testing;
@@ -106,6 +109,19 @@ const DumpCase dumpCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageTextDump, testing::ValuesIn(dumpCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Link and task values are written with their own digits: the same as the prefix and
+// QString::number, from one digit to the widest, negative numbers included.
+TEST(PageTextSupport, NumberedTextsReadAsQStringNumberGivesThem)
+{
+    const qint64 numbers[] = {0, 7, 10, 99, 100, 12345, 1000000007, std::numeric_limits<qint64>::max(), -1,
+                              std::numeric_limits<qint64>::min()};
+    for (const qint64 number : numbers) {
+        EXPECT_EQ(PageTextSupport::numbered(QLatin1String("tarvel-link:"), number),
+                  QStringLiteral("tarvel-link:") + QString::number(number));
+        EXPECT_EQ(PageTextSupport::numbered(QLatin1String(""), number), QString::number(number));
+    }
+}
 
 PageStyle zoomed(double zoom)
 {
