@@ -80,22 +80,28 @@ QString RenderContext::plainText(const MarkdownNode &node)
 
 QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 {
-    // No reserve: the runs are kept with the render blocks, and merging leaves fewer
-    // than came in.
-    QList<InlineRun> merged;
-    for (InlineRun &run : runs) {
+    // Merged in place: merging leaves no more runs than came in. The runs are kept
+    // with the render blocks, so the list gives its spare room back.
+    QList<InlineRun> merged = std::move(runs);
+    InlineRun *const data = merged.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        InlineRun &run = data[i];
         if (run.text.isEmpty())
             continue;
-        if (!merged.isEmpty()) {
-            InlineRun &previous = merged.last();
+        if (kept > 0) {
+            InlineRun &previous = data[kept - 1];
             if (previous.style == run.style && previous.link == run.link && !previous.atom && !run.atom
                 && previous.linkSource == run.linkSource) {
                 previous.text += run.text;
                 continue;
             }
         }
-        merged.append(std::move(run));
+        if (kept != i)
+            data[kept] = std::move(run);
+        ++kept;
     }
+    merged.resize(kept);
     merged.squeeze();
     return merged;
 }
