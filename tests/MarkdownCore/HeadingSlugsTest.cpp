@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TogetherCase{"markup", {"# `a` one", "## [b](x.md) two", "Three *c*\n===="}, {"a one", "b two", "Three c"}},
         TogetherCase{"definitionServesNoOther", {"[x]: /u\nTitle `t`\n===", "# See [x] `s`"}, {"Title t", "See [x] s"}},
-        TogetherCase{"byteOrderMark", {"# One `a`", "\xEF\xBB\xBF# Two `b`"}, {"One a", "Two b"}},
+        // Decoding drops the first mark; a parse skips the second only at its start.
+        TogetherCase{"byteOrderMarks", {"# One `a`", "\xEF\xBB\xBF\xEF\xBB\xBF# Two `b`"}, {"One a", "Two b"}},
         TogetherCase{"unclosedFence", {"# Before `b`", "```\nTitle\n===", "# After `a`"}, {"Before b", "", "After a"}},
         TogetherCase{"unclosedComment", {"<!--\nTitle\n===", "# After `a`", "# Last `l`"}, {"", "After a", "Last l"}},
         TogetherCase{"indentedAfterList", {"- item `a`\n  ===", "  # Indented `b`"}, {"", "Indented b"}},

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SoftBreakAfterLoneCR", "one\rtwo\r", "one| {\r}|two"},
         RunCase{"HardBreakAfterLoneCR", "one  \rtwo\r", "one|<LS>{  \r}|two"},
         RunCase{"Underline", "a <u>word</u> b\n", "a |word/16| b"},
+        // Runs of one style on either side of tags that show nothing are merged.
+        RunCase{"EmptyTagPairsBetweenThreeTexts", "a<u></u>b<u></u>c\n", "abc"},
         RunCase{"UnderlineCapitalsAndSpace", "a <U >word</u > b\n", "a |word/16| b"},
         RunCase{"BreakTag", "a<BR />b\n", "a|<LS>{<BR />}|b"},
         RunCase{"OtherTagIsInvisible", "a<span>b\n", "a|<WJ>{<span>}|b"},
