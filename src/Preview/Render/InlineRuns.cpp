@@ -302,6 +302,21 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
 
 std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const
 {
+    // A text reads other than written only through a "&" or "\\" in its bytes, which
+    // lie between the line table's start and blockEnd: the bytes there are looked at
+    // once per block, not the range of each text.
+    if (!lineTable)
+        return std::nullopt;
+    if (takesShortcuts) {
+        const qsizetype from = lineTable->lineCount() > 0 ? lineTable->lineStart(0) : lineTable->count;
+        const qsizetype to = std::clamp<qsizetype>(blockEnd, 0, bytes.size());
+        if (decodableScan.from != from || decodableScan.to != to) {
+            const QByteArrayView region = from < to ? QByteArrayView(bytes.constData() + from, to - from) : QByteArrayView();
+            decodableScan = {from, to, region.contains('&') || region.contains('\\')};
+        }
+        if (!decodableScan.holds)
+            return std::nullopt;
+    }
     const auto range = byteRange(text);
     if (!range)
         return std::nullopt;

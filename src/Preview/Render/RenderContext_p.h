@@ -172,6 +172,15 @@ public:
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     std::optional<BreakChain> breakChain;
+    // Whether the bytes from the line table's start to blockEnd hold "&" or "\\",
+    // without which no text there reads other than it is written (textPieces).
+    struct DecodableScan
+    {
+        qsizetype from = -1;
+        qsizetype to = -1;
+        bool holds = true;
+    };
+    mutable DecodableScan decodableScan;
     // For the paragraph or heading whose inline positions are mapped: its first line
     // and the column the library gives the start of the text of each later line. It
     // counts those columns from that one column through the text after the
