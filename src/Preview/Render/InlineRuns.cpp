@@ -109,7 +109,13 @@ QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container)
 {
     linkCount = 0;
+    // Room for a run per child and the trailing blanks, so that a flat text seldom
+    // grows its list; the merge gives back what is left over.
+    qsizetype children = 0;
+    for (MarkdownNode child = node.firstChild(); child; child = child.next())
+        ++children;
     QList<InlineRun> runs;
+    runs.reserve(children + 1);
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
