@@ -101,6 +101,19 @@ TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
     EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
 }
 
+TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
+{
+    const QList<InlineRun> runs =
+        paragraphRuns("[a](https://a.org/x) [b](https://b.org/y) [c](https://a.org/x) www.c.org\n");
+    QList<QUrl> targets;
+    for (const InlineRun &run : runs) {
+        if (run.link)
+            targets.append(run.link->target.url);
+    }
+    EXPECT_EQ(targets, (QList<QUrl>{QUrl(QStringLiteral("https://a.org/x")), QUrl(QStringLiteral("https://b.org/y")),
+                                    QUrl(QStringLiteral("https://a.org/x")), QUrl(QStringLiteral("http://www.c.org"))}));
+}
+
 TEST(InlineRuns, AngleAutolinkHasLinkButNoLinkSource)
 {
     const QList<InlineRun> runs = paragraphRuns("<https://a.org>\n");
