@@ -572,10 +572,18 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
         return ranges;
     static const QLatin1String prefixes[] = {QLatin1String("https://"), QLatin1String("http://"),
                                              QLatin1String("ftp://"), QLatin1String("www.")};
-    AutolinkScanner scanner(text);
+    // Made on the first prefix found: most texts here hold none.
+    std::optional<AutolinkScanner> scanner;
     const QStringView view(text);
     qsizetype p = 0;
     while (p < text.size()) {
+        // Every prefix starts with "h", "f" or "w" in either case; no other character
+        // folds to one of them.
+        const char16_t lowered = text[p].unicode() | 0x20;
+        if (lowered != u'h' && lowered != u'f' && lowered != u'w') {
+            ++p;
+            continue;
+        }
         const QStringView rest = view.sliced(p);
         const auto prefix = std::find_if(std::begin(prefixes), std::end(prefixes),
                                          [&](QLatin1String prefix) { return rest.startsWith(prefix, Qt::CaseInsensitive); });
@@ -591,10 +599,12 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
                 continue;
             }
         }
-        const qsizetype end = scanner.trimmedEnd(p);
+        if (!scanner)
+            scanner.emplace(text);
+        const qsizetype end = scanner->trimmedEnd(p);
         const bool www = *prefix == QLatin1String("www.");
         const qsizetype hostStart = p + (www ? 4 : prefix->size());
-        if (end - p < prefix->size() || !scanner.holdsHost(hostStart, end)) {
+        if (end - p < prefix->size() || !scanner->holdsHost(hostStart, end)) {
             ++p;
             continue;
         }

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"FootnoteReferences", "a[^1] b[^x] c[^1]\n", "a|1{[^1]}/32| b|2{[^x]}/32| c|1{[^1]}/32"},
         RunCase{"MalformedReferenceEndsSearch", "a[^ x] b[^y]\n", "a|[{[}|^ x|]{]}| b|[{[}|^y|]{]}"},
         RunCase{"Autolink", "see www.example.com.\n", "see |www.example.com{www.example.com}|."},
+        RunCase{"AutolinksInCapitals", "see WWW.A.ORG and FTP://b.org\n",
+                "see |WWW.A.ORG{WWW.A.ORG}| and |FTP://b.org{FTP://b.org}"},
         RunCase{"AutolinkAfterLetterIsText", "xhttp://a.org\n", "xhttp://a.org"},
         RunCase{"AutolinkInParentheses", "(http://a.org/x)\n", "(|http://a.org/x{http://a.org/x}|)"},
         RunCase{"TrailingBlanksKept", "text   \n", "text   "}),
