@@ -3,6 +3,7 @@
 #include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/UnicodeText.h"
 #include "Platform/Utf8.h"
@@ -73,14 +74,109 @@ std::optional<QString> plainHeadingText(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data() + i, end - i);
 }
 
-QString parsedHeadingText(const QString &blockText)
+QString headingTextOf(const MarkdownNode &heading)
 {
-    const MarkdownTree tree = MarkdownTree::parse(blockText.toUtf8());
+    return UnicodeText::trimmedHorizontal(inlinePlainText(heading));
+}
+
+QString parsedHeadingText(QByteArrayView utf8)
+{
+    const MarkdownTree tree = MarkdownTree::parse(utf8);
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() == MarkdownNode::Type::Heading)
-            return UnicodeText::trimmedHorizontal(inlinePlainText(node));
+            return headingTextOf(node);
     }
     return {};
+}
+
+// Line breaks in text as the library counts them: LF, CR LF and a lone CR.
+int lineBreaks(QByteArrayView text)
+{
+    int breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
+}
+
+// Whether a heading's bytes parse among others as they do alone: a definition of
+// their own would serve the others, and a parse skips a byte order mark only at its start.
+bool parsesAmongOthers(QByteArrayView utf8)
+{
+    return !ReferenceDefinitions::mayHoldDefinition(utf8) && !utf8.startsWith("\xEF\xBB\xBF");
+}
+
+// The texts of headings that the library reads, as a parse of each alone gives them.
+// The headings go into one parse, each followed by a blank line and a thematic break,
+// which after a blank line at column 1 closes whatever the heading's bytes left open
+// but what runs on over it (an unclosed fence or HTML block). Where a heading runs
+// on over its break, it and the rest of that parse are parsed alone. A parse keeps
+// the autolink extension while the work of its whole text stays in the budget; the
+// work of the joined headings is the sum of theirs (each at most its length squared),
+// so a joined parse keeps it exactly where each heading alone would.
+QList<QString> parsedHeadingTexts(const QList<QByteArray> &headings)
+{
+    constexpr qsizetype joinedTarget = 64 * 1024;
+    constexpr qint64 budget = MarkdownTree::autolinkWorkBudget;
+    QList<QString> texts(headings.size());
+    struct Placed
+    {
+        qsizetype index;
+        int separatorLine;
+    };
+    QList<Placed> placed;
+    QByteArray joined;
+    qsizetype next = 0;
+    while (next < headings.size()) {
+        placed.clear();
+        joined.clear();
+        qint64 work = 0;
+        int line = 1;
+        for (; next < headings.size() && joined.size() < joinedTarget; ++next) {
+            const QByteArray &utf8 = headings[next];
+            const qint64 length = utf8.size();
+            const qint64 own = length * length <= budget - work ? length * length : MarkdownTree::autolinkWork(utf8);
+            if (!parsesAmongOthers(utf8) || own > budget) {
+                texts[next] = parsedHeadingText(utf8);
+                continue;
+            }
+            if (work + own > budget)
+                break;
+            work += own;
+            const qsizetype from = joined.size();
+            joined.append(utf8);
+            joined.append("\n\n");
+            const int separatorLine = line + lineBreaks(QByteArrayView(joined).sliced(from));
+            joined.append("---\n\n");
+            placed.append({next, separatorLine});
+            line = separatorLine + 2;
+        }
+        if (placed.isEmpty())
+            continue;
+        const MarkdownTree tree = MarkdownTree::parse(joined);
+        MarkdownNode node = tree.root().firstChild();
+        qsizetype taken = 0;
+        for (; taken < placed.size(); ++taken) {
+            std::optional<QString> text;
+            for (; node; node = node.next()) {
+                const auto range = node.sourceRange();
+                if (range && range->start.line >= placed[taken].separatorLine)
+                    break;
+                if (!text && node.type() == MarkdownNode::Type::Heading)
+                    text = headingTextOf(node);
+            }
+            const auto range = node.sourceRange();
+            if (node.type() != MarkdownNode::Type::ThematicBreak || !range
+                || range->start.line != placed[taken].separatorLine)
+                break;
+            texts[placed[taken].index] = text.value_or(QString());
+            node = node.next();
+        }
+        for (; taken < placed.size(); ++taken)
+            texts[placed[taken].index] = parsedHeadingText(headings[placed[taken].index]);
+    }
+    return texts;
 }
 
 } // namespace
@@ -88,17 +184,18 @@ QString parsedHeadingText(const QString &blockText)
 QString slug(const QString &text)
 {
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        QString result;
-        result.reserve(text.size());
+        QString result(text.size(), Qt::Uninitialized);
+        QChar *out = result.data();
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if (u == ' ')
-                result += u'-';
+                *out++ = u'-';
             else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
-                result += c;
+                *out++ = c;
             else if (u >= 'A' && u <= 'Z')
-                result += QChar(u + ('a' - 'A'));
+                *out++ = QChar(u + ('a' - 'A'));
         }
+        result.truncate(out - result.constData());
         return result;
     }
     const QString lower = text.toLower();
@@ -128,7 +225,7 @@ QString headingText(const MarkdownDocument &document, const MarkdownBlock &headi
 QString headingText(QByteArrayView heading)
 {
     const std::optional<QString> plain = plainHeadingText(heading);
-    return plain ? *plain : parsedHeadingText(Utf8::decodeRepairing(heading));
+    return plain ? *plain : parsedHeadingText(Utf8::decodeRepairing(heading).toUtf8());
 }
 
 QList<Anchor> anchors(const MarkdownDocument &document)
@@ -143,14 +240,32 @@ QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLe
         if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
             headings.push_back(&block);
     });
+    QList<QString> texts;
+    texts.reserve(qsizetype(headings.size()));
+    QList<QByteArray> parsed;
+    QList<qsizetype> parsedAt;
+    for (const MarkdownBlock *block : headings) {
+        const qsizetype start = std::clamp<qsizetype>(block->range.start, 0, bytes.size());
+        const qsizetype end = std::clamp<qsizetype>(block->range.end, start, bytes.size());
+        const QByteArrayView heading(bytes.constData() + start, end - start);
+        if (std::optional<QString> plain = plainHeadingText(heading)) {
+            texts.append(std::move(*plain));
+        } else {
+            parsedAt.append(texts.size());
+            parsed.append(Utf8::decodeRepairing(heading).toUtf8());
+            texts.append(QString());
+        }
+    }
+    const QList<QString> parsedTexts = parsedHeadingTexts(parsed);
+    for (qsizetype i = 0; i < parsedAt.size(); ++i)
+        texts[parsedAt[i]] = parsedTexts[i];
     QList<Anchor> result;
     result.reserve(qsizetype(headings.size()));
     QHash<QString, int> counters;
     counters.reserve(qsizetype(headings.size()));
-    for (const MarkdownBlock *block : headings) {
-        const qsizetype start = std::clamp<qsizetype>(block->range.start, 0, bytes.size());
-        const qsizetype end = std::clamp<qsizetype>(block->range.end, start, bytes.size());
-        const QString text = headingText(QByteArrayView(bytes.constData() + start, end - start));
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const MarkdownBlock *block = headings[i];
+        const QString &text = texts[qsizetype(i)];
         const QString base = slug(text);
         QString unique = base;
         if (auto found = counters.find(base); found != counters.end()) {

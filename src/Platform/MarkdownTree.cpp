@@ -393,28 +393,22 @@ void repairAfterParse(cmark_node *document, QByteArrayView source)
     }
 }
 
+bool isAutolinkRunEnd(char b)
+{
+    return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '\v' || b == '<';
+}
+
 // The autolink extension recounts the parentheses of a whole candidate for every
 // ")" it trims from its end, and rescans a run of "@"-joined words for every "@":
 // work that grows with the length of a blank-free run times those bytes in it.
-// Pages whose runs would cost more than this many steps are parsed without it.
-constexpr qint64 autolinkWorkBudget = qint64(1) << 25;
-
-bool autolinkWorkIsBounded(QByteArrayView utf8)
+// Stops counting once past limit.
+qint64 autolinkWorkUpTo(QByteArrayView utf8, qint64 limit)
 {
-    // A run's work is its length times its ")" and "@" bytes, so the whole page's
-    // is at most its length times all of them: no need to look at the runs when
-    // that stays inside the budget, as it does for every page of a few kilobytes.
-    const qsizetype n = utf8.size();
-    if (qint64(n) * n <= autolinkWorkBudget)
-        return true;
-    const auto costlyBytes = std::count_if(utf8.begin(), utf8.end(), [](char b) { return b == ')' || b == '@'; });
-    if (qint64(n) * qint64(costlyBytes) <= autolinkWorkBudget)
-        return true;
     qint64 work = 0;
     qsizetype i = 0;
+    const qsizetype n = utf8.size();
     while (i < n) {
-        const char c = utf8[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '<') {
+        if (isAutolinkRunEnd(utf8[i])) {
             ++i;
             continue;
         }
@@ -423,7 +417,7 @@ bool autolinkWorkIsBounded(QByteArrayView utf8)
         bool trigger = false;
         for (; i < n; ++i) {
             const char b = utf8[i];
-            if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '\v' || b == '<')
+            if (isAutolinkRunEnd(b))
                 break;
             if (b == ')' || b == '@')
                 ++costly;
@@ -432,10 +426,26 @@ bool autolinkWorkIsBounded(QByteArrayView utf8)
         }
         if (trigger)
             work += qint64(i - start) * costly;
-        if (work > autolinkWorkBudget)
-            return false;
+        if (work > limit)
+            return work;
     }
-    return true;
+    return work;
+}
+
+// Pages whose runs would cost more than the budget are parsed without it.
+bool autolinkWorkIsBounded(QByteArrayView utf8)
+{
+    constexpr qint64 budget = MarkdownTree::autolinkWorkBudget;
+    // A run's work is its length times its ")" and "@" bytes, so the whole page's
+    // is at most its length times all of them: no need to look at the runs when
+    // that stays inside the budget, as it does for every page of a few kilobytes.
+    const qsizetype n = utf8.size();
+    if (qint64(n) * n <= budget)
+        return true;
+    const auto costlyBytes = std::count_if(utf8.begin(), utf8.end(), [](char b) { return b == ')' || b == '@'; });
+    if (qint64(n) * qint64(costlyBytes) <= budget)
+        return true;
+    return autolinkWorkUpTo(utf8, budget) <= budget;
 }
 
 } // namespace
@@ -459,6 +469,11 @@ cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, Q
             cmark_parser_attach_syntax_extension(parser, extension);
     }
     return parser;
+}
+
+qint64 MarkdownTree::autolinkWork(QByteArrayView utf8)
+{
+    return autolinkWorkUpTo(utf8, std::numeric_limits<qint64>::max());
 }
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options, const MarkdownReferences *references)

@@ -155,6 +155,13 @@ public:
     static MarkdownTree parse(QByteArrayView utf8, Options options, const MarkdownReferences *references = nullptr);
     static MarkdownTree parse(QByteArrayView utf8) { return parse(utf8, Options{}); }
 
+    // The work the autolink extension would do on text, in the steps that decide
+    // Options::autolinkExtension: a parse keeps the extension while this stays within
+    // autolinkWorkBudget. Texts joined with line breaks between them add their work
+    // up; a text's work is at most its length squared.
+    static qint64 autolinkWork(QByteArrayView utf8);
+    static constexpr qint64 autolinkWorkBudget = qint64(1) << 25;
+
     MarkdownTree(MarkdownTree &&other) noexcept;
     MarkdownTree &operator=(MarkdownTree &&other) noexcept;
     ~MarkdownTree();

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "CorpusPages.h"
+#include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/PageOutline.h"
@@ -87,6 +89,94 @@ TEST(HeadingSlugs, NestedAndSetextHeadingsAreAnchored)
 TEST(HeadingSlugs, CrOnlyPage)
 {
     EXPECT_EQ(slugsOf("# One\r\rTwo\r===\r"), (QStringList{"one", "two"}));
+}
+
+// Heading blocks over the given bytes, each a block of its own, one after another
+// with a blank line between them.
+std::pair<QByteArray, QList<MarkdownBlock>> headingBlocks(const QList<QByteArray> &headings)
+{
+    QByteArray bytes;
+    QList<MarkdownBlock> blocks;
+    for (const QByteArray &heading : headings) {
+        if (!bytes.isEmpty())
+            bytes += "\n\n";
+        const qsizetype start = bytes.size();
+        bytes += heading;
+        blocks.append(MarkdownBlock(int(blocks.size()), MarkdownBlock::Kind::heading(1, MarkdownBlock::HeadingStyle::atx),
+                                    {start, bytes.size()}));
+    }
+    return {bytes, blocks};
+}
+
+struct TogetherCase
+{
+    const char *name;
+    friend void PrintTo(const TogetherCase &c, std::ostream *out) { *out << c.name; }
+    QList<QByteArray> headings;
+    QStringList texts; // as each heading's bytes parsed alone give them
+};
+
+class HeadingsOfAPage : public testing::TestWithParam<TogetherCase>
+{
+};
+
+// The page's headings that need the library are read in few parses; each must still
+// read as its bytes do alone.
+TEST_P(HeadingsOfAPage, ReadAsEachAlone)
+{
+    const auto &[bytes, blocks] = headingBlocks(GetParam().headings);
+    const auto anchors = HeadingSlugs::anchors(bytes, blocks);
+    ASSERT_EQ(anchors.size(), GetParam().headings.size());
+    for (qsizetype i = 0; i < anchors.size(); ++i) {
+        EXPECT_EQ(anchors[i].text, HeadingSlugs::headingText(GetParam().headings[i])) << "heading " << i;
+        EXPECT_EQ(anchors[i].text, GetParam().texts[i]) << "heading " << i;
+    }
+}
+
+// A run of ")" after ":" that the autolink extension's work grows with.
+QByteArray costlyHeading(qsizetype closers)
+{
+    return "# a:" + QByteArray(closers, ')');
+}
+
+// With the autolink extension the address takes the "*" in; without, they are emphasis.
+constexpr const char *addressHeading = "# www.a.com/*x*";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadingsOfAPage,
+    testing::Values(
+        TogetherCase{"markup", {"# `a` one", "## [b](x.md) two", "Three *c*\n===="}, {"a one", "b two", "Three c"}},
+        TogetherCase{"definitionServesNoOther", {"[x]: /u\nTitle `t`\n===", "# See [x] `s`"}, {"Title t", "See [x] s"}},
+        // Decoding drops the first mark; a parse skips the second only at its start.
+        TogetherCase{"byteOrderMarks", {"# One `a`", "\xEF\xBB\xBF\xEF\xBB\xBF# Two `b`"}, {"One a", "Two b"}},
+        TogetherCase{"unclosedFence", {"# Before `b`", "```\nTitle\n===", "# After `a`"}, {"Before b", "", "After a"}},
+        TogetherCase{"unclosedComment", {"<!--\nTitle\n===", "# After `a`", "# Last `l`"}, {"", "After a", "Last l"}},
+        TogetherCase{"indentedAfterList", {"- item `a`\n  ===", "  # Indented `b`"}, {"", "Indented b"}},
+        TogetherCase{"loneCarriageReturns", {"Two\rlines `l`\r===\r", "# Next `n`\r"}, {"Two lines l", "Next n"}},
+        TogetherCase{"autolinkOverTheBudgetAlone",
+                     {costlyHeading(6000), addressHeading},
+                     {"a:" + QString(6000, u')'), u"www.a.com/*x*"_qs}},
+        TogetherCase{"autolinkOverTheBudgetTogether",
+                     {costlyHeading(4200), costlyHeading(4200), addressHeading},
+                     {"a:" + QString(4200, u')'), "a:" + QString(4200, u')'), u"www.a.com/*x*"_qs}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HeadingSlugs, CorpusHeadingsReadAsEachAlone)
+{
+    for (const CorpusPage &page : corpusPages({.systemPages = true})) {
+        const MarkdownDocument document(page.bytes);
+        const auto anchors = HeadingSlugs::anchors(document);
+        qsizetype index = 0;
+        forEachBlock(document.blocks(), [&](const MarkdownBlock &block) {
+            if (!block.kind.is(MarkdownBlock::Kind::Tag::heading))
+                return;
+            ASSERT_LT(index, anchors.size()) << page.path.toStdString();
+            EXPECT_EQ(anchors[index].text, HeadingSlugs::headingText(document, block))
+                << page.path.toStdString() << " block " << block.id;
+            ++index;
+        });
+        EXPECT_EQ(index, anchors.size()) << page.path.toStdString();
+    }
 }
 
 TEST(InlinePlainText, JoinsLineBreaksWithSpacesAndDropsHtml)

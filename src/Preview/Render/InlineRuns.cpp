@@ -80,22 +80,28 @@ QString RenderContext::plainText(const MarkdownNode &node)
 
 QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 {
-    // No reserve: the runs are kept with the render blocks, and merging leaves fewer
-    // than came in.
-    QList<InlineRun> merged;
-    for (InlineRun &run : runs) {
+    // Merged in place: merging leaves no more runs than came in. The runs are kept
+    // with the render blocks, so the list gives its spare room back.
+    QList<InlineRun> merged = std::move(runs);
+    InlineRun *const data = merged.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        InlineRun &run = data[i];
         if (run.text.isEmpty())
             continue;
-        if (!merged.isEmpty()) {
-            InlineRun &previous = merged.last();
+        if (kept > 0) {
+            InlineRun &previous = data[kept - 1];
             if (previous.style == run.style && previous.link == run.link && !previous.atom && !run.atom
                 && previous.linkSource == run.linkSource) {
                 previous.text += run.text;
                 continue;
             }
         }
-        merged.append(std::move(run));
+        if (kept != i)
+            data[kept] = std::move(run);
+        ++kept;
     }
+    merged.resize(kept);
     merged.squeeze();
     return merged;
 }
@@ -103,7 +109,13 @@ QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container)
 {
     linkCount = 0;
+    // Room for a run per child and the trailing blanks, so that a flat text seldom
+    // grows its list; the merge gives back what is left over.
+    qsizetype children = 0;
+    for (MarkdownNode child = node.firstChild(); child; child = child.next())
+        ++children;
     QList<InlineRun> runs;
+    runs.reserve(children + 1);
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
@@ -296,6 +308,21 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
 
 std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const
 {
+    // A text reads other than written only through a "&" or "\\" in its bytes, which
+    // lie between the line table's start and blockEnd: the bytes there are looked at
+    // once per block, not the range of each text.
+    if (!lineTable)
+        return std::nullopt;
+    if (takesShortcuts) {
+        const qsizetype from = lineTable->lineCount() > 0 ? lineTable->lineStart(0) : lineTable->count;
+        const qsizetype to = std::clamp<qsizetype>(blockEnd, 0, bytes.size());
+        if (decodableScan.from != from || decodableScan.to != to) {
+            const QByteArrayView region = from < to ? QByteArrayView(bytes.constData() + from, to - from) : QByteArrayView();
+            decodableScan = {from, to, region.contains('&') || region.contains('\\')};
+        }
+        if (!decodableScan.holds)
+            return std::nullopt;
+    }
     const auto range = byteRange(text);
     if (!range)
         return std::nullopt;
@@ -545,10 +572,18 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
         return ranges;
     static const QLatin1String prefixes[] = {QLatin1String("https://"), QLatin1String("http://"),
                                              QLatin1String("ftp://"), QLatin1String("www.")};
-    AutolinkScanner scanner(text);
+    // Made on the first prefix found: most texts here hold none.
+    std::optional<AutolinkScanner> scanner;
     const QStringView view(text);
     qsizetype p = 0;
     while (p < text.size()) {
+        // Every prefix starts with "h", "f" or "w" in either case; no other character
+        // folds to one of them.
+        const char16_t lowered = text[p].unicode() | 0x20;
+        if (lowered != u'h' && lowered != u'f' && lowered != u'w') {
+            ++p;
+            continue;
+        }
         const QStringView rest = view.sliced(p);
         const auto prefix = std::find_if(std::begin(prefixes), std::end(prefixes),
                                          [&](QLatin1String prefix) { return rest.startsWith(prefix, Qt::CaseInsensitive); });
@@ -564,10 +599,12 @@ QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QStri
                 continue;
             }
         }
-        const qsizetype end = scanner.trimmedEnd(p);
+        if (!scanner)
+            scanner.emplace(text);
+        const qsizetype end = scanner->trimmedEnd(p);
         const bool www = *prefix == QLatin1String("www.");
         const qsizetype hostStart = p + (www ? 4 : prefix->size());
-        if (end - p < prefix->size() || !scanner.holdsHost(hostStart, end)) {
+        if (end - p < prefix->size() || !scanner->holdsHost(hostStart, end)) {
             ++p;
             continue;
         }

@@ -52,7 +52,7 @@ RenderLink RenderContext::renderLink(const QString &destination) const
     case Tag::section: link.target = RenderLink::Target::section(target.text); break;
     case Tag::file: link.target = RenderLink::Target::file(fileURL(target.text)); break;
     case Tag::external: {
-        const QUrl url(target.text, QUrl::StrictMode);
+        const QUrl url = externalURL(target.text);
         if (url.isValid() && !url.isEmpty())
             link.target = RenderLink::Target::external(url);
         break;
@@ -62,6 +62,14 @@ RenderLink RenderContext::renderLink(const QString &destination) const
     case Tag::missing: break;
     }
     return link;
+}
+
+QUrl RenderContext::externalURL(const QString &address) const
+{
+    auto found = externalURLs.constFind(address);
+    if (found == externalURLs.constEnd())
+        found = externalURLs.insert(address, QUrl(address, QUrl::StrictMode));
+    return *found;
 }
 
 std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const

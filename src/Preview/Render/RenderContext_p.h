@@ -137,6 +137,9 @@ public:
 
     // Links.
     RenderLink renderLink(const QString &destination) const;
+    // A web address parsed strictly; pages name a few addresses many times, so each
+    // is parsed once per render.
+    QUrl externalURL(const QString &address) const;
     static QString linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination);
     std::optional<QUrl> imageFileURL(const QString &destination) const;
     QUrl fileURL(const QString &path) const;
@@ -172,6 +175,16 @@ public:
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     std::optional<BreakChain> breakChain;
+    // Whether the bytes from the line table's start to blockEnd hold "&" or "\\",
+    // without which no text there reads other than it is written (textPieces).
+    struct DecodableScan
+    {
+        qsizetype from = -1;
+        qsizetype to = -1;
+        bool holds = true;
+    };
+    mutable DecodableScan decodableScan;
+    mutable QHash<QString, QUrl> externalURLs;
     // For the paragraph or heading whose inline positions are mapped: its first line
     // and the column the library gives the start of the text of each later line. It
     // counts those columns from that one column through the text after the

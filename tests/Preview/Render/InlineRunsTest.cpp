@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SoftBreakAfterLoneCR", "one\rtwo\r", "one| {\r}|two"},
         RunCase{"HardBreakAfterLoneCR", "one  \rtwo\r", "one|<LS>{  \r}|two"},
         RunCase{"Underline", "a <u>word</u> b\n", "a |word/16| b"},
+        // Runs of one style on either side of tags that show nothing are merged.
+        RunCase{"EmptyTagPairsBetweenThreeTexts", "a<u></u>b<u></u>c\n", "abc"},
         RunCase{"UnderlineCapitalsAndSpace", "a <U >word</u > b\n", "a |word/16| b"},
         RunCase{"BreakTag", "a<BR />b\n", "a|<LS>{<BR />}|b"},
         RunCase{"OtherTagIsInvisible", "a<span>b\n", "a|<WJ>{<span>}|b"},
@@ -79,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"FootnoteReferences", "a[^1] b[^x] c[^1]\n", "a|1{[^1]}/32| b|2{[^x]}/32| c|1{[^1]}/32"},
         RunCase{"MalformedReferenceEndsSearch", "a[^ x] b[^y]\n", "a|[{[}|^ x|]{]}| b|[{[}|^y|]{]}"},
         RunCase{"Autolink", "see www.example.com.\n", "see |www.example.com{www.example.com}|."},
+        RunCase{"AutolinksInCapitals", "see WWW.A.ORG and FTP://b.org\n",
+                "see |WWW.A.ORG{WWW.A.ORG}| and |FTP://b.org{FTP://b.org}"},
         RunCase{"AutolinkAfterLetterIsText", "xhttp://a.org\n", "xhttp://a.org"},
         RunCase{"AutolinkInParentheses", "(http://a.org/x)\n", "(|http://a.org/x{http://a.org/x}|)"},
         RunCase{"TrailingBlanksKept", "text   \n", "text   "}),
@@ -97,6 +101,19 @@ TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
     EXPECT_EQ(runs[3].linkSource, (LinkSource{2, QStringLiteral("](y.md \"t\")")}));
     ASSERT_TRUE(runs[0].link);
     EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
+}
+
+TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
+{
+    const QList<InlineRun> runs =
+        paragraphRuns("[a](https://a.org/x) [b](https://b.org/y) [c](https://a.org/x) www.c.org\n");
+    QList<QUrl> targets;
+    for (const InlineRun &run : runs) {
+        if (run.link)
+            targets.append(run.link->target.url);
+    }
+    EXPECT_EQ(targets, (QList<QUrl>{QUrl(QStringLiteral("https://a.org/x")), QUrl(QStringLiteral("https://b.org/y")),
+                                    QUrl(QStringLiteral("https://a.org/x")), QUrl(QStringLiteral("http://www.c.org"))}));
 }
 
 TEST(InlineRuns, AngleAutolinkHasLinkButNoLinkSource)

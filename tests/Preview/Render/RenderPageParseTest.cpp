@@ -94,6 +94,10 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "Snake_case `x` and *em* `y` and a_b_c.\n",
         "`a``b` and ```` ``` ```` and `   ` spaces.\n",
         "Text with \\* escape and `code` \\_ here.\n",
+        "No entity here.\n\nAT&amp;T and \\* in the second.\n\nNone in the third.\n",
+        "Plain.\n\n&amp; starts the second block.\n",
+        "- plain item\n- item with &copy; and \\[x\\]\n\n> quoted &#42; text\n",
+        "| a | b |\n|---|---|\n| x &amp; y | p \\| q |\n| plain | cell |\n",
     };
     for (const char *page : pages)
         expectSameContainers(QByteArray(page), QString::fromUtf8(page));
