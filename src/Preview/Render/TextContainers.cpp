@@ -5,7 +5,6 @@
 #include <limits>
 
 #include <algorithm>
-#include <numeric>
 #include <cctype>
 
 namespace Tarvel {
@@ -217,19 +216,25 @@ std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype st
     return {-1, -1};
 }
 
+// Form bytes copied from the source as they stand: ascending, apart, half-open.
+using VerbatimRanges = QList<std::pair<qsizetype, qsizetype>>;
+
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style
 // tags, which no run stands for, and the line breaks that inline code shows as spaces.
 // Form bytes marked verbatim (link suffixes, atoms) are source as it stands: a
 // backtick there is a byte of a label or destination, not a code delimiter.
-bool spellsOut(QByteArrayView form, const QList<bool> &verbatim, QByteArrayView bytes)
+bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes)
 {
     qsizetype q = 0;
+    qsizetype v = 0; // the first verbatim range that does not end at or before q
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
     std::pair<qsizetype, qsizetype> padding{-1, -1};
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
-        if (q < form.size() && verbatim[q] && form[q] == c) {
+        while (v < verbatim.size() && verbatim[v].second <= q)
+            ++v;
+        if (q < form.size() && v < verbatim.size() && verbatim[v].first <= q && form[q] == c) {
             ++q;
             continue;
         }
@@ -275,22 +280,24 @@ bool spellsOut(QByteArrayView form, const QList<bool> &verbatim, QByteArrayView 
 
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
 // suffix after its text, the angle brackets around an autolink's text), for each
-// UTF-16 unit of their shown text where in the form it stands, and for each form
-// byte whether it is copied from the source as it stands (suffixes and atoms).
-QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<qsizetype> *units,
-                      QList<bool> *verbatim = nullptr)
+// UTF-16 unit of their shown text where in the form it stands, and the stretches
+// of the form copied from the source as it stands (suffixes and atoms).
+QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, CharacterOffsets::Builder *units,
+                      VerbatimRanges *verbatim = nullptr)
 {
     QByteArray form;
     const auto appendVerbatim = [&](const QString &source) {
         const QByteArray utf8 = source.toUtf8();
+        if (verbatim && !utf8.isEmpty()) {
+            if (!verbatim->isEmpty() && verbatim->last().second == form.size())
+                verbatim->last().second += utf8.size();
+            else
+                verbatim->append({form.size(), form.size() + utf8.size()});
+        }
         form += utf8;
-        if (verbatim)
-            verbatim->insert(verbatim->size(), utf8.size(), true);
     };
     const auto appendShown = [&](const QByteArray &shownBytes) {
         form += shownBytes;
-        if (verbatim)
-            verbatim->insert(verbatim->size(), shownBytes.size(), false);
     };
     std::optional<LinkSource> openLink;
     // Runs of a link without brackets and without an atom are the text of an autolink
@@ -302,10 +309,6 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     for (qsizetype r = first; r < end; ++r)
         shown += runs[r].text.size();
     form.reserve(shown + 16);
-    if (verbatim)
-        verbatim->reserve(verbatim->size() + shown + 16);
-    if (units)
-        units->reserve(units->size() + shown);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && run.linkSource != openLink)
@@ -315,8 +318,10 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
             appendShown("<");
         if (run.atom) {
-            if (units)
-                units->insert(units->size(), run.text.size(), form.size());
+            if (units) {
+                for (qsizetype k = 0; k < run.text.size(); ++k)
+                    units->append(qint32(form.size()));
+            }
             appendVerbatim(*run.atom);
         } else {
             const QString &text = run.text;
@@ -325,27 +330,19 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
             if (QtPrivate::isAscii(QStringView(text))) {
                 // Most runs: each unit is one byte, written without a UTF-8 copy.
                 const qsizetype at = form.size();
-                if (units) {
-                    const qsizetype base = units->size();
-                    units->resize(base + size);
-                    std::iota(units->data() + base, units->data() + base + size, at);
-                }
+                if (units)
+                    units->appendStretch(qint32(at), size);
                 form.resize(at + size);
                 std::copy(chars, chars + size, form.data() + at);
-                if (verbatim)
-                    verbatim->insert(verbatim->size(), size, false);
             } else {
                 if (units) {
                     // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
-                    qsizetype position = form.size();
-                    const qsizetype base = units->size();
-                    units->resize(base + size);
-                    qsizetype *unit = units->data() + base;
+                    qint32 position = qint32(form.size());
                     for (qsizetype k = 0; k < size; ++k) {
                         const char16_t c = chars[k];
-                        *unit++ = position;
+                        units->append(position);
                         if (QChar::isHighSurrogate(c) && k + 1 < size && QChar::isLowSurrogate(chars[k + 1])) {
-                            *unit++ = position;
+                            units->append(position);
                             ++k;
                             position += 4;
                         } else {
@@ -410,7 +407,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         bool maps = false;
         QByteArrayView source;
         QByteArray form;
-        QList<qsizetype> units;
+        CharacterOffsets::Builder units;
         bool spelled = false;
         bool formIsSource = false;
         {
@@ -423,7 +420,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             if (inside) {
                 source = QByteArrayView(bytes.constData() + range.start, range.size());
                 maps = container.kind.tag != TextContainer::Kind::Tag::code;
-                QList<bool> verbatim;
+                VerbatimRanges verbatim;
                 form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
                 // Without backticks a form equal to the bytes spells them out, each
                 // form byte at its own place.
@@ -434,7 +431,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                 const qsizetype before = runs.size();
                 if (keepSourceForm(runs, first, i, container)) {
                     form.clear();
-                    units.clear();
+                    units = {};
                     formIsSource = false;
                 }
                 i += runs.size() - before;
@@ -452,31 +449,31 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
 }
 
 void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                                  const QByteArray *knownForm, const QList<qsizetype> *knownUnits,
+                                  const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits,
                                   bool formIsSource)
 {
-    QList<qsizetype> ownUnits;
+    CharacterOffsets::Builder ownUnits;
     const QByteArray form = knownForm ? *knownForm : sourceForm(runs, first, end, &ownUnits);
-    const QList<qsizetype> &units = knownUnits ? *knownUnits : ownUnits;
+    const CharacterOffsets::Builder &units = knownUnits ? *knownUnits : ownUnits;
     if (source.size() > std::numeric_limits<qint32>::max())
         return;
-    QList<qint32> offsets(units.size() + 1);
-    qint32 *offset = offsets.data();
+    CharacterOffsets::Builder offsets;
     if (formIsSource && knownForm) {
-        for (const qsizetype unit : units)
-            *offset++ = qint32(unit);
+        offsets = units;
     } else {
         const auto at = alignedForm(form, source);
         if (!at)
             return;
         const qint32 *aligned = at->constData();
-        for (const qsizetype unit : units)
-            *offset++ = aligned[unit];
+        units.forEach([&](qint32 unit) { offsets.append(aligned[unit]); });
     }
-    *offset = qint32(source.size());
-    // The runs' containers are equal: one box with the offsets serves them all.
-    SharedOptional<TextContainer> mapped = runs[first].container;
-    mapped.edit().characterOffsets = offsets;
+    offsets.append(qint32(source.size()));
+    // The runs' containers are equal: one box with the offsets serves them all. The
+    // runs let go of theirs first, so the box is changed in place, not copied.
+    SharedOptional<TextContainer> mapped = std::move(runs[first].container);
+    for (qsizetype r = first + 1; r < end; ++r)
+        runs[r].container.reset();
+    mapped.edit().characterOffsets = offsets.build();
     for (qsizetype r = first; r < end; ++r)
         runs[r].container = mapped;
 }

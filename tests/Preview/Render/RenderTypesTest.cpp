@@ -93,6 +93,18 @@ QList<qint32> mixedSteps()
     return offsets;
 }
 
+// Stretches one apart broken by an atom's characters (all at its start), a code
+// span's delimiters and a long link suffix.
+QList<qint32> stretchesWithJumps()
+{
+    QList<qint32> offsets = ascending(40, 1);
+    offsets << 40 << 40 << 40;
+    offsets += ascending(50, 1, 52);
+    offsets += ascending(30, 1, 402);
+    offsets.append(433);
+    return offsets;
+}
+
 class CharacterOffsetsTest : public ::testing::TestWithParam<OffsetsCase>
 {
 };
@@ -121,6 +133,29 @@ TEST_P(CharacterOffsetsTest, KeepsEveryOffset)
     const CharacterOffsets copy = compact;
     EXPECT_EQ(copy, compact);
     EXPECT_EQ(copy, CharacterOffsets(offsets));
+    // Built a stretch at a time, or an entry at a time with every other stretch
+    // given whole, the list takes the same encoding and gives back its entries.
+    CharacterOffsets::Builder whole;
+    CharacterOffsets::Builder mixed;
+    for (qsizetype i = 0, stretch = 0; i < offsets.size(); ++stretch) {
+        qsizetype end = i + 1;
+        while (end < offsets.size() && offsets[end] == offsets[end - 1] + 1)
+            ++end;
+        whole.appendStretch(offsets[i], end - i);
+        for (qsizetype k = i; k < end; ++k) {
+            if (stretch % 2 == 0)
+                mixed.append(offsets[k]);
+        }
+        if (stretch % 2 == 1)
+            mixed.appendStretch(offsets[i], end - i);
+        i = end;
+    }
+    QList<qint32> given;
+    whole.forEach([&](qint32 offset) { given.append(offset); });
+    EXPECT_EQ(given, offsets);
+    EXPECT_EQ(whole.size(), offsets.size());
+    EXPECT_EQ(whole.build(), compact);
+    EXPECT_EQ(mixed.build(), compact);
     if (!offsets.isEmpty()) {
         QList<qint32> changed = offsets;
         changed.last() += 1;
@@ -134,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetsCase{"oneCheckpoint", ascending(32, 1)}, OffsetsCase{"pastCheckpoint", ascending(33, 1, 5)},
                       OffsetsCase{"mixed", mixedSteps()}, OffsetsCase{"largestNarrowStep", {0, 255, 256, 511}},
                       OffsetsCase{"wideStep", {0, 1, 2, 300, 301, 100000}},
-                      OffsetsCase{"wideLong", ascending(100, 1000, 3)}),
+                      OffsetsCase{"wideLong", ascending(100, 1000, 3)},
+                      OffsetsCase{"oneApart", ascending(1000, 1)}, OffsetsCase{"oneApartFromBase", ascending(70, 1, 12)},
+                      OffsetsCase{"stretchesWithJumps", stretchesWithJumps()},
+                      OffsetsCase{"stretchesWithWideStep", ascending(100, 1) + ascending(100, 1, 100000)},
+                      OffsetsCase{"threeApart", ascending(100, 3)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RenderTypes, KindsAnswerOnlyForTheirOwnTag)
