@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <iterator>
 #include <optional>
@@ -92,8 +93,9 @@ public:
     private:
         void startStretch(qint32 offset);
 
-        QList<qint32> m_starts;  // index of each stretch's first entry
-        QList<qint32> m_offsets; // and its offset
+        // Most texts hold a few stretches: those stay on the stack.
+        QVarLengthArray<qint32, 16> m_starts;  // index of each stretch's first entry
+        QVarLengthArray<qint32, 16> m_offsets; // and its offset
         qsizetype m_count = 0;
         qint32 m_next = 0;       // the offset that would extend the last stretch
         bool m_narrow = true;    // every step from one stretch to the next is 0-255

@@ -2,10 +2,13 @@
 
 #include "Preview/Editing/InlineMarkdown.h"
 
+#include <QSysInfo>
+
 #include <limits>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace Tarvel {
 
@@ -278,6 +281,24 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
+// Writes size ASCII UTF-16 units as bytes, four at a time.
+void narrowAscii(const char16_t *from, qsizetype size, char *to)
+{
+    qsizetype k = 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        for (; k + 4 <= size; k += 4) {
+            quint64 units;
+            std::memcpy(&units, from + k, sizeof units);
+            // Each unit's low byte moves next to the one before.
+            units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
+            const quint32 bytes = quint32(units | (units >> 16));
+            std::memcpy(to + k, &bytes, sizeof bytes);
+        }
+    }
+    for (; k < size; ++k)
+        to[k] = char(from[k]);
+}
+
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
 // suffix after its text, the angle brackets around an autolink's text), for each
 // UTF-16 unit of their shown text where in the form it stands, and the stretches
@@ -287,14 +308,19 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
 {
     QByteArray form;
     const auto appendVerbatim = [&](const QString &source) {
-        const QByteArray utf8 = source.toUtf8();
-        if (verbatim && !utf8.isEmpty()) {
-            if (!verbatim->isEmpty() && verbatim->last().second == form.size())
-                verbatim->last().second += utf8.size();
-            else
-                verbatim->append({form.size(), form.size() + utf8.size()});
+        const qsizetype at = form.size();
+        if (QtPrivate::isAscii(QStringView(source))) {
+            form.resize(at + source.size());
+            narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), form.data() + at);
+        } else {
+            form += source.toUtf8();
         }
-        form += utf8;
+        if (verbatim && form.size() > at) {
+            if (!verbatim->isEmpty() && verbatim->last().second == at)
+                verbatim->last().second = form.size();
+            else
+                verbatim->append({at, form.size()});
+        }
     };
     const auto appendShown = [&](const QByteArray &shownBytes) {
         form += shownBytes;
@@ -333,7 +359,7 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
                 if (units)
                     units->appendStretch(qint32(at), size);
                 form.resize(at + size);
-                std::copy(chars, chars + size, form.data() + at);
+                narrowAscii(chars, size, form.data() + at);
             } else {
                 if (units) {
                     // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
