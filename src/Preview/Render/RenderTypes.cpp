@@ -90,49 +90,68 @@ void CharacterOffsets::Builder::startStretch(qint32 offset)
 // stretches, so one list has one encoding however it was built.
 CharacterOffsets CharacterOffsets::Builder::build() const
 {
-    CharacterOffsets built;
-    const qsizetype count = m_count;
-    if (count == 0 || count > std::numeric_limits<qint32>::max() / 4)
-        return built;
-    const qsizetype stretches = m_starts.size();
-    const qsizetype stepsSize = m_narrow ? 4 * checkpointCount(count) + count : std::numeric_limits<qsizetype>::max();
-    const qsizetype plainSize = 4 * count;
-    const qsizetype stretchesSize = 8 * stretches;
-    const Form form = stretchesSize < std::min(stepsSize, plainSize) ? Form::stretches
-        : stepsSize <= plainSize                                     ? Form::steps
-                                                                     : Form::plain;
-    const qsizetype size = form == Form::stretches ? stretchesSize : form == Form::steps ? stepsSize : plainSize;
-    built.m_data = QByteArray(4 + size, Qt::Uninitialized);
-    char *data = built.m_data.data();
-    writeInt(data, qint32(count * 4 + int(form)));
-    char *body = data + 4;
-    if (form == Form::stretches) {
-        std::memcpy(body, m_starts.constData(), size_t(4 * stretches));
-        std::memcpy(body + 4 * stretches, m_offsets.constData(), size_t(4 * stretches));
-        return built;
-    }
-    if (form == Form::plain) {
-        forEach([&](qint32 offset) {
-            writeInt(body, offset);
-            body += 4;
+    const auto encode = [](const Builder &builder) {
+        CharacterOffsets built;
+        const qsizetype count = builder.m_count;
+        if (count == 0 || count > std::numeric_limits<qint32>::max() / 4)
+            return built;
+        const qsizetype stretches = builder.m_starts.size();
+        const qsizetype stepsSize =
+            builder.m_narrow ? 4 * checkpointCount(count) + count : std::numeric_limits<qsizetype>::max();
+        const qsizetype plainSize = 4 * count;
+        const qsizetype stretchesSize = 8 * stretches;
+        const Form form = stretchesSize < std::min(stepsSize, plainSize) ? Form::stretches
+            : stepsSize <= plainSize                                     ? Form::steps
+                                                                         : Form::plain;
+        const qsizetype size = form == Form::stretches ? stretchesSize : form == Form::steps ? stepsSize : plainSize;
+        built.m_data = QByteArray(4 + size, Qt::Uninitialized);
+        char *data = built.m_data.data();
+        writeInt(data, qint32(count * 4 + int(form)));
+        char *body = data + 4;
+        if (form == Form::stretches) {
+            std::memcpy(body, builder.m_starts.constData(), size_t(4 * stretches));
+            std::memcpy(body + 4 * stretches, builder.m_offsets.constData(), size_t(4 * stretches));
+            return built;
+        }
+        if (form == Form::plain) {
+            builder.forEach([&](qint32 offset) {
+                writeInt(body, offset);
+                body += 4;
+            });
+            return built;
+        }
+        char *checkpoints = body;
+        unsigned char *steps = reinterpret_cast<unsigned char *>(body + 4 * checkpointCount(count));
+        qsizetype i = 0;
+        qint32 previous = 0;
+        builder.forEach([&](qint32 offset) {
+            if (i % offsetsPerCheckpoint == 0) {
+                writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offset);
+                steps[i] = 0;
+            } else {
+                steps[i] = static_cast<unsigned char>(offset - previous);
+            }
+            previous = offset;
+            ++i;
         });
         return built;
+    };
+    // Short texts that stand byte for byte (headings, list items, cells) are common:
+    // each size of them shares one list.
+    constexpr qsizetype sharedSizes = 256;
+    if (m_starts.size() == 1 && m_offsets[0] == 0 && m_count <= sharedSizes) {
+        static const QList<CharacterOffsets> shared = [&encode] {
+            QList<CharacterOffsets> lists;
+            for (qsizetype count = 0; count <= sharedSizes; ++count) {
+                Builder builder;
+                builder.appendStretch(0, count);
+                lists.append(encode(builder));
+            }
+            return lists;
+        }();
+        return shared[m_count];
     }
-    char *checkpoints = body;
-    unsigned char *steps = reinterpret_cast<unsigned char *>(body + 4 * checkpointCount(count));
-    qsizetype i = 0;
-    qint32 previous = 0;
-    forEach([&](qint32 offset) {
-        if (i % offsetsPerCheckpoint == 0) {
-            writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offset);
-            steps[i] = 0;
-        } else {
-            steps[i] = static_cast<unsigned char>(offset - previous);
-        }
-        previous = offset;
-        ++i;
-    });
-    return built;
+    return encode(*this);
 }
 
 CharacterOffsets::CharacterOffsets(const QList<qint32> &offsets)
