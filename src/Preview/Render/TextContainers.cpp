@@ -3,6 +3,7 @@
 #include "Preview/Editing/InlineMarkdown.h"
 
 #include <QSysInfo>
+#include <QVarLengthArray>
 
 #include <limits>
 
@@ -220,7 +221,8 @@ std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype st
 }
 
 // Form bytes copied from the source as they stand: ascending, apart, half-open.
-using VerbatimRanges = QList<std::pair<qsizetype, qsizetype>>;
+// A text holds few (a link's suffix each): they stay on the stack.
+using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
 
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style

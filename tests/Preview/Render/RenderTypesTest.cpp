@@ -76,6 +76,8 @@ struct OffsetsCase
     QList<qint32> offsets;
 };
 
+void PrintTo(const OffsetsCase &c, std::ostream *out) { *out << c.name; }
+
 QList<qint32> ascending(qsizetype count, qint32 step, qint32 start = 0)
 {
     QList<qint32> offsets;
