@@ -107,6 +107,16 @@ QList<qint32> stretchesWithJumps()
     return offsets;
 }
 
+// Stretches of five one apart, two apart from each other: short enough that a
+// step byte per entry is smaller, and some run across a checkpoint.
+QList<qint32> shortStretches()
+{
+    QList<qint32> offsets{0};
+    for (int i = 1; i < 200; ++i)
+        offsets.append(offsets.last() + (i % 5 == 0 ? 2 : 1));
+    return offsets;
+}
+
 class CharacterOffsetsTest : public ::testing::TestWithParam<OffsetsCase>
 {
 };
@@ -175,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetsCase{"oneApart", ascending(1000, 1)}, OffsetsCase{"oneApartFromBase", ascending(70, 1, 12)},
                       OffsetsCase{"stretchesWithJumps", stretchesWithJumps()},
                       OffsetsCase{"stretchesWithWideStep", ascending(100, 1) + ascending(100, 1, 100000)},
-                      OffsetsCase{"threeApart", ascending(100, 3)}),
+                      OffsetsCase{"threeApart", ascending(100, 3)}, OffsetsCase{"shortStretches", shortStretches()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RenderTypes, KindsAnswerOnlyForTheirOwnTag)
