@@ -120,28 +120,20 @@ CharacterOffsets CharacterOffsets::Builder::build() const
             });
             return built;
         }
-        // A stretch writes its first step, then ones up to each checkpoint.
         char *checkpoints = body;
         unsigned char *steps = reinterpret_cast<unsigned char *>(body + 4 * checkpointCount(count));
+        qsizetype i = 0;
         qint32 previous = 0;
-        for (qsizetype k = 0; k < stretches; ++k) {
-            const qsizetype start = builder.m_starts[k];
-            const qsizetype end = k + 1 < stretches ? builder.m_starts[k + 1] : count;
-            const qint32 offset = builder.m_offsets[k];
-            for (qsizetype i = start; i < end;) {
-                if (i % offsetsPerCheckpoint == 0) {
-                    writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offset + qint32(i - start));
-                    steps[i++] = 0;
-                } else if (i == start) {
-                    steps[i++] = static_cast<unsigned char>(offset - previous);
-                } else {
-                    const qsizetype stop = std::min(end, (i / offsetsPerCheckpoint + 1) * offsetsPerCheckpoint);
-                    std::memset(steps + i, 1, size_t(stop - i));
-                    i = stop;
-                }
+        builder.forEach([&](qint32 offset) {
+            if (i % offsetsPerCheckpoint == 0) {
+                writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offset);
+                steps[i] = 0;
+            } else {
+                steps[i] = static_cast<unsigned char>(offset - previous);
             }
-            previous = offset + qint32(end - 1 - start);
-        }
+            previous = offset;
+            ++i;
+        });
         return built;
     };
     // Short texts that stand byte for byte (headings, list items, cells) are common:
