@@ -124,7 +124,7 @@ public:
     // form and units: the runs' source form and where each shown unit stands in it,
     // when already known; formIsSource: that form is source byte for byte.
     static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                              const QByteArray *form = nullptr, const QList<qsizetype> *units = nullptr,
+                              const QByteArray *form = nullptr, const CharacterOffsets::Builder *units = nullptr,
                               bool formIsSource = false);
 
     // Footnote references and autolinks.

@@ -74,55 +74,121 @@ qsizetype firstNotBelow(const char *values, qsizetype count, qint64 wanted)
 
 } // namespace
 
+void CharacterOffsets::Builder::startStretch(qint32 offset)
+{
+    if (m_count > 0) {
+        const qint64 step = qint64(offset) - (qint64(m_next) - 1);
+        m_narrow = m_narrow && step >= 0 && step <= 255;
+    }
+    m_starts.append(qint32(std::min<qsizetype>(m_count, std::numeric_limits<qint32>::max())));
+    m_offsets.append(offset);
+    ++m_count;
+    m_next = offset + 1;
+}
+
+// The smallest form, the steps form on a tie with the plain one and either before
+// stretches, so one list has one encoding however it was built.
+CharacterOffsets CharacterOffsets::Builder::build() const
+{
+    const auto encode = [](const Builder &builder) {
+        CharacterOffsets built;
+        const qsizetype count = builder.m_count;
+        if (count == 0 || count > std::numeric_limits<qint32>::max() / 4)
+            return built;
+        const qsizetype stretches = builder.m_starts.size();
+        const qsizetype stepsSize =
+            builder.m_narrow ? 4 * checkpointCount(count) + count : std::numeric_limits<qsizetype>::max();
+        const qsizetype plainSize = 4 * count;
+        const qsizetype stretchesSize = 8 * stretches;
+        const Form form = stretchesSize < std::min(stepsSize, plainSize) ? Form::stretches
+            : stepsSize <= plainSize                                     ? Form::steps
+                                                                         : Form::plain;
+        const qsizetype size = form == Form::stretches ? stretchesSize : form == Form::steps ? stepsSize : plainSize;
+        built.m_data = QByteArray(4 + size, Qt::Uninitialized);
+        char *data = built.m_data.data();
+        writeInt(data, qint32(count * 4 + int(form)));
+        char *body = data + 4;
+        if (form == Form::stretches) {
+            std::memcpy(body, builder.m_starts.constData(), size_t(4 * stretches));
+            std::memcpy(body + 4 * stretches, builder.m_offsets.constData(), size_t(4 * stretches));
+            return built;
+        }
+        if (form == Form::plain) {
+            builder.forEach([&](qint32 offset) {
+                writeInt(body, offset);
+                body += 4;
+            });
+            return built;
+        }
+        char *checkpoints = body;
+        unsigned char *steps = reinterpret_cast<unsigned char *>(body + 4 * checkpointCount(count));
+        qsizetype i = 0;
+        qint32 previous = 0;
+        builder.forEach([&](qint32 offset) {
+            if (i % offsetsPerCheckpoint == 0) {
+                writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offset);
+                steps[i] = 0;
+            } else {
+                steps[i] = static_cast<unsigned char>(offset - previous);
+            }
+            previous = offset;
+            ++i;
+        });
+        return built;
+    };
+    // Short texts that stand byte for byte (headings, list items, cells) are common:
+    // each size of them shares one list.
+    constexpr qsizetype sharedSizes = 256;
+    if (m_starts.size() == 1 && m_offsets[0] == 0 && m_count <= sharedSizes) {
+        static const QList<CharacterOffsets> shared = [&encode] {
+            QList<CharacterOffsets> lists;
+            for (qsizetype count = 0; count <= sharedSizes; ++count) {
+                Builder builder;
+                builder.appendStretch(0, count);
+                lists.append(encode(builder));
+            }
+            return lists;
+        }();
+        return shared[m_count];
+    }
+    return encode(*this);
+}
+
 CharacterOffsets::CharacterOffsets(const QList<qint32> &offsets)
 {
-    const qsizetype count = offsets.size();
-    if (count == 0 || count > std::numeric_limits<qint32>::max() / 4)
-        return;
-    bool narrow = true;
-    for (qsizetype i = 1; i < count && narrow; ++i) {
-        const qint64 step = qint64(offsets[i]) - offsets[i - 1];
-        narrow = step >= 0 && step <= 255;
-    }
-    const qsizetype size = narrow ? 4 + 4 * checkpointCount(count) + count : 4 + 4 * count;
-    m_data = QByteArray(size, Qt::Uninitialized);
-    char *data = m_data.data();
-    writeInt(data, qint32(narrow ? count : -count));
-    char *checkpoints = data + 4;
-    if (!narrow) {
-        std::memcpy(checkpoints, offsets.constData(), size_t(4 * count));
-        return;
-    }
-    unsigned char *steps = reinterpret_cast<unsigned char *>(checkpoints + 4 * checkpointCount(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i % offsetsPerCheckpoint == 0) {
-            writeInt(checkpoints + 4 * (i / offsetsPerCheckpoint), offsets[i]);
-            steps[i] = 0;
-        } else {
-            steps[i] = static_cast<unsigned char>(offsets[i] - offsets[i - 1]);
-        }
-    }
+    Builder builder;
+    for (const qint32 offset : offsets)
+        builder.append(offset);
+    *this = builder.build();
 }
 
 qsizetype CharacterOffsets::size() const
 {
-    if (m_data.isEmpty())
-        return 0;
-    const qint32 count = readInt(m_data.constData());
-    return count < 0 ? -qsizetype(count) : count;
+    return m_data.isEmpty() ? 0 : readInt(m_data.constData()) / 4;
 }
 
 qint32 CharacterOffsets::at(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < size());
     const char *data = m_data.constData();
-    const qint32 count = readInt(data);
-    const char *checkpoints = data + 4;
-    if (count < 0)
-        return readInt(checkpoints + 4 * index);
+    const qint32 header = readInt(data);
+    const qsizetype count = header / 4;
+    const char *body = data + 4;
+    switch (Form(header % 4)) {
+    case Form::plain:
+        return readInt(body + 4 * index);
+    case Form::stretches: {
+        // The last stretch that starts at or before index.
+        const qsizetype stretches = (m_data.size() - 4) / 8;
+        const qsizetype k = firstNotBelow(body, stretches, qint64(index) + 1) - 1;
+        return readInt(body + 4 * (stretches + k)) + qint32(index - readInt(body + 4 * k));
+    }
+    case Form::steps:
+        break;
+    }
     const qsizetype first = index - index % offsetsPerCheckpoint;
-    qint32 value = readInt(checkpoints + 4 * (first / offsetsPerCheckpoint));
-    const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * checkpointCount(count));
+    qint32 value = readInt(body + 4 * (first / offsetsPerCheckpoint));
+    const unsigned char *steps = reinterpret_cast<const unsigned char *>(body + 4 * checkpointCount(count));
     for (qsizetype i = first + 1; i <= index; ++i)
         value += steps[i];
     return value;
@@ -134,17 +200,34 @@ qsizetype CharacterOffsets::lowerBound(qint64 wanted) const
     if (count == 0)
         return 0;
     const char *data = m_data.constData();
-    const char *checkpoints = data + 4;
-    if (readInt(data) < 0)
-        return firstNotBelow(checkpoints, count, wanted);
+    const qint32 header = readInt(data);
+    const char *body = data + 4;
+    switch (Form(header % 4)) {
+    case Form::plain:
+        return firstNotBelow(body, count, wanted);
+    case Form::stretches: {
+        // The first stretch that starts at or past wanted; the answer lies in the
+        // stretch before it when that one reaches wanted.
+        const qsizetype stretches = (m_data.size() - 4) / 8;
+        const char *offsets = body + 4 * stretches;
+        const qsizetype k = firstNotBelow(offsets, stretches, wanted);
+        const qsizetype next = k < stretches ? readInt(body + 4 * k) : count;
+        if (k == 0)
+            return next;
+        const qsizetype inside = readInt(body + 4 * (k - 1)) + qsizetype(wanted - readInt(offsets + 4 * (k - 1)));
+        return std::min(inside, next);
+    }
+    case Form::steps:
+        break;
+    }
     // The last checkpoint below wanted; the answer lies after it, within its steps.
     const qsizetype marks = checkpointCount(count);
-    const qsizetype low = firstNotBelow(checkpoints, marks, wanted);
+    const qsizetype low = firstNotBelow(body, marks, wanted);
     if (low == 0)
         return 0;
-    const unsigned char *steps = reinterpret_cast<const unsigned char *>(checkpoints + 4 * marks);
+    const unsigned char *steps = reinterpret_cast<const unsigned char *>(body + 4 * marks);
     qsizetype index = (low - 1) * offsetsPerCheckpoint;
-    qint64 value = readInt(checkpoints + 4 * (low - 1));
+    qint64 value = readInt(body + 4 * (low - 1));
     const qsizetype end = std::min(count, index + offsetsPerCheckpoint);
     while (value < wanted && ++index < end)
         value += steps[index];

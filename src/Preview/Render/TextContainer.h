@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <iterator>
 #include <optional>
@@ -13,9 +14,11 @@
 
 namespace Tarvel {
 
-// An ascending list of byte offsets, one per UTF-16 unit of a text, kept compact:
-// a byte per entry for the step from the one before (with an exact offset every
-// 32 entries), or four bytes per entry when a step leaves 0-255. Copies share.
+// An ascending list of byte offsets, one per UTF-16 unit of a text, kept compact
+// in whichever of three forms is smallest: stretches where each entry is one past
+// the one before (eight bytes a stretch: a text whose units are a byte each costs
+// one), a byte per entry for the step from the one before (with an exact offset
+// every 32 entries), or four bytes per entry. Copies share.
 class CharacterOffsets
 {
 public:
@@ -50,6 +53,54 @@ public:
         qsizetype m_index = 0;
     };
 
+    // Takes entries in order: each either one past the one before, which extends the
+    // last stretch, or the start of a stretch.
+    class Builder
+    {
+    public:
+        void append(qint32 offset)
+        {
+            if (m_count > 0 && offset == m_next) {
+                ++m_count;
+                ++m_next;
+                return;
+            }
+            startStretch(offset);
+        }
+        // count entries from offset on, one apart.
+        void appendStretch(qint32 offset, qsizetype count)
+        {
+            if (count <= 0)
+                return;
+            append(offset);
+            m_count += count - 1;
+            m_next += qint32(count - 1);
+        }
+        qsizetype size() const { return m_count; }
+        // Calls f with every entry in order.
+        template<class F>
+        void forEach(F &&f) const
+        {
+            for (qsizetype k = 0; k < m_starts.size(); ++k) {
+                const qsizetype end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_count;
+                qint32 offset = m_offsets[k];
+                for (qsizetype i = m_starts[k]; i < end; ++i)
+                    f(offset++);
+            }
+        }
+        CharacterOffsets build() const;
+
+    private:
+        void startStretch(qint32 offset);
+
+        // Most texts hold a few stretches: those stay on the stack.
+        QVarLengthArray<qint32, 16> m_starts;  // index of each stretch's first entry
+        QVarLengthArray<qint32, 16> m_offsets; // and its offset
+        qsizetype m_count = 0;
+        qint32 m_next = 0;       // the offset that would extend the last stretch
+        bool m_narrow = true;    // every step from one stretch to the next is 0-255
+    };
+
     CharacterOffsets() = default;
     CharacterOffsets(const QList<qint32> &offsets);
 
@@ -67,8 +118,11 @@ public:
     friend bool operator==(const CharacterOffsets &a, const CharacterOffsets &b);
 
 private:
-    // Empty, or a qint32 count followed by (count > 0) the exact offset of every 32nd
-    // entry and a step byte per entry, or (count < 0) -count plain qint32 offsets.
+    enum class Form { steps, plain, stretches };
+
+    // Empty, or a qint32 of count * 4 + form followed by: (steps) the exact offset of
+    // every 32nd entry and a step byte per entry; (plain) count qint32 offsets;
+    // (stretches) each stretch's first index, then each stretch's first offset, as qint32.
     QByteArray m_data;
 };
 

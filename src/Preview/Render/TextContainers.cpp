@@ -2,11 +2,14 @@
 
 #include "Preview/Editing/InlineMarkdown.h"
 
+#include <QSysInfo>
+#include <QVarLengthArray>
+
 #include <limits>
 
 #include <algorithm>
-#include <numeric>
 #include <cctype>
+#include <cstring>
 
 namespace Tarvel {
 
@@ -217,19 +220,26 @@ std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype st
     return {-1, -1};
 }
 
+// Form bytes copied from the source as they stand: ascending, apart, half-open.
+// A text holds few (a link's suffix each): they stay on the stack.
+using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
+
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style
 // tags, which no run stands for, and the line breaks that inline code shows as spaces.
 // Form bytes marked verbatim (link suffixes, atoms) are source as it stands: a
 // backtick there is a byte of a label or destination, not a code delimiter.
-bool spellsOut(QByteArrayView form, const QList<bool> &verbatim, QByteArrayView bytes)
+bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes)
 {
     qsizetype q = 0;
+    qsizetype v = 0; // the first verbatim range that does not end at or before q
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
     std::pair<qsizetype, qsizetype> padding{-1, -1};
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
-        if (q < form.size() && verbatim[q] && form[q] == c) {
+        while (v < verbatim.size() && verbatim[v].second <= q)
+            ++v;
+        if (q < form.size() && v < verbatim.size() && verbatim[v].first <= q && form[q] == c) {
             ++q;
             continue;
         }
@@ -273,24 +283,49 @@ bool spellsOut(QByteArrayView form, const QList<bool> &verbatim, QByteArrayView 
     return q == form.size();
 }
 
+// Writes size ASCII UTF-16 units as bytes, four at a time.
+void narrowAscii(const char16_t *from, qsizetype size, char *to)
+{
+    qsizetype k = 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        for (; k + 4 <= size; k += 4) {
+            quint64 units;
+            std::memcpy(&units, from + k, sizeof units);
+            // Each unit's low byte moves next to the one before.
+            units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
+            const quint32 bytes = quint32(units | (units >> 16));
+            std::memcpy(to + k, &bytes, sizeof bytes);
+        }
+    }
+    for (; k < size; ++k)
+        to[k] = char(from[k]);
+}
+
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
 // suffix after its text, the angle brackets around an autolink's text), for each
-// UTF-16 unit of their shown text where in the form it stands, and for each form
-// byte whether it is copied from the source as it stands (suffixes and atoms).
-QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<qsizetype> *units,
-                      QList<bool> *verbatim = nullptr)
+// UTF-16 unit of their shown text where in the form it stands, and the stretches
+// of the form copied from the source as it stands (suffixes and atoms).
+QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, CharacterOffsets::Builder *units,
+                      VerbatimRanges *verbatim = nullptr)
 {
     QByteArray form;
     const auto appendVerbatim = [&](const QString &source) {
-        const QByteArray utf8 = source.toUtf8();
-        form += utf8;
-        if (verbatim)
-            verbatim->insert(verbatim->size(), utf8.size(), true);
+        const qsizetype at = form.size();
+        if (QtPrivate::isAscii(QStringView(source))) {
+            form.resize(at + source.size());
+            narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), form.data() + at);
+        } else {
+            form += source.toUtf8();
+        }
+        if (verbatim && form.size() > at) {
+            if (!verbatim->isEmpty() && verbatim->last().second == at)
+                verbatim->last().second = form.size();
+            else
+                verbatim->append({at, form.size()});
+        }
     };
     const auto appendShown = [&](const QByteArray &shownBytes) {
         form += shownBytes;
-        if (verbatim)
-            verbatim->insert(verbatim->size(), shownBytes.size(), false);
     };
     std::optional<LinkSource> openLink;
     // Runs of a link without brackets and without an atom are the text of an autolink
@@ -302,10 +337,6 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     for (qsizetype r = first; r < end; ++r)
         shown += runs[r].text.size();
     form.reserve(shown + 16);
-    if (verbatim)
-        verbatim->reserve(verbatim->size() + shown + 16);
-    if (units)
-        units->reserve(units->size() + shown);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && run.linkSource != openLink)
@@ -315,8 +346,10 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
             appendShown("<");
         if (run.atom) {
-            if (units)
-                units->insert(units->size(), run.text.size(), form.size());
+            if (units) {
+                for (qsizetype k = 0; k < run.text.size(); ++k)
+                    units->append(qint32(form.size()));
+            }
             appendVerbatim(*run.atom);
         } else {
             const QString &text = run.text;
@@ -325,27 +358,19 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
             if (QtPrivate::isAscii(QStringView(text))) {
                 // Most runs: each unit is one byte, written without a UTF-8 copy.
                 const qsizetype at = form.size();
-                if (units) {
-                    const qsizetype base = units->size();
-                    units->resize(base + size);
-                    std::iota(units->data() + base, units->data() + base + size, at);
-                }
+                if (units)
+                    units->appendStretch(qint32(at), size);
                 form.resize(at + size);
-                std::copy(chars, chars + size, form.data() + at);
-                if (verbatim)
-                    verbatim->insert(verbatim->size(), size, false);
+                narrowAscii(chars, size, form.data() + at);
             } else {
                 if (units) {
                     // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
-                    qsizetype position = form.size();
-                    const qsizetype base = units->size();
-                    units->resize(base + size);
-                    qsizetype *unit = units->data() + base;
+                    qint32 position = qint32(form.size());
                     for (qsizetype k = 0; k < size; ++k) {
                         const char16_t c = chars[k];
-                        *unit++ = position;
+                        units->append(position);
                         if (QChar::isHighSurrogate(c) && k + 1 < size && QChar::isLowSurrogate(chars[k + 1])) {
-                            *unit++ = position;
+                            units->append(position);
                             ++k;
                             position += 4;
                         } else {
@@ -410,7 +435,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         bool maps = false;
         QByteArrayView source;
         QByteArray form;
-        QList<qsizetype> units;
+        CharacterOffsets::Builder units;
         bool spelled = false;
         bool formIsSource = false;
         {
@@ -423,7 +448,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             if (inside) {
                 source = QByteArrayView(bytes.constData() + range.start, range.size());
                 maps = container.kind.tag != TextContainer::Kind::Tag::code;
-                QList<bool> verbatim;
+                VerbatimRanges verbatim;
                 form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
                 // Without backticks a form equal to the bytes spells them out, each
                 // form byte at its own place.
@@ -434,7 +459,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                 const qsizetype before = runs.size();
                 if (keepSourceForm(runs, first, i, container)) {
                     form.clear();
-                    units.clear();
+                    units = {};
                     formIsSource = false;
                 }
                 i += runs.size() - before;
@@ -452,31 +477,31 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
 }
 
 void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                                  const QByteArray *knownForm, const QList<qsizetype> *knownUnits,
+                                  const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits,
                                   bool formIsSource)
 {
-    QList<qsizetype> ownUnits;
+    CharacterOffsets::Builder ownUnits;
     const QByteArray form = knownForm ? *knownForm : sourceForm(runs, first, end, &ownUnits);
-    const QList<qsizetype> &units = knownUnits ? *knownUnits : ownUnits;
+    const CharacterOffsets::Builder &units = knownUnits ? *knownUnits : ownUnits;
     if (source.size() > std::numeric_limits<qint32>::max())
         return;
-    QList<qint32> offsets(units.size() + 1);
-    qint32 *offset = offsets.data();
+    CharacterOffsets::Builder offsets;
     if (formIsSource && knownForm) {
-        for (const qsizetype unit : units)
-            *offset++ = qint32(unit);
+        offsets = units;
     } else {
         const auto at = alignedForm(form, source);
         if (!at)
             return;
         const qint32 *aligned = at->constData();
-        for (const qsizetype unit : units)
-            *offset++ = aligned[unit];
+        units.forEach([&](qint32 unit) { offsets.append(aligned[unit]); });
     }
-    *offset = qint32(source.size());
-    // The runs' containers are equal: one box with the offsets serves them all.
-    SharedOptional<TextContainer> mapped = runs[first].container;
-    mapped.edit().characterOffsets = offsets;
+    offsets.append(qint32(source.size()));
+    // The runs' containers are equal: one box with the offsets serves them all. The
+    // runs let go of theirs first, so the box is changed in place, not copied.
+    SharedOptional<TextContainer> mapped = std::move(runs[first].container);
+    for (qsizetype r = first + 1; r < end; ++r)
+        runs[r].container.reset();
+    mapped.edit().characterOffsets = offsets.build();
     for (qsizetype r = first; r < end; ++r)
         runs[r].container = mapped;
 }

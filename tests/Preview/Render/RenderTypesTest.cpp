@@ -76,6 +76,8 @@ struct OffsetsCase
     QList<qint32> offsets;
 };
 
+void PrintTo(const OffsetsCase &c, std::ostream *out) { *out << c.name; }
+
 QList<qint32> ascending(qsizetype count, qint32 step, qint32 start = 0)
 {
     QList<qint32> offsets;
@@ -90,6 +92,28 @@ QList<qint32> mixedSteps()
     QList<qint32> offsets{0};
     for (int i = 1; i < 200; ++i)
         offsets.append(offsets.last() + (i * 7) % 4);
+    return offsets;
+}
+
+// Stretches one apart broken by an atom's characters (all at its start), a code
+// span's delimiters and a long link suffix.
+QList<qint32> stretchesWithJumps()
+{
+    QList<qint32> offsets = ascending(40, 1);
+    offsets << 40 << 40 << 40;
+    offsets += ascending(50, 1, 52);
+    offsets += ascending(30, 1, 402);
+    offsets.append(433);
+    return offsets;
+}
+
+// Stretches of five one apart, two apart from each other: short enough that a
+// step byte per entry is smaller, and some run across a checkpoint.
+QList<qint32> shortStretches()
+{
+    QList<qint32> offsets{0};
+    for (int i = 1; i < 200; ++i)
+        offsets.append(offsets.last() + (i % 5 == 0 ? 2 : 1));
     return offsets;
 }
 
@@ -121,6 +145,29 @@ TEST_P(CharacterOffsetsTest, KeepsEveryOffset)
     const CharacterOffsets copy = compact;
     EXPECT_EQ(copy, compact);
     EXPECT_EQ(copy, CharacterOffsets(offsets));
+    // Built a stretch at a time, or an entry at a time with every other stretch
+    // given whole, the list takes the same encoding and gives back its entries.
+    CharacterOffsets::Builder whole;
+    CharacterOffsets::Builder mixed;
+    for (qsizetype i = 0, stretch = 0; i < offsets.size(); ++stretch) {
+        qsizetype end = i + 1;
+        while (end < offsets.size() && offsets[end] == offsets[end - 1] + 1)
+            ++end;
+        whole.appendStretch(offsets[i], end - i);
+        for (qsizetype k = i; k < end; ++k) {
+            if (stretch % 2 == 0)
+                mixed.append(offsets[k]);
+        }
+        if (stretch % 2 == 1)
+            mixed.appendStretch(offsets[i], end - i);
+        i = end;
+    }
+    QList<qint32> given;
+    whole.forEach([&](qint32 offset) { given.append(offset); });
+    EXPECT_EQ(given, offsets);
+    EXPECT_EQ(whole.size(), offsets.size());
+    EXPECT_EQ(whole.build(), compact);
+    EXPECT_EQ(mixed.build(), compact);
     if (!offsets.isEmpty()) {
         QList<qint32> changed = offsets;
         changed.last() += 1;
@@ -134,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetsCase{"oneCheckpoint", ascending(32, 1)}, OffsetsCase{"pastCheckpoint", ascending(33, 1, 5)},
                       OffsetsCase{"mixed", mixedSteps()}, OffsetsCase{"largestNarrowStep", {0, 255, 256, 511}},
                       OffsetsCase{"wideStep", {0, 1, 2, 300, 301, 100000}},
-                      OffsetsCase{"wideLong", ascending(100, 1000, 3)}),
+                      OffsetsCase{"wideLong", ascending(100, 1000, 3)},
+                      OffsetsCase{"oneApart", ascending(1000, 1)}, OffsetsCase{"oneApartFromBase", ascending(70, 1, 12)},
+                      OffsetsCase{"stretchesWithJumps", stretchesWithJumps()},
+                      OffsetsCase{"stretchesWithWideStep", ascending(100, 1) + ascending(100, 1, 100000)},
+                      OffsetsCase{"threeApart", ascending(100, 3)}, OffsetsCase{"shortStretches", shortStretches()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RenderTypes, KindsAnswerOnlyForTheirOwnTag)
