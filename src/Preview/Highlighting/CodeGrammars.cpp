@@ -58,10 +58,64 @@ Grammar hashCommented(QList<StringDelimiter> strings, const char *keywords)
 
 const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimiter("'", true)};
 
+using Rules = const QList<Grammar::Rule> &(*)();
+
+const QList<Grammar::Rule> &noRules()
+{
+    static const QList<Grammar::Rule> rules;
+    return rules;
+}
+
+const QList<Grammar::Rule> &shellRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
+    return rules;
+}
+
+const QList<Grammar::Rule> &yamlRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(^[ \t-]*([A-Za-z0-9_.\-/]+)\s*:(?=\s|$))", 1, Kind::key)};
+    return rules;
+}
+
+// A string body is possessive: it can be followed by its closing quote only at its
+// longest, so giving characters back never finds a match, and a deep backtracking
+// stack made long strings fail to match at all. (*SKIP) restarts a failed attempt
+// at the body's end: every quote inside the body is escaped, and an attempt from
+// one of them scans on to the same end and fails the same way, so skipping them
+// keeps the matches and makes the scan linear.
+const QList<Grammar::Rule> &jsonRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
+                                               rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
+    return rules;
+}
+
+const QList<Grammar::Rule> &markupRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(</?([A-Za-z][A-Za-z0-9:\-]*))", 1, Kind::keyword),
+                                               rule(R"(\s([A-Za-z_:][A-Za-z0-9_:.\-]*)\s*=)", 1, Kind::key),
+                                               rule(R"("[^"]*"|'[^']*')", 0, Kind::string)};
+    return rules;
+}
+
+// A property is a name and a colon with no "{" anywhere after it. Matching after
+// the last "{" replaces the look-ahead (?![^{]*\{), and the look-behind starts a
+// match only where a name starts (a start inside a name finds the same colon or
+// none); both keep the matches and make the scan linear.
+const QList<Grammar::Rule> &cssRules()
+{
+    static const QList<Grammar::Rule> rules = {
+        rule(R"((?<![A-Za-z\-])([A-Za-z\-]+)\s*:)", 1, Kind::key, QLatin1Char('{')),
+        rule(R"(#[0-9A-Fa-f]{3,8}\b)", 0, Kind::number)};
+    return rules;
+}
+
 QList<GrammarEntry> buildTable()
 {
     QList<GrammarEntry> table;
-    auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar) {
+    auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar, Rules rules = noRules,
+                        bool variables = false) {
         const KeywordTable keywords(grammar.keywords, grammar.caseInsensitiveKeywords);
         std::bitset<128> markerStarts;
         auto mark = [&markerStarts](const QString &marker) {
@@ -75,7 +129,7 @@ QList<GrammarEntry> buildTable()
         for (const Grammar::StringDelimiter &string : grammar.strings)
             mark(string.open);
         for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar, keywords, markerStarts});
+            table.append({QString::fromLatin1(word), grammar, rules, keywords, markerStarts, variables});
     };
 
     add({"swift"},
@@ -136,8 +190,7 @@ QList<GrammarEntry> buildTable()
     Grammar shell = hashCommented(quotesWithEscapes,
                                   "if then else elif fi for in do done while until case esac function return "
                                   "export local echo exit set unset source");
-    shell.rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
-    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell);
+    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell, shellRules, true);
 
     add({"dockerfile", "docker"},
         hashCommented(quotesWithEscapes, "FROM RUN CMD LABEL EXPOSE ENV ADD COPY ENTRYPOINT VOLUME USER WORKDIR "
@@ -155,42 +208,24 @@ QList<GrammarEntry> buildTable()
     add({"sql", "postgresql", "mysql"}, sql);
 
     Grammar yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
-    yaml.rules = {rule(R"(^[ \t-]*([A-Za-z0-9_.\-/]+)\s*:(?=\s|$))", 1, Kind::key)};
-    add({"yaml", "yml"}, yaml);
+    add({"yaml", "yml"}, yaml, yamlRules);
 
     Grammar json;
     json.keywords = keywordSet("true false null");
-    // A string body is possessive: it can be followed by its closing quote only at
-    // its longest, so giving characters back never finds a match, and a deep
-    // backtracking stack made long strings fail to match at all. (*SKIP) restarts a
-    // failed attempt at the body's end: every quote inside the body is escaped, and
-    // an attempt from one of them scans on to the same end and fails the same way,
-    // so skipping them keeps the matches and makes the scan linear.
-    json.rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
-                  rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
-    add({"json"}, json);
+    add({"json"}, json, jsonRules);
     json.lineComments = {QStringLiteral("//")};
-    add({"jsonc", "json5"}, json);
+    add({"jsonc", "json5"}, json, jsonRules);
 
     Grammar markup;
     markup.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
-    markup.rules = {rule(R"(</?([A-Za-z][A-Za-z0-9:\-]*))", 1, Kind::keyword),
-                    rule(R"(\s([A-Za-z_:][A-Za-z0-9_:.\-]*)\s*=)", 1, Kind::key),
-                    rule(R"("[^"]*"|'[^']*')", 0, Kind::string)};
-    add({"html", "xml", "svg", "plist", "xhtml"}, markup);
+    add({"html", "xml", "svg", "plist", "xhtml"}, markup, markupRules);
 
     Grammar css;
     css.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
     css.strings = quotesWithEscapes;
-    // A property is a name and a colon with no "{" anywhere after it. Matching
-    // after the last "{" replaces the look-ahead (?![^{]*\{), and the look-behind
-    // starts a match only where a name starts (a start inside a name finds the
-    // same colon or none); both keep the matches and make the scan linear.
-    css.rules = {rule(R"((?<![A-Za-z\-])([A-Za-z\-]+)\s*:)", 1, Kind::key, QLatin1Char('{')),
-                 rule(R"(#[0-9A-Fa-f]{3,8}\b)", 0, Kind::number)};
-    add({"css"}, css);
+    add({"css"}, css, cssRules);
     css.lineComments = {QStringLiteral("//")};
-    add({"scss", "less"}, css);
+    add({"scss", "less"}, css, cssRules);
 
     return table;
 }

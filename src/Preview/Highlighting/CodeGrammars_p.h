@@ -32,12 +32,17 @@ private:
 struct GrammarEntry
 {
     QString word;
-    Grammar grammar;
+    Grammar grammar; // without its rules: they are compiled on first use
+    const QList<Grammar::Rule> &(*rules)() = nullptr;
     KeywordTable keywords;
     std::bitset<128> markerStarts; // first units of the comment and string markers
+    // The only rule finds "$name" and "${name}"; scanning the code units finds the
+    // same, so only the expressions path compiles it.
+    bool variables = false;
 };
 
-// Every fence word with its grammar, built and compiled once per process.
+// Every fence word with its grammar, built once per process. Each grammar's rules
+// are compiled once, when first used.
 const QList<GrammarEntry> &grammarTable();
 
 // The entry of a fence word (lower-cased, spaces and tabs trimmed), or null.
@@ -47,8 +52,9 @@ const GrammarEntry *grammarEntry(QStringView word);
 const QRegularExpression &wordExpression();
 const QRegularExpression &numberExpression();
 
-// How the words and numbers passes find their candidates: by scanning the code
-// units, or by the expressions above (the reference the scan must agree with).
+// How the words and numbers passes (and the variables rule) find their candidates:
+// by scanning the code units, or by the expressions (the reference the scan must
+// agree with).
 enum class WordScan { units, expressions };
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan);
