@@ -9,13 +9,28 @@ namespace {
 
 using StringDelimiter = Grammar::StringDelimiter;
 
-QSet<QString> keywordSet(const char *words)
+// The words of a keyword list: ASCII, separated by spaces.
+template<typename Visit>
+void forEachWord(const char *words, Visit visit)
 {
-    QSet<QString> set;
-    for (const QString &word : QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        set.insert(word);
-    return set;
+    const QLatin1StringView list(words);
+    for (qsizetype start = 0; start < list.size();) {
+        qsizetype end = list.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = list.size();
+        if (end > start)
+            visit(list.sliced(start, end - start));
+        start = end + 1;
+    }
 }
+
+// A grammar without its keywords and rules, which are made only when needed, and
+// its keyword list.
+struct Language
+{
+    Grammar grammar;
+    const char *keywords = "";
+};
 
 QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options)
 {
@@ -36,24 +51,22 @@ StringDelimiter delimiter(const char *text, bool escapes)
 }
 
 // Rows 1 to 7: C-like comments, case-sensitive keywords, capitalised types.
-Grammar cLike(QList<StringDelimiter> strings, const char *keywords)
+Language cLike(QList<StringDelimiter> strings, const char *keywords)
 {
-    Grammar grammar;
-    grammar.lineComments = {QStringLiteral("//")};
-    grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    grammar.strings = std::move(strings);
-    grammar.keywords = keywordSet(keywords);
-    grammar.types = true;
-    return grammar;
+    Language language{{}, keywords};
+    language.grammar.lineComments = {QStringLiteral("//")};
+    language.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    language.grammar.strings = std::move(strings);
+    language.grammar.types = true;
+    return language;
 }
 
-Grammar hashCommented(QList<StringDelimiter> strings, const char *keywords)
+Language hashCommented(QList<StringDelimiter> strings, const char *keywords)
 {
-    Grammar grammar;
-    grammar.lineComments = {QStringLiteral("#")};
-    grammar.strings = std::move(strings);
-    grammar.keywords = keywordSet(keywords);
-    return grammar;
+    Language language{{}, keywords};
+    language.grammar.lineComments = {QStringLiteral("#")};
+    language.grammar.strings = std::move(strings);
+    return language;
 }
 
 const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimiter("'", true)};
@@ -114,9 +127,10 @@ const QList<Grammar::Rule> &cssRules()
 QList<GrammarEntry> buildTable()
 {
     QList<GrammarEntry> table;
-    auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar, Rules rules = noRules,
+    auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
                         bool variables = false) {
-        const KeywordTable keywords(grammar.keywords, grammar.caseInsensitiveKeywords);
+        const Grammar &grammar = language.grammar;
+        const KeywordTable keywords(language.keywords, grammar.caseInsensitiveKeywords);
         std::bitset<128> markerStarts;
         auto mark = [&markerStarts](const QString &marker) {
             Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
@@ -129,7 +143,8 @@ QList<GrammarEntry> buildTable()
         for (const Grammar::StringDelimiter &string : grammar.strings)
             mark(string.open);
         for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar, rules, keywords, markerStarts, variables});
+            table.append({QString::fromLatin1(word), grammar, language.keywords, rules, keywords, markerStarts,
+                          variables});
     };
 
     add({"swift"},
@@ -172,22 +187,22 @@ QList<GrammarEntry> buildTable()
               "short signed sizeof static struct switch template this throw true try typedef typename union "
               "unsigned using virtual void volatile while var string null using"));
 
-    Grammar python = hashCommented({delimiter("\"\"\"", true), delimiter("'''", true), delimiter("\"", true),
+    Language python = hashCommented({delimiter("\"\"\"", true), delimiter("'''", true), delimiter("\"", true),
                                     delimiter("'", true)},
                                    "False None True and as assert async await break class continue def del "
                                    "elif else except finally for from global if import in is lambda nonlocal "
                                    "not or pass raise return try while with yield self");
-    python.types = true;
+    python.grammar.types = true;
     add({"python", "py"}, python);
 
-    Grammar ruby = hashCommented(quotesWithEscapes,
+    Language ruby = hashCommented(quotesWithEscapes,
                                  "alias and begin break case class def defined do else elsif end ensure false "
                                  "for if in module next nil not or redo rescue retry return self super then "
                                  "true undef unless until when while yield");
-    ruby.types = true;
+    ruby.grammar.types = true;
     add({"ruby", "rb"}, ruby);
 
-    Grammar shell = hashCommented(quotesWithEscapes,
+    const Language shell = hashCommented(quotesWithEscapes,
                                   "if then else elif fi for in do done while until case esac function return "
                                   "export local echo exit set unset source");
     add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell, shellRules, true);
@@ -196,35 +211,34 @@ QList<GrammarEntry> buildTable()
         hashCommented(quotesWithEscapes, "FROM RUN CMD LABEL EXPOSE ENV ADD COPY ENTRYPOINT VOLUME USER WORKDIR "
                                          "ARG ONBUILD STOPSIGNAL HEALTHCHECK SHELL AS"));
 
-    Grammar sql;
-    sql.lineComments = {QStringLiteral("--")};
-    sql.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    sql.strings = {delimiter("'", false)};
-    sql.keywords = keywordSet("select from where and or not insert into values update set delete create table "
-                              "alter drop index primary key foreign references join left right inner outer on as "
-                              "group by order having limit offset distinct null is in like between case when "
-                              "then else end union all exists default unique view returning with");
-    sql.caseInsensitiveKeywords = true;
+    Language sql;
+    sql.grammar.lineComments = {QStringLiteral("--")};
+    sql.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    sql.grammar.strings = {delimiter("'", false)};
+    sql.keywords = "select from where and or not insert into values update set delete create table "
+                   "alter drop index primary key foreign references join left right inner outer on as "
+                   "group by order having limit offset distinct null is in like between case when "
+                   "then else end union all exists default unique view returning with";
+    sql.grammar.caseInsensitiveKeywords = true;
     add({"sql", "postgresql", "mysql"}, sql);
 
-    Grammar yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
+    const Language yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
     add({"yaml", "yml"}, yaml, yamlRules);
 
-    Grammar json;
-    json.keywords = keywordSet("true false null");
+    Language json{{}, "true false null"};
     add({"json"}, json, jsonRules);
-    json.lineComments = {QStringLiteral("//")};
+    json.grammar.lineComments = {QStringLiteral("//")};
     add({"jsonc", "json5"}, json, jsonRules);
 
-    Grammar markup;
-    markup.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
+    Language markup;
+    markup.grammar.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
     add({"html", "xml", "svg", "plist", "xhtml"}, markup, markupRules);
 
-    Grammar css;
-    css.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    css.strings = quotesWithEscapes;
+    Language css;
+    css.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    css.grammar.strings = quotesWithEscapes;
     add({"css"}, css, cssRules);
-    css.lineComments = {QStringLiteral("//")};
+    css.grammar.lineComments = {QStringLiteral("//")};
     add({"scss", "less"}, css, cssRules);
 
     return table;
@@ -232,14 +246,14 @@ QList<GrammarEntry> buildTable()
 
 } // namespace
 
-KeywordTable::KeywordTable(const QSet<QString> &keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
+KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
 {
-    std::array<std::vector<QString>, bucketCount> buckets;
-    for (const QString &keyword : keywords) {
+    std::array<std::vector<QLatin1StringView>, bucketCount> buckets;
+    forEachWord(keywords, [this, &buckets](QLatin1StringView keyword) {
         buckets[bucketOf(keyword)].push_back(keyword);
         m_longest = std::max(m_longest, keyword.size());
         Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains()
-    }
+    });
     for (std::size_t b = 0; b < bucketCount; ++b) {
         m_starts[b] = quint16(m_words.size());
         m_words.insert(m_words.end(), buckets[b].begin(), buckets[b].end());
@@ -247,7 +261,8 @@ KeywordTable::KeywordTable(const QSet<QString> &keywords, bool caseInsensitive) 
     m_starts[bucketCount] = quint16(m_words.size());
 }
 
-std::size_t KeywordTable::bucketOf(QStringView word)
+template<typename Word>
+std::size_t KeywordTable::bucketOf(Word word)
 {
     if (word.isEmpty())
         return 0;
@@ -269,10 +284,20 @@ bool KeywordTable::contains(QStringView word) const
     }
     const std::size_t b = bucketOf(word);
     for (quint16 i = m_starts[b]; i < m_starts[b + 1]; ++i) {
-        if (m_words[i] == word)
+        const QLatin1StringView keyword = m_words[i];
+        if (keyword.size() == word.size()
+            && std::equal(word.begin(), word.end(), keyword.begin(),
+                          [](QChar unit, char c) { return unit.unicode() == char16_t(uchar(c)); }))
             return true;
     }
     return false;
+}
+
+QSet<QString> keywordSet(const char *words)
+{
+    QSet<QString> set;
+    forEachWord(words, [&set](QLatin1StringView word) { set.insert(word); });
+    return set;
 }
 
 const QList<GrammarEntry> &grammarTable()

@@ -417,6 +417,7 @@ std::optional<Grammar> grammar(const QString &word)
     if (!entry)
         return std::nullopt;
     Grammar grammar = entry->grammar;
+    grammar.keywords = keywordSet(entry->keywordList);
     grammar.rules = entry->rules();
     return grammar;
 }

@@ -402,6 +402,26 @@ TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
     }
 }
 
+// The keyword lookup agrees with the grammar's keyword set on every keyword, its
+// prefixes, its extensions and its other cases.
+TEST(CodeHighlighter, KeywordLookupAgreesWithTheKeywordSet)
+{
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        const CodeHighlighter::Grammar grammar = *CodeHighlighter::grammar(entry.word);
+        const auto isKeyword = [&grammar](const QString &word) {
+            return grammar.keywords.contains(grammar.caseInsensitiveKeywords ? word.toLower() : word);
+        };
+        for (const QString &keyword : grammar.keywords) {
+            QStringList words = {keyword, keyword.toUpper(), keyword.toLower(), keyword + u'x', keyword + u'_'};
+            for (qsizetype length = 1; length < keyword.size(); ++length)
+                words.append(keyword.first(length));
+            for (const QString &word : words)
+                ASSERT_EQ(entry.keywords.contains(word), isKeyword(word))
+                    << entry.word.toStdString() << ": " << word.toStdString();
+        }
+    }
+}
+
 // Every unit of the first plane agrees with the expressions as a number's first
 // digit, a later one, a fraction digit and an exponent digit.
 TEST(CodeHighlighter, ScannedDigitsMatchTheExpressionsOverTheFirstPlane)
