@@ -248,17 +248,22 @@ QList<GrammarEntry> buildTable()
 
 KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
 {
-    std::array<std::vector<QLatin1StringView>, bucketCount> buckets;
-    forEachWord(keywords, [this, &buckets](QLatin1StringView keyword) {
-        buckets[bucketOf(keyword)].push_back(keyword);
+    std::vector<QLatin1StringView> words;
+    forEachWord(keywords, [this, &words](QLatin1StringView keyword) {
+        words.push_back(keyword);
         m_longest = std::max(m_longest, keyword.size());
         Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains()
     });
-    for (std::size_t b = 0; b < bucketCount; ++b) {
-        m_starts[b] = quint16(m_words.size());
-        m_words.insert(m_words.end(), buckets[b].begin(), buckets[b].end());
-    }
-    m_starts[bucketCount] = quint16(m_words.size());
+    // Grouped by bucket with a counting sort.
+    for (QLatin1StringView word : words)
+        ++m_starts[bucketOf(word) + 1];
+    for (std::size_t b = 0; b < bucketCount; ++b)
+        m_starts[b + 1] += m_starts[b];
+    std::array<quint16, bucketCount> next;
+    std::copy(m_starts.begin(), m_starts.end() - 1, next.begin());
+    m_words.resize(words.size());
+    for (QLatin1StringView word : words)
+        m_words[next[bucketOf(word)]++] = word;
 }
 
 template<typename Word>
