@@ -9,13 +9,28 @@ namespace {
 
 using StringDelimiter = Grammar::StringDelimiter;
 
-QSet<QString> keywordSet(const char *words)
+// The words of a keyword list: ASCII, separated by spaces.
+template<typename Visit>
+void forEachWord(const char *words, Visit visit)
 {
-    QSet<QString> set;
-    for (const QString &word : QString::fromLatin1(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        set.insert(word);
-    return set;
+    const QLatin1StringView list(words);
+    for (qsizetype start = 0; start < list.size();) {
+        qsizetype end = list.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = list.size();
+        if (end > start)
+            visit(list.sliced(start, end - start));
+        start = end + 1;
+    }
 }
+
+// A grammar without its keywords and rules, which are made only when needed, and
+// its keyword list.
+struct Language
+{
+    Grammar grammar;
+    const char *keywords = "";
+};
 
 QRegularExpression compiled(const QString &pattern, QRegularExpression::PatternOptions options)
 {
@@ -36,33 +51,86 @@ StringDelimiter delimiter(const char *text, bool escapes)
 }
 
 // Rows 1 to 7: C-like comments, case-sensitive keywords, capitalised types.
-Grammar cLike(QList<StringDelimiter> strings, const char *keywords)
+Language cLike(QList<StringDelimiter> strings, const char *keywords)
 {
-    Grammar grammar;
-    grammar.lineComments = {QStringLiteral("//")};
-    grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    grammar.strings = std::move(strings);
-    grammar.keywords = keywordSet(keywords);
-    grammar.types = true;
-    return grammar;
+    Language language{{}, keywords};
+    language.grammar.lineComments = {QStringLiteral("//")};
+    language.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    language.grammar.strings = std::move(strings);
+    language.grammar.types = true;
+    return language;
 }
 
-Grammar hashCommented(QList<StringDelimiter> strings, const char *keywords)
+Language hashCommented(QList<StringDelimiter> strings, const char *keywords)
 {
-    Grammar grammar;
-    grammar.lineComments = {QStringLiteral("#")};
-    grammar.strings = std::move(strings);
-    grammar.keywords = keywordSet(keywords);
-    return grammar;
+    Language language{{}, keywords};
+    language.grammar.lineComments = {QStringLiteral("#")};
+    language.grammar.strings = std::move(strings);
+    return language;
 }
 
 const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimiter("'", true)};
 
+using Rules = const QList<Grammar::Rule> &(*)();
+
+const QList<Grammar::Rule> &noRules()
+{
+    static const QList<Grammar::Rule> rules;
+    return rules;
+}
+
+const QList<Grammar::Rule> &shellRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
+    return rules;
+}
+
+const QList<Grammar::Rule> &yamlRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(^[ \t-]*([A-Za-z0-9_.\-/]+)\s*:(?=\s|$))", 1, Kind::key)};
+    return rules;
+}
+
+// A string body is possessive: it can be followed by its closing quote only at its
+// longest, so giving characters back never finds a match, and a deep backtracking
+// stack made long strings fail to match at all. (*SKIP) restarts a failed attempt
+// at the body's end: every quote inside the body is escaped, and an attempt from
+// one of them scans on to the same end and fails the same way, so skipping them
+// keeps the matches and makes the scan linear.
+const QList<Grammar::Rule> &jsonRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
+                                               rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
+    return rules;
+}
+
+const QList<Grammar::Rule> &markupRules()
+{
+    static const QList<Grammar::Rule> rules = {rule(R"(</?([A-Za-z][A-Za-z0-9:\-]*))", 1, Kind::keyword),
+                                               rule(R"(\s([A-Za-z_:][A-Za-z0-9_:.\-]*)\s*=)", 1, Kind::key),
+                                               rule(R"("[^"]*"|'[^']*')", 0, Kind::string)};
+    return rules;
+}
+
+// A property is a name and a colon with no "{" anywhere after it. Matching after
+// the last "{" replaces the look-ahead (?![^{]*\{), and the look-behind starts a
+// match only where a name starts (a start inside a name finds the same colon or
+// none); both keep the matches and make the scan linear.
+const QList<Grammar::Rule> &cssRules()
+{
+    static const QList<Grammar::Rule> rules = {
+        rule(R"((?<![A-Za-z\-])([A-Za-z\-]+)\s*:)", 1, Kind::key, QLatin1Char('{')),
+        rule(R"(#[0-9A-Fa-f]{3,8}\b)", 0, Kind::number)};
+    return rules;
+}
+
 QList<GrammarEntry> buildTable()
 {
     QList<GrammarEntry> table;
-    auto add = [&table](std::initializer_list<const char *> words, const Grammar &grammar) {
-        const KeywordTable keywords(grammar.keywords, grammar.caseInsensitiveKeywords);
+    auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
+                        bool variables = false) {
+        const Grammar &grammar = language.grammar;
+        const KeywordTable keywords(language.keywords, grammar.caseInsensitiveKeywords);
         std::bitset<128> markerStarts;
         auto mark = [&markerStarts](const QString &marker) {
             Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
@@ -75,7 +143,8 @@ QList<GrammarEntry> buildTable()
         for (const Grammar::StringDelimiter &string : grammar.strings)
             mark(string.open);
         for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar, keywords, markerStarts});
+            table.append({QString::fromLatin1(word), grammar, language.keywords, rules, keywords, markerStarts,
+                          variables});
     };
 
     add({"swift"},
@@ -118,101 +187,87 @@ QList<GrammarEntry> buildTable()
               "short signed sizeof static struct switch template this throw true try typedef typename union "
               "unsigned using virtual void volatile while var string null using"));
 
-    Grammar python = hashCommented({delimiter("\"\"\"", true), delimiter("'''", true), delimiter("\"", true),
+    Language python = hashCommented({delimiter("\"\"\"", true), delimiter("'''", true), delimiter("\"", true),
                                     delimiter("'", true)},
                                    "False None True and as assert async await break class continue def del "
                                    "elif else except finally for from global if import in is lambda nonlocal "
                                    "not or pass raise return try while with yield self");
-    python.types = true;
+    python.grammar.types = true;
     add({"python", "py"}, python);
 
-    Grammar ruby = hashCommented(quotesWithEscapes,
+    Language ruby = hashCommented(quotesWithEscapes,
                                  "alias and begin break case class def defined do else elsif end ensure false "
                                  "for if in module next nil not or redo rescue retry return self super then "
                                  "true undef unless until when while yield");
-    ruby.types = true;
+    ruby.grammar.types = true;
     add({"ruby", "rb"}, ruby);
 
-    Grammar shell = hashCommented(quotesWithEscapes,
+    const Language shell = hashCommented(quotesWithEscapes,
                                   "if then else elif fi for in do done while until case esac function return "
                                   "export local echo exit set unset source");
-    shell.rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
-    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell);
+    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell, shellRules, true);
 
     add({"dockerfile", "docker"},
         hashCommented(quotesWithEscapes, "FROM RUN CMD LABEL EXPOSE ENV ADD COPY ENTRYPOINT VOLUME USER WORKDIR "
                                          "ARG ONBUILD STOPSIGNAL HEALTHCHECK SHELL AS"));
 
-    Grammar sql;
-    sql.lineComments = {QStringLiteral("--")};
-    sql.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    sql.strings = {delimiter("'", false)};
-    sql.keywords = keywordSet("select from where and or not insert into values update set delete create table "
-                              "alter drop index primary key foreign references join left right inner outer on as "
-                              "group by order having limit offset distinct null is in like between case when "
-                              "then else end union all exists default unique view returning with");
-    sql.caseInsensitiveKeywords = true;
+    Language sql;
+    sql.grammar.lineComments = {QStringLiteral("--")};
+    sql.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    sql.grammar.strings = {delimiter("'", false)};
+    sql.keywords = "select from where and or not insert into values update set delete create table "
+                   "alter drop index primary key foreign references join left right inner outer on as "
+                   "group by order having limit offset distinct null is in like between case when "
+                   "then else end union all exists default unique view returning with";
+    sql.grammar.caseInsensitiveKeywords = true;
     add({"sql", "postgresql", "mysql"}, sql);
 
-    Grammar yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
-    yaml.rules = {rule(R"(^[ \t-]*([A-Za-z0-9_.\-/]+)\s*:(?=\s|$))", 1, Kind::key)};
-    add({"yaml", "yml"}, yaml);
+    const Language yaml = hashCommented(quotesWithEscapes, "true false null yes no on off");
+    add({"yaml", "yml"}, yaml, yamlRules);
 
-    Grammar json;
-    json.keywords = keywordSet("true false null");
-    // A string body is possessive: it can be followed by its closing quote only at
-    // its longest, so giving characters back never finds a match, and a deep
-    // backtracking stack made long strings fail to match at all. (*SKIP) restarts a
-    // failed attempt at the body's end: every quote inside the body is escaped, and
-    // an attempt from one of them scans on to the same end and fails the same way,
-    // so skipping them keeps the matches and makes the scan linear.
-    json.rules = {rule(R"re(("(?:[^"\\]|\\.)*+(*SKIP)")\s*:)re", 1, Kind::key),
-                  rule(R"re("(?:[^"\\]|\\.)*+(*SKIP)")re", 0, Kind::string)};
-    add({"json"}, json);
-    json.lineComments = {QStringLiteral("//")};
-    add({"jsonc", "json5"}, json);
+    Language json{{}, "true false null"};
+    add({"json"}, json, jsonRules);
+    json.grammar.lineComments = {QStringLiteral("//")};
+    add({"jsonc", "json5"}, json, jsonRules);
 
-    Grammar markup;
-    markup.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
-    markup.rules = {rule(R"(</?([A-Za-z][A-Za-z0-9:\-]*))", 1, Kind::keyword),
-                    rule(R"(\s([A-Za-z_:][A-Za-z0-9_:.\-]*)\s*=)", 1, Kind::key),
-                    rule(R"("[^"]*"|'[^']*')", 0, Kind::string)};
-    add({"html", "xml", "svg", "plist", "xhtml"}, markup);
+    Language markup;
+    markup.grammar.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
+    add({"html", "xml", "svg", "plist", "xhtml"}, markup, markupRules);
 
-    Grammar css;
-    css.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
-    css.strings = quotesWithEscapes;
-    // A property is a name and a colon with no "{" anywhere after it. Matching
-    // after the last "{" replaces the look-ahead (?![^{]*\{), and the look-behind
-    // starts a match only where a name starts (a start inside a name finds the
-    // same colon or none); both keep the matches and make the scan linear.
-    css.rules = {rule(R"((?<![A-Za-z\-])([A-Za-z\-]+)\s*:)", 1, Kind::key, QLatin1Char('{')),
-                 rule(R"(#[0-9A-Fa-f]{3,8}\b)", 0, Kind::number)};
-    add({"css"}, css);
-    css.lineComments = {QStringLiteral("//")};
-    add({"scss", "less"}, css);
+    Language css;
+    css.grammar.blockComments = {{QStringLiteral("/*"), QStringLiteral("*/")}};
+    css.grammar.strings = quotesWithEscapes;
+    add({"css"}, css, cssRules);
+    css.grammar.lineComments = {QStringLiteral("//")};
+    add({"scss", "less"}, css, cssRules);
 
     return table;
 }
 
 } // namespace
 
-KeywordTable::KeywordTable(const QSet<QString> &keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
+KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
 {
-    std::array<std::vector<QString>, bucketCount> buckets;
-    for (const QString &keyword : keywords) {
-        buckets[bucketOf(keyword)].push_back(keyword);
+    std::vector<QLatin1StringView> words;
+    forEachWord(keywords, [this, &words](QLatin1StringView keyword) {
+        words.push_back(keyword);
         m_longest = std::max(m_longest, keyword.size());
         Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains()
-    }
-    for (std::size_t b = 0; b < bucketCount; ++b) {
-        m_starts[b] = quint16(m_words.size());
-        m_words.insert(m_words.end(), buckets[b].begin(), buckets[b].end());
-    }
-    m_starts[bucketCount] = quint16(m_words.size());
+    });
+    // Grouped by bucket with a counting sort.
+    for (QLatin1StringView word : words)
+        ++m_starts[bucketOf(word) + 1];
+    for (std::size_t b = 0; b < bucketCount; ++b)
+        m_starts[b + 1] += m_starts[b];
+    std::array<quint16, bucketCount> next;
+    std::copy(m_starts.begin(), m_starts.end() - 1, next.begin());
+    m_words.resize(words.size());
+    for (QLatin1StringView word : words)
+        m_words[next[bucketOf(word)]++] = word;
 }
 
-std::size_t KeywordTable::bucketOf(QStringView word)
+template<typename Word>
+std::size_t KeywordTable::bucketOf(Word word)
 {
     if (word.isEmpty())
         return 0;
@@ -234,10 +289,20 @@ bool KeywordTable::contains(QStringView word) const
     }
     const std::size_t b = bucketOf(word);
     for (quint16 i = m_starts[b]; i < m_starts[b + 1]; ++i) {
-        if (m_words[i] == word)
+        const QLatin1StringView keyword = m_words[i];
+        if (keyword.size() == word.size()
+            && std::equal(word.begin(), word.end(), keyword.begin(),
+                          [](QChar unit, char c) { return unit.unicode() == char16_t(uchar(c)); }))
             return true;
     }
     return false;
+}
+
+QSet<QString> keywordSet(const char *words)
+{
+    QSet<QString> set;
+    forEachWord(words, [&set](QLatin1StringView word) { set.insert(word); });
+    return set;
 }
 
 const QList<GrammarEntry> &grammarTable()

@@ -13,7 +13,8 @@ class KeywordTable
 {
 public:
     KeywordTable() = default;
-    KeywordTable(const QSet<QString> &keywords, bool caseInsensitive);
+    // `keywords` is a static list of ASCII words separated by spaces.
+    KeywordTable(const char *keywords, bool caseInsensitive);
 
     // Whether the word, lower-cased first for a case-insensitive grammar, is a keyword.
     // The word is ASCII.
@@ -21,9 +22,10 @@ public:
 
 private:
     static constexpr std::size_t bucketCount = 128;
-    static std::size_t bucketOf(QStringView word);
+    template<typename Word>
+    static std::size_t bucketOf(Word word);
 
-    std::vector<QString> m_words;                  // grouped by bucket
+    std::vector<QLatin1StringView> m_words;          // grouped by bucket
     std::array<quint16, bucketCount + 1> m_starts{}; // bucket b holds m_words[m_starts[b], m_starts[b + 1])
     qsizetype m_longest = 0;
     bool m_caseInsensitive = false;
@@ -32,12 +34,21 @@ private:
 struct GrammarEntry
 {
     QString word;
-    Grammar grammar;
+    Grammar grammar; // without its keyword set and its rules, made on request
+    const char *keywordList = ""; // the words of `keywords`
+    const QList<Grammar::Rule> &(*rules)() = nullptr;
     KeywordTable keywords;
     std::bitset<128> markerStarts; // first units of the comment and string markers
+    // The only rule finds "$name" and "${name}"; scanning the code units finds the
+    // same, so only the expressions path compiles it.
+    bool variables = false;
 };
 
-// Every fence word with its grammar, built and compiled once per process.
+// The words of a keyword list, as a set.
+QSet<QString> keywordSet(const char *words);
+
+// Every fence word with its grammar, built once per process. Each grammar's rules
+// are compiled once, when first used.
 const QList<GrammarEntry> &grammarTable();
 
 // The entry of a fence word (lower-cased, spaces and tabs trimmed), or null.
@@ -47,8 +58,9 @@ const GrammarEntry *grammarEntry(QStringView word);
 const QRegularExpression &wordExpression();
 const QRegularExpression &numberExpression();
 
-// How the words and numbers passes find their candidates: by scanning the code
-// units, or by the expressions above (the reference the scan must agree with).
+// How the words and numbers passes (and the variables rule) find their candidates:
+// by scanning the code units, or by the expressions (the reference the scan must
+// agree with).
 enum class WordScan { units, expressions };
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan);

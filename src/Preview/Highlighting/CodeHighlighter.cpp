@@ -133,10 +133,16 @@ public:
     QList<Token> run()
     {
         scanCommentsAndStrings();
-        for (const Grammar::Rule &rule : m_grammar.rules) {
+        if (m_entry.variables && m_scan == WordScan::units) {
             const qsizetype pass = m_tokens.size();
-            applyRule(rule);
+            scanVariables();
             mergePass(pass);
+        } else {
+            for (const Grammar::Rule &rule : m_entry.rules()) {
+                const qsizetype pass = m_tokens.size();
+                applyRule(rule);
+                mergePass(pass);
+            }
         }
         qsizetype pass = m_tokens.size();
         m_scan == WordScan::units ? scanWords() : applyWords();
@@ -241,6 +247,34 @@ private:
             if (start < 0 || length <= 0)
                 continue;
             addUnlessCovered({{start, length}, rule.kind});
+        }
+    }
+
+    // Finds what the variables rule matches: "$", an optional "{", a word, and an
+    // optional "}".
+    void scanVariables()
+    {
+        const qsizetype size = m_text.size();
+        qsizetype p = 0;
+        while (p < size) {
+            if (m_text[p] != u'$') {
+                ++p;
+                continue;
+            }
+            qsizetype word = p + 1;
+            if (word + 1 < size && m_text[word] == u'{' && isWordStart(m_text[word + 1].unicode()))
+                ++word;
+            if (word >= size || !isWordStart(m_text[word].unicode())) {
+                ++p;
+                continue;
+            }
+            qsizetype end = word + 1;
+            while (end < size && isWordUnit(m_text[end].unicode()))
+                ++end;
+            if (end < size && m_text[end] == u'}')
+                ++end;
+            addUnlessCovered({{p, end - p}, Kind::key});
+            p = end;
         }
     }
 
@@ -379,9 +413,13 @@ const GrammarEntry *grammarEntry(QStringView word)
 
 std::optional<Grammar> grammar(const QString &word)
 {
-    if (const GrammarEntry *entry = grammarEntry(word))
-        return entry->grammar;
-    return std::nullopt;
+    const GrammarEntry *entry = grammarEntry(word);
+    if (!entry)
+        return std::nullopt;
+    Grammar grammar = entry->grammar;
+    grammar.keywords = keywordSet(entry->keywordList);
+    grammar.rules = entry->rules();
+    return grammar;
 }
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan)

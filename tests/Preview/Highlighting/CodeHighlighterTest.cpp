@@ -357,6 +357,7 @@ const char *const scanSamples[] = {
     "class Walker:\n    \"\"\"doc\"\"\"\n    def f(self): return None if len(x) > 3 else 1.5E+10 # c",
     "require 'json'\nclass Report < Base\n  def to_json; @rows.map { |r| 42 } end # keep\nend",
     "#!/bin/sh\nfor f in \"$@\"; do echo \"${f}: $(wc -l)\" $HOME 2>&1; done # n",
+    "$ $$a ${ ${} ${_x1 ${9} $9 $a} ${a}} ${a\n} a$b $a${b}$c_ \"$x\" '${y}' # $z\n${\u00E9} $\u00E9 $a\u00E9",
     "FROM debian:bookworm AS build\nRUN make -j4 # tools\nENV LANG=\"C.UTF-8\" from",
     "-- top\nSELECT c.name, COUNT(o.id) AS Orders FROM t WHERE x > '2024-01-01' LIMIT 20; /* d */ sElEcT",
     "# s\nname: tarvel\nversion: 1.2\nlist:\n  - enabled: yes\n    off: 0x10\n",
@@ -367,8 +368,8 @@ const char *const scanSamples[] = {
     "\u0663\u0664 \u0661.\u0662 1\u0966 \uFF11x \U0001D7CE\U0001D7CF 1e\u0662 \u0430\u0431 \u00E9t\u00E9 caf\u00E9 1\u00E9",
 };
 
-// The words and numbers passes find by scanning the code units exactly the tokens
-// the word and number expressions find, in every grammar.
+// The words, numbers and variables passes find by scanning the code units exactly
+// the tokens their expressions find, in every grammar.
 TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
 {
     for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
@@ -379,10 +380,14 @@ TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
                 << entry.word.toStdString() << ": " << sample;
         }
     }
-    // Random code from the units a word or number starts, continues or stops at.
-    const QString alphabet = QStringLiteral("0x1aF9_.eE+- Zb\n\u0663\u00E9\U0001D7CE");
+    // Random code from the units a word, number or variable starts, continues or
+    // stops at.
+    const QString numbers = QStringLiteral("0x1aF9_.eE+- Zb\n\u0663\u00E9\U0001D7CE");
+    const QString variables = QStringLiteral("${}_a9Z #\"\\\n\u00E9");
+    const std::pair<const char *, const QString &> alphabets[] = {
+        {"swift", numbers}, {"sql", numbers}, {"css", numbers}, {"bash", variables}, {"console", numbers}};
     QRandomGenerator random(28);
-    for (const char *word : {"swift", "sql", "css"}) {
+    for (const auto &[word, alphabet] : alphabets) {
         const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(QString::fromLatin1(word));
         ASSERT_NE(entry, nullptr);
         for (int round = 0; round < 1500; ++round) {
@@ -393,6 +398,26 @@ TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
             ASSERT_EQ(CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units),
                       CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions))
                 << word << ": " << code.toStdString();
+        }
+    }
+}
+
+// The keyword lookup agrees with the grammar's keyword set on every keyword, its
+// prefixes, its extensions and its other cases.
+TEST(CodeHighlighter, KeywordLookupAgreesWithTheKeywordSet)
+{
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        const CodeHighlighter::Grammar grammar = *CodeHighlighter::grammar(entry.word);
+        const auto isKeyword = [&grammar](const QString &word) {
+            return grammar.keywords.contains(grammar.caseInsensitiveKeywords ? word.toLower() : word);
+        };
+        for (const QString &keyword : grammar.keywords) {
+            QStringList words = {keyword, keyword.toUpper(), keyword.toLower(), keyword + u'x', keyword + u'_'};
+            for (qsizetype length = 1; length < keyword.size(); ++length)
+                words.append(keyword.first(length));
+            for (const QString &word : words)
+                ASSERT_EQ(entry.keywords.contains(word), isKeyword(word))
+                    << entry.word.toStdString() << ": " << word.toStdString();
         }
     }
 }
