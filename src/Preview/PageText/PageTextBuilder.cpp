@@ -314,7 +314,7 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
         put(A::sourceBlock, integer(*block.sourceID), start, end);
     put(A::blockKey, integer(blockKeyOf(block.kind)), start, end);
     if (block.sourceOffset)
-        put(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
+        putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
 }
 
 bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
