@@ -205,13 +205,27 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
     if (!freeSlots.empty()) {
         index = freeSlots.back();
         freeSlots.pop_back();
-        slots[index] = Slot{value, 1};
+        slots[index].value = value;
+        slots[index].uses = 1;
     } else {
         index = quint32(slots.size());
-        slots.push_back(Slot{value, 1});
+        slots.emplace_back(value, 1u);
     }
     hint = index + 1;
     return index;
+}
+
+quint32 AttributedText::RunTable::internNew(AttributeValue &&value)
+{
+    if (!freeSlots.empty()) {
+        const quint32 index = freeSlots.back();
+        freeSlots.pop_back();
+        slots[index].value = std::move(value);
+        slots[index].uses = 1;
+        return index;
+    }
+    slots.emplace_back(std::move(value), 1u);
+    return quint32(slots.size() - 1);
 }
 
 void AttributedText::RunTable::release(quint32 index)
@@ -898,6 +912,22 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         }
     }
     runs.emplace_back(from, to, table.intern(value));
+}
+
+void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end)
+{
+    const qsizetype size = m_text.m_text.size();
+    const qsizetype from = std::clamp<qsizetype>(start, 0, size);
+    const qsizetype to = std::clamp<qsizetype>(end, from, size);
+    if (from == to)
+        return;
+    RunTable &table = runsOf(key);
+    std::vector<Run> &runs = table.runs;
+    if (!runs.empty() && runs.back().end() > from) {
+        m_text.setAttribute(key, value, from, to - from);
+        return;
+    }
+    runs.emplace_back(from, to, table.internNew(std::move(value)));
 }
 
 } // namespace Tarvel

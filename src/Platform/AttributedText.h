@@ -149,6 +149,8 @@ class AttributedText
 
         // The slot of a value equal to this one, or a new slot; counts one use.
         quint32 intern(const AttributeValue &value);
+        // A new slot for a value no slot holds, with one use.
+        quint32 internNew(AttributeValue &&value);
         void retain(quint32 index) { ++slots[index].uses; }
         void release(quint32 index);
         const AttributeValue &value(quint32 index) const { return slots[index].value; }
@@ -343,6 +345,9 @@ public:
         void append(const QString &characters) { m_text.m_text += characters; }
         // The key's value over [start, end), clamped to the text.
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
+        // As set, for a value equal to none the key holds (an object just made, a
+        // number not given before): it is not looked for among them.
+        void setNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end);
 
     private:
         RunTable &runsOf(const QString &key);

@@ -379,7 +379,8 @@ TEST(AttributedText, ValuesLiveExactlyAsLongAsARunHoldsThem)
 
 // Writing a text front to back gives what appending its characters and setting
 // each value gives, whether a range continues the key's runs, leaves a gap,
-// reaches back into them or lies beyond the text.
+// reaches back into them or lies beyond the text, and whether its value is one the
+// key held before or a new one.
 TEST(AttributedText, WriterGivesWhatSettingGives)
 {
     std::mt19937 random(53);
@@ -402,11 +403,16 @@ TEST(AttributedText, WriterGivesWhatSettingGives)
             const qsizetype start = random() % 4 == 0 ? qsizetype(random() % (length + 2)) - 1
                                                       : length - qsizetype(random() % 3);
             const qsizetype end = start + qsizetype(random() % 4);
-            const AttributeValue value = qint64(random() % 2);
-            writer.set(key, value, start, end);
+            // Now and then a value given for the first time, as setNew takes.
+            const bool fresh = random() % 4 == 0;
+            const AttributeValue value = fresh ? qint64(100 + step) : qint64(random() % 2);
+            if (fresh)
+                writer.setNew(key, AttributeValue(value), start, end);
+            else
+                writer.set(key, value, start, end);
             set.setAttribute(key, value, start, end - start);
-            steps += key.toStdString() + " [" + std::to_string(start) + "," + std::to_string(end) + ")="
-                + std::to_string(std::get<qint64>(value)) + "\n";
+            steps += key.toStdString() + (fresh ? " new [" : " [") + std::to_string(start) + "," + std::to_string(end)
+                + ")=" + std::to_string(std::get<qint64>(value)) + "\n";
         }
         ASSERT_TRUE(written == set) << "round " << round << " gave\n"
                                     << dumpAll(written) << "instead of\n"

@@ -314,7 +314,7 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
         put(A::sourceBlock, integer(*block.sourceID), start, end);
     put(A::blockKey, integer(blockKeyOf(block.kind)), start, end);
     if (block.sourceOffset)
-        put(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
+        putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
 }
 
 bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
@@ -436,6 +436,15 @@ void PageTextBuilder::finishPageText(bool endsPage)
         const auto *shared = std::get_if<SharedParagraphStyle>(&paragraphStyles[styleIndex].value);
         return shared ? &shared->get() : nullptr;
     };
+    struct Restyle
+    {
+        const ParagraphStyle *from;
+        const BlockDecoration *decoration;
+        bool first;
+        bool last;
+        AttributeValue value;
+    };
+    std::optional<Restyle> lastRestyle;
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
@@ -457,6 +466,13 @@ void PageTextBuilder::finishPageText(bool endsPage)
             const ParagraphStyle *existing = styleAt(start);
             if (!existing)
                 continue;
+            // The paragraphs of a decoration mostly restyle one style the same way:
+            // they share its box.
+            if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
+                && lastRestyle->first == first && lastRestyle->last == last) {
+                changed.push_back({start, end, lastRestyle->value});
+                continue;
+            }
             ParagraphStyle restyled = *existing;
             const double padding = decoration->padding;
             const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
@@ -468,6 +484,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
             else if (!isCode)
                 restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
             changed.push_back({start, end, restyled});
+            lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
         }
     }
     if (!changed.empty()) {

@@ -70,6 +70,11 @@ private:
     {
         m_write.set(key, value, start, end);
     }
+    // For a value the key holds nowhere yet: an object just made, a new link's number.
+    void putNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end)
+    {
+        m_write.setNew(key, std::move(value), start, end);
+    }
     // The attribute value of a paragraph style: one box per distinct style of a build.
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
@@ -120,7 +125,7 @@ private:
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink
     {
-        RenderLink link;
+        SharedOptional<RenderLink> link;
         std::optional<qint64> bracketIndex;
         qint64 index = 0;
     };

@@ -83,9 +83,9 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
     if (run.style.rawValue != 0)
         set(A::inlineStyle, integer(run.style.rawValue));
     if (run.atom)
-        set(A::atom, object(std::make_shared<AtomBox>(*run.atom)));
+        putNew(A::atom, object(std::make_shared<AtomBox>(*run.atom)), at, end);
     if (run.linkSource)
-        set(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)));
+        putNew(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), at, end);
     if (run.container)
         set(A::container, object(boxFor(run.container)));
     if (run.link) {
@@ -93,17 +93,20 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
         // after each other share its number, so it gets one external-link mark.
         const std::optional<qint64> bracket =
             run.linkSource ? std::optional<qint64>(run.linkSource->index) : std::nullopt;
-        qint64 index;
-        if (m_lastLink && m_lastLink->link == *run.link && m_lastLink->bracketIndex == bracket) {
-            index = m_lastLink->index;
+        const bool external = run.link->target.tag == RenderLink::Target::Tag::external;
+        if (m_lastLink && m_lastLink->link == run.link && m_lastLink->bracketIndex == bracket) {
+            const qint64 index = m_lastLink->index;
+            set(A::link, numbered(QLatin1String("tarvel-link:"), index));
+            if (external)
+                set(A::externalLink, integer(index));
         } else {
             links.append(*run.link);
-            index = links.size() - 1;
-            m_lastLink = LastLink{*run.link, bracket, index};
+            const qint64 index = links.size() - 1;
+            m_lastLink = LastLink{run.link, bracket, index};
+            putNew(A::link, numbered(QLatin1String("tarvel-link:"), index), at, end);
+            if (external)
+                putNew(A::externalLink, integer(index), at, end);
         }
-        set(A::link, numbered(QLatin1String("tarvel-link:"), index));
-        if (run.link->target.tag == RenderLink::Target::Tag::external)
-            set(A::externalLink, integer(index));
         if (problem)
             set(A::underlineColor, SemanticColor::systemRed(style.appearance));
     } else {
@@ -274,8 +277,8 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                     put(A::foregroundColor, taskCheckboxColor(*item.checked), itemStart, itemStart + 1);
                     if (item.taskMarker) {
                         tasks.append(*item.taskMarker);
-                        put(A::link, numbered(QLatin1String("tarvel-task:"), tasks.size() - 1), itemStart,
-                            itemStart + 1);
+                        putNew(A::link, numbered(QLatin1String("tarvel-task:"), tasks.size() - 1), itemStart,
+                               itemStart + 1);
                         put(A::toolTip,
                             *item.checked ? QCoreApplication::translate("Preview", "Mark as not done")
                                           : QCoreApplication::translate("Preview", "Mark as done"),
