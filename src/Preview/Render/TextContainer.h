@@ -88,6 +88,15 @@ public:
                     f(offset++);
             }
         }
+        // Calls f with the first entry and the size of every stretch in order.
+        template<class F>
+        void forEachStretch(F &&f) const
+        {
+            for (qsizetype k = 0; k < m_starts.size(); ++k) {
+                const qsizetype end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_count;
+                f(m_offsets[k], end - m_starts[k]);
+            }
+        }
         CharacterOffsets build() const;
 
     private:

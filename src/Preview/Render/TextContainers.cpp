@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -389,21 +390,57 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     return form;
 }
 
-// Where each byte of the form stands in bytes, and last bytes' size, when the form
-// spells out the bytes (as spellsOut tells); none otherwise.
-std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView bytes)
+// The length of the common start of a and b, both size bytes or longer.
+qsizetype commonPrefix(const char *a, const char *b, qsizetype size)
 {
-    QList<qint32> aligned(form.size() + 1, 0);
-    qint32 *at = aligned.data();
+    qsizetype k = 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        for (; k + 8 <= size; k += 8) {
+            quint64 x;
+            quint64 y;
+            std::memcpy(&x, a + k, sizeof x);
+            std::memcpy(&y, b + k, sizeof y);
+            if (x != y)
+                return k + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (k < size && a[k] == b[k])
+        ++k;
+    return k;
+}
+
+// A stretch of form bytes that stand one after another in the bytes: its first form
+// byte and how far its place in the bytes lies beyond it.
+struct AlignedStretch
+{
+    qint32 form;
+    qint32 shift;
+};
+using AlignedForm = QVarLengthArray<AlignedStretch, 32>;
+
+// Where each byte of the form stands in bytes, as stretches, when the form spells
+// out the bytes (as spellsOut tells); false otherwise.
+bool alignForm(QByteArrayView form, QByteArrayView bytes, AlignedForm *aligned)
+{
+    const auto place = [&](qsizetype q, qsizetype p) {
+        const qint32 shift = qint32(p - q);
+        if (aligned->isEmpty() || aligned->last().shift != shift)
+            aligned->append({qint32(q), shift});
+    };
     qsizetype q = 0;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
         if (q < form.size() && form[q] == c) {
-            at[q++] = qint32(p);
+            // Every byte that matches from here on stands in this stretch.
+            const qsizetype matching = commonPrefix(form.data() + q, bytes.data() + p,
+                                                    std::min(form.size() - q, bytes.size() - p));
+            place(q, p);
+            q += matching;
+            p += matching - 1;
             continue;
         }
         if (q < form.size() && form[q] == ' ' && (c == '\n' || c == '\r')) {
-            at[q++] = qint32(p);
+            place(q++, p);
             if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
                 ++p;
             while (p + 1 < bytes.size() && (bytes[p + 1] == ' ' || bytes[p + 1] == '\t' || bytes[p + 1] == '>'))
@@ -415,10 +452,7 @@ std::optional<QList<qint32>> alignedForm(QByteArrayView form, QByteArrayView byt
             continue;
         }
     }
-    if (q != form.size())
-        return std::nullopt;
-    at[q] = qint32(bytes.size());
-    return aligned;
+    return q == form.size();
 }
 
 } // namespace
@@ -489,11 +523,29 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     if (formIsSource && knownForm) {
         offsets = units;
     } else {
-        const auto at = alignedForm(form, source);
-        if (!at)
+        AlignedForm aligned;
+        if (!alignForm(form, source, &aligned))
             return;
-        const qint32 *aligned = at->constData();
-        units.forEach([&](qint32 unit) { offsets.append(aligned[unit]); });
+        // Units stand in the form in order: one pass over the aligned stretches maps
+        // each stretch of units, split where an aligned stretch ends.
+        qsizetype s = 0;
+        units.forEachStretch([&](qint32 at, qsizetype count) {
+            while (count > 0) {
+                if (at >= form.size()) {
+                    // Units past the form (an empty atom at its end) stand at the end.
+                    for (; count > 0; --count)
+                        offsets.append(qint32(source.size()));
+                    break;
+                }
+                while (s + 1 < aligned.size() && aligned[s + 1].form <= at)
+                    ++s;
+                const qsizetype stretchEnd = s + 1 < aligned.size() ? aligned[s + 1].form : form.size();
+                const qsizetype n = std::min<qsizetype>(count, stretchEnd - at);
+                offsets.appendStretch(at + aligned[s].shift, n);
+                at += qint32(n);
+                count -= n;
+            }
+        });
     }
     offsets.append(qint32(source.size()));
     // The runs' containers are equal: one box with the offsets serves them all. The
