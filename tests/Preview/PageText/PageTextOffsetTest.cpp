@@ -204,6 +204,41 @@ TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
     }
 }
 
+// A line ending shown as a space maps to the line ending's first byte, and the next
+// character to its own byte past the line's prefix, whatever stands before the break.
+TEST(PageTextOffsets, LineEndingsShownAsSpacesMapToTheirOwnBytes)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray page;
+        const char *after; // the shown text that follows the space
+    } cases[] = {
+        {"softBreak", "a word\nnext b\n", "next"},
+        {"softBreakCRLF", "a word\r\nnext b\r\n", "next"},
+        {"indentedLine", "a word\n   next b\n", "next"},
+        {"afterUnderline", "a <u>word</u>\nnext b\n", "next"},
+        {"afterTwoTags", "a <u>w</u> <u>x</u>\n  next b\n", "next"},
+        {"afterEmphasis", "a *word*\nnext b\n", "next"},
+        {"afterCodeSpan", "a `code`\n  next b\n", "next"},
+        {"afterLink", "a [word](x.md)\nnext b\n", "next"},
+        {"secondBreak", "a <u>w</u>\nx\n  next b\n", "next"},
+        {"inQuote", "> a <u>w</u>\n> next b\n", "next"},
+        {"inItem", "- a <u>w</u>\n  next b\n", "next"},
+    };
+    for (const auto &c : cases) {
+        const PageText page = build(c.page);
+        const AttributedText &text = page.string;
+        const qsizetype next = text.string().indexOf(QLatin1StringView(c.after));
+        ASSERT_GT(next, 0) << c.name;
+        ASSERT_EQ(text.string().at(next - 1), u' ') << c.name;
+        const qsizetype nextByte = c.page.lastIndexOf(QByteArray(c.after));
+        const qsizetype lineEnd = c.page.lastIndexOf(c.page.contains('\r') ? '\r' : '\n', nextByte);
+        EXPECT_EQ(sourceOffsetForCharacterIndex(next - 1, {}, text), lineEnd) << c.name;
+        EXPECT_EQ(sourceOffsetForCharacterIndex(next, {}, text), nextByte) << c.name;
+    }
+}
+
 TEST(PageTextOffsets, RoundTripOverCorpus)
 {
     for (const CorpusPage &page : corpusPages({.systemPages = true}))
