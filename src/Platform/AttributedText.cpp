@@ -209,7 +209,7 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
         slots[index].uses = 1;
     } else {
         index = quint32(slots.size());
-        slots.emplace_back(value, 1u);
+        slots.push_back(Slot{value, 1u});
     }
     hint = index + 1;
     return index;
@@ -224,7 +224,7 @@ quint32 AttributedText::RunTable::internNew(AttributeValue &&value)
         slots[index].uses = 1;
         return index;
     }
-    slots.emplace_back(std::move(value), 1u);
+    slots.push_back(Slot{std::move(value), 1u});
     return quint32(slots.size() - 1);
 }
 
