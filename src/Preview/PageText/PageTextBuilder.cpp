@@ -74,7 +74,8 @@ size_t hashText(QStringView text, size_t seed)
         hash ^= hash >> 32;
     }
     quint64 tail = 0;
-    std::memcpy(&tail, bytes + at, size - at);
+    if (at < size) // a null text has no bytes to read
+        std::memcpy(&tail, bytes + at, size - at);
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return size_t(hash ^ (hash >> 29));
 }
