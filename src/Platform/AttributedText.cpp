@@ -179,6 +179,13 @@ Q_ALWAYS_INLINE bool sameValue(const AttributeValue &a, const AttributeValue &b)
     return a == b;
 }
 
+// [start, end) held within a text of size characters.
+std::pair<qsizetype, qsizetype> clampedRange(qsizetype start, qsizetype end, qsizetype size)
+{
+    const qsizetype from = std::clamp<qsizetype>(start, 0, size);
+    return {from, std::clamp<qsizetype>(end, from, size)};
+}
+
 } // namespace
 
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
@@ -875,9 +882,7 @@ inline AttributedText::RunTable &AttributedText::Writer::runsOf(const QString &k
 
 void AttributedText::Writer::set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end)
 {
-    const qsizetype size = m_text.m_text.size();
-    const qsizetype from = std::clamp<qsizetype>(start, 0, size);
-    const qsizetype to = std::clamp<qsizetype>(end, from, size);
+    const auto [from, to] = clampedRange(start, end, m_text.m_text.size());
     if (from == to)
         return;
     RunTable &table = runsOf(key);
@@ -916,9 +921,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
 
 void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end)
 {
-    const qsizetype size = m_text.m_text.size();
-    const qsizetype from = std::clamp<qsizetype>(start, 0, size);
-    const qsizetype to = std::clamp<qsizetype>(end, from, size);
+    const auto [from, to] = clampedRange(start, end, m_text.m_text.size());
     if (from == to)
         return;
     RunTable &table = runsOf(key);
