@@ -656,6 +656,113 @@ bool codeSpansAsWritten(QByteArrayView bytes)
     return true;
 }
 
+// A character or code run the writer writes otherwise than the page, to become an
+// atom of its source.
+struct SourceFix
+{
+    qsizetype run = 0;    // in the runs being fixed
+    qsizetype offset = 0; // in the run's text; -1: the whole run becomes an atom
+    QString source;
+};
+
+// runs with each fixed character split off into an atom of its own source and each
+// fixed run made an atom; fixes ascending.
+QList<InlineRun> withFixes(QList<InlineRun> runs, const QList<SourceFix> &fixes)
+{
+    // Last first, so indices hold.
+    for (auto it = fixes.rbegin(); it != fixes.rend(); ++it) {
+        const qsizetype r = it->run;
+        if (it->offset < 0) {
+            runs[r].atom = it->source;
+            continue;
+        }
+        const InlineRun whole = runs[r];
+        QList<InlineRun> parts;
+        if (it->offset > 0) {
+            InlineRun before = whole;
+            before.text = whole.text.left(it->offset);
+            parts.append(before);
+        }
+        InlineRun atom = whole;
+        atom.text = whole.text.mid(it->offset, 1);
+        atom.atom = it->source;
+        parts.append(atom);
+        if (it->offset + 1 < whole.text.size()) {
+            InlineRun after = whole;
+            after.text = whole.text.mid(it->offset + 1);
+            parts.append(after);
+        }
+        runs.remove(r);
+        for (qsizetype p = parts.size(); p-- > 0;)
+            runs.insert(r, parts[p]);
+    }
+    return runs;
+}
+
+// The brackets of the text runs [first, end), when the writer writes each of them
+// escaped and, written as an atom instead, leaves the rest of the text written as
+// it is: the writer then writes the runs as it writes them with those atoms, but
+// for a backslash before each. Nothing when unsure. A bracket's neighbours in its
+// piece are all that tell it from an atom: a "-", "+", ".", ")" or "!" just before
+// it, or dashes and blanks, is escaped by what follows, and "<" looks ahead for
+// an address; a link's text is its label. A text backslash escaped beside its own
+// source would be taken for a fix of its own.
+std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
+{
+    QList<SourceFix> fixes;
+    const auto pieceStyle = [](const InlineRun &run) { return run.style.rawValue & ~InlineRun::Style::footnoteReference; };
+    const auto sameLink = [](const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b) {
+        return bool(a) == bool(b) && (!a || (a->index == b->index && a->suffix == b->suffix));
+    };
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (run.atom || run.text.isEmpty())
+            continue;
+        const QString &text = run.text;
+        if (run.style.contains(InlineRun::Style::code)) {
+            if (cell && text.contains(u'|'))
+                return std::nullopt;
+            continue;
+        }
+        if (text.contains(u'\\') || text.contains(u'<'))
+            return std::nullopt;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] != u'[' && text[k] != u']')
+                continue;
+            if (run.link || run.linkSource)
+                return std::nullopt;
+            char16_t before = 0;
+            if (k > 0) {
+                before = text[k - 1].unicode();
+            } else {
+                // The run before, when written in one piece with this one.
+                for (qsizetype p = r - 1; p >= first; --p) {
+                    const InlineRun &previous = runs[p];
+                    if (!previous.atom && previous.text.isEmpty())
+                        continue;
+                    if (!previous.atom && pieceStyle(previous) == pieceStyle(run)
+                        && sameLink(previous.linkSource, run.linkSource))
+                        before = previous.text.back().unicode();
+                    break;
+                }
+            }
+            if (before == u'-' || before == u'+' || before == u'.' || before == u')' || before == u'!')
+                return std::nullopt;
+            if (before == u' ' || before == u'\t') {
+                qsizetype j = k - 1;
+                while (j >= 0 && (text[j] == u' ' || text[j] == u'\t'))
+                    --j;
+                if (j < 0 || text[j] == u'-')
+                    return std::nullopt;
+            }
+            fixes.append({r - first, k, QString(text[k])});
+        }
+    }
+    if (fixes.isEmpty())
+        return std::nullopt;
+    return fixes;
+}
+
 } // namespace
 
 bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
@@ -699,6 +806,20 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         if (replaced && InlineMarkdown::writesAsShown(plain, 0, plain.size(), container.isATX, cell))
             return false;
     }
+    // Literal brackets, the common case, are found without writing the runs as they
+    // stand: only the runs with those brackets as atoms are written.
+    if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()) {
+        if (const auto fixes = bracketFixes(runs, first, end, cell)) {
+            const QList<InlineRun> fixed = withFixes(runs.mid(first, end - first), *fixes);
+            if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell)
+                == pageText(container.byteRange.start, container.byteRange.end)) {
+                runs.remove(first, end - first);
+                runs.insert(first, fixed.size(), InlineRun());
+                std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+                return true;
+            }
+        }
+    }
     return keepSourceFormByWriting(runs, first, end, container);
 }
 
@@ -716,13 +837,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
 
     // Walk the written text and the page side by side; every difference must be an
     // escape the page does not have or a code span written another way.
-    struct Fix
-    {
-        qsizetype run = 0;
-        qsizetype offset = 0; // in the run's text; -1: the whole run becomes an atom
-        QString source;
-    };
-    QList<Fix> fixes;
+    QList<SourceFix> fixes;
     qsizetype w = 0;
     qsizetype o = 0;
     qsizetype input = 0;
@@ -756,7 +871,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
                 return false;
             const QString source = original.mid(o, sourceEnd - o);
             if (source != span)
-                fixes.append({first + r, -1, source});
+                fixes.append({r, -1, source});
             w += span.size();
             o = sourceEnd;
         } else {
@@ -766,7 +881,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
                     return false;
                 if (w < written.size() && written[w] == u'\\' && w + 1 < written.size() && written[w + 1] == c
                     && o < original.size() && original[o] == c) {
-                    fixes.append({first + r, k, QString(c)});
+                    fixes.append({r, k, QString(c)});
                     w += 2;
                     ++o;
                 } else if (w < written.size() && o < original.size() && written[w] == original[o]) {
@@ -782,34 +897,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
     if (!matchGap(written.size()) || o != original.size() || fixes.isEmpty())
         return false;
 
-    // Split text runs around their fixed characters, last first so indices hold.
-    QList<InlineRun> fixed = slice;
-    for (auto it = fixes.rbegin(); it != fixes.rend(); ++it) {
-        const qsizetype r = it->run - first;
-        if (it->offset < 0) {
-            fixed[r].atom = it->source;
-            continue;
-        }
-        const InlineRun whole = fixed[r];
-        QList<InlineRun> parts;
-        if (it->offset > 0) {
-            InlineRun before = whole;
-            before.text = whole.text.left(it->offset);
-            parts.append(before);
-        }
-        InlineRun atom = whole;
-        atom.text = whole.text.mid(it->offset, 1);
-        atom.atom = it->source;
-        parts.append(atom);
-        if (it->offset + 1 < whole.text.size()) {
-            InlineRun after = whole;
-            after.text = whole.text.mid(it->offset + 1);
-            parts.append(after);
-        }
-        fixed.remove(r);
-        for (qsizetype p = parts.size(); p-- > 0;)
-            fixed.insert(r, parts[p]);
-    }
+    const QList<InlineRun> fixed = withFixes(slice, fixes);
     // Keep the change only when it makes the container write back its bytes.
     if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
         return false;
