@@ -94,9 +94,19 @@ std::vector<QStringView> clustersOf(const QString &text)
     return clusters;
 }
 
+// The clusters of an ASCII text without carriage returns: one per character.
+struct AsciiClusters
+{
+    QStringView text;
+
+    size_t size() const { return size_t(text.size()); }
+    QStringView operator[](qsizetype i) const { return text.sliced(i, 1); }
+};
+
 // Whether only dashes, spaces and tabs follow chars[i] up to the end of its line: a
 // dash there would start a setext underline or a divider.
-bool onlyDashesFollow(const std::vector<QStringView> &chars, qsizetype i)
+template <typename Clusters>
+bool onlyDashesFollow(const Clusters &chars, qsizetype i)
 {
     for (qsizetype j = i + 1; j < qsizetype(chars.size()); ++j) {
         const QStringView c = chars[j];
@@ -436,7 +446,8 @@ struct Writer
     }
 
     // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
-    static bool opensAnEmailAutolink(const std::vector<QStringView> &chars, qsizetype i)
+    template <typename Clusters>
+    static bool opensAnEmailAutolink(const Clusters &chars, qsizetype i)
     {
         bool at = false;
         for (qsizetype j = i + 1; j < qsizetype(chars.size()); ++j) {
@@ -452,10 +463,24 @@ struct Writer
 
     QString escape(const QString &text, qsizetype input)
     {
-        const std::vector<QStringView> chars = clustersOf(text);
+        if (QtPrivate::isAscii(QStringView(text)) && !text.contains(u'\r'))
+            return escapeClusters(AsciiClusters{text}, text.size(), input);
+        return escapeClusters(clustersOf(text), text.size(), input);
+    }
+
+    // chars: the clusters of a text of size units.
+    template <typename Clusters>
+    QString escapeClusters(const Clusters &chars, qsizetype size, qsizetype input)
+    {
         const qsizetype count = qsizetype(chars.size());
-        QString result;
-        result.reserve(text.size() + 8);
+        // At most a backslash before each unit, or "<br>" for a line break in a cell.
+        QString result(size * (inTableCell ? 4 : 2), Qt::Uninitialized);
+        QChar *const out = result.data();
+        qsizetype n = 0;
+        const auto put = [&](QStringView piece) {
+            std::copy(piece.begin(), piece.end(), out + n);
+            n += piece.size();
+        };
         bool allDigitsBefore = true;
         qsizetype lineStart = 0; // index in chars where the current line began
         const qsizetype at = output.size();
@@ -463,17 +488,17 @@ struct Writer
         for (qsizetype i = 0; i < count; ++i) {
             const QStringView c = chars[i];
             for (qsizetype k = 0; k < c.size(); ++k)
-                record(input + unit + k, at + result.size() + k);
+                record(input + unit + k, at + n + k);
             unit += c.size();
             const Grapheme prev = i > 0 ? Grapheme(chars[i - 1]) : viewOf(lastCharacter);
             const Grapheme next = i + 1 < count ? Grapheme(chars[i + 1]) : std::nullopt;
             if (inTableCell && (isOne(c, u'\n') || isOne(c, u'\u2028'))) {
-                result += QStringLiteral("<br>");
+                put(u"<br>");
                 allDigitsBefore = false;
                 continue;
             }
-            const bool standsAlone = !atLineStart && isWhitespace(prev) && isWhitespace(next);
-            const bool nextIsSpaceOrEnd = !next || isOne(*next, u' ') || isOne(*next, u'\t');
+            const auto standsAlone = [&] { return !atLineStart && isWhitespace(prev) && isWhitespace(next); };
+            const auto nextIsSpaceOrEnd = [&] { return !next || isOne(*next, u' ') || isOne(*next, u'\t'); };
             // The cluster's one character; 0 for a longer cluster.
             const char16_t ch = c.size() == 1 ? c[0].unicode() : 0;
             bool escaped = false;
@@ -486,9 +511,9 @@ struct Writer
             } else if (ch == u'|') {
                 escaped = inTableCell;
             } else if (ch == u'*' || ch == u'~') {
-                escaped = !standsAlone;
+                escaped = !standsAlone();
             } else if (ch == u'_') {
-                escaped = !standsAlone && !(isAlphanumeric(prev) && isAlphanumeric(next));
+                escaped = !standsAlone() && !(isAlphanumeric(prev) && isAlphanumeric(next));
             } else if (ch == u'<') {
                 escaped = isLetter(next) || is(next, u'/') || is(next, u'!') || is(next, u'?')
                     || opensAnEmailAutolink(chars, i);
@@ -504,18 +529,18 @@ struct Writer
             } else if (ch == u'#' || ch == u'>' || ch == u'=') {
                 escaped = atLineStart;
             } else if (ch == u'-' || ch == u'+') {
-                escaped = atLineStart && (nextIsSpaceOrEnd || (ch == u'-' && onlyDashesFollow(chars, i)));
+                escaped = atLineStart && (nextIsSpaceOrEnd() || (ch == u'-' && onlyDashesFollow(chars, i)));
             } else if (ch == u'.' || ch == u')') {
-                escaped = atLineStart && i > lineStart && allDigitsBefore && nextIsSpaceOrEnd;
+                escaped = atLineStart && i > lineStart && allDigitsBefore && nextIsSpaceOrEnd();
             } else if (ch == u'!') {
                 escaped = is(next, u'[');
             }
             if (escaped) {
-                result += u'\\';
+                out[n++] = u'\\';
                 for (qsizetype k = 0; k < c.size(); ++k)
-                    record(input + unit - c.size() + k, at + result.size() - 1 + k);
+                    record(input + unit - c.size() + k, at + n - 1 + k);
             }
-            result += c;
+            put(c);
             if (isLineEnd(c)) {
                 // Block syntax may start on the next line.
                 atLineStart = true;
@@ -526,6 +551,7 @@ struct Writer
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
         }
+        result.truncate(n);
         return result;
     }
 
@@ -608,6 +634,7 @@ bool sameLink(const std::optional<LinkSource> &a, const std::optional<LinkSource
 QList<Piece> merged(const QList<Piece> &pieces)
 {
     QList<Piece> result;
+    result.reserve(pieces.size());
     for (const Piece &piece : pieces) {
         if (piece.text.isEmpty() && !piece.atom)
             continue;
