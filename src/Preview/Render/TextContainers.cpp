@@ -699,14 +699,15 @@ QList<InlineRun> withFixes(QList<InlineRun> runs, const QList<SourceFix> &fixes)
     return runs;
 }
 
-// The brackets of the text runs [first, end), when the writer writes each of them
-// escaped and, written as an atom instead, leaves the rest of the text written as
-// it is: the writer then writes the runs as it writes them with those atoms, but
-// for a backslash before each. Nothing when unsure. A bracket's neighbours in its
-// piece are all that tell it from an atom: a "-", "+", ".", ")" or "!" just before
-// it, or dashes and blanks, is escaped by what follows, and "<" looks ahead for
-// an address; a link's text is its label. A text backslash escaped beside its own
-// source would be taken for a fix of its own.
+// The literal brackets of the text runs [first, end), when written as atoms they
+// leave the writer's output but for their backslashes as it is: written with
+// them, the runs then give what the runs as they stand give with a backslash
+// before each bracket (the writer escapes every bracket). Nothing when unsure.
+// Only a bracket's neighbours in its piece see it apart from an atom: a "!"
+// escaped before it, "<" looking past it for an address; a text backslash that
+// the writer escapes, beside its own backslash in the page, would read as a fix
+// of its own; a link's text may be its label. Neighbours that the end of a piece
+// makes escaped ("-", "+", ".", ")") only make the write differ from the page.
 std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
 {
     QList<SourceFix> fixes;
@@ -731,9 +732,9 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
                 continue;
             if (run.link || run.linkSource)
                 return std::nullopt;
-            char16_t before = 0;
+            QChar before;
             if (k > 0) {
-                before = text[k - 1].unicode();
+                before = text[k - 1];
             } else {
                 // The run before, when written in one piece with this one.
                 for (qsizetype p = r - 1; p >= first; --p) {
@@ -742,19 +743,12 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
                         continue;
                     if (!previous.atom && pieceStyle(previous) == pieceStyle(run)
                         && sameLink(previous.linkSource, run.linkSource))
-                        before = previous.text.back().unicode();
+                        before = previous.text.back();
                     break;
                 }
             }
-            if (before == u'-' || before == u'+' || before == u'.' || before == u')' || before == u'!')
+            if (before == u'!')
                 return std::nullopt;
-            if (before == u' ' || before == u'\t') {
-                qsizetype j = k - 1;
-                while (j >= 0 && (text[j] == u' ' || text[j] == u'\t'))
-                    --j;
-                if (j < 0 || text[j] == u'-')
-                    return std::nullopt;
-            }
             fixes.append({r - first, k, QString(text[k])});
         }
     }

@@ -98,6 +98,19 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "Plain.\n\n&amp; starts the second block.\n",
         "- plain item\n- item with &copy; and \\[x\\]\n\n> quoted &#42; text\n",
         "| a | b |\n|---|---|\n| x &amp; y | p \\| q |\n| plain | cell |\n",
+        // Literal brackets the writer escapes, beside what a bracket's atom would
+        // write otherwise ("!" before "[", an address "<" looks past), beside
+        // text the writer escapes and the page does not, in links and cells.
+        "* [[`cd7d7b15c1`](https://e.org/commit/cd7d7b15c1)] - **buffer**: text (Name) [#20](https://e.org/pull/20)\n",
+        "* \\[[`1193290f3f`](https://e.org/c)] - **deps**: x\\_y (Name) [nodejs/io.js#1836](https://e.org/p)\n",
+        "Wow![x] and ![y] here.\n",
+        "Mail <1[x]@c.d> here.\n",
+        "[a [b] c]\n\n[a [b] c]: /u\n",
+        "Snake x_[y] and a*[b]* here.\n",
+        "See [a [b] c](u) and [d][] then [d].\n\n[d]: /d\n",
+        "Marks -[a] +[b] 1.[c] x)[d] \\[e] - [f] and\n--[g]\n",
+        "# Heading [x] ##\n",
+        "| [a] | b ] |\n|---|---|\n| `c\\|d` [e] | f |\n",
     };
     for (const char *page : pages)
         expectSameContainers(QByteArray(page), QString::fromUtf8(page));
