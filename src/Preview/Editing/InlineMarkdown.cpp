@@ -21,7 +21,19 @@ constexpr qint64 wantedBits[] = {Style::strong, Style::emphasis, Style::striketh
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 
-std::optional<QString> lastCharacterOf(const QString &text)
+// The one-character string of an ASCII character, on static data: no allocation.
+QString asciiCharacter(char16_t c)
+{
+    static constexpr std::array<char16_t, 128> characters = [] {
+        std::array<char16_t, 128> table{};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = char16_t(i);
+        return table;
+    }();
+    return QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + c), 1);
+}
+
+std::optional<QString> lastCharacterOf(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -30,20 +42,19 @@ std::optional<QString> lastCharacterOf(const QString &text)
     // on the next character alone: the text's tail settles the last cluster.
     const auto settles = [&](qsizetype at) { return text[at].unicode() < 0x80 && text[at] != u'\r'; };
     if (text[size - 1].unicode() < 0x80 && (size == 1 || settles(size - 2)))
-        return text.mid(size - 1);
+        return asciiCharacter(text[size - 1].unicode());
     constexpr qsizetype tail = 32;
     if (size > tail) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + size - tail, tail);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + size - tail, tail);
         finder.toEnd();
         const qsizetype start = finder.toPreviousBoundary();
         if (start > 0 && settles(size - tail + start - 1))
-            return text.mid(size - tail + start);
+            return text.sliced(size - tail + start).toString();
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), size);
     finder.toEnd();
-    const qsizetype end = text.size();
     const qsizetype start = finder.toPreviousBoundary();
-    return text.mid(start < 0 ? end - 1 : start);
+    return text.sliced(start < 0 ? size - 1 : start).toString();
 }
 
 char32_t scalarOf(QStringView character)
@@ -219,7 +230,7 @@ struct Writer
         if (map && input >= 0 && input < qsizetype(map->size()))
             (*map)[input] = base + position;
     }
-    void holdSpace(const QString &text, qsizetype input)
+    void holdSpace(QStringView text, qsizetype input)
     {
         for (qsizetype k = 0; k < text.size(); ++k)
             pendingIndices.push_back({input + k, pendingSpace.size() + k});
@@ -461,21 +472,26 @@ struct Writer
         return false;
     }
 
-    QString escape(const QString &text, qsizetype input)
+    // Appends text to the output, escaped.
+    void writeEscaped(QStringView text, qsizetype input)
     {
-        if (QtPrivate::isAscii(QStringView(text)) && !text.contains(u'\r'))
-            return escapeClusters(AsciiClusters{text}, text.size(), input);
-        return escapeClusters(clustersOf(text), text.size(), input);
+        if (QtPrivate::isAscii(text) && !text.contains(u'\r')) {
+            writeEscaped(AsciiClusters{text}, text.size(), input);
+            return;
+        }
+        const QString copy = text.toString();
+        writeEscaped(clustersOf(copy), copy.size(), input);
     }
 
     // chars: the clusters of a text of size units.
     template <typename Clusters>
-    QString escapeClusters(const Clusters &chars, qsizetype size, qsizetype input)
+    void writeEscaped(const Clusters &chars, qsizetype size, qsizetype input)
     {
         const qsizetype count = qsizetype(chars.size());
+        const qsizetype at = output.size();
         // At most a backslash before each unit, or "<br>" for a line break in a cell.
-        QString result(size * (inTableCell ? 4 : 2), Qt::Uninitialized);
-        QChar *const out = result.data();
+        output.resize(at + size * (inTableCell ? 4 : 2));
+        QChar *const out = output.data() + at;
         qsizetype n = 0;
         const auto put = [&](QStringView piece) {
             std::copy(piece.begin(), piece.end(), out + n);
@@ -483,7 +499,6 @@ struct Writer
         };
         bool allDigitsBefore = true;
         qsizetype lineStart = 0; // index in chars where the current line began
-        const qsizetype at = output.size();
         qsizetype unit = 0;
         for (qsizetype i = 0; i < count; ++i) {
             const QStringView c = chars[i];
@@ -551,8 +566,7 @@ struct Writer
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
         }
-        result.truncate(n);
-        return result;
+        output.resize(at + n);
     }
 
     void writePiece(const Piece &piece, qsizetype input)
@@ -601,18 +615,18 @@ struct Writer
         while (lead < text.size() && isSpaceOrTab(text[lead]))
             ++lead;
         closeStyles(wanted);
-        holdSpace(text.left(lead), input);
+        holdSpace(QStringView(text).first(lead), input);
         if (lead == text.size())
             return;
         flushPendingSpace();
         qsizetype end = text.size();
         while (end > lead && isSpaceOrTab(text[end - 1]))
             --end;
-        const QString core = text.mid(lead, end - lead);
+        const QStringView core = QStringView(text).sliced(lead, end - lead);
         openStylesFor(wanted);
-        output += escape(core, input + lead);
+        writeEscaped(core, input + lead);
         lastCharacter = lastCharacterOf(core);
-        holdSpace(text.mid(end), input + end);
+        holdSpace(QStringView(text).sliced(end), input + end);
         atLineStart = core.endsWith(u'\n') || core.endsWith(u'\r');
         atBlockStart = false;
     }
@@ -797,7 +811,7 @@ bool isAsciiWord(char16_t c) { return c < 0x80 && ((c >= u'0' && c <= u'9') || (
 // of the written core of its piece.
 bool isAsciiInk(char16_t c) { return c > u' ' && c < 0x7f; }
 
-// Whether escape() may put a backslash before text[k]. Only ASCII neighbours inside
+// Whether writeEscaped() may put a backslash before text[k]. Only ASCII neighbours inside
 // the run count, so the graphemes around text[k] are single characters; anything
 // at the run's edges (where the piece may go on) is taken as a possible escape.
 // continues: the run may be written in one piece with text before it that ends in a digit.
