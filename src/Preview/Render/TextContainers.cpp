@@ -665,38 +665,43 @@ struct SourceFix
     QString source;
 };
 
-// runs with each fixed character split off into an atom of its own source and each
-// fixed run made an atom; fixes ascending.
-QList<InlineRun> withFixes(QList<InlineRun> runs, const QList<SourceFix> &fixes)
+// Runs [first, end) with each fixed character split off into an atom of its own
+// source and each fixed run made an atom; fixes ascending, their runs counted from first.
+QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                           const QList<SourceFix> &fixes)
 {
-    // Last first, so indices hold.
-    for (auto it = fixes.rbegin(); it != fixes.rend(); ++it) {
-        const qsizetype r = it->run;
-        if (it->offset < 0) {
-            runs[r].atom = it->source;
+    QList<InlineRun> fixed;
+    fixed.reserve(end - first + 2 * fixes.size());
+    qsizetype f = 0;
+    for (qsizetype r = 0; r < end - first; ++r) {
+        const InlineRun &run = runs[first + r];
+        if (f == fixes.size() || fixes[f].run != r) {
+            fixed.append(run);
             continue;
         }
-        const InlineRun whole = runs[r];
-        QList<InlineRun> parts;
-        if (it->offset > 0) {
-            InlineRun before = whole;
-            before.text = whole.text.left(it->offset);
-            parts.append(before);
+        if (fixes[f].offset < 0) {
+            fixed.emplace_back(run).atom = fixes[f++].source;
+            continue;
         }
-        InlineRun atom = whole;
-        atom.text = whole.text.mid(it->offset, 1);
-        atom.atom = it->source;
-        parts.append(atom);
-        if (it->offset + 1 < whole.text.size()) {
-            InlineRun after = whole;
-            after.text = whole.text.mid(it->offset + 1);
-            parts.append(after);
+        // The text between fixed characters stays text.
+        qsizetype from = 0;
+        const auto appendText = [&](qsizetype to) {
+            if (to > from) {
+                InlineRun &part = fixed.emplace_back(run);
+                part.text = run.text.mid(from, to - from);
+            }
+        };
+        for (; f < fixes.size() && fixes[f].run == r; ++f) {
+            const qsizetype k = fixes[f].offset;
+            appendText(k);
+            InlineRun &atom = fixed.emplace_back(run);
+            atom.text = run.text.mid(k, 1);
+            atom.atom = fixes[f].source;
+            from = k + 1;
         }
-        runs.remove(r);
-        for (qsizetype p = parts.size(); p-- > 0;)
-            runs.insert(r, parts[p]);
+        appendText(run.text.size());
     }
-    return runs;
+    return fixed;
 }
 
 // The literal brackets of the text runs [first, end), when written as atoms they
@@ -804,7 +809,7 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // stand: only the runs with those brackets as atoms are written.
     if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()) {
         if (const auto fixes = bracketFixes(runs, first, end, cell)) {
-            const QList<InlineRun> fixed = withFixes(runs.mid(first, end - first), *fixes);
+            const QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
             if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell)
                 == pageText(container.byteRange.start, container.byteRange.end)) {
                 runs.remove(first, end - first);
@@ -891,7 +896,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
     if (!matchGap(written.size()) || o != original.size() || fixes.isEmpty())
         return false;
 
-    const QList<InlineRun> fixed = withFixes(slice, fixes);
+    const QList<InlineRun> fixed = withFixes(slice, 0, slice.size(), fixes);
     // Keep the change only when it makes the container write back its bytes.
     if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
         return false;
