@@ -774,13 +774,28 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // Only code spans and characters the writer escapes can write back otherwise.
     if (InlineMarkdown::writesAsShown(runs, first, end, container.isATX, cell))
         return false;
+    const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= bytes.size();
+    // Literal brackets, the common case, are found without writing the runs as they
+    // stand: only the runs with those brackets as atoms are written. (The writer
+    // escapes every bracket, so the check below would not let such runs go.)
+    const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
+    if (fixes) {
+        QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
+        if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell)
+            == pageText(container.byteRange.start, container.byteRange.end)) {
+            // The fixed runs only add to the runs they stand for.
+            runs.insert(end, fixed.size() - (end - first), InlineRun());
+            std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+            return true;
+        }
+    }
     // Nothing to keep when the writer escapes none of the text and the page's code
     // spans are as it writes them. The text is asked about with each code run in
     // the place of a letter: what stands before a run is all the writer reads of it.
     // A text run right after a code span is asked about with that letter and a
     // no-break space before it: the line then has ink, as the writer knows after
     // a code span, but neither character counts as a neighbour of the text's own.
-    if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()
+    if (takesShortcuts && inside && !fixes
         && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size()))) {
         const auto isText = [&](qsizetype r) {
             return r < end && !runs[r].atom && !runs[r].style.contains(InlineRun::Style::code) && !runs[r].text.isEmpty();
@@ -804,20 +819,6 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         }
         if (replaced && InlineMarkdown::writesAsShown(plain, 0, plain.size(), container.isATX, cell))
             return false;
-    }
-    // Literal brackets, the common case, are found without writing the runs as they
-    // stand: only the runs with those brackets as atoms are written.
-    if (takesShortcuts && container.byteRange.start >= 0 && container.byteRange.end <= bytes.size()) {
-        if (const auto fixes = bracketFixes(runs, first, end, cell)) {
-            const QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
-            if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell)
-                == pageText(container.byteRange.start, container.byteRange.end)) {
-                runs.remove(first, end - first);
-                runs.insert(first, fixed.size(), InlineRun());
-                std::move(fixed.begin(), fixed.end(), runs.begin() + first);
-                return true;
-            }
-        }
     }
     return keepSourceFormByWriting(runs, first, end, container);
 }
