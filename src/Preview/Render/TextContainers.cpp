@@ -221,6 +221,25 @@ std::pair<qsizetype, qsizetype> codePaddingAt(QByteArrayView bytes, qsizetype st
     return {-1, -1};
 }
 
+// The length of the common start of a and b, both size bytes or longer.
+qsizetype commonPrefix(const char *a, const char *b, qsizetype size)
+{
+    qsizetype k = 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        for (; k + 8 <= size; k += 8) {
+            quint64 x;
+            quint64 y;
+            std::memcpy(&x, a + k, sizeof x);
+            std::memcpy(&y, b + k, sizeof y);
+            if (x != y)
+                return k + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (k < size && a[k] == b[k])
+        ++k;
+    return k;
+}
+
 // Form bytes copied from the source as they stand: ascending, apart, half-open.
 // A text holds few (a link's suffix each): they stay on the stack.
 using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
@@ -232,6 +251,7 @@ using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
 // backtick there is a byte of a label or destination, not a code delimiter.
 bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes)
 {
+    qsizetype nextTick = -1; // the first backtick at or after p once p passes the last one found
     qsizetype q = 0;
     qsizetype v = 0; // the first verbatim range that does not end at or before q
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
@@ -260,7 +280,19 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
         if (p == padding.first || p == padding.second)
             continue;
         if (q < form.size() && form[q] == c) {
-            ++q;
+            // Bytes that match on up to a backtick or a padding space match one by one alike.
+            if (nextTick < p) {
+                const void *tick = std::memchr(bytes.data() + p, '`', size_t(bytes.size() - p));
+                nextTick = tick ? static_cast<const char *>(tick) - bytes.data() : bytes.size();
+            }
+            qsizetype limit = std::min({form.size() - q, bytes.size() - p, nextTick - p});
+            for (const qsizetype pad : {padding.first, padding.second}) {
+                if (pad > p)
+                    limit = std::min(limit, pad - p);
+            }
+            const qsizetype matching = commonPrefix(form.data() + q, bytes.data() + p, limit);
+            q += matching;
+            p += matching - 1;
             continue;
         }
         // Inline code shows each line ending with the next line's prefix as a space.
@@ -388,25 +420,6 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     if (openLink)
         appendVerbatim(openLink->suffix);
     return form;
-}
-
-// The length of the common start of a and b, both size bytes or longer.
-qsizetype commonPrefix(const char *a, const char *b, qsizetype size)
-{
-    qsizetype k = 0;
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        for (; k + 8 <= size; k += 8) {
-            quint64 x;
-            quint64 y;
-            std::memcpy(&x, a + k, sizeof x);
-            std::memcpy(&y, b + k, sizeof y);
-            if (x != y)
-                return k + std::countr_zero(x ^ y) / 8;
-        }
-    }
-    while (k < size && a[k] == b[k])
-        ++k;
-    return k;
 }
 
 // A stretch of form bytes that stand one after another in the bytes: its first form
