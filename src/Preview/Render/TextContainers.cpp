@@ -360,19 +360,22 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     const auto appendShown = [&](const QByteArray &shownBytes) {
         form += shownBytes;
     };
-    std::optional<LinkSource> openLink;
+    SharedOptional<LinkSource> openLink; // shares the run's box: no copy of the suffix
     // Runs of a link without brackets and without an atom are the text of an autolink
     // written in angle brackets; the brackets belong to no run.
     const auto isAngleAutolink = [&](qsizetype r) {
         return r >= first && r < end && runs[r].link && !runs[r].linkSource && !runs[r].atom;
     };
-    qsizetype shown = 0;
+    // Room for the ASCII form: text, atoms and each run's link suffix (a link's runs
+    // but one add room to spare).
+    qsizetype room = 16;
     for (qsizetype r = first; r < end; ++r)
-        shown += runs[r].text.size();
-    form.reserve(shown + 16);
+        room += (runs[r].atom ? runs[r].atom->size() : runs[r].text.size())
+            + (runs[r].linkSource ? runs[r].linkSource->suffix.size() : 0);
+    form.reserve(room);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
-        if (openLink && run.linkSource != openLink)
+        if (openLink && !(run.linkSource == openLink))
             appendVerbatim(openLink->suffix);
         openLink = run.linkSource;
         const bool autolink = isAngleAutolink(r);
