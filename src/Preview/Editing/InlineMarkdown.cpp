@@ -703,12 +703,20 @@ QString codeSpan(const QString &text)
         run = c == u'`' ? run + 1 : 0;
         longest = std::max(longest, run);
     }
-    const QString fence(longest + 1, u'`');
+    const qsizetype fence = longest + 1;
     const bool onlySpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
     const bool padded = text.startsWith(u'`') || text.endsWith(u'`')
         || (!onlySpaces && text.startsWith(u' ') && text.endsWith(u' '));
-    const QString pad = padded ? QStringLiteral(" ") : QString();
-    return fence + pad + text + pad + fence;
+    const qsizetype pad = padded ? 1 : 0;
+    // fence, pad, text, pad, fence in one allocation
+    QString span(2 * (fence + pad) + text.size(), Qt::Uninitialized);
+    QChar *out = span.data();
+    out = std::fill_n(out, fence, u'`');
+    out = std::fill_n(out, pad, u' ');
+    out = std::copy(text.begin(), text.end(), out);
+    out = std::fill_n(out, pad, u' ');
+    std::fill_n(out, fence, u'`');
+    return span;
 }
 
 QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell)
