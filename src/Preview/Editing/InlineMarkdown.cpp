@@ -737,6 +737,11 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
     writer.atLineStart = !heading && !tableCell;
     writer.atBlockStart = !tableCell;
     writer.map = positions ? &map : nullptr;
+    // Text, atoms, link suffixes, markers and a few escapes: one allocation mostly.
+    qsizetype room = 16;
+    for (const Piece &piece : pieces)
+        room += (piece.atom ? piece.atom->size() : piece.text.size()) + (piece.link ? piece.link->suffix.size() : 0);
+    writer.output.reserve(room + room / 8);
     const QList<Piece> all = merged(pieces);
     qsizetype input = 0;
     for (qsizetype i = 0; i < all.size();) {
@@ -790,7 +795,8 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         const QString suffix = link.label && inner.output != *link.label
             ? QStringLiteral("][") + *link.label + u']'
             : link.suffix;
-        writer.output += inner.output + suffix;
+        writer.output += inner.output;
+        writer.output += suffix;
         if (!suffix.isEmpty())
             writer.lastCharacter = lastCharacterOf(suffix);
         else if (!inner.output.isEmpty())
