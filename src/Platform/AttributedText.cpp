@@ -859,6 +859,21 @@ AttributedText::Writer::Writer(AttributedText &text) : m_text(text)
     m_text.m_derived.store(nullptr);
 }
 
+void AttributedText::Writer::append(const QString &characters)
+{
+    // Into the room the text has, without the general append's checks for each of
+    // the many short pieces a build writes.
+    QString &text = m_text.m_text;
+    const qsizetype size = text.size();
+    const qsizetype more = characters.size();
+    if (more == 0 || text.capacity() - size < more || !text.isDetached()) {
+        text += characters;
+        return;
+    }
+    text.resize(size + more);
+    std::memcpy(text.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
+}
+
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
     RunTable &table = m_text.ownRuns(key);

@@ -342,7 +342,10 @@ public:
     {
     public:
         explicit Writer(AttributedText &text);
-        void append(const QString &characters) { m_text.m_text += characters; }
+        void append(const QString &characters);
+        // Room for this many more characters, for a writer that knows about how many
+        // it writes.
+        void reserve(qsizetype characters) { m_text.m_text.reserve(m_text.m_text.size() + characters); }
         // The key's value over [start, end), clamped to the text.
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
         // As set, for a value equal to none the key holds (an object just made, a

@@ -369,6 +369,10 @@ PageText &PageText::operator=(const PageText &other)
 PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);
+    // A page's text is about as long as its bytes, less its marks: room for it all at
+    // once spares growing it many times over (the text is squeezed when built).
+    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
+        builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
