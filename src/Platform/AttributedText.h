@@ -138,6 +138,10 @@ class AttributedText
     {
         struct Slot
         {
+            // Made in place: a value moved through a temporary slot costs a visit more.
+            Slot(const AttributeValue &value, quint32 uses) : value(value), uses(uses) {}
+            Slot(AttributeValue &&value, quint32 uses) : value(std::move(value)), uses(uses) {}
+
             AttributeValue value;
             quint32 uses = 0; // runs that hold it; 0: a free slot
         };

@@ -77,9 +77,11 @@ size_t hashText(QStringView text, size_t seed)
         hash = (hash ^ word) * 0xff51afd7ed558ccdull;
         hash ^= hash >> 32;
     }
+    // The last code units one by one: a copy of a length not known here is a call.
     quint64 tail = 0;
-    if (at < size) // a null text has no bytes to read
-        std::memcpy(&tail, bytes + at, size - at);
+    const char16_t *units = text.utf16();
+    for (qsizetype unit = qsizetype(at / 2), shift = 0; unit < text.size(); ++unit, shift += 16)
+        tail |= quint64(units[unit]) << shift;
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return size_t(hash ^ (hash >> 29));
 }
@@ -476,13 +478,24 @@ qsizetype previousParagraphStart(const QString &text, qsizetype end)
 
 void PageTextBuilder::finishPageText(bool endsPage)
 {
-    // The kern goes on the last character of each external link's run.
+    // The kern goes on the last character of each external link's run, by the font
+    // there: the links and the fonts are walked front to back together.
     std::vector<qsizetype> linkEnds;
-    for (const auto &span : output.spans(A::externalLink))
+    const auto externalLinks = output.spans(A::externalLink);
+    linkEnds.reserve(externalLinks.size());
+    for (const auto &span : externalLinks)
         linkEnds.push_back(span.end);
+    const auto fonts = output.spans(A::font);
+    size_t fontIndex = 0;
     for (const qsizetype end : linkEnds) {
-        const AttributeValue present = qint64(0);
-        addExternalLinkSpace(&present, end - 1, 1);
+        const qsizetype last = end - 1;
+        while (fontIndex < fonts.size() && fonts[fontIndex].end <= last)
+            ++fontIndex;
+        const FontDescriptor *font = fontIndex < fonts.size() && fonts[fontIndex].start <= last
+            ? std::get_if<FontDescriptor>(&fonts[fontIndex].value)
+            : nullptr;
+        const double size = font ? font->pointSize : bodyFont().pointSize;
+        put(A::kern, double(std::round(size * 0.62)), last, last + 1);
     }
 
     // Decorated paragraphs get their edge spacing and position; the styles of the
