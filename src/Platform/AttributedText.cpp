@@ -216,7 +216,7 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
         slots[index].uses = 1;
     } else {
         index = quint32(slots.size());
-        slots.push_back(Slot{value, 1u});
+        slots.emplace_back(value, 1u);
     }
     hint = index + 1;
     return index;
@@ -231,7 +231,7 @@ quint32 AttributedText::RunTable::internNew(AttributeValue &&value)
         slots[index].uses = 1;
         return index;
     }
-    slots.push_back(Slot{std::move(value), 1u});
+    slots.emplace_back(std::move(value), 1u);
     return quint32(slots.size() - 1);
 }
 
@@ -480,7 +480,7 @@ void AttributedText::append(AttributedText &&other)
                     ++table.slots[index].uses;
                 } else {
                     index = quint32(table.slots.size());
-                    table.slots.push_back(RunTable::Slot{std::move(value), 1});
+                    table.slots.emplace_back(std::move(value), 1u);
                     hint = index + 1;
                 }
                 table.runs.emplace_back(run.start() + shift, run.end() + shift, index);
@@ -678,7 +678,7 @@ void AttributedText::changeValues(const QString &key, qsizetype from, const Valu
                     table.slots[own] = RunTable::Slot{std::move(*changed), usesFrom[index]};
                 } else {
                     own = quint32(table.slots.size());
-                    table.slots.push_back(RunTable::Slot{std::move(*changed), usesFrom[index]});
+                    table.slots.emplace_back(std::move(*changed), usesFrom[index]);
                 }
                 table.slots[index].uses -= usesFrom[index];
                 mapped[index] = own;
@@ -730,7 +730,7 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
                 quint32 &index = taken[at->value()];
                 if (index == none) {
                     index = quint32(table->slots.size());
-                    table->slots.push_back(RunTable::Slot{all.value(at->value()), 0});
+                    table->slots.emplace_back(all.value(at->value()), 0u);
                 }
                 ++table->slots[index].uses;
                 table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from, index);
@@ -857,6 +857,21 @@ bool operator==(const AttributedText &a, const AttributedText &b)
 AttributedText::Writer::Writer(AttributedText &text) : m_text(text)
 {
     m_text.m_derived.store(nullptr);
+}
+
+void AttributedText::Writer::append(const QString &characters)
+{
+    // Into the room the text has, without the general append's checks for each of
+    // the many short pieces a build writes.
+    QString &text = m_text.m_text;
+    const qsizetype size = text.size();
+    const qsizetype more = characters.size();
+    if (more == 0 || text.capacity() - size < more || !text.isDetached()) {
+        text += characters;
+        return;
+    }
+    text.resize(size + more);
+    std::memcpy(text.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
 }
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)

@@ -138,6 +138,10 @@ class AttributedText
     {
         struct Slot
         {
+            // Made in place: a value moved through a temporary slot costs a visit more.
+            Slot(const AttributeValue &value, quint32 uses) : value(value), uses(uses) {}
+            Slot(AttributeValue &&value, quint32 uses) : value(std::move(value)), uses(uses) {}
+
             AttributeValue value;
             quint32 uses = 0; // runs that hold it; 0: a free slot
         };
@@ -342,7 +346,10 @@ public:
     {
     public:
         explicit Writer(AttributedText &text);
-        void append(const QString &characters) { m_text.m_text += characters; }
+        void append(const QString &characters);
+        // Room for this many more characters, for a writer that knows about how many
+        // it writes.
+        void reserve(qsizetype characters) { m_text.m_text.reserve(m_text.m_text.size() + characters); }
         // The key's value over [start, end), clamped to the text.
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
         // As set, for a value equal to none the key holds (an object just made, a

@@ -8,10 +8,14 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string>
 
 namespace Tarvel {
 
@@ -73,9 +77,11 @@ size_t hashText(QStringView text, size_t seed)
         hash = (hash ^ word) * 0xff51afd7ed558ccdull;
         hash ^= hash >> 32;
     }
+    // The last code units one by one: a copy of a length not known here is a call.
     quint64 tail = 0;
-    if (at < size) // a null text has no bytes to read
-        std::memcpy(&tail, bytes + at, size - at);
+    const char16_t *units = text.utf16();
+    for (qsizetype unit = qsizetype(at / 2), shift = 0; unit < text.size(); ++unit, shift += 16)
+        tail |= quint64(units[unit]) << shift;
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return size_t(hash ^ (hash >> 29));
 }
@@ -233,6 +239,82 @@ std::shared_ptr<const TextMeasurer> &installedMeasurer()
 
 } // namespace
 
+namespace {
+
+// Values of a prefix and the indexes below blockCount * blockSize, made a block at
+// a time on first use and never freed: the values refer to their characters.
+class NumberedValues
+{
+public:
+    explicit NumberedValues(QLatin1String prefix) : m_prefix(prefix) {}
+
+    QString value(qint64 index)
+    {
+        if (index < 0 || index >= qint64(blockCount * blockSize))
+            return numbered(m_prefix, index);
+        const size_t blockIndex = size_t(index) / blockSize;
+        const Block *block = m_blocks[blockIndex].load(std::memory_order_acquire);
+        if (!block)
+            block = made(blockIndex);
+        const size_t at = size_t(index) % blockSize;
+        return QString::fromRawData(block->characters + block->starts[at],
+                                    qsizetype(block->starts[at + 1] - block->starts[at]));
+    }
+
+private:
+    static constexpr size_t blockSize = 1024;
+    static constexpr size_t blockCount = 4096;
+
+    struct Block
+    {
+        const QChar *characters;
+        std::array<quint32, blockSize + 1> starts;
+    };
+
+    const Block *made(size_t blockIndex)
+    {
+        const std::lock_guard lock(m_making);
+        if (const Block *block = m_blocks[blockIndex].load(std::memory_order_acquire))
+            return block;
+        auto *block = new Block; // kept for the process
+        const size_t first = blockIndex * blockSize;
+        const size_t digits = size_t(std::to_string(first + blockSize - 1).size());
+        auto *characters = new QChar[blockSize * (size_t(m_prefix.size()) + digits)];
+        QChar *out = characters;
+        for (size_t i = 0; i < blockSize; ++i) {
+            block->starts[i] = quint32(out - characters);
+            for (const char c : m_prefix)
+                *out++ = QLatin1Char(c);
+            char number[24];
+            const auto written = std::to_chars(number, number + sizeof number, first + i).ptr;
+            for (const char *c = number; c != written; ++c)
+                *out++ = QLatin1Char(*c);
+        }
+        block->starts[blockSize] = quint32(out - characters);
+        block->characters = characters;
+        m_blocks[blockIndex].store(block, std::memory_order_release);
+        return block;
+    }
+
+    const QLatin1String m_prefix;
+    std::mutex m_making;
+    std::array<std::atomic<const Block *>, blockCount> m_blocks{};
+};
+
+} // namespace
+
+QString PageTextSupport::linkValue(qint64 index)
+{
+    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-link:"));
+    return values->value(index);
+}
+
+QString PageTextSupport::taskValue(qint64 index)
+{
+    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-task:"));
+    return values->value(index);
+}
+
 void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) { installedMeasurer() = std::move(measurer); }
 std::shared_ptr<const TextMeasurer> textMeasurer() { return installedMeasurer(); }
 
@@ -289,6 +371,10 @@ PageText &PageText::operator=(const PageText &other)
 PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);
+    // A page's text is about as long as its bytes, less its marks: room for it all at
+    // once spares growing it many times over (the text is squeezed when built).
+    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
+        builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
@@ -392,13 +478,24 @@ qsizetype previousParagraphStart(const QString &text, qsizetype end)
 
 void PageTextBuilder::finishPageText(bool endsPage)
 {
-    // The kern goes on the last character of each external link's run.
+    // The kern goes on the last character of each external link's run, by the font
+    // there: the links and the fonts are walked front to back together.
     std::vector<qsizetype> linkEnds;
-    for (const auto &span : output.spans(A::externalLink))
+    const auto externalLinks = output.spans(A::externalLink);
+    linkEnds.reserve(externalLinks.size());
+    for (const auto &span : externalLinks)
         linkEnds.push_back(span.end);
+    const auto fonts = output.spans(A::font);
+    size_t fontIndex = 0;
     for (const qsizetype end : linkEnds) {
-        const AttributeValue present = qint64(0);
-        addExternalLinkSpace(&present, end - 1, 1);
+        const qsizetype last = end - 1;
+        while (fontIndex < fonts.size() && fonts[fontIndex].end <= last)
+            ++fontIndex;
+        const FontDescriptor *font = fontIndex < fonts.size() && fonts[fontIndex].start <= last
+            ? std::get_if<FontDescriptor>(&fonts[fontIndex].value)
+            : nullptr;
+        const double size = font ? font->pointSize : bodyFont().pointSize;
+        put(A::kern, double(std::round(size * 0.62)), last, last + 1);
     }
 
     // Decorated paragraphs get their edge spacing and position; the styles of the
@@ -569,7 +666,7 @@ void PageTextBuilder::emptyLineContainer(const QList<InlineRun> &runs)
     put(A::container, object(boxFor(runs.first().container)), output.length() - 1, output.length());
 }
 
-void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
+void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, int font, const AttributeValue &color,
                                     ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration)
 {
     const qsizetype start = output.length();
@@ -579,10 +676,10 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, const FontDesc
     m_lastLink.reset();
     appendText(QStringLiteral("\n"));
     const qsizetype end = output.length();
-    put(A::font, font, end - 1, end);
+    put(A::font, styleFont(font).value, end - 1, end);
     emptyLineContainer(runs);
     if (holdsOnlyFootnoteMarks(runs))
-        paragraph.spacingAfter += footnoteMarkCompensation(font, paragraph.lineHeightMultiple);
+        paragraph.spacingAfter += footnoteMarkCompensation(styleFont(font).font, paragraph.lineHeightMultiple);
     put(A::paragraphStyle, paragraphValue(paragraph), start, end);
     if (decoration)
         put(A::decoration, object(decoration), start, end);
@@ -618,8 +715,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
 
     switch (kind.tag()) {
     case Tag::title:
-        textParagraph(kind.runs(), styleFont(titleStyleFont), SemanticColor::label(style.appearance),
-                      style.paragraphStyle(4, 20, 0, 1.05), decoration);
+        textParagraph(kind.runs(), titleStyleFont, runColors().label, style.paragraphStyle(4, 20, 0, 1.05),
+                      decoration);
         put(A::title, AttributeValue(true), start, output.length());
         put(A::headingLevel, integer(1), start, output.length());
         break;
@@ -629,8 +726,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         run.container = line.container;
         // The hint's extra 30 points scale with the zoom once, like every page measure.
         const double after = line.hint ? 30 + 20 : 20;
-        textParagraph({run}, styleFont(titleStyleFont), SemanticColor::label(style.appearance),
-                      style.paragraphStyle(4, after, 0, 1.05), decoration);
+        textParagraph({run}, titleStyleFont, runColors().label, style.paragraphStyle(4, after, 0, 1.05),
+                      decoration);
         put(A::placeholder, line.placeholder, start, output.length());
         if (line.hint)
             put(A::hint, *line.hint, start, output.length());
@@ -642,7 +739,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             joined += run.text;
         lastHeading = joined.trimmed();
         const auto [before, after] = style.headingSpacing(kind.level());
-        textParagraph(kind.runs(), headingFont(kind.level()), SemanticColor::label(style.appearance),
+        textParagraph(kind.runs(), headingFont(kind.level()), runColors().label,
                       style.paragraphStyle(before / z, after / z, indent, 1.1), decoration);
         if (kind.anchor())
             put(A::anchor, *kind.anchor(), start, start + 1);
@@ -650,8 +747,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         break;
     }
     case Tag::paragraph:
-        textParagraph(kind.runs(), bodyFont(), SemanticColor::label(style.appearance),
-                      style.paragraphStyle(0, 14, indent, 1.35), decoration);
+        textParagraph(kind.runs(), bodyStyleFont, runColors().label, style.paragraphStyle(0, 14, indent, 1.35),
+                      decoration);
         break;
     case Tag::list: renderList(kind.ordered(), kind.start(), kind.items(), depth, decoration); break;
     case Tag::quote: {
@@ -732,14 +829,14 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             const qsizetype noteStart = output.length();
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
-            const FontDescriptor &smallFont = styleFont(smallStyleFont);
+            const FontDescriptor &smallFont = styleFont(smallStyleFont).font;
             m_lastLink.reset();
             for (const InlineRun &run : runs)
-                appendInlineRun(run, smallFont, SemanticColor::secondaryLabel(style.appearance), false);
+                appendInlineRun(run, smallStyleFont, runColors().secondaryLabel, false);
             m_lastLink.reset();
             appendText(QStringLiteral("\n"));
             const qsizetype noteEnd = output.length();
-            put(A::font, smallFont, noteEnd - 1, noteEnd);
+            put(A::font, styleFont(smallStyleFont).value, noteEnd - 1, noteEnd);
             ParagraphStyle paragraph = style.paragraphStyle(0, 6, 0, 1.35);
             if (holdsOnlyFootnoteMarks(runs))
                 paragraph.spacingAfter += footnoteMarkCompensation(smallFont, 1.35);

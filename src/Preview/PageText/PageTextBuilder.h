@@ -37,8 +37,9 @@ public:
                             double indent);
     void decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration, const RenderBlock::Kind &kind,
                                  qsizetype start);
-    // Appends the run, with its attributes, to the end of the output.
-    void appendInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color, bool struckThrough);
+    // Appends the run, with its attributes, to the end of the output. baseFont: a
+    // StyleFont; color: a Color value.
+    void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
     void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
@@ -79,8 +80,9 @@ private:
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
     std::shared_ptr<TextContainerBox> boxFor(const SharedOptional<TextContainer> &container);
-    void textParagraph(const QList<InlineRun> &runs, const FontDescriptor &font, const Color &color,
-                       ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration);
+    // font: a StyleFont; color: a Color value.
+    void textParagraph(const QList<InlineRun> &runs, int font, const AttributeValue &color, ParagraphStyle paragraph,
+                       const std::shared_ptr<BlockDecoration> &decoration);
     void emptyLineContainer(const QList<InlineRun> &runs);
     void attachmentLine(const std::shared_ptr<PageAttachment> &attachment, double after, double indent);
     std::shared_ptr<PageAttachment> makeAttachment(PageAttachment::Content content) const;
@@ -93,25 +95,62 @@ private:
                              double contentIndent, bool struck, const std::shared_ptr<BlockDecoration> &decoration);
     std::shared_ptr<AttributeObject> taskCheckboxSymbol(bool done) const;
     Color taskCheckboxColor(bool done) const;
+    // The texts of task checkboxes, translated once per build.
+    struct TaskTexts
+    {
+        QString done;
+        QString notDone;
+        QString markDone;
+        QString markNotDone;
+    };
+    const TaskTexts &taskTexts() const;
+    mutable std::optional<TaskTexts> m_taskTexts;
 
     // The style's fonts, and the fonts of styled runs by their base font, asked of
-    // the font cache once per build (and again when the zoom changes).
+    // the font cache once per build (and again when the zoom changes), each with its
+    // attribute value.
     enum StyleFont { bodyStyleFont, titleStyleFont, smallStyleFont, codeStyleFont, headingStyleFont };
+    struct FontValue
+    {
+        double zoom = 0;
+        FontDescriptor font;
+        AttributeValue value;
+    };
     // which: a StyleFont; a heading's is headingStyleFont + the level's font slot.
-    const FontDescriptor &styleFont(int which);
-    const FontDescriptor &bodyFont() { return styleFont(bodyStyleFont); }
-    const FontDescriptor &headingFont(qint64 level);
-    const AttributeValue &bodyFontValue();
-    const FontDescriptor &runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
-                                  bool footnote);
+    const FontValue &styleFont(int which)
+    {
+        const std::optional<FontValue> &known = m_styleFonts[size_t(which)];
+        return known && known->zoom == style.zoom ? *known : makeStyleFont(which);
+    }
+    const FontValue &makeStyleFont(int which);
+    const FontDescriptor &bodyFont() { return styleFont(bodyStyleFont).font; }
+    const AttributeValue &bodyFontValue() { return styleFont(bodyStyleFont).value; }
+    static int headingFont(qint64 level);
+    // flags: code 1, strong 2, emphasis 4, footnote 8.
+    const FontValue &runFont(int baseFont, int flags);
     struct RunFont
     {
-        FontDescriptor base;
+        int base = 0;
         int flags = 0;
-        FontDescriptor font;
+        FontValue font;
     };
-    std::array<std::optional<std::pair<double, FontDescriptor>>, headingStyleFont + 5> m_styleFonts; // by zoom
-    std::optional<std::pair<double, AttributeValue>> m_bodyFontValue;
+    std::array<std::optional<FontValue>, headingStyleFont + 5> m_styleFonts;
+    std::vector<RunFont> m_runFonts;
+    // The colours of runs as attribute values, for the style's appearance.
+    struct RunColors
+    {
+        PageAppearance appearance;
+        AttributeValue label;
+        AttributeValue secondaryLabel;
+        AttributeValue codeBackground;
+        AttributeValue problemUnderline;
+    };
+    const RunColors &runColors()
+    {
+        return m_runColors && m_runColors->appearance == style.appearance ? *m_runColors : makeRunColors();
+    }
+    const RunColors &makeRunColors();
+    std::optional<RunColors> m_runColors;
     struct CalloutFonts
     {
         double zoom = 0;
@@ -119,7 +158,6 @@ private:
         AttributeValue lineBreak;
     };
     std::optional<CalloutFonts> m_calloutFonts;
-    std::vector<RunFont> m_runFonts;
     std::vector<std::pair<ParagraphStyle, AttributeValue>> m_paragraphValues; // the latest last
 
     // The link of the run just rendered, so a link split over runs keeps one number.

@@ -42,4 +42,11 @@ inline QString numbered(QLatin1String prefix, qint64 number)
     return text;
 }
 
+// The link values "tarvel-link:<index>" and "tarvel-task:<index>". Their characters
+// are made once for the process, a block of indexes at a time, and each value
+// refers to them: a page of many links makes no string of its own for each. Any
+// thread.
+QString linkValue(qint64 index);
+QString taskValue(qint64 index);
+
 } // namespace Tarvel::PageTextSupport

@@ -49,7 +49,7 @@ bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
 
 } // namespace
 
-void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor &baseFont, const Color &color,
+void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color,
                                       bool struckThrough)
 {
     using S = InlineRun::Style;
@@ -57,9 +57,10 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
     const bool emphasis = run.style.contains(S::emphasis);
     const bool code = run.style.contains(S::code);
     const bool footnote = run.style.contains(S::footnoteReference);
-    const FontDescriptor &font = code || strong || emphasis || footnote
-        ? runFont(baseFont, code, strong, emphasis, footnote)
-        : baseFont;
+    const int flags = (code ? 1 : 0) | (strong ? 2 : 0) | (emphasis ? 4 : 0) | (footnote ? 8 : 0);
+    const FontValue &base = styleFont(baseFont);
+    const AttributeValue &font = flags ? runFont(baseFont, flags).value : base.value;
+    const RunColors &colors = runColors();
 
     // The run's characters go straight onto the end of the output and take their
     // attributes there: the same runs as appending a text of their own.
@@ -68,9 +69,9 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
     const qsizetype end = output.length();
     const auto set = [&](const QString &key, const AttributeValue &value) { put(key, value, at, end); };
     set(A::font, font);
-    set(A::foregroundColor, struckThrough ? SemanticColor::secondaryLabel(style.appearance) : color);
+    set(A::foregroundColor, struckThrough ? colors.secondaryLabel : color);
     if (run.style.contains(S::code))
-        set(A::backgroundColor, SemanticColor::quaternarySystemFill(style.appearance));
+        set(A::backgroundColor, colors.codeBackground);
     if (run.style.contains(S::strikethrough) || struckThrough)
         set(A::strikethroughStyle, integer(1));
     const bool problem = run.link && run.link->problem;
@@ -79,7 +80,7 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
     else if (run.style.contains(S::underline))
         set(A::underlineStyle, integer(1));
     if (footnote)
-        set(A::baselineOffset, baseFont.pointSize * 0.35);
+        set(A::baselineOffset, base.font.pointSize * 0.35);
     if (run.style.rawValue != 0)
         set(A::inlineStyle, integer(run.style.rawValue));
     if (run.atom)
@@ -96,19 +97,19 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, const FontDescriptor
         const bool external = run.link->target.tag == RenderLink::Target::Tag::external;
         if (m_lastLink && m_lastLink->link == run.link && m_lastLink->bracketIndex == bracket) {
             const qint64 index = m_lastLink->index;
-            set(A::link, numbered(QLatin1String("tarvel-link:"), index));
+            set(A::link, linkValue(index));
             if (external)
                 set(A::externalLink, integer(index));
         } else {
             links.append(*run.link);
             const qint64 index = links.size() - 1;
             m_lastLink = LastLink{run.link, bracket, index};
-            putNew(A::link, numbered(QLatin1String("tarvel-link:"), index), at, end);
+            putNew(A::link, linkValue(index), at, end);
             if (external)
                 putNew(A::externalLink, integer(index), at, end);
         }
         if (problem)
-            set(A::underlineColor, SemanticColor::systemRed(style.appearance));
+            set(A::underlineColor, colors.problemUnderline);
     } else {
         m_lastLink.reset();
     }
@@ -127,56 +128,58 @@ const AttributeValue &PageTextBuilder::paragraphValue(const ParagraphStyle &para
     return m_paragraphValues.back().second;
 }
 
-const AttributeValue &PageTextBuilder::bodyFontValue()
+const PageTextBuilder::FontValue &PageTextBuilder::makeStyleFont(int which)
 {
-    if (!m_bodyFontValue || m_bodyFontValue->first != style.zoom)
-        m_bodyFontValue.emplace(style.zoom, AttributeValue(bodyFont()));
-    return m_bodyFontValue->second;
-}
-
-const FontDescriptor &PageTextBuilder::styleFont(int which)
-{
-    auto &known = m_styleFonts[size_t(which)];
-    if (!known || known->first != style.zoom) {
-        switch (which) {
-        case bodyStyleFont: known.emplace(style.zoom, style.bodyFont()); break;
-        case titleStyleFont: known.emplace(style.zoom, style.titleFont()); break;
-        case smallStyleFont: known.emplace(style.zoom, style.smallFont()); break;
-        case codeStyleFont: known.emplace(style.zoom, style.codeFont()); break;
-        default: known.emplace(style.zoom, style.headingFont(which - headingStyleFont + 1)); break;
-        }
+    FontDescriptor font;
+    switch (which) {
+    case bodyStyleFont: font = style.bodyFont(); break;
+    case titleStyleFont: font = style.titleFont(); break;
+    case smallStyleFont: font = style.smallFont(); break;
+    case codeStyleFont: font = style.codeFont(); break;
+    default: font = style.headingFont(which - headingStyleFont + 1); break;
     }
-    return known->second;
+    return m_styleFonts[size_t(which)].emplace(FontValue{style.zoom, font, font});
 }
 
-const FontDescriptor &PageTextBuilder::headingFont(qint64 level)
+int PageTextBuilder::headingFont(qint64 level)
 {
     // Levels past 4 share one font.
-    return styleFont(headingStyleFont + int(level >= 1 && level <= 4 ? level : 5) - 1);
+    return headingStyleFont + int(level >= 1 && level <= 4 ? level : 5) - 1;
 }
 
-const FontDescriptor &PageTextBuilder::runFont(const FontDescriptor &baseFont, bool code, bool strong, bool emphasis,
-                                               bool footnote)
+const PageTextBuilder::FontValue &PageTextBuilder::runFont(int baseFont, int flags)
 {
-    const int flags = (code ? 1 : 0) | (strong ? 2 : 0) | (emphasis ? 4 : 0) | (footnote ? 8 : 0);
     for (const RunFont &known : m_runFonts) {
-        if (known.flags == flags && known.base == baseFont)
+        if (known.base == baseFont && known.flags == flags && known.font.zoom == style.zoom)
             return known.font;
     }
-    FontDescriptor font = baseFont;
+    const FontDescriptor &base = styleFont(baseFont).font;
+    const bool code = flags & 1;
+    const bool strong = flags & 2;
+    const bool emphasis = flags & 4;
+    FontDescriptor font = base;
     if (code) {
-        font = FontCache::monospacedFont(baseFont.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
+        font = FontCache::monospacedFont(base.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
     } else if (strong || emphasis) {
-        font = FontCache::withTraits(baseFont, (strong ? FontDescriptor::boldTrait : 0)
-                                                   | (emphasis ? FontDescriptor::italicTrait : 0));
+        font = FontCache::withTraits(base, (strong ? FontDescriptor::boldTrait : 0)
+                                               | (emphasis ? FontDescriptor::italicTrait : 0));
     }
-    if (footnote)
-        font = FontCache::resized(font, baseFont.pointSize * 0.72);
+    if (flags & 8)
+        font = FontCache::resized(font, base.pointSize * 0.72);
     // A page uses a handful of base fonts; past a few dozen the cache starts over.
     if (m_runFonts.size() >= 64)
         m_runFonts.clear();
-    m_runFonts.push_back({baseFont, flags, font});
+    m_runFonts.push_back({baseFont, flags, FontValue{style.zoom, font, font}});
     return m_runFonts.back().font;
+}
+
+const PageTextBuilder::RunColors &PageTextBuilder::makeRunColors()
+{
+    const PageAppearance appearance = style.appearance;
+    return m_runColors.emplace(RunColors{appearance, SemanticColor::label(appearance),
+                                         SemanticColor::secondaryLabel(appearance),
+                                         SemanticColor::quaternarySystemFill(appearance),
+                                         SemanticColor::systemRed(appearance)});
 }
 
 void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length)
@@ -189,13 +192,22 @@ void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetyp
     put(A::kern, double(std::round(size * 0.62)), last, last + 1);
 }
 
+const PageTextBuilder::TaskTexts &PageTextBuilder::taskTexts() const
+{
+    if (!m_taskTexts)
+        m_taskTexts = TaskTexts{QCoreApplication::translate("Preview", "Done"),
+                                QCoreApplication::translate("Preview", "Not done"),
+                                QCoreApplication::translate("Preview", "Mark as done"),
+                                QCoreApplication::translate("Preview", "Mark as not done")};
+    return *m_taskTexts;
+}
+
 std::shared_ptr<AttributeObject> PageTextBuilder::taskCheckboxSymbol(bool done) const
 {
     const double z = style.zoom;
     auto symbol = std::make_shared<SymbolAttachment>();
     symbol->symbolName = done ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square");
-    symbol->accessibilityDescription = done ? QCoreApplication::translate("Preview", "Done")
-                                            : QCoreApplication::translate("Preview", "Not done");
+    symbol->accessibilityDescription = done ? taskTexts().done : taskTexts().notDone;
     symbol->pointSize = 15 * z;
     symbol->weight = FontWeight::regular;
     symbol->originY = -2 * z;
@@ -230,7 +242,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetyp
     }
     m_lastLink.reset();
     for (const InlineRun &run : runs)
-        appendInlineRun(run, body, SemanticColor::label(style.appearance), struck);
+        appendInlineRun(run, bodyStyleFont, runColors().label, struck);
     m_lastLink.reset();
     const qsizetype end = output.length() + 1;
     appendText(QStringLiteral("\n"));
@@ -277,11 +289,9 @@ void PageTextBuilder::renderList(bool ordered, qint64 start, const QList<RenderB
                     put(A::foregroundColor, taskCheckboxColor(*item.checked), itemStart, itemStart + 1);
                     if (item.taskMarker) {
                         tasks.append(*item.taskMarker);
-                        putNew(A::link, numbered(QLatin1String("tarvel-task:"), tasks.size() - 1), itemStart,
+                        putNew(A::link, taskValue(tasks.size() - 1), itemStart,
                                itemStart + 1);
-                        put(A::toolTip,
-                            *item.checked ? QCoreApplication::translate("Preview", "Mark as not done")
-                                          : QCoreApplication::translate("Preview", "Mark as done"),
+                        put(A::toolTip, *item.checked ? taskTexts().markNotDone : taskTexts().markDone,
                             itemStart, itemStart + 1);
                         put(A::taskChecked, AttributeValue(*item.checked), itemStart, itemStart + 1);
                     }
@@ -430,7 +440,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
         lastLine = from;
         from = to;
     }
-    put(A::font, styleFont(codeStyleFont), start, end);
+    put(A::font, styleFont(codeStyleFont).value, start, end);
     put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
     put(A::paragraphStyle, paragraphValue(lastLineStyle), lastLine, end);
     put(A::decoration, object(decoration), start, end);

@@ -99,9 +99,9 @@ struct Mover
         static const QString linkPrefix = QStringLiteral("tarvel-link:");
         static const QString taskPrefix = QStringLiteral("tarvel-task:");
         if (link.startsWith(linkPrefix))
-            return linkPrefix + QString::number(QStringView(link).mid(linkPrefix.size()).toLongLong() + linkShift);
+            return PageTextSupport::linkValue(QStringView(link).mid(linkPrefix.size()).toLongLong() + linkShift);
         if (link.startsWith(taskPrefix))
-            return taskPrefix + QString::number(QStringView(link).mid(taskPrefix.size()).toLongLong() + taskShift);
+            return PageTextSupport::taskValue(QStringView(link).mid(taskPrefix.size()).toLongLong() + taskShift);
         return link;
     }
 

@@ -5,6 +5,7 @@
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/PageTextUpdate.h"
 #include "Preview/PageText/TextMeasurer.h"
+#include "CorpusPages.h"
 #include "PreviewTestSupport.h"
 
 #include <QCryptographicHash>
@@ -278,10 +279,10 @@ QList<StyleCase> styles()
 
 QString digestsPath() { return QStringLiteral(TARVEL_FIXTURES "/pagetext/built-runs.txt"); }
 
-QHash<QString, QString> recordedDigests()
+QHash<QString, QString> recordedDigests(const QString &path)
 {
     QHash<QString, QString> digests;
-    QFile file(digestsPath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return digests;
     QTextStream in(&file);
@@ -311,16 +312,19 @@ using PageTextRuns = MeasurerRemoved;
 
 } // namespace
 
-// TARVEL_RECORD_RUNS=1 writes the digests anew, for a change meant to change the text.
-TEST_F(PageTextRuns, BuiltTextsHaveTheRecordedRuns)
+namespace {
+
+// Each page built in each style against the digests kept in the file at path;
+// TARVEL_RECORD_RUNS=1 writes them anew instead.
+void checkRecordedRuns(const QList<Page> &pages, const QString &path)
 {
     const bool recording = !qgetenv("TARVEL_RECORD_RUNS").isEmpty();
-    const QHash<QString, QString> recorded = recordedDigests();
+    const QHash<QString, QString> recorded = recordedDigests(path);
     if (!recording) {
-        ASSERT_FALSE(recorded.isEmpty()) << "no digests in " << digestsPath().toStdString();
+        ASSERT_FALSE(recorded.isEmpty()) << "no digests in " << path.toStdString();
     }
     QStringList lines;
-    for (const Page &page : pages()) {
+    for (const Page &page : pages) {
         const QList<RenderBlock> blocks = render(page.bytes, true);
         for (const StyleCase &style : styles()) {
             const QString name = page.name + ':' + style.name;
@@ -346,11 +350,33 @@ TEST_F(PageTextRuns, BuiltTextsHaveTheRecordedRuns)
         }
     }
     if (recording) {
-        QDir().mkpath(QFileInfo(digestsPath()).path());
-        QFile file(digestsPath());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
         file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     } else {
         EXPECT_EQ(lines.size(), recorded.size()) << "pages were added or removed: record the digests again";
     }
+}
+
+} // namespace
+
+// TARVEL_RECORD_RUNS=1 writes the digests anew, for a change meant to change the text.
+TEST_F(PageTextRuns, BuiltTextsHaveTheRecordedRuns)
+{
+    checkRecordedRuns(pages(), digestsPath());
+}
+
+// TARVEL_CORPUS_RUNS names a file of digests of the corpus pages (TARVEL_CORPUS, or
+// the sample and the system's pages): recorded with one build, checked with another,
+// for a change to the build that the fixtures alone may not reach.
+TEST_F(PageTextRuns, CorpusTextsHaveTheRunsOfAnotherBuild)
+{
+    const QByteArray path = qgetenv("TARVEL_CORPUS_RUNS");
+    if (path.isEmpty())
+        GTEST_SKIP() << "TARVEL_CORPUS_RUNS names no file of digests";
+    QList<Page> corpus;
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        corpus.append({page.path, page.bytes});
+    checkRecordedRuns(corpus, QString::fromLocal8Bit(path));
 }
