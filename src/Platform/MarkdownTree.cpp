@@ -545,7 +545,9 @@ MarkdownNode::Type MarkdownNode::type() const
 {
     if (!m_node)
         return Type::None;
-    const cmark_node_type t = cmark_node_get_type(raw(m_node));
+    // The node's fields are read directly here and below: the library's getters are
+    // calls into it that do no more.
+    const auto t = cmark_node_type(raw(m_node)->type);
     switch (t) {
     case CMARK_NODE_DOCUMENT: return Type::Document;
     case CMARK_NODE_BLOCK_QUOTE: return Type::BlockQuote;
@@ -584,20 +586,20 @@ MarkdownNode::Type MarkdownNode::type() const
 
 bool MarkdownNode::isBlock() const
 {
-    return m_node && (cmark_node_get_type(raw(m_node)) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+    return m_node && (raw(m_node)->type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
 }
 
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
 {
     if (!m_node)
         return std::nullopt;
-    cmark_node *n = raw(m_node);
-    const int startLine = cmark_node_get_start_line(n);
+    const cmark_node *n = raw(m_node);
+    const int startLine = n->start_line;
     if (startLine <= 0)
         return std::nullopt;
-    int endLine = cmark_node_get_end_line(n);
-    int endColumn = cmark_node_get_end_column(n);
-    if (endLine < startLine && cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
+    int endLine = n->end_line;
+    int endColumn = n->end_column;
+    if (endLine < startLine && n->type == CMARK_NODE_HTML_BLOCK) {
         // An HTML block that ends on the line its end condition is met (a comment,
         // "?>", "]]>") is reported ending on the line before it starts. Its literal
         // holds its lines, each with its line feed.
@@ -607,10 +609,10 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
         const int breaks = int(std::count(body.begin(), body.end(), '\n'));
         const qsizetype lastBreak = body.lastIndexOf('\n');
         endLine = startLine + breaks;
-        endColumn = int(breaks == 0 ? cmark_node_get_start_column(n) - 1 + body.size() : body.size() - lastBreak - 1);
+        endColumn = int(breaks == 0 ? n->start_column - 1 + body.size() : body.size() - lastBreak - 1);
     }
     // The library's end column is inclusive; ours points past the last byte.
-    return SourceRange{{startLine, cmark_node_get_start_column(n)}, {endLine, endColumn + 1}};
+    return SourceRange{{startLine, n->start_column}, {endLine, endColumn + 1}};
 }
 
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters() const
@@ -638,34 +640,34 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters
 
 int MarkdownNode::codeDelimiterLength() const
 {
-    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_CODE)
+    if (!m_node || raw(m_node)->type != CMARK_NODE_CODE)
         return 0;
     return int(reinterpret_cast<intptr_t>(raw(m_node)->user_data));
 }
 
 MarkdownNode MarkdownNode::parent() const
 {
-    return MarkdownNode(m_node ? cmark_node_parent(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->parent : nullptr);
 }
 
 MarkdownNode MarkdownNode::firstChild() const
 {
-    return MarkdownNode(m_node ? cmark_node_first_child(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->first_child : nullptr);
 }
 
 MarkdownNode MarkdownNode::lastChild() const
 {
-    return MarkdownNode(m_node ? cmark_node_last_child(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->last_child : nullptr);
 }
 
 MarkdownNode MarkdownNode::next() const
 {
-    return MarkdownNode(m_node ? cmark_node_next(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->next : nullptr);
 }
 
 MarkdownNode MarkdownNode::previous() const
 {
-    return MarkdownNode(m_node ? cmark_node_previous(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->prev : nullptr);
 }
 
 QList<MarkdownNode> MarkdownNode::children() const
@@ -685,9 +687,9 @@ MarkdownNode MarkdownNode::nextInPreOrder(const MarkdownNode &root) const
 
 MarkdownNode MarkdownNode::nextSkippingChildren(const MarkdownNode &root) const
 {
-    for (MarkdownNode node = *this; node && node != root; node = node.parent()) {
-        if (MarkdownNode sibling = node.next())
-            return sibling;
+    for (const cmark_node *node = raw(m_node); node && node != root.m_node; node = node->parent) {
+        if (node->next)
+            return MarkdownNode(node->next);
     }
     return {};
 }

@@ -186,12 +186,17 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                             while (j < blockEnd && j < bytes.size()
                                    && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
                                 ++j;
-                            atom = pageText(b, j);
+                            if (j != b + 1 || bytes[b] != '\n')
+                                atom = pageText(b, j);
                         }
                     }
                 }
             }
-            runs.append(makeRun(QStringLiteral(" "), style, link, linkSource, atom.value_or(QStringLiteral("\n"))));
+            // Most breaks are a bare line feed; those share one box.
+            InlineRun run = makeRun(QStringLiteral(" "), style, link, linkSource, std::move(atom));
+            if (!run.atom)
+                run.atom = lineFeedAtom;
+            runs.append(std::move(run));
             break;
         }
         case Type::LineBreak: {
