@@ -66,10 +66,11 @@ public:
             std::free(chunk);
     }
 
-    void *allocate(size_t size)
+    // Cut for every node the library makes: kept small enough to inline, the new chunk aside.
+    Q_ALWAYS_INLINE void *allocate(size_t size)
     {
         const size_t rounded = roundUp(size);
-        if (size_t(m_end - m_top) < headerSize + rounded)
+        if (Q_UNLIKELY(size_t(m_end - m_top) < headerSize + rounded))
             addChunk(headerSize + rounded);
         Header *header = reinterpret_cast<Header *>(m_top);
         header->size = rounded;
@@ -120,7 +121,7 @@ private:
         return start >= m_chunkStart && start + headerSize + header->size == m_top;
     }
 
-    void addChunk(size_t least)
+    Q_NEVER_INLINE void addChunk(size_t least)
     {
         const size_t size = std::max(least, m_nextChunk);
         m_nextChunk = std::min<size_t>(m_nextChunk * 2, maximumChunk);
@@ -163,9 +164,10 @@ void *heapBlock(size_t size)
 
 void *arenaCalloc(size_t count, size_t size)
 {
-    if (size != 0 && count > std::numeric_limits<size_t>::max() / 2 / size)
+    // Checked without a division: the library asks for a zeroed block per node.
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::numeric_limits<size_t>::max() / 2)
         std::abort(); // as the library's own allocator does when memory runs out
-    const size_t bytes = count * size;
     void *block = currentArena ? currentArena->allocate(bytes) : heapBlock(bytes);
     std::memset(block, 0, bytes);
     return block;
