@@ -81,10 +81,15 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
     }
     case Type::List: {
         const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;
+        // The items are kept with the render: a list of their exact size, grown once.
+        qsizetype count = 0;
+        for (MarkdownNode item = node.firstChild(); item; item = item.next())
+            ++count;
         QList<RenderBlock::ListItem> items;
+        items.reserve(count);
         for (MarkdownNode item = node.firstChild(); item; item = item.next())
             items.append(listItemBlock(item, ordered));
-        return Kind::list(ordered, ordered ? node.listStart() : 1, items);
+        return Kind::list(ordered, ordered ? node.listStart() : 1, std::move(items));
     }
     case Type::BlockQuote:
         return quoteKind(node);
