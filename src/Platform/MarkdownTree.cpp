@@ -622,17 +622,19 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters
     std::optional<SourceRange> range = sourceRange();
     if (!range)
         return range;
-    const int run = codeDelimiterLength();
-    if (run > 0) {
-        range->start.column -= run;
-        range->end.column += run;
-    }
-    const Type nodeType = type();
-    if (nodeType == Type::Link || nodeType == Type::Image) {
-        for (MarkdownNode child = firstChild(); child; child = child.next()) {
-            if (const auto childRange = child.sourceRange()) {
-                if (childRange->start.line < range->start.line)
-                    range->start.line = childRange->start.line;
+    const cmark_node *n = raw(m_node);
+    if (n->type == CMARK_NODE_CODE) {
+        const int run = codeDelimiterLength();
+        if (run > 0) {
+            range->start.column -= run;
+            range->end.column += run;
+        }
+    } else if (n->type == CMARK_NODE_LINK || n->type == CMARK_NODE_IMAGE) {
+        // The first child with a position (a start line above 0).
+        for (const cmark_node *child = n->first_child; child; child = child->next) {
+            if (child->start_line > 0) {
+                if (child->start_line < range->start.line)
+                    range->start.line = child->start_line;
                 break;
             }
         }
