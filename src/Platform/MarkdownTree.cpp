@@ -796,6 +796,14 @@ QByteArray MarkdownNode::url() const
     return chunkBytes(raw(m_node)->as.link.url);
 }
 
+QByteArrayView MarkdownNode::urlView() const
+{
+    if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))
+        return {};
+    const cmark_chunk &chunk = raw(m_node)->as.link.url;
+    return QByteArrayView(chunk.data ? reinterpret_cast<const char *>(chunk.data) : "", chunk.len);
+}
+
 QByteArray MarkdownNode::title() const
 {
     if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))

@@ -238,7 +238,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
-            const QString destination = QString::fromUtf8(child.url());
+            const QString destination = QString::fromUtf8(child.urlView());
             const SharedOptional<RenderLink> newLink(renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
@@ -272,7 +272,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::Image: {
-            const QString destination = QString::fromUtf8(child.url());
+            const QString destination = QString::fromUtf8(child.urlView());
             const auto range = byteRange(child);
             InlineRun run = makeRun(plainText(child), style, renderLink(destination), linkSource,
                                     range ? pageText(range->start, range->end) : QString());
