@@ -109,17 +109,19 @@ QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container)
 {
     linkCount = 0;
-    // Room for a run per child and the trailing blanks, so that a flat text seldom
-    // grows its list; the merge gives back what is left over.
+    // Room for a run per child and the trailing blanks if any, so that a flat text
+    // seldom grows its list and, one run a child, fills it: the merge then keeps it
+    // as it is and gives back only what merging left over.
     qsizetype children = 0;
     for (MarkdownNode child = node.firstChild(); child; child = child.next())
         ++children;
+    const bool trailing = container && !container->trailingWhitespace().isEmpty();
     QList<InlineRun> runs;
-    runs.reserve(children + 1);
+    runs.reserve(children + (trailing ? 1 : 0));
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
-        if (!container->trailingWhitespace().isEmpty())
+        if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
         const SharedOptional<TextContainer> shared(*container);
         for (InlineRun &run : runs)
