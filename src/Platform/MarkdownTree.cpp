@@ -66,10 +66,11 @@ public:
             std::free(chunk);
     }
 
-    void *allocate(size_t size)
+    // Cut for every node the library makes: kept small enough to inline, the new chunk aside.
+    Q_ALWAYS_INLINE void *allocate(size_t size)
     {
         const size_t rounded = roundUp(size);
-        if (size_t(m_end - m_top) < headerSize + rounded)
+        if (Q_UNLIKELY(size_t(m_end - m_top) < headerSize + rounded))
             addChunk(headerSize + rounded);
         Header *header = reinterpret_cast<Header *>(m_top);
         header->size = rounded;
@@ -120,7 +121,7 @@ private:
         return start >= m_chunkStart && start + headerSize + header->size == m_top;
     }
 
-    void addChunk(size_t least)
+    Q_NEVER_INLINE void addChunk(size_t least)
     {
         const size_t size = std::max(least, m_nextChunk);
         m_nextChunk = std::min<size_t>(m_nextChunk * 2, maximumChunk);
@@ -163,9 +164,10 @@ void *heapBlock(size_t size)
 
 void *arenaCalloc(size_t count, size_t size)
 {
-    if (size != 0 && count > std::numeric_limits<size_t>::max() / 2 / size)
+    // Checked without a division: the library asks for a zeroed block per node.
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > std::numeric_limits<size_t>::max() / 2)
         std::abort(); // as the library's own allocator does when memory runs out
-    const size_t bytes = count * size;
     void *block = currentArena ? currentArena->allocate(bytes) : heapBlock(bytes);
     std::memset(block, 0, bytes);
     return block;
@@ -545,7 +547,9 @@ MarkdownNode::Type MarkdownNode::type() const
 {
     if (!m_node)
         return Type::None;
-    const cmark_node_type t = cmark_node_get_type(raw(m_node));
+    // The node's fields are read directly here and below: the library's getters are
+    // calls into it that do no more.
+    const auto t = cmark_node_type(raw(m_node)->type);
     switch (t) {
     case CMARK_NODE_DOCUMENT: return Type::Document;
     case CMARK_NODE_BLOCK_QUOTE: return Type::BlockQuote;
@@ -584,20 +588,20 @@ MarkdownNode::Type MarkdownNode::type() const
 
 bool MarkdownNode::isBlock() const
 {
-    return m_node && (cmark_node_get_type(raw(m_node)) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+    return m_node && (raw(m_node)->type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
 }
 
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
 {
     if (!m_node)
         return std::nullopt;
-    cmark_node *n = raw(m_node);
-    const int startLine = cmark_node_get_start_line(n);
+    const cmark_node *n = raw(m_node);
+    const int startLine = n->start_line;
     if (startLine <= 0)
         return std::nullopt;
-    int endLine = cmark_node_get_end_line(n);
-    int endColumn = cmark_node_get_end_column(n);
-    if (endLine < startLine && cmark_node_get_type(n) == CMARK_NODE_HTML_BLOCK) {
+    int endLine = n->end_line;
+    int endColumn = n->end_column;
+    if (endLine < startLine && n->type == CMARK_NODE_HTML_BLOCK) {
         // An HTML block that ends on the line its end condition is met (a comment,
         // "?>", "]]>") is reported ending on the line before it starts. Its literal
         // holds its lines, each with its line feed.
@@ -607,10 +611,10 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRange() const
         const int breaks = int(std::count(body.begin(), body.end(), '\n'));
         const qsizetype lastBreak = body.lastIndexOf('\n');
         endLine = startLine + breaks;
-        endColumn = int(breaks == 0 ? cmark_node_get_start_column(n) - 1 + body.size() : body.size() - lastBreak - 1);
+        endColumn = int(breaks == 0 ? n->start_column - 1 + body.size() : body.size() - lastBreak - 1);
     }
     // The library's end column is inclusive; ours points past the last byte.
-    return SourceRange{{startLine, cmark_node_get_start_column(n)}, {endLine, endColumn + 1}};
+    return SourceRange{{startLine, n->start_column}, {endLine, endColumn + 1}};
 }
 
 std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters() const
@@ -618,17 +622,19 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters
     std::optional<SourceRange> range = sourceRange();
     if (!range)
         return range;
-    const int run = codeDelimiterLength();
-    if (run > 0) {
-        range->start.column -= run;
-        range->end.column += run;
-    }
-    const Type nodeType = type();
-    if (nodeType == Type::Link || nodeType == Type::Image) {
-        for (MarkdownNode child = firstChild(); child; child = child.next()) {
-            if (const auto childRange = child.sourceRange()) {
-                if (childRange->start.line < range->start.line)
-                    range->start.line = childRange->start.line;
+    const cmark_node *n = raw(m_node);
+    if (n->type == CMARK_NODE_CODE) {
+        const int run = codeDelimiterLength();
+        if (run > 0) {
+            range->start.column -= run;
+            range->end.column += run;
+        }
+    } else if (n->type == CMARK_NODE_LINK || n->type == CMARK_NODE_IMAGE) {
+        // The first child with a position (a start line above 0).
+        for (const cmark_node *child = n->first_child; child; child = child->next) {
+            if (child->start_line > 0) {
+                if (child->start_line < range->start.line)
+                    range->start.line = child->start_line;
                 break;
             }
         }
@@ -638,34 +644,34 @@ std::optional<MarkdownNode::SourceRange> MarkdownNode::sourceRangeWithDelimiters
 
 int MarkdownNode::codeDelimiterLength() const
 {
-    if (!m_node || cmark_node_get_type(raw(m_node)) != CMARK_NODE_CODE)
+    if (!m_node || raw(m_node)->type != CMARK_NODE_CODE)
         return 0;
     return int(reinterpret_cast<intptr_t>(raw(m_node)->user_data));
 }
 
 MarkdownNode MarkdownNode::parent() const
 {
-    return MarkdownNode(m_node ? cmark_node_parent(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->parent : nullptr);
 }
 
 MarkdownNode MarkdownNode::firstChild() const
 {
-    return MarkdownNode(m_node ? cmark_node_first_child(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->first_child : nullptr);
 }
 
 MarkdownNode MarkdownNode::lastChild() const
 {
-    return MarkdownNode(m_node ? cmark_node_last_child(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->last_child : nullptr);
 }
 
 MarkdownNode MarkdownNode::next() const
 {
-    return MarkdownNode(m_node ? cmark_node_next(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->next : nullptr);
 }
 
 MarkdownNode MarkdownNode::previous() const
 {
-    return MarkdownNode(m_node ? cmark_node_previous(raw(m_node)) : nullptr);
+    return MarkdownNode(m_node ? raw(m_node)->prev : nullptr);
 }
 
 QList<MarkdownNode> MarkdownNode::children() const
@@ -685,9 +691,9 @@ MarkdownNode MarkdownNode::nextInPreOrder(const MarkdownNode &root) const
 
 MarkdownNode MarkdownNode::nextSkippingChildren(const MarkdownNode &root) const
 {
-    for (MarkdownNode node = *this; node && node != root; node = node.parent()) {
-        if (MarkdownNode sibling = node.next())
-            return sibling;
+    for (const cmark_node *node = raw(m_node); node && node != root.m_node; node = node->parent) {
+        if (node->next)
+            return MarkdownNode(node->next);
     }
     return {};
 }
@@ -788,6 +794,14 @@ QByteArray MarkdownNode::url() const
     if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))
         return {};
     return chunkBytes(raw(m_node)->as.link.url);
+}
+
+QByteArrayView MarkdownNode::urlView() const
+{
+    if (!m_node || (raw(m_node)->type != CMARK_NODE_LINK && raw(m_node)->type != CMARK_NODE_IMAGE))
+        return {};
+    const cmark_chunk &chunk = raw(m_node)->as.link.url;
+    return QByteArrayView(chunk.data ? reinterpret_cast<const char *>(chunk.data) : "", chunk.len);
 }
 
 QByteArray MarkdownNode::title() const

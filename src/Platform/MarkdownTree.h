@@ -117,6 +117,9 @@ public:
     QByteArray fenceInfo() const;
     bool isFencedCode() const;
     QByteArray url() const;
+    // The same bytes where the tree holds them (empty, not null, when there are none),
+    // valid while the tree lives.
+    QByteArrayView urlView() const;
     QByteArray title() const;
     bool isTableHeaderRow() const;
     QList<Alignment> tableAlignments() const;

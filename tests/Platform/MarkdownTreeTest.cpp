@@ -127,6 +127,25 @@ TEST(MarkdownTree, LinksAndImagesCarryDestinations)
     EXPECT_EQ(image.url(), "img.png");
 }
 
+// The view of a destination reads as the copy does: an empty destination is empty,
+// not null, and other nodes have none.
+TEST(MarkdownTree, DestinationViewsMatchTheirCopies)
+{
+    const auto tree = MarkdownTree::parse("[t](a%20b.md) ![i](img.png) [e]() <http://x.y> `c`\n");
+    int links = 0;
+    for (MarkdownNode node = tree.root().firstChild(); node; node = node.nextInPreOrder(tree.root())) {
+        const QByteArray copy = node.url();
+        const QByteArrayView view = node.urlView();
+        EXPECT_EQ(view, QByteArrayView(copy));
+        EXPECT_EQ(view.isNull(), copy.isNull()) << int(node.type());
+        if (node.type() == Type::Link || node.type() == Type::Image) {
+            ++links;
+            EXPECT_FALSE(view.isNull());
+        }
+    }
+    EXPECT_EQ(links, 4);
+}
+
 TEST(MarkdownTree, DeepNestingParsesAndWalksWithoutRecursion)
 {
     const QByteArray quotes = QByteArray(100'000, '>') + " x\n";

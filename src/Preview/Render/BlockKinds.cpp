@@ -12,9 +12,37 @@ using ContainerTag = TextContainer::Kind::Tag;
 
 namespace {
 
-} // namespace
-
-namespace {
+// Whether the plain text of a paragraph (see plainText), trimmed of horizontal
+// blanks, is "[ ]", "[x]" or "[X]". ASCII text is read only up to the first byte that
+// rules it out; text with any other character is trimmed whole.
+bool isBareCheckbox(const MarkdownNode &paragraph)
+{
+    int matched = 0; // of "[", the mark and "]"
+    for (MarkdownNode current = paragraph.firstChild(); current; current = current.nextInPreOrder(paragraph)) {
+        const Type type = current.type();
+        if (type != Type::Text && type != Type::Code)
+            continue;
+        for (const char c : current.literalView()) {
+            if (uchar(c) >= 0x80) {
+                const QString plain = UnicodeText::trimmedHorizontal(RenderContext::plainText(paragraph));
+                return plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]");
+            }
+            const bool blank = c == ' ' || c == '\t';
+            if (matched == 0 && blank)
+                continue;
+            if (matched == 3) {
+                if (!blank)
+                    return false;
+                continue;
+            }
+            const bool fits = matched == 0 ? c == '[' : matched == 1 ? c == ' ' || c == 'x' || c == 'X' : c == ']';
+            if (!fits)
+                return false;
+            ++matched;
+        }
+    }
+    return matched == 3;
+}
 
 struct NestingGuard
 {
@@ -53,10 +81,15 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
     }
     case Type::List: {
         const bool ordered = node.listType() == MarkdownNode::ListType::Ordered;
+        // The items are kept with the render: a list of their exact size, grown once.
+        qsizetype count = 0;
+        for (MarkdownNode item = node.firstChild(); item; item = item.next())
+            ++count;
         QList<RenderBlock::ListItem> items;
+        items.reserve(count);
         for (MarkdownNode item = node.firstChild(); item; item = item.next())
             items.append(listItemBlock(item, ordered));
-        return Kind::list(ordered, ordered ? node.listStart() : 1, items);
+        return Kind::list(ordered, ordered ? node.listStart() : 1, std::move(items));
     }
     case Type::BlockQuote:
         return quoteKind(node);
@@ -152,8 +185,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
 
     const MarkdownNode only = item.firstChild();
     if (!isTask && only && !only.next() && only.type() == Type::Paragraph) {
-        const QString plain = UnicodeText::trimmedHorizontal(plainText(only));
-        if (plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]")) {
+        if (isBareCheckbox(only)) {
             if (itemStart && *itemStart < bytes.size()) {
                 const auto line = ListItems::parseLine(*itemStart, bytes, true);
                 if (line.checkbox && line.checkbox->start + 1 < bytes.size()) {

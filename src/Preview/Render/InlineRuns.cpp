@@ -109,17 +109,19 @@ QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
 QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container)
 {
     linkCount = 0;
-    // Room for a run per child and the trailing blanks, so that a flat text seldom
-    // grows its list; the merge gives back what is left over.
+    // Room for a run per child and the trailing blanks if any, so that a flat text
+    // seldom grows its list and, one run a child, fills it: the merge then keeps it
+    // as it is and gives back only what merging left over.
     qsizetype children = 0;
     for (MarkdownNode child = node.firstChild(); child; child = child.next())
         ++children;
+    const bool trailing = container && !container->trailingWhitespace().isEmpty();
     QList<InlineRun> runs;
-    runs.reserve(children + 1);
+    runs.reserve(children + (trailing ? 1 : 0));
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (container) {
-        if (!container->trailingWhitespace().isEmpty())
+        if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
         const SharedOptional<TextContainer> shared(*container);
         for (InlineRun &run : runs)
@@ -186,12 +188,17 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                             while (j < blockEnd && j < bytes.size()
                                    && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
                                 ++j;
-                            atom = pageText(b, j);
+                            if (j != b + 1 || bytes[b] != '\n')
+                                atom = pageText(b, j);
                         }
                     }
                 }
             }
-            runs.append(makeRun(QStringLiteral(" "), style, link, linkSource, atom.value_or(QStringLiteral("\n"))));
+            // Most breaks are a bare line feed; those share one box.
+            InlineRun run = makeRun(QStringLiteral(" "), style, link, linkSource, std::move(atom));
+            if (!run.atom)
+                run.atom = lineFeedAtom;
+            runs.append(std::move(run));
             break;
         }
         case Type::LineBreak: {
@@ -233,7 +240,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
-            const QString destination = QString::fromUtf8(child.url());
+            const QString destination = QString::fromUtf8(child.urlView());
             const SharedOptional<RenderLink> newLink(renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
@@ -267,7 +274,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::Image: {
-            const QString destination = QString::fromUtf8(child.url());
+            const QString destination = QString::fromUtf8(child.urlView());
             const auto range = byteRange(child);
             InlineRun run = makeRun(plainText(child), style, renderLink(destination), linkSource,
                                     range ? pageText(range->start, range->end) : QString());

@@ -111,7 +111,7 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
 {
     RenderBlock::Image image;
     if (node.type() == Type::Image) {
-        image.destination = QString::fromUtf8(node.url());
+        image.destination = QString::fromUtf8(node.urlView());
         image.alt = plainText(node);
         const QString title = QString::fromUtf8(node.title());
         if (!title.isEmpty())
@@ -140,7 +140,7 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
 {
     if (node.type() != Type::Link)
         return std::nullopt;
-    const QString destination = QString::fromUtf8(node.url());
+    const QString destination = QString::fromUtf8(node.urlView());
     if (destination.isEmpty())
         return std::nullopt;
     const auto range = byteRange(node);

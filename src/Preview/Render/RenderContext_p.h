@@ -195,6 +195,8 @@ public:
     std::optional<std::pair<qint64, qint64>> taskShift;
     QList<qsizetype> cellEscapes;
     qint64 linkCount = 0;
+    // The atom of a soft break written as a bare line feed.
+    const SharedOptional<QString> lineFeedAtom{QStringLiteral("\n")};
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesRunsOfBlocks = true;

@@ -428,6 +428,9 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
 QList<RenderBlock> RenderContext::renderBlocks()
 {
     QList<RenderBlock> result;
+    // About one render block per page block (and a title line and footnotes): the
+    // list grows once, not by doubling.
+    result.reserve(document.blocks().size() + 2);
     TopLevelState state;
     parsesBlocksTogether = parsesRunsOfBlocks;
     blocksParsedUpTo = 0;

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Entity", "x &amp; y\n", "x |&{&amp;}| y"},
         // Literal characters the writer would escape are atoms of themselves.
         RunCase{"UnknownEntityStaysText", "x &bogus; y\n", "x |&{&}|bogus; y"},
+        RunCase{"SoftBreakLineFeed", "one\ntwo\n", "one| {\\n}|two"},
+        RunCase{"SoftBreakCRLF", "one\r\ntwo\r\n", "one| {\r\\n}|two"},
         RunCase{"SoftBreakWithIndentation", "one\n  two\n", "one| {\\n  }|two"},
         RunCase{"SoftBreakTrailingBlanks", "one \ntwo\n", "one| { \\n}|two"},
         RunCase{"HardBreakSpaces", "one  \ntwo\n", "one|<LS>{  \\n}|two"},

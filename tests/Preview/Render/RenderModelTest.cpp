@@ -320,6 +320,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmptyItems,
                                          EmptyItemCase{"CheckedBox", "- [X]\n", true, 5, " "}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct BareCheckboxCase
+{
+    const char *name;
+    QByteArray page;
+    bool bare;
+};
+
+void PrintTo(const BareCheckboxCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class BareCheckboxItems : public testing::TestWithParam<BareCheckboxCase>
+{
+};
+
+// An item whose only text is a checkbox the task list extension left as text shows
+// an empty task; text that only starts like one stays text.
+TEST_P(BareCheckboxItems, ShowAnEmptyTaskOnlyForTheCheckboxAlone)
+{
+    const QList<RenderBlock> blocks = render(GetParam().page);
+    ASSERT_EQ(blocks.size(), 1);
+    const RenderBlock::ListItem item = blocks[0].kind.items().last();
+    EXPECT_EQ(item.emptyContainer.has_value(), GetParam().bare);
+    EXPECT_EQ(item.checked.has_value(), GetParam().bare);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BareCheckboxItems,
+    testing::Values(BareCheckboxCase{"Unchecked", "- [ ]\n", true},
+                    BareCheckboxCase{"TrailingTab", "- [x]\t\n", true},
+                    BareCheckboxCase{"TrailingNoBreakSpace", "- [x]\u00a0\n", true},
+                    BareCheckboxCase{"TextAfter", "- [x]y\n", false},
+                    BareCheckboxCase{"CodeAfter", "- [x]`y`\n", false},
+                    BareCheckboxCase{"EmphasisAfter", "- [x]*y*\n", false},
+                    BareCheckboxCase{"NoBreakSpaceThenText", "- [x]\u00a0y\n", false},
+                    BareCheckboxCase{"TabInside", "- [\t]\n", false},
+                    BareCheckboxCase{"OtherMark", "- [y]\n", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(RenderModel, NestedHeadingsTakeNestedAnchorsInOrder)
 {
     const QList<RenderBlock> blocks = render("- # One\n- # Two\n");
