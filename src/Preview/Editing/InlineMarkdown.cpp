@@ -440,7 +440,7 @@ struct Writer
         if (holdsLineBreak(pendingSpace))
             atLineStart = true;
         atBlockStart = false;
-        pendingSpace.clear();
+        pendingSpace.resize(0); // keeps its room for the next held space
     }
 
     void flushPendingSpace()

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <utility>
@@ -103,8 +104,15 @@ public:
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
-    // The value of inlineBlock for a paragraph or heading; none without later lines.
-    static std::optional<Position> continuationColumn(const MarkdownNode &node);
+    // One walk over a paragraph's or heading's inlines: the value of inlineBlock
+    // (none without later lines), and where each text and code node starts with the
+    // byte it must start with, for positionsAgree once inlineBlock is set.
+    struct InlineStarts
+    {
+        std::optional<Position> continuation;
+        QVarLengthArray<std::pair<Position, char>, 32> starts;
+    };
+    static InlineStarts inlineStarts(const MarkdownNode &node);
     // Takes the container off runs whose source form (atoms for their source, link
     // suffixes after each link) does not spell out the container's bytes but for
     // the delimiters no run stands for: a position the library reported wrongly
@@ -119,6 +127,7 @@ public:
     bool keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
                                  const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
+    bool positionsAgree(const InlineStarts &inlines) const;
     // Gives the container of runs [first, end), whose source form spells out source,
     // the page offset of each shown character.
     // form and units: the runs' source form and where each shown unit stands in it,

@@ -21,7 +21,8 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
                                                           qsizetype skipping)
 {
     breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
-    inlineBlock = continuationColumn(node);
+    const InlineStarts inlines = inlineStarts(node);
+    inlineBlock = inlines.continuation;
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -37,7 +38,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    if (startsLikeReferenceDefinition(node) || !positionsAgree(node))
+    if (startsLikeReferenceDefinition(node) || !positionsAgree(inlines))
         return std::nullopt;
 
     qsizetype blanksEnd = end;
@@ -99,23 +100,35 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     return container;
 }
 
-std::optional<MarkdownNode::Position> RenderContext::continuationColumn(const MarkdownNode &node)
+RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node)
 {
+    InlineStarts inlines;
     const auto range = node.sourceRange();
-    if (!range)
-        return std::nullopt;
-    // What follows a line break the library saw as a line end starts that line's text.
+    bool found = false;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
-        if (current.type() != Type::SoftBreak && current.type() != Type::LineBreak)
-            continue;
-        const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
-        if (next && next->start.line > range->start.line)
-            return Position{range->start.line, next->start.column};
+        const Type type = current.type();
+        if (type == Type::Text) {
+            const QByteArrayView literal = current.literalView();
+            if (literal.isEmpty())
+                continue;
+            if (const auto at = current.sourceRange())
+                inlines.starts.append({at->start, literal[0]});
+        } else if (type == Type::Code) {
+            if (const auto at = current.sourceRangeWithDelimiters())
+                inlines.starts.append({at->start, '`'});
+        } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
+            // What follows a line break the library saw as a line end starts that line's text.
+            const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
+            if (next && next->start.line > range->start.line) {
+                inlines.continuation = Position{range->start.line, next->start.column};
+                found = true;
+            }
+        }
     }
     // Lines joined only by inline code or HTML: later lines count from the block's column.
-    if (node.type() == Type::Paragraph && range->end.line > range->start.line)
-        return Position{range->start.line, range->start.column};
-    return std::nullopt;
+    if (!found && range && node.type() == Type::Paragraph && range->end.line > range->start.line)
+        inlines.continuation = Position{range->start.line, range->start.column};
+    return inlines;
 }
 
 bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
@@ -136,24 +149,10 @@ bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) cons
     return i < lineEnd && i + 1 < bytes.size() && bytes[i + 1] == ':';
 }
 
-bool RenderContext::positionsAgree(const MarkdownNode &node) const
+bool RenderContext::positionsAgree(const InlineStarts &inlines) const
 {
-    for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
-        char expected = 0;
-        if (current.type() == Type::Text) {
-            const QByteArrayView literal = current.literalView();
-            if (literal.isEmpty())
-                continue;
-            expected = literal[0];
-        } else if (current.type() == Type::Code) {
-            expected = '`';
-        } else {
-            continue;
-        }
-        const auto range = current.sourceRangeWithDelimiters();
-        if (!range)
-            continue;
-        const auto offset = sourceOffset(range->start);
+    for (const auto &[start, expected] : inlines.starts) {
+        const auto offset = sourceOffset(start);
         if (!offset || *offset < 0 || *offset >= bytes.size())
             return false;
         const char actual = bytes[*offset];
@@ -161,6 +160,11 @@ bool RenderContext::positionsAgree(const MarkdownNode &node) const
             return false;
     }
     return true;
+}
+
+bool RenderContext::positionsAgree(const MarkdownNode &node) const
+{
+    return positionsAgree(inlineStarts(node));
 }
 
 namespace {
