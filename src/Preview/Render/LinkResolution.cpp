@@ -64,11 +64,48 @@ RenderLink RenderContext::renderLink(const QString &destination) const
     return link;
 }
 
+namespace {
+
+// Letters, digits and the delimiters a URL may hold as they are, without '%', '[' and
+// ']': tolerant parsing has nothing to repair in such an address.
+bool needsNoRepair(const QString &address)
+{
+    for (const QChar c : address) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+            continue;
+        switch (u) {
+        case u'-': case u'.': case u'_': case u'~': case u':': case u'/': case u'?': case u'#': case u'@':
+        case u'!': case u'$': case u'&': case u'\'': case u'(': case u')': case u'*': case u'+': case u',':
+        case u';': case u'=':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Strict parsing checks every part for bytes it would have to repair. An address
+// that needs no repair parses to the same URL either way when the tolerant parse is
+// valid; an invalid one is parsed again strictly for its error.
+QUrl strictURL(const QString &address)
+{
+    if (needsNoRepair(address)) {
+        QUrl url(address, QUrl::TolerantMode);
+        if (url.isValid())
+            return url;
+    }
+    return QUrl(address, QUrl::StrictMode);
+}
+
 QUrl RenderContext::externalURL(const QString &address) const
 {
     auto found = externalURLs.constFind(address);
     if (found == externalURLs.constEnd())
-        found = externalURLs.insert(address, QUrl(address, QUrl::StrictMode));
+        found = externalURLs.insert(address, strictURL(address));
     return *found;
 }
 

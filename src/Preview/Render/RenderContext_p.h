@@ -225,6 +225,9 @@ private:
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
 
+// QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
+QUrl strictURL(const QString &address);
+
 // Parses text for the render model: no smart punctuation, no footnotes, no
 // autolink extension (its positions are wrong; addresses are found in plain text)
 // and exact positions after inline code and HTML that span lines. References are
