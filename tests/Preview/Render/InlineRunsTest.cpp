@@ -119,11 +119,21 @@ TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
 }
 
 // Every address must give the URL a strict parse gives: same parts, validity, error
-// and hash, whether or not it takes the cheaper parse.
+// and hash, whether or not it takes a cheaper parse, and whether or not its site was
+// met before.
 TEST(InlineRuns, AddressesParseAsStrictly)
 {
     const char *const addresses[] = {
         "https://github.com/nodejs/node/pull/3000",
+        "https://github.com/nodejs/node/commit/abc:d@e",
+        "https://github.com//x/./../y",
+        "https://github.com/",
+        "https://github.com/a?b",
+        "https://github.com/a#b",
+        "http://127.0.0.1/x",
+        "http://0x7f.1/x",
+        "http://a..b/x",
+        "http://-a.org/x",
         "HTTP://Example.ORG/A/./b/../c",
         "http://user:pw@host:80/p?q=a=b&c;d#f(x)*+,$!'~",
         "mailto:someone@example.org",
@@ -142,10 +152,11 @@ TEST(InlineRuns, AddressesParseAsStrictly)
         "http://a.org/{x}|^`\"<>",
         "",
     };
+    QHash<QString, QUrl> origins;
     for (const char *written : addresses) {
         const QString address = QString::fromUtf8(written);
         const QUrl strict(address, QUrl::StrictMode);
-        const QUrl url = strictURL(address);
+        const QUrl url = strictURL(address, origins);
         SCOPED_TRACE(written);
         EXPECT_EQ(url, strict);
         EXPECT_EQ(url.isValid(), strict.isValid());
