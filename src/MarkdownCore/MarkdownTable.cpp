@@ -2,6 +2,8 @@
 
 #include "MarkdownCore/MarkdownBlock.h"
 
+#include <algorithm>
+
 namespace Tarvel {
 
 namespace {
@@ -61,6 +63,8 @@ MarkdownTable::Row splitRow(const QByteArray &bytes, qsizetype start, qsizetype 
         }
     }
 
+    // Every pipe may end a cell: room for them all, so that the row's list is cut once.
+    row.cells.reserve(std::count(bytes.cbegin() + cellsBegin, bytes.cbegin() + regionEnd, '|') + 1);
     qsizetype cellBegin = cellsBegin;
     for (qsizetype i = cellsBegin; i < regionEnd; ++i) {
         if (bytes[i] == '\\') {
@@ -99,6 +103,7 @@ std::optional<MarkdownTable> MarkdownTable::fromBlock(const MarkdownBlock &block
     const QByteArrayView prefix(bytes.constData() + lineStart, block.range.start - lineStart);
 
     QList<Row> rows;
+    rows.reserve(std::count(bytes.cbegin() + lineStart, bytes.cbegin() + block.range.end, '\n') + 1);
     for (qsizetype start = lineStart; start < block.range.end;) {
         qsizetype end = start;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')

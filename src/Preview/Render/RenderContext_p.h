@@ -194,6 +194,7 @@ public:
     };
     mutable DecodableScan decodableScan;
     mutable QHash<QString, QUrl> externalURLs;
+    mutable QHash<QString, QUrl> webOrigins;
     // For the paragraph or heading whose inline positions are mapped: its first line
     // and the column the library gives the start of the text of each later line. It
     // counts those columns from that one column through the text after the
@@ -233,6 +234,10 @@ private:
     QList<QString> nestedHeadingAnchors(const MarkdownBlock &block) const;
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
+
+// QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
+// origins keeps the sites parsed on the way, for the next addresses.
+QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins);
 
 // Parses text for the render model: no smart punctuation, no footnotes, no
 // autolink extension (its positions are wrong; addresses are found in plain text)

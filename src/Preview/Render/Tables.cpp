@@ -87,11 +87,16 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
         return runs;
     };
 
+    qsizetype rowCount = 0;
+    for (MarkdownNode row = tableNode.firstChild(); row; row = row.next())
+        ++rowCount;
+    table.rows.reserve(rowCount > 0 ? rowCount - 1 : 0);
     qsizetype bodyRow = 0;
     for (MarkdownNode row = tableNode.firstChild(); row; row = row.next()) {
         const bool header = row.isTableHeaderRow();
         const qsizetype rowIndex = header ? 0 : ++bodyRow;
         QList<QList<InlineRun>> cells;
+        cells.reserve(table.alignments.size());
         qsizetype column = 0;
         for (MarkdownNode cell = row.firstChild(); cell; cell = cell.next(), ++column)
             cells.append(cellRuns(cell, rowIndex, column));

@@ -118,6 +118,55 @@ TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
                                     QUrl(QStringLiteral("https://a.org/x")), QUrl(QStringLiteral("http://www.c.org"))}));
 }
 
+// Every address must give the URL a strict parse gives: same parts, validity, error
+// and hash, whether or not it takes a cheaper parse, and whether or not its site was
+// met before.
+TEST(InlineRuns, AddressesParseAsStrictly)
+{
+    const char *const addresses[] = {
+        "https://github.com/nodejs/node/pull/3000",
+        "https://github.com/nodejs/node/commit/abc:d@e",
+        "https://github.com//x/./../y",
+        "https://github.com/",
+        "https://github.com/a?b",
+        "https://github.com/a#b",
+        "http://127.0.0.1/x",
+        "http://0x7f.1/x",
+        "http://a..b/x",
+        "http://-a.org/x",
+        "HTTP://Example.ORG/A/./b/../c",
+        "http://user:pw@host:80/p?q=a=b&c;d#f(x)*+,$!'~",
+        "mailto:someone@example.org",
+        "//example.com/x",
+        "http:///path",
+        "1http://x",
+        "http://a!b.org/",
+        "http://host:99999/",
+        "http://host:8o/",
+        "https://localhost:1234'",
+        "http://ho%41st/",
+        "http://a.org/%7e%zz",
+        "https://a.org/a b",
+        "http://[::1]:80/",
+        "http://ex\u00e4mple.org/",
+        "http://a.org/{x}|^`\"<>",
+        "",
+    };
+    QHash<QString, QUrl> origins;
+    for (const char *written : addresses) {
+        const QString address = QString::fromUtf8(written);
+        const QUrl strict(address, QUrl::StrictMode);
+        const QUrl url = strictURL(address, origins);
+        SCOPED_TRACE(written);
+        EXPECT_EQ(url, strict);
+        EXPECT_EQ(url.isValid(), strict.isValid());
+        EXPECT_EQ(url.host(), strict.host());
+        EXPECT_EQ(url.toString(), strict.toString());
+        EXPECT_EQ(url.errorString(), strict.errorString());
+        EXPECT_EQ(qHash(url), qHash(strict));
+    }
+}
+
 TEST(InlineRuns, AngleAutolinkHasLinkButNoLinkSource)
 {
     const QList<InlineRun> runs = paragraphRuns("<https://a.org>\n");
