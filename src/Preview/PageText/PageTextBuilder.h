@@ -40,7 +40,6 @@ public:
     // Appends the run, with its attributes, to the end of the output. baseFont: a
     // StyleFont; color: a Color value.
     void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
-    void addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
     std::shared_ptr<BlockDecoration> makeCodeDecoration(double indent);

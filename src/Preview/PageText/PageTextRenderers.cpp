@@ -182,16 +182,6 @@ const PageTextBuilder::RunColors &PageTextBuilder::makeRunColors()
                                          SemanticColor::systemRed(appearance)});
 }
 
-void PageTextBuilder::addExternalLinkSpace(const AttributeValue *value, qsizetype location, qsizetype length)
-{
-    if (!value || length < 1)
-        return;
-    const qsizetype last = location + length - 1;
-    const FontDescriptor *font = output.value<FontDescriptor>(A::font, last);
-    const double size = font ? font->pointSize : bodyFont().pointSize;
-    put(A::kern, double(std::round(size * 0.62)), last, last + 1);
-}
-
 const PageTextBuilder::TaskTexts &PageTextBuilder::taskTexts() const
 {
     if (!m_taskTexts)

@@ -50,3 +50,7 @@ size_t qHash(const RenderLink &link, size_t seed = 0);
 void PrintTo(const RenderLink &link, std::ostream *out);
 
 } // namespace Tarvel
+
+// Texts, an address and optionals of texts, none pointing back at the link: lists
+// of links grow by moving bytes, not by copying each link.
+Q_DECLARE_TYPEINFO(Tarvel::RenderLink, Q_RELOCATABLE_TYPE);
