@@ -254,9 +254,18 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
                     ++linkCount;
-                    LinkSource source{linkCount, pageText(*lastEnd, range->end)};
-                    if (source.suffix == QLatin1String("]") || source.suffix == QLatin1String("][]"))
+                    // A shortcut or collapsed reference ends in a suffix that needs no copy
+                    // of the page's bytes.
+                    const qsizetype from = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
+                    const qsizetype to = std::clamp<qsizetype>(range->end, from, bytes.size());
+                    const QByteArrayView written(bytes.constData() + from, to - from);
+                    LinkSource source{linkCount, {}};
+                    if (written == "]" || written == "][]") {
+                        source.suffix = written.size() == 1 ? QStringLiteral("]") : QStringLiteral("][]");
                         source.label = pageText(range->start + 1, *lastEnd);
+                    } else {
+                        source.suffix = pageText(*lastEnd, range->end);
+                    }
                     appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
                                      runs);
                 } else {
