@@ -260,8 +260,10 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     const qsizetype to = std::clamp<qsizetype>(range->end, from, bytes.size());
                     const QByteArrayView written(bytes.constData() + from, to - from);
                     LinkSource source{linkCount, {}};
-                    if (written == "]" || written == "][]") {
-                        source.suffix = written.size() == 1 ? QStringLiteral("]") : QStringLiteral("][]");
+                    const bool shortcut = written.size() == 1 && written[0] == ']';
+                    const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
+                    if (shortcut || collapsed) {
+                        source.suffix = shortcut ? QStringLiteral("]") : QStringLiteral("][]");
                         source.label = pageText(range->start + 1, *lastEnd);
                     } else {
                         source.suffix = pageText(*lastEnd, range->end);
