@@ -254,9 +254,20 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
                     ++linkCount;
-                    LinkSource source{linkCount, pageText(*lastEnd, range->end)};
-                    if (source.suffix == QLatin1String("]") || source.suffix == QLatin1String("][]"))
+                    // A shortcut or collapsed reference ends in a suffix that needs no copy
+                    // of the page's bytes.
+                    const qsizetype from = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
+                    const qsizetype to = std::clamp<qsizetype>(range->end, from, bytes.size());
+                    const QByteArrayView written(bytes.constData() + from, to - from);
+                    LinkSource source{linkCount, {}};
+                    const bool shortcut = written.size() == 1 && written[0] == ']';
+                    const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
+                    if (shortcut || collapsed) {
+                        source.suffix = shortcut ? QStringLiteral("]") : QStringLiteral("][]");
                         source.label = pageText(range->start + 1, *lastEnd);
+                    } else {
+                        source.suffix = pageText(*lastEnd, range->end);
+                    }
                     appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
                                      runs);
                 } else {
