@@ -320,22 +320,28 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
-// Writes size ASCII UTF-16 units as bytes, four at a time.
-void narrowAscii(const char16_t *from, qsizetype size, char *to)
+// Writes size UTF-16 units as bytes, four at a time, and tells whether all were
+// ASCII (otherwise what it wrote is of no use).
+bool narrowAscii(const char16_t *from, qsizetype size, char *to)
 {
     qsizetype k = 0;
+    quint64 high = 0;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint64 units;
             std::memcpy(&units, from + k, sizeof units);
+            high |= units;
             // Each unit's low byte moves next to the one before.
             units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
             const quint32 bytes = quint32(units | (units >> 16));
             std::memcpy(to + k, &bytes, sizeof bytes);
         }
     }
-    for (; k < size; ++k)
+    for (; k < size; ++k) {
+        high |= from[k];
         to[k] = char(from[k]);
+    }
+    return (high & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
@@ -359,8 +365,7 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
     };
     const auto appendVerbatim = [&](const QString &source) {
         const qsizetype from = at;
-        if (QtPrivate::isAscii(QStringView(source))) {
-            narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), room(source.size()));
+        if (narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), room(source.size()))) {
             at += source.size();
         } else {
             appendBytes(source.toUtf8());
@@ -404,11 +409,10 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
             const QString &text = run.text;
             const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
             const qsizetype size = text.size();
-            if (QtPrivate::isAscii(QStringView(text))) {
+            if (narrowAscii(chars, size, room(size))) {
                 // Most runs: each unit is one byte, written without a UTF-8 copy.
                 if (units)
                     units->appendStretch(qint32(at), size);
-                narrowAscii(chars, size, room(size));
                 at += size;
             } else {
                 if (units) {
