@@ -645,6 +645,21 @@ bool sameLink(const std::optional<LinkSource> &a, const std::optional<LinkSource
     return a.has_value() == b.has_value() && (!a || (a->index == b->index && a->suffix == b->suffix));
 }
 
+// Whether merged() gives the pieces as they are: none is empty text and no two
+// neighbouring text pieces share style and link.
+bool mergesNothing(const QList<Piece> &pieces)
+{
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const Piece &piece = pieces[k];
+        if (piece.text.isEmpty() && !piece.atom)
+            return false;
+        if (k > 0 && !piece.atom && !pieces[k - 1].atom && pieces[k - 1].style == piece.style
+            && sameLink(pieces[k - 1].link, piece.link))
+            return false;
+    }
+    return true;
+}
+
 QList<Piece> merged(const QList<Piece> &pieces)
 {
     QList<Piece> result;
@@ -742,7 +757,9 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
     for (const Piece &piece : pieces)
         room += (piece.atom ? piece.atom->size() : piece.text.size()) + (piece.link ? piece.link->suffix.size() : 0);
     writer.output.reserve(room + room / 8);
-    const QList<Piece> all = merged(pieces);
+    const bool asGiven = mergesNothing(pieces);
+    const QList<Piece> mergedPieces = asGiven ? QList<Piece>() : merged(pieces);
+    const QList<Piece> &all = asGiven ? pieces : mergedPieces;
     qsizetype input = 0;
     for (qsizetype i = 0; i < all.size();) {
         if (!all[i].link) {

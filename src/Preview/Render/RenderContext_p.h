@@ -195,6 +195,8 @@ public:
     mutable DecodableScan decodableScan;
     mutable QHash<QString, QUrl> externalURLs;
     mutable QHash<QString, QUrl> webOrigins;
+    // checkContainers writes each container's source form here: its room is kept.
+    mutable QByteArray formBuffer;
     // For the paragraph or heading whose inline positions are mapped: its first line
     // and the column the library gives the start of the text of each later line. It
     // counts those columns from that one column through the text after the

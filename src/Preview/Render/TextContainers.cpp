@@ -320,49 +320,62 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
-// Writes size ASCII UTF-16 units as bytes, four at a time.
-void narrowAscii(const char16_t *from, qsizetype size, char *to)
+// Writes size UTF-16 units as bytes, four at a time, and tells whether all were
+// ASCII (otherwise what it wrote is of no use).
+bool narrowAscii(const char16_t *from, qsizetype size, char *to)
 {
     qsizetype k = 0;
+    quint64 high = 0;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint64 units;
             std::memcpy(&units, from + k, sizeof units);
+            high |= units;
             // Each unit's low byte moves next to the one before.
             units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
             const quint32 bytes = quint32(units | (units >> 16));
             std::memcpy(to + k, &bytes, sizeof bytes);
         }
     }
-    for (; k < size; ++k)
+    for (; k < size; ++k) {
+        high |= from[k];
         to[k] = char(from[k]);
+    }
+    return (high & 0xFF80FF80FF80FF80ull) == 0;
 }
 
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
 // suffix after its text, the angle brackets around an autolink's text), for each
 // UTF-16 unit of their shown text where in the form it stands, and the stretches
-// of the form copied from the source as it stands (suffixes and atoms).
-QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, CharacterOffsets::Builder *units,
-                      VerbatimRanges *verbatim = nullptr)
+// of the form copied from the source as it stands (suffixes and atoms). Written
+// over form, whose room is kept.
+void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, CharacterOffsets::Builder *units,
+                QByteArray &form, VerbatimRanges *verbatim = nullptr)
 {
-    QByteArray form;
-    const auto appendVerbatim = [&](const QString &source) {
-        const qsizetype at = form.size();
-        if (QtPrivate::isAscii(QStringView(source))) {
-            form.resize(at + source.size());
-            narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), form.data() + at);
-        } else {
-            form += source.toUtf8();
-        }
-        if (verbatim && form.size() > at) {
-            if (!verbatim->isEmpty() && verbatim->last().second == at)
-                verbatim->last().second = form.size();
-            else
-                verbatim->append({at, form.size()});
-        }
+    // Bytes are written at `at`; form is sized ahead and cut to `at` at the end.
+    qsizetype at = 0;
+    const auto room = [&](qsizetype size) {
+        if (at + size > form.size())
+            form.resize(std::max(at + size, form.size() * 2));
+        return form.data() + at;
     };
-    const auto appendShown = [&](const QByteArray &shownBytes) {
-        form += shownBytes;
+    const auto appendBytes = [&](QByteArrayView bytes) {
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+        at += bytes.size();
+    };
+    const auto appendVerbatim = [&](const QString &source) {
+        const qsizetype from = at;
+        if (narrowAscii(reinterpret_cast<const char16_t *>(source.constData()), source.size(), room(source.size()))) {
+            at += source.size();
+        } else {
+            appendBytes(source.toUtf8());
+        }
+        if (verbatim && at > from) {
+            if (!verbatim->isEmpty() && verbatim->last().second == from)
+                verbatim->last().second = at;
+            else
+                verbatim->append({from, at});
+        }
     };
     SharedOptional<LinkSource> openLink; // shares the run's box: no copy of the suffix
     // Runs of a link without brackets and without an atom are the text of an autolink
@@ -372,11 +385,12 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
     };
     // Room for the ASCII form: text, atoms and each run's link suffix (a link's runs
     // but one add room to spare).
-    qsizetype room = 16;
+    qsizetype ascii = 16;
     for (qsizetype r = first; r < end; ++r)
-        room += (runs[r].atom ? runs[r].atom->size() : runs[r].text.size())
+        ascii += (runs[r].atom ? runs[r].atom->size() : runs[r].text.size())
             + (runs[r].linkSource ? runs[r].linkSource->suffix.size() : 0);
-    form.reserve(room);
+    if (form.size() < ascii)
+        form.resize(ascii);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
         if (openLink && !(run.linkSource == openLink))
@@ -384,28 +398,26 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
         openLink = run.linkSource;
         const bool autolink = isAngleAutolink(r);
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
-            appendShown("<");
+            appendBytes("<");
         if (run.atom) {
             if (units) {
                 for (qsizetype k = 0; k < run.text.size(); ++k)
-                    units->append(qint32(form.size()));
+                    units->append(qint32(at));
             }
             appendVerbatim(*run.atom);
         } else {
             const QString &text = run.text;
             const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
             const qsizetype size = text.size();
-            if (QtPrivate::isAscii(QStringView(text))) {
+            if (narrowAscii(chars, size, room(size))) {
                 // Most runs: each unit is one byte, written without a UTF-8 copy.
-                const qsizetype at = form.size();
                 if (units)
                     units->appendStretch(qint32(at), size);
-                form.resize(at + size);
-                narrowAscii(chars, size, form.data() + at);
+                at += size;
             } else {
                 if (units) {
                     // One entry per UTF-16 unit, both units of a pair at the pair's bytes.
-                    qint32 position = qint32(form.size());
+                    qint32 position = qint32(at);
                     for (qsizetype k = 0; k < size; ++k) {
                         const char16_t c = chars[k];
                         units->append(position);
@@ -418,15 +430,15 @@ QByteArray sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype e
                         }
                     }
                 }
-                appendShown(text.toUtf8());
+                appendBytes(text.toUtf8());
             }
         }
         if (autolink && !(isAngleAutolink(r + 1) && runs[r + 1].link == run.link))
-            appendShown(">");
+            appendBytes(">");
     }
     if (openLink)
         appendVerbatim(openLink->suffix);
-    return form;
+    form.resize(at);
 }
 
 // A stretch of form bytes that stand one after another in the bytes: its first form
@@ -488,7 +500,8 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         const qsizetype first = i;
         bool maps = false;
         QByteArrayView source;
-        QByteArray form;
+        QByteArray &form = formBuffer;
+        bool formKnown = false;
         CharacterOffsets::Builder units;
         bool spelled = false;
         bool formIsSource = false;
@@ -503,7 +516,8 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                 source = QByteArrayView(bytes.constData() + range.start, range.size());
                 maps = container.kind.tag != TextContainer::Kind::Tag::code;
                 VerbatimRanges verbatim;
-                form = sourceForm(runs, first, i, maps ? &units : nullptr, &verbatim);
+                sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
+                formKnown = !form.isEmpty();
                 // Without backticks a form equal to the bytes spells them out, each
                 // form byte at its own place.
                 formIsSource = takesShortcuts && form == source && !source.contains('`');
@@ -512,7 +526,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             if (spelled) {
                 const qsizetype before = runs.size();
                 if (keepSourceForm(runs, first, i, container)) {
-                    form.clear();
+                    formKnown = false;
                     units = {};
                     formIsSource = false;
                 }
@@ -521,7 +535,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         }
         if (spelled) {
             if (maps)
-                mapCharacters(runs, first, i, source, form.isEmpty() ? nullptr : &form, form.isEmpty() ? nullptr : &units,
+                mapCharacters(runs, first, i, source, formKnown ? &form : nullptr, formKnown ? &units : nullptr,
                               formIsSource);
             continue;
         }
@@ -535,7 +549,10 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
                                   bool formIsSource)
 {
     CharacterOffsets::Builder ownUnits;
-    const QByteArray form = knownForm ? *knownForm : sourceForm(runs, first, end, &ownUnits);
+    QByteArray ownForm;
+    if (!knownForm)
+        sourceForm(runs, first, end, &ownUnits, ownForm);
+    const QByteArray &form = knownForm ? *knownForm : ownForm;
     const CharacterOffsets::Builder &units = knownUnits ? *knownUnits : ownUnits;
     if (source.size() > std::numeric_limits<qint32>::max())
         return;
