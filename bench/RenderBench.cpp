@@ -3,6 +3,7 @@
 // TARVEL_BENCH_DOCS (default /usr/share/doc/nodejs).
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/MemoryPressure.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/Render/RenderModel.h"
 #include "Preview/Session/PageSnapshot.h"
@@ -270,6 +271,7 @@ BENCHMARK(BM_ReplaceCharacters)->Arg(100 * 1024)->Arg(megabyte)->Iterations(400)
 
 int main(int argc, char **argv)
 {
+    MemoryPressure::keepFreedMemoryUntilReleased(); // as the application does
     registerPair("plain-1MB", plainPage(megabyte), 0.5);
     registerPair("dense-1MB", densePage(megabyte), 0.5);
     for (const auto &[name, bytes] : documentationPages())

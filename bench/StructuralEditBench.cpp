@@ -4,6 +4,7 @@
 
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/MemoryPressure.h"
 #include "Preview/Editing/BlockMoves.h"
 #include "Preview/Editing/ListKeys.h"
 #include "Preview/PageText/PageTextBuilder.h"
@@ -169,4 +170,11 @@ BENCHMARK(BM_ReturnInListIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(b
 BENCHMARK(BM_BlockMove)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockMoveIncremental)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    MemoryPressure::keepFreedMemoryUntilReleased(); // as the application does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

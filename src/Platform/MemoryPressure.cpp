@@ -93,4 +93,15 @@ void MemoryPressure::releaseFreedMemory()
 #endif
 }
 
+void MemoryPressure::keepFreedMemoryUntilReleased()
+{
+#if defined(__GLIBC__)
+    // An edit's blocks of a few megabytes come from the heap; larger blocks keep
+    // mappings of their own, so a long-held one leaves no hole in the heap when it
+    // goes.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 } // namespace Tarvel

@@ -43,6 +43,12 @@ public:
     // free lists: call it when idle, not per keystroke.
     static void releaseFreedMemory();
 
+    // Keeps freed heap memory for reuse until releaseFreedMemory hands it back. By
+    // default glibc returns the heap's top and every block of a few megabytes as soon
+    // as they are freed, so each edit of a large page faults the same pages in again.
+    // Call once, at start.
+    static void keepFreedMemoryUntilReleased();
+
 Q_SIGNALS:
     void pressure(Tarvel::MemoryPressure::Level level);
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace Tarvel {
 namespace {
 
@@ -72,6 +77,34 @@ TEST(MemoryPressure, PollEmitsOnlyWhenTheLevelRises)
     seen.clear();
     monitor.trigger(Level::critical);
     EXPECT_EQ(seen, std::vector<Level>{Level::critical});
+}
+
+// A large block freed while editing comes back without faulting its pages in again.
+TEST(MemoryPressureRelease, FreedMemoryIsKeptForReuseUntilReleased)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
+#endif
+#endif
+    MemoryPressure::keepFreedMemoryUntilReleased();
+    constexpr size_t size = 3 * 1024 * 1024; // 768 pages
+    const auto faultsToFill = [] {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        char *block = static_cast<char *>(std::malloc(size));
+        std::memset(block, 1, size);
+        asm volatile("" : : "r"(block) : "memory"); // the block is written, not optimised away
+        std::free(block);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        return after.ru_minflt - before.ru_minflt;
+    };
+    faultsToFill(); // the first fill faults its pages in
+    EXPECT_LT(faultsToFill(), 64);
+    MemoryPressure::releaseFreedMemory();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The tarvel program: `tarvel [FOLDER]`.
 
+#include "Platform/MemoryPressure.h"
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/App/QuitSignals.h"
@@ -87,6 +88,7 @@ void installTranslations(Tarvel::AppSettings &settings)
 
 int main(int argc, char *argv[])
 {
+    Tarvel::MemoryPressure::keepFreedMemoryUntilReleased();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
