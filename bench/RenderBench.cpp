@@ -117,10 +117,20 @@ void registerPair(const std::string &name, const QByteArray &bytes, double minTi
             rawParse(bytes);
         state.counters["bytes"] = double(bytes.size());
     })->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+    // From a page parsed whole, as a page is when it is opened: the render takes the
+    // document's tree.
     benchmark::RegisterBenchmark(("Render/" + name).c_str(), [bytes](benchmark::State &state) {
-        const MarkdownDocument document(bytes);
+        const MarkdownDocument document = MarkdownDocument::keepingParse(bytes);
         for (auto _ : state)
             benchmark::DoNotOptimize(renderPage(document));
+        state.counters["bytes"] = double(bytes.size());
+    })->Unit(benchmark::kMicrosecond)->MinTime(minTime);
+    // The whole road from the page's bytes: its document, render and page text.
+    benchmark::RegisterBenchmark(("Page/" + name).c_str(), [bytes](benchmark::State &state) {
+        for (auto _ : state) {
+            const MarkdownDocument document = MarkdownDocument::keepingParse(bytes);
+            benchmark::DoNotOptimize(renderPage(document));
+        }
         state.counters["bytes"] = double(bytes.size());
     })->Unit(benchmark::kMicrosecond)->MinTime(minTime);
 }
@@ -235,28 +245,35 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        report("Render", "render + page text");
+        report("Page", "document + render + page text");
+    }
+
+private:
+    void report(const std::string &kind, const char *what) const
+    {
         std::vector<double> documentation;
         for (const auto &[page, times] : m_times) {
             const auto raw = times.find("Raw");
-            const auto render = times.find("Render");
-            if (raw == times.end() || render == times.end() || raw->second <= 0)
+            const auto measured = times.find(kind);
+            if (raw == times.end() || measured == times.end() || raw->second <= 0)
                 continue;
-            const double ratio = render->second / raw->second;
+            const double ratio = measured->second / raw->second;
             if (page.rfind("docs:", 0) == 0)
                 documentation.push_back(ratio);
             else
-                std::printf("%s: render + page text %.0f us, raw cmark-gfm %.0f us, ratio %.2f\n", page.c_str(),
-                            render->second, raw->second, ratio);
+                std::printf("%s: %s %.0f us, raw cmark-gfm %.0f us, ratio %.2f\n", page.c_str(), what,
+                            measured->second, raw->second, ratio);
         }
         if (!documentation.empty()) {
             std::sort(documentation.begin(), documentation.end());
-            std::printf("documentation pages (%zu): ratio min %.2f, median %.2f, p90 %.2f, max %.2f\n",
-                        documentation.size(), documentation.front(), documentation[documentation.size() / 2],
+            std::printf("documentation pages (%zu), %s: ratio min %.2f, median %.2f, p90 %.2f, max %.2f\n",
+                        documentation.size(), what, documentation.front(), documentation[documentation.size() / 2],
                         documentation[documentation.size() * 9 / 10], documentation.back());
         }
     }
 
-private:
+
     std::map<std::string, std::map<std::string, double>> m_times;
 };
 

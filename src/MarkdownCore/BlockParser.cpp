@@ -21,6 +21,124 @@ namespace {
 
 constexpr int maximumCountedMarkers = 200;
 
+// The page is parsed as the render parses it, so that the render can take the tree.
+constexpr MarkdownTree::Options pageParseOptions{
+    .smartPunctuation = false, .footnotes = false, .autolinkExtension = false, .exactInlinePositions = true};
+
+bool isAsciiAlphanumeric(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isInlineSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Whether the web address that may start at text[at] of a text node runs over
+// bytes that a parse with the autolink extension would read otherwise than the tree
+// (parsed without it) did: emphasis, strikethrough and bracket delimiters, code
+// backticks, "<", text decoded from entities or escapes, or other inline nodes.
+// Decides cautiously: true whenever it cannot tell.
+bool addressRunsOverMarkup(const MarkdownNode &start, qsizetype at)
+{
+    QByteArray run;
+    bool ended = false;
+    for (MarkdownNode node = start; node && !ended;) {
+        if (node.type() != NodeType::Text)
+            return true;
+        const auto range = node.sourceRange();
+        const QByteArrayView literal = node.literalView();
+        if (!range || range->start.line != range->end.line || range->end.column - range->start.column != literal.size())
+            return true; // decoded, or no position to tell
+        qsizetype i = node == start ? at : 0;
+        for (; i < literal.size() && !isInlineSpace(literal[i]); ++i)
+            run.append(literal[i]);
+        ended = i < literal.size();
+        if (ended)
+            break;
+        const MarkdownNode next = node.next();
+        if (!next) {
+            // The end of a paragraph or heading ends the address; the end of an inline
+            // container is a closing delimiter.
+            if (node.parent().isBlock())
+                break;
+            return true;
+        }
+        if (next.type() == NodeType::SoftBreak || next.type() == NodeType::LineBreak)
+            break;
+        node = next;
+    }
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        switch (run[i]) {
+        case '*':
+        case '~':
+        case '[':
+        case ']':
+        case '`':
+        case '<':
+            return true;
+        case '_':
+            // Between letters or digits "_" opens and closes nothing.
+            if (i == 0 || i + 1 >= run.size() || !isAsciiAlphanumeric(run[i - 1]) || !isAsciiAlphanumeric(run[i + 1]))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Whether the autolink extension could make a different emphasis or strong node in
+// the tree than a parse without it did: only where it would take in a web address
+// ("://" or "www.") bytes that delimit inline markup. Tables, code and HTML blocks
+// are not counted, and the extension adds nothing inside link text.
+bool autolinksMayChangeEmphasis(const MarkdownNode &document)
+{
+    for (MarkdownNode node = document.firstChild(); node;) {
+        const NodeType type = node.type();
+        if (type == NodeType::Table || type == NodeType::CodeBlock || type == NodeType::HtmlBlock
+            || type == NodeType::Link || type == NodeType::Image) {
+            node = node.nextSkippingChildren(document);
+            continue;
+        }
+        if (type == NodeType::Text) {
+            const QByteArrayView literal = node.literalView();
+            for (qsizetype at = 0; at + 3 <= literal.size(); ++at) {
+                const bool scheme = literal[at] == ':' && literal[at + 1] == '/' && literal[at + 2] == '/';
+                const bool www = at + 4 <= literal.size() && (literal[at] | 0x20) == 'w' && (literal[at + 1] | 0x20) == 'w'
+                    && (literal[at + 2] | 0x20) == 'w' && literal[at + 3] == '.';
+                if ((scheme || www) && addressRunsOverMarkup(node, at))
+                    return true;
+            }
+        }
+        node = node.nextInPreOrder(document);
+    }
+    return false;
+}
+
+// The tree with each top-level node's lines counted from its own first line, and the
+// page lines each was reported on; tree line n is line n + lineOffset - 1 of lines.
+std::shared_ptr<const PageParse> keptParse(MarkdownTree tree, const LineTable &lines, qsizetype lineOffset)
+{
+    auto parse = std::make_shared<PageParse>(std::move(tree));
+    const MarkdownNode root = parse->tree.root();
+    const qsizetype lineCount = lines.lineCount();
+    for (MarkdownNode node = root.firstChild(); node; node = node.next()) {
+        const auto range = node.sourceRange();
+        if (!range)
+            continue;
+        const qsizetype first = range->start.line + lineOffset - 1;
+        const qsizetype last = range->end.line + lineOffset - 1;
+        if (first < 0 || last < first || last >= lineCount)
+            continue;
+        parse->topLevel.append({node, {lines.lineStart(first), lines.contentEnd(last)}});
+        parse->tree.renumberLines(node, range->start.line);
+    }
+    return parse;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -206,8 +324,12 @@ public:
         m_frames.reserve(8);
     }
 
-    // The top-level blocks with ids from 0 and the counted markers, in page order.
-    void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers);
+    // The top-level blocks with ids from 0 and the counted markers, in page order;
+    // with kept, the tree they were read from as well (PageParse).
+    void run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers,
+             std::shared_ptr<const PageParse> *kept = nullptr);
+    // The markers counted from a parse with the autolink extension, front matter skipped.
+    void countLinked(QList<MarkdownDocument::CountedMarker> &markers);
 
 private:
     struct Converted
@@ -223,7 +345,14 @@ private:
     Converted convertNode(const MarkdownNode &node, bool topLevel) const;
     MarkdownBlock convertTree(const MarkdownNode &node, bool &ok) const;
     ByteRange trimmedListRange(ByteRange range, const QList<MarkdownBlock> &children) const;
-    void countMarkers(const MarkdownNode &document, QList<MarkdownDocument::CountedMarker> &markers) const;
+    // Counts the markers of text (the page from m_lineOffset on) from its parse in
+    // document, as a parse with the autolink extension and inexact inline positions
+    // counts them.
+    void countMarkers(const MarkdownNode &document, QByteArrayView text,
+                      QList<MarkdownDocument::CountedMarker> &markers) const;
+    void countMarkers(const MarkdownNode &document, bool exactPositions,
+                      QList<MarkdownDocument::CountedMarker> &markers) const;
+
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
     void postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const;
 
@@ -447,9 +576,34 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
     }
 }
 
-void Parse::countMarkers(const MarkdownNode &document, QList<MarkdownDocument::CountedMarker> &markers) const
+void Parse::countMarkers(const MarkdownNode &document, QByteArrayView text,
+                         QList<MarkdownDocument::CountedMarker> &markers) const
 {
-    const InlinePositions positions(m_bytes, m_lines, m_lineOffset, m_bytes.size());
+    if (!autolinksMayChangeEmphasis(document)) {
+        countMarkers(document, true, markers);
+        return;
+    }
+    const MarkdownTree linked = MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = true});
+    countMarkers(linked.root(), false, markers);
+}
+
+void Parse::countLinked(QList<MarkdownDocument::CountedMarker> &markers)
+{
+    if (const auto closing = m_readsFrontMatter ? frontMatterClosingLine() : std::nullopt)
+        m_lineOffset = *closing + 1;
+    if (m_lineOffset >= m_lines.lineCount() || !(m_bytes.contains('*') || m_bytes.contains('_')))
+        return;
+    const qsizetype textStart = m_lines.lineStart(m_lineOffset);
+    const MarkdownTree linked = MarkdownTree::parse(
+        QByteArrayView(m_bytes.constData() + textStart, m_bytes.size() - textStart),
+        MarkdownTree::Options{.smartPunctuation = true});
+    countMarkers(linked.root(), false, markers);
+}
+
+void Parse::countMarkers(const MarkdownNode &document, bool exactPositions,
+                         QList<MarkdownDocument::CountedMarker> &markers) const
+{
+    const InlinePositions positions(m_bytes, m_lines, m_lineOffset, m_bytes.size(), exactPositions);
     int counted = 0;
     for (MarkdownNode node = document.firstChild(); node;) {
         if (counted >= maximumCountedMarkers)
@@ -610,7 +764,8 @@ void keepChildrenInsideParents(QList<MarkdownBlock> &blocks)
     }
 }
 
-void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers)
+void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMarker> &markers,
+                std::shared_ptr<const PageParse> *kept)
 {
     const qsizetype byteCount = m_bytes.size();
     QList<MarkdownBlock> pending;
@@ -623,13 +778,12 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMar
 
     if (m_lineOffset < m_lines.lineCount()) {
         const qsizetype textStart = m_lines.lineStart(m_lineOffset);
-        const MarkdownTree tree = MarkdownTree::parse(
-            QByteArrayView(m_bytes.constData() + textStart, byteCount - textStart),
-            MarkdownTree::Options{.smartPunctuation = true});
+        const QByteArrayView text(m_bytes.constData() + textStart, byteCount - textStart);
+        MarkdownTree tree = MarkdownTree::parse(text, pageParseOptions);
         const MarkdownNode document = tree.root();
         // Only "*" and "_" open emphasis: a page without either has nothing to count.
         if (m_countsMarkers && (m_bytes.contains('*') || m_bytes.contains('_')))
-            countMarkers(document, markers);
+            countMarkers(document, text, markers);
         qsizetype topLevel = 0;
         for (MarkdownNode node = document.firstChild(); node; node = node.next())
             ++topLevel;
@@ -640,6 +794,8 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMar
             if (ok)
                 pending.append(std::move(block));
         }
+        if (kept)
+            *kept = keptParse(std::move(tree), m_lines, m_lineOffset);
     }
 
     const auto byStart = [](const MarkdownBlock &a, const MarkdownBlock &b) { return a.range.start < b.range.start; };
@@ -742,7 +898,7 @@ std::optional<QString> footnoteLabel(const QByteArray &bytes, qsizetype from, qs
     return Utf8::decodeRepairing(QByteArrayView(bytes.constData() + labelStart, close - labelStart));
 }
 
-void BlockParser::parse(MarkdownDocument &document, bool countsMarkers)
+void BlockParser::parse(MarkdownDocument &document, bool countsMarkers, std::shared_ptr<const PageParse> *kept)
 {
     const MarkdownSource &source = document.m_source;
     const QByteArray &bytes = source.bytes();
@@ -754,9 +910,26 @@ void BlockParser::parse(MarkdownDocument &document, bool countsMarkers)
         return;
     }
     Parse parse(bytes, source.bodyStart(), countsMarkers);
-    parse.run(document.m_blocks, document.m_countedMarkers);
+    parse.run(document.m_blocks, document.m_countedMarkers, kept);
     document.m_spans = spansOf(document.m_blocks, source.bodyStart(), bytes.size(), source.hasBOM());
     document.m_markerCounts = sumOf(document.m_countedMarkers);
+}
+
+QList<MarkdownDocument::CountedMarker> BlockParser::countedMarkers(const QByteArray &bytes, bool linkedParse)
+{
+    const MarkdownSource source(bytes);
+    if (!linkedParse) {
+        MarkdownDocument document;
+        document.m_source = source;
+        parse(document, true);
+        return document.m_countedMarkers;
+    }
+    QList<MarkdownDocument::CountedMarker> markers;
+    if (bytes.isEmpty() || !source.isParseable())
+        return markers;
+    Parse parse(bytes, source.bodyStart(), true);
+    parse.countLinked(markers);
+    return markers;
 }
 
 bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &document)

@@ -8,11 +8,17 @@ namespace Tarvel {
 class BlockParser
 {
 public:
-    static void parse(MarkdownDocument &document, bool countsMarkers);
+    // With kept, also hands out the tree the blocks were read from (none for a page
+    // the library does not parse).
+    static void parse(MarkdownDocument &document, bool countsMarkers, std::shared_ptr<const PageParse> *kept = nullptr);
     // Fills document, whose source is set, from previous by parsing again only the
     // blocks around the bytes that differ; false where that could differ from a
     // whole parse, leaving document's blocks to be thrown away.
     static bool update(const MarkdownDocument &previous, MarkdownDocument &document);
+    // The markers MarkdownDocument(bytes) counts; with linkedParse, those counted from
+    // a parse with the autolink extension and inexact inline positions, which the
+    // document's own count must equal.
+    static QList<MarkdownDocument::CountedMarker> countedMarkers(const QByteArray &bytes, bool linkedParse);
 };
 
 // Footnote label of [from, to): "[^label]:" after optional spaces and tabs, the

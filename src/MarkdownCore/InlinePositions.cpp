@@ -133,7 +133,21 @@ const InlinePositions::Paragraph &InlinePositions::paragraph(const MarkdownNode 
         }
         if (node.firstChild())
             continue; // containers end after their text; only leaves mark progress
-        if (const auto source = node.sourceRange()) {
+        const auto source = node.sourceRange();
+        if (m_exact && source && source->end.line > source->start.line
+            && (type == MarkdownNode::Type::Code || type == MarkdownNode::Type::HtmlInline)) {
+            // Each break inside starts a reported line.
+            qsizetype at = std::max(joinedIndex(built, source->start), textEnd);
+            for (int breaks = source->end.line - source->start.line; breaks > 0 && at >= 0; --breaks) {
+                while (at < joinedEnd && m_bytes[built.pageOffsets[at]] != '\n' && m_bytes[built.pageOffsets[at]] != '\r')
+                    ++at;
+                if (at >= joinedEnd)
+                    break;
+                built.segmentStarts.append(at + 1);
+                textEnd = ++at;
+            }
+        }
+        if (source) {
             const qsizetype index = joinedIndex(built, source->end);
             if (index >= textEnd)
                 textEnd = std::min(index, joinedEnd);

@@ -13,16 +13,20 @@ namespace Tarvel {
 // line without its indentation and container markers. Its line number counts only
 // the soft and hard breaks it saw as line ends (not a backslash break, nor a break
 // inside a code span, inline HTML or a link title), and its column counts from the
-// paragraph's first column through everything since that line's start. The text is
-// rebuilt here from the page bytes so that such a position can be traced back.
+// paragraph's first column through everything since that line's start. With exact
+// inline positions the breaks inside code spans and inline HTML count as line ends
+// too. The text is rebuilt here from the page bytes so that such a position can be
+// traced back.
 class InlinePositions
 {
 public:
     using Position = MarkdownNode::Position;
 
-    // Tree line n is table line n + lineOffset - 1; offsets never pass cap.
-    InlinePositions(const QByteArray &bytes, const LineTable &lines, qsizetype lineOffset, qsizetype cap)
-        : m_bytes(bytes), m_lines(lines), m_lineOffset(lineOffset), m_cap(cap)
+    // Tree line n is table line n + lineOffset - 1; offsets never pass cap. exact: the
+    // tree was parsed with exact inline positions.
+    InlinePositions(const QByteArray &bytes, const LineTable &lines, qsizetype lineOffset, qsizetype cap,
+                    bool exact = false)
+        : m_bytes(bytes), m_lines(lines), m_lineOffset(lineOffset), m_cap(cap), m_exact(exact)
     {
     }
 
@@ -56,6 +60,7 @@ private:
     const LineTable &m_lines;
     qsizetype m_lineOffset;
     qsizetype m_cap;
+    bool m_exact;
     mutable Paragraph m_paragraph; // the last one asked for: nodes come paragraph by paragraph
 };
 

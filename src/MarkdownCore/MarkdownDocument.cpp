@@ -34,6 +34,18 @@ MarkdownDocument MarkdownDocument::fromText(const QString &text)
     return MarkdownDocument(MarkdownSource::fromText(text), true);
 }
 
+MarkdownDocument MarkdownDocument::keepingParse(const QByteArray &data)
+{
+    MarkdownDocument document;
+    document.m_source = MarkdownSource(data);
+    document.m_countsMarkers = true;
+    std::shared_ptr<const PageParse> kept;
+    BlockParser::parse(document, true, &kept);
+    if (kept)
+        document.m_keptParse = KeptPageParse(std::move(kept));
+    return document;
+}
+
 QList<const MarkdownBlock *> MarkdownDocument::allBlocks() const
 {
     QList<const MarkdownBlock *> result;

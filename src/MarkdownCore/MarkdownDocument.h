@@ -3,6 +3,7 @@
 #include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownSource.h"
+#include "MarkdownCore/PageParse.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -58,6 +59,9 @@ public:
     explicit MarkdownDocument(MarkdownSource source, bool countsMarkers = true);
     explicit MarkdownDocument(const QByteArray &data, bool countsMarkers = true);
     static MarkdownDocument fromText(const QString &text);
+    // The same document, holding on to the tree its blocks were read from for the
+    // page's render (keptParse) until that lets it go.
+    static MarkdownDocument keepingParse(const QByteArray &data);
     // The document of bytes, equal to MarkdownDocument(bytes, countsMarkers), parsed
     // again only around where bytes differ from previous's: the blocks before and
     // after are previous's, moved. Parses the whole page where it cannot tell.
@@ -68,6 +72,10 @@ public:
     const QList<MarkdownBlock> &blocks() const { return m_blocks; }
     const QList<Span> &spans() const { return m_spans; }
     const MarkerCounts &markerCounts() const { return m_markerCounts; }
+    // The tree of a document made by keepingParse, until releaseParse; otherwise none.
+    std::shared_ptr<const PageParse> keptParse() const { return m_keptParse.get(); }
+    // Lets the kept tree go, for this document and its copies.
+    void releaseParse() const { m_keptParse.release(); }
 
     // Every block depth first, each followed by its descendants (ascending ids).
     // The pointers live as long as this document.
@@ -107,6 +115,7 @@ private:
     // does not parse again.
     QList<CountedMarker> m_countedMarkers;
     bool m_countsMarkers = true;
+    KeptPageParse m_keptParse;
 };
 
 std::ostream &operator<<(std::ostream &out, const MarkdownDocument::Span &span);

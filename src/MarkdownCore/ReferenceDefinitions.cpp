@@ -226,4 +226,37 @@ bool ReferenceDefinitions::mayHoldDefinition(QByteArrayView bytes)
     return holdsPair(bytes, ']', ':');
 }
 
+bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes)
+{
+    if (!mayHoldDefinition(bytes))
+        return false;
+    // A label holds at most 999 characters.
+    constexpr qsizetype longestLabel = 4 * 1000;
+    const qsizetype size = bytes.size();
+    const QByteArray text = QByteArray::fromRawData(bytes.data(), size);
+    for (qsizetype line = 0; line < size;) {
+        qsizetype lineEnd = line;
+        while (lineEnd < size && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
+            ++lineEnd;
+        const qsizetype open = afterContainerMarkers(text, line, lineEnd);
+        if (open < lineEnd && bytes[open] == '[') {
+            const qsizetype reach = std::min(size, open + 1 + longestLabel);
+            for (qsizetype at = open + 1; at < reach; ++at) {
+                const char c = bytes[at];
+                if (c == '\\') {
+                    ++at;
+                } else if (c == '[') {
+                    break;
+                } else if (c == ']') {
+                    if (at + 1 < size && bytes[at + 1] == ':')
+                        return true;
+                    break;
+                }
+            }
+        }
+        line = lineEnd + 1;
+    }
+    return false;
+}
+
 } // namespace Tarvel

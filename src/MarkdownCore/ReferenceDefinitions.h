@@ -40,6 +40,10 @@ struct ReferenceDefinitions
     static ReferenceDefinitions collect(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
     // Whether bytes hold "]:", as every definition does: one byte search for "]".
     static bool mayHoldDefinition(QByteArrayView bytes);
+    // Whether bytes may hold a definition the library takes: a line that opens, after
+    // its container markers, with "[", a label free of unescaped brackets and "]:".
+    // Cautious: such lines inside a paragraph, a code block or HTML count too.
+    static bool mayOpenDefinition(QByteArrayView bytes);
     // White space runs collapsed to one space, ends trimmed, lower-cased.
     static QString normalizedLabel(const QString &label);
 

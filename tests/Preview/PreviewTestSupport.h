@@ -48,7 +48,8 @@ inline QList<RenderBlock> render(const QByteArray &page, bool offersTitleLine = 
                                  std::optional<QString> placeholder = {},
                                  LinkResolver resolve = fakeResolve)
 {
-    const MarkdownDocument document(page);
+    // As an opened page is rendered: from the tree its document was read from.
+    const MarkdownDocument document = MarkdownDocument::keepingParse(page);
     return RenderModel::build(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                               offersTitleLine, placeholder, resolve, [](const QString &) { return false; });
 }

@@ -60,6 +60,10 @@ public:
     // Parses together, from the top-level block at index on, the next run of blocks
     // that a parse of their own would give the same nodes; the others keep their own.
     void parseBlocksFrom(qsizetype index);
+    // Gives the blocks the nodes of the document's kept parse where those are what a
+    // parse of their own would give; false when the page has no kept parse or it
+    // serves no block.
+    bool takeKeptParse();
     QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
     // A block nested beyond maximumNesting: its text as one plain paragraph (none when
@@ -170,6 +174,7 @@ public:
     // The parse of the run of blocks that parseBlocksFrom took last, and for each of
     // its blocks its first top-level node there and the node after its last.
     std::optional<MarkdownTree> pageTree;
+    std::shared_ptr<const PageParse> keptParse; // the document's, while its nodes serve
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> pageNodes;
     // During the walk of renderBlocks: the blocks before blocksParsedUpTo were
     // considered for a parse together.
@@ -212,6 +217,9 @@ public:
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesRunsOfBlocks = true;
+    // The walk takes the nodes of the document's kept parse where they serve; off, it
+    // parses as above.
+    bool takesKeptParse = true;
     // Container checks decide what they can from the bytes before the general walk
     // and the inline writer; off, every container takes the general path.
     bool takesShortcuts = true;

@@ -106,6 +106,34 @@ int lineBreaks(QByteArrayView text)
 // a page without them the parse's repair walk.
 constexpr QByteArrayView blockSeparator = "---\n\n";
 
+// Whether the block is or holds a code or HTML block.
+bool holdsCodeOrHTML(const MarkdownBlock &block)
+{
+    const auto codeOrHTML = [](const MarkdownBlock &inner) {
+        return isCodeBlock(inner) || inner.kind.is(Tag::htmlBlock) || inner.kind.is(Tag::htmlComment);
+    };
+    bool holds = codeOrHTML(block);
+    forEachBlock(block.children, [&](const MarkdownBlock &inner) { holds = holds || codeOrHTML(inner); });
+    return holds;
+}
+
+// Whether a code or HTML block inside the block runs to its end.
+bool endsInCodeOrHTML(const MarkdownBlock &block)
+{
+    bool ends = false;
+    forEachBlock(block.children, [&](const MarkdownBlock &inner) {
+        ends = ends
+            || ((isCodeBlock(inner) || inner.kind.is(Tag::htmlBlock) || inner.kind.is(Tag::htmlComment))
+                && inner.range.end >= block.range.end);
+    });
+    return ends;
+}
+
+bool holdsOnlyBlankLines(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
 } // namespace
 
 const MarkdownReferences &RenderContext::references()
@@ -192,6 +220,73 @@ void RenderContext::parseBlocksFrom(qsizetype index)
     }
     pageTree.emplace(std::move(tree));
     pageNodes = std::move(found);
+}
+
+// The page's own parse gives a top-level block the nodes a parse of the block alone
+// gives where the library reported one top-level node on just the block's lines and
+// read nothing into it from elsewhere: a reference definition outside the top-level
+// definitions (nested, or opening another block, footnote definitions among them)
+// reaches every block there, and a block starting with a byte order mark is read
+// without it alone. The others keep a parse of their own.
+bool RenderContext::takeKeptParse()
+{
+    std::shared_ptr<const PageParse> parse = document.keptParse();
+    if (!parse || parse->topLevel.isEmpty())
+        return false;
+    const QList<MarkdownBlock> &blocks = document.blocks();
+    for (const MarkdownBlock &block : blocks) {
+        if (block.kind.is(Tag::linkReferenceDefinitions) || block.kind.is(Tag::frontMatter) || isCodeBlock(block))
+            continue;
+        if (ReferenceDefinitions::mayOpenDefinition(
+                QByteArrayView(bytes.constData() + block.range.start, block.range.size())))
+            return false;
+    }
+    const QList<PageParse::TopLevel> &nodes = parse->topLevel;
+    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
+    found.reserve(blocks.size());
+    qsizetype k = 0;
+    for (const MarkdownBlock &block : blocks) {
+        switch (block.kind.tag) {
+        case Tag::footnoteDefinition:
+        case Tag::frontMatter:
+        case Tag::htmlComment:
+        case Tag::linkReferenceDefinitions:
+        case Tag::raw:
+        case Tag::htmlBlock:
+        case Tag::unknown:
+            continue;
+        default:
+            break;
+        }
+        while (k < nodes.size() && nodes[k].lines.start < block.range.start)
+            ++k;
+        if (k >= nodes.size())
+            break;
+        const PageParse::TopLevel &node = nodes[k];
+        // The block leaves out blank lines the library counts in at the end; code and
+        // HTML blocks take them into their text. Alone, a block is parsed with a blank
+        // line after it, which a code or HTML block open at its end takes in too.
+        if (node.lines.start != block.range.start || node.lines.end < block.range.end
+            || (node.lines.end > block.range.end
+                && (holdsCodeOrHTML(block)
+                    || !holdsOnlyBlankLines(
+                        QByteArrayView(bytes).sliced(block.range.end, node.lines.end - block.range.end))))
+            || endsInCodeOrHTML(block) || (k + 1 < nodes.size() && nodes[k + 1].lines.start < node.lines.end))
+            continue;
+        if (QByteArrayView(bytes.constData() + block.range.start, block.range.size()).startsWith("\xEF\xBB\xBF"))
+            continue;
+        // Nodes the library reports no position for (a paragraph the table extension
+        // splits off before a table) belong to the block after them.
+        MarkdownNode first = node.node;
+        while (first.previous() && !first.previous().sourceRange())
+            first = first.previous();
+        found.insert(&block, {first, node.node.next()});
+    }
+    if (found.isEmpty())
+        return false;
+    keptParse = std::move(parse);
+    pageNodes = std::move(found);
+    return true;
 }
 
 QString RenderContext::pageText(qsizetype start, qsizetype end) const
@@ -432,13 +527,14 @@ QList<RenderBlock> RenderContext::renderBlocks()
     // list grows once, not by doubling.
     result.reserve(document.blocks().size() + 2);
     TopLevelState state;
-    parsesBlocksTogether = parsesRunsOfBlocks;
+    parsesBlocksTogether = parsesRunsOfBlocks && !(takesKeptParse && takeKeptParse());
     blocksParsedUpTo = 0;
     for (const MarkdownBlock &block : document.blocks())
         renderTopLevel(block, state, result);
     parsesBlocksTogether = false;
     pageNodes.clear();
     pageTree.reset();
+    keptParse.reset();
     QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound = state.definitionsFound;
     const bool titleFound = state.titleFound;
     if (offersTitleLine && !titleFound) {

@@ -50,10 +50,11 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     auto snapshot = std::make_shared<PageSnapshot>();
     snapshot->bytes = bytes;
     snapshot->revision = revision;
+    // A page parsed whole keeps its tree for the render, which then need not parse it again.
     if (!document || document->source().bytes() != bytes)
         document = previous && previous->document
                        ? std::make_shared<const MarkdownDocument>(MarkdownDocument::updated(*previous->document, bytes))
-                       : std::make_shared<const MarkdownDocument>(bytes, true);
+                       : std::make_shared<const MarkdownDocument>(MarkdownDocument::keepingParse(bytes));
     snapshot->document = std::move(document);
     snapshot->rendered = true;
     snapshot->settings = settings;
@@ -75,6 +76,7 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
         snapshot->pageText = std::move(text.page.text);
         snapshot->textCheckpoints = std::move(text.page.checkpoints);
         snapshot->textWholeBuildOnly = text.page.wholeBuildOnly;
+        snapshot->document->releaseParse();
         if (!text.rebuilt) {
             const qsizetype after = snapshot->pageText.string.length() - text.changedEnd;
             snapshot->textChange = TextChange{previous.get(), text.changedStart, text.changedEnd,
@@ -88,6 +90,7 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     snapshot->blocks = RenderModel::build(*snapshot->document, settings.root, settings.pageFile,
                                           settings.offersTitleLine, settings.titlePlaceholder, resolve,
                                           settings.fileExists);
+    snapshot->document->releaseParse();
     PageTextBlocks text = PageTextUpdate::build(snapshot->blocks, settings.style);
     snapshot->pageText = std::move(text.text);
     snapshot->textCheckpoints = std::move(text.checkpoints);

@@ -16,14 +16,18 @@ using namespace Tarvel::Testing;
 
 namespace {
 
-// The render blocks of a page with its blocks parsed together or each on its own,
-// and its containers checked with or without the shortcuts.
-QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together, bool shortcuts = true)
+enum class Parsing { together, own, kept };
+
+// The render blocks of a page with its blocks parsed together, each on its own, or
+// taken from the document's kept parse (the others parsed on their own), and its
+// containers checked with or without the shortcuts.
+QList<RenderBlock> renderParsed(const MarkdownDocument &document, Parsing parsing, bool shortcuts = true)
 {
     RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                           fakeResolve, [](const QString &) { return false; });
     context.offersTitleLine = true;
-    context.parsesRunsOfBlocks = together;
+    context.parsesRunsOfBlocks = parsing != Parsing::own;
+    context.takesKeptParse = parsing == Parsing::kept;
     context.takesShortcuts = shortcuts;
     QList<RenderBlock> blocks = context.renderBlocks();
     for (RenderBlock &block : blocks) {
@@ -35,21 +39,23 @@ QList<RenderBlock> renderParsed(const MarkdownDocument &document, bool together,
     return blocks;
 }
 
-// The page with its blocks parsed together renders exactly as with each block parsed on its own:
-// the same blocks, and the same page text, shown character offsets included.
+// The page with its blocks parsed together, or taken from the page's own parse,
+// renders exactly as with each block parsed on its own: the same blocks, and the same
+// page text, shown character offsets included.
 void expectSameRender(const QByteArray &bytes, const QString &name)
 {
     SCOPED_TRACE(name.toStdString());
-    const MarkdownDocument document(bytes);
+    const MarkdownDocument document = MarkdownDocument::keepingParse(bytes);
     if (!document.source().isUTF8() || document.source().containsNUL())
         return;
-    const QList<RenderBlock> together = renderParsed(document, true);
-    const QList<RenderBlock> own = renderParsed(document, false);
-    ASSERT_EQ(together, own);
-    std::string why;
-    EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(together, PageStyle{}).string,
-                                       PageTextBuilder::build(own, PageStyle{}).string, why))
-        << why;
+    const QList<RenderBlock> own = renderParsed(document, Parsing::own);
+    const AttributedText ownText = PageTextBuilder::build(own, PageStyle{}).string;
+    for (const Parsing parsing : {Parsing::together, Parsing::kept}) {
+        const QList<RenderBlock> blocks = renderParsed(document, parsing);
+        ASSERT_EQ(blocks, own) << (parsing == Parsing::kept ? "kept" : "together");
+        std::string why;
+        EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(blocks, PageStyle{}).string, ownText, why)) << why;
+    }
 }
 
 // The container checks' shortcuts leave the render blocks as the general path
@@ -60,8 +66,8 @@ void expectSameContainers(const QByteArray &bytes, const QString &name)
     const MarkdownDocument document(bytes);
     if (!document.source().isUTF8() || document.source().containsNUL())
         return;
-    const QList<RenderBlock> fast = renderParsed(document, true, true);
-    const QList<RenderBlock> general = renderParsed(document, true, false);
+    const QList<RenderBlock> fast = renderParsed(document, Parsing::together, true);
+    const QList<RenderBlock> general = renderParsed(document, Parsing::together, false);
     ASSERT_EQ(fast, general);
     std::string why;
     EXPECT_TRUE(TextComparison().equal(PageTextBuilder::build(fast, PageStyle{}).string,
@@ -148,6 +154,13 @@ TEST(RenderPageParse, GivesWhatEachBlockParsedAloneGives)
         "<!---->\n\nText\n\n<!---->\nMore [a]\n\n[a]: a.md\n",
         "# T\n\nText\nover lines  \nwith a break\n| a | b |\n|---|---|\n| c | d |\n",
         "Setext\n===\n\n* a\n* b\n\n    c [a]\n\n[a]:\n  a.md\n  'multi\n  line'\n",
+        // Blocks that the page's parse ends on blank lines after them.
+        "~~~\nunclosed\n\n\n",
+        "- ```\n  unclosed in item\n\n\n\nafter\n",
+        "- a\n\n      code\n\n\n\n- b\n\n\n      more\n\n\n\nend\n",
+        "> ```\n> quoted fence\n\n\ntext\n",
+        "<div>\nhtml\n\n\n\n- list\n\n\n",
+        "Text\nover lines\n| a | b |\n|---|---|\n| c | d |\n\n\n\n- x\n  y\n  | e |\n  |---|\n",
     };
     for (const char *page : pages)
         expectSameRender(QByteArray(page), QString::fromUtf8(page));
