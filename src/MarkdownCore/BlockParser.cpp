@@ -130,8 +130,17 @@ std::shared_ptr<const PageParse> keptParse(MarkdownTree tree, const LineTable &l
         if (!range)
             continue;
         const qsizetype first = range->start.line + lineOffset - 1;
-        const qsizetype last = range->end.line + lineOffset - 1;
-        if (first < 0 || last < first || last >= lineCount)
+        qsizetype last = range->end.line + lineOffset - 1;
+        // The library can report an HTML block ending before the line that ends it;
+        // its text holds all its lines.
+        if (node.type() == NodeType::HtmlBlock) {
+            const QByteArrayView literal = node.literalView();
+            const qsizetype lines = std::count(literal.begin(), literal.end(), '\n')
+                + (!literal.isEmpty() && !literal.endsWith('\n') ? 1 : 0);
+            last = std::max(last, first + lines - 1);
+        }
+        last = std::min(last, lineCount - 1);
+        if (first < 0 || last < first)
             continue;
         parse->topLevel.append({node, {lines.lineStart(first), lines.contentEnd(last)}});
         parse->tree.renumberLines(node, range->start.line);

@@ -226,33 +226,53 @@ bool ReferenceDefinitions::mayHoldDefinition(QByteArrayView bytes)
     return holdsPair(bytes, ']', ':');
 }
 
-bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes)
+namespace {
+
+// Whether "[", a label free of unescaped brackets and "]:" start at open.
+bool opensDefinition(QByteArrayView bytes, qsizetype open)
 {
-    if (!mayHoldDefinition(bytes))
-        return false;
     // A label holds at most 999 characters.
     constexpr qsizetype longestLabel = 4 * 1000;
     const qsizetype size = bytes.size();
+    if (open >= size || bytes[open] != '[')
+        return false;
+    const qsizetype reach = std::min(size, open + 1 + longestLabel);
+    for (qsizetype at = open + 1; at < reach; ++at) {
+        const char c = bytes[at];
+        if (c == '\\')
+            ++at;
+        else if (c == '[')
+            return false;
+        else if (c == ']')
+            return at + 1 < size && bytes[at + 1] == ':';
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes, ByteRange lines)
+{
+    const qsizetype size = bytes.size();
+    lines.start = std::clamp<qsizetype>(lines.start, 0, size);
+    lines.end = std::clamp<qsizetype>(lines.end, lines.start, size);
+    if (!mayHoldDefinition(bytes.sliced(lines.start)))
+        return false;
     const QByteArray text = QByteArray::fromRawData(bytes.data(), size);
-    for (qsizetype line = 0; line < size;) {
+    for (qsizetype line = lines.start; line < lines.end;) {
         qsizetype lineEnd = line;
         while (lineEnd < size && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
             ++lineEnd;
-        const qsizetype open = afterContainerMarkers(text, line, lineEnd);
-        if (open < lineEnd && bytes[open] == '[') {
-            const qsizetype reach = std::min(size, open + 1 + longestLabel);
-            for (qsizetype at = open + 1; at < reach; ++at) {
-                const char c = bytes[at];
-                if (c == '\\') {
-                    ++at;
-                } else if (c == '[') {
-                    break;
-                } else if (c == ']') {
-                    if (at + 1 < size && bytes[at + 1] == ':')
-                        return true;
-                    break;
-                }
-            }
+        qsizetype open = afterContainerMarkers(text, line, lineEnd);
+        if (opensDefinition(bytes, open))
+            return true;
+        // A task item's paragraph starts after its checkbox.
+        if (open + 3 < lineEnd && bytes[open] == '[' && bytes[open + 2] == ']' && isBlank(bytes[open + 3])) {
+            open += 4;
+            while (open < lineEnd && isBlank(bytes[open]))
+                ++open;
+            if (opensDefinition(bytes, open))
+                return true;
         }
         line = lineEnd + 1;
     }

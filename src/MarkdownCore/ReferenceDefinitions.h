@@ -40,10 +40,12 @@ struct ReferenceDefinitions
     static ReferenceDefinitions collect(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
     // Whether bytes hold "]:", as every definition does: one byte search for "]".
     static bool mayHoldDefinition(QByteArrayView bytes);
-    // Whether bytes may hold a definition the library takes: a line that opens, after
-    // its container markers, with "[", a label free of unescaped brackets and "]:".
-    // Cautious: such lines inside a paragraph, a code block or HTML count too.
-    static bool mayOpenDefinition(QByteArrayView bytes);
+    // Whether a line of bytes that starts inside lines may open a definition the library
+    // takes: "[" after its container markers, a label free of unescaped brackets and
+    // "]:" (the label may run on past lines). Cautious: such lines inside a paragraph,
+    // a code block or HTML count too.
+    static bool mayOpenDefinition(QByteArrayView bytes, ByteRange lines);
+    static bool mayOpenDefinition(QByteArrayView bytes) { return mayOpenDefinition(bytes, {0, bytes.size()}); }
     // White space runs collapsed to one space, ends trimmed, lower-cased.
     static QString normalizedLabel(const QString &label);
 

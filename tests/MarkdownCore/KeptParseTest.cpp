@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "MarkdownCore/BlockParser_p.h"
+#include "MarkdownCore/ReferenceDefinitions.h"
 
 #include <QRandomGenerator>
 
@@ -115,4 +116,33 @@ TEST(KeptParse, HoldsTheTreeTheBlocksWereReadFromUntilReleased)
     EXPECT_FALSE(kept.keptParse());
     // A reader that took the parse keeps it.
     EXPECT_EQ(parse->topLevel.size(), 4);
+}
+
+TEST(KeptParse, FindsTheLinesThatMayOpenADefinition)
+{
+    struct Case
+    {
+        const char *bytes;
+        bool mayOpen;
+    };
+    const Case cases[] = {
+        {"[a]: a.md\n", true},
+        {"   [a]: a.md\n", true},
+        {"> - 1. [a]: a.md\n", true},
+        {"text\n[a]: a.md\n", true},
+        {"text\r[a]: a.md\r", true},
+        {"[a\nlabel]: a.md\n", true},
+        {"[a \\] b]: a.md\n", true},
+        {"[^1]: note\n", true},
+        {"* [ ] [a]: a task's text opens with it\n", true},
+        {"- [x]\t[a]: a.md\n", true},
+        {"Use [`a()`][]: then\n", false},
+        {"[`a()`][]: at a line start\n", false},
+        {"text [a]: not at a line start\n", false},
+        {"[a [b]]: brackets in a label\n", false},
+        {"[a] : spaced\n", false},
+        {"no definition at all\n", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReferenceDefinitions::mayOpenDefinition(c.bytes), c.mayOpen) << c.bytes;
 }

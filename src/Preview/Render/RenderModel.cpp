@@ -106,25 +106,54 @@ int lineBreaks(QByteArrayView text)
 // a page without them the parse's repair walk.
 constexpr QByteArrayView blockSeparator = "---\n\n";
 
-// Whether the block is or holds a code or HTML block.
-bool holdsCodeOrHTML(const MarkdownBlock &block)
+qsizetype lineStartBefore(QByteArrayView bytes, qsizetype at)
 {
-    const auto codeOrHTML = [](const MarkdownBlock &inner) {
-        return isCodeBlock(inner) || inner.kind.is(Tag::htmlBlock) || inner.kind.is(Tag::htmlComment);
-    };
-    bool holds = codeOrHTML(block);
-    forEachBlock(block.children, [&](const MarkdownBlock &inner) { holds = holds || codeOrHTML(inner); });
-    return holds;
+    while (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+        --at;
+    return at;
 }
 
-// Whether a code or HTML block inside the block runs to its end.
-bool endsInCodeOrHTML(const MarkdownBlock &block)
+// Whether the last line of a fenced code block closes its fence: the fence's run,
+// as long at least, no further in than the opening one (so no further than a closing
+// fence may stand), and blanks. Lines with tabs before the fence do not tell.
+bool closesItsFence(QByteArrayView bytes, const MarkdownBlock &code)
+{
+    const auto fenceColumn = [&](qsizetype lineStart, qsizetype end) -> qsizetype {
+        qsizetype at = lineStart;
+        while (at < end && (bytes[at] == ' ' || bytes[at] == '>' || bytes[at] == '-' || bytes[at] == '*'
+                            || bytes[at] == '+' || bytes[at] == '.' || bytes[at] == ')'
+                            || (bytes[at] >= '0' && bytes[at] <= '9')))
+            ++at;
+        return at < end && bytes[at] == code.kind.fence ? at - lineStart : -1;
+    };
+    const qsizetype end = std::min<qsizetype>(code.range.end, bytes.size());
+    const qsizetype firstStart = lineStartBefore(bytes, code.range.start);
+    const qsizetype lastStart = lineStartBefore(bytes, end);
+    if (lastStart <= code.range.start)
+        return false;
+    const qsizetype opening = fenceColumn(firstStart, end);
+    qsizetype at = lastStart;
+    while (at < end && (bytes[at] == ' ' || bytes[at] == '>'))
+        ++at;
+    const qsizetype column = at - lastStart;
+    qsizetype run = 0;
+    while (at < end && bytes[at] == code.kind.fence)
+        ++at, ++run;
+    while (at < end && bytes[at] == ' ')
+        ++at;
+    return opening >= 0 && column <= opening && run >= code.kind.length && at == end;
+}
+
+// Whether a fenced code or HTML block inside the block runs to its end open; an
+// indented code block leaves out the blank lines after it.
+bool endsInOpenCodeOrHTML(QByteArrayView bytes, const MarkdownBlock &block)
 {
     bool ends = false;
     forEachBlock(block.children, [&](const MarkdownBlock &inner) {
-        ends = ends
-            || ((isCodeBlock(inner) || inner.kind.is(Tag::htmlBlock) || inner.kind.is(Tag::htmlComment))
-                && inner.range.end >= block.range.end);
+        if (ends || inner.range.end < block.range.end)
+            return;
+        ends = inner.kind.is(Tag::htmlBlock) || inner.kind.is(Tag::htmlComment)
+            || (inner.kind.is(Tag::fencedCode) && !closesItsFence(bytes, inner));
     });
     return ends;
 }
@@ -234,14 +263,24 @@ bool RenderContext::takeKeptParse()
     if (!parse || parse->topLevel.isEmpty())
         return false;
     const QList<MarkdownBlock> &blocks = document.blocks();
+    const QList<PageParse::TopLevel> &nodes = parse->topLevel;
     for (const MarkdownBlock &block : blocks) {
-        if (block.kind.is(Tag::linkReferenceDefinitions) || block.kind.is(Tag::frontMatter) || isCodeBlock(block))
+        if (block.kind.is(Tag::linkReferenceDefinitions)) {
+            // Lent to the blocks as the page's definitions: they must be what the
+            // library took as definitions, no node's text.
+            const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
+                return node.lines.end <= block.range.start;
+            });
+            if (after != nodes.end() && after->lines.start < block.range.end)
+                return false;
             continue;
-        if (ReferenceDefinitions::mayOpenDefinition(
-                QByteArrayView(bytes.constData() + block.range.start, block.range.size())))
+        }
+        if (block.kind.is(Tag::frontMatter) || isCodeBlock(block))
+            continue;
+        // A definition's label may run on past its block.
+        if (ReferenceDefinitions::mayOpenDefinition(bytes, block.range))
             return false;
     }
-    const QList<PageParse::TopLevel> &nodes = parse->topLevel;
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
     found.reserve(blocks.size());
     qsizetype k = 0;
@@ -263,15 +302,16 @@ bool RenderContext::takeKeptParse()
         if (k >= nodes.size())
             break;
         const PageParse::TopLevel &node = nodes[k];
-        // The block leaves out blank lines the library counts in at the end; code and
-        // HTML blocks take them into their text. Alone, a block is parsed with a blank
-        // line after it, which a code or HTML block open at its end takes in too.
+        // The block leaves out blank lines the library counts in at the end, which a
+        // code or HTML block open there takes into its text. Alone, a block is parsed
+        // with a blank line after it (but code, parsed as it stands), which such a
+        // block takes in too.
         if (node.lines.start != block.range.start || node.lines.end < block.range.end
             || (node.lines.end > block.range.end
-                && (holdsCodeOrHTML(block)
+                && (isCodeBlock(block)
                     || !holdsOnlyBlankLines(
                         QByteArrayView(bytes).sliced(block.range.end, node.lines.end - block.range.end))))
-            || endsInCodeOrHTML(block) || (k + 1 < nodes.size() && nodes[k + 1].lines.start < node.lines.end))
+            || endsInOpenCodeOrHTML(bytes, block) || (k + 1 < nodes.size() && nodes[k + 1].lines.start < node.lines.end))
             continue;
         if (QByteArrayView(bytes.constData() + block.range.start, block.range.size()).startsWith("\xEF\xBB\xBF"))
             continue;

@@ -161,6 +161,15 @@ TEST(RenderPageParse, GivesWhatEachBlockParsedAloneGives)
         "> ```\n> quoted fence\n\n\ntext\n",
         "<div>\nhtml\n\n\n\n- list\n\n\n",
         "Text\nover lines\n| a | b |\n|---|---|\n| c | d |\n\n\n\n- x\n  y\n  | e |\n  |---|\n",
+        // Definitions that reach other blocks in the page's parse, and text that only
+        // looks like one.
+        "- x\r\r  [n]: nested.md\r\rSee [n].\r",
+        "> quote [q]\n>\n> [q\n> label]: q.md\n\n[q label] and [q]\n",
+        "Use [`a()`][]: and [b][]:\n\n[`a()`]: a.md\n[b]: b.md\n\n- [c]: c.md\n\n[c]\n",
+        "* [ ] [r]: r.md\n\nSee [r].\n",
+        // The library reports the HTML block ending before the line that ends it.
+        "<pre>\n[a]:</pre>\n\n[a]\n",
+        "<https://e.org>> [d]: q.md\n---\n[d\nd]: m.md\n\n`x`\\[a]: x\n<div>\n|---|\n          ",
     };
     for (const char *page : pages)
         expectSameRender(QByteArray(page), QString::fromUtf8(page));
@@ -212,4 +221,27 @@ TEST(RenderPageParse, LongPagesRenderAsBlockByBlock)
     }
     bytes += "[a]: a.md\n[b]: b.md \"B\"\n\n[^1]: a note\n";
     expectSameRender(bytes, QStringLiteral("long page"));
+}
+
+// The blocks of a page without definitions outside its top-level ones, code or
+// HTML open at a block's end all take their nodes from the page's own parse.
+TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
+{
+    const QByteArray page("# Title\n\nText with [a link][a], `code` and *em*\nover two lines.\n\n"
+                          "- item\n- [ ] task\n\n  ```js\n  nested();\n  ```\n\n> quoted\n\n"
+                          "| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```\n\n---\n\nUse [x][]: it.\n\n[a]: a.md\n");
+    const MarkdownDocument document = MarkdownDocument::keepingParse(page);
+    RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+                          fakeResolve, [](const QString &) { return false; });
+    ASSERT_TRUE(context.takeKeptParse());
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (!block.kind.is(MarkdownBlock::Kind::Tag::linkReferenceDefinitions))
+            EXPECT_TRUE(context.pageNodes.contains(&block)) << block.range;
+    }
+
+    // A nested definition reaches every block of the page's parse.
+    const MarkdownDocument nested = MarkdownDocument::keepingParse("See [n].\n\n- item\n\n  [n]: n.md\n");
+    RenderContext other(nested, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), fakeResolve,
+                        [](const QString &) { return false; });
+    EXPECT_FALSE(other.takeKeptParse());
 }
