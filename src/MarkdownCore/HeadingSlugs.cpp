@@ -1,5 +1,6 @@
 #include "MarkdownCore/HeadingSlugs.h"
 
+#include "MarkdownCore/AutolinkRuns_p.h"
 #include "MarkdownCore/BlockWalk.h"
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/MarkdownDocument.h"
@@ -9,6 +10,7 @@
 #include "Platform/Utf8.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -228,18 +230,46 @@ QString headingText(QByteArrayView heading)
     return plain ? *plain : parsedHeadingText(Utf8::decodeRepairing(heading).toUtf8());
 }
 
-QList<Anchor> anchors(const MarkdownDocument &document)
+namespace {
+
+// The text of a top-level heading from the page's kept parse, where that is the text
+// a parse of the heading alone gives: a node on just the heading's lines, with no
+// link (a reference link there is none alone) and no web address the autolink
+// extension would read otherwise.
+std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, const MarkdownBlock &heading)
 {
-    return anchors(document.source().bytes(), document.blocks());
+    const QList<PageParse::TopLevel> &nodes = parse.topLevel;
+    while (next < nodes.size() && nodes[next].lines.start < heading.range.start)
+        ++next;
+    if (next >= nodes.size() || nodes[next].lines != heading.range)
+        return std::nullopt;
+    const MarkdownNode node = nodes[next].node;
+    if (node.type() != MarkdownNode::Type::Heading)
+        return std::nullopt;
+    for (MarkdownNode inner = node.firstChild(); inner; inner = inner.nextInPreOrder(node)) {
+        if (inner.type() == MarkdownNode::Type::Link || inner.type() == MarkdownNode::Type::Image)
+            return std::nullopt;
+    }
+    if (autolinksMayChangeInlines(node))
+        return std::nullopt;
+    return headingTextOf(node);
 }
 
-QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel)
+QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
     std::vector<const MarkdownBlock *> headings;
+    QSet<const MarkdownBlock *> topLevelHeadings;
     forEachBlock(topLevel, [&](const MarkdownBlock &block) {
         if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
             headings.push_back(&block);
     });
+    if (kept) {
+        for (const MarkdownBlock &block : topLevel) {
+            if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
+                topLevelHeadings.insert(&block);
+        }
+    }
+    qsizetype nextNode = 0;
     QList<QString> texts;
     texts.reserve(qsizetype(headings.size()));
     QList<QByteArray> parsed;
@@ -250,6 +280,10 @@ QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLe
         const QByteArrayView heading(bytes.constData() + start, end - start);
         if (std::optional<QString> plain = plainHeadingText(heading)) {
             texts.append(std::move(*plain));
+        } else if (std::optional<QString> keptText = topLevelHeadings.contains(block)
+                                                          ? keptHeadingText(*kept, nextNode, *block)
+                                                          : std::nullopt) {
+            texts.append(std::move(*keptText));
         } else {
             parsedAt.append(texts.size());
             parsed.append(Utf8::decodeRepairing(heading).toUtf8());
@@ -278,6 +312,21 @@ QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLe
         result.append({block->id, block->kind.level, text, unique});
     }
     return result;
+}
+
+} // namespace
+
+QList<Anchor> anchors(const MarkdownDocument &document)
+{
+    // The kept parse read the page's bytes; a heading alone is read repaired.
+    const MarkdownSource &source = document.source();
+    const std::shared_ptr<const PageParse> kept = source.isUTF8() && !source.containsNUL() ? document.keptParse() : nullptr;
+    return anchorsOf(document.source().bytes(), document.blocks(), kept.get());
+}
+
+QList<Anchor> anchors(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel)
+{
+    return anchorsOf(bytes, topLevel, nullptr);
 }
 
 } // namespace Tarvel::HeadingSlugs

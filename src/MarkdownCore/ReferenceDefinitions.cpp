@@ -228,11 +228,12 @@ bool ReferenceDefinitions::mayHoldDefinition(QByteArrayView bytes)
 
 namespace {
 
+// A label holds at most 999 characters, of up to four bytes each.
+constexpr qsizetype longestLabel = 4 * 1000;
+
 // Whether "[", a label free of unescaped brackets and "]:" start at open.
 bool opensDefinition(QByteArrayView bytes, qsizetype open)
 {
-    // A label holds at most 999 characters.
-    constexpr qsizetype longestLabel = 4 * 1000;
     const qsizetype size = bytes.size();
     if (open >= size || bytes[open] != '[')
         return false;
@@ -256,7 +257,8 @@ bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes, ByteRange lin
     const qsizetype size = bytes.size();
     lines.start = std::clamp<qsizetype>(lines.start, 0, size);
     lines.end = std::clamp<qsizetype>(lines.end, lines.start, size);
-    if (!mayHoldDefinition(bytes.sliced(lines.start)))
+    // The "]:" of a definition opened on those lines lies within a label's reach.
+    if (!mayHoldDefinition(bytes.sliced(lines.start, std::min(size, lines.end + longestLabel + 2) - lines.start)))
         return false;
     const QByteArray text = QByteArray::fromRawData(bytes.data(), size);
     for (qsizetype line = lines.start; line < lines.end;) {

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "MarkdownCore/BlockParser_p.h"
+#include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 
 #include <QRandomGenerator>
@@ -67,12 +68,13 @@ TEST(KeptParse, CountsTheMarkersAParseWithAutolinksCounts)
         expectSameMarkers(page.bytes, page.path.toStdString());
 }
 
-TEST(KeptParse, CountsTheMarkersOfRandomPagesAsAParseWithAutolinksCounts)
+// Random pages: markers counted and heading anchors as before.
+TEST(KeptParse, ReadsRandomPagesAsBefore)
 {
     static const char *const fragments[] = {
         "text ", "*", "**", "_", "__", "~", "a", "b_c", " ", "\n", "\n\n", "  \n", "\\\n", "`", "``", "<b>", "<i\n",
         ">", "- ", "1. ", "> ", "# ", "http://", "https://e.org/", "www.", "x.com", "/", "[", "](u)", "]", "(", ")",
-        "&amp;", "&#42;", "\\*", "@", ":", "|", "<", "\"", "'",
+        "&amp;", "&#42;", "\\*", "@", ":", "|", "<", "\"", "'", "\n# ", "\n## ", "[a]", "[a]: u\n", "](",
     };
     QRandomGenerator random(20261216);
     for (int page = 0; page < 3000; ++page) {
@@ -81,6 +83,8 @@ TEST(KeptParse, CountsTheMarkersOfRandomPagesAsAParseWithAutolinksCounts)
         for (int i = 0; i < count; ++i)
             bytes += fragments[random.bounded(int(std::size(fragments)))];
         expectSameMarkers(bytes, bytes.toStdString());
+        EXPECT_EQ(HeadingSlugs::anchors(MarkdownDocument::keepingParse(bytes)), HeadingSlugs::anchors(MarkdownDocument(bytes)))
+            << bytes.toStdString();
         if (testing::Test::HasFailure())
             return;
     }
@@ -145,4 +149,26 @@ TEST(KeptParse, FindsTheLinesThatMayOpenADefinition)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReferenceDefinitions::mayOpenDefinition(c.bytes), c.mayOpen) << c.bytes;
+}
+
+// Headings read from the page's kept parse have the anchors a parse of each alone gives.
+TEST(KeptParse, GivesTheHeadingAnchorsOfEachHeadingParsedAlone)
+{
+    const auto expectSameAnchors = [](const QByteArray &bytes, const std::string &what) {
+        EXPECT_EQ(HeadingSlugs::anchors(MarkdownDocument::keepingParse(bytes)),
+                  HeadingSlugs::anchors(MarkdownDocument(bytes)))
+            << what;
+    };
+    const char *const pages[] = {
+        "# `fs.read(fd[, options])`\n\n## Class: `Buffer` *new*\n\nText\n\n### Same\n\n### Same\n",
+        "# See [a] and [b][]\n\n# ![i][a] `x`\n\n# [inline](u.md) link\n\n[a]: a.md\n[b]: b.md\n",
+        "# http://x.com/*a* b*\n\n## www.x.com/_y_ z_\n\n### mail@x.com and https://e.org/a_b\n",
+        "Setext *heading*\n===\n\n> # quoted `one`\n\n- # in *item*\n",
+        "# &amp; \\* entities `&lt;`\n\n# <b>html</b> *em*\n\n#\n\n# trailing #####\n",
+        "# caf\xC3\xA9 `\xF0\x9F\x98\x80`\n\n---\nfront: matter\n---\n",
+    };
+    for (const char *page : pages)
+        expectSameAnchors(QByteArray(page), page);
+    for (const CorpusPage &page : corpusPages({.systemPages = true}))
+        expectSameAnchors(page.bytes, page.path.toStdString());
 }
