@@ -257,14 +257,20 @@ bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes, ByteRange lin
     const qsizetype size = bytes.size();
     lines.start = std::clamp<qsizetype>(lines.start, 0, size);
     lines.end = std::clamp<qsizetype>(lines.end, lines.start, size);
-    // The "]:" of a definition opened on those lines lies within a label's reach.
-    if (!mayHoldDefinition(bytes.sliced(lines.start, std::min(size, lines.end + longestLabel + 2) - lines.start)))
+    const char *data = bytes.data();
+    if (lines.isEmpty())
         return false;
-    const QByteArray text = QByteArray::fromRawData(bytes.data(), size);
+    const QByteArray text = QByteArray::fromRawData(data, size);
+    const bool feedsOnly = !std::memchr(data + lines.start, '\r', size_t(lines.size()));
     for (qsizetype line = lines.start; line < lines.end;) {
         qsizetype lineEnd = line;
-        while (lineEnd < size && bytes[lineEnd] != '\n' && bytes[lineEnd] != '\r')
-            ++lineEnd;
+        if (feedsOnly) {
+            const void *feed = std::memchr(data + line, '\n', size_t(lines.end - line));
+            lineEnd = feed ? static_cast<const char *>(feed) - data : lines.end;
+        } else {
+            while (lineEnd < lines.end && data[lineEnd] != '\n' && data[lineEnd] != '\r')
+                ++lineEnd;
+        }
         qsizetype open = afterContainerMarkers(text, line, lineEnd);
         if (opensDefinition(bytes, open))
             return true;
