@@ -874,7 +874,8 @@ bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, b
         return next == 0 || next >= 0x80 || next == u'#' || isAsciiWord(next);
     }
     case u'!':
-        return k + 1 >= n || at(k + 1) == u'[';
+        // A "[" that the piece goes on with in the next run is a candidate of its own.
+        return at(k + 1) == u'[';
     case u'#':
         return heading || !lineHasInk;
     case u'>': case u'=': case u'+': case u'-':
@@ -894,44 +895,87 @@ constexpr std::array<bool, 128> escapeCandidates = [] {
     return table;
 }();
 
+bool sameLinkSource(const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b)
+{
+    return a.sharesBoxWith(b) || (a && b && a->index == b->index && a->suffix == b->suffix);
+}
+
+// Whether write() writes runs a and b, neighbours but for empty runs, as one piece.
+bool inOnePiece(const InlineRun &a, const InlineRun &b)
+{
+    const qint64 styles = ~Style::footnoteReference;
+    return !a.atom && !b.atom && (a.style.rawValue & styles) == (b.style.rawValue & styles)
+        && sameLinkSource(a.linkSource, b.linkSource);
+}
+
 } // namespace
 
-bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
+WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
 {
+    // What the scan knows of the writer from run to run. lineHasInk: it is surely
+    // past the start of its line, so block syntax cannot start there (it writes a
+    // heading's or a cell's text, and a link's, from past it). pieceInk: the last
+    // character of the current piece that is no blank, 0 before the first.
+    bool lineHasInk = heading || tableCell;
+    char16_t pieceInk = 0;
+    bool holdsCode = false;
+    const InlineRun *previous = nullptr; // the last run written, empty ones dropped
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
+        if (!run.atom && run.text.isEmpty())
+            continue;
+        const bool samePiece = previous && inOnePiece(*previous, run);
+        if (previous && !samePiece) {
+            // Where the previous piece left the writer.
+            if (previous->atom)
+                lineHasInk = !previous->atom->contains(u'\n') && !previous->atom->contains(u'\r');
+            else if (previous->style.contains(Style::code))
+                lineHasInk = true;
+            else if (pieceInk != 0)
+                lineHasInk = pieceInk != u'\n' && pieceInk != u'\r';
+            pieceInk = 0;
+        }
+        // A link's text is written after its "[", and what follows after its suffix.
+        if (!sameLinkSource(previous ? previous->linkSource : SharedOptional<LinkSource>(), run.linkSource))
+            lineHasInk = true;
+        const InlineRun *const before = previous;
+        previous = &run;
         if (run.atom)
             continue;
-        if (run.style.contains(InlineRun::Style::code))
-            return false;
-        // Text runs of one style and link are written as one piece (empty runs
-        // skipped), so a line may start before this run: after any text run, say.
+        if (run.style.contains(Style::code)) {
+            holdsCode = true;
+            continue;
+        }
         // Only digits before a "." or ")" can make a list marker of it; a text run
         // ending in any other ASCII character cannot.
         bool continues = false;
-        for (qsizetype p = r - 1; p >= first; --p) {
-            const InlineRun &previous = runs[p];
-            if (!previous.atom && previous.text.isEmpty())
-                continue;
-            const char16_t last = previous.atom ? 0 : previous.text.back().unicode();
-            continues = !previous.atom && (last >= 0x80 || (last >= u'0' && last <= u'9'));
-            break;
+        if (samePiece) {
+            const char16_t last = before->text.back().unicode();
+            continues = last >= 0x80 || (last >= u'0' && last <= u'9');
         }
         const QStringView text = run.text;
-        // Whether a written character that is no digit stands before k on its line,
-        // which keeps block syntax from starting there.
-        bool lineHasInk = false;
         for (qsizetype k = 0; k < text.size(); ++k) {
             const char16_t c = text[k].unicode();
             if (c < 0x80 && escapeCandidates[c] && mayEscape(text, k, lineHasInk, continues, heading, tableCell))
-                return false;
+                return WriteScan::unsure;
             if (c == u'\n' || c == u'\r')
                 lineHasInk = false;
             else if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
                 lineHasInk = true;
         }
+        for (qsizetype k = text.size(); k-- > 0;) {
+            if (!isAsciiBlank(text[k].unicode())) {
+                pieceInk = text[k].unicode();
+                break;
+            }
+        }
     }
-    return true;
+    return holdsCode ? WriteScan::asShownButCode : WriteScan::asShown;
+}
+
+bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
+{
+    return scanWrite(runs, first, end, heading, tableCell) == WriteScan::asShown;
 }
 
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length)

@@ -808,13 +808,22 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
         return false;
-    // Only code spans and characters the writer escapes can write back otherwise.
-    if (InlineMarkdown::writesAsShown(runs, first, end, container.isATX, cell))
-        return false;
     const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= bytes.size();
+    // Only code spans and characters the writer escapes can write back otherwise:
+    // nothing to keep when it escapes none of the text and the page's code spans
+    // are as it writes them.
+    if (takesShortcuts) {
+        using InlineMarkdown::WriteScan;
+        const WriteScan scan = InlineMarkdown::scanWrite(runs, first, end, container.isATX, cell);
+        if (scan == WriteScan::asShown)
+            return false;
+        if (scan == WriteScan::asShownButCode && inside
+            && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size())))
+            return false;
+    }
     // Literal brackets, the common case, are found without writing the runs as they
     // stand: only the runs with those brackets as atoms are written. (The writer
-    // escapes every bracket, so the check below would not let such runs go.)
+    // escapes every bracket, so the scan above lets no such runs go.)
     const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
@@ -825,37 +834,6 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             std::move(fixed.begin(), fixed.end(), runs.begin() + first);
             return true;
         }
-    }
-    // Nothing to keep when the writer escapes none of the text and the page's code
-    // spans are as it writes them. The text is asked about with each code run in
-    // the place of a letter: what stands before a run is all the writer reads of it.
-    // A text run right after a code span is asked about with that letter and a
-    // no-break space before it: the line then has ink, as the writer knows after
-    // a code span, but neither character counts as a neighbour of the text's own.
-    if (takesShortcuts && inside && !fixes
-        && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size()))) {
-        const auto isText = [&](qsizetype r) {
-            return r < end && !runs[r].atom && !runs[r].style.contains(InlineRun::Style::code) && !runs[r].text.isEmpty();
-        };
-        QList<InlineRun> plain;
-        plain.reserve(end - first);
-        bool replaced = false;
-        for (qsizetype r = first; r < end; ++r) {
-            const InlineRun &run = runs[r];
-            if (run.atom || !run.style.contains(InlineRun::Style::code)) {
-                InlineRun &copy = plain.emplace_back(run.text, run.style);
-                copy.atom = run.atom;
-            } else if (!run.text.isEmpty() && isText(r + 1)) {
-                ++r;
-                plain.emplace_back(QStringLiteral("x\u00A0") + runs[r].text, runs[r].style);
-                replaced = true;
-            } else {
-                plain.emplace_back(run.text.isEmpty() ? QString() : QStringLiteral("x"), InlineRun::Style{});
-                replaced = true;
-            }
-        }
-        if (replaced && InlineMarkdown::writesAsShown(plain, 0, plain.size(), container.isATX, cell))
-            return false;
     }
     return keepSourceFormByWriting(runs, first, end, container);
 }
