@@ -846,7 +846,11 @@ bool isAsciiInk(char16_t c) { return c > u' ' && c < 0x7f; }
 // the run count, so the graphemes around text[k] are single characters; anything
 // at the run's edges (where the piece may go on) is taken as a possible escape.
 // continues: the run may be written in one piece with text before it that ends in a digit.
-bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, bool heading, bool tableCell)
+// lineHasInk() tells whether a written character that is no digit stands before k on
+// its line, which keeps block syntax from starting there.
+template <typename LineHasInk>
+bool mayEscape(QStringView text, qsizetype k, const LineHasInk &lineHasInk, bool continues, bool heading,
+               bool tableCell)
 {
     const qsizetype n = text.size();
     const auto at = [&](qsizetype i) -> char16_t { return i >= 0 && i < n ? text[i].unicode() : char16_t(0); };
@@ -877,11 +881,11 @@ bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, b
         // A "[" that the piece goes on with in the next run is a candidate of its own.
         return at(k + 1) == u'[';
     case u'#':
-        return heading || !lineHasInk;
+        return heading || !lineHasInk();
     case u'>': case u'=': case u'+': case u'-':
-        return !lineHasInk;
+        return !lineHasInk();
     case u'.': case u')':
-        return (k > 0 ? QChar::isDigit(at(k - 1)) : continues) && !lineHasInk;
+        return (k > 0 ? QChar::isDigit(at(k - 1)) : continues) && !lineHasInk();
     default:
         return false;
     }
@@ -954,18 +958,31 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
             continues = last >= 0x80 || (last >= u'0' && last <= u'9');
         }
         const QStringView text = run.text;
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const char16_t c = text[k].unicode();
-            if (c < 0x80 && escapeCandidates[c] && mayEscape(text, k, lineHasInk, continues, heading, tableCell))
+        const char16_t *const chars = text.utf16();
+        const qsizetype n = text.size();
+        // The line state before k: the last line break or ink that is no digit before
+        // it decides, else the state the run starts in.
+        const bool startHasInk = lineHasInk;
+        const auto inkBefore = [&](qsizetype k) {
+            while (k-- > 0) {
+                const char16_t c = chars[k];
+                if (c == u'\n' || c == u'\r')
+                    return false;
+                if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
+                    return true;
+            }
+            return startHasInk;
+        };
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = chars[k];
+            if (c < 0x80 && escapeCandidates[c]
+                && mayEscape(text, k, [&] { return inkBefore(k); }, continues, heading, tableCell))
                 return WriteScan::unsure;
-            if (c == u'\n' || c == u'\r')
-                lineHasInk = false;
-            else if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
-                lineHasInk = true;
         }
-        for (qsizetype k = text.size(); k-- > 0;) {
-            if (!isAsciiBlank(text[k].unicode())) {
-                pieceInk = text[k].unicode();
+        lineHasInk = inkBefore(n);
+        for (qsizetype k = n; k-- > 0;) {
+            if (!isAsciiBlank(chars[k])) {
+                pieceInk = chars[k];
                 break;
             }
         }
