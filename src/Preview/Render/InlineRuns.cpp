@@ -57,6 +57,25 @@ qint64 styleTagBit(const QByteArray &normalized)
     return 0;
 }
 
+// Whether UTF-8 text may hold a footnote reference, or a web address outside a link:
+// a "^", or a "://" or "www." (any case) of what autolinkRanges looks for. Each is
+// ASCII, so the bytes hold it where the decoded text does.
+bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
+{
+    if (utf8.contains('^'))
+        return true;
+    if (inLink)
+        return false;
+    if (utf8.contains(':') && utf8.contains("://"))
+        return true;
+    const auto isW = [](char c) { return c == 'w' || c == 'W'; };
+    for (qsizetype dot = utf8.indexOf('.', 3); dot >= 0; dot = utf8.indexOf('.', dot + 1)) {
+        if (isW(utf8[dot - 1]) && isW(utf8[dot - 2]) && isW(utf8[dot - 3]))
+            return true;
+    }
+    return false;
+}
+
 InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
                   const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
 {
@@ -150,7 +169,14 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Text: {
             const auto pieces = textPieces(child);
             if (!pieces) {
-                appendFootnoteReferences(QString::fromUtf8(child.literalView()), style, link, linkSource, runs);
+                const QByteArrayView literal = child.literalView();
+                if (takesShortcuts && !mayHoldReferenceOrAddress(literal, bool(link))) {
+                    // What appendFootnoteReferences gives text without a reference or address.
+                    if (!literal.isEmpty())
+                        runs.append(makeRun(QString::fromUtf8(literal), style, link, linkSource, {}));
+                    break;
+                }
+                appendFootnoteReferences(QString::fromUtf8(literal), style, link, linkSource, runs);
                 break;
             }
             for (const TextPiece &piece : *pieces) {
