@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Tarvel::InlineMarkdown {
@@ -20,6 +21,15 @@ using Style = InlineRun::Style;
 constexpr qint64 wantedBits[] = {Style::strong, Style::emphasis, Style::strikethrough, Style::underline};
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+
+// The ASCII characters writeEscaped() may put a backslash before; it writes every
+// other one as it stands. (mayEscape says no to every other as well.)
+constexpr std::array<bool, 128> escapeCandidates = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view("`[]|\\*~_<&!#>=+-.)"))
+        table[size_t(c)] = true;
+    return table;
+}();
 
 // The one-character string of an ASCII character, on static data: no allocation.
 QString asciiCharacter(char16_t c)
@@ -501,6 +511,20 @@ struct Writer
         qsizetype lineStart = 0; // index in chars where the current line began
         qsizetype unit = 0;
         for (qsizetype i = 0; i < count; ++i) {
+            if constexpr (std::is_same_v<Clusters, AsciiClusters>) {
+                // A character that is no candidate and no line break is written as it
+                // stands, whatever its neighbours.
+                const char16_t ch = chars.text[i].unicode();
+                if (!escapeCandidates[ch] && ch != u'\n' && ch != u'\r') {
+                    record(input + unit, at + n);
+                    ++unit;
+                    out[n++] = QChar(ch);
+                    const bool digit = ch >= u'0' && ch <= u'9';
+                    atLineStart = atLineStart && digit;
+                    allDigitsBefore = allDigitsBefore && digit;
+                    continue;
+                }
+            }
             const QStringView c = chars[i];
             for (qsizetype k = 0; k < c.size(); ++k)
                 record(input + unit + k, at + n + k);
@@ -890,14 +914,6 @@ bool mayEscape(QStringView text, qsizetype k, const LineHasInk &lineHasInk, bool
         return false;
     }
 }
-
-// The characters that mayEscape can say yes to; it says no to every other.
-constexpr std::array<bool, 128> escapeCandidates = [] {
-    std::array<bool, 128> table{};
-    for (const char c : std::string_view("`[]|\\*~_<&!#>=+-.)"))
-        table[size_t(c)] = true;
-    return table;
-}();
 
 bool sameLinkSource(const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b)
 {

@@ -858,6 +858,8 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
     qsizetype input = 0;
     const auto matchGap = [&](qsizetype upTo) {
         const qsizetype length = upTo - w;
+        if (length == 0)
+            return true;
         if (length < 0 || QStringView(original).mid(o, length) != QStringView(written).mid(w, length))
             return false;
         w += length;
