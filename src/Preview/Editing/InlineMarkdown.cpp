@@ -4,6 +4,7 @@
 #include "Platform/UnicodeText.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -242,6 +243,8 @@ struct Writer
     }
     void holdSpace(QStringView text, qsizetype input)
     {
+        if (text.isEmpty())
+            return;
         for (qsizetype k = 0; k < text.size(); ++k)
             pendingIndices.push_back({input + k, pendingSpace.size() + k});
         pendingSpace += text;
@@ -412,6 +415,8 @@ struct Writer
 
     void openStylesFor(qint64 wanted)
     {
+        if (wanted == 0)
+            return;
         const bool afterWord = isAlphanumeric(viewOf(lastCharacter));
         for (qint64 bit : wantedBits) {
             if (!(wanted & bit))
@@ -463,7 +468,7 @@ struct Writer
 
     static bool holdsLineBreak(const QString &text)
     {
-        return text.contains(u'\n') || text.contains(u'\r');
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
     }
 
     // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
@@ -499,9 +504,10 @@ struct Writer
     {
         const qsizetype count = qsizetype(chars.size());
         const qsizetype at = output.size();
-        // At most a backslash before each unit, or "<br>" for a line break in a cell.
-        output.resize(at + size * (inTableCell ? 4 : 2));
-        QChar *const out = output.data() + at;
+        // At most a backslash before each unit, or "<br>" for a line break in a cell;
+        // written here and appended in one go.
+        QVarLengthArray<char16_t, 256> written(size * (inTableCell ? 4 : 2));
+        QChar *const out = reinterpret_cast<QChar *>(written.data());
         qsizetype n = 0;
         const auto put = [&](QStringView piece) {
             std::copy(piece.begin(), piece.end(), out + n);
@@ -590,7 +596,7 @@ struct Writer
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
         }
-        output.resize(at + n);
+        output.append(out, n);
     }
 
     void writePiece(const Piece &piece, qsizetype input)
@@ -948,7 +954,8 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
         if (previous && !samePiece) {
             // Where the previous piece left the writer.
             if (previous->atom)
-                lineHasInk = !previous->atom->contains(u'\n') && !previous->atom->contains(u'\r');
+                lineHasInk = std::none_of(previous->atom->cbegin(), previous->atom->cend(),
+                                          [](QChar c) { return c == u'\n' || c == u'\r'; });
             else if (previous->style.contains(Style::code))
                 lineHasInk = true;
             else if (pieceInk != 0)

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -626,8 +627,19 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
 // HTML or an autolink, in a link destination) make it say no.
 bool codeSpansAsWritten(QByteArrayView bytes)
 {
+    // The bytes the walk below looks at; it steps over every other one.
+    static constexpr std::array<bool, 256> asks = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'\\', '<', ']', '`'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     const qsizetype n = bytes.size();
     for (qsizetype p = 0; p < n;) {
+        if (!asks[uchar(bytes[p])]) {
+            ++p;
+            continue;
+        }
         const char c = bytes[p];
         if (c == '\\' && p + 1 < n && bytes[p + 1] == '`')
             return false;
