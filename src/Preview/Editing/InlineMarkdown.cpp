@@ -858,8 +858,9 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         qsizetype next = output.size();
         for (auto it = map.rbegin(); it != map.rend(); ++it)
             next = *it = *it < 0 ? next : std::min(*it, next);
-        *positions = QList<qsizetype>(map.begin(), map.end());
-        positions->append(output.size());
+        positions->resize(qsizetype(map.size()) + 1);
+        std::copy(map.begin(), map.end(), positions->begin());
+        positions->back() = output.size();
     }
     return output;
 }
