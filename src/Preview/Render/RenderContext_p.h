@@ -118,6 +118,9 @@ public:
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // width spaces, one string per width for the render.
+    QString blanks(qsizetype width) const;
+    mutable QList<QString> blankPrefixes;
     // One walk over a paragraph's or heading's inlines: the value of inlineBlock
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.

@@ -65,12 +65,18 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     if (kind.tag == ContainerTag::nested) {
         if (lineTable) {
             const qsizetype lineStart = lineTable->lineStart(lineTable->line(start));
-            QByteArray prefix = bytes.mid(lineStart, start - lineStart);
-            for (char &c : prefix) {
-                if (c != '>')
-                    c = ' ';
+            const QByteArrayView before(bytes.constData() + lineStart, start - lineStart);
+            if (!before.contains('>')) {
+                // Blanks only, as in most list items: one string per width serves them all.
+                container.continuationPrefix = blanks(before.size());
+            } else {
+                QByteArray prefix = before.toByteArray();
+                for (char &c : prefix) {
+                    if (c != '>')
+                        c = ' ';
+                }
+                container.continuationPrefix = QString::fromUtf8(prefix);
             }
-            container.continuationPrefix = QString::fromUtf8(prefix);
         }
         container.listItem = itemType;
         itemType.reset();
@@ -130,6 +136,18 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
     if (!found && range && node.type() == Type::Paragraph && range->end.line > range->start.line)
         inlines.continuation = Position{range->start.line, range->start.column};
     return inlines;
+}
+
+QString RenderContext::blanks(qsizetype width) const
+{
+    if (width <= 0)
+        return QString();
+    if (width >= blankPrefixes.size())
+        blankPrefixes.resize(width + 1);
+    QString &prefix = blankPrefixes[width];
+    if (prefix.isNull())
+        prefix = QString(width, u' ');
+    return prefix;
 }
 
 bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
