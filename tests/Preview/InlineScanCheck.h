@@ -9,28 +9,36 @@
 
 namespace Tarvel::Testing {
 
-// When InlineMarkdown::writesAsShown says the runs write as they stand, the writer
-// itself must agree: no code span, and no text character written with a backslash
-// before it. Empty when they agree, else what the writer wrote.
+// When InlineMarkdown::scanWrite says the runs write as they stand, the writer
+// itself must agree: no text character written with a backslash before it, and no
+// code span unless the scan told of some. Empty when they agree, else what the
+// writer wrote.
 inline std::string scanMissesAnEscape(const QList<InlineRun> &runs, bool heading, bool tableCell,
                                       const InlineMarkdown::Markers &markers = {})
 {
-    if (!InlineMarkdown::writesAsShown(runs, 0, runs.size(), heading, tableCell))
+    using InlineMarkdown::WriteScan;
+    const WriteScan scan = InlineMarkdown::scanWrite(runs, 0, runs.size(), heading, tableCell);
+    if (scan == WriteScan::unsure)
         return {};
     QList<qsizetype> positions;
     const QString written =
         InlineMarkdown::write(InlineMarkdown::piecesFromRuns(runs), markers, heading, tableCell, &positions);
     qsizetype input = 0;
+    bool holdsCode = false;
     for (const InlineRun &run : runs) {
-        if (run.style.contains(InlineRun::Style::code) && !run.atom)
+        const bool code = run.style.contains(InlineRun::Style::code) && !run.atom && !run.text.isEmpty();
+        if (code && scan == WriteScan::asShown)
             return "code span in " + written.toStdString();
-        for (qsizetype k = 0; k < run.text.size() && !run.atom; ++k) {
+        holdsCode = holdsCode || code;
+        for (qsizetype k = 0; k < run.text.size() && !run.atom && !code; ++k) {
             const qsizetype w = positions[input + k];
             if (w + 1 < written.size() && written[w] == u'\\' && written[w + 1] == run.text[k])
                 return "escaped character " + std::to_string(input + k) + " in " + written.toStdString();
         }
         input += run.text.size();
     }
+    if (scan == WriteScan::asShownButCode && !holdsCode)
+        return "no code span in " + written.toStdString();
     return {};
 }
 

@@ -4,10 +4,12 @@
 #include "Platform/UnicodeText.h"
 
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Tarvel::InlineMarkdown {
@@ -20,6 +22,15 @@ using Style = InlineRun::Style;
 constexpr qint64 wantedBits[] = {Style::strong, Style::emphasis, Style::strikethrough, Style::underline};
 
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+
+// The ASCII characters writeEscaped() may put a backslash before; it writes every
+// other one as it stands. (mayEscape says no to every other as well.)
+constexpr std::array<bool, 128> escapeCandidates = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view("`[]|\\*~_<&!#>=+-.)"))
+        table[size_t(c)] = true;
+    return table;
+}();
 
 // The one-character string of an ASCII character, on static data: no allocation.
 QString asciiCharacter(char16_t c)
@@ -232,6 +243,8 @@ struct Writer
     }
     void holdSpace(QStringView text, qsizetype input)
     {
+        if (text.isEmpty())
+            return;
         for (qsizetype k = 0; k < text.size(); ++k)
             pendingIndices.push_back({input + k, pendingSpace.size() + k});
         pendingSpace += text;
@@ -402,6 +415,8 @@ struct Writer
 
     void openStylesFor(qint64 wanted)
     {
+        if (wanted == 0)
+            return;
         const bool afterWord = isAlphanumeric(viewOf(lastCharacter));
         for (qint64 bit : wantedBits) {
             if (!(wanted & bit))
@@ -453,7 +468,7 @@ struct Writer
 
     static bool holdsLineBreak(const QString &text)
     {
-        return text.contains(u'\n') || text.contains(u'\r');
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
     }
 
     // "<" at i opens an email autolink: "<local@domain>" with no blank or "<" inside.
@@ -489,9 +504,10 @@ struct Writer
     {
         const qsizetype count = qsizetype(chars.size());
         const qsizetype at = output.size();
-        // At most a backslash before each unit, or "<br>" for a line break in a cell.
-        output.resize(at + size * (inTableCell ? 4 : 2));
-        QChar *const out = output.data() + at;
+        // At most a backslash before each unit, or "<br>" for a line break in a cell;
+        // written here and appended in one go.
+        QVarLengthArray<char16_t, 256> written(size * (inTableCell ? 4 : 2));
+        QChar *const out = reinterpret_cast<QChar *>(written.data());
         qsizetype n = 0;
         const auto put = [&](QStringView piece) {
             std::copy(piece.begin(), piece.end(), out + n);
@@ -501,6 +517,20 @@ struct Writer
         qsizetype lineStart = 0; // index in chars where the current line began
         qsizetype unit = 0;
         for (qsizetype i = 0; i < count; ++i) {
+            if constexpr (std::is_same_v<Clusters, AsciiClusters>) {
+                // A character that is no candidate and no line break is written as it
+                // stands, whatever its neighbours.
+                const char16_t ch = chars.text[i].unicode();
+                if (!escapeCandidates[ch] && ch != u'\n' && ch != u'\r') {
+                    record(input + unit, at + n);
+                    ++unit;
+                    out[n++] = QChar(ch);
+                    const bool digit = ch >= u'0' && ch <= u'9';
+                    atLineStart = atLineStart && digit;
+                    allDigitsBefore = allDigitsBefore && digit;
+                    continue;
+                }
+            }
             const QStringView c = chars[i];
             for (qsizetype k = 0; k < c.size(); ++k)
                 record(input + unit + k, at + n + k);
@@ -566,7 +596,7 @@ struct Writer
             atLineStart = atLineStart && isDigit(c);
             allDigitsBefore = allDigitsBefore && isDigit(c);
         }
-        output.resize(at + n);
+        output.append(out, n);
     }
 
     void writePiece(const Piece &piece, qsizetype input)
@@ -828,8 +858,9 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         qsizetype next = output.size();
         for (auto it = map.rbegin(); it != map.rend(); ++it)
             next = *it = *it < 0 ? next : std::min(*it, next);
-        *positions = QList<qsizetype>(map.begin(), map.end());
-        positions->append(output.size());
+        positions->resize(qsizetype(map.size()) + 1);
+        std::copy(map.begin(), map.end(), positions->begin());
+        positions->back() = output.size();
     }
     return output;
 }
@@ -846,7 +877,11 @@ bool isAsciiInk(char16_t c) { return c > u' ' && c < 0x7f; }
 // the run count, so the graphemes around text[k] are single characters; anything
 // at the run's edges (where the piece may go on) is taken as a possible escape.
 // continues: the run may be written in one piece with text before it that ends in a digit.
-bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, bool heading, bool tableCell)
+// lineHasInk() tells whether a written character that is no digit stands before k on
+// its line, which keeps block syntax from starting there.
+template <typename LineHasInk>
+bool mayEscape(QStringView text, qsizetype k, const LineHasInk &lineHasInk, bool continues, bool heading,
+               bool tableCell)
 {
     const qsizetype n = text.size();
     const auto at = [&](qsizetype i) -> char16_t { return i >= 0 && i < n ? text[i].unicode() : char16_t(0); };
@@ -874,64 +909,114 @@ bool mayEscape(QStringView text, qsizetype k, bool lineHasInk, bool continues, b
         return next == 0 || next >= 0x80 || next == u'#' || isAsciiWord(next);
     }
     case u'!':
-        return k + 1 >= n || at(k + 1) == u'[';
+        // A "[" that the piece goes on with in the next run is a candidate of its own.
+        return at(k + 1) == u'[';
     case u'#':
-        return heading || !lineHasInk;
+        return heading || !lineHasInk();
     case u'>': case u'=': case u'+': case u'-':
-        return !lineHasInk;
+        return !lineHasInk();
     case u'.': case u')':
-        return (k > 0 ? QChar::isDigit(at(k - 1)) : continues) && !lineHasInk;
+        return (k > 0 ? QChar::isDigit(at(k - 1)) : continues) && !lineHasInk();
     default:
         return false;
     }
 }
 
-// The characters that mayEscape can say yes to; it says no to every other.
-constexpr std::array<bool, 128> escapeCandidates = [] {
-    std::array<bool, 128> table{};
-    for (const char c : std::string_view("`[]|\\*~_<&!#>=+-.)"))
-        table[size_t(c)] = true;
-    return table;
-}();
+bool sameLinkSource(const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b)
+{
+    return a.sharesBoxWith(b) || (a && b && a->index == b->index && a->suffix == b->suffix);
+}
+
+// Whether write() writes runs a and b, neighbours but for empty runs, as one piece.
+bool inOnePiece(const InlineRun &a, const InlineRun &b)
+{
+    const qint64 styles = ~Style::footnoteReference;
+    return !a.atom && !b.atom && (a.style.rawValue & styles) == (b.style.rawValue & styles)
+        && sameLinkSource(a.linkSource, b.linkSource);
+}
 
 } // namespace
 
-bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
+WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
 {
+    // What the scan knows of the writer from run to run. lineHasInk: it is surely
+    // past the start of its line, so block syntax cannot start there (it writes a
+    // heading's or a cell's text, and a link's, from past it). pieceInk: the last
+    // character of the current piece that is no blank, 0 before the first.
+    bool lineHasInk = heading || tableCell;
+    char16_t pieceInk = 0;
+    bool holdsCode = false;
+    const InlineRun *previous = nullptr; // the last run written, empty ones dropped
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
+        if (!run.atom && run.text.isEmpty())
+            continue;
+        const bool samePiece = previous && inOnePiece(*previous, run);
+        if (previous && !samePiece) {
+            // Where the previous piece left the writer.
+            if (previous->atom)
+                lineHasInk = std::none_of(previous->atom->cbegin(), previous->atom->cend(),
+                                          [](QChar c) { return c == u'\n' || c == u'\r'; });
+            else if (previous->style.contains(Style::code))
+                lineHasInk = true;
+            else if (pieceInk != 0)
+                lineHasInk = pieceInk != u'\n' && pieceInk != u'\r';
+            pieceInk = 0;
+        }
+        // A link's text is written after its "[", and what follows after its suffix.
+        if (!sameLinkSource(previous ? previous->linkSource : SharedOptional<LinkSource>(), run.linkSource))
+            lineHasInk = true;
+        const InlineRun *const before = previous;
+        previous = &run;
         if (run.atom)
             continue;
-        if (run.style.contains(InlineRun::Style::code))
-            return false;
-        // Text runs of one style and link are written as one piece (empty runs
-        // skipped), so a line may start before this run: after any text run, say.
+        if (run.style.contains(Style::code)) {
+            holdsCode = true;
+            continue;
+        }
         // Only digits before a "." or ")" can make a list marker of it; a text run
         // ending in any other ASCII character cannot.
         bool continues = false;
-        for (qsizetype p = r - 1; p >= first; --p) {
-            const InlineRun &previous = runs[p];
-            if (!previous.atom && previous.text.isEmpty())
-                continue;
-            const char16_t last = previous.atom ? 0 : previous.text.back().unicode();
-            continues = !previous.atom && (last >= 0x80 || (last >= u'0' && last <= u'9'));
-            break;
+        if (samePiece) {
+            const char16_t last = before->text.back().unicode();
+            continues = last >= 0x80 || (last >= u'0' && last <= u'9');
         }
         const QStringView text = run.text;
-        // Whether a written character that is no digit stands before k on its line,
-        // which keeps block syntax from starting there.
-        bool lineHasInk = false;
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const char16_t c = text[k].unicode();
-            if (c < 0x80 && escapeCandidates[c] && mayEscape(text, k, lineHasInk, continues, heading, tableCell))
-                return false;
-            if (c == u'\n' || c == u'\r')
-                lineHasInk = false;
-            else if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
-                lineHasInk = true;
+        const char16_t *const chars = text.utf16();
+        const qsizetype n = text.size();
+        // The line state before k: the last line break or ink that is no digit before
+        // it decides, else the state the run starts in.
+        const bool startHasInk = lineHasInk;
+        const auto inkBefore = [&](qsizetype k) {
+            while (k-- > 0) {
+                const char16_t c = chars[k];
+                if (c == u'\n' || c == u'\r')
+                    return false;
+                if (isAsciiInk(c) && !(c >= u'0' && c <= u'9'))
+                    return true;
+            }
+            return startHasInk;
+        };
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = chars[k];
+            if (c < 0x80 && escapeCandidates[c]
+                && mayEscape(text, k, [&] { return inkBefore(k); }, continues, heading, tableCell))
+                return WriteScan::unsure;
+        }
+        lineHasInk = inkBefore(n);
+        for (qsizetype k = n; k-- > 0;) {
+            if (!isAsciiBlank(chars[k])) {
+                pieceInk = chars[k];
+                break;
+            }
         }
     }
-    return true;
+    return holdsCode ? WriteScan::asShownButCode : WriteScan::asShown;
+}
+
+bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
+{
+    return scanWrite(runs, first, end, heading, tableCell) == WriteScan::asShown;
 }
 
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length)

@@ -35,9 +35,14 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
 QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, bool tableCell,
               QList<qsizetype> *positions);
 
+// What a scan of the runs [first, end) tells of how write() writes their text:
+// asShown, every character as it stands; asShownButCode, the same for every
+// character outside code spans, of which there are some; unsure otherwise. The scan
+// reads each run's own text and what the writer carries from one run to the next.
+enum class WriteScan { asShown, asShownButCode, unsure };
+WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell);
 // Whether write() surely writes every character of the text runs [first, end) as it
-// stands: no code span among them and no character it could escape, by a scan of
-// each run's own text. False when unsure.
+// stands: no code span among them and no character it could escape. False when unsure.
 bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell);
 
 // The pieces of a range of page text, one per attribute run; runs of one atom box

@@ -1,9 +1,11 @@
 #include "Preview/Render/RenderContext_p.h"
 
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Tarvel {
@@ -55,6 +57,25 @@ qint64 styleTagBit(const QByteArray &normalized)
     if (name == "del>")
         return Style::strikethrough;
     return 0;
+}
+
+// Whether UTF-8 text may hold a footnote reference, or a web address outside a link:
+// a "^", or a "://" or "www." (any case) of what autolinkRanges looks for. Each is
+// ASCII, so the bytes hold it where the decoded text does.
+bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
+{
+    if (utf8.contains('^'))
+        return true;
+    if (inLink)
+        return false;
+    if (utf8.contains(':') && utf8.contains("://"))
+        return true;
+    const auto isW = [](char c) { return c == 'w' || c == 'W'; };
+    for (qsizetype dot = utf8.indexOf('.', 3); dot >= 0; dot = utf8.indexOf('.', dot + 1)) {
+        if (isW(utf8[dot - 1]) && isW(utf8[dot - 2]) && isW(utf8[dot - 3]))
+            return true;
+    }
+    return false;
 }
 
 InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
@@ -118,8 +139,33 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     const bool trailing = container && !container->trailingWhitespace().isEmpty();
     QList<InlineRun> runs;
     runs.reserve(children + (trailing ? 1 : 0));
+    // The arena takes every literal's bytes and a null: as many units as it needs
+    // when the text is ASCII.
+    qsizetype literals = 0;
+    for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
+        const Type type = current.type();
+        if (type != Type::Text && type != Type::Code)
+            continue;
+        if (const qsizetype size = current.literalView().size())
+            literals += size + 1;
+    }
+    if (literals > 0)
+        textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
+    if (textArena) {
+        // Room left over by text that is not ASCII is not kept with the runs: their
+        // texts then take strings of their own, which the block joins in one.
+        const qsizetype unused = textArena->buffer.size() - textArena->used;
+        if (unused > 64 && unused > textArena->used / 4) {
+            const QArrayData *const arena = textArena->buffer.data_ptr().d_ptr();
+            for (InlineRun &run : runs) {
+                if (run.text.data_ptr().d_ptr() == arena)
+                    run.text = QString(run.text.constData(), run.text.size());
+            }
+        }
+        textArena.reset();
+    }
     if (container) {
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
@@ -150,7 +196,14 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Text: {
             const auto pieces = textPieces(child);
             if (!pieces) {
-                appendFootnoteReferences(QString::fromUtf8(child.literalView()), style, link, linkSource, runs);
+                const QByteArrayView literal = child.literalView();
+                if (takesShortcuts && !mayHoldReferenceOrAddress(literal, bool(link))) {
+                    // What appendFootnoteReferences gives text without a reference or address.
+                    if (!literal.isEmpty())
+                        appendText(literal, style, link, linkSource, runs);
+                    break;
+                }
+                appendFootnoteReferences(QString::fromUtf8(literal), style, link, linkSource, runs);
                 break;
             }
             for (const TextPiece &piece : *pieces) {
@@ -162,7 +215,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::Code:
-            runs.append(makeRun(QString::fromUtf8(child.literalView()), style.adding(Style::code), link, linkSource, {}));
+            appendText(child.literalView(), style.adding(Style::code), link, linkSource, runs);
             break;
         case Type::SoftBreak: {
             std::optional<QString> atom;
@@ -322,6 +375,81 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
     }
+}
+
+namespace {
+
+// Writes size bytes as UTF-16 units, four at a time, and tells whether all were
+// ASCII (otherwise what it wrote is of no use).
+bool widenAscii(const char *from, qsizetype size, char16_t *to)
+{
+    qsizetype k = 0;
+    quint32 high = 0;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        for (; k + 4 <= size; k += 4) {
+            quint32 bytes;
+            std::memcpy(&bytes, from + k, sizeof bytes);
+            high |= bytes;
+            // Each byte moves to the low byte of a unit of its own.
+            quint64 units = bytes;
+            units = (units | (units << 16)) & 0x0000FFFF0000FFFFull;
+            units = (units | (units << 8)) & 0x00FF00FF00FF00FFull;
+            std::memcpy(to + k, &units, sizeof units);
+        }
+    }
+    for (; k < size; ++k) {
+        high |= uchar(from[k]);
+        to[k] = uchar(from[k]);
+    }
+    return (high & 0x80808080u) == 0;
+}
+
+} // namespace
+
+void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOptional<RenderLink> &link,
+                               const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+{
+    const qsizetype size = utf8.size();
+    if (!textArena || size == 0 || textArena->used + size + 1 > textArena->buffer.size()) {
+        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        return;
+    }
+    QString::DataPointer &arena = textArena->buffer.data_ptr();
+    char16_t *const end = arena.data() + textArena->used; // past the last slice's null
+    // Written past the arena's last slice (over its null when extending it); text
+    // that is not ASCII leaves it as it was.
+    const auto write = [&](char16_t *at) {
+        if (!widenAscii(utf8.data(), size, at)) {
+            at[0] = u'\0';
+            return false;
+        }
+        at[size] = u'\0';
+        return true;
+    };
+    if (!runs.isEmpty()) {
+        // mergedRuns would join the two: the last run's slice, which ends at the last
+        // null, takes the text in its place.
+        InlineRun &last = runs.last();
+        QString::DataPointer &held = last.text.data_ptr();
+        if (held.d_ptr() == arena.d_ptr() && held.data() + held.size == end - 1 && last.style == style
+            && last.link == link && !last.atom && last.linkSource == linkSource) {
+            if (!write(end - 1)) {
+                runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+                return;
+            }
+            textArena->used += size;
+            arena.d_ptr()->ref();
+            last.text = QString(QString::DataPointer(arena.d_ptr(), held.data(), held.size + size));
+            return;
+        }
+    }
+    if (!write(end)) {
+        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        return;
+    }
+    textArena->used += size + 1;
+    arena.d_ptr()->ref();
+    runs.append(makeRun(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link, linkSource, {}));
 }
 
 std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const

@@ -102,12 +102,29 @@ public:
         std::optional<QString> atom;
     };
     std::optional<QList<TextPiece>> textPieces(const MarkdownNode &text) const;
+    // Appends a run of UTF-8 text, as makeRun would make it; while inlineRuns builds,
+    // ASCII text takes a slice of its arena, extending the last run's where the merge
+    // of the runs would join the two.
+    void appendText(QByteArrayView utf8, InlineRun::Style style, const SharedOptional<RenderLink> &link,
+                    const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    // The texts of the runs of one inlineRuns made from ASCII literals: slices of one
+    // buffer sized ahead for its literals, each null-terminated like any QString, so
+    // that a paragraph's texts make one allocation (RenderBlock::Kind keeps them so).
+    struct TextArena
+    {
+        QString buffer;
+        qsizetype used = 0;
+    };
+    std::optional<TextArena> textArena;
     static QString plainText(const MarkdownNode &node);
     static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
     bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // width spaces, one string per width for the render.
+    QString blanks(qsizetype width) const;
+    mutable QList<QString> blankPrefixes;
     // One walk over a paragraph's or heading's inlines: the value of inlineBlock
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -64,12 +65,18 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     if (kind.tag == ContainerTag::nested) {
         if (lineTable) {
             const qsizetype lineStart = lineTable->lineStart(lineTable->line(start));
-            QByteArray prefix = bytes.mid(lineStart, start - lineStart);
-            for (char &c : prefix) {
-                if (c != '>')
-                    c = ' ';
+            const QByteArrayView before(bytes.constData() + lineStart, start - lineStart);
+            if (!before.contains('>')) {
+                // Blanks only, as in most list items: one string per width serves them all.
+                container.continuationPrefix = blanks(before.size());
+            } else {
+                QByteArray prefix = before.toByteArray();
+                for (char &c : prefix) {
+                    if (c != '>')
+                        c = ' ';
+                }
+                container.continuationPrefix = QString::fromUtf8(prefix);
             }
-            container.continuationPrefix = QString::fromUtf8(prefix);
         }
         container.listItem = itemType;
         itemType.reset();
@@ -129,6 +136,18 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
     if (!found && range && node.type() == Type::Paragraph && range->end.line > range->start.line)
         inlines.continuation = Position{range->start.line, range->start.column};
     return inlines;
+}
+
+QString RenderContext::blanks(qsizetype width) const
+{
+    if (width <= 0)
+        return QString();
+    if (width >= blankPrefixes.size())
+        blankPrefixes.resize(width + 1);
+    QString &prefix = blankPrefixes[width];
+    if (prefix.isNull())
+        prefix = QString(width, u' ');
+    return prefix;
 }
 
 bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
@@ -626,8 +645,19 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
 // HTML or an autolink, in a link destination) make it say no.
 bool codeSpansAsWritten(QByteArrayView bytes)
 {
+    // The bytes the walk below looks at; it steps over every other one.
+    static constexpr std::array<bool, 256> asks = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'\\', '<', ']', '`'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     const qsizetype n = bytes.size();
     for (qsizetype p = 0; p < n;) {
+        if (!asks[uchar(bytes[p])]) {
+            ++p;
+            continue;
+        }
         const char c = bytes[p];
         if (c == '\\' && p + 1 < n && bytes[p + 1] == '`')
             return false;
@@ -808,13 +838,22 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
         return false;
-    // Only code spans and characters the writer escapes can write back otherwise.
-    if (InlineMarkdown::writesAsShown(runs, first, end, container.isATX, cell))
-        return false;
     const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= bytes.size();
+    // Only code spans and characters the writer escapes can write back otherwise:
+    // nothing to keep when it escapes none of the text and the page's code spans
+    // are as it writes them.
+    if (takesShortcuts) {
+        using InlineMarkdown::WriteScan;
+        const WriteScan scan = InlineMarkdown::scanWrite(runs, first, end, container.isATX, cell);
+        if (scan == WriteScan::asShown)
+            return false;
+        if (scan == WriteScan::asShownButCode && inside
+            && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size())))
+            return false;
+    }
     // Literal brackets, the common case, are found without writing the runs as they
     // stand: only the runs with those brackets as atoms are written. (The writer
-    // escapes every bracket, so the check below would not let such runs go.)
+    // escapes every bracket, so the scan above lets no such runs go.)
     const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
@@ -825,37 +864,6 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             std::move(fixed.begin(), fixed.end(), runs.begin() + first);
             return true;
         }
-    }
-    // Nothing to keep when the writer escapes none of the text and the page's code
-    // spans are as it writes them. The text is asked about with each code run in
-    // the place of a letter: what stands before a run is all the writer reads of it.
-    // A text run right after a code span is asked about with that letter and a
-    // no-break space before it: the line then has ink, as the writer knows after
-    // a code span, but neither character counts as a neighbour of the text's own.
-    if (takesShortcuts && inside && !fixes
-        && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size()))) {
-        const auto isText = [&](qsizetype r) {
-            return r < end && !runs[r].atom && !runs[r].style.contains(InlineRun::Style::code) && !runs[r].text.isEmpty();
-        };
-        QList<InlineRun> plain;
-        plain.reserve(end - first);
-        bool replaced = false;
-        for (qsizetype r = first; r < end; ++r) {
-            const InlineRun &run = runs[r];
-            if (run.atom || !run.style.contains(InlineRun::Style::code)) {
-                InlineRun &copy = plain.emplace_back(run.text, run.style);
-                copy.atom = run.atom;
-            } else if (!run.text.isEmpty() && isText(r + 1)) {
-                ++r;
-                plain.emplace_back(QStringLiteral("x\u00A0") + runs[r].text, runs[r].style);
-                replaced = true;
-            } else {
-                plain.emplace_back(run.text.isEmpty() ? QString() : QStringLiteral("x"), InlineRun::Style{});
-                replaced = true;
-            }
-        }
-        if (replaced && InlineMarkdown::writesAsShown(plain, 0, plain.size(), container.isATX, cell))
-            return false;
     }
     return keepSourceFormByWriting(runs, first, end, container);
 }
@@ -880,6 +888,8 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
     qsizetype input = 0;
     const auto matchGap = [&](qsizetype upTo) {
         const qsizetype length = upTo - w;
+        if (length == 0)
+            return true;
         if (length < 0 || QStringView(original).mid(o, length) != QStringView(written).mid(w, length))
             return false;
         w += length;

@@ -213,7 +213,65 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"parenthesis starting a run after a digit", {plain("2"), plain(") two")}, false},
         ScanCase{"code span", {plain("a "), plain("x", S::code)}, false},
         ScanCase{"atom source is not scanned", {plain("a "), atom("b", "[b]")}, true},
-        ScanCase{"link text", {linked("see - this", 1, "](x.md)")}, true}));
+        ScanCase{"link text", {linked("see - this", 1, "](x.md)")}, true},
+        // What the writer carries from one run to the next: whether its line has ink,
+        // and whether the run goes on the piece before it.
+        ScanCase{"hyphen after a link", {linked("a", 1, "](x)"), plain(" - b")}, true},
+        ScanCase{"hyphen starting a link's text", {linked("- a", 1, "](x)")}, true},
+        ScanCase{"greater than after an atom", {atom("a@b.c", "<a@b.c>"), plain("> x")}, true},
+        ScanCase{"greater than after a soft line break", {plain("a"), atom(" ", "\n  "), plain("> b")}, false},
+        ScanCase{"hyphen after a hard line break", {plain("a"), atom("\u2028", "\\\n"), plain("- b")}, false},
+        ScanCase{"hyphen after a line break atom of a carriage return", {plain("a"), atom("x", "\r"), plain("- b")},
+                 false},
+        ScanCase{"hyphen after text in another style", {plain("a", S::strong), plain(" - b")}, true},
+        ScanCase{"hyphen after text that ends its line", {plain("a\n", S::strong), plain("- b")}, false},
+        ScanCase{"hyphen after blanks in another style", {plain("  ", S::strong), plain("- b")}, false},
+        ScanCase{"hyphen after an empty run", {plain("", S::strong), plain("- b")}, false},
+        ScanCase{"full stop after digits in another style", {plain("1", S::strong), plain(". one")}, true},
+        ScanCase{"full stop after digits past an empty run", {plain("1"), plain("", S::strong), plain(". one")},
+                 false},
+        ScanCase{"hyphen at the start of a heading", {plain("- a")}, true, true},
+        ScanCase{"hyphen at the start of a cell", {plain("- a")}, true, false, true},
+        ScanCase{"exclamation ending a piece", {plain("Wow!"), atom(" ", "\n"), plain("next")}, true},
+        ScanCase{"exclamation before a bracket of the next run", {plain("wow!"), plain("[x]")}, false},
+        ScanCase{"empty code run", {plain("a"), plain("", S::code), plain(" b")}, true}));
+
+struct CodeScanCase
+{
+    std::string name;
+    QList<Piece> pieces;
+    WriteScan expected;
+};
+
+void PrintTo(const CodeScanCase &c, std::ostream *out) { *out << c.name; }
+
+class InlineMarkdownCodeScan : public testing::TestWithParam<CodeScanCase>
+{
+};
+
+// Beside code spans, text is told apart as it is elsewhere; a code span leaves the
+// writer past the start of its line.
+TEST_P(InlineMarkdownCodeScan, TellsTextBesideCodeSpans)
+{
+    const CodeScanCase &c = GetParam();
+    const QList<InlineRun> runs = Testing::runsOf(c.pieces);
+    EXPECT_EQ(scanWrite(runs, 0, runs.size(), false, false), c.expected);
+    EXPECT_EQ(Testing::scanMissesAnEscape(runs, false, false), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineMarkdownCodeScan,
+    testing::Values(
+        CodeScanCase{"no code", {plain("a - b")}, WriteScan::asShown},
+        CodeScanCase{"code after text", {plain("a "), plain("x", S::code)}, WriteScan::asShownButCode},
+        CodeScanCase{"code of any characters", {plain("[*x*]", S::code)}, WriteScan::asShownButCode},
+        CodeScanCase{"hyphen after code", {plain("x", S::code), plain(" - b")}, WriteScan::asShownButCode},
+        CodeScanCase{"full stop after code", {plain("1", S::code), plain(". one")}, WriteScan::asShownButCode},
+        CodeScanCase{"star after code", {plain("x", S::code), plain(" *b")}, WriteScan::unsure},
+        CodeScanCase{"underscore after code", {plain("x", S::code), plain("_b")}, WriteScan::unsure},
+        CodeScanCase{"hyphen on the next line after code",
+                     {plain("x", S::code), atom(" ", "\n"), plain("- b")}, WriteScan::unsure},
+        CodeScanCase{"bracket beside code", {plain("x", S::code), plain(" [b]")}, WriteScan::unsure}));
 
 TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
 {

@@ -117,6 +117,15 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "Marks -[a] +[b] 1.[c] x)[d] \\[e] - [f] and\n--[g]\n",
         "# Heading [x] ##\n",
         "| [a] | b ] |\n|---|---|\n| `c\\|d` [e] | f |\n",
+        // What the writer carries from run to run: a line start after a soft or hard
+        // break, none after a link, an atom, code or text in another style.
+        "* [name](https://e.org/name) -\n  **Full Name** <<mail@e.org>> (they/them)\n",
+        "Text `code` - after, `x` > y, and\n- not a list `z` + w `v`\n> quote `u`\n",
+        "Wow!\nNext line! and `c`!\n\n**1**. one and `2`) two\n",
+        "# Heading - with `x` > y\n\n## `a` # b\n",
+        "| - a | > b |\n|---|---|\n| + c | `d` - e |\n",
+        "[link](u) - text > more\n+ [b](u) = c and <https://e.org> > d\n",
+        "A line  \n- after a hard break `x`\\\n+ and another\n",
     };
     for (const char *page : pages)
         expectSameContainers(QByteArray(page), QString::fromUtf8(page));
