@@ -424,6 +424,58 @@ void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
     }
 }
 
+void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans)
+{
+    m_derived.store(nullptr);
+    const qsizetype size = m_text.size();
+    const auto set = std::find_if(spans.begin(), spans.end(), [&](const Span &span) {
+        return std::clamp<qsizetype>(span.start, 0, size) < std::clamp<qsizetype>(span.end, 0, size);
+    });
+    if (set == spans.end())
+        return;
+    RunTable &table = ownRuns(key);
+    std::vector<Run> &runs = table.runs;
+    std::vector<Run> joined;
+    joined.reserve(runs.size() + 2 * size_t(spans.end() - set));
+    // Each piece holds a use of its value; the old runs give theirs back at the end.
+    const auto add = [&](qsizetype start, qsizetype end, quint32 value, bool held) {
+        if (!joined.empty() && joined.back().end() == start && table.same(joined.back().value(), value)) {
+            joined.back().setEnd(end);
+            if (held)
+                table.release(value);
+            return;
+        }
+        if (!held)
+            table.retain(value);
+        joined.emplace_back(start, end, value);
+    };
+    auto run = runs.begin();
+    qsizetype done = 0; // the runs are copied up to here
+    for (auto span = set; span != spans.end(); ++span) {
+        const qsizetype from = std::clamp<qsizetype>(span->start, 0, size);
+        const qsizetype to = std::clamp<qsizetype>(span->end, from, size);
+        if (from == to || from < done)
+            continue;
+        for (; run != runs.end() && run->start() < from; ++run) {
+            const qsizetype pieceStart = std::max(run->start(), done);
+            const qsizetype pieceEnd = std::min(run->end(), from);
+            if (pieceStart < pieceEnd)
+                add(pieceStart, pieceEnd, run->value(), false);
+            if (run->end() > from)
+                break;
+        }
+        add(from, to, table.intern(span->value), true);
+        done = to;
+        while (run != runs.end() && run->end() <= to)
+            ++run;
+    }
+    for (; run != runs.end(); ++run)
+        add(std::max(run->start(), done), run->end(), run->value(), false);
+    for (const Run &old : runs)
+        table.release(old.value());
+    runs = std::move(joined);
+}
+
 void AttributedText::append(const AttributedText &other)
 {
     m_derived.store(nullptr);

@@ -463,6 +463,16 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
     return end;
 }
 
+// The start of the last paragraph that starts before end, where from starts one
+// (from < end): the paragraph the walk from from reaches last.
+qsizetype lastParagraphStart(const QString &text, qsizetype from, qsizetype end)
+{
+    qsizetype start = end - 1;
+    while (start > from && !startsParagraph(text, start))
+        --start;
+    return start;
+}
+
 // The start of the paragraph that ends at end.
 qsizetype previousParagraphStart(const QString &text, qsizetype end)
 {
@@ -543,12 +553,40 @@ void PageTextBuilder::finishPageText(bool endsPage)
         AttributeValue value;
     };
     std::optional<Restyle> lastRestyle;
+    const auto restyle = [&](qsizetype start, qsizetype end, bool first, bool last,
+                             const BlockDecoration *decoration) {
+        positions.push_back(
+            {start, end, integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
+        const ParagraphStyle *existing = styleAt(start);
+        if (!existing)
+            return;
+        // The paragraphs of a decoration mostly restyle one style the same way:
+        // they share its box.
+        if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
+            && lastRestyle->first == first && lastRestyle->last == last) {
+            changed.push_back({start, end, lastRestyle->value});
+            return;
+        }
+        ParagraphStyle restyled = *existing;
+        const double padding = decoration->padding;
+        const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+        const double x = isCode ? 0.6 * padding : 0.7 * padding;
+        if (first)
+            restyled.spacingBefore = isCode ? x : x + 4 * z;
+        if (last)
+            restyled.spacingAfter = x + 16 * z;
+        else if (!isCode)
+            restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
+        changed.push_back({start, end, restyled});
+        lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
+    };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
         while (start < runEnd && !startsParagraph(text, start))
             ++start;
         const BlockDecoration *decoration = start < runEnd ? runDecoration : nullptr;
+        const bool isCode = decoration && decoration->kind.tag == BlockDecoration::Kind::Tag::code;
         // Within the run the decoration is the run's: only the paragraphs at its
         // edges look past it.
         for (bool firstOfRun = true; start < runEnd; start = walked, firstOfRun = false) {
@@ -559,62 +597,22 @@ void PageTextBuilder::finishPageText(bool endsPage)
             const bool first =
                 firstOfRun && (start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration);
             const bool last = end >= runEnd && (end >= text.size() || decorationAt(end) != decoration);
-            positions.push_back({start, end,
-                                 integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
-            const ParagraphStyle *existing = styleAt(start);
-            if (!existing)
+            restyle(start, end, first, last, decoration);
+            // The lines of code between its first and its last are neither, and keep
+            // their style where one style holds them all: they are passed over whole.
+            if (!isCode || end >= runEnd)
                 continue;
-            // The paragraphs of a decoration mostly restyle one style the same way:
-            // they share its box.
-            if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
-                && lastRestyle->first == first && lastRestyle->last == last) {
-                changed.push_back({start, end, lastRestyle->value});
-                continue;
-            }
-            ParagraphStyle restyled = *existing;
-            const double padding = decoration->padding;
-            const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
-            const double x = isCode ? 0.6 * padding : 0.7 * padding;
-            if (first)
-                restyled.spacingBefore = isCode ? x : x + 4 * z;
-            if (last)
-                restyled.spacingAfter = x + 16 * z;
-            else if (!isCode)
-                restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
-            changed.push_back({start, end, restyled});
-            lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
-        }
-    }
-    if (!changed.empty()) {
-        const auto &spans = output.spans(A::paragraphStyle);
-        std::vector<AttributedText::Span> styles;
-        styles.reserve(spans.size() + 2 * changed.size());
-        auto next = changed.begin();
-        for (const auto &span : spans) {
-            qsizetype from = span.start;
-            while (from < span.end) {
-                if (next != changed.end() && next->end <= from) {
-                    ++next;
-                    continue;
-                }
-                if (next == changed.end() || next->start >= span.end) {
-                    styles.push_back({from, span.end, span.value});
-                    break;
-                }
-                if (from < next->start)
-                    styles.push_back({from, next->start, span.value});
-                from = std::max(from, next->end);
+            const qsizetype lastStart = lastParagraphStart(text, end, runEnd);
+            const ParagraphStyle *between = styleAt(end);
+            if (lastStart > end && between && styleIndex < paragraphStyles.size()
+                && paragraphStyles[styleIndex].end >= lastStart) {
+                positions.push_back({end, lastStart, integer(0)});
+                walked = lastStart;
             }
         }
-        // The restyled paragraphs in their places.
-        std::vector<AttributedText::Span> merged;
-        merged.reserve(styles.size() + changed.size());
-        std::merge(std::make_move_iterator(styles.begin()), std::make_move_iterator(styles.end()),
-                   std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()),
-                   std::back_inserter(merged),
-                   [](const AttributedText::Span &a, const AttributedText::Span &b) { return a.start < b.start; });
-        output.replaceSpans(A::paragraphStyle, std::move(merged));
     }
+    if (!changed.empty())
+        output.setSpans(A::paragraphStyle, changed);
     output.replaceSpans(A::decorationPosition, std::move(positions));
 
     const qsizetype n = output.length();
