@@ -668,13 +668,8 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, int font, cons
                                     ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration)
 {
     const qsizetype start = output.length();
-    m_lastLink.reset();
-    for (const InlineRun &run : runs)
-        appendInlineRun(run, font, color, false);
-    m_lastLink.reset();
-    appendText(QStringLiteral("\n"));
+    appendInlineRuns(runs, font, color, false, styleFont(font).value);
     const qsizetype end = output.length();
-    put(A::font, styleFont(font).value, end - 1, end);
     emptyLineContainer(runs);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(styleFont(font).font, paragraph.lineHeightMultiple);
@@ -828,13 +823,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
             const FontDescriptor &smallFont = styleFont(smallStyleFont).font;
-            m_lastLink.reset();
-            for (const InlineRun &run : runs)
-                appendInlineRun(run, smallStyleFont, runColors().secondaryLabel, false);
-            m_lastLink.reset();
-            appendText(QStringLiteral("\n"));
+            appendInlineRuns(runs, smallStyleFont, runColors().secondaryLabel, false, styleFont(smallStyleFont).value);
             const qsizetype noteEnd = output.length();
-            put(A::font, styleFont(smallStyleFont).value, noteEnd - 1, noteEnd);
             ParagraphStyle paragraph = style.paragraphStyle(0, 6, 0, 1.35);
             if (holdsOnlyFootnoteMarks(runs))
                 paragraph.spacingAfter += footnoteMarkCompensation(smallFont, 1.35);

@@ -37,9 +37,10 @@ public:
                             double indent);
     void decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration, const RenderBlock::Kind &kind,
                                  qsizetype start);
-    // Appends the run, with its attributes, to the end of the output. baseFont: a
-    // StyleFont; color: a Color value.
-    void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
+    // Appends the runs, with their attributes, and a line break in lineBreakFont (a
+    // font value) to the end of the output. baseFont: a StyleFont; color: a Color value.
+    void appendInlineRuns(const QList<InlineRun> &runs, int baseFont, const AttributeValue &color, bool struckThrough,
+                          const AttributeValue &lineBreakFont);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
     std::shared_ptr<BlockDecoration> makeCodeDecoration(double indent);
@@ -79,6 +80,35 @@ private:
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
     std::shared_ptr<TextContainerBox> boxFor(const SharedOptional<TextContainer> &container);
+    // One run of appendInlineRuns; some of its values are held (see HeldRuns).
+    void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
+    // A value that inline runs written one after another take, held back while they
+    // take it and set once for all of them: what setting it run by run gives.
+    struct HeldValue
+    {
+        const AttributeValue *value = nullptr; // a value the builder keeps for the build
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    struct HeldRuns
+    {
+        HeldValue font;
+        HeldValue color;
+        HeldValue background;
+        HeldValue strikethrough;
+        HeldValue underline;
+        qint64 inlineStyle = 0; // none held: 0, which is never set
+        qsizetype inlineStart = 0;
+        qsizetype inlineEnd = 0;
+        std::shared_ptr<TextContainerBox> container;
+        qsizetype containerStart = 0;
+        qsizetype containerEnd = 0;
+    };
+    void hold(HeldValue &held, const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
+    void holdContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end);
+    void setHeldFont();
+    // Sets every held value: before anything else writes or reads their keys.
+    void setHeldValues();
     // font: a StyleFont; color: a Color value.
     void textParagraph(const QList<InlineRun> &runs, int font, const AttributeValue &color, ParagraphStyle paragraph,
                        const std::shared_ptr<BlockDecoration> &decoration);
@@ -167,6 +197,7 @@ private:
         qint64 index = 0;
     };
     std::optional<LastLink> m_lastLink;
+    HeldRuns m_held;
 
     AttributedText::Writer m_write{output};
 };
