@@ -242,11 +242,12 @@ std::shared_ptr<const TextMeasurer> &installedMeasurer()
 namespace {
 
 // Values of a prefix and the indexes below blockCount * blockSize, made a block at
-// a time on first use and never freed: the values refer to their characters.
+// a time on first use and never freed: the values refer to their characters. Made
+// at compile time, so that a first page pays for the blocks it uses alone.
 class NumberedValues
 {
 public:
-    explicit NumberedValues(QLatin1String prefix) : m_prefix(prefix) {}
+    constexpr explicit NumberedValues(QLatin1String prefix) : m_prefix(prefix) {}
 
     QString value(qint64 index)
     {
@@ -262,8 +263,8 @@ public:
     }
 
 private:
-    static constexpr size_t blockSize = 1024;
-    static constexpr size_t blockCount = 4096;
+    static constexpr size_t blockSize = 64;
+    static constexpr size_t blockCount = 65536;
 
     struct Block
     {
@@ -305,14 +306,14 @@ private:
 
 QString PageTextSupport::linkValue(qint64 index)
 {
-    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-link:"));
-    return values->value(index);
+    static constinit NumberedValues values(QLatin1String("tarvel-link:", 12));
+    return values.value(index);
 }
 
 QString PageTextSupport::taskValue(qint64 index)
 {
-    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-task:"));
-    return values->value(index);
+    static constinit NumberedValues values(QLatin1String("tarvel-task:", 12));
+    return values.value(index);
 }
 
 void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) { installedMeasurer() = std::move(measurer); }

@@ -128,8 +128,8 @@ TEST(PageTextSupport, NumberedTextsReadAsQStringNumberGivesThem)
 // ends of their blocks, where the digits widen, and past the indexes they keep.
 TEST(PageTextSupport, LinkAndTaskValuesReadAsTheirPrefixAndNumber)
 {
-    const qint64 indexes[] = {0, 1, 9, 10, 999, 1000, 1023, 1024, 1025, 9999, 10000, 99999, 100000, 123456,
-                              4194303, 4194304, std::numeric_limits<qint64>::max(), -1};
+    const qint64 indexes[] = {0, 1, 9, 10, 63, 64, 65, 127, 128, 999, 1000, 1023, 1024, 1025, 9999, 10000, 99999,
+                              100000, 123456, 4194303, 4194304, std::numeric_limits<qint64>::max(), -1};
     for (const qint64 index : indexes) {
         EXPECT_EQ(PageTextSupport::linkValue(index), QStringLiteral("tarvel-link:") + QString::number(index)) << index;
         EXPECT_EQ(PageTextSupport::taskValue(index), QStringLiteral("tarvel-task:") + QString::number(index)) << index;
