@@ -72,6 +72,16 @@ void reserveFor(std::vector<T> &vector, size_t more)
         vector.reserve(std::max(needed, 2 * vector.capacity()));
 }
 
+// Room for one more element, for a writer: a text written front to back gives most
+// of its keys many runs and values, so a table starts with room for several rather
+// than growing through each small size (squeezing gives back what a kept text spares).
+template<class T>
+void roomForOne(std::vector<T> &vector, size_t first)
+{
+    if (vector.size() == vector.capacity())
+        vector.reserve(std::max(first, 2 * vector.capacity()));
+}
+
 } // namespace
 
 namespace {
@@ -954,7 +964,9 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         return;
     RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
+    roomForOne(runs, 32);
     if (runs.empty()) {
+        roomForOne(table.slots, 8);
         runs.emplace_back(from, to, table.intern(value));
         return;
     }
@@ -983,6 +995,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
             return;
         }
     }
+    roomForOne(table.slots, 8);
     runs.emplace_back(from, to, table.intern(value));
 }
 
@@ -997,6 +1010,8 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
+    roomForOne(runs, 32);
+    roomForOne(table.slots, 8);
     runs.emplace_back(from, to, table.internNew(std::move(value)));
 }
 
