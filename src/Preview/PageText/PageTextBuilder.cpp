@@ -70,18 +70,29 @@ size_t hashText(QStringView text, size_t seed)
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.utf16());
     const size_t size = size_t(text.size()) * sizeof(char16_t);
     quint64 hash = (quint64(seed) ^ size) * 0x9e3779b97f4a7c15ull;
-    size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
+    const auto step = [&hash](const unsigned char *at) {
         quint64 word;
-        std::memcpy(&word, bytes + at, 8);
+        std::memcpy(&word, at, 8);
         hash = (hash ^ word) * 0xff51afd7ed558ccdull;
         hash ^= hash >> 32;
+    };
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        step(bytes + at);
+        step(bytes + at + 8);
     }
-    // The last code units one by one: a copy of a length not known here is a call.
+    if (at + 8 <= size) {
+        step(bytes + at);
+        at += 8;
+    }
+    // The last code units each in its place: a copy of a length not known here is a call.
     quint64 tail = 0;
-    const char16_t *units = text.utf16();
-    for (qsizetype unit = qsizetype(at / 2), shift = 0; unit < text.size(); ++unit, shift += 16)
-        tail |= quint64(units[unit]) << shift;
+    const char16_t *rest = text.utf16() + at / 2;
+    switch (text.size() & 3) {
+    case 3: tail = quint64(rest[2]) << 32; [[fallthrough]];
+    case 2: tail |= quint64(rest[1]) << 16; [[fallthrough]];
+    case 1: tail |= quint64(rest[0]);
+    }
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return size_t(hash ^ (hash >> 29));
 }
@@ -621,7 +632,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         output.deleteCharacters(n - 1, 1);
 }
 
-std::shared_ptr<TextContainerBox> PageTextBuilder::boxFor(const SharedOptional<TextContainer> &container)
+const std::shared_ptr<TextContainerBox> &PageTextBuilder::boxFor(const SharedOptional<TextContainer> &container)
 {
     if (lastContainer && lastContainer->shift() == 0
         && (lastContainer->sharesContainerWith(container) || lastContainer->held() == *container))

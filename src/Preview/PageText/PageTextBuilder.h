@@ -79,7 +79,8 @@ private:
     // The attribute value of a paragraph style: one box per distinct style of a build.
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
-    std::shared_ptr<TextContainerBox> boxFor(const SharedOptional<TextContainer> &container);
+    // The box of the container: the last one made while the containers are equal.
+    const std::shared_ptr<TextContainerBox> &boxFor(const SharedOptional<TextContainer> &container);
     // One run of appendInlineRuns; some of its values are held (see HeldRuns).
     void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
     // A value that inline runs written one after another take, held back while they
