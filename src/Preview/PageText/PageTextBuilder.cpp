@@ -387,6 +387,8 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
     // once spares growing it many times over (the text is squeezed when built).
     if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
         builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
+    builder.m_blockIDs.reserve(size_t(blocks.size()));
+    builder.m_blockKeys.reserve(size_t(blocks.size()));
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
@@ -410,8 +412,8 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
     if (end <= start)
         return;
     if (block.sourceID)
-        put(A::sourceBlock, integer(*block.sourceID), start, end);
-    put(A::blockKey, integer(blockKeyOf(block.kind)), start, end);
+        m_blockIDs.push_back({start, end, integer(*block.sourceID)});
+    m_blockKeys.push_back({start, end, integer(blockKeyOf(block.kind))});
     if (block.sourceOffset)
         putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
 }
@@ -500,6 +502,11 @@ qsizetype previousParagraphStart(const QString &text, qsizetype end)
 
 void PageTextBuilder::finishPageText(bool endsPage)
 {
+    output.setSpans(A::sourceBlock, m_blockIDs);
+    output.setSpans(A::blockKey, m_blockKeys);
+    m_blockIDs.clear();
+    m_blockKeys.clear();
+
     // The kern goes on the last character of each external link's run, by the font
     // there: the links and the fonts are walked front to back together.
     std::vector<qsizetype> linkEnds;

@@ -199,6 +199,10 @@ private:
     };
     std::optional<LastLink> m_lastLink;
     HeldRuns m_held;
+    // Each block's source id and key over its characters, set when the text is
+    // finished: one pass over each key's runs rather than a write per block.
+    std::vector<AttributedText::Span> m_blockIDs;
+    std::vector<AttributedText::Span> m_blockKeys;
 
     AttributedText::Writer m_write{output};
 };
