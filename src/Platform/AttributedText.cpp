@@ -447,42 +447,58 @@ void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans
     std::vector<Run> &runs = table.runs;
     std::vector<Run> joined;
     joined.reserve(runs.size() + 2 * size_t(spans.end() - set));
-    // Each piece holds a use of its value; the old runs give theirs back at the end.
-    const auto add = [&](qsizetype start, qsizetype end, quint32 value, bool held) {
-        if (!joined.empty() && joined.back().end() == start && table.same(joined.back().value(), value)) {
+    // Each piece holds a use of its value: the first piece of a run takes the run's,
+    // a run without pieces gives its back. The runs are maximal, so a piece joins
+    // its neighbour only where a span's piece meets it.
+    bool afterSpan = false;
+    const auto add = [&](qsizetype start, qsizetype end, quint32 value, bool mayJoin) {
+        if (mayJoin && !joined.empty() && joined.back().end() == start && table.same(joined.back().value(), value)) {
             joined.back().setEnd(end);
-            if (held)
-                table.release(value);
+            table.release(value);
             return;
         }
-        if (!held)
-            table.retain(value);
         joined.emplace_back(start, end, value);
     };
-    auto run = runs.begin();
-    qsizetype done = 0; // the runs are copied up to here
+    size_t next = 0; // the first run not passed
+    bool nextHasPiece = false;
+    qsizetype done = 0; // the pieces reach here
+    const auto pass = [&] {
+        if (!nextHasPiece)
+            table.release(runs[next].value());
+        ++next;
+        nextHasPiece = false;
+    };
+    // The pieces of the runs over [done, limit).
+    const auto copyUpTo = [&](qsizetype limit) {
+        while (next < runs.size() && runs[next].start() < limit) {
+            const Run &run = runs[next];
+            const qsizetype start = std::max(run.start(), done);
+            const qsizetype end = std::min(run.end(), limit);
+            if (start < end) {
+                if (nextHasPiece)
+                    table.retain(run.value());
+                add(start, end, run.value(), afterSpan);
+                afterSpan = false;
+                nextHasPiece = true;
+            }
+            if (run.end() > limit)
+                return; // the rest of it comes later
+            pass();
+        }
+    };
     for (auto span = set; span != spans.end(); ++span) {
         const qsizetype from = std::clamp<qsizetype>(span->start, 0, size);
         const qsizetype to = std::clamp<qsizetype>(span->end, from, size);
         if (from == to || from < done)
             continue;
-        for (; run != runs.end() && run->start() < from; ++run) {
-            const qsizetype pieceStart = std::max(run->start(), done);
-            const qsizetype pieceEnd = std::min(run->end(), from);
-            if (pieceStart < pieceEnd)
-                add(pieceStart, pieceEnd, run->value(), false);
-            if (run->end() > from)
-                break;
-        }
+        copyUpTo(from);
         add(from, to, table.intern(span->value), true);
+        afterSpan = true;
         done = to;
-        while (run != runs.end() && run->end() <= to)
-            ++run;
+        while (next < runs.size() && runs[next].end() <= to)
+            pass();
     }
-    for (; run != runs.end(); ++run)
-        add(std::max(run->start(), done), run->end(), run->value(), false);
-    for (const Run &old : runs)
-        table.release(old.value());
+    copyUpTo(size);
     runs = std::move(joined);
 }
 
