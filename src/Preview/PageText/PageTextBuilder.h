@@ -189,6 +189,7 @@ private:
     };
     std::optional<CalloutFonts> m_calloutFonts;
     std::vector<std::pair<ParagraphStyle, AttributeValue>> m_paragraphValues; // the latest last
+    std::optional<QList<double>> m_tabStops; // of the latest marked list item
 
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink

@@ -315,7 +315,10 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetyp
     ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
     if (marked) {
         paragraph.firstLineHeadIndent = markerIndent;
-        paragraph.tabStops = QList<double>{contentIndent};
+        // The items of one indent share one list of stops.
+        if (!m_tabStops || m_tabStops->constFirst() != contentIndent)
+            m_tabStops = QList<double>{contentIndent};
+        paragraph.tabStops = m_tabStops;
         const qsizetype tab = output.length();
         appendText(QStringLiteral("\t"));
         put(A::font, bodyValue, tab, tab + 1);
