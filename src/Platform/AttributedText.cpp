@@ -72,6 +72,16 @@ void reserveFor(std::vector<T> &vector, size_t more)
         vector.reserve(std::max(needed, 2 * vector.capacity()));
 }
 
+// Room for one more element, for a writer: a text written front to back gives most
+// of its keys many runs and values, so a table starts with room for several rather
+// than growing through each small size (squeezing gives back what a kept text spares).
+template<class T>
+void roomForOne(std::vector<T> &vector, size_t first)
+{
+    if (vector.size() == vector.capacity())
+        vector.reserve(std::max(first, 2 * vector.capacity()));
+}
+
 } // namespace
 
 namespace {
@@ -422,6 +432,74 @@ void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
     } else {
         m_runs.push_back(KeyRuns{key, std::move(table)});
     }
+}
+
+void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans)
+{
+    m_derived.store(nullptr);
+    const qsizetype size = m_text.size();
+    const auto set = std::find_if(spans.begin(), spans.end(), [&](const Span &span) {
+        return std::clamp<qsizetype>(span.start, 0, size) < std::clamp<qsizetype>(span.end, 0, size);
+    });
+    if (set == spans.end())
+        return;
+    RunTable &table = ownRuns(key);
+    std::vector<Run> &runs = table.runs;
+    std::vector<Run> joined;
+    joined.reserve(runs.size() + 2 * size_t(spans.end() - set));
+    // Each piece holds a use of its value: the first piece of a run takes the run's,
+    // a run without pieces gives its back. The runs are maximal, so a piece joins
+    // its neighbour only where a span's piece meets it.
+    bool afterSpan = false;
+    const auto add = [&](qsizetype start, qsizetype end, quint32 value, bool mayJoin) {
+        if (mayJoin && !joined.empty() && joined.back().end() == start && table.same(joined.back().value(), value)) {
+            joined.back().setEnd(end);
+            table.release(value);
+            return;
+        }
+        joined.emplace_back(start, end, value);
+    };
+    size_t next = 0; // the first run not passed
+    bool nextHasPiece = false;
+    qsizetype done = 0; // the pieces reach here
+    const auto pass = [&] {
+        if (!nextHasPiece)
+            table.release(runs[next].value());
+        ++next;
+        nextHasPiece = false;
+    };
+    // The pieces of the runs over [done, limit).
+    const auto copyUpTo = [&](qsizetype limit) {
+        while (next < runs.size() && runs[next].start() < limit) {
+            const Run &run = runs[next];
+            const qsizetype start = std::max(run.start(), done);
+            const qsizetype end = std::min(run.end(), limit);
+            if (start < end) {
+                if (nextHasPiece)
+                    table.retain(run.value());
+                add(start, end, run.value(), afterSpan);
+                afterSpan = false;
+                nextHasPiece = true;
+            }
+            if (run.end() > limit)
+                return; // the rest of it comes later
+            pass();
+        }
+    };
+    for (auto span = set; span != spans.end(); ++span) {
+        const qsizetype from = std::clamp<qsizetype>(span->start, 0, size);
+        const qsizetype to = std::clamp<qsizetype>(span->end, from, size);
+        if (from == to || from < done)
+            continue;
+        copyUpTo(from);
+        add(from, to, table.intern(span->value), true);
+        afterSpan = true;
+        done = to;
+        while (next < runs.size() && runs[next].end() <= to)
+            pass();
+    }
+    copyUpTo(size);
+    runs = std::move(joined);
 }
 
 void AttributedText::append(const AttributedText &other)
@@ -902,7 +980,9 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         return;
     RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
+    roomForOne(runs, 32);
     if (runs.empty()) {
+        roomForOne(table.slots, 8);
         runs.emplace_back(from, to, table.intern(value));
         return;
     }
@@ -931,6 +1011,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
             return;
         }
     }
+    roomForOne(table.slots, 8);
     runs.emplace_back(from, to, table.intern(value));
 }
 
@@ -945,6 +1026,8 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
+    roomForOne(runs, 32);
+    roomForOne(table.slots, 8);
     runs.emplace_back(from, to, table.internNew(std::move(value)));
 }
 

@@ -278,6 +278,10 @@ public:
     // Replaces all runs of a key at once (sorted, disjoint, inside the text); equal
     // neighbours are joined. For passes that restyle many ranges in one walk.
     void replaceSpans(const QString &key, std::vector<Span> spans);
+    // Sets the key's value over each span (sorted, disjoint), clamped to the text, as
+    // setAttribute would one by one; the runs between keep theirs. One pass over the
+    // key's runs, for passes that restyle a few ranges of a long text.
+    void setSpans(const QString &key, const std::vector<Span> &spans);
     // Gives the runs of a key from character from on the values change returns, each
     // distinct value asked once (with the start of its first run there); nullopt keeps
     // it. The runs keep their ranges; a value that runs before from hold too stays

@@ -228,6 +228,65 @@ TEST(AttributedText, ChangeValuesEqualsSettingEachLaterRun)
     }
 }
 
+// Setting the values of sorted, disjoint spans at once gives what setting them one
+// by one gives: spans that meet, that touch runs of their value, that cut a run in
+// three or reach past the text, of a key the text holds or not; and the copy it was
+// made from stays as it was.
+TEST(AttributedText, SetSpansEqualsSettingEachSpan)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 3000; ++round) {
+        const AttributedText original = randomText(random, qsizetype(random() % 12));
+        const QString key = random() % 4 == 0 ? QStringLiteral("d") : QStringLiteral("b");
+        std::vector<AttributedText::Span> spans;
+        std::string steps;
+        for (qsizetype at = qsizetype(random() % 3) - 1; at < original.length() + 2 && spans.size() < 5;) {
+            const qsizetype end = at + qsizetype(random() % 4);
+            spans.push_back({at, end, AttributeValue(qint64(random() % 3))});
+            steps += "[" + std::to_string(at) + "," + std::to_string(end) + ")="
+                + std::to_string(std::get<qint64>(spans.back().value)) + " ";
+            at = end + qsizetype(random() % 3);
+        }
+        AttributedText expected = original;
+        for (const auto &span : spans)
+            expected.setAttribute(key, span.value, span.start, span.end - span.start);
+        const std::string originalDump = dumpAll(original);
+        AttributedText text = original;
+        text.setSpans(key, spans);
+        const std::string trace = "round " + std::to_string(round) + ": " + key.toStdString() + " " + steps + "on\n"
+            + originalDump;
+        ASSERT_EQ(dumpAll(text), dumpAll(expected)) << trace;
+        ASSERT_TRUE(text == expected) << trace;
+        EXPECT_EQ(dumpAll(original), originalDump) << trace;
+        // The table stays usable: later changes give what they give the expected text.
+        text.setAttribute(key, qint64(1), 0, text.length() / 2);
+        expected.setAttribute(key, qint64(1), 0, expected.length() / 2);
+        ASSERT_EQ(dumpAll(text), dumpAll(expected)) << trace;
+    }
+}
+
+// The values the set spans cover up are let go; those still held somewhere stay.
+TEST(AttributedText, SetSpansLetsGoOfTheValuesItCoversUp)
+{
+    auto covered = std::make_shared<AttributeObject>();
+    auto split = std::make_shared<AttributeObject>();
+    const std::weak_ptr<AttributeObject> coveredAlive = covered;
+    const std::weak_ptr<AttributeObject> splitAlive = split;
+    AttributedText text(QStringLiteral("aabbbbcc"));
+    text.setAttribute("o", std::move(covered), 0, 2);
+    text.setAttribute("o", std::move(split), 2, 4);
+    auto fresh = std::make_shared<AttributeObject>();
+    text.setSpans("o", {{0, 2, fresh}, {3, 5, fresh}});
+    EXPECT_TRUE(coveredAlive.expired());
+    EXPECT_FALSE(splitAlive.expired());
+    EXPECT_EQ(text.object<AttributeObject>("o", 2), splitAlive.lock());
+    EXPECT_EQ(text.object<AttributeObject>("o", 5), splitAlive.lock());
+    EXPECT_EQ(text.object<AttributeObject>("o", 4), fresh);
+    text.setSpans("o", {{2, 3, fresh}, {5, 6, fresh}});
+    EXPECT_TRUE(splitAlive.expired());
+    EXPECT_EQ(text.spans("o").size(), 1u);
+}
+
 // Copies share their runs until one of them changes: every change of a copy leaves
 // the original as it was, and gives the copy what a text of its own would get.
 TEST(AttributedText, ChangingACopyLeavesTheOriginalAsItWas)

@@ -70,18 +70,29 @@ size_t hashText(QStringView text, size_t seed)
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.utf16());
     const size_t size = size_t(text.size()) * sizeof(char16_t);
     quint64 hash = (quint64(seed) ^ size) * 0x9e3779b97f4a7c15ull;
-    size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
+    const auto step = [&hash](const unsigned char *at) {
         quint64 word;
-        std::memcpy(&word, bytes + at, 8);
+        std::memcpy(&word, at, 8);
         hash = (hash ^ word) * 0xff51afd7ed558ccdull;
         hash ^= hash >> 32;
+    };
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        step(bytes + at);
+        step(bytes + at + 8);
     }
-    // The last code units one by one: a copy of a length not known here is a call.
+    if (at + 8 <= size) {
+        step(bytes + at);
+        at += 8;
+    }
+    // The last code units each in its place: a copy of a length not known here is a call.
     quint64 tail = 0;
-    const char16_t *units = text.utf16();
-    for (qsizetype unit = qsizetype(at / 2), shift = 0; unit < text.size(); ++unit, shift += 16)
-        tail |= quint64(units[unit]) << shift;
+    const char16_t *rest = text.utf16() + at / 2;
+    switch (text.size() & 3) {
+    case 3: tail = quint64(rest[2]) << 32; [[fallthrough]];
+    case 2: tail |= quint64(rest[1]) << 16; [[fallthrough]];
+    case 1: tail |= quint64(rest[0]);
+    }
     hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return size_t(hash ^ (hash >> 29));
 }
@@ -242,11 +253,12 @@ std::shared_ptr<const TextMeasurer> &installedMeasurer()
 namespace {
 
 // Values of a prefix and the indexes below blockCount * blockSize, made a block at
-// a time on first use and never freed: the values refer to their characters.
+// a time on first use and never freed: the values refer to their characters. Made
+// at compile time, so that a first page pays for the blocks it uses alone.
 class NumberedValues
 {
 public:
-    explicit NumberedValues(QLatin1String prefix) : m_prefix(prefix) {}
+    constexpr explicit NumberedValues(QLatin1String prefix) : m_prefix(prefix) {}
 
     QString value(qint64 index)
     {
@@ -262,8 +274,8 @@ public:
     }
 
 private:
-    static constexpr size_t blockSize = 1024;
-    static constexpr size_t blockCount = 4096;
+    static constexpr size_t blockSize = 64;
+    static constexpr size_t blockCount = 65536;
 
     struct Block
     {
@@ -305,14 +317,14 @@ private:
 
 QString PageTextSupport::linkValue(qint64 index)
 {
-    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-link:"));
-    return values->value(index);
+    static constinit NumberedValues values(QLatin1String("tarvel-link:", 12));
+    return values.value(index);
 }
 
 QString PageTextSupport::taskValue(qint64 index)
 {
-    static NumberedValues *const values = new NumberedValues(QLatin1String("tarvel-task:"));
-    return values->value(index);
+    static constinit NumberedValues values(QLatin1String("tarvel-task:", 12));
+    return values.value(index);
 }
 
 void setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) { installedMeasurer() = std::move(measurer); }
@@ -375,6 +387,8 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
     // once spares growing it many times over (the text is squeezed when built).
     if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
         builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
+    builder.m_blockIDs.reserve(size_t(blocks.size()));
+    builder.m_blockKeys.reserve(size_t(blocks.size()));
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
@@ -398,8 +412,8 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
     if (end <= start)
         return;
     if (block.sourceID)
-        put(A::sourceBlock, integer(*block.sourceID), start, end);
-    put(A::blockKey, integer(blockKeyOf(block.kind)), start, end);
+        m_blockIDs.push_back({start, end, integer(*block.sourceID)});
+    m_blockKeys.push_back({start, end, integer(blockKeyOf(block.kind))});
     if (block.sourceOffset)
         putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
 }
@@ -463,6 +477,16 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
     return end;
 }
 
+// The start of the last paragraph that starts before end, where from starts one
+// (from < end): the paragraph the walk from from reaches last.
+qsizetype lastParagraphStart(const QString &text, qsizetype from, qsizetype end)
+{
+    qsizetype start = end - 1;
+    while (start > from && !startsParagraph(text, start))
+        --start;
+    return start;
+}
+
 // The start of the paragraph that ends at end.
 qsizetype previousParagraphStart(const QString &text, qsizetype end)
 {
@@ -478,6 +502,11 @@ qsizetype previousParagraphStart(const QString &text, qsizetype end)
 
 void PageTextBuilder::finishPageText(bool endsPage)
 {
+    output.setSpans(A::sourceBlock, m_blockIDs);
+    output.setSpans(A::blockKey, m_blockKeys);
+    m_blockIDs.clear();
+    m_blockKeys.clear();
+
     // The kern goes on the last character of each external link's run, by the font
     // there: the links and the fonts are walked front to back together.
     std::vector<qsizetype> linkEnds;
@@ -543,12 +572,40 @@ void PageTextBuilder::finishPageText(bool endsPage)
         AttributeValue value;
     };
     std::optional<Restyle> lastRestyle;
+    const auto restyle = [&](qsizetype start, qsizetype end, bool first, bool last,
+                             const BlockDecoration *decoration) {
+        positions.push_back(
+            {start, end, integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
+        const ParagraphStyle *existing = styleAt(start);
+        if (!existing)
+            return;
+        // The paragraphs of a decoration mostly restyle one style the same way:
+        // they share its box.
+        if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
+            && lastRestyle->first == first && lastRestyle->last == last) {
+            changed.push_back({start, end, lastRestyle->value});
+            return;
+        }
+        ParagraphStyle restyled = *existing;
+        const double padding = decoration->padding;
+        const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+        const double x = isCode ? 0.6 * padding : 0.7 * padding;
+        if (first)
+            restyled.spacingBefore = isCode ? x : x + 4 * z;
+        if (last)
+            restyled.spacingAfter = x + 16 * z;
+        else if (!isCode)
+            restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
+        changed.push_back({start, end, restyled});
+        lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
+    };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
         qsizetype start = std::max(runStart, walked);
         while (start < runEnd && !startsParagraph(text, start))
             ++start;
         const BlockDecoration *decoration = start < runEnd ? runDecoration : nullptr;
+        const bool isCode = decoration && decoration->kind.tag == BlockDecoration::Kind::Tag::code;
         // Within the run the decoration is the run's: only the paragraphs at its
         // edges look past it.
         for (bool firstOfRun = true; start < runEnd; start = walked, firstOfRun = false) {
@@ -559,62 +616,22 @@ void PageTextBuilder::finishPageText(bool endsPage)
             const bool first =
                 firstOfRun && (start == 0 || decorationAt(previousParagraphStart(text, start)) != decoration);
             const bool last = end >= runEnd && (end >= text.size() || decorationAt(end) != decoration);
-            positions.push_back({start, end,
-                                 integer((first ? DecorationPosition::first : 0) | (last ? DecorationPosition::last : 0))});
-            const ParagraphStyle *existing = styleAt(start);
-            if (!existing)
+            restyle(start, end, first, last, decoration);
+            // The lines of code between its first and its last are neither, and keep
+            // their style where one style holds them all: they are passed over whole.
+            if (!isCode || end >= runEnd)
                 continue;
-            // The paragraphs of a decoration mostly restyle one style the same way:
-            // they share its box.
-            if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
-                && lastRestyle->first == first && lastRestyle->last == last) {
-                changed.push_back({start, end, lastRestyle->value});
-                continue;
-            }
-            ParagraphStyle restyled = *existing;
-            const double padding = decoration->padding;
-            const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
-            const double x = isCode ? 0.6 * padding : 0.7 * padding;
-            if (first)
-                restyled.spacingBefore = isCode ? x : x + 4 * z;
-            if (last)
-                restyled.spacingAfter = x + 16 * z;
-            else if (!isCode)
-                restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
-            changed.push_back({start, end, restyled});
-            lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
-        }
-    }
-    if (!changed.empty()) {
-        const auto &spans = output.spans(A::paragraphStyle);
-        std::vector<AttributedText::Span> styles;
-        styles.reserve(spans.size() + 2 * changed.size());
-        auto next = changed.begin();
-        for (const auto &span : spans) {
-            qsizetype from = span.start;
-            while (from < span.end) {
-                if (next != changed.end() && next->end <= from) {
-                    ++next;
-                    continue;
-                }
-                if (next == changed.end() || next->start >= span.end) {
-                    styles.push_back({from, span.end, span.value});
-                    break;
-                }
-                if (from < next->start)
-                    styles.push_back({from, next->start, span.value});
-                from = std::max(from, next->end);
+            const qsizetype lastStart = lastParagraphStart(text, end, runEnd);
+            const ParagraphStyle *between = styleAt(end);
+            if (lastStart > end && between && styleIndex < paragraphStyles.size()
+                && paragraphStyles[styleIndex].end >= lastStart) {
+                positions.push_back({end, lastStart, integer(0)});
+                walked = lastStart;
             }
         }
-        // The restyled paragraphs in their places.
-        std::vector<AttributedText::Span> merged;
-        merged.reserve(styles.size() + changed.size());
-        std::merge(std::make_move_iterator(styles.begin()), std::make_move_iterator(styles.end()),
-                   std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()),
-                   std::back_inserter(merged),
-                   [](const AttributedText::Span &a, const AttributedText::Span &b) { return a.start < b.start; });
-        output.replaceSpans(A::paragraphStyle, std::move(merged));
     }
+    if (!changed.empty())
+        output.setSpans(A::paragraphStyle, changed);
     output.replaceSpans(A::decorationPosition, std::move(positions));
 
     const qsizetype n = output.length();
@@ -622,7 +639,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         output.deleteCharacters(n - 1, 1);
 }
 
-std::shared_ptr<TextContainerBox> PageTextBuilder::boxFor(const SharedOptional<TextContainer> &container)
+const std::shared_ptr<TextContainerBox> &PageTextBuilder::boxFor(const SharedOptional<TextContainer> &container)
 {
     if (lastContainer && lastContainer->shift() == 0
         && (lastContainer->sharesContainerWith(container) || lastContainer->held() == *container))
@@ -670,13 +687,8 @@ void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, int font, cons
                                     ParagraphStyle paragraph, const std::shared_ptr<BlockDecoration> &decoration)
 {
     const qsizetype start = output.length();
-    m_lastLink.reset();
-    for (const InlineRun &run : runs)
-        appendInlineRun(run, font, color, false);
-    m_lastLink.reset();
-    appendText(QStringLiteral("\n"));
+    appendInlineRuns(runs, font, color, false, styleFont(font).value);
     const qsizetype end = output.length();
-    put(A::font, styleFont(font).value, end - 1, end);
     emptyLineContainer(runs);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(styleFont(font).font, paragraph.lineHeightMultiple);
@@ -830,13 +842,8 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             QList<InlineRun> runs{InlineRun(QString::number(note.number) + QLatin1String(". "), {})};
             runs += note.runs;
             const FontDescriptor &smallFont = styleFont(smallStyleFont).font;
-            m_lastLink.reset();
-            for (const InlineRun &run : runs)
-                appendInlineRun(run, smallStyleFont, runColors().secondaryLabel, false);
-            m_lastLink.reset();
-            appendText(QStringLiteral("\n"));
+            appendInlineRuns(runs, smallStyleFont, runColors().secondaryLabel, false, styleFont(smallStyleFont).value);
             const qsizetype noteEnd = output.length();
-            put(A::font, styleFont(smallStyleFont).value, noteEnd - 1, noteEnd);
             ParagraphStyle paragraph = style.paragraphStyle(0, 6, 0, 1.35);
             if (holdsOnlyFootnoteMarks(runs))
                 paragraph.spacingAfter += footnoteMarkCompensation(smallFont, 1.35);

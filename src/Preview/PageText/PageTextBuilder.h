@@ -37,9 +37,10 @@ public:
                             double indent);
     void decorateAttachmentBlock(const std::shared_ptr<BlockDecoration> &decoration, const RenderBlock::Kind &kind,
                                  qsizetype start);
-    // Appends the run, with its attributes, to the end of the output. baseFont: a
-    // StyleFont; color: a Color value.
-    void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
+    // Appends the runs, with their attributes, and a line break in lineBreakFont (a
+    // font value) to the end of the output. baseFont: a StyleFont; color: a Color value.
+    void appendInlineRuns(const QList<InlineRun> &runs, int baseFont, const AttributeValue &color, bool struckThrough,
+                          const AttributeValue &lineBreakFont);
     void renderCodeBlock(const std::optional<QString> &language, const QString &text,
                          const RenderBlock::CodePosition &editable, double indent);
     std::shared_ptr<BlockDecoration> makeCodeDecoration(double indent);
@@ -78,7 +79,37 @@ private:
     // The attribute value of a paragraph style: one box per distinct style of a build.
     const AttributeValue &paragraphValue(const ParagraphStyle &paragraph);
 
-    std::shared_ptr<TextContainerBox> boxFor(const SharedOptional<TextContainer> &container);
+    // The box of the container: the last one made while the containers are equal.
+    const std::shared_ptr<TextContainerBox> &boxFor(const SharedOptional<TextContainer> &container);
+    // One run of appendInlineRuns; some of its values are held (see HeldRuns).
+    void appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color, bool struckThrough);
+    // A value that inline runs written one after another take, held back while they
+    // take it and set once for all of them: what setting it run by run gives.
+    struct HeldValue
+    {
+        const AttributeValue *value = nullptr; // a value the builder keeps for the build
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    struct HeldRuns
+    {
+        HeldValue font;
+        HeldValue color;
+        HeldValue background;
+        HeldValue strikethrough;
+        HeldValue underline;
+        qint64 inlineStyle = 0; // none held: 0, which is never set
+        qsizetype inlineStart = 0;
+        qsizetype inlineEnd = 0;
+        std::shared_ptr<TextContainerBox> container;
+        qsizetype containerStart = 0;
+        qsizetype containerEnd = 0;
+    };
+    void hold(HeldValue &held, const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
+    void holdContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end);
+    void setHeldFont();
+    // Sets every held value: before anything else writes or reads their keys.
+    void setHeldValues();
     // font: a StyleFont; color: a Color value.
     void textParagraph(const QList<InlineRun> &runs, int font, const AttributeValue &color, ParagraphStyle paragraph,
                        const std::shared_ptr<BlockDecoration> &decoration);
@@ -158,6 +189,7 @@ private:
     };
     std::optional<CalloutFonts> m_calloutFonts;
     std::vector<std::pair<ParagraphStyle, AttributeValue>> m_paragraphValues; // the latest last
+    std::optional<QList<double>> m_tabStops; // of the latest marked list item
 
     // The link of the run just rendered, so a link split over runs keeps one number.
     struct LastLink
@@ -167,6 +199,11 @@ private:
         qint64 index = 0;
     };
     std::optional<LastLink> m_lastLink;
+    HeldRuns m_held;
+    // Each block's source id and key over its characters, set when the text is
+    // finished: one pass over each key's runs rather than a write per block.
+    std::vector<AttributedText::Span> m_blockIDs;
+    std::vector<AttributedText::Span> m_blockKeys;
 
     AttributedText::Writer m_write{output};
 };

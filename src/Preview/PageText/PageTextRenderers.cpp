@@ -49,6 +49,19 @@ bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
 
 } // namespace
 
+void PageTextBuilder::appendInlineRuns(const QList<InlineRun> &runs, int baseFont, const AttributeValue &color,
+                                       bool struckThrough, const AttributeValue &lineBreakFont)
+{
+    m_lastLink.reset();
+    for (const InlineRun &run : runs)
+        appendInlineRun(run, baseFont, color, struckThrough);
+    m_lastLink.reset();
+    const qsizetype end = output.length() + 1;
+    appendText(QStringLiteral("\n"));
+    hold(m_held.font, A::font, lineBreakFont, end - 1, end);
+    setHeldValues();
+}
+
 void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const AttributeValue &color,
                                       bool struckThrough)
 {
@@ -61,6 +74,8 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const 
     const FontValue &base = styleFont(baseFont);
     const AttributeValue &font = flags ? runFont(baseFont, flags).value : base.value;
     const RunColors &colors = runColors();
+    static const AttributeValue one(qint64(1));
+    static const AttributeValue problemUnderline(qint64(257));
 
     // The run's characters go straight onto the end of the output and take their
     // attributes there: the same runs as appending a text of their own.
@@ -68,27 +83,41 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const 
     appendText(run.text);
     const qsizetype end = output.length();
     const auto set = [&](const QString &key, const AttributeValue &value) { put(key, value, at, end); };
-    set(A::font, font);
-    set(A::foregroundColor, struckThrough ? colors.secondaryLabel : color);
-    if (run.style.contains(S::code))
-        set(A::backgroundColor, colors.codeBackground);
-    if (run.style.contains(S::strikethrough) || struckThrough)
-        set(A::strikethroughStyle, integer(1));
     const bool problem = run.link && run.link->problem;
-    if (problem)
-        set(A::underlineStyle, integer(257));
-    else if (run.style.contains(S::underline))
-        set(A::underlineStyle, integer(1));
-    if (footnote)
-        set(A::baselineOffset, base.font.pointSize * 0.35);
-    if (run.style.rawValue != 0)
-        set(A::inlineStyle, integer(run.style.rawValue));
+    // A range without characters sets nothing.
+    if (at < end) {
+        hold(m_held.font, A::font, font, at, end);
+        hold(m_held.color, A::foregroundColor, struckThrough ? colors.secondaryLabel : color, at, end);
+        if (run.style.contains(S::code))
+            hold(m_held.background, A::backgroundColor, colors.codeBackground, at, end);
+        if (run.style.contains(S::strikethrough) || struckThrough)
+            hold(m_held.strikethrough, A::strikethroughStyle, one, at, end);
+        if (problem)
+            hold(m_held.underline, A::underlineStyle, problemUnderline, at, end);
+        else if (run.style.contains(S::underline))
+            hold(m_held.underline, A::underlineStyle, one, at, end);
+        if (footnote)
+            set(A::baselineOffset, base.font.pointSize * 0.35);
+        if (run.style.rawValue != 0) {
+            const qint64 inlineStyle = run.style.rawValue;
+            if (m_held.inlineStyle != inlineStyle || m_held.inlineEnd != at) {
+                if (m_held.inlineStyle)
+                    put(A::inlineStyle, integer(m_held.inlineStyle), m_held.inlineStart, m_held.inlineEnd);
+                m_held.inlineStyle = inlineStyle;
+                m_held.inlineStart = at;
+            }
+            m_held.inlineEnd = end;
+        }
+    }
     if (run.atom)
         putNew(A::atom, object(std::make_shared<AtomBox>(*run.atom)), at, end);
     if (run.linkSource)
         putNew(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), at, end);
-    if (run.container)
-        set(A::container, object(boxFor(run.container)));
+    if (run.container) {
+        const std::shared_ptr<TextContainerBox> &box = boxFor(run.container);
+        if (at < end)
+            holdContainer(box, at, end);
+    }
     if (run.link) {
         // A link split over runs (a bold word inside it) is one link: the runs right
         // after each other share its number, so it gets one external-link mark.
@@ -115,6 +144,63 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const 
     }
 }
 
+void PageTextBuilder::hold(HeldValue &held, const QString &key, const AttributeValue &value, qsizetype start,
+                           qsizetype end)
+{
+    if (held.value == &value && held.end == start) {
+        held.end = end;
+        return;
+    }
+    if (held.value)
+        put(key, *held.value, held.start, held.end);
+    held = HeldValue{&value, start, end};
+}
+
+void PageTextBuilder::holdContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end)
+{
+    if (m_held.container == box && m_held.containerEnd == start) {
+        m_held.containerEnd = end;
+        return;
+    }
+    if (m_held.container) {
+        // A box that only the builder holds is in no run: no value of the key equals it.
+        const long outside = m_held.container == lastContainer ? 2 : 1;
+        if (m_held.container.use_count() == outside)
+            putNew(A::container, object(std::move(m_held.container)), m_held.containerStart, m_held.containerEnd);
+        else
+            put(A::container, object(std::move(m_held.container)), m_held.containerStart, m_held.containerEnd);
+    }
+    m_held.container = box;
+    m_held.containerStart = start;
+    m_held.containerEnd = end;
+}
+
+void PageTextBuilder::setHeldFont()
+{
+    if (m_held.font.value)
+        put(A::font, *m_held.font.value, m_held.font.start, m_held.font.end);
+    m_held.font = {};
+}
+
+void PageTextBuilder::setHeldValues()
+{
+    setHeldFont();
+    const std::pair<HeldValue *, const QString *> values[] = {{&m_held.color, &A::foregroundColor},
+                                                              {&m_held.background, &A::backgroundColor},
+                                                              {&m_held.strikethrough, &A::strikethroughStyle},
+                                                              {&m_held.underline, &A::underlineStyle}};
+    for (const auto &[held, key] : values) {
+        if (held->value)
+            put(*key, *held->value, held->start, held->end);
+        *held = {};
+    }
+    if (m_held.inlineStyle)
+        put(A::inlineStyle, integer(m_held.inlineStyle), m_held.inlineStart, m_held.inlineEnd);
+    m_held.inlineStyle = 0;
+    if (m_held.container)
+        holdContainer(nullptr, 0, 0);
+}
+
 const AttributeValue &PageTextBuilder::paragraphValue(const ParagraphStyle &paragraph)
 {
     for (auto it = m_paragraphValues.rbegin(); it != m_paragraphValues.rend(); ++it) {
@@ -138,6 +224,7 @@ const PageTextBuilder::FontValue &PageTextBuilder::makeStyleFont(int which)
     case codeStyleFont: font = style.codeFont(); break;
     default: font = style.headingFont(which - headingStyleFont + 1); break;
     }
+    setHeldFont();
     return m_styleFonts[size_t(which)].emplace(FontValue{style.zoom, font, font});
 }
 
@@ -166,6 +253,8 @@ const PageTextBuilder::FontValue &PageTextBuilder::runFont(int baseFont, int fla
     }
     if (flags & 8)
         font = FontCache::resized(font, base.pointSize * 0.72);
+    // The held font may be one of these, which move or go.
+    setHeldFont();
     // A page uses a handful of base fonts; past a few dozen the cache starts over.
     if (m_runFonts.size() >= 64)
         m_runFonts.clear();
@@ -176,6 +265,7 @@ const PageTextBuilder::FontValue &PageTextBuilder::runFont(int baseFont, int fla
 const PageTextBuilder::RunColors &PageTextBuilder::makeRunColors()
 {
     const PageAppearance appearance = style.appearance;
+    setHeldValues();
     return m_runColors.emplace(RunColors{appearance, SemanticColor::label(appearance),
                                          SemanticColor::secondaryLabel(appearance),
                                          SemanticColor::quaternarySystemFill(appearance),
@@ -225,18 +315,16 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetyp
     ParagraphStyle paragraph = style.paragraphStyle(0, 6, contentIndent, 1.35);
     if (marked) {
         paragraph.firstLineHeadIndent = markerIndent;
-        paragraph.tabStops = QList<double>{contentIndent};
+        // The items of one indent share one list of stops.
+        if (!m_tabStops || m_tabStops->constFirst() != contentIndent)
+            m_tabStops = QList<double>{contentIndent};
+        paragraph.tabStops = m_tabStops;
         const qsizetype tab = output.length();
         appendText(QStringLiteral("\t"));
         put(A::font, bodyValue, tab, tab + 1);
     }
-    m_lastLink.reset();
-    for (const InlineRun &run : runs)
-        appendInlineRun(run, bodyStyleFont, runColors().label, struck);
-    m_lastLink.reset();
-    const qsizetype end = output.length() + 1;
-    appendText(QStringLiteral("\n"));
-    put(A::font, bodyValue, end - 1, end);
+    appendInlineRuns(runs, bodyStyleFont, runColors().label, struck, bodyValue);
+    const qsizetype end = output.length();
     bool emptyText = !runs.isEmpty() && runs.first().container;
     for (const InlineRun &run : runs)
         emptyText = emptyText && run.text.isEmpty() && !run.atom;

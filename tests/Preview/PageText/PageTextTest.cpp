@@ -1,4 +1,5 @@
 #include "Preview/Editing/PageEditing.h"
+#include "Preview/PageText/BoxOfType.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/PageTextBuilder_p.h"
 #include "Preview/PageText/TextMeasurer.h"
@@ -127,8 +128,8 @@ TEST(PageTextSupport, NumberedTextsReadAsQStringNumberGivesThem)
 // ends of their blocks, where the digits widen, and past the indexes they keep.
 TEST(PageTextSupport, LinkAndTaskValuesReadAsTheirPrefixAndNumber)
 {
-    const qint64 indexes[] = {0, 1, 9, 10, 999, 1000, 1023, 1024, 1025, 9999, 10000, 99999, 100000, 123456,
-                              4194303, 4194304, std::numeric_limits<qint64>::max(), -1};
+    const qint64 indexes[] = {0, 1, 9, 10, 63, 64, 65, 127, 128, 999, 1000, 1023, 1024, 1025, 9999, 10000, 99999,
+                              100000, 123456, 4194303, 4194304, std::numeric_limits<qint64>::max(), -1};
     for (const qint64 index : indexes) {
         EXPECT_EQ(PageTextSupport::linkValue(index), QStringLiteral("tarvel-link:") + QString::number(index)) << index;
         EXPECT_EQ(PageTextSupport::taskValue(index), QStringLiteral("tarvel-task:") + QString::number(index)) << index;
@@ -276,6 +277,39 @@ TEST(PageTextBuilder, RunsOfOneContainerShareOneBox)
     ASSERT_TRUE(first);
     EXPECT_EQ(first, later);
     EXPECT_EQ(page.string.value<FontDescriptor>(A::font, 8)->traits, FontDescriptor::boldTrait);
+}
+
+// The runs of a container on either side of a run outside it, and on the empty
+// line after, hold its box in one place: a change of the container values asks for
+// it once, as the move of a kept block's boxes does.
+TEST(PageTextBuilder, BoxOfRunsAroundAnotherIsHeldOnce)
+{
+    const SharedOptional<TextContainer> container{TextContainer{}};
+    InlineRun before(QStringLiteral("ab"), {});
+    before.container = container;
+    InlineRun outside(QStringLiteral("x"), {});
+    InlineRun after(QStringLiteral("cd"), {});
+    after.container = container;
+    TextContainer another;
+    another.byteRange = {10, 10};
+    InlineRun empty;
+    empty.container = SharedOptional<TextContainer>(another);
+    const QList<RenderBlock> blocks{
+        {std::nullopt, RenderBlock::Kind::paragraph({before, outside, after}), std::nullopt},
+        {std::nullopt, RenderBlock::Kind::paragraph({empty}), std::nullopt}};
+    PageText page = PageTextBuilder::build(blocks, PageStyle{});
+    ASSERT_EQ(visible(page.string.string()), QStringLiteral("abxcd⏎⏎"));
+    const auto box = [&](qsizetype index) { return page.string.object<TextContainerBox>(A::container, index); };
+    ASSERT_TRUE(box(0));
+    ASSERT_EQ(box(0), box(3));
+    int asked = 0;
+    page.string.changeValues(A::container, 0, [&](const AttributeValue &value, qsizetype) {
+        ++asked;
+        return std::optional<AttributeValue>(
+            std::shared_ptr<AttributeObject>(boxOfType<const TextContainerBox>(value)->moved(0)));
+    });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(box(0), box(3));
 }
 
 // Typing in a copy of a page text moves the containers after the caret; the page
