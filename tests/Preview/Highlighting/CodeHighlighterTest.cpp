@@ -1,5 +1,6 @@
 #include "Preview/Highlighting/CodeGrammars_p.h"
 #include "Preview/Highlighting/CodeHighlighter.h"
+#include "CorpusPages.h"
 #include "TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,50 @@ TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
             ASSERT_EQ(CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units),
                       CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions))
                 << word << ": " << code.toStdString();
+        }
+    }
+}
+
+// The units scan and the general path give the same tokens, in every grammar, for
+// code of the units that open, close and escape comments and strings, start and end
+// words, numbers and variables, in and beyond ASCII, lone surrogates among them.
+TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnRandomCode)
+{
+    QStringList pieces = {QStringLiteral("//"),   QStringLiteral("/*"),  QStringLiteral("*/"),    QStringLiteral("<!--"),
+                          QStringLiteral("-->"),  QStringLiteral("\"\"\""), QStringLiteral("'''"), QStringLiteral("--"),
+                          QStringLiteral("0x"),   QStringLiteral("1e"),  QStringLiteral("${"),    QStringLiteral("</a"),
+                          QStringLiteral(" k="),  QStringLiteral("a:"),  QStringLiteral("let"),   QStringLiteral("SELECT"),
+                          QStringLiteral("Self"), QStringLiteral("true")};
+    for (const QChar unit : QStringLiteral("\"'`\\/*#-<>!{}[]:;=$_. \n\r\taZ09eEx+\u00e9\u0663\uff11"))
+        pieces.append(QString(unit));
+    pieces.append(QString(QChar(0xd835)) + QChar(0xdfce)); // a digit beyond the first plane
+    pieces.append(QString(QChar(0xd800)));
+    pieces.append(QString(QChar(0xdc00)));
+    QRandomGenerator random(31);
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        for (int round = 0; round < 400; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 40));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
+// The same over corpus pages, each read whole as the code of every grammar.
+TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnCorpusPages)
+{
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 64 * 1024, .maxPages = 40})) {
+        const QString code = QString::fromUtf8(page.bytes);
+        for (const char *word : everyGrammar) {
+            const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(QString::fromLatin1(word));
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units)),
+                      describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions)))
+                << word << ": " << page.path.toStdString();
         }
     }
 }
