@@ -70,6 +70,13 @@ private:
     {
         m_write.set(key, value, start, end);
     }
+    // Many runs of a key at once: values[range.value] over each range, in order.
+    template<typename Values, typename Ranges>
+    void putEach(const QString &key, const Values &values, const Ranges &ranges)
+    {
+        m_write.setEach(key, std::span<const AttributeValue>(std::data(values), std::size(values)),
+                        std::span<const AttributedText::Writer::ValueRange>(std::data(ranges), std::size(ranges)));
+    }
     // For a value the key holds nowhere yet: an object just made, a new link's number.
     void putNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end)
     {

@@ -4,6 +4,7 @@
 #include "Preview/Highlighting/CodeHighlighter.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ namespace Tarvel {
 namespace A = PageAttribute;
 using Tag = RenderBlock::Kind::Tag;
 using namespace PageTextSupport;
+using ValueRange = AttributedText::Writer::ValueRange;
 
 namespace {
 
@@ -415,47 +417,64 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
         box = boxFor(editable.container);
 
     // The code's lines, each with its line break, hold the code's characters and one
-    // more line break.
+    // more line break. Their numbers go on at once.
     const qsizetype start = output.length();
     appendText(text);
     appendText(QStringLiteral("\n"));
     const qsizetype end = output.length();
     const qsizetype appended = end - start;
-    qsizetype lastLine = start;
-    qint64 number = 1;
-    for (qsizetype from = start; from < end; ++number) {
-        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), from - start);
-        const qsizetype to = lineBreak < 0 ? end : start + lineBreak + 1;
-        put(A::codeLine, integer(number), from, to);
-        lastLine = from;
+    QVarLengthArray<AttributeValue, 64> numbers;
+    QVarLengthArray<ValueRange, 64> lines;
+    const QStringView code(text);
+    for (qsizetype from = 0; from < appended;) {
+        const qsizetype lineBreak = code.indexOf(u'\n', from);
+        const qsizetype to = lineBreak < 0 ? appended : lineBreak + 1;
+        lines.append({start + from, start + to, numbers.size()});
+        numbers.append(integer(numbers.size() + 1));
         from = to;
     }
+    putEach(A::codeLine, numbers, lines);
+    const qsizetype lastLine = lines.back().start;
     put(A::font, styleFont(codeStyleFont).value, start, end);
     put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
     put(A::paragraphStyle, paragraphValue(lastLineStyle), lastLine, end);
     put(A::decoration, object(decoration), start, end);
 
     // The label's colour with each token's over it, later tokens over earlier ones:
-    // tokens come sorted and disjoint, so the colours go on front to back.
+    // tokens come sorted and disjoint, so the colours go on front to back, at once. A
+    // token that reaches back over the ones before it goes over them after all the
+    // others, which none of the later ones overlap.
     const QList<CodeHighlighter::Token> tokens = CodeHighlighter::tokens(text, language);
-    const AttributeValue label = SemanticColor::label(style.appearance);
-    qsizetype colored = start; // the colours before it are set
+    using Kind = CodeHighlighter::Kind;
+    const AttributeValue colors[] = {SemanticColor::label(style.appearance), // then by kind
+                                     tokenColor(Kind::keyword, style.appearance),
+                                     tokenColor(Kind::string, style.appearance),
+                                     tokenColor(Kind::comment, style.appearance),
+                                     tokenColor(Kind::number, style.appearance),
+                                     tokenColor(Kind::type, style.appearance),
+                                     tokenColor(Kind::key, style.appearance)};
+    QVarLengthArray<ValueRange, 64> colored;
+    QVarLengthArray<const CodeHighlighter::Token *, 4> reachingBack;
+    qsizetype coloredEnd = start; // the colours before it are set
     for (const CodeHighlighter::Token &token : tokens) {
         if (token.range.location + token.range.length > appended)
             continue;
         const qsizetype tokenStart = start + token.range.location;
         const qsizetype tokenEnd = tokenStart + token.range.length;
-        if (tokenStart < colored) {
-            output.setAttribute(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart,
-                                token.range.length);
-            colored = std::max(colored, tokenEnd);
+        if (tokenStart < coloredEnd) {
+            reachingBack.append(&token);
+            coloredEnd = std::max(coloredEnd, tokenEnd);
             continue;
         }
-        put(A::foregroundColor, label, colored, tokenStart);
-        put(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart, tokenEnd);
-        colored = tokenEnd;
+        colored.append({coloredEnd, tokenStart, 0});
+        colored.append({tokenStart, tokenEnd, 1 + qsizetype(token.kind)});
+        coloredEnd = tokenEnd;
     }
-    put(A::foregroundColor, label, colored, end);
+    colored.append({coloredEnd, end, 0});
+    putEach(A::foregroundColor, colors, colored);
+    for (const CodeHighlighter::Token *token : reachingBack)
+        output.setAttribute(A::foregroundColor, colors[1 + qsizetype(token->kind)], start + token->range.location,
+                            token->range.length);
     if (box)
         put(A::container, object(box), start, start + appended);
 }
