@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Tarvel {
 
@@ -31,6 +32,25 @@ Color tokenColor(CodeHighlighter::Kind kind, PageAppearance appearance)
     case K::key: break;
     }
     return SemanticColor::systemOrange(appearance);
+}
+
+// The index of the first line feed of text at or after from, or -1. memchr finds the
+// line feed's byte, which few other units hold.
+qsizetype lineFeedFrom(QStringView text, qsizetype from)
+{
+    const char *const bytes = reinterpret_cast<const char *>(text.utf16());
+    const size_t size = size_t(text.size()) * sizeof(char16_t);
+    for (size_t at = size_t(from) * sizeof(char16_t); at < size;) {
+        const void *found = std::memchr(bytes + at, '\n', size - at);
+        if (!found)
+            return -1;
+        const size_t offset = size_t(static_cast<const char *>(found) - bytes);
+        const qsizetype unit = qsizetype(offset / sizeof(char16_t));
+        if (text[unit] == u'\n')
+            return unit;
+        at = offset + 1;
+    }
+    return -1;
 }
 
 bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
@@ -404,7 +424,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     appendText(objectCharacter() + QLatin1Char('\n'));
     put(A::paragraphStyle, paragraphValue(headerStyle), headerStart, headerStart + 2);
     put(A::font, bodyFontValue(), headerStart, headerStart + 2);
-    put(A::attachment, object(header), headerStart, headerStart + 1);
+    putNew(A::attachment, object(header), headerStart, headerStart + 1);
 
     const auto decoration = makeCodeDecoration(indent);
     ParagraphStyle lineStyle = style.paragraphStyle(0, 0, indent + 14 * z + decoration->gutter, 1.25);
@@ -427,7 +447,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     QVarLengthArray<ValueRange, 64> lines;
     const QStringView code(text);
     for (qsizetype from = 0; from < appended;) {
-        const qsizetype lineBreak = code.indexOf(u'\n', from);
+        const qsizetype lineBreak = lineFeedFrom(code, from);
         const qsizetype to = lineBreak < 0 ? appended : lineBreak + 1;
         lines.append({start + from, start + to, numbers.size()});
         numbers.append(integer(numbers.size() + 1));
@@ -438,7 +458,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     put(A::font, styleFont(codeStyleFont).value, start, end);
     put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
     put(A::paragraphStyle, paragraphValue(lastLineStyle), lastLine, end);
-    put(A::decoration, object(decoration), start, end);
+    putNew(A::decoration, object(decoration), start, end);
 
     // The label's colour with each token's over it, later tokens over earlier ones:
     // tokens come sorted and disjoint, so the colours go on front to back, at once. A

@@ -1,5 +1,7 @@
 #include "Preview/Render/RenderContext_p.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace Tarvel {
@@ -37,15 +39,6 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     const QByteArrayView text = code.literalView();
     const char *const literal = text.data();
     const qsizetype literalSize = text.size();
-    qsizetype codeLineCount = 0;
-    if (literalSize > 0) {
-        const char *const literalEnd = literal + literalSize;
-        for (const char *p = literal; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(literalEnd - p))));
-             ++p)
-            ++codeLineCount;
-        if (literal[literalSize - 1] != '\n')
-            ++codeLineCount;
-    }
 
     qsizetype fence = h;
     while (fence < lines.contentEnd(k) && bytes[fence] == ' ')
@@ -57,7 +50,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     if (fenced) {
         firstLine = k + 1;
     } else {
-        if (codeLineCount == 0)
+        if (literalSize == 0)
             return {};
         const void *feed = std::memchr(literal, '\n', size_t(literalSize));
         const qsizetype firstLineSize = feed ? static_cast<const char *>(feed) - literal : literalSize;
@@ -80,7 +73,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
         continuationPrefix[i] = QLatin1Char(c);
     }
 
-    if (codeLineCount == 0) {
+    if (literalSize == 0) {
         if (firstLine >= lines.lineCount())
             return {};
         const qsizetype at = lines.lineStart(firstLine);
@@ -89,17 +82,15 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
         return {container};
     }
 
-    if (firstLine + codeLineCount > lines.lineCount())
-        return {};
-    const QByteArrayView lineEnding(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
+    const QByteArray lineEnding = MarkdownSource::rawValue(document.source().effectiveLineEnding());
     const qsizetype *const lineStarts = lines.starts.constData();
     const qsizetype *const contentEnds = lines.contentEnds.constData();
     const qsizetype lineCount = lines.lineCount();
-    QList<qint64> codePrefixes(codeLineCount);
-    qint64 *const prefixes = codePrefixes.data();
-    qsizetype from = 0; // where code line j starts in the literal
-    for (qsizetype j = 0; j < codeLineCount; ++j) {
-        const qsizetype line = firstLine + j;
+    QVarLengthArray<qint64, 128> prefixes;
+    qsizetype line = firstLine;
+    for (qsizetype from = 0;; ++line) { // from: where the code line starts in the literal
+        if (line >= lineCount)
+            return {};
         const qsizetype lineStart = lineStarts[line];
         const qsizetype contentEnd = contentEnds[line];
         qsizetype matched = 0;
@@ -114,19 +105,20 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
         if (to > literalSize || (to < literalSize && literal[to] != '\n')
             || std::memcmp(literal + from, page + lineStart + matched, size_t(restSize)) != 0)
             return {};
-        if (j + 1 < codeLineCount) {
-            const qsizetype breakEnd = line + 1 < lineCount ? lineStarts[line + 1] : contentEnd;
-            if (QByteArrayView(page + contentEnd, breakEnd - contentEnd) != lineEnding)
-                return {};
-        }
-        prefixes[j] = matched;
+        prefixes.append(matched);
+        if (to + 1 >= literalSize)
+            break;
+        const qsizetype breakEnd = line + 1 < lineCount ? lineStarts[line + 1] : contentEnd;
+        if (breakEnd - contentEnd != lineEnding.size()
+            || std::memcmp(page + contentEnd, lineEnding.constData(), size_t(lineEnding.size())) != 0)
+            return {};
         from = to + 1;
     }
     const qsizetype rangeStart = lineStarts[firstLine] + prefixes[0];
-    const qsizetype rangeEnd = contentEnds[firstLine + codeLineCount - 1];
+    const qsizetype rangeEnd = contentEnds[line];
     TextContainer container({rangeStart, rangeEnd}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix,
                             false);
-    container.setCodePrefixes(std::move(codePrefixes));
+    container.setCodePrefixes(QList<qint64>(prefixes.begin(), prefixes.end()));
     return {container};
 }
 
