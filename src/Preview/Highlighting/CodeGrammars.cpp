@@ -73,12 +73,6 @@ const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimit
 
 using Rules = const QList<Grammar::Rule> &(*)();
 
-const QList<Grammar::Rule> &noRules()
-{
-    static const QList<Grammar::Rule> rules;
-    return rules;
-}
-
 const QList<Grammar::Rule> &shellRules()
 {
     static const QList<Grammar::Rule> rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
@@ -129,22 +123,9 @@ QList<GrammarEntry> buildTable()
     QList<GrammarEntry> table;
     auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
                         bool variables = false) {
-        const Grammar &grammar = language.grammar;
-        const KeywordTable keywords(language.keywords, grammar.caseInsensitiveKeywords);
-        std::bitset<128> markerStarts;
-        auto mark = [&markerStarts](const QString &marker) {
-            Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
-            markerStarts.set(marker.front().unicode());
-        };
-        for (const QString &marker : grammar.lineComments)
-            mark(marker);
-        for (const Grammar::BlockComment &comment : grammar.blockComments)
-            mark(comment.opener);
-        for (const Grammar::StringDelimiter &string : grammar.strings)
-            mark(string.open);
         for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar, language.keywords, rules, keywords, markerStarts,
-                          variables});
+            table.append(makeGrammarEntry(QString::fromLatin1(word), language.grammar, language.keywords, rules,
+                                          variables));
     };
 
     add({"swift"},
@@ -245,6 +226,39 @@ QList<GrammarEntry> buildTable()
 }
 
 } // namespace
+
+const QList<Grammar::Rule> &noRules()
+{
+    static const QList<Grammar::Rule> rules;
+    return rules;
+}
+
+GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
+                              const QList<Grammar::Rule> &(*rules)(), bool variables)
+{
+    GrammarEntry entry{word, grammar, keywords, rules, KeywordTable(keywords, grammar.caseInsensitiveKeywords)};
+    entry.variables = variables;
+    const auto mark = [&entry](const QString &marker) {
+        Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
+        entry.markerStarts.set(marker.front().unicode());
+    };
+    for (const QString &marker : grammar.lineComments)
+        mark(marker);
+    for (const Grammar::BlockComment &comment : grammar.blockComments)
+        mark(comment.opener);
+    for (const Grammar::StringDelimiter &string : grammar.strings)
+        mark(string.open);
+    entry.unitClasses = asciiUnitClasses;
+    bool markersStartWords = false;
+    for (char16_t c = 0; c < 128; ++c) {
+        if (entry.markerStarts.test(c)) {
+            entry.unitClasses[c] |= markerStartClass;
+            markersStartWords = markersStartWords || (entry.unitClasses[c] & wordUnitClass);
+        }
+    }
+    entry.scansAtOnce = rules == noRules && !variables && !markersStartWords;
+    return entry;
+}
 
 KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
 {

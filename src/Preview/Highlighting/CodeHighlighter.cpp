@@ -305,25 +305,9 @@ private:
     QList<Token> m_tokens;
 };
 
-// Classes of the ASCII units, for the scanner's loops.
-enum UnitClass : quint8 { wordStartClass = 1, wordUnitClass = 2, digitClass = 4 };
-
-constexpr std::array<quint8, 128> unitClasses = [] {
-    std::array<quint8, 128> classes{};
-    for (char16_t c = 0; c < 128; ++c) {
-        if (isWordStart(c))
-            classes[c] |= wordStartClass;
-        if (isWordUnit(c))
-            classes[c] |= wordUnitClass;
-        if (c >= u'0' && c <= u'9')
-            classes[c] |= digitClass;
-    }
-    return classes;
-}();
-
 bool hasClass(char16_t c, quint8 unitClass)
 {
-    return c < 128 && (unitClasses[c] & unitClass);
+    return c < 128 && (asciiUnitClasses[c] & unitClass);
 }
 
 // The fast path: each pass scans the code units once, and a candidate is checked
@@ -342,6 +326,10 @@ public:
 
     QList<Token> run()
     {
+        if (m_entry.scansAtOnce) {
+            scanAtOnce();
+            return merged();
+        }
         scanCommentsAndStrings();
         if (m_entry.variables) {
             startPass();
@@ -415,7 +403,7 @@ private:
         qsizetype p = 0;
         while (p < m_size) {
             const char16_t c = m_units[p];
-            if (c >= 128 || !m_entry.markerStarts[c]) {
+            if (c >= 128 || !(m_entry.unitClasses[c] & markerStartClass)) {
                 ++p;
                 continue;
             }
@@ -480,38 +468,58 @@ private:
         }
     }
 
-    // A keyword, or a type in a grammar with types; words are ASCII.
-    void addWord(qsizetype start, qsizetype end)
+    // Whether the word [start, end) is a keyword, or a type in a grammar with types;
+    // words are ASCII.
+    std::optional<Kind> wordKind(qsizetype start, qsizetype end) const
     {
-        if (covered(start, end))
-            return;
         const QStringView word(m_units + start, end - start);
         if (m_entry.keywords.contains(word))
-            m_found.append({{start, end - start}, Kind::keyword});
-        else if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
-            m_found.append({{start, end - start}, Kind::type});
+            return Kind::keyword;
+        if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
+            return Kind::type;
+        return std::nullopt;
+    }
+
+    // The run of word units from p: where its word starts (past its digits) and its
+    // end. A word is a start unit and the word units after it, as the word expression
+    // matches; a run of digits alone has none (its start is its end).
+    std::pair<qsizetype, qsizetype> runAt(qsizetype p) const
+    {
+        qsizetype word = p;
+        while (word < m_size && hasClass(m_units[word], digitClass))
+            ++word;
+        qsizetype end = word;
+        while (end < m_size && hasClass(m_units[end], wordUnitClass))
+            ++end;
+        return {word, end};
+    }
+
+    // Tries the number expression at p, past the numbers found before: at an ASCII
+    // digit or any unit beyond ASCII with no word unit before it (which the number
+    // needs), so of a run of word units at its first unit only.
+    void tryNumber(qsizetype p)
+    {
+        if (p < m_numbersFrom)
+            return;
+        const qsizetype end = numberEndAt(m_text, p);
+        if (end > p) {
+            m_numbers.append({p, end - p});
+            m_numbersFrom = end;
+        }
+    }
+
+    // The numbers, tried once the words are in.
+    void addNumbers()
+    {
+        startPass();
+        for (const Range &number : m_numbers)
+            addUnlessCovered({number, Kind::number});
     }
 
     // Finds what the word and number expressions match, in one scan and two passes.
-    // A word is a start unit and the word units after it: in each run of word units,
-    // from its first unit that is no digit to the run's end. A number is tried at
-    // each unit the number expression tries, past the numbers found before it: an
-    // ASCII digit or any unit beyond ASCII, no word unit before it (which the number
-    // needs), so of a run of word units only its first.
     void scanWordsAndNumbers()
     {
         startPass();
-        QVarLengthArray<Range, 32> numbers; // tried once the words are in
-        qsizetype numbersFrom = 0;
-        const auto tryNumber = [&](qsizetype p) {
-            if (p < numbersFrom)
-                return;
-            const qsizetype end = numberEndAt(m_text, p);
-            if (end > p) {
-                numbers.append({p, end - p});
-                numbersFrom = end;
-            }
-        };
         qsizetype p = 0;
         while (p < m_size) {
             const char16_t c = m_units[p];
@@ -520,29 +528,79 @@ private:
                 ++p;
                 continue;
             }
-            const quint8 unitClass = unitClasses[c];
+            const quint8 unitClass = asciiUnitClasses[c];
             if (!(unitClass & wordUnitClass)) {
                 ++p;
                 continue;
             }
             if (unitClass & digitClass)
                 tryNumber(p);
-            qsizetype word = p;
-            while (word < m_size && hasClass(m_units[word], digitClass))
-                ++word;
-            if (word < m_size && hasClass(m_units[word], wordStartClass)) {
-                qsizetype end = word + 1;
-                while (end < m_size && hasClass(m_units[end], wordUnitClass))
-                    ++end;
-                addWord(word, end);
-                p = end;
-            } else {
-                p = word;
+            const auto [word, end] = runAt(p);
+            if (word < end && !covered(word, end)) {
+                if (const std::optional<Kind> kind = wordKind(word, end))
+                    m_found.append({{word, end - word}, *kind});
             }
+            p = end;
+        }
+        addNumbers();
+    }
+
+    // Whether no run of word units or number goes on past a comment or string that
+    // ends at end: then the words and numbers scans, which find nothing in it but
+    // what it covers, start afresh there.
+    bool endsEveryRun(qsizetype end) const
+    {
+        const auto numberUnit = [](char16_t c) { return c >= 128 || (asciiUnitClasses[c] & numberUnitClass); };
+        return end >= m_size || !numberUnit(m_units[end - 1]) || !numberUnit(m_units[end]);
+    }
+
+    // For a grammar that scans at once: comments and strings, words and numbers in
+    // one scan. No comment or string starts inside a word, so a word is covered
+    // exactly when it starts inside the last comment or string; the scan steps over
+    // one that no word or number runs out of (a number found before it keeps where
+    // the next may start).
+    void scanAtOnce()
+    {
+        m_passStarts.append(0);
+        QVarLengthArray<Token, 64> words;
+        qsizetype commentsEnd = 0; // of the last comment or string
+        qsizetype p = 0;
+        while (p < m_size) {
+            const char16_t c = m_units[p];
+            if (c >= 128) {
+                tryNumber(p);
+                ++p;
+                continue;
+            }
+            const quint8 unitClass = m_entry.unitClasses[c];
+            if (!(unitClass & wordUnitClass)) {
+                if ((unitClass & markerStartClass) && p >= commentsEnd) {
+                    Kind kind = Kind::comment;
+                    const qsizetype end = scannedTokenAt(m_text, m_grammar, p, kind);
+                    if (end > p) {
+                        m_found.append({{p, end - p}, kind});
+                        commentsEnd = end;
+                        if (endsEveryRun(end)) {
+                            p = end;
+                            continue;
+                        }
+                    }
+                }
+                ++p;
+                continue;
+            }
+            if (unitClass & digitClass)
+                tryNumber(p);
+            const auto [word, end] = runAt(p);
+            if (word < end && word >= commentsEnd) {
+                if (const std::optional<Kind> kind = wordKind(word, end))
+                    words.append({{word, end - word}, *kind});
+            }
+            p = end;
         }
         startPass();
-        for (const Range &number : numbers)
-            addUnlessCovered({number, Kind::number});
+        m_found.append(words.constData(), words.size());
+        addNumbers();
     }
 
     const QString &m_code;
@@ -555,6 +613,8 @@ private:
     QVarLengthArray<Token, 64> m_found; // by pass, each pass's in order
     QVarLengthArray<qsizetype, 8> m_passStarts;
     QVarLengthArray<qsizetype, 8> m_cursors; // into each earlier pass
+    QVarLengthArray<Range, 32> m_numbers;      // found, not yet checked
+    qsizetype m_numbersFrom = 0;               // where the number expression tries next
 };
 
 bool isBlank(QChar c)

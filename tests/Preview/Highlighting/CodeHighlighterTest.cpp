@@ -432,6 +432,46 @@ TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnRandomCode)
     }
 }
 
+// Grammars whose comments and strings end where a word or number may run on past
+// them: the scan that steps over comments and strings does so only where none can,
+// and gives the tokens of the general path.
+TEST(CodeHighlighter, ScanAtOnceGivesTheTokensOfTheGeneralPathWhereTokensEndInsideWords)
+{
+    using Delimiter = CodeHighlighter::Grammar::StringDelimiter;
+    CodeHighlighter::Grammar closedByLetters;
+    closedByLetters.lineComments = {QStringLiteral("#")};
+    closedByLetters.strings = {Delimiter{QStringLiteral("<<"), QStringLiteral("x"), false}};
+    closedByLetters.types = true;
+    CodeHighlighter::Grammar closedByNumberUnits;
+    closedByNumberUnits.lineComments = {QStringLiteral("--")};
+    closedByNumberUnits.blockComments = {{QStringLiteral("/*"), QStringLiteral("1")}};
+    closedByNumberUnits.strings = {Delimiter{QStringLiteral("\""), QStringLiteral("-"), true},
+                                   Delimiter{QStringLiteral("`"), QStringLiteral("."), false}};
+    const CodeHighlighter::GrammarEntry entries[] = {
+        CodeHighlighter::makeGrammarEntry(QStringLiteral("letters"), closedByLetters, "if let Self",
+                                          CodeHighlighter::noRules),
+        CodeHighlighter::makeGrammarEntry(QStringLiteral("numbers"), closedByNumberUnits, "e x if",
+                                          CodeHighlighter::noRules),
+    };
+    QStringList pieces = {QStringLiteral("<<"), QStringLiteral("/*"), QStringLiteral("--"), QStringLiteral("if"),
+                          QStringLiteral("Self"), QStringLiteral("0x"), QStringLiteral("1e")};
+    for (const QChar unit : QStringLiteral("#\"`\\x1-.+eE_aZ9 \n\u0663"))
+        pieces.append(QString(unit));
+    QRandomGenerator random(37);
+    for (const CodeHighlighter::GrammarEntry &entry : entries) {
+        ASSERT_TRUE(entry.scansAtOnce) << entry.word.toStdString();
+        for (int round = 0; round < 3000; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 30));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
 // The same over corpus pages, each read whole as the code of every grammar.
 TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnCorpusPages)
 {
