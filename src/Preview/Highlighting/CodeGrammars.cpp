@@ -123,9 +123,11 @@ QList<GrammarEntry> buildTable()
     QList<GrammarEntry> table;
     auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
                         bool variables = false) {
-        for (const char *word : words)
-            table.append(makeGrammarEntry(QString::fromLatin1(word), language.grammar, language.keywords, rules,
-                                          variables));
+        GrammarEntry entry = makeGrammarEntry({}, language.grammar, language.keywords, rules, variables);
+        for (const char *word : words) {
+            entry.word = QString::fromLatin1(word);
+            table.append(entry);
+        }
     };
 
     add({"swift"},
@@ -319,10 +321,56 @@ QSet<QString> keywordSet(const char *words)
     return set;
 }
 
+namespace {
+
+// The entries, and for finding a word's the entries by a hash of the word: the start
+// of each bucket's chain and the next in each entry's.
+struct GrammarIndex
+{
+    static constexpr std::size_t bucketCount = 64;
+    static std::size_t bucketOf(QStringView word)
+    {
+        return (std::size_t(word.size()) * 31 + word.front().unicode() * 7 + word.back().unicode()) % bucketCount;
+    }
+
+    QList<GrammarEntry> entries = buildTable();
+    std::array<qsizetype, bucketCount> heads;
+    std::vector<qsizetype> next;
+
+    GrammarIndex() : next(std::size_t(entries.size()), -1)
+    {
+        heads.fill(-1);
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            const std::size_t bucket = bucketOf(entries[i].word);
+            next[std::size_t(i)] = heads[bucket];
+            heads[bucket] = i;
+        }
+    }
+};
+
+const GrammarIndex &grammarIndex()
+{
+    static const GrammarIndex index;
+    return index;
+}
+
+} // namespace
+
 const QList<GrammarEntry> &grammarTable()
 {
-    static const QList<GrammarEntry> table = buildTable();
-    return table;
+    return grammarIndex().entries;
+}
+
+const GrammarEntry *findGrammarEntry(QStringView key)
+{
+    if (key.isEmpty())
+        return nullptr;
+    const GrammarIndex &index = grammarIndex();
+    for (qsizetype i = index.heads[GrammarIndex::bucketOf(key)]; i >= 0; i = index.next[std::size_t(i)]) {
+        if (index.entries[i].word == key)
+            return &index.entries[i];
+    }
+    return nullptr;
 }
 
 const QRegularExpression &wordExpression()

@@ -87,6 +87,8 @@ const QList<GrammarEntry> &grammarTable();
 
 // The entry of a fence word (lower-cased, spaces and tabs trimmed), or null.
 const GrammarEntry *grammarEntry(QStringView word);
+// The entry whose word is key, or null.
+const GrammarEntry *findGrammarEntry(QStringView key);
 
 // Shared by all grammars.
 const QRegularExpression &wordExpression();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 namespace Tarvel::CodeHighlighter {
@@ -326,10 +327,8 @@ public:
 
     QList<Token> run()
     {
-        if (m_entry.scansAtOnce) {
-            scanAtOnce();
-            return merged();
-        }
+        if (m_entry.scansAtOnce)
+            return scanAtOnce();
         scanCommentsAndStrings();
         if (m_entry.variables) {
             startPass();
@@ -559,10 +558,9 @@ private:
     // exactly when it starts inside the last comment or string; the scan steps over
     // one that no word or number runs out of (a number found before it keeps where
     // the next may start).
-    void scanAtOnce()
+    QList<Token> scanAtOnce()
     {
-        m_passStarts.append(0);
-        QVarLengthArray<Token, 64> words;
+        // The comments, strings and words come in order, none covering another.
         qsizetype commentsEnd = 0; // of the last comment or string
         qsizetype p = 0;
         while (p < m_size) {
@@ -594,13 +592,23 @@ private:
             const auto [word, end] = runAt(p);
             if (word < end && word >= commentsEnd) {
                 if (const std::optional<Kind> kind = wordKind(word, end))
-                    words.append({{word, end - word}, *kind});
+                    m_found.append({{word, end - word}, *kind});
             }
             p = end;
         }
-        startPass();
-        m_found.append(words.constData(), words.size());
-        addNumbers();
+        QVarLengthArray<Token, 16> numbers; // those that none of them covers
+        qsizetype cursor = 0;
+        for (const Range &number : m_numbers) {
+            while (cursor < m_found.size() && m_found[cursor].range.end() <= number.location)
+                ++cursor;
+            if (cursor == m_found.size() || m_found[cursor].range.location >= number.end())
+                numbers.append({number, Kind::number});
+        }
+        QList<Token> tokens;
+        tokens.reserve(m_found.size() + numbers.size());
+        std::merge(m_found.begin(), m_found.end(), numbers.begin(), numbers.end(), std::back_inserter(tokens),
+                   [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+        return tokens;
     }
 
     const QString &m_code;
@@ -649,11 +657,7 @@ const GrammarEntry *grammarEntry(QStringView word)
         unicodeLowered = word.toString().toLower();
         key = unicodeLowered;
     }
-    for (const GrammarEntry &entry : grammarTable()) {
-        if (entry.word == key)
-            return &entry;
-    }
-    return nullptr;
+    return findGrammarEntry(key);
 }
 
 std::optional<Grammar> grammar(const QString &word)

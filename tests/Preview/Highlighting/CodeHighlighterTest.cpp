@@ -183,6 +183,20 @@ TEST(CodeHighlighter, GrammarLookupTrimsSpacesAndTabsAndIgnoresCase)
     EXPECT_EQ(c->keywords.size(), 54); // "using" is listed twice
 }
 
+// Every fence word of the table finds its own entry, in any case and between blanks,
+// and a longer word finds no entry but its own.
+TEST(CodeHighlighter, EveryFenceWordFindsItsEntry)
+{
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        for (const QString &word : {entry.word, entry.word.toUpper(), QStringLiteral(" \t") + entry.word + u' '}) {
+            const CodeHighlighter::GrammarEntry *found = CodeHighlighter::grammarEntry(word);
+            ASSERT_EQ(found, &entry) << word.toStdString();
+        }
+        const CodeHighlighter::GrammarEntry *longer = CodeHighlighter::grammarEntry(entry.word + u'x');
+        EXPECT_TRUE(!longer || longer->word == entry.word + u'x') << entry.word.toStdString();
+    }
+}
+
 TEST(CodeHighlighter, EmptyCodeGivesNoTokens)
 {
     EXPECT_TRUE(CodeHighlighter::tokens(QString(), QStringLiteral("swift")).isEmpty());
