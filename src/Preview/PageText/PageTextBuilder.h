@@ -157,6 +157,20 @@ private:
     }
     const RunColors &makeRunColors();
     std::optional<RunColors> m_runColors;
+    // The colours of code as attribute values: the label's, then each token kind's.
+    struct CodeColors
+    {
+        PageAppearance appearance;
+        std::array<AttributeValue, 7> values;
+    };
+    const CodeColors &codeColors()
+    {
+        return m_codeColors && m_codeColors->appearance == style.appearance ? *m_codeColors : makeCodeColors();
+    }
+    const CodeColors &makeCodeColors();
+    std::optional<CodeColors> m_codeColors;
+    // The numbers of code lines as attribute values, 1 first; grown as blocks need.
+    std::vector<AttributeValue> m_lineNumbers;
     struct CalloutFonts
     {
         double zoom = 0;

@@ -204,6 +204,17 @@ const PageTextBuilder::RunColors &PageTextBuilder::makeRunColors()
                                          SemanticColor::systemRed(appearance)});
 }
 
+const PageTextBuilder::CodeColors &PageTextBuilder::makeCodeColors()
+{
+    using Kind = CodeHighlighter::Kind;
+    const PageAppearance appearance = style.appearance;
+    return m_codeColors.emplace(CodeColors{
+        appearance,
+        {SemanticColor::label(appearance), tokenColor(Kind::keyword, appearance), tokenColor(Kind::string, appearance),
+         tokenColor(Kind::comment, appearance), tokenColor(Kind::number, appearance), tokenColor(Kind::type, appearance),
+         tokenColor(Kind::key, appearance)}});
+}
+
 const PageTextBuilder::TaskTexts &PageTextBuilder::taskTexts() const
 {
     if (!m_taskTexts)
@@ -443,17 +454,17 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     appendText(QStringLiteral("\n"));
     const qsizetype end = output.length();
     const qsizetype appended = end - start;
-    QVarLengthArray<AttributeValue, 64> numbers;
     QVarLengthArray<ValueRange, 64> lines;
     const QStringView code(text);
     for (qsizetype from = 0; from < appended;) {
         const qsizetype lineBreak = lineFeedFrom(code, from);
         const qsizetype to = lineBreak < 0 ? appended : lineBreak + 1;
-        lines.append({start + from, start + to, numbers.size()});
-        numbers.append(integer(numbers.size() + 1));
+        lines.append({start + from, start + to, lines.size()});
         from = to;
     }
-    putEach(A::codeLine, numbers, lines);
+    while (qsizetype(m_lineNumbers.size()) < lines.size())
+        m_lineNumbers.push_back(integer(qint64(m_lineNumbers.size()) + 1));
+    putEach(A::codeLine, std::span<const AttributeValue>(m_lineNumbers.data(), size_t(lines.size())), lines);
     const qsizetype lastLine = lines.back().start;
     put(A::font, styleFont(codeStyleFont).value, start, end);
     put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
@@ -465,14 +476,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     // token that reaches back over the ones before it goes over them after all the
     // others, which none of the later ones overlap.
     const QList<CodeHighlighter::Token> tokens = CodeHighlighter::tokens(text, language);
-    using Kind = CodeHighlighter::Kind;
-    const AttributeValue colors[] = {SemanticColor::label(style.appearance), // then by kind
-                                     tokenColor(Kind::keyword, style.appearance),
-                                     tokenColor(Kind::string, style.appearance),
-                                     tokenColor(Kind::comment, style.appearance),
-                                     tokenColor(Kind::number, style.appearance),
-                                     tokenColor(Kind::type, style.appearance),
-                                     tokenColor(Kind::key, style.appearance)};
+    const std::array<AttributeValue, 7> &colors = codeColors().values;
     QVarLengthArray<ValueRange, 64> colored;
     QVarLengthArray<const CodeHighlighter::Token *, 4> reachingBack;
     qsizetype coloredEnd = start; // the colours before it are set
