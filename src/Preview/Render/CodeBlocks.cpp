@@ -65,7 +65,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     const qsizetype prefixSize = prefixEnd - prefixStart;
     if (std::memchr(page + prefixStart, '\t', size_t(prefixSize)))
         return {};
-    QByteArray prefix(prefixSize, Qt::Uninitialized);
+    QVarLengthArray<char, 64> prefix(prefixSize);
     QString continuationPrefix(prefixSize, Qt::Uninitialized);
     for (qsizetype i = 0; i < prefixSize; ++i) {
         const char c = page[prefixStart + i] == '>' ? '>' : ' ';
@@ -79,7 +79,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
         const qsizetype at = lines.lineStart(firstLine);
         TextContainer container({at, at}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix, false);
         container.opensLine = true;
-        return {container};
+        return {std::move(container)};
     }
 
     const QByteArray lineEnding = MarkdownSource::rawValue(document.source().effectiveLineEnding());
@@ -119,7 +119,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     TextContainer container({rangeStart, rangeEnd}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix,
                             false);
     container.setCodePrefixes(QList<qint64>(prefixes.begin(), prefixes.end()));
-    return {container};
+    return {std::move(container)};
 }
 
 } // namespace Tarvel
