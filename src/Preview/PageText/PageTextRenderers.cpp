@@ -432,7 +432,8 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
     takePendingMarker(*header);
     const qsizetype headerStart = output.length();
-    appendText(objectCharacter() + QLatin1Char('\n'));
+    static const QString headerLine = objectCharacter() + QLatin1Char('\n');
+    appendText(headerLine);
     put(A::paragraphStyle, paragraphValue(headerStyle), headerStart, headerStart + 2);
     put(A::font, bodyFontValue(), headerStart, headerStart + 2);
     putNew(A::attachment, object(header), headerStart, headerStart + 1);
