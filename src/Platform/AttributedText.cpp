@@ -978,6 +978,22 @@ void AttributedText::Writer::setEach(const QString &key, std::span<const Attribu
 {
     constexpr quint32 none = ~quint32(0);
     QVarLengthArray<quint32, 64> slots(qsizetype(values.size()), none); // of each value, once used
+    EachSlots *remembered = nullptr;
+    if (values.size() <= EachSlots::valueLimit) {
+        for (EachSlots &each : m_eachSlots) {
+            if (each.key == key.constData())
+                remembered = &each;
+        }
+        if (!remembered) {
+            remembered = &m_eachSlots[m_eachSlotsNext++ % m_eachSlots.size()];
+            remembered->key = key.constData();
+            remembered->values = nullptr;
+        }
+        if (remembered->values != values.data()) {
+            remembered->values = values.data();
+            remembered->slots.fill(none);
+        }
+    }
     RunTable *table = nullptr;
     for (const ValueRange &range : ranges) {
         const auto [from, to] = clampedRange(range.start, range.end, m_text.m_text.size());
@@ -1002,10 +1018,19 @@ void AttributedText::Writer::setEach(const QString &key, std::span<const Attribu
                 continue;
             }
         }
-        if (slot == none)
-            slot = slotOf(*table, value);
-        else
+        if (slot != none) {
             table->retain(slot);
+        } else {
+            const quint32 known = remembered ? remembered->slots[size_t(range.value)] : none;
+            if (known < table->slots.size() && table->slots[known].uses && sameValue(table->slots[known].value, value)) {
+                table->retain(known);
+                slot = known;
+            } else {
+                slot = slotOf(*table, value);
+            }
+            if (remembered)
+                remembered->slots[size_t(range.value)] = slot;
+        }
         runs.emplace_back(from, to, slot);
     }
 }

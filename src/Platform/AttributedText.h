@@ -382,6 +382,18 @@ public:
         // Per number below numberSlotLimit: a slot + 1 that held it, checked before use.
         static constexpr qint64 numberSlotLimit = 4096;
         std::vector<quint32> m_numberSlots;
+        // The slots that the few values of a key's last setEach took, by the values'
+        // address: a later call with the same values tries them first, each checked
+        // to hold its value still.
+        struct EachSlots
+        {
+            static constexpr std::size_t valueLimit = 8;
+            const QChar *key = nullptr;
+            const AttributeValue *values = nullptr;
+            std::array<quint32, valueLimit> slots{};
+        };
+        std::array<EachSlots, 2> m_eachSlots{};
+        quint32 m_eachSlotsNext = 0;
     };
 
 private:

@@ -435,6 +435,7 @@ TEST(AttributedText, WriterRunsAtOnceGiveWhatSettingGives)
         AttributedText set;
         AttributedText::Writer writer(written);
         std::string steps;
+        std::vector<AttributeValue> values;
         for (int step = 0; step < 10; ++step) {
             const QString key = random() % 3 ? QStringLiteral("a") : QStringLiteral("b");
             const QString characters(qsizetype(random() % 6), QLatin1Char('x'));
@@ -451,14 +452,17 @@ TEST(AttributedText, WriterRunsAtOnceGiveWhatSettingGives)
                     + std::to_string(start + length) + ")=" + std::to_string(value) + "\n";
                 continue;
             }
+            // Now and then the values of the batch before, as they were or changed in place.
             const bool counting = random() % 2;
             const int valueCount = 1 + int(random() % 4);
-            std::vector<AttributeValue> values;
-            for (int i = 0; i < valueCount; ++i) {
-                qint64 value = counting ? i + 1 : qint64(random() % 3);
+            if (random() % 3 || values.empty()) {
+                values.assign(size_t(valueCount), AttributeValue());
+                for (int i = 0; i < valueCount; ++i)
+                    values[size_t(i)] = counting ? i + 1 : qint64(random() % 3);
+            }
+            for (size_t i = 0; i < values.size(); ++i) {
                 if (random() % 8 == 0)
-                    value = random() % 2 ? -1 - i : 5000 + i;
-                values.push_back(value);
+                    values[i] = random() % 2 ? -1 - qint64(i) : 5000 + qint64(i);
             }
             std::vector<AttributedText::Writer::ValueRange> ranges;
             qsizetype at = random() % 6 == 0 ? qsizetype(random() % (set.length() + 2)) - 1
@@ -469,7 +473,7 @@ TEST(AttributedText, WriterRunsAtOnceGiveWhatSettingGives)
                 // Mostly where the one before ends; now and then after a gap, or back over it.
                 const qsizetype start = random() % 6 == 0 ? at - qsizetype(random() % 4) : at + (random() % 4 == 0 ? 1 : 0);
                 const qsizetype end = start + qsizetype(random() % 3);
-                const qsizetype value = counting ? i % valueCount : qsizetype(random() % valueCount);
+                const qsizetype value = counting ? i % qsizetype(values.size()) : qsizetype(random() % values.size());
                 ranges.push_back({start, end, value});
                 at = end;
                 steps += " [" + std::to_string(start) + "," + std::to_string(end)
