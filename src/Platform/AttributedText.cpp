@@ -1,5 +1,7 @@
 #include "Platform/AttributedText.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -1029,6 +1031,91 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
     roomForOne(runs, 32);
     roomForOne(table.slots, 8);
     runs.emplace_back(from, to, table.internNew(std::move(value)));
+}
+
+quint32 AttributedText::Writer::slotOf(RunTable &table, const AttributeValue &value)
+{
+    const qint64 *number = std::get_if<qint64>(&value);
+    if (!number || *number < 0 || *number >= numberSlotLimit)
+        return table.intern(value);
+    const size_t place = size_t(*number);
+    if (place < m_numberSlots.size()) {
+        const quint32 hint = m_numberSlots[place];
+        if (hint && hint - 1 < table.slots.size() && table.slots[hint - 1].uses) {
+            const qint64 *held = std::get_if<qint64>(&table.slots[hint - 1].value);
+            if (held && *held == *number) {
+                table.retain(hint - 1);
+                return hint - 1;
+            }
+        }
+    } else {
+        m_numberSlots.resize(place + 1, 0);
+    }
+    const quint32 slot = table.intern(value);
+    m_numberSlots[place] = slot + 1;
+    return slot;
+}
+
+void AttributedText::Writer::setEach(const QString &key, std::span<const AttributeValue> values,
+                                     std::span<const ValueRange> ranges)
+{
+    constexpr quint32 none = ~quint32(0);
+    QVarLengthArray<quint32, 64> slots(qsizetype(values.size()), none); // of each value, once used
+    EachSlots *remembered = nullptr;
+    if (values.size() <= EachSlots::valueLimit) {
+        for (EachSlots &each : m_eachSlots) {
+            if (each.key == key.constData())
+                remembered = &each;
+        }
+        if (!remembered) {
+            remembered = &m_eachSlots[m_eachSlotsNext++ % m_eachSlots.size()];
+            remembered->key = key.constData();
+            remembered->values = nullptr;
+        }
+        if (remembered->values != values.data()) {
+            remembered->values = values.data();
+            remembered->slots.fill(none);
+        }
+    }
+    RunTable *table = nullptr;
+    for (const ValueRange &range : ranges) {
+        const auto [from, to] = clampedRange(range.start, range.end, m_text.m_text.size());
+        if (from == to)
+            continue;
+        if (!table)
+            table = &runsOf(key);
+        std::vector<Run> &runs = table->runs;
+        const AttributeValue &value = values[size_t(range.value)];
+        quint32 &slot = slots[range.value];
+        if (!runs.empty()) {
+            const Run &last = runs.back();
+            if (last.end() > from) {
+                // Other slots may be let go of there: each is looked for again.
+                m_text.setAttribute(key, value, from, to - from);
+                std::fill(slots.begin(), slots.end(), none);
+                table = nullptr;
+                continue;
+            }
+            if (last.end() == from && (last.value() == slot || sameValue(table->value(last.value()), value))) {
+                runs.back().setEnd(to);
+                continue;
+            }
+        }
+        if (slot != none) {
+            table->retain(slot);
+        } else {
+            const quint32 known = remembered ? remembered->slots[size_t(range.value)] : none;
+            if (known < table->slots.size() && table->slots[known].uses && sameValue(table->slots[known].value, value)) {
+                table->retain(known);
+                slot = known;
+            } else {
+                slot = slotOf(*table, value);
+            }
+            if (remembered)
+                remembered->slots[size_t(range.value)] = slot;
+        }
+        runs.emplace_back(from, to, slot);
+    }
 }
 
 } // namespace Tarvel

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -359,6 +360,18 @@ public:
         // As set, for a value equal to none the key holds (an object just made, a
         // number not given before): it is not looked for among them.
         void setNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end);
+        // A range of setEach and the index of its value among the values given.
+        struct ValueRange
+        {
+            qsizetype start = 0;
+            qsizetype end = 0;
+            qsizetype value = 0;
+        };
+        // As set for each range in turn, at values[range.value]: many runs of a few
+        // values at once (a code block's colours), or of numbers that count up again and
+        // again (its lines). Each value is looked for among the key's values once, a
+        // number by the number.
+        void setEach(const QString &key, std::span<const AttributeValue> values, std::span<const ValueRange> ranges);
 
     private:
         RunTable &runsOf(const QString &key);
@@ -368,6 +381,23 @@ public:
         // Where keys were found in the text's key list, by the address of their
         // characters; checked before use, as other calls may change the list.
         std::array<std::pair<const QChar *, quint32>, 32> m_keyPlaces{};
+        // The slot of a value for one more run, a number's found by the number first.
+        quint32 slotOf(RunTable &table, const AttributeValue &value);
+        // Per number below numberSlotLimit: a slot + 1 that held it, checked before use.
+        static constexpr qint64 numberSlotLimit = 4096;
+        std::vector<quint32> m_numberSlots;
+        // The slots that the few values of a key's last setEach took, by the values'
+        // address: a later call with the same values tries them first, each checked
+        // to hold its value still.
+        struct EachSlots
+        {
+            static constexpr std::size_t valueLimit = 8;
+            const QChar *key = nullptr;
+            const AttributeValue *values = nullptr;
+            std::array<quint32, valueLimit> slots{};
+        };
+        std::array<EachSlots, 2> m_eachSlots{};
+        quint32 m_eachSlotsNext = 0;
     };
 
 private:

@@ -480,6 +480,76 @@ TEST(AttributedText, WriterGivesWhatSettingGives)
     }
 }
 
+// Runs written many at once give what setting each gives: numbers that count up
+// again and again as code lines do, a few values by turns, numbers no place is kept
+// for, ranges that continue the key's runs, leave gaps, are empty, reach back into
+// them (the batch's own ones too) or lie beyond the text, and changes made through
+// the text between writes, which let go of the places values were kept in and give
+// them to others.
+TEST(AttributedText, WriterRunsAtOnceGiveWhatSettingGives)
+{
+    std::mt19937 random(61);
+    for (int round = 0; round < 3000; ++round) {
+        AttributedText written;
+        AttributedText set;
+        AttributedText::Writer writer(written);
+        std::string steps;
+        std::vector<AttributeValue> values;
+        for (int step = 0; step < 10; ++step) {
+            const QString key = random() % 3 ? QStringLiteral("a") : QStringLiteral("b");
+            const QString characters(qsizetype(random() % 6), QLatin1Char('x'));
+            writer.append(characters);
+            set.append(characters);
+            steps += "append " + std::to_string(characters.size()) + "\n";
+            if (random() % 3 == 0) {
+                const qsizetype start = qsizetype(random() % (set.length() + 1));
+                const qsizetype length = qsizetype(random() % 4);
+                const qint64 value = qint64(random() % 4) + 1;
+                written.setAttribute(key, value, start, length);
+                set.setAttribute(key, value, start, length);
+                steps += key.toStdString() + " through the text [" + std::to_string(start) + ","
+                    + std::to_string(start + length) + ")=" + std::to_string(value) + "\n";
+                continue;
+            }
+            // Now and then the values of the batch before, as they were or changed in place.
+            const bool counting = random() % 2;
+            const int valueCount = 1 + int(random() % 4);
+            if (random() % 3 || values.empty()) {
+                values.assign(size_t(valueCount), AttributeValue());
+                for (int i = 0; i < valueCount; ++i)
+                    values[size_t(i)] = counting ? i + 1 : qint64(random() % 3);
+            }
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (random() % 8 == 0)
+                    values[i] = random() % 2 ? -1 - qint64(i) : 5000 + qint64(i);
+            }
+            std::vector<AttributedText::Writer::ValueRange> ranges;
+            qsizetype at = random() % 6 == 0 ? qsizetype(random() % (set.length() + 2)) - 1
+                                             : set.length() - qsizetype(random() % 6);
+            const int rangeCount = int(random() % 6);
+            steps += key.toStdString() + " at once:";
+            for (int i = 0; i < rangeCount; ++i) {
+                // Mostly where the one before ends; now and then after a gap, or back over it.
+                const qsizetype start = random() % 6 == 0 ? at - qsizetype(random() % 4) : at + (random() % 4 == 0 ? 1 : 0);
+                const qsizetype end = start + qsizetype(random() % 3);
+                const qsizetype value = counting ? i % qsizetype(values.size()) : qsizetype(random() % values.size());
+                ranges.push_back({start, end, value});
+                at = end;
+                steps += " [" + std::to_string(start) + "," + std::to_string(end)
+                    + ")=" + std::to_string(std::get<qint64>(values[size_t(value)]));
+            }
+            steps += "\n";
+            writer.setEach(key, values, ranges);
+            for (const AttributedText::Writer::ValueRange &range : ranges)
+                set.setAttribute(key, values[size_t(range.value)], range.start, range.end - range.start);
+        }
+        ASSERT_TRUE(written == set) << "round " << round << " gave\n"
+                                    << dumpAll(written) << "instead of\n"
+                                    << dumpAll(set) << "after\n"
+                                    << steps;
+    }
+}
+
 // A text written while a copy of it is kept leaves the copy as it was.
 TEST(AttributedText, WriterLeavesCopiesAsTheyWere)
 {

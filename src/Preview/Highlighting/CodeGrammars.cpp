@@ -73,12 +73,6 @@ const QList<StringDelimiter> quotesWithEscapes = {delimiter("\"", true), delimit
 
 using Rules = const QList<Grammar::Rule> &(*)();
 
-const QList<Grammar::Rule> &noRules()
-{
-    static const QList<Grammar::Rule> rules;
-    return rules;
-}
-
 const QList<Grammar::Rule> &shellRules()
 {
     static const QList<Grammar::Rule> rules = {rule(R"(\$\{?[A-Za-z_][A-Za-z0-9_]*\}?)", 0, Kind::key)};
@@ -129,22 +123,11 @@ QList<GrammarEntry> buildTable()
     QList<GrammarEntry> table;
     auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
                         bool variables = false) {
-        const Grammar &grammar = language.grammar;
-        const KeywordTable keywords(language.keywords, grammar.caseInsensitiveKeywords);
-        std::bitset<128> markerStarts;
-        auto mark = [&markerStarts](const QString &marker) {
-            Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
-            markerStarts.set(marker.front().unicode());
-        };
-        for (const QString &marker : grammar.lineComments)
-            mark(marker);
-        for (const Grammar::BlockComment &comment : grammar.blockComments)
-            mark(comment.opener);
-        for (const Grammar::StringDelimiter &string : grammar.strings)
-            mark(string.open);
-        for (const char *word : words)
-            table.append({QString::fromLatin1(word), grammar, language.keywords, rules, keywords, markerStarts,
-                          variables});
+        GrammarEntry entry = makeGrammarEntry({}, language.grammar, language.keywords, rules, variables);
+        for (const char *word : words) {
+            entry.word = QString::fromLatin1(word);
+            table.append(entry);
+        }
     };
 
     add({"swift"},
@@ -246,6 +229,39 @@ QList<GrammarEntry> buildTable()
 
 } // namespace
 
+const QList<Grammar::Rule> &noRules()
+{
+    static const QList<Grammar::Rule> rules;
+    return rules;
+}
+
+GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
+                              const QList<Grammar::Rule> &(*rules)(), bool variables)
+{
+    GrammarEntry entry{word, grammar, keywords, rules, KeywordTable(keywords, grammar.caseInsensitiveKeywords)};
+    entry.variables = variables;
+    const auto mark = [&entry](const QString &marker) {
+        Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
+        entry.markerStarts.set(marker.front().unicode());
+    };
+    for (const QString &marker : grammar.lineComments)
+        mark(marker);
+    for (const Grammar::BlockComment &comment : grammar.blockComments)
+        mark(comment.opener);
+    for (const Grammar::StringDelimiter &string : grammar.strings)
+        mark(string.open);
+    entry.unitClasses = asciiUnitClasses;
+    bool markersStartWords = false;
+    for (char16_t c = 0; c < 128; ++c) {
+        if (entry.markerStarts.test(c)) {
+            entry.unitClasses[c] |= markerStartClass;
+            markersStartWords = markersStartWords || (entry.unitClasses[c] & wordUnitClass);
+        }
+    }
+    entry.scansAtOnce = rules == noRules && !variables && !markersStartWords;
+    return entry;
+}
+
 KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseInsensitive(caseInsensitive)
 {
     std::vector<QLatin1StringView> words;
@@ -305,10 +321,56 @@ QSet<QString> keywordSet(const char *words)
     return set;
 }
 
+namespace {
+
+// The entries, and for finding a word's the entries by a hash of the word: the start
+// of each bucket's chain and the next in each entry's.
+struct GrammarIndex
+{
+    static constexpr std::size_t bucketCount = 64;
+    static std::size_t bucketOf(QStringView word)
+    {
+        return (std::size_t(word.size()) * 31 + word.front().unicode() * 7 + word.back().unicode()) % bucketCount;
+    }
+
+    QList<GrammarEntry> entries = buildTable();
+    std::array<qsizetype, bucketCount> heads;
+    std::vector<qsizetype> next;
+
+    GrammarIndex() : next(std::size_t(entries.size()), -1)
+    {
+        heads.fill(-1);
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            const std::size_t bucket = bucketOf(entries[i].word);
+            next[std::size_t(i)] = heads[bucket];
+            heads[bucket] = i;
+        }
+    }
+};
+
+const GrammarIndex &grammarIndex()
+{
+    static const GrammarIndex index;
+    return index;
+}
+
+} // namespace
+
 const QList<GrammarEntry> &grammarTable()
 {
-    static const QList<GrammarEntry> table = buildTable();
-    return table;
+    return grammarIndex().entries;
+}
+
+const GrammarEntry *findGrammarEntry(QStringView key)
+{
+    if (key.isEmpty())
+        return nullptr;
+    const GrammarIndex &index = grammarIndex();
+    for (qsizetype i = index.heads[GrammarIndex::bucketOf(key)]; i >= 0; i = index.next[std::size_t(i)]) {
+        if (index.entries[i].word == key)
+            return &index.entries[i];
+    }
+    return nullptr;
 }
 
 const QRegularExpression &wordExpression()

@@ -31,6 +31,28 @@ private:
     bool m_caseInsensitive = false;
 };
 
+// Classes of the ASCII units, for the highlighter's scans. A number unit is one a
+// number can hold: a word unit, ".", "+" or "-" (and any unit beyond ASCII).
+enum UnitClass : quint8 { wordStartClass = 1, wordUnitClass = 2, digitClass = 4, numberUnitClass = 8,
+                          markerStartClass = 16 };
+
+inline constexpr std::array<quint8, 128> asciiUnitClasses = [] {
+    std::array<quint8, 128> classes{};
+    for (char16_t c = 0; c < 128; ++c) {
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool digit = c >= u'0' && c <= u'9';
+        if (letter || c == u'_')
+            classes[c] |= wordStartClass;
+        if (letter || digit || c == u'_')
+            classes[c] |= wordUnitClass | numberUnitClass;
+        if (digit)
+            classes[c] |= digitClass;
+        if (c == u'.' || c == u'+' || c == u'-')
+            classes[c] |= numberUnitClass;
+    }
+    return classes;
+}();
+
 struct GrammarEntry
 {
     QString word;
@@ -39,10 +61,22 @@ struct GrammarEntry
     const QList<Grammar::Rule> &(*rules)() = nullptr;
     KeywordTable keywords;
     std::bitset<128> markerStarts; // first units of the comment and string markers
+    std::array<quint8, 128> unitClasses{}; // the ASCII classes, markerStartClass for markerStarts
+    // No rules and no variables, and no marker starts with a word unit: comments and
+    // strings, words and numbers can be found in one scan.
+    bool scansAtOnce = false;
     // The only rule finds "$name" and "${name}"; scanning the code units finds the
     // same, so only the expressions path compiles it.
     bool variables = false;
 };
+
+// The rules of a grammar without any.
+const QList<Grammar::Rule> &noRules();
+
+// The entry of a fence word for a grammar without its keyword set and rules, its
+// keyword list and its rules.
+GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
+                              const QList<Grammar::Rule> &(*rules)(), bool variables = false);
 
 // The words of a keyword list, as a set.
 QSet<QString> keywordSet(const char *words);
@@ -53,6 +87,8 @@ const QList<GrammarEntry> &grammarTable();
 
 // The entry of a fence word (lower-cased, spaces and tabs trimmed), or null.
 const GrammarEntry *grammarEntry(QStringView word);
+// The entry whose word is key, or null.
+const GrammarEntry *findGrammarEntry(QStringView key);
 
 // Shared by all grammars.
 const QRegularExpression &wordExpression();

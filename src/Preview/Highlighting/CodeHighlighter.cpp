@@ -4,8 +4,11 @@
 #include "Preview/Highlighting/CodeLanguage.h"
 
 #include <QRegularExpressionMatchIterator>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 namespace Tarvel::CodeHighlighter {
@@ -16,8 +19,15 @@ namespace {
 // keeps every offset.
 QString withoutLoneSurrogates(const QString &code)
 {
-    QString repaired;
+    const char16_t *units = reinterpret_cast<const char16_t *>(code.constData());
     const qsizetype size = code.size();
+    // Most code holds no surrogate at all; that is told in a loop the compiler widens.
+    bool anySurrogate = false;
+    for (qsizetype i = 0; i < size; ++i)
+        anySurrogate |= (units[i] & 0xf800) == 0xd800;
+    if (!anySurrogate)
+        return code;
+    QString repaired;
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = code[i];
         bool lone = false;
@@ -38,12 +48,12 @@ QString withoutLoneSurrogates(const QString &code)
     return repaired.isNull() ? code : repaired;
 }
 
-bool isWordStart(char16_t c)
+constexpr bool isWordStart(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-bool isWordUnit(char16_t c)
+constexpr bool isWordUnit(char16_t c)
 {
     return isWordStart(c) || (c >= u'0' && c <= u'9');
 }
@@ -63,7 +73,8 @@ qsizetype digitAt(QStringView text, qsizetype p)
         return c.unicode() >= u'0' && c.unicode() <= u'9' ? 1 : 0;
     if (!c.isHighSurrogate())
         return c.isDigit() ? 1 : 0;
-    if (p + 1 >= text.size())
+    // A lone high surrogate stands for U+FFFD, as the expressions see it.
+    if (p + 1 >= text.size() || !text[p + 1].isLowSurrogate())
         return 0;
     // Digits beyond the first plane are rare; the expression engine's own table
     // decides them, as it decides every digit on the expressions path.
@@ -122,33 +133,78 @@ qsizetype numberEndAt(QStringView text, qsizetype p)
     return q;
 }
 
+bool matchesAt(QStringView text, qsizetype p, const QString &marker)
+{
+    // Markers are never empty; the first unit rules out almost every position.
+    return p + marker.size() <= text.size() && text[p] == marker.front() && text.sliced(p, marker.size()) == marker;
+}
+
+// The end of the comment or string that starts at p, or p when no marker opens there.
+qsizetype scannedTokenAt(QStringView text, const Grammar &grammar, qsizetype p, Kind &kind)
+{
+    const qsizetype size = text.size();
+    for (const QString &marker : grammar.lineComments) {
+        if (!matchesAt(text, p, marker))
+            continue;
+        kind = Kind::comment;
+        const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), p);
+        return lineFeed < 0 ? size : lineFeed;
+    }
+    for (const Grammar::BlockComment &comment : grammar.blockComments) {
+        if (!matchesAt(text, p, comment.opener))
+            continue;
+        kind = Kind::comment;
+        const qsizetype closer = text.indexOf(comment.closer, p + comment.opener.size());
+        return closer < 0 ? size : closer + comment.closer.size();
+    }
+    for (const Grammar::StringDelimiter &string : grammar.strings) {
+        if (!matchesAt(text, p, string.open))
+            continue;
+        kind = Kind::string;
+        const bool singleCharacterCloser = string.close.size() == 1;
+        const char16_t closerStart = string.close.front().unicode();
+        qsizetype j = p + string.open.size();
+        while (j < size) {
+            const char16_t c = text[j].unicode();
+            if (string.escapes && c == u'\\') {
+                j += 2;
+            } else if (c == closerStart && matchesAt(text, j, string.close)) {
+                j += string.close.size();
+                break;
+            } else if (singleCharacterCloser && c == u'\n') {
+                break;
+            } else {
+                ++j;
+            }
+        }
+        return std::min(j, size);
+    }
+    return p;
+}
+
+// The general path: every pass marks the units its tokens cover, and the words,
+// numbers and rules are found by their expressions. It is the reference the
+// scanner below must agree with.
 class Tokenizer
 {
 public:
-    Tokenizer(const QString &code, const GrammarEntry &entry, WordScan scan)
-        : m_code(code), m_text(code), m_entry(entry), m_grammar(entry.grammar), m_scan(scan),
-          m_covered(std::size_t(code.size()), 0)
+    Tokenizer(const QString &code, const GrammarEntry &entry)
+        : m_code(code), m_text(code), m_entry(entry), m_grammar(entry.grammar), m_covered(std::size_t(code.size()), 0)
     {}
 
     QList<Token> run()
     {
         scanCommentsAndStrings();
-        if (m_entry.variables && m_scan == WordScan::units) {
+        for (const Grammar::Rule &rule : m_entry.rules()) {
             const qsizetype pass = m_tokens.size();
-            scanVariables();
+            applyRule(rule);
             mergePass(pass);
-        } else {
-            for (const Grammar::Rule &rule : m_entry.rules()) {
-                const qsizetype pass = m_tokens.size();
-                applyRule(rule);
-                mergePass(pass);
-            }
         }
         qsizetype pass = m_tokens.size();
-        m_scan == WordScan::units ? scanWords() : applyWords();
+        applyWords();
         mergePass(pass);
         pass = m_tokens.size();
-        m_scan == WordScan::units ? scanNumbers() : applyNumbers();
+        applyNumbers();
         mergePass(pass);
         return m_tokens;
     }
@@ -160,54 +216,6 @@ private:
     {
         std::inplace_merge(m_tokens.begin(), m_tokens.begin() + passStart, m_tokens.end(),
                            [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
-    }
-
-    bool matchesAt(qsizetype p, const QString &marker) const
-    {
-        // Markers are never empty; the first unit rules out almost every position.
-        return p + marker.size() <= m_text.size() && m_text[p] == marker.front()
-            && m_text.sliced(p, marker.size()) == marker;
-    }
-
-    // The end of a token that starts at p, or p when no marker opens there.
-    qsizetype scannedTokenAt(qsizetype p, Kind &kind) const
-    {
-        const qsizetype size = m_text.size();
-        for (const QString &marker : m_grammar.lineComments) {
-            if (!matchesAt(p, marker))
-                continue;
-            kind = Kind::comment;
-            const qsizetype lineFeed = m_text.indexOf(QLatin1Char('\n'), p);
-            return lineFeed < 0 ? size : lineFeed;
-        }
-        for (const Grammar::BlockComment &comment : m_grammar.blockComments) {
-            if (!matchesAt(p, comment.opener))
-                continue;
-            kind = Kind::comment;
-            const qsizetype closer = m_text.indexOf(comment.closer, p + comment.opener.size());
-            return closer < 0 ? size : closer + comment.closer.size();
-        }
-        for (const Grammar::StringDelimiter &string : m_grammar.strings) {
-            if (!matchesAt(p, string.open))
-                continue;
-            kind = Kind::string;
-            const bool singleCharacterCloser = string.close.size() == 1;
-            qsizetype j = p + string.open.size();
-            while (j < size) {
-                if (string.escapes && m_text[j] == QLatin1Char('\\')) {
-                    j += 2;
-                } else if (matchesAt(j, string.close)) {
-                    j += string.close.size();
-                    break;
-                } else if (singleCharacterCloser && m_text[j] == QLatin1Char('\n')) {
-                    break;
-                } else {
-                    ++j;
-                }
-            }
-            return std::min(j, size);
-        }
-        return p;
     }
 
     // Nothing is covered yet, so every scanned token is kept.
@@ -222,7 +230,7 @@ private:
                 continue;
             }
             Kind kind = Kind::comment;
-            const qsizetype end = scannedTokenAt(p, kind);
+            const qsizetype end = scannedTokenAt(m_text, m_grammar, p, kind);
             if (end > p) {
                 cover({{p, end - p}, kind});
                 p = end;
@@ -250,90 +258,17 @@ private:
         }
     }
 
-    // Finds what the variables rule matches: "$", an optional "{", a word, and an
-    // optional "}".
-    void scanVariables()
-    {
-        const qsizetype size = m_text.size();
-        qsizetype p = 0;
-        while (p < size) {
-            if (m_text[p] != u'$') {
-                ++p;
-                continue;
-            }
-            qsizetype word = p + 1;
-            if (word + 1 < size && m_text[word] == u'{' && isWordStart(m_text[word + 1].unicode()))
-                ++word;
-            if (word >= size || !isWordStart(m_text[word].unicode())) {
-                ++p;
-                continue;
-            }
-            qsizetype end = word + 1;
-            while (end < size && isWordUnit(m_text[end].unicode()))
-                ++end;
-            if (end < size && m_text[end] == u'}')
-                ++end;
-            addUnlessCovered({{p, end - p}, Kind::key});
-            p = end;
-        }
-    }
-
-    // A keyword, or a type in a grammar with types; words are ASCII.
-    void addWord(const Range &range)
-    {
-        const QStringView word = m_text.sliced(range.location, range.length);
-        if (m_entry.keywords.contains(word))
-            addUnlessCovered({range, Kind::keyword});
-        else if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
-            addUnlessCovered({range, Kind::type});
-    }
-
-    // Finds what the word expression matches: a start unit, then word units.
-    void scanWords()
-    {
-        const qsizetype size = m_text.size();
-        qsizetype p = 0;
-        while (p < size) {
-            if (!isWordStart(m_text[p].unicode())) {
-                ++p;
-                continue;
-            }
-            qsizetype end = p + 1;
-            while (end < size && isWordUnit(m_text[end].unicode()))
-                ++end;
-            addWord({p, end - p});
-            p = end;
-        }
-    }
-
     void applyWords()
     {
         QRegularExpressionMatchIterator matches = wordExpression().globalMatch(m_code);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            addWord({match.capturedStart(0), match.capturedLength(0)});
-        }
-    }
-
-    // Finds what the number expression matches, trying each start in turn as the
-    // expression does.
-    void scanNumbers()
-    {
-        const qsizetype size = m_text.size();
-        qsizetype p = 0;
-        while (p < size) {
-            const char16_t c = m_text[p].unicode();
-            if (c < 128 && (c < u'0' || c > u'9')) {
-                ++p;
-                continue;
-            }
-            const qsizetype end = numberEndAt(m_text, p);
-            if (end > p) {
-                addUnlessCovered({{p, end - p}, Kind::number});
-                p = end;
-            } else {
-                ++p;
-            }
+            const Range range{match.capturedStart(0), match.capturedLength(0)};
+            const QStringView word = m_text.sliced(range.location, range.length);
+            if (m_entry.keywords.contains(word))
+                addUnlessCovered({range, Kind::keyword});
+            else if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
+                addUnlessCovered({range, Kind::type});
         }
     }
 
@@ -367,9 +302,327 @@ private:
     const QStringView m_text;
     const GrammarEntry &m_entry;
     const Grammar &m_grammar;
-    const WordScan m_scan;
     std::vector<quint8> m_covered;
     QList<Token> m_tokens;
+};
+
+bool hasClass(char16_t c, quint8 unitClass)
+{
+    return c < 128 && (asciiUnitClasses[c] & unitClass);
+}
+
+// The fast path: each pass scans the code units once, and a candidate is checked
+// against the tokens of the earlier passes by a cursor into each, not by a flag
+// per unit. A pass finds its candidates in order of their starts, none
+// overlapping another, so the cursors only move forward. Comments and strings
+// and the rules are found as on the general path, which also decides what a lone
+// surrogate stands for.
+class Scanner
+{
+public:
+    Scanner(const QString &code, const GrammarEntry &entry)
+        : m_code(code), m_text(code), m_units(reinterpret_cast<const char16_t *>(code.constData())), m_size(code.size()), m_entry(entry),
+          m_grammar(entry.grammar)
+    {}
+
+    QList<Token> run()
+    {
+        if (m_entry.scansAtOnce)
+            return scanAtOnce();
+        scanCommentsAndStrings();
+        if (m_entry.variables) {
+            startPass();
+            scanVariables();
+        } else {
+            for (const Grammar::Rule &rule : m_entry.rules()) {
+                startPass();
+                applyRule(rule);
+            }
+        }
+        scanWordsAndNumbers();
+        return merged();
+    }
+
+private:
+    // The tokens found so far are the earlier passes'; the cursors start over at
+    // each one's first token.
+    void startPass()
+    {
+        m_passStarts.append(m_found.size());
+        m_cursors.clear();
+        for (qsizetype i = 0; i + 1 < m_passStarts.size(); ++i)
+            m_cursors.append(m_passStarts[i]);
+    }
+
+    // Whether [start, end) overlaps a token of an earlier pass. start is at or after
+    // the start of the pass's previous candidate.
+    bool covered(qsizetype start, qsizetype end)
+    {
+        for (qsizetype i = 0; i < m_cursors.size(); ++i) {
+            const qsizetype passEnd = m_passStarts[i + 1];
+            qsizetype &cursor = m_cursors[i];
+            while (cursor < passEnd && m_found[cursor].range.end() <= start)
+                ++cursor;
+            if (cursor < passEnd && m_found[cursor].range.location < end)
+                return true;
+        }
+        return false;
+    }
+
+    void addUnlessCovered(const Token &token)
+    {
+        if (!covered(token.range.location, token.range.end()))
+            m_found.append(token);
+    }
+
+    // The passes' tokens, each pass sorted, merged by their starts.
+    QList<Token> merged() const
+    {
+        QList<Token> tokens;
+        tokens.reserve(m_found.size());
+        QVarLengthArray<qsizetype, 8> heads(m_passStarts.begin(), m_passStarts.end());
+        QVarLengthArray<qsizetype, 8> ends(m_passStarts.begin() + 1, m_passStarts.end());
+        ends.append(m_found.size());
+        for (qsizetype count = 0; count < m_found.size(); ++count) {
+            qsizetype best = -1;
+            for (qsizetype i = 0; i < heads.size(); ++i) {
+                if (heads[i] < ends[i]
+                    && (best < 0 || m_found[heads[i]].range.location < m_found[heads[best]].range.location))
+                    best = i;
+            }
+            tokens.append(m_found[heads[best]++]);
+        }
+        return tokens;
+    }
+
+    // Nothing is covered yet, so every scanned token is kept.
+    void scanCommentsAndStrings()
+    {
+        m_passStarts.append(0);
+        qsizetype p = 0;
+        while (p < m_size) {
+            const char16_t c = m_units[p];
+            if (c >= 128 || !(m_entry.unitClasses[c] & markerStartClass)) {
+                ++p;
+                continue;
+            }
+            Kind kind = Kind::comment;
+            const qsizetype end = scannedTokenAt(m_text, m_grammar, p, kind);
+            if (end > p) {
+                m_found.append({{p, end - p}, kind});
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+    }
+
+    // A rule's group lies inside its match, and matches follow each other, so its
+    // ranges come in order as the cursors need them.
+    void applyRule(const Grammar::Rule &rule)
+    {
+        if (!m_repaired)
+            m_repaired = withoutLoneSurrogates(m_code);
+        const QString &code = *m_repaired;
+        qsizetype offset = 0;
+        if (rule.afterLast) {
+            const qsizetype last = code.lastIndexOf(*rule.afterLast);
+            offset = last < 0 ? 0 : last + 1;
+        }
+        QRegularExpressionMatchIterator matches = rule.expression.globalMatch(code, offset);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const qsizetype start = match.capturedStart(rule.group);
+            const qsizetype length = match.capturedLength(rule.group);
+            if (start < 0 || length <= 0)
+                continue;
+            addUnlessCovered({{start, length}, rule.kind});
+        }
+    }
+
+    // Finds what the variables rule matches: "$", an optional "{", a word, and an
+    // optional "}".
+    void scanVariables()
+    {
+        qsizetype p = 0;
+        while (p < m_size) {
+            if (m_units[p] != u'$') {
+                ++p;
+                continue;
+            }
+            qsizetype word = p + 1;
+            if (word + 1 < m_size && m_units[word] == u'{' && hasClass(m_units[word + 1], wordStartClass))
+                ++word;
+            if (word >= m_size || !hasClass(m_units[word], wordStartClass)) {
+                ++p;
+                continue;
+            }
+            qsizetype end = word + 1;
+            while (end < m_size && hasClass(m_units[end], wordUnitClass))
+                ++end;
+            if (end < m_size && m_units[end] == u'}')
+                ++end;
+            addUnlessCovered({{p, end - p}, Kind::key});
+            p = end;
+        }
+    }
+
+    // Whether the word [start, end) is a keyword, or a type in a grammar with types;
+    // words are ASCII.
+    std::optional<Kind> wordKind(qsizetype start, qsizetype end) const
+    {
+        const QStringView word(m_units + start, end - start);
+        if (m_entry.keywords.contains(word))
+            return Kind::keyword;
+        if (m_grammar.types && word.front().unicode() >= u'A' && word.front().unicode() <= u'Z')
+            return Kind::type;
+        return std::nullopt;
+    }
+
+    // The run of word units from p: where its word starts (past its digits) and its
+    // end. A word is a start unit and the word units after it, as the word expression
+    // matches; a run of digits alone has none (its start is its end).
+    std::pair<qsizetype, qsizetype> runAt(qsizetype p) const
+    {
+        qsizetype word = p;
+        while (word < m_size && hasClass(m_units[word], digitClass))
+            ++word;
+        qsizetype end = word;
+        while (end < m_size && hasClass(m_units[end], wordUnitClass))
+            ++end;
+        return {word, end};
+    }
+
+    // Tries the number expression at p, past the numbers found before: at an ASCII
+    // digit or any unit beyond ASCII with no word unit before it (which the number
+    // needs), so of a run of word units at its first unit only.
+    void tryNumber(qsizetype p)
+    {
+        if (p < m_numbersFrom)
+            return;
+        const qsizetype end = numberEndAt(m_text, p);
+        if (end > p) {
+            m_numbers.append({p, end - p});
+            m_numbersFrom = end;
+        }
+    }
+
+    // The numbers, tried once the words are in.
+    void addNumbers()
+    {
+        startPass();
+        for (const Range &number : m_numbers)
+            addUnlessCovered({number, Kind::number});
+    }
+
+    // Finds what the word and number expressions match, in one scan and two passes.
+    void scanWordsAndNumbers()
+    {
+        startPass();
+        qsizetype p = 0;
+        while (p < m_size) {
+            const char16_t c = m_units[p];
+            if (c >= 128) {
+                tryNumber(p);
+                ++p;
+                continue;
+            }
+            const quint8 unitClass = asciiUnitClasses[c];
+            if (!(unitClass & wordUnitClass)) {
+                ++p;
+                continue;
+            }
+            if (unitClass & digitClass)
+                tryNumber(p);
+            const auto [word, end] = runAt(p);
+            if (word < end && !covered(word, end)) {
+                if (const std::optional<Kind> kind = wordKind(word, end))
+                    m_found.append({{word, end - word}, *kind});
+            }
+            p = end;
+        }
+        addNumbers();
+    }
+
+    // Whether no run of word units or number goes on past a comment or string that
+    // ends at end: then the words and numbers scans, which find nothing in it but
+    // what it covers, start afresh there.
+    bool endsEveryRun(qsizetype end) const
+    {
+        const auto numberUnit = [](char16_t c) { return c >= 128 || (asciiUnitClasses[c] & numberUnitClass); };
+        return end >= m_size || !numberUnit(m_units[end - 1]) || !numberUnit(m_units[end]);
+    }
+
+    // For a grammar that scans at once: comments and strings, words and numbers in
+    // one scan. No comment or string starts inside a word, so a word is covered
+    // exactly when it starts inside the last comment or string; the scan steps over
+    // one that no word or number runs out of (a number found before it keeps where
+    // the next may start).
+    QList<Token> scanAtOnce()
+    {
+        // The comments, strings and words come in order, none covering another.
+        qsizetype commentsEnd = 0; // of the last comment or string
+        qsizetype p = 0;
+        while (p < m_size) {
+            const char16_t c = m_units[p];
+            if (c >= 128) {
+                tryNumber(p);
+                ++p;
+                continue;
+            }
+            const quint8 unitClass = m_entry.unitClasses[c];
+            if (!(unitClass & wordUnitClass)) {
+                if ((unitClass & markerStartClass) && p >= commentsEnd) {
+                    Kind kind = Kind::comment;
+                    const qsizetype end = scannedTokenAt(m_text, m_grammar, p, kind);
+                    if (end > p) {
+                        m_found.append({{p, end - p}, kind});
+                        commentsEnd = end;
+                        if (endsEveryRun(end)) {
+                            p = end;
+                            continue;
+                        }
+                    }
+                }
+                ++p;
+                continue;
+            }
+            if (unitClass & digitClass)
+                tryNumber(p);
+            const auto [word, end] = runAt(p);
+            if (word < end && word >= commentsEnd) {
+                if (const std::optional<Kind> kind = wordKind(word, end))
+                    m_found.append({{word, end - word}, *kind});
+            }
+            p = end;
+        }
+        QVarLengthArray<Token, 16> numbers; // those that none of them covers
+        qsizetype cursor = 0;
+        for (const Range &number : m_numbers) {
+            while (cursor < m_found.size() && m_found[cursor].range.end() <= number.location)
+                ++cursor;
+            if (cursor == m_found.size() || m_found[cursor].range.location >= number.end())
+                numbers.append({number, Kind::number});
+        }
+        QList<Token> tokens;
+        tokens.reserve(m_found.size() + numbers.size());
+        std::merge(m_found.begin(), m_found.end(), numbers.begin(), numbers.end(), std::back_inserter(tokens),
+                   [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+        return tokens;
+    }
+
+    const QString &m_code;
+    const QStringView m_text;
+    const char16_t *const m_units;
+    const qsizetype m_size;
+    const GrammarEntry &m_entry;
+    const Grammar &m_grammar;
+    std::optional<QString> m_repaired; // the code as the rules' expressions read it
+    QVarLengthArray<Token, 64> m_found; // by pass, each pass's in order
+    QVarLengthArray<qsizetype, 8> m_passStarts;
+    QVarLengthArray<qsizetype, 8> m_cursors; // into each earlier pass
+    QVarLengthArray<Range, 32> m_numbers;      // found, not yet checked
+    qsizetype m_numbersFrom = 0;               // where the number expression tries next
 };
 
 bool isBlank(QChar c)
@@ -404,11 +657,7 @@ const GrammarEntry *grammarEntry(QStringView word)
         unicodeLowered = word.toString().toLower();
         key = unicodeLowered;
     }
-    for (const GrammarEntry &entry : grammarTable()) {
-        if (entry.word == key)
-            return &entry;
-    }
-    return nullptr;
+    return findGrammarEntry(key);
 }
 
 std::optional<Grammar> grammar(const QString &word)
@@ -424,8 +673,10 @@ std::optional<Grammar> grammar(const QString &word)
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan)
 {
+    if (scan == WordScan::units)
+        return Scanner(code, entry).run();
     const QString text = withoutLoneSurrogates(code);
-    return Tokenizer(text, entry, scan).run();
+    return Tokenizer(text, entry).run();
 }
 
 QList<Token> tokens(const QString &code, const std::optional<QString> &language)

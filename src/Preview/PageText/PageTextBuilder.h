@@ -71,6 +71,13 @@ private:
     {
         m_write.set(key, value, start, end);
     }
+    // Many runs of a key at once: values[range.value] over each range, in order.
+    template<typename Values, typename Ranges>
+    void putEach(const QString &key, const Values &values, const Ranges &ranges)
+    {
+        m_write.setEach(key, std::span<const AttributeValue>(std::data(values), std::size(values)),
+                        std::span<const AttributedText::Writer::ValueRange>(std::data(ranges), std::size(ranges)));
+    }
     // For a value the key holds nowhere yet: an object just made, a new link's number.
     void putNew(const QString &key, AttributeValue &&value, qsizetype start, qsizetype end)
     {
@@ -181,6 +188,20 @@ private:
     }
     const RunColors &makeRunColors();
     std::optional<RunColors> m_runColors;
+    // The colours of code as attribute values: the label's, then each token kind's.
+    struct CodeColors
+    {
+        PageAppearance appearance;
+        std::array<AttributeValue, 7> values;
+    };
+    const CodeColors &codeColors()
+    {
+        return m_codeColors && m_codeColors->appearance == style.appearance ? *m_codeColors : makeCodeColors();
+    }
+    const CodeColors &makeCodeColors();
+    std::optional<CodeColors> m_codeColors;
+    // The numbers of code lines as attribute values, 1 first; grown as blocks need.
+    std::vector<AttributeValue> m_lineNumbers;
     struct CalloutFonts
     {
         double zoom = 0;

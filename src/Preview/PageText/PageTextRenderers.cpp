@@ -4,15 +4,18 @@
 #include "Preview/Highlighting/CodeHighlighter.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Tarvel {
 
 namespace A = PageAttribute;
 using Tag = RenderBlock::Kind::Tag;
 using namespace PageTextSupport;
+using ValueRange = AttributedText::Writer::ValueRange;
 
 namespace {
 
@@ -29,6 +32,25 @@ Color tokenColor(CodeHighlighter::Kind kind, PageAppearance appearance)
     case K::key: break;
     }
     return SemanticColor::systemOrange(appearance);
+}
+
+// The index of the first line feed of text at or after from, or -1. memchr finds the
+// line feed's byte, which few other units hold.
+qsizetype lineFeedFrom(QStringView text, qsizetype from)
+{
+    const char *const bytes = reinterpret_cast<const char *>(text.utf16());
+    const size_t size = size_t(text.size()) * sizeof(char16_t);
+    for (size_t at = size_t(from) * sizeof(char16_t); at < size;) {
+        const void *found = std::memchr(bytes + at, '\n', size - at);
+        if (!found)
+            return -1;
+        const size_t offset = size_t(static_cast<const char *>(found) - bytes);
+        const qsizetype unit = qsizetype(offset / sizeof(char16_t));
+        if (text[unit] == u'\n')
+            return unit;
+        at = offset + 1;
+    }
+    return -1;
 }
 
 bool holdsOnlyFootnoteMarks(const QList<InlineRun> &runs)
@@ -272,6 +294,17 @@ const PageTextBuilder::RunColors &PageTextBuilder::makeRunColors()
                                          SemanticColor::systemRed(appearance)});
 }
 
+const PageTextBuilder::CodeColors &PageTextBuilder::makeCodeColors()
+{
+    using Kind = CodeHighlighter::Kind;
+    const PageAppearance appearance = style.appearance;
+    return m_codeColors.emplace(CodeColors{
+        appearance,
+        {SemanticColor::label(appearance), tokenColor(Kind::keyword, appearance), tokenColor(Kind::string, appearance),
+         tokenColor(Kind::comment, appearance), tokenColor(Kind::number, appearance), tokenColor(Kind::type, appearance),
+         tokenColor(Kind::key, appearance)}});
+}
+
 const PageTextBuilder::TaskTexts &PageTextBuilder::taskTexts() const
 {
     if (!m_taskTexts)
@@ -487,10 +520,11 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
     const ParagraphStyle headerStyle = style.paragraphStyle(0, 0, indent, 1.0);
     takePendingMarker(*header);
     const qsizetype headerStart = output.length();
-    appendText(objectCharacter() + QLatin1Char('\n'));
+    static const QString headerLine = objectCharacter() + QLatin1Char('\n');
+    appendText(headerLine);
     put(A::paragraphStyle, paragraphValue(headerStyle), headerStart, headerStart + 2);
     put(A::font, bodyFontValue(), headerStart, headerStart + 2);
-    put(A::attachment, object(header), headerStart, headerStart + 1);
+    putNew(A::attachment, object(header), headerStart, headerStart + 1);
 
     const auto decoration = makeCodeDecoration(indent);
     ParagraphStyle lineStyle = style.paragraphStyle(0, 0, indent + 14 * z + decoration->gutter, 1.25);
@@ -503,47 +537,57 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
         box = boxFor(editable.container);
 
     // The code's lines, each with its line break, hold the code's characters and one
-    // more line break.
+    // more line break. Their numbers go on at once.
     const qsizetype start = output.length();
     appendText(text);
     appendText(QStringLiteral("\n"));
     const qsizetype end = output.length();
     const qsizetype appended = end - start;
-    qsizetype lastLine = start;
-    qint64 number = 1;
-    for (qsizetype from = start; from < end; ++number) {
-        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'), from - start);
-        const qsizetype to = lineBreak < 0 ? end : start + lineBreak + 1;
-        put(A::codeLine, integer(number), from, to);
-        lastLine = from;
+    QVarLengthArray<ValueRange, 64> lines;
+    const QStringView code(text);
+    for (qsizetype from = 0; from < appended;) {
+        const qsizetype lineBreak = lineFeedFrom(code, from);
+        const qsizetype to = lineBreak < 0 ? appended : lineBreak + 1;
+        lines.append({start + from, start + to, lines.size()});
         from = to;
     }
+    while (qsizetype(m_lineNumbers.size()) < lines.size())
+        m_lineNumbers.push_back(integer(qint64(m_lineNumbers.size()) + 1));
+    putEach(A::codeLine, std::span<const AttributeValue>(m_lineNumbers.data(), size_t(lines.size())), lines);
+    const qsizetype lastLine = lines.back().start;
     put(A::font, styleFont(codeStyleFont).value, start, end);
     put(A::paragraphStyle, paragraphValue(lineStyle), start, lastLine);
     put(A::paragraphStyle, paragraphValue(lastLineStyle), lastLine, end);
-    put(A::decoration, object(decoration), start, end);
+    putNew(A::decoration, object(decoration), start, end);
 
     // The label's colour with each token's over it, later tokens over earlier ones:
-    // tokens come sorted and disjoint, so the colours go on front to back.
+    // tokens come sorted and disjoint, so the colours go on front to back, at once. A
+    // token that reaches back over the ones before it goes over them after all the
+    // others, which none of the later ones overlap.
     const QList<CodeHighlighter::Token> tokens = CodeHighlighter::tokens(text, language);
-    const AttributeValue label = SemanticColor::label(style.appearance);
-    qsizetype colored = start; // the colours before it are set
+    const std::array<AttributeValue, 7> &colors = codeColors().values;
+    QVarLengthArray<ValueRange, 64> colored;
+    QVarLengthArray<const CodeHighlighter::Token *, 4> reachingBack;
+    qsizetype coloredEnd = start; // the colours before it are set
     for (const CodeHighlighter::Token &token : tokens) {
         if (token.range.location + token.range.length > appended)
             continue;
         const qsizetype tokenStart = start + token.range.location;
         const qsizetype tokenEnd = tokenStart + token.range.length;
-        if (tokenStart < colored) {
-            output.setAttribute(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart,
-                                token.range.length);
-            colored = std::max(colored, tokenEnd);
+        if (tokenStart < coloredEnd) {
+            reachingBack.append(&token);
+            coloredEnd = std::max(coloredEnd, tokenEnd);
             continue;
         }
-        put(A::foregroundColor, label, colored, tokenStart);
-        put(A::foregroundColor, tokenColor(token.kind, style.appearance), tokenStart, tokenEnd);
-        colored = tokenEnd;
+        colored.append({coloredEnd, tokenStart, 0});
+        colored.append({tokenStart, tokenEnd, 1 + qsizetype(token.kind)});
+        coloredEnd = tokenEnd;
     }
-    put(A::foregroundColor, label, colored, end);
+    colored.append({coloredEnd, end, 0});
+    putEach(A::foregroundColor, colors, colored);
+    for (const CodeHighlighter::Token *token : reachingBack)
+        output.setAttribute(A::foregroundColor, colors[1 + qsizetype(token->kind)], start + token->range.location,
+                            token->range.length);
     if (box)
         put(A::container, object(box), start, start + appended);
 }

@@ -1,5 +1,9 @@
 #include "Preview/Render/RenderContext_p.h"
 
+#include <QVarLengthArray>
+
+#include <cstring>
+
 namespace Tarvel {
 
 using Kind = RenderBlock::Kind;
@@ -8,7 +12,9 @@ using ContainerTag = TextContainer::Kind::Tag;
 Kind RenderContext::codeKind(const MarkdownNode &code)
 {
     const QString info = QString::fromUtf8(code.fenceInfo());
-    QString text = QString::fromUtf8(code.literal());
+    // An absent literal is empty text, not null.
+    const QByteArrayView literal = code.literalView();
+    QString text = QString::fromUtf8(literal.data() ? literal : QByteArrayView("", 0));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return Kind::code(info.isEmpty() ? std::nullopt : std::optional<QString>(info), text, codePosition(code));
@@ -29,22 +35,10 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     const qsizetype h = *start;
     const qsizetype k = lines.line(h);
 
-    const QByteArray text = code.literal();
-    QList<QByteArrayView> codeLines;
-    if (!text.isEmpty()) {
-        qsizetype from = 0;
-        while (true) {
-            const qsizetype feed = text.indexOf('\n', from);
-            if (feed < 0) {
-                codeLines.append(QByteArrayView(text).sliced(from));
-                break;
-            }
-            codeLines.append(QByteArrayView(text).sliced(from, feed - from));
-            from = feed + 1;
-            if (from == text.size())
-                break; // a final line feed ends the last line
-        }
-    }
+    // The code's lines: split at each line feed, a final one ending the last line.
+    const QByteArrayView text = code.literalView();
+    const char *const literal = text.data();
+    const qsizetype literalSize = text.size();
 
     qsizetype fence = h;
     while (fence < lines.contentEnd(k) && bytes[fence] == ' ')
@@ -56,60 +50,76 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
     if (fenced) {
         firstLine = k + 1;
     } else {
-        if (codeLines.isEmpty())
+        if (literalSize == 0)
             return {};
-        prefixEnd = lines.contentEnd(k) - codeLines.first().size();
+        const void *feed = std::memchr(literal, '\n', size_t(literalSize));
+        const qsizetype firstLineSize = feed ? static_cast<const char *>(feed) - literal : literalSize;
+        prefixEnd = lines.contentEnd(k) - firstLineSize;
         if (prefixEnd < lines.lineStart(k))
             return {};
     }
 
-    QByteArray prefix = bytes.mid(lines.lineStart(k), prefixEnd - lines.lineStart(k));
-    if (prefix.contains('\t'))
+    // What each later line must start with: the quote markers, the rest as spaces.
+    const char *const page = bytes.constData();
+    const qsizetype prefixStart = lines.lineStart(k);
+    const qsizetype prefixSize = prefixEnd - prefixStart;
+    if (std::memchr(page + prefixStart, '\t', size_t(prefixSize)))
         return {};
-    for (char &c : prefix) {
-        if (c != '>')
-            c = ' ';
+    QVarLengthArray<char, 64> prefix(prefixSize);
+    QString continuationPrefix(prefixSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < prefixSize; ++i) {
+        const char c = page[prefixStart + i] == '>' ? '>' : ' ';
+        prefix[i] = c;
+        continuationPrefix[i] = QLatin1Char(c);
     }
-    const QString continuationPrefix = QString::fromUtf8(prefix);
 
-    if (codeLines.isEmpty()) {
+    if (literalSize == 0) {
         if (firstLine >= lines.lineCount())
             return {};
         const qsizetype at = lines.lineStart(firstLine);
         TextContainer container({at, at}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix, false);
         container.opensLine = true;
-        return {container};
+        return {std::move(container)};
     }
 
-    const QByteArrayView lineEnding(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
-    QList<qint64> codePrefixes;
-    for (qsizetype j = 0; j < codeLines.size(); ++j) {
-        const qsizetype line = firstLine + j;
-        if (line >= lines.lineCount())
+    const QByteArray lineEnding = MarkdownSource::rawValue(document.source().effectiveLineEnding());
+    const qsizetype *const lineStarts = lines.starts.constData();
+    const qsizetype *const contentEnds = lines.contentEnds.constData();
+    const qsizetype lineCount = lines.lineCount();
+    QVarLengthArray<qint64, 128> prefixes;
+    qsizetype line = firstLine;
+    for (qsizetype from = 0;; ++line) { // from: where the code line starts in the literal
+        if (line >= lineCount)
             return {};
-        const qsizetype lineStart = lines.lineStart(line);
-        const qsizetype contentEnd = lines.contentEnd(line);
+        const qsizetype lineStart = lineStarts[line];
+        const qsizetype contentEnd = contentEnds[line];
         qsizetype matched = 0;
-        while (matched < prefix.size() && lineStart + matched < contentEnd && bytes[lineStart + matched] == prefix[matched])
+        while (matched < prefixSize && lineStart + matched < contentEnd && page[lineStart + matched] == prefix[matched])
             ++matched;
-        if (matched < prefix.size() && lineStart + matched < contentEnd)
+        if (matched < prefixSize && lineStart + matched < contentEnd)
             return {};
-        const QByteArrayView rest(bytes.constData() + lineStart + matched, contentEnd - lineStart - matched);
-        if (rest != codeLines[j])
+        // The line's content holds no line feed, so it is the code line exactly when
+        // the literal holds it at from and a line feed or the end follows.
+        const qsizetype restSize = contentEnd - lineStart - matched;
+        const qsizetype to = from + restSize;
+        if (to > literalSize || (to < literalSize && literal[to] != '\n')
+            || std::memcmp(literal + from, page + lineStart + matched, size_t(restSize)) != 0)
             return {};
-        if (j + 1 < codeLines.size()) {
-            const qsizetype breakEnd = line + 1 < lines.lineCount() ? lines.lineStart(line + 1) : contentEnd;
-            if (QByteArrayView(bytes.constData() + contentEnd, breakEnd - contentEnd) != lineEnding)
-                return {};
-        }
-        codePrefixes.append(matched);
+        prefixes.append(matched);
+        if (to + 1 >= literalSize)
+            break;
+        const qsizetype breakEnd = line + 1 < lineCount ? lineStarts[line + 1] : contentEnd;
+        if (breakEnd - contentEnd != lineEnding.size()
+            || std::memcmp(page + contentEnd, lineEnding.constData(), size_t(lineEnding.size())) != 0)
+            return {};
+        from = to + 1;
     }
-    const qsizetype rangeStart = lines.lineStart(firstLine) + codePrefixes.first();
-    const qsizetype rangeEnd = lines.contentEnd(firstLine + codeLines.size() - 1);
+    const qsizetype rangeStart = lineStarts[firstLine] + prefixes[0];
+    const qsizetype rangeEnd = contentEnds[line];
     TextContainer container({rangeStart, rangeEnd}, TextContainer::Kind::of(ContainerTag::code), continuationPrefix,
                             false);
-    container.setCodePrefixes(codePrefixes);
-    return {container};
+    container.setCodePrefixes(QList<qint64>(prefixes.begin(), prefixes.end()));
+    return {std::move(container)};
 }
 
 } // namespace Tarvel

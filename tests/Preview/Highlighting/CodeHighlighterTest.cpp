@@ -1,5 +1,6 @@
 #include "Preview/Highlighting/CodeGrammars_p.h"
 #include "Preview/Highlighting/CodeHighlighter.h"
+#include "CorpusPages.h"
 #include "TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,20 @@ TEST(CodeHighlighter, GrammarLookupTrimsSpacesAndTabsAndIgnoresCase)
     const auto c = CodeHighlighter::grammar(QStringLiteral("cpp"));
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->keywords.size(), 54); // "using" is listed twice
+}
+
+// Every fence word of the table finds its own entry, in any case and between blanks,
+// and a longer word finds no entry but its own.
+TEST(CodeHighlighter, EveryFenceWordFindsItsEntry)
+{
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        for (const QString &word : {entry.word, entry.word.toUpper(), QStringLiteral(" \t") + entry.word + u' '}) {
+            const CodeHighlighter::GrammarEntry *found = CodeHighlighter::grammarEntry(word);
+            ASSERT_EQ(found, &entry) << word.toStdString();
+        }
+        const CodeHighlighter::GrammarEntry *longer = CodeHighlighter::grammarEntry(entry.word + u'x');
+        EXPECT_TRUE(!longer || longer->word == entry.word + u'x') << entry.word.toStdString();
+    }
 }
 
 TEST(CodeHighlighter, EmptyCodeGivesNoTokens)
@@ -398,6 +413,90 @@ TEST(CodeHighlighter, ScannedWordsAndNumbersMatchTheExpressions)
             ASSERT_EQ(CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units),
                       CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions))
                 << word << ": " << code.toStdString();
+        }
+    }
+}
+
+// The units scan and the general path give the same tokens, in every grammar, for
+// code of the units that open, close and escape comments and strings, start and end
+// words, numbers and variables, in and beyond ASCII, lone surrogates among them.
+TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnRandomCode)
+{
+    QStringList pieces = {QStringLiteral("//"),   QStringLiteral("/*"),  QStringLiteral("*/"),    QStringLiteral("<!--"),
+                          QStringLiteral("-->"),  QStringLiteral("\"\"\""), QStringLiteral("'''"), QStringLiteral("--"),
+                          QStringLiteral("0x"),   QStringLiteral("1e"),  QStringLiteral("${"),    QStringLiteral("</a"),
+                          QStringLiteral(" k="),  QStringLiteral("a:"),  QStringLiteral("let"),   QStringLiteral("SELECT"),
+                          QStringLiteral("Self"), QStringLiteral("true")};
+    for (const QChar unit : QStringLiteral("\"'`\\/*#-<>!{}[]:;=$_. \n\r\taZ09eEx+\u00e9\u0663\uff11"))
+        pieces.append(QString(unit));
+    pieces.append(QString(QChar(0xd835)) + QChar(0xdfce)); // a digit beyond the first plane
+    pieces.append(QString(QChar(0xd800)));
+    pieces.append(QString(QChar(0xdc00)));
+    QRandomGenerator random(31);
+    for (const CodeHighlighter::GrammarEntry &entry : CodeHighlighter::grammarTable()) {
+        for (int round = 0; round < 400; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 40));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
+// Grammars whose comments and strings end where a word or number may run on past
+// them: the scan that steps over comments and strings does so only where none can,
+// and gives the tokens of the general path.
+TEST(CodeHighlighter, ScanAtOnceGivesTheTokensOfTheGeneralPathWhereTokensEndInsideWords)
+{
+    using Delimiter = CodeHighlighter::Grammar::StringDelimiter;
+    CodeHighlighter::Grammar closedByLetters;
+    closedByLetters.lineComments = {QStringLiteral("#")};
+    closedByLetters.strings = {Delimiter{QStringLiteral("<<"), QStringLiteral("x"), false}};
+    closedByLetters.types = true;
+    CodeHighlighter::Grammar closedByNumberUnits;
+    closedByNumberUnits.lineComments = {QStringLiteral("--")};
+    closedByNumberUnits.blockComments = {{QStringLiteral("/*"), QStringLiteral("1")}};
+    closedByNumberUnits.strings = {Delimiter{QStringLiteral("\""), QStringLiteral("-"), true},
+                                   Delimiter{QStringLiteral("`"), QStringLiteral("."), false}};
+    const CodeHighlighter::GrammarEntry entries[] = {
+        CodeHighlighter::makeGrammarEntry(QStringLiteral("letters"), closedByLetters, "if let Self",
+                                          CodeHighlighter::noRules),
+        CodeHighlighter::makeGrammarEntry(QStringLiteral("numbers"), closedByNumberUnits, "e x if",
+                                          CodeHighlighter::noRules),
+    };
+    QStringList pieces = {QStringLiteral("<<"), QStringLiteral("/*"), QStringLiteral("--"), QStringLiteral("if"),
+                          QStringLiteral("Self"), QStringLiteral("0x"), QStringLiteral("1e")};
+    for (const QChar unit : QStringLiteral("#\"`\\x1-.+eE_aZ9 \n\u0663"))
+        pieces.append(QString(unit));
+    QRandomGenerator random(37);
+    for (const CodeHighlighter::GrammarEntry &entry : entries) {
+        ASSERT_TRUE(entry.scansAtOnce) << entry.word.toStdString();
+        for (int round = 0; round < 3000; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 30));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
+// The same over corpus pages, each read whole as the code of every grammar.
+TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnCorpusPages)
+{
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 64 * 1024, .maxPages = 40})) {
+        const QString code = QString::fromUtf8(page.bytes);
+        for (const char *word : everyGrammar) {
+            const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(QString::fromLatin1(word));
+            ASSERT_NE(entry, nullptr);
+            ASSERT_EQ(describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units)),
+                      describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions)))
+                << word << ": " << page.path.toStdString();
         }
     }
 }
