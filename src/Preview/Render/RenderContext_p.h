@@ -149,13 +149,6 @@ public:
                                  const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
     bool positionsAgree(const InlineStarts &inlines) const;
-    // Gives the container of runs [first, end), whose source form spells out source,
-    // the page offset of each shown character.
-    // form and units: the runs' source form and where each shown unit stands in it,
-    // when already known; formIsSource: that form is source byte for byte.
-    static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                              const QByteArray *form = nullptr, const CharacterOffsets::Builder *units = nullptr,
-                              bool formIsSource = false);
 
     // Footnote references and autolinks.
     void appendFootnoteReferences(const QString &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,

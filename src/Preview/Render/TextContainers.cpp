@@ -267,27 +267,60 @@ qsizetype commonPrefix(const char *a, const char *b, qsizetype size)
 // A text holds few (a link's suffix each): they stay on the stack.
 using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
 
+// A stretch of form bytes that stand one after another in the bytes: its first form
+// byte and how far its place in the bytes lies beyond it.
+struct AlignedStretch
+{
+    qint32 form;
+    qint32 shift;
+};
+using AlignedForm = QVarLengthArray<AlignedStretch, 32>;
+
+// Where form byte q stands in the bytes (at p), as alignForm records it.
+void place(AlignedForm &aligned, qsizetype q, qsizetype p)
+{
+    const qint32 shift = qint32(p - q);
+    if (aligned.isEmpty() || aligned.last().shift != shift)
+        aligned.append({qint32(q), shift});
+}
+
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style
 // tags, which no run stands for, and the line breaks that inline code shows as spaces.
 // Form bytes marked verbatim (link suffixes, atoms) are source as it stands: a
 // backtick there is a byte of a label or destination, not a code delimiter.
-bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes)
+// aligned, when given, takes where each form byte stands in the bytes as alignForm
+// would give it; it is left empty where the two would differ: where the walk below
+// passes over a backtick or a padding space that the form goes on with.
+bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes,
+               AlignedForm *aligned = nullptr)
 {
     qsizetype nextTick = -1; // the first backtick at or after p once p passes the last one found
     qsizetype q = 0;
     qsizetype v = 0; // the first verbatim range that does not end at or before q
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
     std::pair<qsizetype, qsizetype> padding{-1, -1};
+    // alignForm matches each form byte at the first byte of its value it comes to:
+    // the walk places form bytes as it does while it passes over no such byte.
+    bool aligning = aligned != nullptr;
+    const auto passesOver = [&](char c) {
+        if (aligning && q < form.size() && form[q] == c) {
+            aligning = false;
+            aligned->clear();
+        }
+    };
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
         while (v < verbatim.size() && verbatim[v].second <= q)
             ++v;
         if (q < form.size() && v < verbatim.size() && verbatim[v].first <= q && form[q] == c) {
+            if (aligning)
+                place(*aligned, q, p);
             ++q;
             continue;
         }
         if (c == '`') {
+            passesOver(c);
             qsizetype runEnd = p;
             while (runEnd < bytes.size() && bytes[runEnd] == '`')
                 ++runEnd;
@@ -300,8 +333,10 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
             p = runEnd - 1;
             continue;
         }
-        if (p == padding.first || p == padding.second)
+        if (p == padding.first || p == padding.second) {
+            passesOver(c);
             continue;
+        }
         if (q < form.size() && form[q] == c) {
             // Bytes that match on up to a backtick or a padding space match one by one alike.
             if (nextTick < p) {
@@ -314,12 +349,16 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
                     limit = std::min(limit, pad - p);
             }
             const qsizetype matching = commonPrefix(form.data() + q, bytes.data() + p, limit);
+            if (aligning)
+                place(*aligned, q, p);
             q += matching;
             p += matching - 1;
             continue;
         }
         // Inline code shows each line ending with the next line's prefix as a space.
         if (q < form.size() && form[q] == ' ' && (c == '\n' || c == '\r')) {
+            if (aligning)
+                place(*aligned, q, p);
             if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
                 ++p;
             while (p + 1 < bytes.size() && (bytes[p + 1] == ' ' || bytes[p + 1] == '\t' || bytes[p + 1] == '>'))
@@ -460,24 +499,11 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
     form.resize(at);
 }
 
-// A stretch of form bytes that stand one after another in the bytes: its first form
-// byte and how far its place in the bytes lies beyond it.
-struct AlignedStretch
-{
-    qint32 form;
-    qint32 shift;
-};
-using AlignedForm = QVarLengthArray<AlignedStretch, 32>;
-
 // Where each byte of the form stands in bytes, as stretches, when the form spells
 // out the bytes (as spellsOut tells); false otherwise.
 bool alignForm(QByteArrayView form, QByteArrayView bytes, AlignedForm *aligned)
 {
-    const auto place = [&](qsizetype q, qsizetype p) {
-        const qint32 shift = qint32(p - q);
-        if (aligned->isEmpty() || aligned->last().shift != shift)
-            aligned->append({qint32(q), shift});
-    };
+    const auto place = [&](qsizetype q, qsizetype p) { Tarvel::place(*aligned, q, p); };
     qsizetype q = 0;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
@@ -506,66 +532,14 @@ bool alignForm(QByteArrayView form, QByteArrayView bytes, AlignedForm *aligned)
     return q == form.size();
 }
 
-} // namespace
-
-void RenderContext::checkContainers(QList<InlineRun> &runs) const
-{
-    qsizetype i = 0;
-    while (i < runs.size()) {
-        if (!runs[i].container) {
-            ++i;
-            continue;
-        }
-        const qsizetype first = i;
-        bool maps = false;
-        QByteArrayView source;
-        QByteArray &form = formBuffer;
-        bool formKnown = false;
-        CharacterOffsets::Builder units;
-        bool spelled = false;
-        bool formIsSource = false;
-        {
-            const SharedOptional<TextContainer> box = runs[i].container;
-            const TextContainer &container = *box;
-            while (i < runs.size() && runs[i].container == box)
-                ++i;
-            const ByteRange range = container.byteRange;
-            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
-            if (inside) {
-                source = QByteArrayView(bytes.constData() + range.start, range.size());
-                maps = container.kind.tag != TextContainer::Kind::Tag::code;
-                VerbatimRanges verbatim;
-                sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
-                formKnown = !form.isEmpty();
-                // Without backticks a form equal to the bytes spells them out, each
-                // form byte at its own place.
-                formIsSource = takesShortcuts && form == source && !source.contains('`');
-                spelled = formIsSource || spellsOut(form, verbatim, source);
-            }
-            if (spelled) {
-                const qsizetype before = runs.size();
-                if (keepSourceForm(runs, first, i, container)) {
-                    formKnown = false;
-                    units = {};
-                    formIsSource = false;
-                }
-                i += runs.size() - before;
-            }
-        }
-        if (spelled) {
-            if (maps)
-                mapCharacters(runs, first, i, source, formKnown ? &form : nullptr, formKnown ? &units : nullptr,
-                              formIsSource);
-            continue;
-        }
-        for (qsizetype k = first; k < i; ++k)
-            runs[k].container.reset();
-    }
-}
-
-void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                                  const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits,
-                                  bool formIsSource)
+// Gives the container of runs [first, end), whose source form spells out source,
+// the page offset of each shown character.
+// form and units: the runs' source form and where each shown unit stands in it,
+// when already known; formIsSource: that form is source byte for byte; aligned:
+// what alignForm gives for that form, when known.
+void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
+                   const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits, bool formIsSource,
+                   const AlignedForm *knownAligned)
 {
     CharacterOffsets::Builder ownUnits;
     QByteArray ownForm;
@@ -579,9 +553,10 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     if (formIsSource && knownForm) {
         offsets = units;
     } else {
-        AlignedForm aligned;
-        if (!alignForm(form, source, &aligned))
+        AlignedForm ownAligned;
+        if (!(knownForm && knownAligned) && !alignForm(form, source, &ownAligned))
             return;
+        const AlignedForm &aligned = knownForm && knownAligned ? *knownAligned : ownAligned;
         // Units stand in the form in order: one pass over the aligned stretches maps
         // each stretch of units, split where an aligned stretch ends.
         qsizetype s = 0;
@@ -612,6 +587,65 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     mapped.edit().characterOffsets = offsets.build();
     for (qsizetype r = first; r < end; ++r)
         runs[r].container = mapped;
+}
+
+} // namespace
+
+void RenderContext::checkContainers(QList<InlineRun> &runs) const
+{
+    qsizetype i = 0;
+    while (i < runs.size()) {
+        if (!runs[i].container) {
+            ++i;
+            continue;
+        }
+        const qsizetype first = i;
+        bool maps = false;
+        QByteArrayView source;
+        QByteArray &form = formBuffer;
+        bool formKnown = false;
+        CharacterOffsets::Builder units;
+        AlignedForm aligned;
+        bool spelled = false;
+        bool formIsSource = false;
+        {
+            const SharedOptional<TextContainer> box = runs[i].container;
+            const TextContainer &container = *box;
+            while (i < runs.size() && runs[i].container == box)
+                ++i;
+            const ByteRange range = container.byteRange;
+            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
+            if (inside) {
+                source = QByteArrayView(bytes.constData() + range.start, range.size());
+                maps = container.kind.tag != TextContainer::Kind::Tag::code;
+                VerbatimRanges verbatim;
+                sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
+                formKnown = !form.isEmpty();
+                // Without backticks a form equal to the bytes spells them out, each
+                // form byte at its own place.
+                formIsSource = takesShortcuts && form == source && !source.contains('`');
+                spelled = formIsSource || spellsOut(form, verbatim, source, takesShortcuts && maps ? &aligned : nullptr);
+            }
+            if (spelled) {
+                const qsizetype before = runs.size();
+                if (keepSourceForm(runs, first, i, container)) {
+                    formKnown = false;
+                    units = {};
+                    formIsSource = false;
+                    aligned.clear();
+                }
+                i += runs.size() - before;
+            }
+        }
+        if (spelled) {
+            if (maps)
+                mapCharacters(runs, first, i, source, formKnown ? &form : nullptr, formKnown ? &units : nullptr,
+                              formIsSource, aligned.isEmpty() ? nullptr : &aligned);
+            continue;
+        }
+        for (qsizetype k = first; k < i; ++k)
+            runs[k].container.reset();
+    }
 }
 
 namespace {

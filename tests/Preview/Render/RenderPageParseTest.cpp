@@ -99,6 +99,10 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "| a | `b` |\n|---|---|\n| `` c `` | `d\\|e` |\n",
         "Snake_case `x` and *em* `y` and a_b_c.\n",
         "`a``b` and ```` ``` ```` and `   ` spaces.\n",
+        // Code whose text starts or ends with a blank beside a padding space: the
+        // first blank of the bytes is the padding, not the text's.
+        "Code `  a  ` and ``  b `` and `` c  `` here.\n",
+        "- item `  x  `\n\n> `  q  ` quoted\n",
         "Text with \\* escape and `code` \\_ here.\n",
         "No entity here.\n\nAT&amp;T and \\* in the second.\n\nNone in the third.\n",
         "Plain.\n\n&amp; starts the second block.\n",
