@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -64,18 +65,31 @@ qint64 styleTagBit(const QByteArray &normalized)
 // ASCII, so the bytes hold it where the decoded text does.
 bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
 {
-    if (utf8.contains('^'))
-        return true;
-    if (inLink)
-        return false;
-    if (utf8.contains(':') && utf8.contains("://"))
-        return true;
+    // One pass over the bytes, most of which are none of "^", ":" and ".".
+    static constexpr std::array<bool, 256> asks = [] {
+        std::array<bool, 256> table{};
+        for (const char c : {'^', ':', '.'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     const auto isW = [](char c) { return c == 'w' || c == 'W'; };
-    for (qsizetype dot = utf8.indexOf('.', 3); dot >= 0; dot = utf8.indexOf('.', dot + 1)) {
-        if (isW(utf8[dot - 1]) && isW(utf8[dot - 2]) && isW(utf8[dot - 3]))
+    const char *const data = utf8.data();
+    const qsizetype size = utf8.size();
+    bool address = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (!asks[uchar(c)])
+            continue;
+        if (c == '^')
             return true;
+        if (inLink || address)
+            continue;
+        if (c == ':')
+            address = i + 2 < size && data[i + 1] == '/' && data[i + 2] == '/';
+        else
+            address = i >= 3 && isW(data[i - 1]) && isW(data[i - 2]) && isW(data[i - 3]);
     }
-    return false;
+    return address;
 }
 
 InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
