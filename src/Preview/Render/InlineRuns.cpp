@@ -156,13 +156,18 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     // The arena takes every literal's bytes and a null: as many units as it needs
     // when the text is ASCII.
     qsizetype literals = 0;
-    for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
-        const Type type = current.type();
-        if (type != Type::Text && type != Type::Code)
-            continue;
-        if (const qsizetype size = current.literalView().size())
-            literals += size + 1;
+    if (literalsFound && literalsFound->first == node) {
+        literals = literalsFound->second;
+    } else {
+        for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
+            const Type type = current.type();
+            if (type != Type::Text && type != Type::Code)
+                continue;
+            if (const qsizetype size = current.literalView().size())
+                literals += size + 1;
+        }
     }
+    literalsFound.reset();
     if (literals > 0)
         textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;

@@ -116,6 +116,9 @@ public:
         qsizetype used = 0;
     };
     std::optional<TextArena> textArena;
+    // The literals of the node whose inline starts textContainer found last, for the
+    // inlineRuns of that node.
+    std::optional<std::pair<MarkdownNode, qsizetype>> literalsFound;
     static QString plainText(const MarkdownNode &node);
     static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
@@ -128,10 +131,13 @@ public:
     // One walk over a paragraph's or heading's inlines: the value of inlineBlock
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.
+    // literals: the bytes of the text and code literals, and one more for each that
+    // is not empty (the room inlineRuns gives its text arena).
     struct InlineStarts
     {
         std::optional<Position> continuation;
         QVarLengthArray<std::pair<Position, char>, 32> starts;
+        qsizetype literals = 0;
     };
     static InlineStarts inlineStarts(const MarkdownNode &node);
     // Takes the container off runs whose source form (atoms for their source, link

@@ -24,6 +24,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
     const InlineStarts inlines = inlineStarts(node);
     inlineBlock = inlines.continuation;
+    literalsFound = std::pair(node, inlines.literals);
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -118,9 +119,12 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
             const QByteArrayView literal = current.literalView();
             if (literal.isEmpty())
                 continue;
+            inlines.literals += literal.size() + 1;
             if (const auto at = current.sourceRange())
                 inlines.starts.append({at->start, literal[0]});
         } else if (type == Type::Code) {
+            if (const qsizetype size = current.literalView().size())
+                inlines.literals += size + 1;
             if (const auto at = current.sourceRangeWithDelimiters())
                 inlines.starts.append({at->start, '`'});
         } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
