@@ -64,7 +64,9 @@ public:
     // parse of their own would give; false when the page has no kept parse or it
     // serves no block.
     bool takeKeptParse();
-    QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
+    // The kinds of one top-level block, in a list the next call reuses.
+    QList<Kind> &blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
+    QList<Kind> kindsFound;
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
     // A block nested beyond maximumNesting: its text as one plain paragraph (none when
     // it has no text); its task markers and heading anchors are used up.

@@ -417,7 +417,7 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
     return result;
 }
 
-QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
+QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     std::optional<MarkdownTree> own;
     MarkdownNode first, stop;
@@ -444,7 +444,9 @@ QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, c
     blockStart = block.range.start;
     blockEnd = block.range.end;
     nestedAnchors = nestedHeadingAnchors(block);
-    QList<Kind> kinds;
+    // Most blocks make one kind: the list keeps its room from block to block.
+    QList<Kind> &kinds = kindsFound;
+    kinds.clear();
     for (MarkdownNode node = first; node != stop; node = node.next()) {
         if (auto kind = blockKind(node, anchor, false))
             kinds.append(std::move(*kind));
@@ -529,7 +531,7 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
         break;
     }
     if (block.kind.is(Tag::heading) && block.kind.level == 1 && !state.contentSeen && !state.titleFound) {
-        const QList<Kind> kinds = blockKinds(block, anchor());
+        const QList<Kind> &kinds = blockKinds(block, anchor());
         state.titleFound = true;
         state.contentSeen = true;
         if (kinds.isEmpty() || !kinds.first().is(Kind::Tag::heading))
