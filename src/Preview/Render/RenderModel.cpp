@@ -401,11 +401,14 @@ std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) cons
 QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) const
 {
     QList<QString> result;
-    QList<const MarkdownBlock *> stack;
+    if (anchors.isEmpty())
+        return result;
+    QVarLengthArray<const MarkdownBlock *, 32> stack;
     for (auto it = block.children.crbegin(); it != block.children.crend(); ++it)
         stack.append(&*it);
     while (!stack.isEmpty()) {
-        const MarkdownBlock *child = stack.takeLast();
+        const MarkdownBlock *child = stack.last();
+        stack.removeLast();
         if (child->kind.is(Tag::heading)) {
             if (const auto anchor = anchors.constFind(child->id); anchor != anchors.constEnd())
                 result.append(*anchor);
