@@ -818,6 +818,40 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
 // the writer escapes, beside its own backslash in the page, would read as a fix
 // of its own; a link's text may be its label. Neighbours that the end of a piece
 // makes escaped ("-", "+", ".", ")") only make the write differ from the page.
+// Whether the "<" of bytes rule out that runs [first, end), with any characters made
+// atoms of themselves, write back bytes. The writer writes each text character, each
+// atom and each link's suffix once, a style as a pair of markers or of tags, each of
+// which holds as many "<" as the other, and nothing else that holds one; so what it
+// writes holds an even number of "<" more than those. Code spans (a fix takes their
+// source from the page), table cells (line breaks become "<br>") and references
+// (written with their label once the text differs) are not ruled on.
+bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView bytes)
+{
+    const auto count = [](QStringView text) { return qsizetype(std::count(text.begin(), text.end(), u'<')); };
+    qsizetype written = 0;
+    const InlineRun *previous = nullptr; // the last run written, empty ones dropped
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (!run.atom && run.text.isEmpty())
+            continue;
+        if (!run.atom && run.style.contains(InlineRun::Style::code))
+            return false;
+        if (run.linkSource && run.linkSource->label)
+            return false;
+        written += count(run.atom ? QStringView(*run.atom) : QStringView(run.text));
+        // A link's suffix follows its last run; the writer's link takes the runs next
+        // to each other that share index and suffix.
+        const bool linkGoesOn = previous && previous->linkSource && run.linkSource
+            && previous->linkSource->index == run.linkSource->index
+            && previous->linkSource->suffix == run.linkSource->suffix;
+        if (run.linkSource && !linkGoesOn)
+            written += count(run.linkSource->suffix);
+        previous = &run;
+    }
+    const qsizetype extra = qsizetype(std::count(bytes.begin(), bytes.end(), '<')) - written;
+    return extra < 0 || extra % 2 != 0;
+}
+
 std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
 {
     QList<SourceFix> fixes;
@@ -910,6 +944,12 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
                                             const TextContainer &container) const
 {
     const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+    const bool inside = container.byteRange.start >= 0 && container.byteRange.start <= container.byteRange.end
+        && container.byteRange.end <= bytes.size();
+    if (takesShortcuts && !cell && inside
+        && lessThanSignsRuleOut(runs, first, end, QByteArrayView(bytes).sliced(container.byteRange.start,
+                                                                               container.byteRange.size())))
+        return false;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;
     const QString written =
