@@ -6,6 +6,8 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -137,19 +139,14 @@ CharacterOffsets CharacterOffsets::Builder::build() const
         return built;
     };
     // Short texts that stand byte for byte (headings, list items, cells) are common:
-    // each size of them shares one list.
+    // each size of them shares one list, made the first time it is asked for.
     constexpr qsizetype sharedSizes = 256;
     if (m_starts.size() == 1 && m_offsets[0] == 0 && m_count <= sharedSizes) {
-        static const QList<CharacterOffsets> shared = [&encode] {
-            QList<CharacterOffsets> lists;
-            for (qsizetype count = 0; count <= sharedSizes; ++count) {
-                Builder builder;
-                builder.appendStretch(0, count);
-                lists.append(encode(builder));
-            }
-            return lists;
-        }();
-        return shared[m_count];
+        static std::array<std::once_flag, sharedSizes + 1> made;
+        static std::array<CharacterOffsets, sharedSizes + 1> shared;
+        const size_t count = size_t(m_count);
+        std::call_once(made[count], [&] { shared[count] = encode(*this); });
+        return shared[count];
     }
     return encode(*this);
 }
