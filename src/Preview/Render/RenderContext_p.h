@@ -204,6 +204,8 @@ public:
     QList<QString> nestedAnchors;
     QList<ByteRange> taskMarkers;
     std::optional<LineTable> lineTable;
+    // The lists of the last top-level block's line table, whose room the next one takes.
+    LineTable spareLines;
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     std::optional<BreakChain> breakChain;

@@ -443,7 +443,8 @@ QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, 
         own = parseForRender(text, !isCode && text.contains('[') ? &references() : nullptr);
         first = own->root().firstChild();
     }
-    lineTable = LineTable::build(bytes, block.range.start, block.range.end);
+    lineTable = std::move(spareLines);
+    LineTable::buildInto(*lineTable, bytes, block.range.start, block.range.end);
     blockStart = block.range.start;
     blockEnd = block.range.end;
     nestedAnchors = nestedHeadingAnchors(block);
@@ -454,6 +455,8 @@ QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, 
         if (auto kind = blockKind(node, anchor, false))
             kinds.append(std::move(*kind));
     }
+    if (lineTable)
+        spareLines = std::move(*lineTable);
     lineTable.reset();
     nestedAnchors.clear();
     return kinds;
