@@ -5,7 +5,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -65,31 +64,29 @@ qint64 styleTagBit(const QByteArray &normalized)
 // ASCII, so the bytes hold it where the decoded text does.
 bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
 {
-    // One pass over the bytes, most of which are none of "^", ":" and ".".
-    static constexpr std::array<bool, 256> asks = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'^', ':', '.'})
-            table[uchar(c)] = true;
-        return table;
-    }();
-    const auto isW = [](char c) { return c == 'w' || c == 'W'; };
-    const char *const data = utf8.data();
+    // The library's searches, without the wrapper around each: most texts are short.
     const qsizetype size = utf8.size();
-    bool address = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (!asks[uchar(c)])
-            continue;
-        if (c == '^')
+    if (size == 0)
+        return false;
+    const char *const data = utf8.data();
+    const char *const end = data + size;
+    const auto find = [&](const char *from, char c) {
+        return from < end ? static_cast<const char *>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    if (find(data, '^'))
+        return true;
+    if (inLink)
+        return false;
+    for (const char *colon = find(data, ':'); colon; colon = find(colon + 1, ':')) {
+        if (end - colon >= 3 && colon[1] == '/' && colon[2] == '/')
             return true;
-        if (inLink || address)
-            continue;
-        if (c == ':')
-            address = i + 2 < size && data[i + 1] == '/' && data[i + 2] == '/';
-        else
-            address = i >= 3 && isW(data[i - 1]) && isW(data[i - 2]) && isW(data[i - 3]);
     }
-    return address;
+    const auto isW = [](char c) { return c == 'w' || c == 'W'; };
+    for (const char *dot = find(data + std::min<qsizetype>(size, 3), '.'); dot; dot = find(dot + 1, '.')) {
+        if (isW(dot[-1]) && isW(dot[-2]) && isW(dot[-3]))
+            return true;
+    }
+    return false;
 }
 
 InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
