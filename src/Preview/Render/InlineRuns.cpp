@@ -89,10 +89,11 @@ bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
     return false;
 }
 
-InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
-                  const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
+// Appends a run, made in its place in the list.
+InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
+                     const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
 {
-    InlineRun run(std::move(text), style, link);
+    InlineRun &run = runs.emplace_back(std::move(text), style, link);
     run.linkSource = linkSource;
     run.atom = std::move(atom);
     return run;
@@ -200,8 +201,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                                      QList<InlineRun> &runs)
 {
     if (inlineNesting >= maximumNesting) {
-        runs.append(makeRun(plainText(node), baseStyle.adding(tagStyles), link,
-                            linkSource, {}));
+        appendRun(runs, plainText(node), baseStyle.adding(tagStyles), link,
+                            linkSource, {});
         return;
     }
     ++inlineNesting;
@@ -224,7 +225,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             }
             for (const TextPiece &piece : *pieces) {
                 if (piece.atom)
-                    runs.append(makeRun(piece.text, style, link, linkSource, piece.atom));
+                    appendRun(runs, piece.text, style, link, linkSource, piece.atom);
                 else
                     appendFootnoteReferences(piece.text, style, link, linkSource, runs);
             }
@@ -264,10 +265,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
             }
             // Most breaks are a bare line feed; those share one box.
-            InlineRun run = makeRun(QStringLiteral(" "), style, link, linkSource, std::move(atom));
+            InlineRun &run = appendRun(runs, QStringLiteral(" "), style, link, linkSource, std::move(atom));
             if (!run.atom)
                 run.atom = lineFeedAtom;
-            runs.append(std::move(run));
             break;
         }
         case Type::LineBreak: {
@@ -295,8 +295,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     }
                 }
             }
-            runs.append(makeRun(QString(lineSeparator), style, link, linkSource,
-                                atom.value_or(QStringLiteral("\\\n"))));
+            appendRun(runs, QString(lineSeparator), style, link, linkSource,
+                                atom.value_or(QStringLiteral("\\\n")));
             break;
         }
         case Type::Emphasis:
@@ -343,11 +343,11 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     QString text = plainText(child);
                     if (text.isEmpty())
                         text = destination;
-                    runs.append(makeRun(text, style, newLink, linkSource, pageText(range->start, range->end)));
+                    appendRun(runs, text, style, newLink, linkSource, pageText(range->start, range->end));
                 }
             } else if (range && range->start < bytes.size() && bytes[range->start] == '<') {
                 // An angle autolink is written back as it stands, brackets and all.
-                runs.append(makeRun(plainText(child), style, newLink, linkSource, pageText(range->start, range->end)));
+                appendRun(runs, plainText(child), style, newLink, linkSource, pageText(range->start, range->end));
             } else {
                 appendInlineRuns(child, style, newLink, linkSource, tagStyles, runs);
             }
@@ -356,10 +356,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Image: {
             const QString destination = QString::fromUtf8(child.urlView());
             const auto range = byteRange(child);
-            InlineRun run = makeRun(plainText(child), style, renderLink(destination), linkSource,
-                                    range ? pageText(range->start, range->end) : QString());
+            InlineRun &run = appendRun(runs, plainText(child), style, renderLink(destination), linkSource,
+                                       range ? pageText(range->start, range->end) : QString());
             run.image = imageFileURL(destination);
-            runs.append(std::move(run));
             break;
         }
         case Type::HtmlInline: {
@@ -368,7 +367,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             normalized.replace(" ", "");
             const QString rawText = QString::fromUtf8(raw);
             if (normalized.startsWith("<br")) {
-                runs.append(makeRun(QString(lineSeparator), style, link, linkSource, rawText));
+                appendRun(runs, QString(lineSeparator), style, link, linkSource, rawText);
             } else if (const qint64 bit = styleTagBit(normalized);
                        bit && (bit == Style::underline || bool(tagStyles & bit) == normalized.startsWith("</"))) {
                 // Tags other than "<u>" count only in pairs: a stray closing tag (say,
@@ -378,11 +377,10 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 else
                     tagStyles |= bit;
             } else if (const auto image = ImageMarkdown::parse(raw, 0); image && image->form == ImageMarkdown::Form::html) {
-                InlineRun run = makeRun(image->alt, style, renderLink(image->source), linkSource, rawText);
+                InlineRun &run = appendRun(runs, image->alt, style, renderLink(image->source), linkSource, rawText);
                 run.image = imageFileURL(image->source);
-                runs.append(std::move(run));
             } else {
-                runs.append(makeRun(QString(wordJoiner), style, link, linkSource, rawText));
+                appendRun(runs, QString(wordJoiner), style, link, linkSource, rawText);
             }
             break;
         }
@@ -427,7 +425,7 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
 {
     const qsizetype size = utf8.size();
     if (!textArena || size == 0 || textArena->used + size + 1 > textArena->buffer.size()) {
-        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
     QString::DataPointer &arena = textArena->buffer.data_ptr();
@@ -450,7 +448,7 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         if (held.d_ptr() == arena.d_ptr() && held.data() + held.size == end - 1 && last.style == style
             && last.link == link && !last.atom && last.linkSource == linkSource) {
             if (!write(end - 1)) {
-                runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+                appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
                 return;
             }
             textArena->used += size;
@@ -460,12 +458,14 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         }
     }
     if (!write(end)) {
-        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
     textArena->used += size + 1;
     arena.d_ptr()->ref();
-    runs.append(makeRun(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link, linkSource, {}));
+    // Made in its place in the list: no run to move there and destroy.
+    InlineRun &run = runs.emplace_back(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link);
+    run.linkSource = linkSource;
 }
 
 std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const
