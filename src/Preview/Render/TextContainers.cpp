@@ -54,7 +54,8 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     TextContainer container;
     container.byteRange = {start, blanksEnd};
     container.kind = kind;
-    container.setTrailingWhitespace(pageText(end, blanksEnd));
+    if (blanksEnd > end)
+        container.setTrailingWhitespace(pageText(end, blanksEnd));
     const auto nodeRange = node.sourceRange();
     const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
     if (node.type() == Type::Heading && nodeStart) {
@@ -159,6 +160,9 @@ bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) cons
     const auto range = node.sourceRange();
     const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
     if (!start || !lineTable)
+        return false;
+    // Most blocks start with neither: their line is not looked up.
+    if (*start >= 0 && *start < bytes.size() && bytes[*start] != ' ' && bytes[*start] != '[')
         return false;
     const qsizetype lineEnd = lineTable->contentEnd(lineTable->line(*start));
     qsizetype i = *start;
