@@ -695,12 +695,13 @@ bool codeSpansAsWritten(QByteArrayView bytes)
         return table;
     }();
     const qsizetype n = bytes.size();
+    const char *const data = bytes.data();
     for (qsizetype p = 0; p < n;) {
-        if (!asks[uchar(bytes[p])]) {
+        while (p < n && !asks[uchar(data[p])])
             ++p;
-            continue;
-        }
-        const char c = bytes[p];
+        if (p == n)
+            break;
+        const char c = data[p];
         if (c == '\\' && p + 1 < n && bytes[p + 1] == '`')
             return false;
         if (c == '<') {
@@ -729,12 +730,12 @@ bool codeSpansAsWritten(QByteArrayView bytes)
         qsizetype close = -1;
         qsizetype longest = 0;
         for (qsizetype q = open; q < n;) {
-            if (bytes[q] == '\n' || bytes[q] == '\r')
-                return false;
-            if (bytes[q] != '`') {
+            while (q < n && data[q] != '`' && data[q] != '\n' && data[q] != '\r')
                 ++q;
-                continue;
-            }
+            if (q == n)
+                break;
+            if (data[q] == '\n' || data[q] == '\r')
+                return false;
             qsizetype runEnd = q;
             while (runEnd < n && bytes[runEnd] == '`')
                 ++runEnd;
