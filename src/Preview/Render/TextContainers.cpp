@@ -687,18 +687,25 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
 // HTML or an autolink, in a link destination) make it say no.
 bool codeSpansAsWritten(QByteArrayView bytes)
 {
-    // The bytes the walk below looks at; it steps over every other one.
-    static constexpr std::array<bool, 256> asks = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'\\', '<', ']', '`'})
-            table[uchar(c)] = true;
-        return table;
-    }();
     const qsizetype n = bytes.size();
     const char *const data = bytes.data();
+    // The bytes the walk below looks at, each kind found by the C library's search
+    // (they are few); it steps over every other one.
+    constexpr char asks[] = {'\\', '<', ']', '`'};
+    qsizetype next[std::size(asks)] = {-1, -1, -1, -1}; // the first of each at or after p once found
+    const auto nextAsked = [&](qsizetype p) {
+        qsizetype found = n;
+        for (size_t k = 0; k < std::size(asks); ++k) {
+            if (next[k] < p) {
+                const void *at = p < n ? std::memchr(data + p, asks[k], size_t(n - p)) : nullptr;
+                next[k] = at ? static_cast<const char *>(at) - data : n;
+            }
+            found = std::min(found, next[k]);
+        }
+        return found;
+    };
     for (qsizetype p = 0; p < n;) {
-        while (p < n && !asks[uchar(data[p])])
-            ++p;
+        p = nextAsked(p);
         if (p == n)
             break;
         const char c = data[p];
@@ -730,12 +737,13 @@ bool codeSpansAsWritten(QByteArrayView bytes)
         qsizetype close = -1;
         qsizetype longest = 0;
         for (qsizetype q = open; q < n;) {
-            while (q < n && data[q] != '`' && data[q] != '\n' && data[q] != '\r')
-                ++q;
+            const void *tick = std::memchr(data + q, '`', size_t(n - q));
+            const qsizetype stop = tick ? static_cast<const char *>(tick) - data : n;
+            if (std::memchr(data + q, '\n', size_t(stop - q)) || std::memchr(data + q, '\r', size_t(stop - q)))
+                return false;
+            q = stop;
             if (q == n)
                 break;
-            if (data[q] == '\n' || data[q] == '\r')
-                return false;
             qsizetype runEnd = q;
             while (runEnd < n && bytes[runEnd] == '`')
                 ++runEnd;
