@@ -126,7 +126,9 @@ public:
 
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
-    bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // Whether the block whose text starts at page offset start starts like a link
+    // reference definition.
+    bool startsLikeReferenceDefinition(std::optional<qint64> start) const;
     // width spaces, one string per width for the render.
     QString blanks(qsizetype width) const;
     mutable QList<QString> blankPrefixes;

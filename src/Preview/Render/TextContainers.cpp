@@ -40,7 +40,9 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    if (startsLikeReferenceDefinition(node) || !positionsAgree(inlines))
+    const auto nodeRange = node.sourceRange();
+    const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
+    if (startsLikeReferenceDefinition(nodeStart) || !positionsAgree(inlines))
         return std::nullopt;
 
     qsizetype blanksEnd = end;
@@ -56,8 +58,6 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     container.kind = kind;
     if (blanksEnd > end)
         container.setTrailingWhitespace(pageText(end, blanksEnd));
-    const auto nodeRange = node.sourceRange();
-    const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
     if (node.type() == Type::Heading && nodeStart) {
         qsizetype i = *nodeStart;
         while (i < bytes.size() && bytes[i] == ' ')
@@ -155,10 +155,8 @@ QString RenderContext::blanks(qsizetype width) const
     return prefix;
 }
 
-bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
+bool RenderContext::startsLikeReferenceDefinition(std::optional<qint64> start) const
 {
-    const auto range = node.sourceRange();
-    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
     if (!start || !lineTable)
         return false;
     // Most blocks start with neither: their line is not looked up.
