@@ -267,6 +267,36 @@ private:
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
 
+// Inline: the walk asks for several offsets per text.
+inline std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
+{
+    if (!lineTable || line > lineTable->lineCount())
+        return std::nullopt;
+    if (taskShift && taskShift->first < line)
+        column = std::max<qint64>(column - taskShift->second, 1);
+    std::optional<qint64> offset;
+    if (breakChain)
+        offset = breakChain->offset(line, column, *lineTable);
+    if (!offset) {
+        if (lineTable->lineCount() == 0)
+            offset = lineTable->count;
+        else if (line < 1)
+            offset = lineTable->lineStart(0);
+        else if (inlineBlock && line > inlineBlock->line && !taskShift)
+            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
+                                      lineTable->count);
+        else
+            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
+    }
+    for (qsizetype escape : cellEscapes) {
+        if (escape < *offset)
+            *offset += 1;
+    }
+    if (*offset > blockEnd)
+        return std::nullopt;
+    return offset;
+}
+
 // QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
 // origins keeps the sites parsed on the way, for the next addresses.
 QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins);

@@ -336,35 +336,6 @@ QString RenderContext::pageText(qsizetype start, qsizetype end) const
     return QString::fromUtf8(bytes.constData() + start, end - start);
 }
 
-std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
-{
-    if (!lineTable || line > lineTable->lineCount())
-        return std::nullopt;
-    if (taskShift && taskShift->first < line)
-        column = std::max<qint64>(column - taskShift->second, 1);
-    std::optional<qint64> offset;
-    if (breakChain)
-        offset = breakChain->offset(line, column, *lineTable);
-    if (!offset) {
-        if (lineTable->lineCount() == 0)
-            offset = lineTable->count;
-        else if (line < 1)
-            offset = lineTable->lineStart(0);
-        else if (inlineBlock && line > inlineBlock->line && !taskShift)
-            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
-                                      lineTable->count);
-        else
-            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
-    }
-    for (qsizetype escape : cellEscapes) {
-        if (escape < *offset)
-            *offset += 1;
-    }
-    if (*offset > blockEnd)
-        return std::nullopt;
-    return offset;
-}
-
 qsizetype RenderContext::continuationContentStart(qsizetype line) const
 {
     qsizetype at = lineTable->lineStart(line);
