@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <mutex>
 #include <cstring>
@@ -402,7 +403,7 @@ const QArrayData *heldData(const QString &text)
 // slice there, null-terminated like any QString, so the lists make one allocation
 // for their texts instead of one per run. Changing a text copies it first (the
 // buffer is shared); literals, which allocate nothing, stay as they are.
-void shareTexts(const std::vector<QList<InlineRun> *> &lists)
+void shareTexts(std::span<QList<InlineRun> *const> lists)
 {
     qsizetype total = 0;
     qsizetype slices = 0;
@@ -438,26 +439,32 @@ void shareTexts(const std::vector<QList<InlineRun> *> &lists)
     }
 }
 
+void shareTexts(QList<InlineRun> &runs)
+{
+    QList<InlineRun> *const one[] = {&runs};
+    shareTexts(one);
+}
+
 } // namespace
 
 Kind::Kind() = default;
 
 Kind Kind::title(QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::title, boxed(std::move(runs)));
 }
 Kind Kind::titleLine(TitleLine line) { return Kind(Tag::titleLine, boxed(std::move(line))); }
 
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::heading, boxed(HeadingPayload{std::move(runs), level, std::move(anchor)}));
 }
 
 Kind Kind::paragraph(QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::paragraph, boxed(std::move(runs)));
 }
 
