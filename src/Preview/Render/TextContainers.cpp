@@ -838,7 +838,13 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
 // (written with their label once the text differs) are not ruled on.
 bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView bytes)
 {
-    const auto count = [](QStringView text) { return qsizetype(std::count(text.begin(), text.end(), u'<')); };
+    // Texts hold few "<": each is found by the library's search.
+    const auto count = [](QStringView text) {
+        qsizetype found = 0;
+        for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1))
+            ++found;
+        return found;
+    };
     qsizetype written = 0;
     const InlineRun *previous = nullptr; // the last run written, empty ones dropped
     for (qsizetype r = first; r < end; ++r) {
@@ -859,7 +865,9 @@ bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizety
             written += count(run.linkSource->suffix);
         previous = &run;
     }
-    const qsizetype extra = qsizetype(std::count(bytes.begin(), bytes.end(), '<')) - written;
+    qsizetype extra = -written;
+    for (qsizetype at = bytes.indexOf('<'); at >= 0; at = bytes.indexOf('<', at + 1))
+        ++extra;
     return extra < 0 || extra % 2 != 0;
 }
 
