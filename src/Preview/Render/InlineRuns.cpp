@@ -106,7 +106,7 @@ QString RenderContext::plainText(const MarkdownNode &node)
     QByteArray utf8;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
         if (current.type() == Type::Text || current.type() == Type::Code)
-            utf8 += current.literal();
+            utf8 += current.literalView();
     }
     return QString::fromUtf8(utf8);
 }
