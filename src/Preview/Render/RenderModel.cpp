@@ -749,13 +749,28 @@ QList<RenderBlock> build(const MarkdownDocument &document, const QUrl &root, con
     RenderContext context(document, root, pageFile, resolve, fileExists);
     context.offersTitleLine = offersTitleLine;
     context.titlePlaceholder = titlePlaceholder;
-    QHash<qint64, qint64> starts;
-    for (const MarkdownBlock &block : document.blocks())
-        starts.insert(block.id, block.range.start);
     QList<RenderBlock> blocks = context.renderBlocks();
+    // Render blocks come in the order of the page's blocks, whose ids are unique: each
+    // source is looked for at the page block of the render block before and the one
+    // after it, and only where neither is it among all of them.
+    const QList<MarkdownBlock> &sources = document.blocks();
+    std::optional<QHash<qint64, qint64>> starts;
+    qsizetype next = 0; // the page block after the last one found
     for (RenderBlock &block : blocks) {
-        if (block.sourceID) {
-            if (const auto found = starts.constFind(*block.sourceID); found != starts.constEnd())
+        if (!block.sourceID)
+            continue;
+        const qint64 id = *block.sourceID;
+        if (next > 0 && sources[next - 1].id == id) {
+            block.sourceOffset = sources[next - 1].range.start;
+        } else if (next < sources.size() && sources[next].id == id) {
+            block.sourceOffset = sources[next++].range.start;
+        } else {
+            if (!starts) {
+                starts.emplace();
+                for (const MarkdownBlock &source : sources)
+                    starts->insert(source.id, source.range.start);
+            }
+            if (const auto found = starts->constFind(id); found != starts->constEnd())
                 block.sourceOffset = *found;
         }
     }
