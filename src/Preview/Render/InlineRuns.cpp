@@ -4,6 +4,10 @@
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -399,6 +403,18 @@ bool widenAscii(const char *from, qsizetype size, char16_t *to)
 {
     qsizetype k = 0;
     quint32 high = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each unpacked to a unit of its own.
+    __m128i highs = _mm_setzero_si128();
+    for (; k + 16 <= size; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
+        highs = _mm_or_si128(highs, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+    if (_mm_movemask_epi8(highs) != 0)
+        return false;
+#endif
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint32 bytes;

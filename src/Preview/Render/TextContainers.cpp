@@ -5,6 +5,10 @@
 #include <QSysInfo>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <limits>
 
 #include <algorithm>
@@ -384,12 +388,25 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
-// Writes size UTF-16 units as bytes, four at a time, and tells whether all were
+// Writes size UTF-16 units as bytes, many at a time, and tells whether all were
 // ASCII (otherwise what it wrote is of no use).
 bool narrowAscii(const char16_t *from, qsizetype size, char *to)
 {
     qsizetype k = 0;
     quint64 high = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time, packed to bytes (exact for ASCII, which is all that counts).
+    __m128i highs = _mm_setzero_si128();
+    for (; k + 16 <= size; k += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 8));
+        highs = _mm_or_si128(highs, _mm_or_si128(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_packus_epi16(first, second));
+    }
+    const __m128i notAscii = _mm_and_si128(highs, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(notAscii, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint64 units;
