@@ -133,8 +133,7 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         // Mail addresses in angle brackets beside a "<" of text, which the writer
         // escapes, and "<" the writer writes as the page has them: in tags, link
         // destinations and text it escapes where the page does not.
-        "* [name](https://e.org/name) -\n  **Full Name** <<mail@e.org>> (they/them)\n"
-        "* **Other Name** <<other@e.org>>\n  `0123ABCD`\n",
+        "* [name](https://e.org/name) -\n  **Full Name** <<mail@e.org>> (they/them)\n* **Other Name** <<other@e.org>>\n  `0123ABCD`\n",
         "Less <b and <<a@b.c>> and <u>x</u> <<c@d.e>> and << <e@f.g> >\n",
         "<u>x</u> and a <b here.\n\n<u>y</u> <<h@i.j>> <k\n",
         "[x](<a b>) and a <b, [y](<c>) <<d@e.f>\n\n[x](<a b>) and a <b\n\n[*a* b](<c>) x <y\n",
