@@ -143,7 +143,8 @@ public:
         QVarLengthArray<std::pair<Position, char>, 32> starts;
         qsizetype literals = 0;
     };
-    static InlineStarts inlineStarts(const MarkdownNode &node);
+    // range: the node's source range.
+    static InlineStarts inlineStarts(const MarkdownNode &node, const std::optional<MarkdownNode::SourceRange> &range);
     // Takes the container off runs whose source form (atoms for their source, link
     // suffixes after each link) does not spell out the container's bytes but for
     // the delimiters no run stands for: a position the library reported wrongly

@@ -25,8 +25,10 @@ using ContainerTag = TextContainer::Kind::Tag;
 std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &node, TextContainer::Kind kind,
                                                           qsizetype skipping)
 {
-    breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
-    const InlineStarts inlines = inlineStarts(node);
+    // The block's range serves the break chain, the inline starts and the container.
+    const auto nodeRange = node.sourceRange();
+    breakChain = lineTable ? BreakChain::build(nodeRange, *lineTable, bytes) : std::nullopt;
+    const InlineStarts inlines = inlineStarts(node, nodeRange);
     inlineBlock = inlines.continuation;
     literalsFound = std::pair(node, inlines.literals);
     MarkdownNode firstChild = node.firstChild();
@@ -44,7 +46,6 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    const auto nodeRange = node.sourceRange();
     const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
     if (startsLikeReferenceDefinition(nodeStart) || !positionsAgree(inlines))
         return std::nullopt;
@@ -113,10 +114,10 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     return container;
 }
 
-RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node)
+RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node,
+                                                        const std::optional<MarkdownNode::SourceRange> &range)
 {
     InlineStarts inlines;
-    const auto range = node.sourceRange();
     bool found = false;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
         const Type type = current.type();
@@ -193,7 +194,7 @@ bool RenderContext::positionsAgree(const InlineStarts &inlines) const
 
 bool RenderContext::positionsAgree(const MarkdownNode &node) const
 {
-    return positionsAgree(inlineStarts(node));
+    return positionsAgree(inlineStarts(node, node.sourceRange()));
 }
 
 namespace {
