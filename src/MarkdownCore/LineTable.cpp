@@ -8,6 +8,14 @@ namespace Tarvel {
 LineTable LineTable::build(const QByteArray &bytes, qsizetype start, qsizetype end)
 {
     LineTable table;
+    buildInto(table, bytes, start, end);
+    return table;
+}
+
+void LineTable::buildInto(LineTable &table, const QByteArray &bytes, qsizetype start, qsizetype end)
+{
+    table.starts.clear();
+    table.contentEnds.clear();
     start = std::clamp<qsizetype>(start, 0, bytes.size());
     end = std::clamp<qsizetype>(end, start, bytes.size());
     const char *p = bytes.constData();
@@ -43,7 +51,6 @@ LineTable LineTable::build(const QByteArray &bytes, qsizetype start, qsizetype e
         table.contentEnds.append(end);
     }
     table.count = end;
-    return table;
 }
 
 qsizetype LineTable::line(qsizetype offset) const

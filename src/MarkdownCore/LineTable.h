@@ -15,6 +15,8 @@ struct LineTable
     qsizetype count = 0; // end offset of the range the table was built over
 
     static LineTable build(const QByteArray &bytes, qsizetype start, qsizetype end);
+    // The same as build, made in table's lists, whose room is kept.
+    static void buildInto(LineTable &table, const QByteArray &bytes, qsizetype start, qsizetype end);
     static LineTable build(const QByteArray &bytes) { return build(bytes, 0, bytes.size()); }
 
     qsizetype lineCount() const { return starts.size(); }

@@ -998,9 +998,10 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
             return startHasInk;
         };
         for (qsizetype k = 0; k < n; ++k) {
-            const char16_t c = chars[k];
-            if (c < 0x80 && escapeCandidates[c]
-                && mayEscape(text, k, [&] { return inkBefore(k); }, continues, heading, tableCell))
+            // Most characters are no candidate: the loop passes over them alone.
+            while (k < n && (chars[k] >= 0x80 || !escapeCandidates[chars[k]]))
+                ++k;
+            if (k < n && mayEscape(text, k, [&] { return inkBefore(k); }, continues, heading, tableCell))
                 return WriteScan::unsure;
         }
         lineHasInk = inkBefore(n);

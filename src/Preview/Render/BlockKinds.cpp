@@ -157,6 +157,12 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     const auto itemRange = item.sourceRange();
     const std::optional<qint64> itemStart = itemRange ? sourceOffset(itemRange->start) : std::nullopt;
 
+    // The content is kept with the render: a list of its size, grown once.
+    qsizetype children = 0;
+    for (MarkdownNode child = item.firstChild(); child; child = child.next())
+        ++children;
+    if (children > 0)
+        result.content.reserve(children);
     qsizetype position = 0;
     for (MarkdownNode child = item.firstChild(); child; child = child.next(), ++position) {
         itemType = position == 0 ? std::optional<ListType>(type) : std::nullopt;

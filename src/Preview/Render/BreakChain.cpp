@@ -9,7 +9,12 @@ namespace Tarvel {
 
 std::optional<BreakChain> BreakChain::build(const MarkdownNode &block, const LineTable &lines, const QByteArray &bytes)
 {
-    const auto range = block.sourceRange();
+    return build(block.sourceRange(), lines, bytes);
+}
+
+std::optional<BreakChain> BreakChain::build(const std::optional<MarkdownNode::SourceRange> &range,
+                                            const LineTable &lines, const QByteArray &bytes)
+{
     if (!range)
         return std::nullopt;
     const qint64 first = range->start.line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/MarkdownTree.h"
+
 #include <QByteArray>
 #include <QSet>
 
@@ -8,7 +10,6 @@
 
 namespace Tarvel {
 
-class MarkdownNode;
 struct LineTable;
 
 // The lines of one block that end in a backslash line break. The document tree
@@ -24,6 +25,9 @@ struct BreakChain
     // None for a block without a range, a single-line block, or one without breaks.
     static std::optional<BreakChain> build(const MarkdownNode &block, const LineTable &lines,
                                            const QByteArray &bytes);
+    // The same for a block whose source range is known.
+    static std::optional<BreakChain> build(const std::optional<MarkdownNode::SourceRange> &range,
+                                           const LineTable &lines, const QByteArray &bytes);
     // The byte offset of a tree position (line and column from 1), or none.
     // Logarithmic in the block's lines.
     std::optional<qint64> offset(qint64 line, qint64 column, const LineTable &lines) const;

@@ -4,6 +4,10 @@
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -64,24 +68,36 @@ qint64 styleTagBit(const QByteArray &normalized)
 // ASCII, so the bytes hold it where the decoded text does.
 bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
 {
-    if (utf8.contains('^'))
+    // The library's searches, without the wrapper around each: most texts are short.
+    const qsizetype size = utf8.size();
+    if (size == 0)
+        return false;
+    const char *const data = utf8.data();
+    const char *const end = data + size;
+    const auto find = [&](const char *from, char c) {
+        return from < end ? static_cast<const char *>(std::memchr(from, c, size_t(end - from))) : nullptr;
+    };
+    if (find(data, '^'))
         return true;
     if (inLink)
         return false;
-    if (utf8.contains(':') && utf8.contains("://"))
-        return true;
+    for (const char *colon = find(data, ':'); colon; colon = find(colon + 1, ':')) {
+        if (end - colon >= 3 && colon[1] == '/' && colon[2] == '/')
+            return true;
+    }
     const auto isW = [](char c) { return c == 'w' || c == 'W'; };
-    for (qsizetype dot = utf8.indexOf('.', 3); dot >= 0; dot = utf8.indexOf('.', dot + 1)) {
-        if (isW(utf8[dot - 1]) && isW(utf8[dot - 2]) && isW(utf8[dot - 3]))
+    for (const char *dot = find(data + std::min<qsizetype>(size, 3), '.'); dot; dot = find(dot + 1, '.')) {
+        if (isW(dot[-1]) && isW(dot[-2]) && isW(dot[-3]))
             return true;
     }
     return false;
 }
 
-InlineRun makeRun(QString text, Style style, const SharedOptional<RenderLink> &link,
-                  const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
+// Appends a run, made in its place in the list.
+InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
+                     const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
 {
-    InlineRun run(std::move(text), style, link);
+    InlineRun &run = runs.emplace_back(std::move(text), style, link);
     run.linkSource = linkSource;
     run.atom = std::move(atom);
     return run;
@@ -94,7 +110,7 @@ QString RenderContext::plainText(const MarkdownNode &node)
     QByteArray utf8;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
         if (current.type() == Type::Text || current.type() == Type::Code)
-            utf8 += current.literal();
+            utf8 += current.literalView();
     }
     return QString::fromUtf8(utf8);
 }
@@ -142,13 +158,18 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     // The arena takes every literal's bytes and a null: as many units as it needs
     // when the text is ASCII.
     qsizetype literals = 0;
-    for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
-        const Type type = current.type();
-        if (type != Type::Text && type != Type::Code)
-            continue;
-        if (const qsizetype size = current.literalView().size())
-            literals += size + 1;
+    if (literalsFound && literalsFound->first == node) {
+        literals = literalsFound->second;
+    } else {
+        for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
+            const Type type = current.type();
+            if (type != Type::Text && type != Type::Code)
+                continue;
+            if (const qsizetype size = current.literalView().size())
+                literals += size + 1;
+        }
     }
+    literalsFound.reset();
     if (literals > 0)
         textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;
@@ -184,8 +205,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                                      QList<InlineRun> &runs)
 {
     if (inlineNesting >= maximumNesting) {
-        runs.append(makeRun(plainText(node), baseStyle.adding(tagStyles), link,
-                            linkSource, {}));
+        appendRun(runs, plainText(node), baseStyle.adding(tagStyles), link,
+                            linkSource, {});
         return;
     }
     ++inlineNesting;
@@ -208,7 +229,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             }
             for (const TextPiece &piece : *pieces) {
                 if (piece.atom)
-                    runs.append(makeRun(piece.text, style, link, linkSource, piece.atom));
+                    appendRun(runs, piece.text, style, link, linkSource, piece.atom);
                 else
                     appendFootnoteReferences(piece.text, style, link, linkSource, runs);
             }
@@ -248,10 +269,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 }
             }
             // Most breaks are a bare line feed; those share one box.
-            InlineRun run = makeRun(QStringLiteral(" "), style, link, linkSource, std::move(atom));
+            InlineRun &run = appendRun(runs, QStringLiteral(" "), style, link, linkSource, std::move(atom));
             if (!run.atom)
                 run.atom = lineFeedAtom;
-            runs.append(std::move(run));
             break;
         }
         case Type::LineBreak: {
@@ -279,8 +299,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     }
                 }
             }
-            runs.append(makeRun(QString(lineSeparator), style, link, linkSource,
-                                atom.value_or(QStringLiteral("\\\n"))));
+            appendRun(runs, QString(lineSeparator), style, link, linkSource,
+                                atom.value_or(QStringLiteral("\\\n")));
             break;
         }
         case Type::Emphasis:
@@ -327,11 +347,11 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     QString text = plainText(child);
                     if (text.isEmpty())
                         text = destination;
-                    runs.append(makeRun(text, style, newLink, linkSource, pageText(range->start, range->end)));
+                    appendRun(runs, text, style, newLink, linkSource, pageText(range->start, range->end));
                 }
             } else if (range && range->start < bytes.size() && bytes[range->start] == '<') {
                 // An angle autolink is written back as it stands, brackets and all.
-                runs.append(makeRun(plainText(child), style, newLink, linkSource, pageText(range->start, range->end)));
+                appendRun(runs, plainText(child), style, newLink, linkSource, pageText(range->start, range->end));
             } else {
                 appendInlineRuns(child, style, newLink, linkSource, tagStyles, runs);
             }
@@ -340,10 +360,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Image: {
             const QString destination = QString::fromUtf8(child.urlView());
             const auto range = byteRange(child);
-            InlineRun run = makeRun(plainText(child), style, renderLink(destination), linkSource,
-                                    range ? pageText(range->start, range->end) : QString());
+            InlineRun &run = appendRun(runs, plainText(child), style, renderLink(destination), linkSource,
+                                       range ? pageText(range->start, range->end) : QString());
             run.image = imageFileURL(destination);
-            runs.append(std::move(run));
             break;
         }
         case Type::HtmlInline: {
@@ -352,7 +371,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             normalized.replace(" ", "");
             const QString rawText = QString::fromUtf8(raw);
             if (normalized.startsWith("<br")) {
-                runs.append(makeRun(QString(lineSeparator), style, link, linkSource, rawText));
+                appendRun(runs, QString(lineSeparator), style, link, linkSource, rawText);
             } else if (const qint64 bit = styleTagBit(normalized);
                        bit && (bit == Style::underline || bool(tagStyles & bit) == normalized.startsWith("</"))) {
                 // Tags other than "<u>" count only in pairs: a stray closing tag (say,
@@ -362,11 +381,10 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 else
                     tagStyles |= bit;
             } else if (const auto image = ImageMarkdown::parse(raw, 0); image && image->form == ImageMarkdown::Form::html) {
-                InlineRun run = makeRun(image->alt, style, renderLink(image->source), linkSource, rawText);
+                InlineRun &run = appendRun(runs, image->alt, style, renderLink(image->source), linkSource, rawText);
                 run.image = imageFileURL(image->source);
-                runs.append(std::move(run));
             } else {
-                runs.append(makeRun(QString(wordJoiner), style, link, linkSource, rawText));
+                appendRun(runs, QString(wordJoiner), style, link, linkSource, rawText);
             }
             break;
         }
@@ -385,6 +403,18 @@ bool widenAscii(const char *from, qsizetype size, char16_t *to)
 {
     qsizetype k = 0;
     quint32 high = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, each unpacked to a unit of its own.
+    __m128i highs = _mm_setzero_si128();
+    for (; k + 16 <= size; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
+        highs = _mm_or_si128(highs, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+    if (_mm_movemask_epi8(highs) != 0)
+        return false;
+#endif
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint32 bytes;
@@ -411,7 +441,7 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
 {
     const qsizetype size = utf8.size();
     if (!textArena || size == 0 || textArena->used + size + 1 > textArena->buffer.size()) {
-        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
     QString::DataPointer &arena = textArena->buffer.data_ptr();
@@ -434,7 +464,7 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         if (held.d_ptr() == arena.d_ptr() && held.data() + held.size == end - 1 && last.style == style
             && last.link == link && !last.atom && last.linkSource == linkSource) {
             if (!write(end - 1)) {
-                runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+                appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
                 return;
             }
             textArena->used += size;
@@ -444,12 +474,14 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         }
     }
     if (!write(end)) {
-        runs.append(makeRun(QString::fromUtf8(utf8), style, link, linkSource, {}));
+        appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
     textArena->used += size + 1;
     arena.d_ptr()->ref();
-    runs.append(makeRun(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link, linkSource, {}));
+    // Made in its place in the list: no run to move there and destroy.
+    InlineRun &run = runs.emplace_back(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link);
+    run.linkSource = linkSource;
 }
 
 std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const

@@ -18,7 +18,7 @@ bool isBlankText(const MarkdownNode &node)
 {
     if (node.type() != Type::Text)
         return false;
-    const QByteArray literal = node.literal();
+    const QByteArrayView literal = node.literalView();
     // The one ASCII space separator is " ": any other ASCII byte but a tab settles it.
     for (const char byte : literal) {
         if (byte & 0x80)

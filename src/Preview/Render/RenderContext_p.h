@@ -64,7 +64,9 @@ public:
     // parse of their own would give; false when the page has no kept parse or it
     // serves no block.
     bool takeKeptParse();
-    QList<Kind> blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
+    // The kinds of one top-level block, in a list the next call reuses.
+    QList<Kind> &blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor);
+    QList<Kind> kindsFound;
     std::optional<Kind> blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested);
     // A block nested beyond maximumNesting: its text as one plain paragraph (none when
     // it has no text); its task markers and heading anchors are used up.
@@ -116,24 +118,33 @@ public:
         qsizetype used = 0;
     };
     std::optional<TextArena> textArena;
+    // The literals of the node whose inline starts textContainer found last, for the
+    // inlineRuns of that node.
+    std::optional<std::pair<MarkdownNode, qsizetype>> literalsFound;
     static QString plainText(const MarkdownNode &node);
     static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
     // Text containers.
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping);
-    bool startsLikeReferenceDefinition(const MarkdownNode &node) const;
+    // Whether the block whose text starts at page offset start starts like a link
+    // reference definition.
+    bool startsLikeReferenceDefinition(std::optional<qint64> start) const;
     // width spaces, one string per width for the render.
     QString blanks(qsizetype width) const;
     mutable QList<QString> blankPrefixes;
     // One walk over a paragraph's or heading's inlines: the value of inlineBlock
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.
+    // literals: the bytes of the text and code literals, and one more for each that
+    // is not empty (the room inlineRuns gives its text arena).
     struct InlineStarts
     {
         std::optional<Position> continuation;
         QVarLengthArray<std::pair<Position, char>, 32> starts;
+        qsizetype literals = 0;
     };
-    static InlineStarts inlineStarts(const MarkdownNode &node);
+    // range: the node's source range.
+    static InlineStarts inlineStarts(const MarkdownNode &node, const std::optional<MarkdownNode::SourceRange> &range);
     // Takes the container off runs whose source form (atoms for their source, link
     // suffixes after each link) does not spell out the container's bytes but for
     // the delimiters no run stands for: a position the library reported wrongly
@@ -149,13 +160,6 @@ public:
                                  const TextContainer &container) const;
     bool positionsAgree(const MarkdownNode &node) const;
     bool positionsAgree(const InlineStarts &inlines) const;
-    // Gives the container of runs [first, end), whose source form spells out source,
-    // the page offset of each shown character.
-    // form and units: the runs' source form and where each shown unit stands in it,
-    // when already known; formIsSource: that form is source byte for byte.
-    static void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                              const QByteArray *form = nullptr, const CharacterOffsets::Builder *units = nullptr,
-                              bool formIsSource = false);
 
     // Footnote references and autolinks.
     void appendFootnoteReferences(const QString &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,
@@ -203,6 +207,8 @@ public:
     QList<QString> nestedAnchors;
     QList<ByteRange> taskMarkers;
     std::optional<LineTable> lineTable;
+    // The lists of the last top-level block's line table, whose room the next one takes.
+    LineTable spareLines;
     qsizetype blockStart = 0;
     qsizetype blockEnd = 0;
     std::optional<BreakChain> breakChain;
@@ -261,6 +267,36 @@ private:
     QList<QString> nestedHeadingAnchors(const MarkdownBlock &block) const;
     std::optional<RenderBlock> topLevelHTML(const MarkdownBlock &block);
 };
+
+// Inline: the walk asks for several offsets per text.
+inline std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
+{
+    if (!lineTable || line > lineTable->lineCount())
+        return std::nullopt;
+    if (taskShift && taskShift->first < line)
+        column = std::max<qint64>(column - taskShift->second, 1);
+    std::optional<qint64> offset;
+    if (breakChain)
+        offset = breakChain->offset(line, column, *lineTable);
+    if (!offset) {
+        if (lineTable->lineCount() == 0)
+            offset = lineTable->count;
+        else if (line < 1)
+            offset = lineTable->lineStart(0);
+        else if (inlineBlock && line > inlineBlock->line && !taskShift)
+            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
+                                      lineTable->count);
+        else
+            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
+    }
+    for (qsizetype escape : cellEscapes) {
+        if (escape < *offset)
+            *offset += 1;
+    }
+    if (*offset > blockEnd)
+        return std::nullopt;
+    return offset;
+}
 
 // QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
 // origins keeps the sites parsed on the way, for the next addresses.

@@ -336,35 +336,6 @@ QString RenderContext::pageText(qsizetype start, qsizetype end) const
     return QString::fromUtf8(bytes.constData() + start, end - start);
 }
 
-std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
-{
-    if (!lineTable || line > lineTable->lineCount())
-        return std::nullopt;
-    if (taskShift && taskShift->first < line)
-        column = std::max<qint64>(column - taskShift->second, 1);
-    std::optional<qint64> offset;
-    if (breakChain)
-        offset = breakChain->offset(line, column, *lineTable);
-    if (!offset) {
-        if (lineTable->lineCount() == 0)
-            offset = lineTable->count;
-        else if (line < 1)
-            offset = lineTable->lineStart(0);
-        else if (inlineBlock && line > inlineBlock->line && !taskShift)
-            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
-                                      lineTable->count);
-        else
-            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
-    }
-    for (qsizetype escape : cellEscapes) {
-        if (escape < *offset)
-            *offset += 1;
-    }
-    if (*offset > blockEnd)
-        return std::nullopt;
-    return offset;
-}
-
 qsizetype RenderContext::continuationContentStart(qsizetype line) const
 {
     qsizetype at = lineTable->lineStart(line);
@@ -401,11 +372,14 @@ std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) cons
 QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) const
 {
     QList<QString> result;
-    QList<const MarkdownBlock *> stack;
+    if (anchors.isEmpty())
+        return result;
+    QVarLengthArray<const MarkdownBlock *, 32> stack;
     for (auto it = block.children.crbegin(); it != block.children.crend(); ++it)
         stack.append(&*it);
     while (!stack.isEmpty()) {
-        const MarkdownBlock *child = stack.takeLast();
+        const MarkdownBlock *child = stack.last();
+        stack.removeLast();
         if (child->kind.is(Tag::heading)) {
             if (const auto anchor = anchors.constFind(child->id); anchor != anchors.constEnd())
                 result.append(*anchor);
@@ -417,7 +391,7 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
     return result;
 }
 
-QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
+QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     std::optional<MarkdownTree> own;
     MarkdownNode first, stop;
@@ -440,15 +414,20 @@ QList<RenderBlock::Kind> RenderContext::blockKinds(const MarkdownBlock &block, c
         own = parseForRender(text, !isCode && text.contains('[') ? &references() : nullptr);
         first = own->root().firstChild();
     }
-    lineTable = LineTable::build(bytes, block.range.start, block.range.end);
+    lineTable = std::move(spareLines);
+    LineTable::buildInto(*lineTable, bytes, block.range.start, block.range.end);
     blockStart = block.range.start;
     blockEnd = block.range.end;
     nestedAnchors = nestedHeadingAnchors(block);
-    QList<Kind> kinds;
+    // Most blocks make one kind: the list keeps its room from block to block.
+    QList<Kind> &kinds = kindsFound;
+    kinds.clear();
     for (MarkdownNode node = first; node != stop; node = node.next()) {
         if (auto kind = blockKind(node, anchor, false))
             kinds.append(std::move(*kind));
     }
+    if (lineTable)
+        spareLines = std::move(*lineTable);
     lineTable.reset();
     nestedAnchors.clear();
     return kinds;
@@ -529,7 +508,7 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
         break;
     }
     if (block.kind.is(Tag::heading) && block.kind.level == 1 && !state.contentSeen && !state.titleFound) {
-        const QList<Kind> kinds = blockKinds(block, anchor());
+        const QList<Kind> &kinds = blockKinds(block, anchor());
         state.titleFound = true;
         state.contentSeen = true;
         if (kinds.isEmpty() || !kinds.first().is(Kind::Tag::heading))
@@ -770,13 +749,28 @@ QList<RenderBlock> build(const MarkdownDocument &document, const QUrl &root, con
     RenderContext context(document, root, pageFile, resolve, fileExists);
     context.offersTitleLine = offersTitleLine;
     context.titlePlaceholder = titlePlaceholder;
-    QHash<qint64, qint64> starts;
-    for (const MarkdownBlock &block : document.blocks())
-        starts.insert(block.id, block.range.start);
     QList<RenderBlock> blocks = context.renderBlocks();
+    // Render blocks come in the order of the page's blocks, whose ids are unique: each
+    // source is looked for at the page block of the render block before and the one
+    // after it, and only where neither is it among all of them.
+    const QList<MarkdownBlock> &sources = document.blocks();
+    std::optional<QHash<qint64, qint64>> starts;
+    qsizetype next = 0; // the page block after the last one found
     for (RenderBlock &block : blocks) {
-        if (block.sourceID) {
-            if (const auto found = starts.constFind(*block.sourceID); found != starts.constEnd())
+        if (!block.sourceID)
+            continue;
+        const qint64 id = *block.sourceID;
+        if (next > 0 && sources[next - 1].id == id) {
+            block.sourceOffset = sources[next - 1].range.start;
+        } else if (next < sources.size() && sources[next].id == id) {
+            block.sourceOffset = sources[next++].range.start;
+        } else {
+            if (!starts) {
+                starts.emplace();
+                for (const MarkdownBlock &source : sources)
+                    starts->insert(source.id, source.range.start);
+            }
+            if (const auto found = starts->constFind(id); found != starts->constEnd())
                 block.sourceOffset = *found;
         }
     }

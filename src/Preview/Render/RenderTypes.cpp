@@ -6,6 +6,9 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <span>
+#include <array>
+#include <mutex>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -137,19 +140,14 @@ CharacterOffsets CharacterOffsets::Builder::build() const
         return built;
     };
     // Short texts that stand byte for byte (headings, list items, cells) are common:
-    // each size of them shares one list.
+    // each size of them shares one list, made the first time it is asked for.
     constexpr qsizetype sharedSizes = 256;
     if (m_starts.size() == 1 && m_offsets[0] == 0 && m_count <= sharedSizes) {
-        static const QList<CharacterOffsets> shared = [&encode] {
-            QList<CharacterOffsets> lists;
-            for (qsizetype count = 0; count <= sharedSizes; ++count) {
-                Builder builder;
-                builder.appendStretch(0, count);
-                lists.append(encode(builder));
-            }
-            return lists;
-        }();
-        return shared[m_count];
+        static std::array<std::once_flag, sharedSizes + 1> made;
+        static std::array<CharacterOffsets, sharedSizes + 1> shared;
+        const size_t count = size_t(m_count);
+        std::call_once(made[count], [&] { shared[count] = encode(*this); });
+        return shared[count];
     }
     return encode(*this);
 }
@@ -405,7 +403,7 @@ const QArrayData *heldData(const QString &text)
 // slice there, null-terminated like any QString, so the lists make one allocation
 // for their texts instead of one per run. Changing a text copies it first (the
 // buffer is shared); literals, which allocate nothing, stay as they are.
-void shareTexts(const std::vector<QList<InlineRun> *> &lists)
+void shareTexts(std::span<QList<InlineRun> *const> lists)
 {
     qsizetype total = 0;
     qsizetype slices = 0;
@@ -441,26 +439,32 @@ void shareTexts(const std::vector<QList<InlineRun> *> &lists)
     }
 }
 
+void shareTexts(QList<InlineRun> &runs)
+{
+    QList<InlineRun> *const one[] = {&runs};
+    shareTexts(one);
+}
+
 } // namespace
 
 Kind::Kind() = default;
 
 Kind Kind::title(QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::title, boxed(std::move(runs)));
 }
 Kind Kind::titleLine(TitleLine line) { return Kind(Tag::titleLine, boxed(std::move(line))); }
 
 Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::heading, boxed(HeadingPayload{std::move(runs), level, std::move(anchor)}));
 }
 
 Kind Kind::paragraph(QList<InlineRun> runs)
 {
-    shareTexts({&runs});
+    shareTexts(runs);
     return Kind(Tag::paragraph, boxed(std::move(runs)));
 }
 

@@ -5,6 +5,10 @@
 #include <QSysInfo>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <limits>
 
 #include <algorithm>
@@ -21,9 +25,12 @@ using ContainerTag = TextContainer::Kind::Tag;
 std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &node, TextContainer::Kind kind,
                                                           qsizetype skipping)
 {
-    breakChain = lineTable ? BreakChain::build(node, *lineTable, bytes) : std::nullopt;
-    const InlineStarts inlines = inlineStarts(node);
+    // The block's range serves the break chain, the inline starts and the container.
+    const auto nodeRange = node.sourceRange();
+    breakChain = lineTable ? BreakChain::build(nodeRange, *lineTable, bytes) : std::nullopt;
+    const InlineStarts inlines = inlineStarts(node, nodeRange);
     inlineBlock = inlines.continuation;
+    literalsFound = std::pair(node, inlines.literals);
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -39,7 +46,8 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    if (startsLikeReferenceDefinition(node) || !positionsAgree(inlines))
+    const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
+    if (startsLikeReferenceDefinition(nodeStart) || !positionsAgree(inlines))
         return std::nullopt;
 
     qsizetype blanksEnd = end;
@@ -53,9 +61,8 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     TextContainer container;
     container.byteRange = {start, blanksEnd};
     container.kind = kind;
-    container.setTrailingWhitespace(pageText(end, blanksEnd));
-    const auto nodeRange = node.sourceRange();
-    const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
+    if (blanksEnd > end)
+        container.setTrailingWhitespace(pageText(end, blanksEnd));
     if (node.type() == Type::Heading && nodeStart) {
         qsizetype i = *nodeStart;
         while (i < bytes.size() && bytes[i] == ' ')
@@ -107,10 +114,10 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     return container;
 }
 
-RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node)
+RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node,
+                                                        const std::optional<MarkdownNode::SourceRange> &range)
 {
     InlineStarts inlines;
-    const auto range = node.sourceRange();
     bool found = false;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
         const Type type = current.type();
@@ -118,9 +125,12 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
             const QByteArrayView literal = current.literalView();
             if (literal.isEmpty())
                 continue;
+            inlines.literals += literal.size() + 1;
             if (const auto at = current.sourceRange())
                 inlines.starts.append({at->start, literal[0]});
         } else if (type == Type::Code) {
+            if (const qsizetype size = current.literalView().size())
+                inlines.literals += size + 1;
             if (const auto at = current.sourceRangeWithDelimiters())
                 inlines.starts.append({at->start, '`'});
         } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
@@ -150,11 +160,12 @@ QString RenderContext::blanks(qsizetype width) const
     return prefix;
 }
 
-bool RenderContext::startsLikeReferenceDefinition(const MarkdownNode &node) const
+bool RenderContext::startsLikeReferenceDefinition(std::optional<qint64> start) const
 {
-    const auto range = node.sourceRange();
-    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
     if (!start || !lineTable)
+        return false;
+    // Most blocks start with neither: their line is not looked up.
+    if (*start >= 0 && *start < bytes.size() && bytes[*start] != ' ' && bytes[*start] != '[')
         return false;
     const qsizetype lineEnd = lineTable->contentEnd(lineTable->line(*start));
     qsizetype i = *start;
@@ -183,7 +194,7 @@ bool RenderContext::positionsAgree(const InlineStarts &inlines) const
 
 bool RenderContext::positionsAgree(const MarkdownNode &node) const
 {
-    return positionsAgree(inlineStarts(node));
+    return positionsAgree(inlineStarts(node, node.sourceRange()));
 }
 
 namespace {
@@ -267,27 +278,60 @@ qsizetype commonPrefix(const char *a, const char *b, qsizetype size)
 // A text holds few (a link's suffix each): they stay on the stack.
 using VerbatimRanges = QVarLengthArray<std::pair<qsizetype, qsizetype>, 8>;
 
+// A stretch of form bytes that stand one after another in the bytes: its first form
+// byte and how far its place in the bytes lies beyond it.
+struct AlignedStretch
+{
+    qint32 form;
+    qint32 shift;
+};
+using AlignedForm = QVarLengthArray<AlignedStretch, 32>;
+
+// Where form byte q stands in the bytes (at p), as alignForm records it.
+void place(AlignedForm &aligned, qsizetype q, qsizetype p)
+{
+    const qint32 shift = qint32(p - q);
+    if (aligned.isEmpty() || aligned.last().shift != shift)
+        aligned.append({qint32(q), shift});
+}
+
 // The source form equals the bytes but for emphasis, strikethrough and code
 // delimiters, the opening brackets of links, the spaces that pad code spans, style
 // tags, which no run stands for, and the line breaks that inline code shows as spaces.
 // Form bytes marked verbatim (link suffixes, atoms) are source as it stands: a
 // backtick there is a byte of a label or destination, not a code delimiter.
-bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes)
+// aligned, when given, takes where each form byte stands in the bytes as alignForm
+// would give it; it is left empty where the two would differ: where the walk below
+// passes over a backtick or a padding space that the form goes on with.
+bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayView bytes,
+               AlignedForm *aligned = nullptr)
 {
     qsizetype nextTick = -1; // the first backtick at or after p once p passes the last one found
     qsizetype q = 0;
     qsizetype v = 0; // the first verbatim range that does not end at or before q
     qsizetype openFence = 0; // length of the backtick run that opened the code span we are in
     std::pair<qsizetype, qsizetype> padding{-1, -1};
+    // alignForm matches each form byte at the first byte of its value it comes to:
+    // the walk places form bytes as it does while it passes over no such byte.
+    bool aligning = aligned != nullptr;
+    const auto passesOver = [&](char c) {
+        if (aligning && q < form.size() && form[q] == c) {
+            aligning = false;
+            aligned->clear();
+        }
+    };
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
         while (v < verbatim.size() && verbatim[v].second <= q)
             ++v;
         if (q < form.size() && v < verbatim.size() && verbatim[v].first <= q && form[q] == c) {
+            if (aligning)
+                place(*aligned, q, p);
             ++q;
             continue;
         }
         if (c == '`') {
+            passesOver(c);
             qsizetype runEnd = p;
             while (runEnd < bytes.size() && bytes[runEnd] == '`')
                 ++runEnd;
@@ -300,8 +344,10 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
             p = runEnd - 1;
             continue;
         }
-        if (p == padding.first || p == padding.second)
+        if (p == padding.first || p == padding.second) {
+            passesOver(c);
             continue;
+        }
         if (q < form.size() && form[q] == c) {
             // Bytes that match on up to a backtick or a padding space match one by one alike.
             if (nextTick < p) {
@@ -314,12 +360,16 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
                     limit = std::min(limit, pad - p);
             }
             const qsizetype matching = commonPrefix(form.data() + q, bytes.data() + p, limit);
+            if (aligning)
+                place(*aligned, q, p);
             q += matching;
             p += matching - 1;
             continue;
         }
         // Inline code shows each line ending with the next line's prefix as a space.
         if (q < form.size() && form[q] == ' ' && (c == '\n' || c == '\r')) {
+            if (aligning)
+                place(*aligned, q, p);
             if (c == '\r' && p + 1 < bytes.size() && bytes[p + 1] == '\n')
                 ++p;
             while (p + 1 < bytes.size() && (bytes[p + 1] == ' ' || bytes[p + 1] == '\t' || bytes[p + 1] == '>'))
@@ -339,12 +389,25 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
-// Writes size UTF-16 units as bytes, four at a time, and tells whether all were
+// Writes size UTF-16 units as bytes, many at a time, and tells whether all were
 // ASCII (otherwise what it wrote is of no use).
 bool narrowAscii(const char16_t *from, qsizetype size, char *to)
 {
     qsizetype k = 0;
     quint64 high = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time, packed to bytes (exact for ASCII, which is all that counts).
+    __m128i highs = _mm_setzero_si128();
+    for (; k + 16 <= size; k += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 8));
+        highs = _mm_or_si128(highs, _mm_or_si128(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_packus_epi16(first, second));
+    }
+    const __m128i notAscii = _mm_and_si128(highs, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(notAscii, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         for (; k + 4 <= size; k += 4) {
             quint64 units;
@@ -460,24 +523,11 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
     form.resize(at);
 }
 
-// A stretch of form bytes that stand one after another in the bytes: its first form
-// byte and how far its place in the bytes lies beyond it.
-struct AlignedStretch
-{
-    qint32 form;
-    qint32 shift;
-};
-using AlignedForm = QVarLengthArray<AlignedStretch, 32>;
-
 // Where each byte of the form stands in bytes, as stretches, when the form spells
 // out the bytes (as spellsOut tells); false otherwise.
 bool alignForm(QByteArrayView form, QByteArrayView bytes, AlignedForm *aligned)
 {
-    const auto place = [&](qsizetype q, qsizetype p) {
-        const qint32 shift = qint32(p - q);
-        if (aligned->isEmpty() || aligned->last().shift != shift)
-            aligned->append({qint32(q), shift});
-    };
+    const auto place = [&](qsizetype q, qsizetype p) { Tarvel::place(*aligned, q, p); };
     qsizetype q = 0;
     for (qsizetype p = 0; p < bytes.size(); ++p) {
         const char c = bytes[p];
@@ -506,66 +556,14 @@ bool alignForm(QByteArrayView form, QByteArrayView bytes, AlignedForm *aligned)
     return q == form.size();
 }
 
-} // namespace
-
-void RenderContext::checkContainers(QList<InlineRun> &runs) const
-{
-    qsizetype i = 0;
-    while (i < runs.size()) {
-        if (!runs[i].container) {
-            ++i;
-            continue;
-        }
-        const qsizetype first = i;
-        bool maps = false;
-        QByteArrayView source;
-        QByteArray &form = formBuffer;
-        bool formKnown = false;
-        CharacterOffsets::Builder units;
-        bool spelled = false;
-        bool formIsSource = false;
-        {
-            const SharedOptional<TextContainer> box = runs[i].container;
-            const TextContainer &container = *box;
-            while (i < runs.size() && runs[i].container == box)
-                ++i;
-            const ByteRange range = container.byteRange;
-            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
-            if (inside) {
-                source = QByteArrayView(bytes.constData() + range.start, range.size());
-                maps = container.kind.tag != TextContainer::Kind::Tag::code;
-                VerbatimRanges verbatim;
-                sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
-                formKnown = !form.isEmpty();
-                // Without backticks a form equal to the bytes spells them out, each
-                // form byte at its own place.
-                formIsSource = takesShortcuts && form == source && !source.contains('`');
-                spelled = formIsSource || spellsOut(form, verbatim, source);
-            }
-            if (spelled) {
-                const qsizetype before = runs.size();
-                if (keepSourceForm(runs, first, i, container)) {
-                    formKnown = false;
-                    units = {};
-                    formIsSource = false;
-                }
-                i += runs.size() - before;
-            }
-        }
-        if (spelled) {
-            if (maps)
-                mapCharacters(runs, first, i, source, formKnown ? &form : nullptr, formKnown ? &units : nullptr,
-                              formIsSource);
-            continue;
-        }
-        for (qsizetype k = first; k < i; ++k)
-            runs[k].container.reset();
-    }
-}
-
-void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
-                                  const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits,
-                                  bool formIsSource)
+// Gives the container of runs [first, end), whose source form spells out source,
+// the page offset of each shown character.
+// form and units: the runs' source form and where each shown unit stands in it,
+// when already known; formIsSource: that form is source byte for byte; aligned:
+// what alignForm gives for that form, when known.
+void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView source,
+                   const QByteArray *knownForm, const CharacterOffsets::Builder *knownUnits, bool formIsSource,
+                   const AlignedForm *knownAligned)
 {
     CharacterOffsets::Builder ownUnits;
     QByteArray ownForm;
@@ -579,9 +577,10 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     if (formIsSource && knownForm) {
         offsets = units;
     } else {
-        AlignedForm aligned;
-        if (!alignForm(form, source, &aligned))
+        AlignedForm ownAligned;
+        if (!(knownForm && knownAligned) && !alignForm(form, source, &ownAligned))
             return;
+        const AlignedForm &aligned = knownForm && knownAligned ? *knownAligned : ownAligned;
         // Units stand in the form in order: one pass over the aligned stretches maps
         // each stretch of units, split where an aligned stretch ends.
         qsizetype s = 0;
@@ -612,6 +611,65 @@ void RenderContext::mapCharacters(QList<InlineRun> &runs, qsizetype first, qsize
     mapped.edit().characterOffsets = offsets.build();
     for (qsizetype r = first; r < end; ++r)
         runs[r].container = mapped;
+}
+
+} // namespace
+
+void RenderContext::checkContainers(QList<InlineRun> &runs) const
+{
+    qsizetype i = 0;
+    while (i < runs.size()) {
+        if (!runs[i].container) {
+            ++i;
+            continue;
+        }
+        const qsizetype first = i;
+        bool maps = false;
+        QByteArrayView source;
+        QByteArray &form = formBuffer;
+        bool formKnown = false;
+        CharacterOffsets::Builder units;
+        AlignedForm aligned;
+        bool spelled = false;
+        bool formIsSource = false;
+        {
+            const SharedOptional<TextContainer> box = runs[i].container;
+            const TextContainer &container = *box;
+            while (i < runs.size() && runs[i].container == box)
+                ++i;
+            const ByteRange range = container.byteRange;
+            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
+            if (inside) {
+                source = QByteArrayView(bytes.constData() + range.start, range.size());
+                maps = container.kind.tag != TextContainer::Kind::Tag::code;
+                VerbatimRanges verbatim;
+                sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
+                formKnown = !form.isEmpty();
+                // Without backticks a form equal to the bytes spells them out, each
+                // form byte at its own place.
+                formIsSource = takesShortcuts && form == source && !source.contains('`');
+                spelled = formIsSource || spellsOut(form, verbatim, source, takesShortcuts && maps ? &aligned : nullptr);
+            }
+            if (spelled) {
+                const qsizetype before = runs.size();
+                if (keepSourceForm(runs, first, i, container)) {
+                    formKnown = false;
+                    units = {};
+                    formIsSource = false;
+                    aligned.clear();
+                }
+                i += runs.size() - before;
+            }
+        }
+        if (spelled) {
+            if (maps)
+                mapCharacters(runs, first, i, source, formKnown ? &form : nullptr, formKnown ? &units : nullptr,
+                              formIsSource, aligned.isEmpty() ? nullptr : &aligned);
+            continue;
+        }
+        for (qsizetype k = first; k < i; ++k)
+            runs[k].container.reset();
+    }
 }
 
 namespace {
@@ -645,20 +703,28 @@ qsizetype codeSpanEnd(const QString &text, qsizetype start)
 // HTML or an autolink, in a link destination) make it say no.
 bool codeSpansAsWritten(QByteArrayView bytes)
 {
-    // The bytes the walk below looks at; it steps over every other one.
-    static constexpr std::array<bool, 256> asks = [] {
-        std::array<bool, 256> table{};
-        for (const char c : {'\\', '<', ']', '`'})
-            table[uchar(c)] = true;
-        return table;
-    }();
     const qsizetype n = bytes.size();
-    for (qsizetype p = 0; p < n;) {
-        if (!asks[uchar(bytes[p])]) {
-            ++p;
-            continue;
+    const char *const data = bytes.data();
+    // The bytes the walk below looks at, each kind found by the C library's search
+    // (they are few); it steps over every other one.
+    constexpr char asks[] = {'\\', '<', ']', '`'};
+    qsizetype next[std::size(asks)] = {-1, -1, -1, -1}; // the first of each at or after p once found
+    const auto nextAsked = [&](qsizetype p) {
+        qsizetype found = n;
+        for (size_t k = 0; k < std::size(asks); ++k) {
+            if (next[k] < p) {
+                const void *at = p < n ? std::memchr(data + p, asks[k], size_t(n - p)) : nullptr;
+                next[k] = at ? static_cast<const char *>(at) - data : n;
+            }
+            found = std::min(found, next[k]);
         }
-        const char c = bytes[p];
+        return found;
+    };
+    for (qsizetype p = 0; p < n;) {
+        p = nextAsked(p);
+        if (p == n)
+            break;
+        const char c = data[p];
         if (c == '\\' && p + 1 < n && bytes[p + 1] == '`')
             return false;
         if (c == '<') {
@@ -687,12 +753,13 @@ bool codeSpansAsWritten(QByteArrayView bytes)
         qsizetype close = -1;
         qsizetype longest = 0;
         for (qsizetype q = open; q < n;) {
-            if (bytes[q] == '\n' || bytes[q] == '\r')
+            const void *tick = std::memchr(data + q, '`', size_t(n - q));
+            const qsizetype stop = tick ? static_cast<const char *>(tick) - data : n;
+            if (std::memchr(data + q, '\n', size_t(stop - q)) || std::memchr(data + q, '\r', size_t(stop - q)))
                 return false;
-            if (bytes[q] != '`') {
-                ++q;
-                continue;
-            }
+            q = stop;
+            if (q == n)
+                break;
             qsizetype runEnd = q;
             while (runEnd < n && bytes[runEnd] == '`')
                 ++runEnd;
@@ -780,6 +847,48 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
 // the writer escapes, beside its own backslash in the page, would read as a fix
 // of its own; a link's text may be its label. Neighbours that the end of a piece
 // makes escaped ("-", "+", ".", ")") only make the write differ from the page.
+// Whether the "<" of bytes rule out that runs [first, end), with any characters made
+// atoms of themselves, write back bytes. The writer writes each text character, each
+// atom and each link's suffix once, a style as a pair of markers or of tags, each of
+// which holds as many "<" as the other, and nothing else that holds one; so what it
+// writes holds an even number of "<" more than those. Code spans (a fix takes their
+// source from the page), table cells (line breaks become "<br>") and references
+// (written with their label once the text differs) are not ruled on.
+bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizetype end, QByteArrayView bytes)
+{
+    // Texts hold few "<": each is found by the library's search.
+    const auto count = [](QStringView text) {
+        qsizetype found = 0;
+        for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1))
+            ++found;
+        return found;
+    };
+    qsizetype written = 0;
+    const InlineRun *previous = nullptr; // the last run written, empty ones dropped
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (!run.atom && run.text.isEmpty())
+            continue;
+        if (!run.atom && run.style.contains(InlineRun::Style::code))
+            return false;
+        if (run.linkSource && run.linkSource->label)
+            return false;
+        written += count(run.atom ? QStringView(*run.atom) : QStringView(run.text));
+        // A link's suffix follows its last run; the writer's link takes the runs next
+        // to each other that share index and suffix.
+        const bool linkGoesOn = previous && previous->linkSource && run.linkSource
+            && previous->linkSource->index == run.linkSource->index
+            && previous->linkSource->suffix == run.linkSource->suffix;
+        if (run.linkSource && !linkGoesOn)
+            written += count(run.linkSource->suffix);
+        previous = &run;
+    }
+    qsizetype extra = -written;
+    for (qsizetype at = bytes.indexOf('<'); at >= 0; at = bytes.indexOf('<', at + 1))
+        ++extra;
+    return extra < 0 || extra % 2 != 0;
+}
+
 std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
 {
     QList<SourceFix> fixes;
@@ -872,6 +981,12 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
                                             const TextContainer &container) const
 {
     const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+    const bool inside = container.byteRange.start >= 0 && container.byteRange.start <= container.byteRange.end
+        && container.byteRange.end <= bytes.size();
+    if (takesShortcuts && !cell && inside
+        && lessThanSignsRuleOut(runs, first, end, QByteArrayView(bytes).sliced(container.byteRange.start,
+                                                                               container.byteRange.size())))
+        return false;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;
     const QString written =

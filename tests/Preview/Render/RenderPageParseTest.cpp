@@ -99,6 +99,10 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "| a | `b` |\n|---|---|\n| `` c `` | `d\\|e` |\n",
         "Snake_case `x` and *em* `y` and a_b_c.\n",
         "`a``b` and ```` ``` ```` and `   ` spaces.\n",
+        // Code whose text starts or ends with a blank beside a padding space: the
+        // first blank of the bytes is the padding, not the text's.
+        "Code `  a  ` and ``  b `` and `` c  `` here.\n",
+        "- item `  x  `\n\n> `  q  ` quoted\n",
         "Text with \\* escape and `code` \\_ here.\n",
         "No entity here.\n\nAT&amp;T and \\* in the second.\n\nNone in the third.\n",
         "Plain.\n\n&amp; starts the second block.\n",
@@ -126,6 +130,15 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         "| - a | > b |\n|---|---|\n| + c | `d` - e |\n",
         "[link](u) - text > more\n+ [b](u) = c and <https://e.org> > d\n",
         "A line  \n- after a hard break `x`\\\n+ and another\n",
+        // Mail addresses in angle brackets beside a "<" of text, which the writer
+        // escapes, and "<" the writer writes as the page has them: in tags, link
+        // destinations and text it escapes where the page does not.
+        "* [name](https://e.org/name) -\n  **Full Name** <<mail@e.org>> (they/them)\n* **Other Name** <<other@e.org>>\n  `0123ABCD`\n",
+        "Less <b and <<a@b.c>> and <u>x</u> <<c@d.e>> and << <e@f.g> >\n",
+        "<u>x</u> and a <b here.\n\n<u>y</u> <<h@i.j>> <k\n",
+        "[x](<a b>) and a <b, [y](<c>) <<d@e.f>\n\n[x](<a b>) and a <b\n\n[*a* b](<c>) x <y\n",
+        "# Heading <<a@b.c>> <x\n\n| <<a@b.c>> | a <b |\n|---|---|\n| c <d | <<e@f.g>> |\n",
+        "[ref] <<a@b.c>> and [ref][] <x\n\n[ref]: /r\n",
     };
     for (const char *page : pages)
         expectSameContainers(QByteArray(page), QString::fromUtf8(page));
