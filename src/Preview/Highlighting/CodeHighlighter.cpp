@@ -182,6 +182,26 @@ qsizetype scannedTokenAt(QStringView text, const Grammar &grammar, qsizetype p, 
     return p;
 }
 
+// Hands each non-empty match of a rule's group in code to add, searched from after
+// the last of the rule's afterLast text when it has one.
+template<class Add>
+void forEachRuleMatch(const QString &code, const Grammar::Rule &rule, Add &&add)
+{
+    qsizetype offset = 0;
+    if (rule.afterLast) {
+        const qsizetype last = code.lastIndexOf(*rule.afterLast);
+        offset = last < 0 ? 0 : last + 1;
+    }
+    QRegularExpressionMatchIterator matches = rule.expression.globalMatch(code, offset);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const qsizetype start = match.capturedStart(rule.group);
+        const qsizetype length = match.capturedLength(rule.group);
+        if (start >= 0 && length > 0)
+            add(Token{{start, length}, rule.kind});
+    }
+}
+
 // The general path: every pass marks the units its tokens cover, and the words,
 // numbers and rules are found by their expressions. It is the reference the
 // scanner below must agree with.
@@ -242,20 +262,7 @@ private:
 
     void applyRule(const Grammar::Rule &rule)
     {
-        qsizetype offset = 0;
-        if (rule.afterLast) {
-            const qsizetype last = m_text.lastIndexOf(*rule.afterLast);
-            offset = last < 0 ? 0 : last + 1;
-        }
-        QRegularExpressionMatchIterator matches = rule.expression.globalMatch(m_code, offset);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            const qsizetype start = match.capturedStart(rule.group);
-            const qsizetype length = match.capturedLength(rule.group);
-            if (start < 0 || length <= 0)
-                continue;
-            addUnlessCovered({{start, length}, rule.kind});
-        }
+        forEachRuleMatch(m_code, rule, [this](const Token &token) { addUnlessCovered(token); });
     }
 
     void applyWords()
@@ -423,21 +430,7 @@ private:
     {
         if (!m_repaired)
             m_repaired = withoutLoneSurrogates(m_code);
-        const QString &code = *m_repaired;
-        qsizetype offset = 0;
-        if (rule.afterLast) {
-            const qsizetype last = code.lastIndexOf(*rule.afterLast);
-            offset = last < 0 ? 0 : last + 1;
-        }
-        QRegularExpressionMatchIterator matches = rule.expression.globalMatch(code, offset);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            const qsizetype start = match.capturedStart(rule.group);
-            const qsizetype length = match.capturedLength(rule.group);
-            if (start < 0 || length <= 0)
-                continue;
-            addUnlessCovered({{start, length}, rule.kind});
-        }
+        forEachRuleMatch(*m_repaired, rule, [this](const Token &token) { addUnlessCovered(token); });
     }
 
     // Finds what the variables rule matches: "$", an optional "{", a word, and an

@@ -172,6 +172,28 @@ const MarkdownReferences &RenderContext::references()
     return *pageReferences;
 }
 
+namespace {
+
+// Whether a block may take its nodes from a parse shared with other blocks; the
+// others are never read from one.
+bool rendersFromParse(const MarkdownBlock &block)
+{
+    switch (block.kind.tag) {
+    case Tag::footnoteDefinition:
+    case Tag::frontMatter:
+    case Tag::htmlComment:
+    case Tag::linkReferenceDefinitions:
+    case Tag::raw:
+    case Tag::htmlBlock:
+    case Tag::unknown:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 // Each top-level block is parsed as if alone: its bytes and a blank line, with the
 // page's top-level reference definitions lent to it as if they followed. One parse
 // of several such blocks, a separator after each and the definitions at the end,
@@ -200,18 +222,8 @@ void RenderContext::parseBlocksFrom(qsizetype index)
     int line = 1;
     for (; index < blocks.size() && text.size() < target; ++index) {
         const MarkdownBlock &block = blocks[index];
-        switch (block.kind.tag) {
-        case Tag::footnoteDefinition:
-        case Tag::frontMatter:
-        case Tag::htmlComment:
-        case Tag::linkReferenceDefinitions:
-        case Tag::raw:
-        case Tag::htmlBlock:
-        case Tag::unknown:
+        if (!rendersFromParse(block))
             continue;
-        default:
-            break;
-        }
         const QByteArrayView own(bytes.constData() + block.range.start, block.range.size());
         if (isCodeBlock(block) || ReferenceDefinitions::mayHoldDefinition(own) || own.startsWith("\xEF\xBB\xBF"))
             continue;
@@ -285,18 +297,8 @@ bool RenderContext::takeKeptParse()
     found.reserve(blocks.size());
     qsizetype k = 0;
     for (const MarkdownBlock &block : blocks) {
-        switch (block.kind.tag) {
-        case Tag::footnoteDefinition:
-        case Tag::frontMatter:
-        case Tag::htmlComment:
-        case Tag::linkReferenceDefinitions:
-        case Tag::raw:
-        case Tag::htmlBlock:
-        case Tag::unknown:
+        if (!rendersFromParse(block))
             continue;
-        default:
-            break;
-        }
         while (k < nodes.size() && nodes[k].lines.start < block.range.start)
             ++k;
         if (k >= nodes.size())

@@ -488,7 +488,7 @@ TEST(PagePointerTest, FootnoteLinksScrollToTheirNoteAndReadOnlyChipsOpenOnOneCli
     const QString &text = page.view.cycle().text().string();
     qsizetype reference = -1;
     for (qsizetype i = text.indexOf(QStringLiteral("note")); i < text.size() && reference < 0; ++i) {
-        if (const QString *value = page.view.cycle().text().value<QString>(A::link, i))
+        if (page.view.cycle().text().value<QString>(A::link, i))
             reference = i;
     }
     ASSERT_GE(reference, 0);
