@@ -218,6 +218,33 @@ QString closingTag(qint64 bit)
     return openingTag(bit).insert(1, u'/');
 }
 
+// Appends the code span that shows text literally to out, in one resize; gives
+// where text starts in it (the length of its fence and padding).
+qsizetype appendCodeSpan(QString &out, QStringView text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (QChar c : text) {
+        run = c == u'`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const qsizetype fence = longest + 1;
+    const bool onlySpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+    const bool padded = text.startsWith(u'`') || text.endsWith(u'`')
+        || (!onlySpaces && text.startsWith(u' ') && text.endsWith(u' '));
+    const qsizetype pad = padded ? 1 : 0;
+    // fence, pad, text, pad, fence
+    const qsizetype at = out.size();
+    out.resize(at + 2 * (fence + pad) + text.size());
+    QChar *p = out.data() + at;
+    p = std::fill_n(p, fence, u'`');
+    p = std::fill_n(p, pad, u' ');
+    p = std::copy(text.begin(), text.end(), p);
+    p = std::fill_n(p, pad, u' ');
+    std::fill_n(p, fence, u'`');
+    return fence + pad;
+}
+
 struct Writer
 {
     Markers markers;
@@ -230,7 +257,8 @@ struct Writer
     // Where each input character is written: (*map)[input index] = base + output index.
     std::vector<qsizetype> *map = nullptr;
     qsizetype base = 0;
-    // (input index, index in pendingSpace) of the characters held in pendingSpace.
+    // (input index, index in pendingSpace) of the characters held in pendingSpace;
+    // kept only with a map.
     std::vector<std::pair<qsizetype, qsizetype>> pendingIndices;
     // Nothing written yet at the start of a block's first line: a leading blank there
     // would be taken as indentation (or vanish into the marker's spacing).
@@ -245,16 +273,20 @@ struct Writer
     {
         if (text.isEmpty())
             return;
-        for (qsizetype k = 0; k < text.size(); ++k)
-            pendingIndices.push_back({input + k, pendingSpace.size() + k});
+        if (map) {
+            for (qsizetype k = 0; k < text.size(); ++k)
+                pendingIndices.push_back({input + k, pendingSpace.size() + k});
+        }
         pendingSpace += text;
     }
     // A soft line break's source, held like a space so that no marker ends up at the
     // start of the next line; the characters shown for it stand at its start.
     void holdBreak(const QString &source, qsizetype shownLength, qsizetype input)
     {
-        for (qsizetype k = 0; k < shownLength; ++k)
-            pendingIndices.push_back({input + k, pendingSpace.size()});
+        if (map) {
+            for (qsizetype k = 0; k < shownLength; ++k)
+                pendingIndices.push_back({input + k, pendingSpace.size()});
+        }
         pendingSpace += source;
     }
 
@@ -625,16 +657,21 @@ struct Writer
             closeStyles(wanted);
             flushPendingSpace();
             openStylesFor(wanted);
-            QString span = codeSpan(piece.text);
-            qsizetype position = output.size() + (span.size() - piece.text.size()) / 2;
-            for (qsizetype k = 0; k < piece.text.size(); ++k) {
-                record(input + k, position + k);
-                if (inTableCell && piece.text[k] == u'|')
-                    ++position; // the bar's backslash
-            }
-            if (inTableCell)
+            if (!inTableCell) {
+                const qsizetype position = output.size() + appendCodeSpan(output, piece.text);
+                for (qsizetype k = 0; k < piece.text.size(); ++k)
+                    record(input + k, position + k);
+            } else {
+                QString span = codeSpan(piece.text);
+                qsizetype position = output.size() + (span.size() - piece.text.size()) / 2;
+                for (qsizetype k = 0; k < piece.text.size(); ++k) {
+                    record(input + k, position + k);
+                    if (piece.text[k] == u'|')
+                        ++position; // the bar's backslash
+                }
                 span.replace(QStringLiteral("|"), QStringLiteral("\\|"));
-            output += span;
+                output += span;
+            }
             lastCharacter = QStringLiteral("`");
             atLineStart = false;
             atBlockStart = false;
@@ -742,25 +779,8 @@ void PrintTo(const Piece &piece, std::ostream *out)
 
 QString codeSpan(const QString &text)
 {
-    qsizetype longest = 0;
-    qsizetype run = 0;
-    for (QChar c : text) {
-        run = c == u'`' ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    const qsizetype fence = longest + 1;
-    const bool onlySpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
-    const bool padded = text.startsWith(u'`') || text.endsWith(u'`')
-        || (!onlySpaces && text.startsWith(u' ') && text.endsWith(u' '));
-    const qsizetype pad = padded ? 1 : 0;
-    // fence, pad, text, pad, fence in one allocation
-    QString span(2 * (fence + pad) + text.size(), Qt::Uninitialized);
-    QChar *out = span.data();
-    out = std::fill_n(out, fence, u'`');
-    out = std::fill_n(out, pad, u' ');
-    out = std::copy(text.begin(), text.end(), out);
-    out = std::fill_n(out, pad, u' ');
-    std::fill_n(out, fence, u'`');
+    QString span;
+    appendCodeSpan(span, text);
     return span;
 }
 
@@ -830,6 +850,10 @@ QString write(const QList<Piece> &pieces, const Markers &markers, bool heading, 
         inner.lastCharacter = QStringLiteral("[");
         inner.map = writer.map;
         inner.base = writer.output.size();
+        qsizetype innerRoom = 16;
+        for (qsizetype k = i; k < groupEnd; ++k)
+            innerRoom += all[k].atom ? all[k].atom->size() : all[k].text.size();
+        inner.output.reserve(innerRoom + innerRoom / 8);
         for (; i < all.size() && sameLink(all[i].link, link); ++i) {
             Piece piece = all[i];
             piece.link.reset();

@@ -273,6 +273,41 @@ INSTANTIATE_TEST_SUITE_P(
                      {plain("x", S::code), atom(" ", "\n"), plain("- b")}, WriteScan::unsure},
         CodeScanCase{"bracket beside code", {plain("x", S::code), plain(" [b]")}, WriteScan::unsure}));
 
+struct PositionCase
+{
+    std::string name;
+    QList<Piece> pieces;
+    std::string expected;
+    QList<qsizetype> positions; // where each shown character is written, then the length
+    bool tableCell = false;
+};
+
+void PrintTo(const PositionCase &c, std::ostream *out) { *out << c.name; }
+
+class InlineMarkdownPositions : public testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P(InlineMarkdownPositions, PlaceEachCharacterWhereItIsWritten)
+{
+    const PositionCase &c = GetParam();
+    QList<qsizetype> positions;
+    EXPECT_EQ(write(c.pieces, {}, false, c.tableCell, &positions).toStdString(), c.expected);
+    EXPECT_EQ(positions, c.positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineMarkdownPositions,
+    testing::Values(
+        PositionCase{"code span", {plain("x", S::code)}, "`x`", {1, 3}},
+        PositionCase{"padded code span after text", {plain("a "), plain("`x", S::code)}, "a `` `x ``", {0, 1, 5, 6, 10}},
+        PositionCase{"code span in a cell", {plain("a|b", S::code)}, "`a\\|b`", {1, 2, 4, 6}, true},
+        PositionCase{"space held before a style", {plain("a "), plain("b", S::strong)}, "a **b**", {0, 1, 4, 7}},
+        PositionCase{"escaped brackets", {plain("[x]")}, "\\[x\\]", {0, 2, 3, 5}},
+        PositionCase{"soft line break", {plain("a"), atom(" ", "\n"), plain("b")}, "a\nb", {0, 1, 2, 3}},
+        PositionCase{"blank at the block start", {plain(" a")}, "&#32;a", {0, 5, 6}},
+        PositionCase{"link text", {plain("a "), linked("b c", 1, "](u)")}, "a [b c](u)", {0, 1, 3, 4, 5, 10}}));
+
 TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
 {
     AttributedText text(QStringLiteral("ab[1]cd"));
