@@ -674,6 +674,16 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
 
 namespace {
 
+// Whether text is what the UTF-8 bytes decode to; ASCII bytes are compared as they
+// stand, without decoding them.
+bool spellsBytes(QStringView text, QByteArrayView bytes)
+{
+    const QLatin1StringView ascii(bytes.data(), bytes.size());
+    if (QtPrivate::isAscii(ascii))
+        return text == ascii;
+    return text == QString::fromUtf8(bytes);
+}
+
 // The end of the code span whose opening backtick run starts at start, or -1.
 qsizetype codeSpanEnd(const QString &text, qsizetype start)
 {
@@ -966,8 +976,11 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
-        if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell)
-            == pageText(container.byteRange.start, container.byteRange.end)) {
+        // The page's bytes as pageText() bounds them.
+        const qsizetype from = std::clamp<qsizetype>(container.byteRange.start, 0, bytes.size());
+        const qsizetype to = std::clamp<qsizetype>(container.byteRange.end, from, bytes.size());
+        if (spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
+                        QByteArrayView(bytes).sliced(from, to - from))) {
             // The fixed runs only add to the runs they stand for.
             runs.insert(end, fixed.size() - (end - first), InlineRun());
             std::move(fixed.begin(), fixed.end(), runs.begin() + first);
