@@ -249,7 +249,8 @@ struct Writer
 {
     Markers markers;
     QString output;
-    std::vector<OpenStyle> openStyles;
+    // Few styles are open at once: room for them on the stack, as for the first spans.
+    QVarLengthArray<OpenStyle, 4> openStyles;
     QString pendingSpace;
     bool atLineStart = true;
     std::optional<QString> lastCharacter;
@@ -290,7 +291,7 @@ struct Writer
         pendingSpace += source;
     }
 
-    std::vector<StyleSpan> spans;
+    QVarLengthArray<StyleSpan, 8> spans;
 
     static QString closingMarker(const OpenStyle &open)
     {
@@ -307,7 +308,7 @@ struct Writer
                                         [&](const OpenStyle &open) { return !(wanted & open.bit); });
         if (first == openStyles.end())
             return;
-        const size_t keep = size_t(first - openStyles.begin());
+        const qsizetype keep = first - openStyles.begin();
         while (openStyles.size() > keep) {
             const QString marker = closingMarker(openStyles.back());
             StyleSpan &span = spans[openStyles.back().span];
@@ -466,7 +467,7 @@ struct Writer
                 marker = QStringLiteral("<u>");
             spans.push_back({bit, output.size(), marker.size(), -1, 0, bit == Style::underline});
             output += marker;
-            openStyles.push_back({bit, marker, spans.size() - 1});
+            openStyles.push_back({bit, marker, size_t(spans.size() - 1)});
         }
     }
 
