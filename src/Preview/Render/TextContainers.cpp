@@ -916,10 +916,12 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
                 return std::nullopt;
             continue;
         }
-        if (text.contains(u'\\') || text.contains(u'<'))
-            return std::nullopt;
+        // One pass: a backslash or "<" anywhere in the run rules the fixes out.
         for (qsizetype k = 0; k < text.size(); ++k) {
-            if (text[k] != u'[' && text[k] != u']')
+            const QChar c = text[k];
+            if (c == u'\\' || c == u'<')
+                return std::nullopt;
+            if (c != u'[' && c != u']')
                 continue;
             if (run.link || run.linkSource)
                 return std::nullopt;
