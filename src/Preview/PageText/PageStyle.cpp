@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 
+#include <bit>
 #include <mutex>
 
 namespace Tarvel {
@@ -112,49 +114,62 @@ QString cacheNumber(double value)
 namespace FontCache {
 namespace {
 
-FontDescriptor lookup(const QString &key, const std::function<FontDescriptor()> &make)
+// A font as the table holds it: doubles compared by their bits, so that a size
+// that is not a number still finds its entry.
+struct Entry
+{
+    FontDescriptor font;
+
+    friend bool operator==(const Entry &a, const Entry &b)
+    {
+        return std::bit_cast<quint64>(a.font.pointSize) == std::bit_cast<quint64>(b.font.pointSize)
+            && std::bit_cast<quint64>(a.font.weight) == std::bit_cast<quint64>(b.font.weight)
+            && a.font.traits == b.font.traits && a.font.family == b.font.family;
+    }
+    friend size_t qHash(const Entry &entry, size_t seed = 0)
+    {
+        return qHashMulti(seed, entry.font.family, std::bit_cast<quint64>(entry.font.pointSize),
+                          std::bit_cast<quint64>(entry.font.weight), entry.font.traits);
+    }
+};
+
+// The table's equal font: fonts asked for again share their family's characters.
+FontDescriptor interned(FontDescriptor font)
 {
     static std::mutex mutex;
-    static QHash<QString, FontDescriptor> table;
+    static QSet<Entry> table;
     std::lock_guard lock(mutex);
-    auto found = table.constFind(key);
+    Entry entry{std::move(font)};
+    const auto found = table.constFind(entry);
     if (found != table.cend())
-        return *found;
-    return *table.insert(key, make());
+        return found->font;
+    return table.insert(std::move(entry))->font;
 }
 
 } // namespace
 
 FontDescriptor systemFont(double size, double weight)
 {
-    return lookup(QLatin1Char('s') + cacheNumber(size) + QLatin1Char('|') + cacheNumber(weight),
-                  [&] { return FontDescriptor{QStringLiteral("system"), size, weight, 0}; });
+    return interned(FontDescriptor{QStringLiteral("system"), size, weight, 0});
 }
 
 FontDescriptor monospacedFont(double size, double weight)
 {
-    return lookup(QLatin1Char('m') + cacheNumber(size) + QLatin1Char('|') + cacheNumber(weight),
-                  [&] { return FontDescriptor{QStringLiteral("monospaced"), size, weight, 0}; });
+    return interned(FontDescriptor{QStringLiteral("monospaced"), size, weight, 0});
 }
 
 FontDescriptor withTraits(const FontDescriptor &font, quint32 traits)
 {
-    return lookup(QLatin1Char('t') + font.name() + QLatin1Char('|') + cacheNumber(font.pointSize) + QLatin1Char('|')
-                      + QString::number(traits),
-                  [&] {
-                      FontDescriptor result = font;
-                      result.traits |= traits;
-                      return result;
-                  });
+    FontDescriptor result = font;
+    result.traits |= traits;
+    return interned(std::move(result));
 }
 
 FontDescriptor resized(const FontDescriptor &font, double size)
 {
-    return lookup(QLatin1Char('r') + font.name() + QLatin1Char('|') + cacheNumber(size), [&] {
-        FontDescriptor result = font;
-        result.pointSize = size;
-        return result;
-    });
+    FontDescriptor result = font;
+    result.pointSize = size;
+    return interned(std::move(result));
 }
 
 } // namespace FontCache

@@ -68,8 +68,8 @@ QString calloutTypeName(MarkdownBlock::AlertType type);
 QString calloutSymbolName(MarkdownBlock::AlertType type);
 Color calloutColor(MarkdownBlock::AlertType type, PageAppearance appearance = PageAppearance::light);
 
-// Process-wide table of the fonts the page text asks for; any thread. Keys begin with
-// the letter of their operation.
+// Process-wide table of the fonts the page text asks for; any thread. Equal fonts
+// share one family string.
 namespace FontCache {
 FontDescriptor systemFont(double size, double weight);
 FontDescriptor monospacedFont(double size, double weight);

@@ -165,6 +165,31 @@ TEST(PageStyle, ZoomScalesMeasuresButNotMultiplesOrWidths)
     EXPECT_EQ(cacheNumber(10.625), QStringLiteral("10.625"));
 }
 
+// Each font the cache gives is the one its arguments describe, however close to an
+// earlier one, and asking again gives the same characters of its family.
+TEST(PageStyle, FontCacheGivesTheFontAskedFor)
+{
+    const double weight = 0.1234567;
+    const double nearWeight = 0.1234568;
+    const FontDescriptor base = FontCache::systemFont(15, weight);
+    const FontDescriptor near = FontCache::systemFont(15, nearWeight);
+    EXPECT_EQ(base, (FontDescriptor{QStringLiteral("system"), 15, weight, 0}));
+    EXPECT_EQ(near, (FontDescriptor{QStringLiteral("system"), 15, nearWeight, 0}));
+    EXPECT_EQ(FontCache::withTraits(near, FontDescriptor::boldTrait),
+              (FontDescriptor{QStringLiteral("system"), 15, nearWeight, FontDescriptor::boldTrait}));
+    EXPECT_EQ(FontCache::withTraits(base, FontDescriptor::boldTrait).weight, weight);
+    EXPECT_EQ(FontCache::resized(FontCache::withTraits(base, FontDescriptor::italicTrait), 9.5),
+              (FontDescriptor{QStringLiteral("system"), 9.5, weight, FontDescriptor::italicTrait}));
+    EXPECT_EQ(FontCache::monospacedFont(12.5, FontWeight::regular),
+              (FontDescriptor{QStringLiteral("monospaced"), 12.5, FontWeight::regular, 0}));
+    EXPECT_EQ(FontCache::systemFont(-0.0, weight).pointSize, 0);
+    EXPECT_EQ(FontCache::systemFont(15, weight).family.constData(), base.family.constData());
+    EXPECT_EQ(FontCache::resized(FontCache::systemFont(13, weight), 15).family.constData(), base.family.constData());
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(FontCache::systemFont(notANumber, weight).family.constData(),
+              FontCache::systemFont(notANumber, weight).family.constData());
+}
+
 // A page built for the dark appearance takes the dark values of every colour it
 // uses: text, secondary text, code fills, callout titles, checkboxes and tokens.
 TEST(PageStyle, DarkAppearanceResolvesEveryPageColourForDark)

@@ -257,8 +257,9 @@ TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
                           fakeResolve, [](const QString &) { return false; });
     ASSERT_TRUE(context.takeKeptParse());
     for (const MarkdownBlock &block : document.blocks()) {
-        if (!block.kind.is(MarkdownBlock::Kind::Tag::linkReferenceDefinitions))
+        if (!block.kind.is(MarkdownBlock::Kind::Tag::linkReferenceDefinitions)) {
             EXPECT_TRUE(context.pageNodes.contains(&block)) << block.range;
+        }
     }
 
     // A nested definition reaches every block of the page's parse.

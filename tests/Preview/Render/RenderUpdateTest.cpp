@@ -91,8 +91,9 @@ bool checkEdit(const QByteArray &page, RenderModel::Edit edit, const QByteArray 
     const QList<RenderBlock> whole = build(document, offersTitleLine);
     const std::string trace = "page: " + page.toStdString() + "\nedited: " + bytes.toStdString();
     EXPECT_EQ(result.blocks, whole) << trace;
-    if (result.style)
+    if (result.style) {
         EXPECT_TRUE(*result.style == HouseStyle::infer(document)) << trace;
+    }
     EXPECT_TRUE(result.rebuilt || result.style) << trace;
     EXPECT_EQ(containers(result.blocks), containers(whole)) << trace;
     for (const TextContainer &container : containers(result.blocks))
