@@ -700,15 +700,31 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     }
 }
 
+namespace {
+
+// Spare room below this is kept: moving a small table to give it back costs more
+// than the room it frees.
+constexpr std::size_t squeezeSlackBytes = 1024;
+
+template<typename List>
+void shrinkIfWorthIt(List &list)
+{
+    if ((list.capacity() - list.size()) * sizeof(typename List::value_type) >= squeezeSlackBytes)
+        list.shrink_to_fit();
+}
+
+} // namespace
+
 void AttributedText::squeeze()
 {
-    m_text.squeeze();
+    if (std::size_t(m_text.capacity() - m_text.size()) * sizeof(QChar) >= squeezeSlackBytes)
+        m_text.squeeze();
     for (KeyRuns &runs : m_runs) {
         if (runs.table.use_count() == 1) {
             RunTable &table = *runs.table;
-            table.runs.shrink_to_fit();
-            table.slots.shrink_to_fit();
-            table.freeSlots.shrink_to_fit();
+            shrinkIfWorthIt(table.runs);
+            shrinkIfWorthIt(table.slots);
+            shrinkIfWorthIt(table.freeSlots);
         }
     }
 }

@@ -267,7 +267,8 @@ public:
     // Replaces [start, start + length), clamped to the text, by the other text with
     // its own attributes.
     void replaceCharacters(qsizetype start, qsizetype length, const AttributedText &replacement);
-    // Gives back the spare room of the runs: for a built text that is kept.
+    // Gives back the spare room of the runs where it is worth moving them: for a
+    // built text that is kept.
     void squeeze();
     // The characters [start, start + length), clamped, with their attributes.
     AttributedText substring(qsizetype start, qsizetype length) const;

@@ -238,7 +238,12 @@ const QList<Grammar::Rule> &noRules()
 GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
                               const QList<Grammar::Rule> &(*rules)(), bool variables)
 {
-    GrammarEntry entry{word, grammar, keywords, rules, KeywordTable(keywords, grammar.caseInsensitiveKeywords)};
+    GrammarEntry entry;
+    entry.word = word;
+    entry.grammar = grammar;
+    entry.keywordList = keywords;
+    entry.rules = rules;
+    entry.keywords = KeywordTable(keywords, grammar.caseInsensitiveKeywords);
     entry.variables = variables;
     const auto mark = [&entry](const QString &marker) {
         Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);

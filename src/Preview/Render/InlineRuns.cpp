@@ -332,7 +332,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     const qsizetype from = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
                     const qsizetype to = std::clamp<qsizetype>(range->end, from, bytes.size());
                     const QByteArrayView written(bytes.constData() + from, to - from);
-                    LinkSource source{linkCount, {}};
+                    LinkSource source;
+                    source.index = linkCount;
                     const bool shortcut = written.size() == 1 && written[0] == ']';
                     const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
                     if (shortcut || collapsed) {

@@ -1,6 +1,8 @@
 #include "MarkdownCore/LinkTarget.h"
 #include "Preview/Render/RenderContext_p.h"
 
+#include <algorithm>
+
 namespace Tarvel {
 
 using Type = MarkdownNode::Type;
@@ -144,8 +146,12 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
     if (destination.isEmpty())
         return std::nullopt;
     const auto range = byteRange(node);
-    if (!destination.contains(QLatin1Char(' ')) && range && pageText(range->start, range->end).contains(QLatin1String("](<")))
-        return std::nullopt;
+    if (!destination.contains(QLatin1Char(' ')) && range) {
+        const qsizetype start = std::clamp<qsizetype>(range->start, 0, bytes.size());
+        const qsizetype end = std::clamp<qsizetype>(range->end, start, bytes.size());
+        if (QByteArrayView(bytes).sliced(start, end - start).contains("](<"))
+            return std::nullopt;
+    }
     if (!resolve)
         return std::nullopt;
     const LinkIndex::Resolution resolution = resolve(destination);
