@@ -508,18 +508,26 @@ private:
             addUnlessCovered({number, Kind::number});
     }
 
+    // A unit beyond ASCII starts no word, comment or string, only perhaps a number:
+    // tries that and steps past it.
+    bool steppedPastNonAscii(qsizetype &p)
+    {
+        if (m_units[p] < 128)
+            return false;
+        tryNumber(p);
+        ++p;
+        return true;
+    }
+
     // Finds what the word and number expressions match, in one scan and two passes.
     void scanWordsAndNumbers()
     {
         startPass();
         qsizetype p = 0;
         while (p < m_size) {
-            const char16_t c = m_units[p];
-            if (c >= 128) {
-                tryNumber(p);
-                ++p;
+            if (steppedPastNonAscii(p))
                 continue;
-            }
+            const char16_t c = m_units[p];
             const quint8 unitClass = asciiUnitClasses[c];
             if (!(unitClass & wordUnitClass)) {
                 ++p;
@@ -557,12 +565,9 @@ private:
         qsizetype commentsEnd = 0; // of the last comment or string
         qsizetype p = 0;
         while (p < m_size) {
-            const char16_t c = m_units[p];
-            if (c >= 128) {
-                tryNumber(p);
-                ++p;
+            if (steppedPastNonAscii(p))
                 continue;
-            }
+            const char16_t c = m_units[p];
             const quint8 unitClass = m_entry.unitClasses[c];
             if (!(unitClass & wordUnitClass)) {
                 if ((unitClass & markerStartClass) && p >= commentsEnd) {
