@@ -269,6 +269,8 @@ private:
                       QList<MarkdownDocument::CountedMarker> &markers) const;
     void countMarkers(const MarkdownNode &document, bool exactPositions,
                       QList<MarkdownDocument::CountedMarker> &markers) const;
+    // Counts them from a parse of text with the autolink extension.
+    void countLinkedMarkers(QByteArrayView text, QList<MarkdownDocument::CountedMarker> &markers) const;
 
     void appendGapBlocks(QList<MarkdownBlock> &out, qsizetype from, qsizetype to) const;
     void postProcess(MarkdownBlock block, QList<MarkdownBlock> &out) const;
@@ -500,6 +502,11 @@ void Parse::countMarkers(const MarkdownNode &document, QByteArrayView text,
         countMarkers(document, true, markers);
         return;
     }
+    countLinkedMarkers(text, markers);
+}
+
+void Parse::countLinkedMarkers(QByteArrayView text, QList<MarkdownDocument::CountedMarker> &markers) const
+{
     const MarkdownTree linked = MarkdownTree::parse(text, MarkdownTree::Options{.smartPunctuation = true});
     countMarkers(linked.root(), false, markers);
 }
@@ -511,10 +518,7 @@ void Parse::countLinked(QList<MarkdownDocument::CountedMarker> &markers)
     if (m_lineOffset >= m_lines.lineCount() || !(m_bytes.contains('*') || m_bytes.contains('_')))
         return;
     const qsizetype textStart = m_lines.lineStart(m_lineOffset);
-    const MarkdownTree linked = MarkdownTree::parse(
-        QByteArrayView(m_bytes.constData() + textStart, m_bytes.size() - textStart),
-        MarkdownTree::Options{.smartPunctuation = true});
-    countMarkers(linked.root(), false, markers);
+    countLinkedMarkers(QByteArrayView(m_bytes.constData() + textStart, m_bytes.size() - textStart), markers);
 }
 
 void Parse::countMarkers(const MarkdownNode &document, bool exactPositions,

@@ -10,10 +10,10 @@
 #include "Platform/Utf8.h"
 
 #include <QHash>
-#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -258,17 +258,16 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
     std::vector<const MarkdownBlock *> headings;
-    QSet<const MarkdownBlock *> topLevelHeadings;
     forEachBlock(topLevel, [&](const MarkdownBlock &block) {
         if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
             headings.push_back(&block);
     });
-    if (kept) {
-        for (const MarkdownBlock &block : topLevel) {
-            if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
-                topLevelHeadings.insert(&block);
-        }
-    }
+    // A top-level block is one of topLevel's own elements; nested ones live in their
+    // parents' lists.
+    const auto isTopLevel = [&](const MarkdownBlock *block) {
+        const std::less<const MarkdownBlock *> before;
+        return !before(block, topLevel.constData()) && before(block, topLevel.constData() + topLevel.size());
+    };
     qsizetype nextNode = 0;
     QList<QString> texts;
     texts.reserve(qsizetype(headings.size()));
@@ -280,9 +279,8 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
         const QByteArrayView heading(bytes.constData() + start, end - start);
         if (std::optional<QString> plain = plainHeadingText(heading)) {
             texts.append(std::move(*plain));
-        } else if (std::optional<QString> keptText = topLevelHeadings.contains(block)
-                                                          ? keptHeadingText(*kept, nextNode, *block)
-                                                          : std::nullopt) {
+        } else if (std::optional<QString> keptText =
+                       kept && isTopLevel(block) ? keptHeadingText(*kept, nextNode, *block) : std::nullopt) {
             texts.append(std::move(*keptText));
         } else {
             parsedAt.append(texts.size());
