@@ -31,6 +31,7 @@ constexpr MarkdownTree::Options pageParseOptions{
 std::shared_ptr<const PageParse> keptParse(MarkdownTree tree, const LineTable &lines, qsizetype lineOffset)
 {
     auto parse = std::make_shared<PageParse>(std::move(tree));
+    parse->definitionsRead = parse->tree.definitionsRead();
     const MarkdownNode root = parse->tree.root();
     const qsizetype lineCount = lines.lineCount();
     for (MarkdownNode node = root.firstChild(); node; node = node.next()) {
@@ -700,7 +701,9 @@ void Parse::run(QList<MarkdownBlock> &blocks, QList<MarkdownDocument::CountedMar
     if (m_lineOffset < m_lines.lineCount()) {
         const qsizetype textStart = m_lines.lineStart(m_lineOffset);
         const QByteArrayView text(m_bytes.constData() + textStart, byteCount - textStart);
-        MarkdownTree tree = MarkdownTree::parse(text, pageParseOptions);
+        MarkdownTree::Options options = pageParseOptions;
+        options.countsDefinitions = kept != nullptr;
+        MarkdownTree tree = MarkdownTree::parse(text, options);
         const MarkdownNode document = tree.root();
         // Only "*" and "_" open emphasis: a page without either has nothing to count.
         if (m_countsMarkers && (m_bytes.contains('*') || m_bytes.contains('_')))

@@ -29,6 +29,8 @@ struct PageParse
 
     MarkdownTree tree;
     QList<TopLevel> topLevel; // in page order
+    // The link reference definitions the parse read, wherever they stand (MarkdownTree::definitionsRead).
+    qsizetype definitionsRead = 0;
 };
 
 // A document's kept parse: shared by the copies of the document, let go by any of

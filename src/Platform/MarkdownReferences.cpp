@@ -76,6 +76,7 @@ MarkdownReferences::MarkdownReferences(QByteArrayView definitions)
     QList<const cmark_reference *> references;
     for (cmark_map_entry *entry = parser->refmap->refs; entry; entry = entry->next)
         references.append(reinterpret_cast<const cmark_reference *>(entry));
+    m_definitionsRead = references.size();
     std::sort(references.begin(), references.end(),
               [](const cmark_reference *a, const cmark_reference *b) { return a->entry.age < b->entry.age; });
     QSet<QByteArray> labels;

@@ -21,6 +21,8 @@ public:
 
     bool isEmpty() const { return m_definitions.isEmpty(); }
     qsizetype size() const { return m_definitions.size(); }
+    // Every definition the text held, a label's later ones too (MarkdownTree::definitionsRead).
+    qsizetype definitionsRead() const { return m_definitionsRead; }
 
     // Indexes (ascending, in the order written) of the definitions whose label a
     // reference in text could match; a superset, never missing one.
@@ -41,6 +43,7 @@ private:
     QList<Definition> m_definitions; // the first of each label, in the order written
     QHash<QByteArray, QList<qsizetype>> m_byFirstWord;
     QList<qsizetype> m_unindexed; // labels outside ASCII or without words: always lent
+    qsizetype m_definitionsRead = 0;
 };
 
 } // namespace Tarvel

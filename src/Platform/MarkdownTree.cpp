@@ -8,6 +8,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
+#include <cmark-gfm/parser.h>
 
 #include <cstdlib>
 #include <limits>
@@ -45,6 +46,31 @@ const char *const extensionNames[] = {"table", "strikethrough", "autolink", "tas
 QByteArray chunkBytes(const cmark_chunk &chunk)
 {
     return QByteArray(chunk.data ? reinterpret_cast<const char *>(chunk.data) : "", chunk.len);
+}
+
+// The entries of the reference map of the parse that finished last on this thread:
+// the library lets the map go when it finishes, after the extensions' post-processing.
+// Its size is no count: the first lookup sorts the map and leaves one entry per label.
+thread_local qsizetype finishedMapEntries = 0;
+
+cmark_node *countMapEntries(cmark_syntax_extension *, cmark_parser *parser, cmark_node *)
+{
+    qsizetype entries = 0;
+    for (const cmark_map_entry *entry = parser->refmap ? parser->refmap->refs : nullptr; entry; entry = entry->next)
+        ++entries;
+    finishedMapEntries = entries;
+    return nullptr; // the tree stays as it is
+}
+
+// An extension that only post-processes, counting the entries of the reference map.
+cmark_syntax_extension *definitionCounter()
+{
+    static cmark_syntax_extension *const extension = [] {
+        cmark_syntax_extension *counter = cmark_syntax_extension_new("tarvel-definition-counter");
+        cmark_syntax_extension_set_postprocess_func(counter, countMapEntries);
+        return counter;
+    }();
+    return extension;
 }
 
 } // namespace
@@ -470,6 +496,8 @@ cmark_parser *MarkdownTreeParser::create(const MarkdownTree::Options &options, Q
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, extension);
     }
+    if (options.countsDefinitions)
+        cmark_parser_attach_syntax_extension(parser, definitionCounter());
     return parser;
 }
 
@@ -485,9 +513,14 @@ MarkdownTree MarkdownTree::parse(QByteArrayView utf8, Options options, const Mar
     cmark_parser *parser = MarkdownTreeParser::create(options, utf8, &arenaMemory);
     if (references && !references->isEmpty())
         references->lendTo(parser, utf8);
+    // Lent definitions are entries of the map from the start.
+    const qsizetype lent = parser->refmap->size;
     cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
+    finishedMapEntries = lent;
     cmark_node *document = cmark_parser_finish(parser);
     cmark_parser_free(parser);
+    if (options.countsDefinitions)
+        tree.m_definitionsRead = finishedMapEntries - lent;
     repairAfterParse(document, utf8);
     tree.m_root.reset(document);
     return tree;
@@ -501,6 +534,7 @@ MarkdownTree &MarkdownTree::operator=(MarkdownTree &&other) noexcept
 {
     std::swap(m_root, other.m_root);
     std::swap(m_arena, other.m_arena);
+    std::swap(m_definitionsRead, other.m_definitionsRead);
     return *this;
 }
 

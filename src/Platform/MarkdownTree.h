@@ -151,6 +151,8 @@ public:
         // that the positions after them point at their bytes (the library's
         // source-position mode). Off, the line stays and the column counts on.
         bool exactInlinePositions = false;
+        // The parse counts the link reference definitions it reads (definitionsRead).
+        bool countsDefinitions = false;
     };
 
     // With references, reference links also resolve to those definitions (see
@@ -174,6 +176,10 @@ public:
 
     MarkdownNode root() const { return MarkdownNode(m_root.get()); }
 
+    // The link reference definitions the parse read from its text, each one counted,
+    // a label's later ones too, and lent ones not; 0 unless Options::countsDefinitions.
+    qsizetype definitionsRead() const { return m_definitionsRead; }
+
     // Renumbers the lines of node and of everything below it so that line firstLine
     // of the parsed text counts as line 1. A part of the text that starts at the
     // start of that line then reports the positions a parse of the part alone would.
@@ -189,6 +195,7 @@ private:
     std::unique_ptr<void, Deleter> m_root;
     // The memory of the nodes below m_root, released with it.
     std::unique_ptr<Arena> m_arena;
+    qsizetype m_definitionsRead = 0;
 };
 
 } // namespace Tarvel

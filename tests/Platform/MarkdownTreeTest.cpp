@@ -406,6 +406,54 @@ TEST(MarkdownReferences, OffersOnlyDefinitionsWhoseWordsTheTextHolds)
 
 namespace {
 
+struct DefinitionCountCase
+{
+    const char *name;
+    const char *text;
+    qsizetype read;
+};
+
+const DefinitionCountCase definitionCountCases[] = {
+    {"None", "Text [a] and [b][].\n", 0},
+    {"TopLevel", "[a]: /a\n[b]: /b \"B\"\n\nText.\n", 2},
+    {"LastParagraphOpenAtTheEnd", "Text.\n\n[a]: /a\n[b]: /b", 2},
+    {"DuplicateLabelsEachCounted", "[a]: /one\n[A]: /two\n\n[a]\n", 2},
+    {"NestedInListAndQuote", "- [a]: /a\n\n> [b]: /b\n> text\n", 2},
+    {"AtTheStartOfAParagraph", "[a]: /a\ntext after it\n", 1},
+    {"LabelOverLines", "[multi\nline]: /m\n", 1},
+    {"FootnoteWithOneWordReadAsDefinition", "[^1]: https://e.org\n[^2]: a longer note\n", 1},
+    {"AfterALazyLineNone", "> quote\nlazy\n[a]: /a\n", 0},
+    {"BlankLabelNone", "[ ]: /a\n", 0},
+    {"SplitOffBeforeATableNone", "[a]: /a\n| x |\n|---|\n", 0},
+};
+
+class DefinitionCounts : public testing::TestWithParam<DefinitionCountCase>
+{
+};
+
+} // namespace
+
+// A parse counts the definitions it reads itself, not those lent to it, and so does
+// a set of definitions read from the same text.
+TEST_P(DefinitionCounts, CountEachDefinitionTheParseReads)
+{
+    const DefinitionCountCase &c = GetParam();
+    MarkdownTree::Options options{.autolinkExtension = false, .exactInlinePositions = true};
+    EXPECT_EQ(MarkdownTree::parse(c.text, options).definitionsRead(), 0);
+    options.countsDefinitions = true;
+    EXPECT_EQ(MarkdownTree::parse(c.text, options).definitionsRead(), c.read);
+    const MarkdownReferences lent{QByteArrayView("[a]: /lent\n[z]: /z\n")};
+    EXPECT_EQ(MarkdownTree::parse(c.text, options, &lent).definitionsRead(), c.read);
+    EXPECT_EQ(MarkdownReferences(QByteArrayView(c.text)).definitionsRead(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkdownTree, DefinitionCounts, testing::ValuesIn(definitionCountCases),
+                         [](const testing::TestParamInfo<DefinitionCountCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
 // The texts a tree gives, in pre-order: what its nodes point at must stay readable.
 QList<QByteArray> nodeTexts(const MarkdownTree &tree)
 {

@@ -276,23 +276,25 @@ bool RenderContext::takeKeptParse()
         return false;
     const QList<MarkdownBlock> &blocks = document.blocks();
     const QList<PageParse::TopLevel> &nodes = parse->topLevel;
+    bool holdsDefinitions = false;
     for (const MarkdownBlock &block : blocks) {
-        if (block.kind.is(Tag::linkReferenceDefinitions)) {
-            // Lent to the blocks as the page's definitions: they must be what the
-            // library took as definitions, no node's text.
-            const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
-                return node.lines.end <= block.range.start;
-            });
-            if (after != nodes.end() && after->lines.start < block.range.end)
-                return false;
+        if (!block.kind.is(Tag::linkReferenceDefinitions))
             continue;
-        }
-        if (block.kind.is(Tag::frontMatter) || isCodeBlock(block))
-            continue;
-        // A definition's label may run on past its block.
-        if (ReferenceDefinitions::mayOpenDefinition(bytes, block.range))
+        holdsDefinitions = true;
+        // Lent to the blocks as the page's definitions: they must be what the
+        // library took as definitions, no node's text.
+        const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
+            return node.lines.end <= block.range.start;
+        });
+        if (after != nodes.end() && after->lines.start < block.range.end)
             return false;
     }
+    // The page's parse read every definition of those blocks, as their text alone
+    // gives them (the text that the table extension splits off before a table, which
+    // it never reads for definitions, is the table block's); any other it read came
+    // from elsewhere.
+    if ((holdsDefinitions || parse->definitionsRead > 0) && parse->definitionsRead != references().definitionsRead())
+        return false;
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
     found.reserve(blocks.size());
     qsizetype k = 0;

@@ -192,6 +192,28 @@ TEST(RenderPageParse, GivesWhatEachBlockParsedAloneGives)
         // The library reports the HTML block ending before the line that ends it.
         "<pre>\n[a]:</pre>\n\n[a]\n",
         "<https://e.org>> [d]: q.md\n---\n[d\nd]: m.md\n\n`x`\\[a]: x\n<div>\n|---|\n          ",
+        // Footnotes, which the page's parse reads as text, or as a definition where
+        // the note is one word.
+        "Text [^1] and [^note][a].\n\n[^1]: First note with [a] and *em*.\n[^note]: Second [^1].\n\n"
+        "More [^1] [^2].\n\n[^2]:\n    indented note\n\n[a]: a.md\n",
+        "See [^u] and [^u][].\n\n[^u]: https://e.org/u\n\n[x]: x.md\n\nThen [^u] [x].\n",
+        "- item [^1]\n\n  [^1]: nested note\n\n> [^2]: quoted note\n\n[^1] [^2]\n",
+        // Definitions after a paragraph's lazy line, which are none.
+        "> quote\nlazy\n[a]: lazy.md\n\n[a]\n\n[a]: a.md\n",
+        "- item\nlazy\n[b]: lazy.md\n\n[b]\n",
+        // Labels over lines, at the top level and nested.
+        "[multi\nline]: m.md\n\n[multi line] and [MULTI\nLINE]\n",
+        "- [multi\n  line]: nested.md\n\n[multi line]\n\n[multi line]: top.md\n",
+        // Duplicate labels, at the top level and one nested before them.
+        "[a]: one.md\n[a]: two.md\n\n[a] and [A][]\n",
+        "> [a]: quoted.md\n\n[a]\n\n[a]: top.md\n",
+        // Labels that fold to the same label.
+        "[Foo  Bar]: f.md\n[\xE1\xBA\x9E]: sharp.md\n\n[foo bar] [FOO\nBAR] [ss] [\xC3\x9F] [SS]\n",
+        "- [STRASSE]: nested.md\n\n[Stra\xC3\x9F" "e]\n\n[strasse]: top.md\n",
+        // Definition text the table extension splits off before a table, which the
+        // library never reads as definitions, beside one it does read.
+        "[a]: a.md\n| x | [a] |\n|---|---|\n| c | d |\n\n[a]\n",
+        "[a]: top.md\n\n- [a]: nested.md\n\n  [a] in the item\n\n[a]: nested.md\n| x | [a] |\n|---|---|\n\n[a]\n",
     };
     for (const char *page : pages)
         expectSameRender(QByteArray(page), QString::fromUtf8(page));
@@ -262,9 +284,22 @@ TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
         }
     }
 
-    // A nested definition reaches every block of the page's parse.
-    const MarkdownDocument nested = MarkdownDocument::keepingParse("See [n].\n\n- item\n\n  [n]: n.md\n");
-    RenderContext other(nested, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"), fakeResolve,
-                        [](const QString &) { return false; });
-    EXPECT_FALSE(other.takeKeptParse());
+    // A nested definition reaches every block of the page's parse; a footnote
+    // definition does not, nor does a label that only looks like one.
+    const struct
+    {
+        const char *page;
+        bool served;
+    } pages[] = {
+        {"See [n].\n\n- item\n\n  [n]: n.md\n", false},
+        {"See [^n] and [a].\n\n[^n]: A note with [a].\n\n[a]: a.md\n", true},
+        {"See [^n].\n\n[^n]: https://e.org/n\n", false},
+        {"Text\n[x]: not a definition\n\n[multi\nline]: m.md\n\n[multi line]\n", true},
+    };
+    for (const auto &[page, served] : pages) {
+        const MarkdownDocument other = MarkdownDocument::keepingParse(page);
+        RenderContext otherContext(other, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+                                   fakeResolve, [](const QString &) { return false; });
+        EXPECT_EQ(otherContext.takeKeptParse(), served) << page;
+    }
 }
