@@ -3,6 +3,10 @@
 
 #include <QCoreApplication>
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace Tarvel {
 
 QUrl RenderContext::fileURL(const QString &path) const
@@ -67,46 +71,47 @@ RenderLink RenderContext::renderLink(const QString &destination) const
 namespace {
 
 // Letters, digits and the delimiters a URL may hold as they are, without '%', '[' and
-// ']': tolerant parsing has nothing to repair in such an address.
-bool needsNoRepair(const QString &address)
-{
-    for (const QChar c : address) {
-        const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-            continue;
-        switch (u) {
-        case u'-': case u'.': case u'_': case u'~': case u':': case u'/': case u'?': case u'#': case u'@':
-        case u'!': case u'$': case u'&': case u'\'': case u'(': case u')': case u'*': case u'+': case u',':
-        case u';': case u'=':
-            continue;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
+// ']': tolerant parsing has nothing to repair in an address of only these.
+constexpr std::array<bool, 128> plainURLCharacters = [] {
+    std::array<bool, 128> plain{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        plain[size_t(c)] = plain[size_t(c - 'a' + 'A')] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        plain[size_t(c)] = true;
+    for (const char c : std::string_view("-._~:/?#@!$&'()*+,;="))
+        plain[size_t(c)] = true;
+    return plain;
+}();
 
-// The length of "scheme://host" when a path follows it and the address holds no
-// query or fragment; 0 otherwise. Only lower-case letters, digits, '.' and '-' make
-// the host, so it has no user, port or IP literal.
-qsizetype originLength(const QString &address)
+// The length of "scheme://host" in an address that tolerant parsing has nothing to
+// repair in, when a path follows it and the address holds no query or fragment;
+// 0 otherwise. Only lower-case letters, digits, '.' and '-' make the host, so it has
+// no user, port or IP literal. None for an address with anything to repair.
+std::optional<qsizetype> originLength(const QString &address)
 {
-    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const char16_t *const data = reinterpret_cast<const char16_t *>(address.constData());
+    const qsizetype size = address.size();
+    const auto lower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
     qsizetype at = 0;
-    while (at < address.size() && lower(address[at]))
+    while (at < size && lower(data[at]))
         ++at;
-    if (at == 0 || !QStringView(address).sliced(at).startsWith(u"://"))
-        return 0;
-    at += 3;
-    const qsizetype host = at;
-    while (at < address.size()
-           && (lower(address[at]) || (address[at] >= u'0' && address[at] <= u'9') || address[at] == u'.'
-               || address[at] == u'-'))
-        ++at;
-    if (at == host || at == address.size() || address[at] != u'/' || address.indexOf(u'?', at) >= 0
-        || address.indexOf(u'#', at) >= 0)
-        return 0;
-    return at;
+    qsizetype origin = 0;
+    if (at > 0 && size - at > 3 && data[at] == u':' && data[at + 1] == u'/' && data[at + 2] == u'/') {
+        const qsizetype host = at + 3;
+        at = host;
+        while (at < size && (lower(data[at]) || (data[at] >= u'0' && data[at] <= u'9') || data[at] == u'.' || data[at] == u'-'))
+            ++at;
+        if (at > host && at < size && data[at] == u'/')
+            origin = at;
+    }
+    for (qsizetype i = origin; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c >= 128 || !plainURLCharacters[c])
+            return std::nullopt;
+        if (c == u'?' || c == u'#')
+            origin = 0;
+    }
+    return origin;
 }
 
 } // namespace
@@ -117,15 +122,17 @@ qsizetype originLength(const QString &address)
 // path on one of a few sites: the site is parsed once and the path set on a copy.
 QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
 {
-    if (needsNoRepair(address)) {
-        if (const qsizetype length = originLength(address)) {
-            const QString origin = address.first(length);
-            auto found = origins.constFind(origin);
-            if (found == origins.constEnd())
+    if (const std::optional<qsizetype> length = originLength(address)) {
+        if (*length) {
+            // Looked up without a copy of the site's text; only a new site is copied.
+            auto found = origins.constFind(QString::fromRawData(address.constData(), *length));
+            if (found == origins.constEnd()) {
+                const QString origin = address.first(*length);
                 found = origins.insert(origin, QUrl(origin, QUrl::TolerantMode));
+            }
             if (found->isValid()) {
                 QUrl url = *found;
-                url.setPath(address.sliced(length), QUrl::TolerantMode);
+                url.setPath(address.sliced(*length), QUrl::TolerantMode);
                 if (url.isValid())
                     return url;
             }
@@ -139,10 +146,12 @@ QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
 
 QUrl RenderContext::externalURL(const QString &address) const
 {
-    auto found = externalURLs.constFind(address);
-    if (found == externalURLs.constEnd())
-        found = externalURLs.insert(address, strictURL(address, webOrigins));
-    return *found;
+    // One lookup for a new address as for a known one; an address whose URL is
+    // empty is parsed again each time.
+    QUrl &url = externalURLs[address];
+    if (url.isEmpty())
+        url = strictURL(address, webOrigins);
+    return url;
 }
 
 std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const

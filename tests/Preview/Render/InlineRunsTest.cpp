@@ -151,9 +151,49 @@ TEST(InlineRuns, AddressesParseAsStrictly)
         "http://ex\u00e4mple.org/",
         "http://a.org/{x}|^`\"<>",
         "",
+        // Sites met before with odd paths, and odd sites.
+        "https://github.com/a%20b/%41",
+        "https://github.com/a%2",
+        "https://github.com/a b",
+        "https://github.com/[x]",
+        "https://github.com/\u00e4\u00df/\u4e2d",
+        "https://github.com/a?",
+        "https://github.com/#",
+        "https://github.com/a/b#c?d",
+        "https://github.com:443/a",
+        "https://user@github.com/a",
+        "https://user:pass@github.com/a",
+        "https://GitHub.com/a",
+        "https://github.com./a",
+        "https://github.com\\a",
+        "https://xn--exmple-cua.org/a",
+        "https://ex\u00e4mple.org/a",
+        "https://\u4f8b\u3048.jp/a",
+        "https://[2001:db8::1]/a",
+        "https://[::1/a",
+        "https://a.org:/a",
+        "https://a.org:8080/a(b)*c+d,e;f=g",
+        "https:/a.org/b",
+        "https:a.org/b",
+        "https://a.org//",
+        "https://a.org/\t",
+        "https://a.org/ ",
+        " https://a.org/",
+        "https://.org/a",
+        "https://-/a",
+        "ftp://files.example.org/pub/file.txt",
+        "file:///etc/hosts",
+        "javascript:alert(1)",
+        "https://a.org/%E4%B8%AD",
+        "https://a.org/%e4%b8%ad%",
+        "https://a.org/~user/_x_/-y-/.z.",
+        "https://a.org/a@b:c!$&'",
     };
     QHash<QString, QUrl> origins;
-    for (const char *written : addresses) {
+    // Each address twice: the second time its site was met before.
+    QList<const char *> twice(std::begin(addresses), std::end(addresses));
+    twice.append(twice);
+    for (const char *written : twice) {
         const QString address = QString::fromUtf8(written);
         const QUrl strict(address, QUrl::StrictMode);
         const QUrl url = strictURL(address, origins);
