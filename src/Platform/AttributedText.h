@@ -356,6 +356,8 @@ public:
         // Room for this many more characters, for a writer that knows about how many
         // it writes.
         void reserve(qsizetype characters) { m_text.m_text.reserve(m_text.m_text.size() + characters); }
+        // Room for this many keys in all, for a writer that sets many keys.
+        void reserveKeys(qsizetype keys) { m_text.m_runs.reserve(size_t(keys)); }
         // The key's value over [start, end), clamped to the text.
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
         // As set, for a value equal to none the key holds (an object just made, a
