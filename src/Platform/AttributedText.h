@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RelocatingVector.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -148,7 +150,9 @@ class AttributedText
         };
 
         std::vector<Run> runs;
-        std::vector<Slot> slots;
+        // Values move by their bytes (see RelocatingVector): a table of many values
+        // grows and gives back its spare room without moving each.
+        RelocatingVector<Slot> slots;
         std::vector<quint32> freeSlots;
         std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
 
