@@ -66,8 +66,8 @@ void shiftRuns(Run *first, Run *last, qsizetype difference)
 
 // Room for more elements, growing as push_back would, so that many appends of small
 // texts stay linear.
-template<class T>
-void reserveFor(std::vector<T> &vector, size_t more)
+template<class Vector>
+void reserveFor(Vector &vector, size_t more)
 {
     const size_t needed = vector.size() + more;
     if (needed > vector.capacity())
@@ -77,8 +77,8 @@ void reserveFor(std::vector<T> &vector, size_t more)
 // Room for one more element, for a writer: a text written front to back gives most
 // of its keys many runs and values, so a table starts with room for several rather
 // than growing through each small size (squeezing gives back what a kept text spares).
-template<class T>
-void roomForOne(std::vector<T> &vector, size_t first)
+template<class Vector>
+void roomForOne(Vector &vector, size_t first)
 {
     if (vector.size() == vector.capacity())
         vector.reserve(std::max(first, 2 * vector.capacity()));

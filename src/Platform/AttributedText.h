@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RelocatingVector.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -148,7 +150,9 @@ class AttributedText
         };
 
         std::vector<Run> runs;
-        std::vector<Slot> slots;
+        // Values move by their bytes (see RelocatingVector): a table of many values
+        // grows and gives back its spare room without moving each.
+        RelocatingVector<Slot> slots;
         std::vector<quint32> freeSlots;
         std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
 
@@ -356,6 +360,8 @@ public:
         // Room for this many more characters, for a writer that knows about how many
         // it writes.
         void reserve(qsizetype characters) { m_text.m_text.reserve(m_text.m_text.size() + characters); }
+        // Room for this many keys in all, for a writer that sets many keys.
+        void reserveKeys(qsizetype keys) { m_text.m_runs.reserve(size_t(keys)); }
         // The key's value over [start, end), clamped to the text.
         void set(const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
         // As set, for a value equal to none the key holds (an object just made, a

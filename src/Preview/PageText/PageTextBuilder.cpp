@@ -315,6 +315,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// Gives the one block a shared pointer's count and value are made in some bytes more,
+// after them, and says where those start.
+template<class T>
+struct TrailingAllocator
+{
+    using value_type = T;
+
+    std::size_t extra = 0;
+    std::byte **trailing = nullptr;
+
+    TrailingAllocator(std::size_t extra, std::byte **trailing) : extra(extra), trailing(trailing) {}
+    template<class U>
+    TrailingAllocator(const TrailingAllocator<U> &other) : extra(other.extra), trailing(other.trailing)
+    {
+    }
+    T *allocate(std::size_t n)
+    {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
+        void *block = ::operator new(head + extra);
+        *trailing = static_cast<std::byte *>(block) + head;
+        return static_cast<T *>(block);
+    }
+    void deallocate(T *block, std::size_t) { ::operator delete(block); }
+    template<class U>
+    friend bool operator==(const TrailingAllocator &a, const TrailingAllocator<U> &b)
+    {
+        return a.extra == b.extra && a.trailing == b.trailing;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<RunBoxes> PageTextSupport::RunBoxes::make(const Room &room)
+{
+    std::byte *storage = nullptr;
+    // The allocator sets storage before the store is made in the block.
+    return std::allocate_shared<RunBoxes>(TrailingAllocator<RunBoxes>(storageSize(room), &storage), &storage, room);
+}
+
 QString PageTextSupport::linkValue(qint64 index)
 {
     static constinit NumberedValues values(QLatin1String("tarvel-link:", 12));
@@ -387,6 +429,8 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
     // once spares growing it many times over (the text is squeezed when built).
     if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
         builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
+    // Most pages set a score of keys or more: their list is made once.
+    builder.m_write.reserveKeys(24);
     builder.m_blockIDs.reserve(size_t(blocks.size()));
     builder.m_blockKeys.reserve(size_t(blocks.size()));
     for (const RenderBlock &block : blocks)
@@ -644,7 +688,10 @@ const std::shared_ptr<TextContainerBox> &PageTextBuilder::boxFor(const SharedOpt
     if (lastContainer && lastContainer->shift() == 0
         && (lastContainer->sharesContainerWith(container) || lastContainer->held() == *container))
         return lastContainer;
-    lastContainer = std::make_shared<TextContainerBox>(container, 0);
+    lastContainer = RunBoxes::place<TextContainerBox>(m_runBoxes, container, 0);
+    if (!lastContainer)
+        lastContainer = std::make_shared<TextContainerBox>(container, 0);
+    m_lastContainerSet = false;
     return lastContainer;
 }
 
@@ -680,7 +727,7 @@ void PageTextBuilder::emptyLineContainer(const QList<InlineRun> &runs)
 {
     if (!isEmptyEditableLine(runs) || output.isEmpty())
         return;
-    put(A::container, object(boxFor(runs.first().container)), output.length() - 1, output.length());
+    putContainer(boxFor(runs.first().container), output.length() - 1, output.length());
 }
 
 void PageTextBuilder::textParagraph(const QList<InlineRun> &runs, int font, const AttributeValue &color,
@@ -850,7 +897,7 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
             put(A::paragraphStyle, paragraphValue(paragraph), noteStart, noteEnd);
             put(A::anchor, QLatin1String("fn-") + QString::number(note.number), noteStart, noteStart + 1);
             if (isEmptyEditableLine(note.runs)) {
-                put(A::container, object(boxFor(note.runs.first().container)), noteEnd - 1, noteEnd);
+                putContainer(boxFor(note.runs.first().container), noteEnd - 1, noteEnd);
                 put(A::notePlaceholder, QCoreApplication::translate("Preview", "<Write here your footnote>"),
                     noteEnd - 1, noteEnd);
             }

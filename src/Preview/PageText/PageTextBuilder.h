@@ -14,6 +14,10 @@
 
 namespace Tarvel {
 
+namespace PageTextSupport {
+class RunBoxes;
+}
+
 // The state of one build of a page text from render blocks. Main thread only.
 class PageTextBuilder
 {
@@ -109,11 +113,14 @@ private:
         qsizetype inlineStart = 0;
         qsizetype inlineEnd = 0;
         std::shared_ptr<TextContainerBox> container;
+        bool containerSet = false; // some run holds the container already
         qsizetype containerStart = 0;
         qsizetype containerEnd = 0;
     };
     void hold(HeldValue &held, const QString &key, const AttributeValue &value, qsizetype start, qsizetype end);
     void holdContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end);
+    // A container box over [start, end) at once, not held.
+    void putContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end);
     void setHeldFont();
     // Sets every held value: before anything else writes or reads their keys.
     void setHeldValues();
@@ -221,6 +228,10 @@ private:
     };
     std::optional<LastLink> m_lastLink;
     HeldRuns m_held;
+    // Whether a run holds lastContainer already.
+    bool m_lastContainerSet = false;
+    // The boxes of the runs being appended (see RunBoxes); null outside appendInlineRuns.
+    std::shared_ptr<PageTextSupport::RunBoxes> m_runBoxes;
     // Each block's source id and key over its characters, set when the text is
     // finished: one pass over each key's runs rather than a write per block.
     std::vector<AttributedText::Span> m_blockIDs;

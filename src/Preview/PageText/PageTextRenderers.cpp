@@ -75,8 +75,31 @@ void PageTextBuilder::appendInlineRuns(const QList<InlineRun> &runs, int baseFon
                                        bool struckThrough, const AttributeValue &lineBreakFont)
 {
     m_lastLink.reset();
+    // The boxes the runs need come in one allocation: the atoms and link sources of
+    // runs with characters (the others set nothing), and a container for each run
+    // whose container is not the one before (equal ones share the box before, so
+    // some room may go unused).
+    RunBoxes::Room room;
+    const TextContainerBox *before = lastContainer && lastContainer->shift() == 0 ? lastContainer.get() : nullptr;
+    const SharedOptional<TextContainer> *previous = nullptr;
+    for (const InlineRun &run : runs) {
+        if (!run.text.isEmpty()) {
+            room.atoms += run.atom ? 1 : 0;
+            room.linkSources += run.linkSource ? 1 : 0;
+        }
+        if (run.container) {
+            const bool same = previous ? previous->sharesBoxWith(run.container)
+                                       : before && before->sharesContainerWith(run.container);
+            room.containers += same ? 0 : 1;
+            previous = &run.container;
+        }
+    }
+    // A box or two alone spare little: they go on their own.
+    if (room.atoms + room.linkSources + room.containers >= 2)
+        m_runBoxes = RunBoxes::make(room);
     for (const InlineRun &run : runs)
         appendInlineRun(run, baseFont, color, struckThrough);
+    m_runBoxes.reset();
     m_lastLink.reset();
     const qsizetype end = output.length() + 1;
     appendText(QStringLiteral("\n"));
@@ -131,10 +154,17 @@ void PageTextBuilder::appendInlineRun(const InlineRun &run, int baseFont, const 
             m_held.inlineEnd = end;
         }
     }
-    if (run.atom)
-        putNew(A::atom, object(std::make_shared<AtomBox>(*run.atom)), at, end);
-    if (run.linkSource)
-        putNew(A::linkSource, object(std::make_shared<LinkSourceBox>(*run.linkSource)), at, end);
+    if (at < end) {
+        if (run.atom) {
+            std::shared_ptr<AtomBox> box = RunBoxes::place<AtomBox>(m_runBoxes, *run.atom);
+            putNew(A::atom, object(box ? std::move(box) : std::make_shared<AtomBox>(*run.atom)), at, end);
+        }
+        if (run.linkSource) {
+            std::shared_ptr<LinkSourceBox> box = RunBoxes::place<LinkSourceBox>(m_runBoxes, *run.linkSource);
+            putNew(A::linkSource, object(box ? std::move(box) : std::make_shared<LinkSourceBox>(*run.linkSource)),
+                   at, end);
+        }
+    }
     if (run.container) {
         const std::shared_ptr<TextContainerBox> &box = boxFor(run.container);
         if (at < end)
@@ -185,16 +215,26 @@ void PageTextBuilder::holdContainer(const std::shared_ptr<TextContainerBox> &box
         return;
     }
     if (m_held.container) {
-        // A box that only the builder holds is in no run: no value of the key equals it.
-        const long outside = m_held.container == lastContainer ? 2 : 1;
-        if (m_held.container.use_count() == outside)
+        // A box that no run holds yet: no value of the key equals it.
+        if (m_held.container == lastContainer)
+            m_lastContainerSet = true;
+        if (!m_held.containerSet)
             putNew(A::container, object(std::move(m_held.container)), m_held.containerStart, m_held.containerEnd);
         else
             put(A::container, object(std::move(m_held.container)), m_held.containerStart, m_held.containerEnd);
     }
+    // Every box but the latest was set when the one after it was taken.
+    m_held.containerSet = box != lastContainer || m_lastContainerSet;
     m_held.container = box;
     m_held.containerStart = start;
     m_held.containerEnd = end;
+}
+
+void PageTextBuilder::putContainer(const std::shared_ptr<TextContainerBox> &box, qsizetype start, qsizetype end)
+{
+    if (box == lastContainer && start < end)
+        m_lastContainerSet = true;
+    put(A::container, object(box), start, end);
 }
 
 void PageTextBuilder::setHeldFont()
@@ -362,7 +402,7 @@ void PageTextBuilder::renderItemParagraph(const QList<InlineRun> &runs, qsizetyp
     for (const InlineRun &run : runs)
         emptyText = emptyText && run.text.isEmpty() && !run.atom;
     if (emptyText)
-        put(A::container, object(boxFor(runs.first().container)), end - 1, end);
+        putContainer(boxFor(runs.first().container), end - 1, end);
     if (holdsOnlyFootnoteMarks(runs))
         paragraph.spacingAfter += footnoteMarkCompensation(body, 1.35);
     put(A::paragraphStyle, paragraphValue(paragraph), start, end);
@@ -589,7 +629,7 @@ void PageTextBuilder::renderCodeBlock(const std::optional<QString> &language, co
         output.setAttribute(A::foregroundColor, colors[1 + qsizetype(token->kind)], start + token->range.location,
                             token->range.length);
     if (box)
-        put(A::container, object(box), start, start + appended);
+        putContainer(box, start, start + appended);
 }
 
 void PageTextBuilder::renderImageParagraph(const std::shared_ptr<PageAttachment> &attachment, bool centred,

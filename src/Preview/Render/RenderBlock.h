@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -19,7 +20,8 @@ namespace Tarvel {
 
 // One rendered block of a page. Plain values: kinds hold their payload behind an
 // immutable shared box, so copies are cheap and behave as values. Each tag's box
-// holds only that tag's fields.
+// holds only that tag's fields; a title's or a paragraph's runs, the most common
+// payload, are held in the kind itself (a list shares its elements as a box would).
 struct RenderBlock
 {
     struct ListItem;
@@ -53,7 +55,39 @@ struct RenderBlock
             divider,
         };
 
-        Kind();
+        Kind() : m_payload() {}
+        Kind(const Kind &other) : m_tag(other.m_tag)
+        {
+            if (holdsRuns())
+                new (&m_runs) QList<InlineRun>(other.m_runs);
+            else
+                new (&m_payload) std::shared_ptr<const void>(other.m_payload);
+        }
+        Kind(Kind &&other) noexcept : m_tag(other.m_tag)
+        {
+            if (holdsRuns())
+                new (&m_runs) QList<InlineRun>(std::move(other.m_runs));
+            else
+                new (&m_payload) std::shared_ptr<const void>(std::move(other.m_payload));
+        }
+        Kind &operator=(const Kind &other)
+        {
+            if (this != &other) {
+                Kind copy(other);
+                destroy();
+                new (this) Kind(std::move(copy));
+            }
+            return *this;
+        }
+        Kind &operator=(Kind &&other) noexcept
+        {
+            if (this != &other) {
+                destroy();
+                new (this) Kind(std::move(other));
+            }
+            return *this;
+        }
+        ~Kind() { destroy(); }
         static Kind title(QList<InlineRun> runs);
         static Kind titleLine(TitleLine line);
         static Kind heading(qint64 level, std::optional<QString> anchor, QList<InlineRun> runs);
@@ -105,14 +139,28 @@ struct RenderBlock
 
     private:
         Kind(Tag tag, std::shared_ptr<const void> payload) : m_tag(tag), m_payload(std::move(payload)) {}
+        Kind(Tag tag, QList<InlineRun> &&runs) : m_tag(tag), m_runs(std::move(runs)) {}
+        bool holdsRuns() const { return m_tag == Tag::title || m_tag == Tag::paragraph; }
+        void destroy() noexcept
+        {
+            if (holdsRuns())
+                m_runs.~QList<InlineRun>();
+            else
+                m_payload.~shared_ptr<const void>();
+        }
         template<class T>
         const T *as() const
         {
             return static_cast<const T *>(m_payload.get());
         }
         Tag m_tag = Tag::divider;
-        // The box of the tag's payload type (see RenderTypes.cpp); none for a divider.
-        std::shared_ptr<const void> m_payload;
+        union {
+            // title, paragraph: the runs.
+            QList<InlineRun> m_runs;
+            // The other tags: the box of the tag's payload type (see RenderTypes.cpp);
+            // none for a divider.
+            std::shared_ptr<const void> m_payload;
+        };
     };
 
     // An editable line with a placeholder standing for a missing or empty title.
@@ -225,3 +273,9 @@ void PrintTo(const RenderBlock::Kind &kind, std::ostream *out);
 void PrintTo(const RenderBlock &block, std::ostream *out);
 
 } // namespace Tarvel
+
+// Shared boxes and implicitly shared lists, none pointing back at their holder: lists
+// of kinds, items and blocks grow and shift by moving bytes.
+Q_DECLARE_TYPEINFO(Tarvel::RenderBlock::Kind, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Tarvel::RenderBlock::ListItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Tarvel::RenderBlock, Q_RELOCATABLE_TYPE);

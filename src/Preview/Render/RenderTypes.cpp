@@ -447,12 +447,10 @@ void shareTexts(QList<InlineRun> &runs)
 
 } // namespace
 
-Kind::Kind() = default;
-
 Kind Kind::title(QList<InlineRun> runs)
 {
     shareTexts(runs);
-    return Kind(Tag::title, boxed(std::move(runs)));
+    return Kind(Tag::title, std::move(runs));
 }
 Kind Kind::titleLine(TitleLine line) { return Kind(Tag::titleLine, boxed(std::move(line))); }
 
@@ -465,7 +463,7 @@ Kind Kind::heading(qint64 level, std::optional<QString> anchor, QList<InlineRun>
 Kind Kind::paragraph(QList<InlineRun> runs)
 {
     shareTexts(runs);
-    return Kind(Tag::paragraph, boxed(std::move(runs)));
+    return Kind(Tag::paragraph, std::move(runs));
 }
 
 Kind Kind::list(bool ordered, qint64 start, QList<ListItem> items)
@@ -519,7 +517,7 @@ const QList<InlineRun> &Kind::runs() const
 {
     switch (m_tag) {
     case Tag::title:
-    case Tag::paragraph: return *as<RunsPayload>();
+    case Tag::paragraph: return m_runs;
     case Tag::heading: return as<HeadingPayload>()->runs;
     default: return defaultOf<RunsPayload>();
     }
@@ -599,6 +597,8 @@ bool operator==(const Kind &a, const Kind &b)
 {
     if (a.m_tag != b.m_tag)
         return false;
+    if (a.holdsRuns())
+        return a.m_runs == b.m_runs;
     const void *x = a.m_payload.get();
     const void *y = b.m_payload.get();
     if (x == y)
@@ -607,7 +607,7 @@ bool operator==(const Kind &a, const Kind &b)
         return false; // only a divider has no box
     switch (a.m_tag) {
     case Tag::title:
-    case Tag::paragraph: return equalAs<RunsPayload>(x, y);
+    case Tag::paragraph: return false; // held in the kinds, compared above
     case Tag::heading: return equalAs<HeadingPayload>(x, y);
     case Tag::titleLine: return equalAs<RenderBlock::TitleLine>(x, y);
     case Tag::list: return equalAs<ListPayload>(x, y);
