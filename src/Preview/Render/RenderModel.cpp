@@ -276,24 +276,28 @@ bool RenderContext::takeKeptParse()
         return false;
     const QList<MarkdownBlock> &blocks = document.blocks();
     const QList<PageParse::TopLevel> &nodes = parse->topLevel;
-    bool holdsDefinitions = false;
+    bool mayReadElsewhere = false;
     for (const MarkdownBlock &block : blocks) {
-        if (!block.kind.is(Tag::linkReferenceDefinitions))
+        if (block.kind.is(Tag::linkReferenceDefinitions)) {
+            // Lent to the blocks as the page's definitions: they must be what the
+            // library took as definitions, no node's text.
+            const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
+                return node.lines.end <= block.range.start;
+            });
+            if (after != nodes.end() && after->lines.start < block.range.end)
+                return false;
             continue;
-        holdsDefinitions = true;
-        // Lent to the blocks as the page's definitions: they must be what the
-        // library took as definitions, no node's text.
-        const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
-            return node.lines.end <= block.range.start;
-        });
-        if (after != nodes.end() && after->lines.start < block.range.end)
-            return false;
+        }
+        if (mayReadElsewhere || block.kind.is(Tag::frontMatter) || isCodeBlock(block))
+            continue;
+        // A definition's label may run on past its block.
+        mayReadElsewhere = ReferenceDefinitions::mayOpenDefinition(bytes, block.range);
     }
-    // The page's parse read every definition of those blocks, as their text alone
-    // gives them (the text that the table extension splits off before a table, which
-    // it never reads for definitions, is the table block's); any other it read came
-    // from elsewhere.
-    if ((holdsDefinitions || parse->definitionsRead > 0) && parse->definitionsRead != references().definitionsRead())
+    // Where a block may open one, the page's parse read every definition of those
+    // blocks, as their text alone gives them (the text that the table extension splits
+    // off before a table, which it never reads for definitions, is the table block's),
+    // and any other it read came from elsewhere.
+    if (mayReadElsewhere && parse->definitionsRead != references().definitionsRead())
         return false;
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
     found.reserve(blocks.size());
