@@ -58,8 +58,12 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
 {
     if (!this->fileExists)
         this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
-    for (const HeadingSlugs::Anchor &anchor : findsAnchors ? HeadingSlugs::anchors(document) : QList<HeadingSlugs::Anchor>())
-        anchors.insert(anchor.blockID, anchor.slug);
+    if (findsAnchors) {
+        QList<HeadingSlugs::Anchor> found = HeadingSlugs::anchors(document);
+        anchors.reserve(found.size());
+        for (HeadingSlugs::Anchor &anchor : found)
+            anchors.insert(anchor.blockID, std::move(anchor.slug));
+    }
     taskMarkers = TaskMarkers::ranges(document);
 }
 
@@ -389,7 +393,7 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
         const MarkdownBlock *child = stack.last();
         stack.removeLast();
         if (child->kind.is(Tag::heading)) {
-            if (const auto anchor = anchors.constFind(child->id); anchor != anchors.constEnd())
+            if (const QString *anchor = anchors.find(child->id))
                 result.append(*anchor);
             continue;
         }
@@ -485,7 +489,7 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
 {
     const qint64 id = block.id;
     auto anchor = [&]() -> std::optional<QString> {
-        if (const auto found = anchors.constFind(id); found != anchors.constEnd())
+        if (const QString *found = anchors.find(id))
             return *found;
         return std::nullopt;
     };
