@@ -255,11 +255,20 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
-bool isEachOnce(const QList<QString> &texts)
+// Whether no two of a few texts are the same; false for more than a few, which a
+// table tells apart quicker.
+bool areFewAndEachOnce(const QList<QString> &texts)
 {
-    QList<QStringView> sorted(texts.begin(), texts.end());
-    std::sort(sorted.begin(), sorted.end());
-    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    constexpr qsizetype few = 8;
+    if (texts.size() > few)
+        return false;
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        for (qsizetype k = 0; k < i; ++k) {
+            if (texts[i] == texts[k])
+                return false;
+        }
+    }
+    return true;
 }
 
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
@@ -305,7 +314,7 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
     for (const QString &text : texts)
         bases.append(slug(text));
     // Where no two slugs are the same, each is its own unique one.
-    if (bases.size() < 2 || isEachOnce(bases)) {
+    if (areFewAndEachOnce(bases)) {
         for (size_t i = 0; i < headings.size(); ++i)
             result.append({headings[i]->id, headings[i]->kind.level, texts[qsizetype(i)], bases[qsizetype(i)]});
         return result;
