@@ -255,6 +255,22 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
+// Whether no two of a few texts are the same; false for more than a few, which a
+// table tells apart quicker.
+bool areFewAndEachOnce(const QList<QString> &texts)
+{
+    constexpr qsizetype few = 8;
+    if (texts.size() > few)
+        return false;
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        for (qsizetype k = 0; k < i; ++k) {
+            if (texts[i] == texts[k])
+                return false;
+        }
+    }
+    return true;
+}
+
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
     std::vector<const MarkdownBlock *> headings;
@@ -293,12 +309,22 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
         texts[parsedAt[i]] = parsedTexts[i];
     QList<Anchor> result;
     result.reserve(qsizetype(headings.size()));
+    QList<QString> bases;
+    bases.reserve(texts.size());
+    for (const QString &text : texts)
+        bases.append(slug(text));
+    // Where no two slugs are the same, each is its own unique one.
+    if (areFewAndEachOnce(bases)) {
+        for (size_t i = 0; i < headings.size(); ++i)
+            result.append({headings[i]->id, headings[i]->kind.level, texts[qsizetype(i)], bases[qsizetype(i)]});
+        return result;
+    }
     QHash<QString, int> counters;
     counters.reserve(qsizetype(headings.size()));
     for (size_t i = 0; i < headings.size(); ++i) {
         const MarkdownBlock *block = headings[i];
         const QString &text = texts[qsizetype(i)];
-        const QString base = slug(text);
+        const QString &base = bases[qsizetype(i)];
         QString unique = base;
         if (auto found = counters.find(base); found != counters.end()) {
             do {

@@ -48,12 +48,17 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
 {
     // Any inline but a break, blank text, an image, HTML or a link rules media out:
     // most paragraphs are settled by their first node, without listing them.
+    MarkdownNode counted;
+    qsizetype countedNodes = 0;
     for (MarkdownNode node = paragraph.firstChild(); node; node = node.next()) {
         switch (node.type()) {
         case Type::SoftBreak:
+            break;
         case Type::Image:
         case Type::HtmlInline:
         case Type::Link:
+            counted = node;
+            ++countedNodes;
             break;
         case Type::Text:
             if (!isBlankText(node))
@@ -62,6 +67,17 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
         default:
             return std::nullopt;
         }
+    }
+    // One node is an image or a file chip by itself, as the list below finds it.
+    if (countedNodes == 1 && counted.type() == Type::Link) {
+        if (auto chip = chipBlock(counted))
+            return Kind::fileChip(*chip);
+        return std::nullopt;
+    }
+    if (countedNodes == 1) {
+        if (auto image = imageBlock(counted))
+            return Kind::image(*image);
+        return std::nullopt;
     }
     return mediaKind(paragraph.children());
 }
@@ -143,7 +159,11 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
     if (node.type() != Type::Link)
         return std::nullopt;
     const QString destination = QString::fromUtf8(node.urlView());
-    if (destination.isEmpty())
+    if (destination.isEmpty() || !resolve)
+        return std::nullopt;
+    // The link's bytes are read only for a link to a file, which a chip may show.
+    const LinkIndex::Resolution resolution = resolve(destination);
+    if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
         return std::nullopt;
     const auto range = byteRange(node);
     if (!destination.contains(QLatin1Char(' ')) && range) {
@@ -152,11 +172,6 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
         if (QByteArrayView(bytes).sliced(start, end - start).contains("](<"))
             return std::nullopt;
     }
-    if (!resolve)
-        return std::nullopt;
-    const LinkIndex::Resolution resolution = resolve(destination);
-    if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
-        return std::nullopt;
     RenderBlock::FileChip chip;
     chip.url = fileURL(resolution.target.text);
     chip.name = plainText(node);

@@ -18,10 +18,47 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace Tarvel {
+
+// The anchors of a page's headings by block id, kept in ascending ids: a page's
+// headings come in that order, and a small page's few need no hash table.
+class HeadingAnchors
+{
+public:
+    void reserve(qsizetype size) { m_anchors.reserve(size); }
+    bool isEmpty() const { return m_anchors.isEmpty(); }
+    // Replaces the heading's anchor where it has one.
+    void insert(qint64 blockID, QString slug)
+    {
+        if (m_anchors.isEmpty() || m_anchors.last().first < blockID) {
+            m_anchors.append({blockID, std::move(slug)});
+            return;
+        }
+        const auto at = lowerBound(blockID);
+        if (at != m_anchors.cend() && at->first == blockID)
+            m_anchors[at - m_anchors.cbegin()].second = std::move(slug);
+        else
+            m_anchors.insert(at - m_anchors.cbegin(), {blockID, std::move(slug)});
+    }
+    // None when the heading has no anchor.
+    const QString *find(qint64 blockID) const
+    {
+        const auto at = lowerBound(blockID);
+        return at != m_anchors.cend() && at->first == blockID ? &at->second : nullptr;
+    }
+
+private:
+    QList<std::pair<qint64, QString>>::const_iterator lowerBound(qint64 blockID) const
+    {
+        return std::lower_bound(m_anchors.cbegin(), m_anchors.cend(), blockID,
+                                [](const std::pair<qint64, QString> &anchor, qint64 id) { return anchor.first < id; });
+    }
+    QList<std::pair<qint64, QString>> m_anchors;
+};
 
 // The private state of one build: the page, its tables and the fields the builders
 // set around the part they build. All offsets are page byte offsets.
@@ -203,7 +240,7 @@ public:
     qsizetype blocksParsedUpTo = 0;
     QHash<QString, qint64> footnoteNumbers;
     QHash<QString, QList<InlineRun>> footnoteBodies;
-    QHash<qint64, QString> anchors;
+    HeadingAnchors anchors;
     QList<QString> nestedAnchors;
     QList<ByteRange> taskMarkers;
     std::optional<LineTable> lineTable;

@@ -58,8 +58,12 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
 {
     if (!this->fileExists)
         this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
-    for (const HeadingSlugs::Anchor &anchor : findsAnchors ? HeadingSlugs::anchors(document) : QList<HeadingSlugs::Anchor>())
-        anchors.insert(anchor.blockID, anchor.slug);
+    if (findsAnchors) {
+        QList<HeadingSlugs::Anchor> found = HeadingSlugs::anchors(document);
+        anchors.reserve(found.size());
+        for (HeadingSlugs::Anchor &anchor : found)
+            anchors.insert(anchor.blockID, std::move(anchor.slug));
+    }
     taskMarkers = TaskMarkers::ranges(document);
 }
 
@@ -276,24 +280,28 @@ bool RenderContext::takeKeptParse()
         return false;
     const QList<MarkdownBlock> &blocks = document.blocks();
     const QList<PageParse::TopLevel> &nodes = parse->topLevel;
-    bool holdsDefinitions = false;
+    bool mayReadElsewhere = false;
     for (const MarkdownBlock &block : blocks) {
-        if (!block.kind.is(Tag::linkReferenceDefinitions))
+        if (block.kind.is(Tag::linkReferenceDefinitions)) {
+            // Lent to the blocks as the page's definitions: they must be what the
+            // library took as definitions, no node's text.
+            const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
+                return node.lines.end <= block.range.start;
+            });
+            if (after != nodes.end() && after->lines.start < block.range.end)
+                return false;
             continue;
-        holdsDefinitions = true;
-        // Lent to the blocks as the page's definitions: they must be what the
-        // library took as definitions, no node's text.
-        const auto after = std::partition_point(nodes.begin(), nodes.end(), [&](const PageParse::TopLevel &node) {
-            return node.lines.end <= block.range.start;
-        });
-        if (after != nodes.end() && after->lines.start < block.range.end)
-            return false;
+        }
+        if (mayReadElsewhere || block.kind.is(Tag::frontMatter) || isCodeBlock(block))
+            continue;
+        // A definition's label may run on past its block.
+        mayReadElsewhere = ReferenceDefinitions::mayOpenDefinition(bytes, block.range);
     }
-    // The page's parse read every definition of those blocks, as their text alone
-    // gives them (the text that the table extension splits off before a table, which
-    // it never reads for definitions, is the table block's); any other it read came
-    // from elsewhere.
-    if ((holdsDefinitions || parse->definitionsRead > 0) && parse->definitionsRead != references().definitionsRead())
+    // Where a block may open one, the page's parse read every definition of those
+    // blocks, as their text alone gives them (the text that the table extension splits
+    // off before a table, which it never reads for definitions, is the table block's),
+    // and any other it read came from elsewhere.
+    if (mayReadElsewhere && parse->definitionsRead != references().definitionsRead())
         return false;
     QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
     found.reserve(blocks.size());
@@ -385,7 +393,7 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
         const MarkdownBlock *child = stack.last();
         stack.removeLast();
         if (child->kind.is(Tag::heading)) {
-            if (const auto anchor = anchors.constFind(child->id); anchor != anchors.constEnd())
+            if (const QString *anchor = anchors.find(child->id))
                 result.append(*anchor);
             continue;
         }
@@ -481,7 +489,7 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
 {
     const qint64 id = block.id;
     auto anchor = [&]() -> std::optional<QString> {
-        if (const auto found = anchors.constFind(id); found != anchors.constEnd())
+        if (const QString *found = anchors.find(id))
             return *found;
         return std::nullopt;
     };

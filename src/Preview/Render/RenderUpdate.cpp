@@ -412,8 +412,8 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         QList<std::optional<QString>> newAnchors;
         for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
             forEachHeading(now[i], [&](const MarkdownBlock &heading) {
-                const auto found = context.anchors.constFind(heading.id);
-                newAnchors.append(found == context.anchors.constEnd() ? std::nullopt : std::optional<QString>(*found));
+                const QString *found = context.anchors.find(heading.id);
+                newAnchors.append(found ? std::optional<QString>(*found) : std::nullopt);
             });
         }
         if (oldAnchors != newAnchors)
