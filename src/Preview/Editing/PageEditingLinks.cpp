@@ -133,7 +133,7 @@ LinkSource newLinkSource(const QString &destination)
     // reducing modulo, so no number is favoured.
     constexpr quint64 count = quint64(std::numeric_limits<qint64>::max()) - quint64(firstNewLinkIndex) + 1;
     const quint64 offset = QRandomGenerator::system()->bounded(count);
-    return LinkSource{qint64(offset + quint64(firstNewLinkIndex)), linkSuffix(destination)};
+    return LinkSource{qint64(offset + quint64(firstNewLinkIndex)), linkSuffix(destination), {}};
 }
 
 std::optional<std::pair<CharacterRange, LinkSource>> linkSourceAt(const AttributedText &text, qsizetype index)
@@ -200,7 +200,7 @@ ChangeResult changeLinkDestination(const AttributedText &text, CharacterRange ra
     const QString suffix = Utf8::decodeRepairing(QByteArrayView(newBytes).sliced(imagePrefixLength));
 
     AttributedText copy = text.substring(range.location, range.length);
-    copy.setAttribute(A::linkSource, linkBoxOf(LinkSource{old.index, suffix}), 0, copy.length());
+    copy.setAttribute(A::linkSource, linkBoxOf(LinkSource{old.index, suffix, {}}), 0, copy.length());
     return rewriteContainer(text, range, copy, style, QCoreApplication::translate("Preview", "Change Link"));
 }
 

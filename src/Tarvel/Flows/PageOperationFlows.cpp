@@ -38,11 +38,6 @@ QString lastComponent(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString quoted(const QString &text)
-{
-    return QStringLiteral("“") + text + QStringLiteral("”");
-}
-
 PageOperationAlert::Button button(const QString &title, bool destructive = false, bool returnKey = false,
                                   bool escapeKey = false)
 {

@@ -277,7 +277,7 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
         }
     }
     if (event->button() == Qt::LeftButton && (m_model->flags(pressed) & Qt::ItemIsDragEnabled))
-        m_rowDrag = RowDrag{item->pageID, point, false};
+        m_rowDrag = RowDrag{item->pageID, point, false, {}, {}};
     if (item && item->isGroup && event->button() == Qt::LeftButton) {
         // Group rows are not selected; a click on the Starred group opens or closes it.
         if (item->id == SidebarIDs::starred())
