@@ -981,8 +981,11 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         // The page's bytes as pageText() bounds them.
         const qsizetype from = std::clamp<qsizetype>(container.byteRange.start, 0, bytes.size());
         const qsizetype to = std::clamp<qsizetype>(container.byteRange.end, from, bytes.size());
-        if (spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
-                        QByteArrayView(bytes).sliced(from, to - from))) {
+        // Most fixed runs are shown to write back their bytes without writing them.
+        const QByteArrayView source = QByteArrayView(bytes).sliced(from, to - from);
+        if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, cell, source)
+            || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
+                           source)) {
             // The fixed runs only add to the runs they stand for.
             runs.insert(end, fixed.size() - (end - first), InlineRun());
             std::move(fixed.begin(), fixed.end(), runs.begin() + first);
