@@ -652,7 +652,8 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             }
             if (spelled) {
                 const qsizetype before = runs.size();
-                if (keepSourceForm(runs, first, i, container)) {
+                bool sameForm = false;
+                if (keepSourceForm(runs, first, i, container, &sameForm) && !sameForm) {
                     formKnown = false;
                     units = {};
                     formIsSource = false;
@@ -953,8 +954,10 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
 } // namespace
 
 bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                                   const TextContainer &container) const
+                                   const TextContainer &container, bool *sameForm) const
 {
+    if (sameForm)
+        *sameForm = false;
     using Tag = TextContainer::Kind::Tag;
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
@@ -989,6 +992,9 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             // The fixed runs only add to the runs they stand for.
             runs.insert(end, fixed.size() - (end - first), InlineRun());
             std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+            // Each bracket, now an atom of itself, stands in the form as its text did.
+            if (sameForm)
+                *sameForm = true;
             return true;
         }
     }
