@@ -810,6 +810,18 @@ struct SourceFix
     QString source;
 };
 
+// text[from, to): a text that ends where text ends shares its data (and its
+// terminating null), others are copied.
+QString tailOf(const QString &text, qsizetype from, qsizetype to)
+{
+    QString shared = text;
+    QString::DataPointer &held = shared.data_ptr();
+    if (to != text.size() || from == 0 || !held.d_ptr())
+        return text.mid(from, to - from);
+    held.d_ptr()->ref();
+    return QString(QString::DataPointer(held.d_ptr(), held.data() + from, to - from));
+}
+
 // Runs [first, end) with each fixed character split off into an atom of its own
 // source and each fixed run made an atom; fixes ascending, their runs counted from first.
 QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
@@ -833,14 +845,16 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
         const auto appendText = [&](qsizetype to) {
             if (to > from) {
                 InlineRun &part = fixed.emplace_back(run);
-                part.text = run.text.mid(from, to - from);
+                part.text = tailOf(run.text, from, to);
             }
         };
         for (; f < fixes.size() && fixes[f].run == r; ++f) {
             const qsizetype k = fixes[f].offset;
             appendText(k);
             InlineRun &atom = fixed.emplace_back(run);
-            atom.text = run.text.mid(k, 1);
+            // A fixed character's source is the character.
+            atom.text = fixes[f].source.size() == 1 && fixes[f].source[0] == run.text[k] ? fixes[f].source
+                                                                                          : run.text.mid(k, 1);
             atom.atom = fixes[f].source;
             from = k + 1;
         }
@@ -943,7 +957,8 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
             }
             if (before == u'!')
                 return std::nullopt;
-            fixes.append({r - first, k, QString(text[k])});
+            // Literals: their data is static, no character is allocated.
+            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]")});
         }
     }
     if (fixes.isEmpty())
