@@ -1004,9 +1004,14 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, cell, source)
             || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
                            source)) {
-            // The fixed runs only add to the runs they stand for.
-            runs.insert(end, fixed.size() - (end - first), InlineRun());
-            std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+            // The fixed runs only add to the runs they stand for; most containers hold
+            // all of them, which the fixed list then replaces.
+            if (first == 0 && end == runs.size()) {
+                runs = std::move(fixed);
+            } else {
+                runs.insert(end, fixed.size() - (end - first), InlineRun());
+                std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+            }
             // Each bracket, now an atom of itself, stands in the form as its text did.
             if (sameForm)
                 *sameForm = true;
