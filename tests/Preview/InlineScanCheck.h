@@ -42,6 +42,35 @@ inline std::string scanMissesAnEscape(const QList<InlineRun> &runs, bool heading
     return {};
 }
 
+// When InlineMarkdown::writesBytes says the runs write back bytes, the writer itself
+// must write them. Empty when they agree, else what the writer wrote.
+inline std::string followingMissesTheWriter(const QList<InlineRun> &runs, bool heading, bool tableCell,
+                                            const QByteArray &bytes, const InlineMarkdown::Markers &markers = {})
+{
+    if (!InlineMarkdown::writesBytes(runs, 0, runs.size(), markers, heading, tableCell, bytes))
+        return {};
+    const QString written = InlineMarkdown::write(InlineMarkdown::piecesFromRuns(runs), markers, heading, tableCell);
+    if (written == QString::fromUtf8(bytes))
+        return {};
+    return "wrote " + written.toStdString() + " for " + bytes.toStdString();
+}
+
+// Bytes near the given ones: each byte dropped, doubled, or with a backslash, space
+// or other marker before it.
+inline QList<QByteArray> nearBytes(const QByteArray &bytes)
+{
+    QList<QByteArray> near;
+    for (qsizetype k = 0; k <= bytes.size(); ++k) {
+        if (k < bytes.size()) {
+            near.append(QByteArray(bytes).remove(k, 1));
+            near.append(QByteArray(bytes).insert(k, bytes[k]));
+        }
+        for (const char c : {'\\', ' ', '*', '_', '`'})
+            near.append(QByteArray(bytes).insert(k, c));
+    }
+    return near;
+}
+
 inline QList<InlineRun> runsOf(const QList<InlineMarkdown::Piece> &pieces)
 {
     QList<InlineRun> runs;

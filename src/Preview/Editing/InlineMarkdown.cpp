@@ -6,8 +6,14 @@
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -245,6 +251,104 @@ qsizetype appendCodeSpan(QString &out, QStringView text)
     return fence + pad;
 }
 
+// The delimiter rules over text a writer wrote: a QStringView, or a QLatin1StringView
+// of ASCII text, whose units are its characters.
+template <typename Text>
+struct DelimiterReading
+{
+    Text output;
+    std::span<const StyleSpan> spans;
+
+    static char16_t unitOf(QChar c) { return c.unicode(); }
+    static char16_t unitOf(QLatin1Char c) { return c.unicode(); }
+    char16_t unit(qsizetype index) const { return unitOf(output[index]); }
+
+    char32_t scalarAt(qsizetype index, char32_t outside) const
+    {
+        if (index < 0 || index >= output.size())
+            return outside;
+        const char16_t c = unit(index);
+        if (QChar::isHighSurrogate(c) && index + 1 < output.size() && QChar::isLowSurrogate(unit(index + 1)))
+            return QChar::surrogateToUcs4(c, unit(index + 1));
+        if (QChar::isLowSurrogate(c) && index > 0 && QChar::isHighSurrogate(unit(index - 1)))
+            return QChar::surrogateToUcs4(unit(index - 1), c);
+        return c;
+    }
+
+    // The delimiter run of output that holds [at, at + length).
+    std::pair<qsizetype, qsizetype> runAround(qsizetype at, qsizetype length) const
+    {
+        const char16_t c = unit(at);
+        qsizetype start = at;
+        while (start > 0 && unit(start - 1) == c && !(start > 1 && unit(start - 2) == u'\\'))
+            --start;
+        qsizetype end = at + length;
+        while (end < output.size() && unit(end) == c)
+            ++end;
+        return {start, end};
+    }
+
+    // Whether the parser reads the span's markers as one pair of delimiters; before
+    // and after stand for the text around the output.
+    bool readsAsDelimiters(const StyleSpan &span, char32_t before, char32_t after) const
+    {
+        const char16_t c = unit(span.open);
+        const auto [openStart, openEnd] = runAround(span.open, span.openLength);
+        const auto [closeStart, closeEnd] = runAround(span.close, span.closeLength);
+        const char32_t openBefore = scalarAt(openStart - 1, before);
+        const char32_t openAfter = scalarAt(openEnd, after);
+        const char32_t closeBefore = scalarAt(closeStart - 1, before);
+        const char32_t closeAfter = scalarAt(closeEnd, after);
+        const bool openLeft = isLeftFlanking(openBefore, openAfter);
+        const bool openRight = isRightFlanking(openBefore, openAfter);
+        const bool closeLeft = isLeftFlanking(closeBefore, closeAfter);
+        const bool closeRight = isRightFlanking(closeBefore, closeAfter);
+        bool canOpen = openLeft;
+        bool canClose = closeRight;
+        if (c == u'_') {
+            canOpen = openLeft && (!openRight || isUnicodePunctuation(openBefore));
+            canClose = closeRight && (!closeLeft || isUnicodePunctuation(closeAfter));
+        }
+        if (!canOpen || !canClose)
+            return false;
+        // Strikethrough markers right beside emphasis markers (either way round) are
+        // not paired by the parser as the flanking rules alone would say.
+        const auto markerBeside = [&](qsizetype index) {
+            if (index < 0 || index >= output.size() || unit(index) == c)
+                return false;
+            const char16_t beside = unit(index);
+            const bool mixed = c == u'~' ? (beside == u'*' || beside == u'_') : beside == u'~';
+            return mixed && !(index > 0 && unit(index - 1) == u'\\');
+        };
+        if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
+            return false;
+        // An opening run that could also close would close a span of the same
+        // character around it, unless the rule of three keeps the two apart.
+        if (openLeft && openRight) {
+            const qsizetype length = openEnd - openStart;
+            for (const StyleSpan &other : spans) {
+                if (other.tag || &other == &span || unit(other.open) != c || other.open >= openStart
+                    || other.close < openEnd)
+                    continue;
+                const auto [outerStart, outerEnd] = runAround(other.open, other.openLength);
+                const qsizetype outer = outerEnd - outerStart;
+                if ((outer + length) % 3 != 0 || (outer % 3 == 0 && length % 3 == 0))
+                    return false;
+            }
+        }
+        const qsizetype openRun = openEnd - openStart;
+        const qsizetype closeRun = closeEnd - closeStart;
+        if (c == u'~')
+            return openRun == closeRun;
+        // The rule of three for runs that can both open and close.
+        const bool openBoth = openLeft && openRight;
+        const bool closeBoth = closeLeft && closeRight;
+        if ((openBoth || closeBoth) && (openRun + closeRun) % 3 == 0 && (openRun % 3 != 0 || closeRun % 3 != 0))
+            return false;
+        return true;
+    }
+};
+
 struct Writer
 {
     Markers markers;
@@ -320,91 +424,6 @@ struct Writer
         lastCharacter = lastCharacterOf(output);
     }
 
-    char32_t scalarAt(qsizetype index, char32_t outside) const
-    {
-        if (index < 0 || index >= output.size())
-            return outside;
-        const QChar c = output[index];
-        if (c.isHighSurrogate() && index + 1 < output.size() && output[index + 1].isLowSurrogate())
-            return QChar::surrogateToUcs4(c, output[index + 1]);
-        if (c.isLowSurrogate() && index > 0 && output[index - 1].isHighSurrogate())
-            return QChar::surrogateToUcs4(output[index - 1], c);
-        return c.unicode();
-    }
-
-    // The delimiter run of output that holds [at, at + length).
-    std::pair<qsizetype, qsizetype> runAround(qsizetype at, qsizetype length) const
-    {
-        const QChar c = output[at];
-        qsizetype start = at;
-        while (start > 0 && output[start - 1] == c && !(start > 1 && output[start - 2] == u'\\'))
-            --start;
-        qsizetype end = at + length;
-        while (end < output.size() && output[end] == c)
-            ++end;
-        return {start, end};
-    }
-
-    // Whether the parser reads the span's markers as one pair of delimiters; before
-    // and after stand for the text around the output.
-    bool readsAsDelimiters(const StyleSpan &span, char32_t before, char32_t after) const
-    {
-        const QChar c = output[span.open];
-        const auto [openStart, openEnd] = runAround(span.open, span.openLength);
-        const auto [closeStart, closeEnd] = runAround(span.close, span.closeLength);
-        const char32_t openBefore = scalarAt(openStart - 1, before);
-        const char32_t openAfter = scalarAt(openEnd, after);
-        const char32_t closeBefore = scalarAt(closeStart - 1, before);
-        const char32_t closeAfter = scalarAt(closeEnd, after);
-        const bool openLeft = isLeftFlanking(openBefore, openAfter);
-        const bool openRight = isRightFlanking(openBefore, openAfter);
-        const bool closeLeft = isLeftFlanking(closeBefore, closeAfter);
-        const bool closeRight = isRightFlanking(closeBefore, closeAfter);
-        bool canOpen = openLeft;
-        bool canClose = closeRight;
-        if (c == u'_') {
-            canOpen = openLeft && (!openRight || isUnicodePunctuation(openBefore));
-            canClose = closeRight && (!closeLeft || isUnicodePunctuation(closeAfter));
-        }
-        if (!canOpen || !canClose)
-            return false;
-        // Strikethrough markers right beside emphasis markers (either way round) are
-        // not paired by the parser as the flanking rules alone would say.
-        const auto markerBeside = [&](qsizetype index) {
-            if (index < 0 || index >= output.size() || output[index] == c)
-                return false;
-            const QChar beside = output[index];
-            const bool mixed = c == u'~' ? (beside == u'*' || beside == u'_') : beside == u'~';
-            return mixed && !(index > 0 && output[index - 1] == u'\\');
-        };
-        if (markerBeside(openStart - 1) || markerBeside(openEnd) || markerBeside(closeStart - 1) || markerBeside(closeEnd))
-            return false;
-        // An opening run that could also close would close a span of the same
-        // character around it, unless the rule of three keeps the two apart.
-        if (openLeft && openRight) {
-            const qsizetype length = openEnd - openStart;
-            for (const StyleSpan &other : spans) {
-                if (other.tag || &other == &span || output[other.open] != c || other.open >= openStart
-                    || other.close < openEnd)
-                    continue;
-                const auto [outerStart, outerEnd] = runAround(other.open, other.openLength);
-                const qsizetype outer = outerEnd - outerStart;
-                if ((outer + length) % 3 != 0 || (outer % 3 == 0 && length % 3 == 0))
-                    return false;
-            }
-        }
-        const qsizetype openRun = openEnd - openStart;
-        const qsizetype closeRun = closeEnd - closeStart;
-        if (c == u'~')
-            return openRun == closeRun;
-        // The rule of three for runs that can both open and close.
-        const bool openBoth = openLeft && openRight;
-        const bool closeBoth = closeLeft && closeRight;
-        if ((openBoth || closeBoth) && (openRun + closeRun) % 3 == 0 && (openRun % 3 != 0 || closeRun % 3 != 0))
-            return false;
-        return true;
-    }
-
     // Replaces output[at, at + length) and moves every later position along.
     void replaceMarker(qsizetype at, qsizetype length, const QString &replacement)
     {
@@ -433,7 +452,8 @@ struct Writer
         while (changed) {
             changed = false;
             for (StyleSpan &span : spans) {
-                if (span.tag || span.close < 0 || readsAsDelimiters(span, before, after))
+                if (span.tag || span.close < 0
+                    || DelimiterReading<QStringView>{output, spans}.readsAsDelimiters(span, before, after))
                     continue;
                 span.tag = true;
                 const StyleSpan held = span;
@@ -1043,6 +1063,389 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
 bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell)
 {
     return scanWrite(runs, first, end, heading, tableCell) == WriteScan::asShown;
+}
+
+namespace {
+
+// What write() writes for pieces whose text it writes as it stands, followed along
+// the UTF-8 bytes it should give instead of written: each step takes from the bytes
+// what the writer appends there. A step fails where the bytes differ or where the
+// writer would do what the walk does not follow (underline tags, a space written as a
+// character reference, a marker chosen by a character that is not ASCII).
+struct BytesFollower
+{
+    // What one writer (the whole text's, or a link text's) holds; span positions
+    // count from its start, in UTF-16 units like the writer's.
+    struct Level
+    {
+        struct Open
+        {
+            qint64 bit = 0;
+            QStringView marker;
+            qsizetype span = 0;
+        };
+        QVarLengthArray<Open, 4> open;
+        QVarLengthArray<StyleSpan, 8> spans;
+        QVarLengthArray<QStringView, 4> pending;
+        qsizetype base = 0;
+        bool atBlockStart = false;
+    };
+
+    QByteArrayView bytes;
+    const Markers &markers;
+    qsizetype at = 0;    // in bytes
+    qsizetype units = 0; // what the writer has written, in UTF-16 units
+    bool ascii = true;   // the bytes taken so far
+
+    bool takeByte(char c, qsizetype count = 1)
+    {
+        if (at + count > bytes.size())
+            return false;
+        for (qsizetype k = 0; k < count; ++k) {
+            if (bytes[at + k] != c)
+                return false;
+        }
+        at += count;
+        units += count;
+        return true;
+    }
+
+    bool take(QStringView text)
+    {
+        const qsizetype n = text.size();
+        // A unit takes one byte or more.
+        if (at + n > bytes.size())
+            return false;
+        const char16_t *const chars = text.utf16();
+        const char *const data = bytes.data();
+        qsizetype k = 0;
+#if defined(__SSE2__)
+        // Sixteen ASCII units at a time against sixteen bytes.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        while (k + 16 <= n && at + 16 <= bytes.size()) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k + 8));
+            const __m128i wide = _mm_and_si128(_mm_or_si128(first, second), high);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, zero)) != 0xFFFF)
+                break;
+            const __m128i packed = _mm_packus_epi16(first, second);
+            const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(packed, taken)) != 0xFFFF)
+                return false;
+            k += 16;
+            at += 16;
+        }
+#endif
+        for (; k < n; ++k) {
+            const char16_t c = chars[k];
+            if (c < 0x80) {
+                if (at >= bytes.size() || data[at] != char(c))
+                    return false;
+                ++at;
+                continue;
+            }
+            ascii = false;
+            char encoded[4];
+            qsizetype length = 0;
+            if (c < 0x800) {
+                encoded[0] = char(0xC0 | (c >> 6));
+                encoded[1] = char(0x80 | (c & 0x3F));
+                length = 2;
+            } else if (QChar::isHighSurrogate(c)) {
+                if (k + 1 >= n || !QChar::isLowSurrogate(chars[k + 1]))
+                    return false;
+                const char32_t scalar = QChar::surrogateToUcs4(c, chars[++k]);
+                encoded[0] = char(0xF0 | (scalar >> 18));
+                encoded[1] = char(0x80 | ((scalar >> 12) & 0x3F));
+                encoded[2] = char(0x80 | ((scalar >> 6) & 0x3F));
+                encoded[3] = char(0x80 | (scalar & 0x3F));
+                length = 4;
+            } else if (QChar::isLowSurrogate(c)) {
+                return false;
+            } else {
+                encoded[0] = char(0xE0 | (c >> 12));
+                encoded[1] = char(0x80 | ((c >> 6) & 0x3F));
+                encoded[2] = char(0x80 | (c & 0x3F));
+                length = 3;
+            }
+            if (at + length > bytes.size() || std::memcmp(data + at, encoded, size_t(length)) != 0)
+                return false;
+            at += length;
+        }
+        units += n;
+        return true;
+    }
+
+    // Writer::closeStyles.
+    bool closeStyles(Level &level, qint64 wanted)
+    {
+        qsizetype keep = 0;
+        while (keep < level.open.size() && (wanted & level.open[keep].bit))
+            ++keep;
+        while (level.open.size() > keep) {
+            const Level::Open &open = level.open.back();
+            const QStringView marker = open.bit == Style::strikethrough ? QStringView(u"~~") : open.marker;
+            StyleSpan &span = level.spans[open.span];
+            span.close = units - level.base;
+            span.closeLength = marker.size();
+            if (!take(marker))
+                return false;
+            level.open.pop_back();
+        }
+        return true;
+    }
+
+    // Writer::openStylesFor; the writer's last character is the byte before, when
+    // it and the one before it are ASCII (and that one no carriage return).
+    bool openStyles(Level &level, qint64 wanted)
+    {
+        if (wanted == 0)
+            return true;
+        std::optional<bool> afterWord;
+        for (qint64 bit : wantedBits) {
+            if (!(wanted & bit))
+                continue;
+            if (std::any_of(level.open.begin(), level.open.end(), [&](const Level::Open &o) { return o.bit == bit; }))
+                continue;
+            if (bit == Style::underline)
+                return false;
+            QStringView marker = u"~~";
+            if (bit != Style::strikethrough) {
+                if (!afterWord) {
+                    if (at == 0) {
+                        afterWord = false;
+                    } else {
+                        const uchar last = uchar(bytes[at - 1]);
+                        if (last >= 0x80 || (at >= 2 && (uchar(bytes[at - 2]) >= 0x80 || bytes[at - 2] == '\r')))
+                            return false;
+                        afterWord = isAsciiWordCharacter(last);
+                    }
+                }
+                if (bit == Style::strong)
+                    marker = *afterWord ? QStringView(u"**") : QStringView(markers.strong);
+                else
+                    marker = *afterWord ? QStringView(u"*") : QStringView(markers.emphasis);
+            }
+            level.spans.push_back({bit, units - level.base, marker.size(), -1, 0, false});
+            if (!take(marker))
+                return false;
+            level.open.push_back({bit, marker, level.spans.size() - 1});
+        }
+        return true;
+    }
+
+    // Writer::writePendingSpace.
+    bool writePending(Level &level)
+    {
+        if (level.pending.isEmpty())
+            return true;
+        if (level.atBlockStart && isSpaceOrTab(level.pending.front().front()))
+            return false;
+        for (const QStringView held : level.pending) {
+            if (!take(held))
+                return false;
+        }
+        level.pending.clear();
+        level.atBlockStart = false;
+        return true;
+    }
+
+    // appendCodeSpan.
+    bool takeCodeSpan(QStringView text)
+    {
+        qsizetype longest = 0;
+        qsizetype run = 0;
+        for (QChar c : text) {
+            run = c == u'`' ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const bool onlySpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+        const bool padded = text.startsWith(u'`') || text.endsWith(u'`')
+            || (!onlySpaces && text.startsWith(u' ') && text.endsWith(u' '));
+        return takeByte('`', longest + 1) && (!padded || takeByte(' ')) && take(text) && (!padded || takeByte(' '))
+            && takeByte('`', longest + 1);
+    }
+
+    // Writer::writePiece for a run the writer takes as a piece of its own, its
+    // style as the piece has it.
+    bool writePiece(Level &level, const InlineRun &run, qint64 style)
+    {
+        qint64 wanted = 0;
+        for (qint64 bit : wantedBits)
+            wanted |= style & bit;
+        if (run.atom) {
+            const QString &atom = *run.atom;
+            if (atom.isEmpty())
+                return false;
+            if (isSoftBreakSource(atom)) {
+                if (!closeStyles(level, wanted))
+                    return false;
+                level.pending.push_back(atom);
+                return true;
+            }
+            if (!closeStyles(level, wanted) || !writePending(level) || !openStyles(level, wanted) || !take(atom))
+                return false;
+            level.atBlockStart = false;
+            return true;
+        }
+        if (style & Style::code) {
+            if (!closeStyles(level, wanted) || !writePending(level) || !openStyles(level, wanted)
+                || !takeCodeSpan(run.text))
+                return false;
+            level.atBlockStart = false;
+            return true;
+        }
+        const QStringView text = run.text;
+        qsizetype lead = 0;
+        while (lead < text.size() && isSpaceOrTab(text[lead]))
+            ++lead;
+        if (!closeStyles(level, wanted))
+            return false;
+        if (lead > 0)
+            level.pending.push_back(text.first(lead));
+        if (lead == text.size())
+            return true;
+        if (!writePending(level))
+            return false;
+        qsizetype end = text.size();
+        while (end > lead && isSpaceOrTab(text[end - 1]))
+            --end;
+        if (!openStyles(level, wanted) || !take(text.sliced(lead, end - lead)))
+            return false;
+        if (end < text.size())
+            level.pending.push_back(text.sliced(end));
+        level.atBlockStart = false;
+        return true;
+    }
+
+    static bool isAsciiWordCharacter(uchar c)
+    {
+        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    }
+};
+
+bool sameLinkSourceValue(const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b)
+{
+    return bool(a) == bool(b) && (!a || a.sharesBoxWith(b) || (a->index == b->index && a->suffix == b->suffix));
+}
+
+// Whether the label as written equals UTF-8 bytes.
+bool spells(const QString &text, QByteArrayView bytes)
+{
+    const QLatin1StringView ascii(bytes.data(), bytes.size());
+    if (QtPrivate::isAscii(ascii))
+        return text == ascii;
+    return text == QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+bool writesBytes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, const Markers &markers, bool heading,
+                 bool tableCell, QByteArrayView bytes)
+{
+    if (tableCell || first >= end || scanWrite(runs, first, end, heading, tableCell) == WriteScan::unsure)
+        return false;
+    if (heading) {
+        // headingTail escapes a closing run of "#": bytes that end in none leave it nothing to do.
+        qsizetype last = bytes.size();
+        while (last > 0 && (bytes[last - 1] == ' ' || bytes[last - 1] == '\t'))
+            --last;
+        if (last > 0 && bytes[last - 1] == '#')
+            return false;
+    }
+    // The pieces write() takes: runs but empty texts, none of which merged() joins.
+    QVarLengthArray<const InlineRun *, 32> pieces;
+    const auto pieceStyle = [](const InlineRun *run) { return run->style.rawValue & ~Style::footnoteReference; };
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (!run.atom && run.text.isEmpty())
+            continue;
+        if (!pieces.isEmpty() && !run.atom && !pieces.last()->atom && pieceStyle(pieces.last()) == pieceStyle(&run)
+            && sameLinkSourceValue(pieces.last()->linkSource, run.linkSource))
+            return false;
+        pieces.push_back(&run);
+    }
+    BytesFollower follower{bytes, markers};
+    using Level = BytesFollower::Level;
+    Level top;
+    top.atBlockStart = true;
+    // The link texts' spans, with where each text starts and its length.
+    struct LinkSpans
+    {
+        QVarLengthArray<StyleSpan, 8> spans;
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    QVarLengthArray<LinkSpans, 2> linkSpans;
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (!pieces[i]->linkSource) {
+            if (!follower.writePiece(top, *pieces[i], pieceStyle(pieces[i])))
+                return false;
+            ++i;
+            continue;
+        }
+        const LinkSource &link = *pieces[i]->linkSource;
+        qint64 shared = 0;
+        for (qint64 bit : wantedBits)
+            shared |= bit;
+        qsizetype groupEnd = i;
+        for (; groupEnd < pieces.size() && sameLinkSourceValue(pieces[groupEnd]->linkSource, pieces[i]->linkSource);
+             ++groupEnd)
+            shared &= pieceStyle(pieces[groupEnd]);
+        if (!follower.closeStyles(top, shared))
+            return false;
+        if (link.suffix == QLatin1String("]") || link.suffix == QLatin1String("][]")) {
+            if (!follower.writePending(top) || !follower.openStyles(top, shared))
+                return false;
+        }
+        qint64 kept = 0;
+        for (const Level::Open &open : top.open)
+            kept |= open.bit;
+        if (!follower.writePending(top) || !follower.takeByte('['))
+            return false;
+        top.atBlockStart = false;
+        Level inner;
+        inner.base = follower.units;
+        const qsizetype innerStart = follower.at;
+        for (; i < groupEnd; ++i) {
+            if (!follower.writePiece(inner, *pieces[i], pieceStyle(pieces[i]) & ~kept))
+                return false;
+        }
+        if (!follower.closeStyles(inner, 0) || !follower.writePending(inner))
+            return false;
+        if (!inner.spans.isEmpty())
+            linkSpans.push_back({inner.spans, inner.base, follower.units - inner.base});
+        if (link.label && !spells(*link.label, bytes.sliced(innerStart, follower.at - innerStart))) {
+            if (!follower.takeByte(']') || !follower.takeByte('[') || !follower.take(*link.label)
+                || !follower.takeByte(']'))
+                return false;
+        } else if (!follower.take(link.suffix)) {
+            return false;
+        }
+    }
+    if (!follower.closeStyles(top, 0) || !follower.writePending(top) || follower.at != bytes.size())
+        return false;
+    if (top.spans.isEmpty() && linkSpans.isEmpty())
+        return true;
+    // resolveSpans leaves the markers as they are when the parser reads each pair as
+    // delimiters.
+    const auto readAsDelimiters = [&](auto whole) {
+        const auto all = [&](auto text, const auto &spans, char32_t before, char32_t after) {
+            const DelimiterReading<decltype(text)> reading{text, spans};
+            return std::all_of(spans.begin(), spans.end(),
+                               [&](const StyleSpan &span) { return reading.readsAsDelimiters(span, before, after); });
+        };
+        if (!all(whole, top.spans, 0, 0))
+            return false;
+        return std::all_of(linkSpans.begin(), linkSpans.end(), [&](const LinkSpans &link) {
+            return all(whole.sliced(link.start, link.length), link.spans, u'[', u']');
+        });
+    };
+    if (follower.ascii)
+        return readAsDelimiters(QLatin1StringView(bytes.data(), bytes.size()));
+    const QString text = QString::fromUtf8(bytes);
+    return text.size() == follower.units && readAsDelimiters(QStringView(text));
 }
 
 QList<Piece> pieces(const AttributedText &text, qsizetype start, qsizetype length)

@@ -44,6 +44,12 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
 // Whether write() surely writes every character of the text runs [first, end) as it
 // stands: no code span among them and no character it could escape. False when unsure.
 bool writesAsShown(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool heading, bool tableCell);
+// Whether write() of piecesFromRuns() of runs [first, end) surely gives the UTF-8
+// bytes, told by following what it writes along them without writing it. False
+// when unsure: for table cells, text it escapes, underline and other cases it does
+// not follow.
+bool writesBytes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, const Markers &markers, bool heading,
+                 bool tableCell, QByteArrayView bytes);
 
 // The pieces of a range of page text, one per attribute run; runs of one atom box
 // make one piece.

@@ -510,14 +510,14 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
     if (source == QByteArrayView(decoded))
         return std::nullopt;
     QList<TextPiece> pieces;
-    QByteArray pending;
-    auto closePending = [&] {
-        if (!pending.isEmpty())
-            pieces.append({QString::fromUtf8(pending), std::nullopt});
-        pending.clear();
-    };
     qsizetype i = 0, j = 0;
     const qsizetype n = source.size();
+    // The bytes since the last escape or reference stand as they are: source[pending, j).
+    qsizetype pending = 0;
+    auto closePending = [&] {
+        if (j > pending)
+            pieces.append({QString::fromUtf8(source.sliced(pending, j - pending)), std::nullopt});
+    };
     while (j < n) {
         const char c = source[j];
         if (c == '&') {
@@ -534,9 +534,10 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
                         return std::nullopt;
                     closePending();
                     const QString character = firstGrapheme(QByteArrayView(decoded).sliced(i));
-                    pieces.append({character, QString::fromUtf8(reference.toByteArray())});
+                    pieces.append({character, QString::fromUtf8(reference)});
                     i += character.toUtf8().size();
                     j = k + 1;
+                    pending = j;
                     continue;
                 }
             }
@@ -544,14 +545,14 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
             if (i >= decoded.size() || decoded[i] != source[j + 1])
                 return std::nullopt;
             closePending();
-            pieces.append({QString(QLatin1Char(source[j + 1])), QString::fromUtf8(source.sliced(j, 2).toByteArray())});
+            pieces.append({QString(QLatin1Char(source[j + 1])), QString::fromLatin1(source.sliced(j, 2))});
             j += 2;
             i += 1;
+            pending = j;
             continue;
         }
         if (i >= decoded.size() || decoded[i] != c)
             return std::nullopt;
-        pending.append(c);
         ++i;
         ++j;
     }

@@ -190,8 +190,11 @@ public:
     // Makes the characters that the inline writer would write differently from the
     // page (a literal "[" it escapes, a code span padded or broken across lines)
     // atoms of their own source, so an untouched container writes back its bytes.
-    // True when it changed the runs.
-    bool keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container) const;
+    // True when it changed the runs; sameForm, when given, then tells whether their
+    // source form and where each shown unit stands in it are as before (the
+    // brackets were made atoms of themselves).
+    bool keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container,
+                        bool *sameForm = nullptr) const;
     // keepSourceForm without the shortcut: writes the runs and compares.
     bool keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
                                  const TextContainer &container) const;

@@ -652,7 +652,8 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
             }
             if (spelled) {
                 const qsizetype before = runs.size();
-                if (keepSourceForm(runs, first, i, container)) {
+                bool sameForm = false;
+                if (keepSourceForm(runs, first, i, container, &sameForm) && !sameForm) {
                     formKnown = false;
                     units = {};
                     formIsSource = false;
@@ -809,6 +810,18 @@ struct SourceFix
     QString source;
 };
 
+// text[from, to): a text that ends where text ends shares its data (and its
+// terminating null), others are copied.
+QString tailOf(const QString &text, qsizetype from, qsizetype to)
+{
+    QString shared = text;
+    QString::DataPointer &held = shared.data_ptr();
+    if (to != text.size() || from == 0 || !held.d_ptr())
+        return text.mid(from, to - from);
+    held.d_ptr()->ref();
+    return QString(QString::DataPointer(held.d_ptr(), held.data() + from, to - from));
+}
+
 // Runs [first, end) with each fixed character split off into an atom of its own
 // source and each fixed run made an atom; fixes ascending, their runs counted from first.
 QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
@@ -832,14 +845,16 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
         const auto appendText = [&](qsizetype to) {
             if (to > from) {
                 InlineRun &part = fixed.emplace_back(run);
-                part.text = run.text.mid(from, to - from);
+                part.text = tailOf(run.text, from, to);
             }
         };
         for (; f < fixes.size() && fixes[f].run == r; ++f) {
             const qsizetype k = fixes[f].offset;
             appendText(k);
             InlineRun &atom = fixed.emplace_back(run);
-            atom.text = run.text.mid(k, 1);
+            // A fixed character's source is the character.
+            atom.text = fixes[f].source.size() == 1 && fixes[f].source[0] == run.text[k] ? fixes[f].source
+                                                                                          : run.text.mid(k, 1);
             atom.atom = fixes[f].source;
             from = k + 1;
         }
@@ -942,7 +957,8 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
             }
             if (before == u'!')
                 return std::nullopt;
-            fixes.append({r - first, k, QString(text[k])});
+            // Literals: their data is static, no character is allocated.
+            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]")});
         }
     }
     if (fixes.isEmpty())
@@ -953,8 +969,10 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
 } // namespace
 
 bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                                   const TextContainer &container) const
+                                   const TextContainer &container, bool *sameForm) const
 {
+    if (sameForm)
+        *sameForm = false;
     using Tag = TextContainer::Kind::Tag;
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
@@ -981,11 +999,22 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         // The page's bytes as pageText() bounds them.
         const qsizetype from = std::clamp<qsizetype>(container.byteRange.start, 0, bytes.size());
         const qsizetype to = std::clamp<qsizetype>(container.byteRange.end, from, bytes.size());
-        if (spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
-                        QByteArrayView(bytes).sliced(from, to - from))) {
-            // The fixed runs only add to the runs they stand for.
-            runs.insert(end, fixed.size() - (end - first), InlineRun());
-            std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+        // Most fixed runs are shown to write back their bytes without writing them.
+        const QByteArrayView source = QByteArrayView(bytes).sliced(from, to - from);
+        if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, cell, source)
+            || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
+                           source)) {
+            // The fixed runs only add to the runs they stand for; most containers hold
+            // all of them, which the fixed list then replaces.
+            if (first == 0 && end == runs.size()) {
+                runs = std::move(fixed);
+            } else {
+                runs.insert(end, fixed.size() - (end - first), InlineRun());
+                std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+            }
+            // Each bracket, now an atom of itself, stands in the form as its text did.
+            if (sameForm)
+                *sameForm = true;
             return true;
         }
     }

@@ -2,7 +2,11 @@
 #include "Preview/PageText/PageText.h"
 #include "InlineScanCheck.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 using namespace Tarvel;
 using namespace Tarvel::InlineMarkdown;
@@ -155,6 +159,147 @@ TEST_P(InlineMarkdownWrite, ScanOfTheRunsAgreesWithTheWriter)
 {
     const WriteCase &c = GetParam();
     EXPECT_EQ(Testing::scanMissesAnEscape(Testing::runsOf(c.pieces), c.heading, c.tableCell, c.markers), "");
+}
+
+// Following what the writer writes along bytes never takes bytes it would not write:
+// neither its own output nor bytes near it.
+TEST_P(InlineMarkdownWrite, FollowingTheBytesAgreesWithTheWriter)
+{
+    const WriteCase &c = GetParam();
+    const QList<InlineRun> runs = Testing::runsOf(c.pieces);
+    const QByteArray written = QByteArray::fromStdString(c.expected);
+    EXPECT_EQ(Testing::followingMissesTheWriter(runs, c.heading, c.tableCell, written, c.markers), "");
+    for (const QByteArray &bytes : Testing::nearBytes(written))
+        EXPECT_EQ(Testing::followingMissesTheWriter(runs, c.heading, c.tableCell, bytes, c.markers), "");
+}
+
+struct FollowCase
+{
+    std::string name;
+    QList<Piece> pieces;
+    std::string bytes;
+    bool follows = false; // what writesBytes should tell
+    bool heading = false;
+    Markers markers = {};
+};
+
+void PrintTo(const FollowCase &c, std::ostream *out) { *out << c.name; }
+
+class InlineMarkdownFollow : public testing::TestWithParam<FollowCase>
+{
+};
+
+TEST_P(InlineMarkdownFollow, TellsRunsThatWriteBackTheirBytes)
+{
+    const FollowCase &c = GetParam();
+    const QList<InlineRun> runs = Testing::runsOf(c.pieces);
+    const QByteArray bytes = QByteArray::fromStdString(c.bytes);
+    EXPECT_EQ(writesBytes(runs, 0, runs.size(), c.markers, c.heading, false, bytes), c.follows);
+    EXPECT_EQ(Testing::followingMissesTheWriter(runs, c.heading, false, bytes, c.markers), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineMarkdownFollow,
+    testing::Values(
+        FollowCase{"changelog item",
+                   {atom("[", "\\["), linked("4e88c7c813", 1, "](https://e.org/c/4e88c7c813)", S::code),
+                    atom("]", "]"), plain(" - "), plain("esm", S::strong), plain(": delete a mock (Micha\u00ebl) "),
+                    linked("#46402", 2, "](https://e.org/p/46402)")},
+                   "\\[[`4e88c7c813`](https://e.org/c/4e88c7c813)] - **esm**: delete a mock (Micha\xc3\xabl) "
+                   "[#46402](https://e.org/p/46402)",
+                   true},
+        FollowCase{"bracket atoms around a word", {atom("[", "["), plain("x"), atom("]", "]"), plain(" y")}, "[x] y",
+                   true},
+        FollowCase{"other bytes", {plain("a "), plain("b", S::strong)}, "a __b__", false},
+        FollowCase{"the page markers", {plain("a "), plain("b", S::strong)}, "a __b__", true, false,
+                   Markers{QStringLiteral("__"), QStringLiteral("_")}},
+        FollowCase{"asterisks after a letter whatever the markers", {plain("a"), plain("b", S::strong)}, "a**b**", true,
+                   false, Markers{QStringLiteral("__"), QStringLiteral("_")}},
+        FollowCase{"nested styles", {plain("a ", S::emphasis), plain("b", S::emphasis | S::strong), plain(" c", S::emphasis)},
+                   "*a **b** c*", true},
+        FollowCase{"spaces moved out of the markers", {plain("bold ", S::strong), plain("text")}, "**bold** text", true},
+        FollowCase{"spaces as the page has them inside the markers", {plain("bold ", S::strong), plain("text")},
+                   "**bold **text", false},
+        FollowCase{"markers the writer makes tags", {plain("commits"), plain("-s", S::strong), plain("ince")},
+                   "commits**-s**ince", false},
+        FollowCase{"strikethrough", {plain("a "), plain("b", S::strikethrough)}, "a ~~b~~", true},
+        FollowCase{"underline", {plain("a "), plain("b", S::underline)}, "a <u>b</u>", false},
+        FollowCase{"a leading space", {plain(" a")}, " a", false},
+        FollowCase{"text the writer escapes", {plain("a*b")}, "a*b", false},
+        FollowCase{"soft line break inside strong",
+                   {plain("a", S::strong), atom(" ", "\n  ", S::strong), plain("b", S::strong)}, "**a\n  b**", true},
+        FollowCase{"padded code span", {plain("a "), plain("`x", S::code)}, "a `` `x ``", true},
+        FollowCase{"code span fenced otherwise", {plain("a "), plain("x", S::code)}, "a ``x``", false},
+        FollowCase{"styles around a collapsed reference", {plain("a "), linked("b c", 1, "][]", S::emphasis), plain(" d")},
+                   "a *[b c][]* d", true},
+        FollowCase{"styles inside a link", {plain("see "), linked("the ", 1, "](x.md)"), linked("word", 1, "](x.md)", S::strong)},
+                   "see [the **word**](x.md)", true},
+        FollowCase{"unchanged shortcut reference", {reference("MkDocs", "]", "MkDocs")}, "[MkDocs]", true},
+        FollowCase{"edited shortcut reference", {reference("MkDocs site", "]", "MkDocs")}, "[MkDocs site][MkDocs]", true},
+        FollowCase{"edited reference as the page has it", {reference("MkDocs site", "]", "MkDocs")}, "[MkDocs site]",
+                   false},
+        FollowCase{"marker after a letter that is not ASCII", {plain("\u00e9"), plain("b", S::strong)},
+                   "\xc3\xa9**b**", false},
+        FollowCase{"strong beside text that is not ASCII", {plain("x "), plain("\u00e9t\u00e9", S::strong), plain(" \U0001F600")},
+                   "x **\xc3\xa9t\xc3\xa9** \xf0\x9f\x98\x80", true},
+        FollowCase{"heading", {plain("Title "), plain("x", S::code)}, "Title `x`", true, true},
+        FollowCase{"heading ending in a number sign", {plain("Title C#")}, "Title C#", false, true},
+        FollowCase{"text shorter than the bytes", {plain("ab")}, "abc", false},
+        FollowCase{"text longer than the bytes", {plain("abc")}, "ab", false}));
+
+// Random runs over a small alphabet, their bytes as the writer writes them and bytes
+// near those: whenever the follower takes bytes, the writer writes them.
+TEST(InlineMarkdownFollow, RandomRunsAgreeWithTheWriter)
+{
+    static const char *const texts[] = {"a",  "b c", " ",  "x y ", " z", "1", "1.", "-",  "*",  "_",  "~", "#",
+                                        "!",  "[",   "]",  "`",    "<",  ">", "&",  "\\", "é",  "\n", "\t", "a_b",
+                                        "ab", "cd",  "é!", "😀",   ")",  "+", "=",  "|",  "--", "  "};
+    static const char *const atoms[] = {"\n", "\n  ", "\n> ", "[", "]", "\\[", "\\]", "&amp;", "\\*", "`x`", "", "  \n"};
+    static const char *const suffixes[] = {"](u)", "]", "][]", "][r]", "](<a b>)"};
+    static const qint64 styles[] = {0, 0, 0, S::strong, S::emphasis, S::strong | S::emphasis, S::strikethrough, S::code,
+                                    S::code | S::strong, S::underline, S::footnoteReference};
+    QRandomGenerator random(20261217);
+    qsizetype followed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QList<InlineRun> runs;
+        const int count = 1 + int(random.bounded(6));
+        qint64 link = 0;
+        for (int i = 0; i < count; ++i) {
+            InlineRun run;
+            run.style = {styles[random.bounded(int(std::size(styles)))]};
+            if (random.bounded(5) == 0) {
+                const QString source = QString::fromUtf8(atoms[random.bounded(int(std::size(atoms)))]);
+                run.atom = source;
+                run.text = source.startsWith(u'\n') || source.startsWith(u' ') ? QStringLiteral(" ") : source;
+            } else {
+                run.text = QString::fromUtf8(texts[random.bounded(int(std::size(texts)))]);
+                if (random.bounded(3) == 0)
+                    run.text += QString::fromUtf8(texts[random.bounded(int(std::size(texts)))]);
+            }
+            if (random.bounded(3) == 0) {
+                // The same link as the run before, or the next one.
+                if (link == 0 || random.bounded(2) == 0)
+                    ++link;
+                const char *suffix = suffixes[(link + round) % std::size(suffixes)];
+                LinkSource source{link, QString::fromUtf8(suffix)};
+                if ((suffix == std::string_view("]") || suffix == std::string_view("][]")) && random.bounded(2) == 0)
+                    source.label = run.text;
+                run.linkSource = source;
+            }
+            runs.append(run);
+        }
+        const bool heading = random.bounded(6) == 0;
+        const Markers markers =
+            random.bounded(4) == 0 ? Markers{QStringLiteral("__"), QStringLiteral("_")} : Markers{};
+        const QByteArray written = write(piecesFromRuns(runs), markers, heading, false).toUtf8();
+        if (writesBytes(runs, 0, runs.size(), markers, heading, false, written))
+            ++followed;
+        ASSERT_EQ(Testing::followingMissesTheWriter(runs, heading, false, written, markers), "");
+        for (const QByteArray &bytes : Testing::nearBytes(written))
+            ASSERT_EQ(Testing::followingMissesTheWriter(runs, heading, false, bytes, markers), "") << written.toStdString();
+    }
+    // The walk follows a good share of the runs.
+    EXPECT_GT(followed, 400);
 }
 
 struct ScanCase

@@ -14,6 +14,8 @@
 using namespace Tarvel;
 using namespace Tarvel::Testing;
 
+void checkRenderedPage(const QByteArray &page, const QString &name);
+
 namespace {
 
 enum class Parsing { together, own, kept };
@@ -150,6 +152,29 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
     }
     for (const CorpusPage &page : corpusPages({.systemPages = true}))
         expectSameContainers(page.bytes, page.path);
+}
+
+// Random list items and paragraphs of brackets, links, code, escapes, emphasis,
+// autolinks, HTML and entities: the shortcuts give what the general path gives.
+TEST(RenderContainerShortcuts, RandomBracketTextGivesWhatTheGeneralPathGives)
+{
+    static const char *const fragments[] = {
+        "x", " ", "[", "]", "\\[", "\\]", "[l](u)", "[`c`](u)", "`c`", "``a`b``", "**b**", "*e*", "_e_", "~~s~~",
+        "<https://e.org>", "<a@b.c>", "<b>", "<u>u</u>", "&amp;", "&#91;", "!", "(", ")", "-", "1.", "é", "\n",
+        "\n  ", "#", "[r]", "[r][]", "\\*", "<", "|",
+    };
+    QRandomGenerator random(20261217);
+    for (int page = 0; page < 600; ++page) {
+        QByteArray bytes = random.bounded(2) == 0 ? "* " : "";
+        const int count = 1 + int(random.bounded(12));
+        for (int i = 0; i < count; ++i)
+            bytes += fragments[random.bounded(int(std::size(fragments)))];
+        bytes += "\n\n[r]: /r\n";
+        expectSameContainers(bytes, QString::fromUtf8(bytes));
+        checkRenderedPage(bytes, QString::fromUtf8(bytes));
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 // Pages where one block could change the parse of another: definitions nested in

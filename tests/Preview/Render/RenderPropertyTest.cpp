@@ -187,6 +187,16 @@ void checkRenderedPage(const QByteArray &page, const QString &name)
             EXPECT_EQ(scanMissesAnEscape(runs.mid(first, i - first), container.isATX,
                                          container.kind.tag == TextContainer::Kind::Tag::cell),
                       "");
+            // So does following what the writer writes along the bytes, as the check of
+            // fixed brackets does, for the bytes and for bytes with a backslash more.
+            const QByteArray bytes = page.mid(container.byteRange.start, container.byteRange.size());
+            const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
+            EXPECT_EQ(followingMissesTheWriter(runs.mid(first, i - first), container.isATX, cell, bytes), "");
+            if (const qsizetype bracket = bytes.indexOf('['); bracket >= 0) {
+                EXPECT_EQ(followingMissesTheWriter(runs.mid(first, i - first), container.isATX, cell,
+                                                   QByteArray(bytes).insert(bracket, '\\')),
+                          "");
+            }
         }
     }
     for (const ByteRange &task : tasks) {
