@@ -182,6 +182,84 @@ qsizetype scannedTokenAt(QStringView text, const Grammar &grammar, qsizetype p, 
     return p;
 }
 
+// Whether c is white space as \s reads it with Unicode properties: a separator, or
+// a horizontal or vertical space. None lies beyond the first plane.
+constexpr bool isExpressionSpace(char16_t c)
+{
+    if (c < 128)
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    switch (c) {
+    case 0x85:
+    case 0xa0:
+    case 0x1680:
+    case 0x180e:
+    case 0x2028:
+    case 0x2029:
+    case 0x202f:
+    case 0x205f:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200a;
+    }
+}
+
+// Where the body of the JSON string opened at p stops, as the rules' possessive
+// body reads it: at its closing quote, or without one at a backslash before a line
+// feed or at the end of the code, or at the end. A backslash takes the unit after
+// it (of a surrogate pair, the rest is a unit of the body as well).
+qsizetype jsonBodyEnd(const char16_t *units, qsizetype size, qsizetype p)
+{
+    qsizetype q = p + 1;
+    while (q < size) {
+        const char16_t c = units[q];
+        if (c == u'"')
+            return q;
+        if (c == u'\\') {
+            if (q + 1 == size || units[q + 1] == u'\n')
+                return q;
+            q += 2;
+        } else {
+            ++q;
+        }
+    }
+    return q;
+}
+
+// Hands add what the JSON key rule's group (keys) or string rule matches, in order.
+// A try that finds no closing quote, or a string with no colon after it, goes on
+// from where the body stopped, as (*SKIP) makes the expression do: a key rule's next
+// try may start at the closing quote of a string that is no key.
+template<class Add>
+void forEachJsonString(QStringView text, bool keys, Add &&add)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype p = 0;
+    while ((p = text.indexOf(u'"', p)) >= 0) {
+        const qsizetype close = jsonBodyEnd(units, size, p);
+        if (close == size || units[close] != u'"') {
+            p = close;
+            continue;
+        }
+        const Range string{p, close + 1 - p};
+        if (!keys) {
+            add(Token{string, Kind::string});
+            p = string.end();
+            continue;
+        }
+        qsizetype q = close + 1;
+        while (q < size && isExpressionSpace(units[q]))
+            ++q;
+        if (q < size && units[q] == u':') {
+            add(Token{string, Kind::key});
+            p = q + 1;
+        } else {
+            p = close;
+        }
+    }
+}
+
 // Hands each non-empty match of a rule's group in code to add, searched from after
 // the last of the rule's afterLast text when it has one.
 template<class Add>
@@ -321,9 +399,9 @@ bool hasClass(char16_t c, quint8 unitClass)
 // The fast path: each pass scans the code units once, and a candidate is checked
 // against the tokens of the earlier passes by a cursor into each, not by a flag
 // per unit. A pass finds its candidates in order of their starts, none
-// overlapping another, so the cursors only move forward. Comments and strings
-// and the rules are found as on the general path, which also decides what a lone
-// surrogate stands for.
+// overlapping another, so the cursors only move forward. Comments and strings,
+// and the rules that no scan of the units stands for, are found as on the general
+// path, which also decides what a lone surrogate stands for.
 class Scanner
 {
 public:
@@ -337,9 +415,14 @@ public:
         if (m_entry.scansAtOnce)
             return scanAtOnce();
         scanCommentsAndStrings();
-        if (m_entry.variables) {
+        if (m_entry.ruleScan == RuleScan::variables) {
             startPass();
             scanVariables();
+        } else if (m_entry.ruleScan == RuleScan::jsonStrings) {
+            for (const bool keys : {true, false}) {
+                startPass();
+                forEachJsonString(m_text, keys, [this](const Token &token) { addUnlessCovered(token); });
+            }
         } else {
             for (const Grammar::Rule &rule : m_entry.rules()) {
                 startPass();
