@@ -102,9 +102,9 @@ const GrammarEntry *findGrammarEntry(QStringView key);
 const QRegularExpression &wordExpression();
 const QRegularExpression &numberExpression();
 
-// How the words and numbers passes (and the rules a scan stands for) find their candidates:
-// by scanning the code units, or by the expressions (the reference the scan must
-// agree with).
+// How the words and numbers passes (and the rules a scan stands for) find their
+// candidates: by scanning the code units, or by the expressions (the reference the
+// scan must agree with).
 enum class WordScan { units, expressions };
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan);
