@@ -122,8 +122,8 @@ QList<GrammarEntry> buildTable()
 {
     QList<GrammarEntry> table;
     auto add = [&table](std::initializer_list<const char *> words, const Language &language, Rules rules = noRules,
-                        bool variables = false) {
-        GrammarEntry entry = makeGrammarEntry({}, language.grammar, language.keywords, rules, variables);
+                        RuleScan ruleScan = RuleScan::expressions) {
+        GrammarEntry entry = makeGrammarEntry({}, language.grammar, language.keywords, rules, ruleScan);
         for (const char *word : words) {
             entry.word = QString::fromLatin1(word);
             table.append(entry);
@@ -188,7 +188,7 @@ QList<GrammarEntry> buildTable()
     const Language shell = hashCommented(quotesWithEscapes,
                                   "if then else elif fi for in do done while until case esac function return "
                                   "export local echo exit set unset source");
-    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell, shellRules, true);
+    add({"shell", "sh", "bash", "zsh", "console", "shellscript"}, shell, shellRules, RuleScan::variables);
 
     add({"dockerfile", "docker"},
         hashCommented(quotesWithEscapes, "FROM RUN CMD LABEL EXPOSE ENV ADD COPY ENTRYPOINT VOLUME USER WORKDIR "
@@ -209,9 +209,9 @@ QList<GrammarEntry> buildTable()
     add({"yaml", "yml"}, yaml, yamlRules);
 
     Language json{{}, "true false null"};
-    add({"json"}, json, jsonRules);
+    add({"json"}, json, jsonRules, RuleScan::jsonStrings);
     json.grammar.lineComments = {QStringLiteral("//")};
-    add({"jsonc", "json5"}, json, jsonRules);
+    add({"jsonc", "json5"}, json, jsonRules, RuleScan::jsonStrings);
 
     Language markup;
     markup.grammar.blockComments = {{QStringLiteral("<!--"), QStringLiteral("-->")}};
@@ -236,7 +236,7 @@ const QList<Grammar::Rule> &noRules()
 }
 
 GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
-                              const QList<Grammar::Rule> &(*rules)(), bool variables)
+                              const QList<Grammar::Rule> &(*rules)(), RuleScan ruleScan)
 {
     GrammarEntry entry;
     entry.word = word;
@@ -244,7 +244,7 @@ GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const
     entry.keywordList = keywords;
     entry.rules = rules;
     entry.keywords = KeywordTable(keywords, grammar.caseInsensitiveKeywords);
-    entry.variables = variables;
+    entry.ruleScan = ruleScan;
     const auto mark = [&entry](const QString &marker) {
         Q_ASSERT(!marker.isEmpty() && marker.front().unicode() < 128);
         entry.markerStarts.set(marker.front().unicode());
@@ -263,7 +263,7 @@ GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const
             markersStartWords = markersStartWords || (entry.unitClasses[c] & wordUnitClass);
         }
     }
-    entry.scansAtOnce = rules == noRules && !variables && !markersStartWords;
+    entry.scansAtOnce = rules == noRules && !markersStartWords;
     return entry;
 }
 

@@ -53,6 +53,15 @@ inline constexpr std::array<quint8, 128> asciiUnitClasses = [] {
     return classes;
 }();
 
+// How the units scan finds what a grammar's rules match: by their expressions, or
+// by a scan of the code units that finds the same, so that only the expressions
+// path compiles them.
+enum class RuleScan : quint8 {
+    expressions,
+    variables,   // the only rule finds "$name" and "${name}"
+    jsonStrings, // the rules are the JSON key rule and string rule
+};
+
 struct GrammarEntry
 {
     QString word;
@@ -62,12 +71,10 @@ struct GrammarEntry
     KeywordTable keywords;
     std::bitset<128> markerStarts; // first units of the comment and string markers
     std::array<quint8, 128> unitClasses{}; // the ASCII classes, markerStartClass for markerStarts
-    // No rules and no variables, and no marker starts with a word unit: comments and
-    // strings, words and numbers can be found in one scan.
+    // No rules, and no marker starts with a word unit: comments and strings, words
+    // and numbers can be found in one scan.
     bool scansAtOnce = false;
-    // The only rule finds "$name" and "${name}"; scanning the code units finds the
-    // same, so only the expressions path compiles it.
-    bool variables = false;
+    RuleScan ruleScan = RuleScan::expressions;
 };
 
 // The rules of a grammar without any.
@@ -76,7 +83,8 @@ const QList<Grammar::Rule> &noRules();
 // The entry of a fence word for a grammar without its keyword set and rules, its
 // keyword list and its rules.
 GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const char *keywords,
-                              const QList<Grammar::Rule> &(*rules)(), bool variables = false);
+                              const QList<Grammar::Rule> &(*rules)(),
+                              RuleScan ruleScan = RuleScan::expressions);
 
 // The words of a keyword list, as a set.
 QSet<QString> keywordSet(const char *words);
@@ -94,9 +102,9 @@ const GrammarEntry *findGrammarEntry(QStringView key);
 const QRegularExpression &wordExpression();
 const QRegularExpression &numberExpression();
 
-// How the words and numbers passes (and the variables rule) find their candidates:
-// by scanning the code units, or by the expressions (the reference the scan must
-// agree with).
+// How the words and numbers passes (and the rules a scan stands for) find their
+// candidates: by scanning the code units, or by the expressions (the reference the
+// scan must agree with).
 enum class WordScan { units, expressions };
 
 QList<Token> tokens(const QString &code, const GrammarEntry &entry, WordScan scan);

@@ -182,6 +182,96 @@ qsizetype scannedTokenAt(QStringView text, const Grammar &grammar, qsizetype p, 
     return p;
 }
 
+// Whether c is white space as \s reads it with Unicode properties: a separator, or
+// a horizontal or vertical space. None lies beyond the first plane.
+constexpr bool isExpressionSpace(char16_t c)
+{
+    if (c < 128)
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    switch (c) {
+    case 0x85:
+    case 0xa0:
+    case 0x1680:
+    case 0x180e:
+    case 0x2028:
+    case 0x2029:
+    case 0x202f:
+    case 0x205f:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200a;
+    }
+}
+
+// Where the body of the JSON string opened at p stops, as the rules' possessive
+// body reads it: at its closing quote, or without one at a backslash before a line
+// feed or at the end of the code, or at the end. A backslash takes the unit after
+// it (of a surrogate pair, the rest is a unit of the body as well).
+qsizetype jsonBodyEnd(const char16_t *units, qsizetype size, qsizetype p)
+{
+    qsizetype q = p + 1;
+    while (q < size) {
+        const char16_t c = units[q];
+        if (c == u'"')
+            return q;
+        if (c == u'\\') {
+            if (q + 1 == size || units[q + 1] == u'\n')
+                return q;
+            q += 2;
+        } else {
+            ++q;
+        }
+    }
+    return q;
+}
+
+// Hands add each string the JSON string rule matches, in order. A try that finds
+// no closing quote goes on from where the body stopped, as (*SKIP) makes the
+// expression do.
+template<class Add>
+void forEachJsonString(QStringView text, Add &&add)
+{
+    qsizetype p = 0;
+    while ((p = text.indexOf(QLatin1Char('"'), p)) >= 0) {
+        const qsizetype close = jsonBodyEnd(text.utf16(), text.size(), p);
+        if (close == text.size() || text[close] != u'"') {
+            p = close;
+            continue;
+        }
+        add(Range{p, close + 1 - p});
+        p = close + 1;
+    }
+}
+
+// Hands add each key the JSON key rule's group matches, in order; bodyEnd(p) is
+// jsonBodyEnd() of a quote at p, asked at growing p. A string with no colon after
+// it lets the next try start at its closing quote, as (*SKIP) makes the expression
+// do.
+template<class BodyEnd, class Add>
+void forEachJsonKey(QStringView text, BodyEnd &&bodyEnd, Add &&add)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype p = 0;
+    while ((p = text.indexOf(QLatin1Char('"'), p)) >= 0) {
+        const qsizetype close = bodyEnd(p);
+        if (close == size || units[close] != u'"') {
+            p = close;
+            continue;
+        }
+        qsizetype q = close + 1;
+        while (q < size && isExpressionSpace(units[q]))
+            ++q;
+        if (q < size && units[q] == u':') {
+            add(Range{p, close + 1 - p});
+            p = q + 1;
+        } else {
+            p = close;
+        }
+    }
+}
+
 // Hands each non-empty match of a rule's group in code to add, searched from after
 // the last of the rule's afterLast text when it has one.
 template<class Add>
@@ -321,9 +411,9 @@ bool hasClass(char16_t c, quint8 unitClass)
 // The fast path: each pass scans the code units once, and a candidate is checked
 // against the tokens of the earlier passes by a cursor into each, not by a flag
 // per unit. A pass finds its candidates in order of their starts, none
-// overlapping another, so the cursors only move forward. Comments and strings
-// and the rules are found as on the general path, which also decides what a lone
-// surrogate stands for.
+// overlapping another, so the cursors only move forward. Comments and strings,
+// and the rules that no scan of the units stands for, are found as on the general
+// path, which also decides what a lone surrogate stands for.
 class Scanner
 {
 public:
@@ -336,8 +426,10 @@ public:
     {
         if (m_entry.scansAtOnce)
             return scanAtOnce();
+        if (m_entry.ruleScan == RuleScan::jsonStrings)
+            return scanJson();
         scanCommentsAndStrings();
-        if (m_entry.variables) {
+        if (m_entry.ruleScan == RuleScan::variables) {
             startPass();
             scanVariables();
         } else {
@@ -406,6 +498,8 @@ private:
     void scanCommentsAndStrings()
     {
         m_passStarts.append(0);
+        if (m_entry.markerStarts.none())
+            return;
         qsizetype p = 0;
         while (p < m_size) {
             const char16_t c = m_units[p];
@@ -594,7 +688,74 @@ private:
             }
             p = end;
         }
-        QVarLengthArray<Token, 16> numbers; // those that none of them covers
+        return withNumbers();
+    }
+
+    // The key rule's and the string rule's passes of the JSON grammars. A key's try
+    // from where a string of the string rule starts ends at that string's closing
+    // quote.
+    void scanJsonKeysAndStrings()
+    {
+        QVarLengthArray<Range, 32> strings;
+        forEachJsonString(m_text, [&strings](const Range &string) { strings.append(string); });
+        qsizetype next = 0;
+        const auto bodyEnd = [this, &strings, &next](qsizetype p) {
+            while (next < strings.size() && strings[next].location < p)
+                ++next;
+            if (next < strings.size() && strings[next].location == p)
+                return strings[next].end() - 1;
+            return jsonBodyEnd(m_units, m_size, p);
+        };
+        startPass();
+        forEachJsonKey(m_text, bodyEnd, [this](const Range &key) { addUnlessCovered({key, Kind::key}); });
+        startPass();
+        for (const Range &string : strings)
+            addUnlessCovered({string, Kind::string});
+    }
+
+    // For the JSON grammars: the comments, keys and strings, then the words and
+    // numbers between them. Those start at "/" or a quote and end at a quote, before
+    // a line feed or at the end, so no word or number runs into or out of one, and
+    // one found inside one would be covered.
+    QList<Token> scanJson()
+    {
+        scanCommentsAndStrings();
+        scanJsonKeysAndStrings();
+        const QList<Token> covering = merged();
+        m_found.clear();
+        qsizetype p = 0;
+        for (qsizetype next = 0; next <= covering.size(); ++next) {
+            const qsizetype gapEnd = next < covering.size() ? covering[next].range.location : m_size;
+            while (p < gapEnd) {
+                if (steppedPastNonAscii(p))
+                    continue;
+                const quint8 unitClass = asciiUnitClasses[m_units[p]];
+                if (!(unitClass & wordUnitClass)) {
+                    ++p;
+                    continue;
+                }
+                if (unitClass & digitClass)
+                    tryNumber(p);
+                const auto [word, end] = runAt(p);
+                if (word < end) {
+                    if (const std::optional<Kind> kind = wordKind(word, end))
+                        m_found.append({{word, end - word}, *kind});
+                }
+                p = end;
+            }
+            if (next < covering.size()) {
+                m_found.append(covering[next]);
+                p = covering[next].range.end();
+            }
+        }
+        return withNumbers();
+    }
+
+    // The tokens found, which come in order, none covering another, merged with the
+    // numbers that none of them covers.
+    QList<Token> withNumbers() const
+    {
+        QVarLengthArray<Token, 16> numbers;
         qsizetype cursor = 0;
         for (const Range &number : m_numbers) {
             while (cursor < m_found.size() && m_found[cursor].range.end() <= number.location)
@@ -602,9 +763,8 @@ private:
             if (cursor == m_found.size() || m_found[cursor].range.location >= number.end())
                 numbers.append({number, Kind::number});
         }
-        QList<Token> tokens;
-        tokens.reserve(m_found.size() + numbers.size());
-        std::merge(m_found.begin(), m_found.end(), numbers.begin(), numbers.end(), std::back_inserter(tokens),
+        QList<Token> tokens(m_found.size() + numbers.size());
+        std::merge(m_found.begin(), m_found.end(), numbers.begin(), numbers.end(), tokens.begin(),
                    [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
         return tokens;
     }

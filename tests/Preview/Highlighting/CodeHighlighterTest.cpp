@@ -446,6 +446,92 @@ TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnRandomCode)
     }
 }
 
+// Code where the JSON key and string rules' expressions stop, fail and start again:
+// what "." and [^"\\] take, the white space \s takes before a colon, strings with no
+// closing quote, a key rule's try that starts again at a closing quote, matches
+// that run into or out of a comment, and surrogates.
+const char16_t *const jsonSamples[] = {
+    u"{\"a\": \"b\", \"c\":1}",
+    u"\"a\" \"b\": 1",
+    u"\"a\", \"b\"\n\t :\"c\"\"d\":",
+    u"\"a\"\u00a0: 1 \"b\"\u2028:2 \"c\"\u3000:3 \"d\"\u180e:4 \"e\"\u200b:5 \"f\"\u0085:6 \"g\"\v\f\r:7",
+    u"\"a\\\n\": 1, \"b\": 2",
+    u"\"a\\\r\": 1, \"b\": 2",
+    u"\"a\\\u2028\": 1 \"b\\\u0085\": 2",
+    u"\"a\nb\": \"c\nd\"",
+    u"\"a\\",
+    u"\"a\\\\",
+    u"\"a\\\"b\": \"c\\\\\": \"d",
+    u"\\\"a\": 1 \\\\\"b\": 2",
+    u"\"\":\"\"\"\"::\"",
+    u"\"unterminated",
+    u"\"a\": \"b",
+    u"\"a\"",
+    u"// \"a\": 1\n\"b\": 2 // \"c\n\": 3 \"d\": 4",
+    u"\"a//b\": \"http://x\" // \"c\": true",
+    u"\"a\": // \"b\n\": null, \"c\": false",
+    u"/\"a\"/: 1 //",
+    u"\"\xd83d\xde00\": \"\\\xd83d\xde00\" \"\xd800\": \"\\\xd800\" \"\\\xdc00\": \"\xdc00\\\"",
+    u"\"a\"\xd800: 1 \"b\" \xdc00: 2 \"c\"\xd83d\xde00: 3",
+    u"\"true\": true, \"null\":null,false \"x1\": 1e5, \"n\": -0.5",
+};
+
+// The JSON grammars' scan of the units gives the tokens their rules' expressions
+// give, on the samples and on random code from the units those expressions tell
+// apart.
+TEST(CodeHighlighter, JsonScanGivesTheTokensOfTheJsonRules)
+{
+    const char16_t *const words[] = {u"json", u"jsonc", u"json5"};
+    QStringList pieces = {QStringLiteral("//"), QStringLiteral("true"), QStringLiteral("null"), QStringLiteral("12")};
+    for (const QChar unit : QStringLiteral("\"\\: \t\n\r\u00a0\u2028\u0085/ae1"))
+        pieces.append(QString(unit));
+    pieces.append(QString(QChar(0xd83d)) + QChar(0xde00));
+    pieces.append(QString(QChar(0xd800)));
+    pieces.append(QString(QChar(0xdc00)));
+    QRandomGenerator random(41);
+    for (const char16_t *word : words) {
+        const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(word);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->ruleScan, CodeHighlighter::RuleScan::jsonStrings);
+        for (const char16_t *sample : jsonSamples) {
+            const QString code = QString::fromUtf16(sample);
+            ASSERT_EQ(describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units)),
+                      describe(code, CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions)))
+                << QStringView(word).toString().toStdString() << ": " << code.toStdString();
+        }
+        for (int round = 0; round < 3000; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 32));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions))
+                << QStringView(word).toString().toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
+// Every unit of the first plane, and code points beyond it, agree with \s as the
+// white space between a JSON key and its colon.
+TEST(CodeHighlighter, JsonScanReadsWhiteSpaceLikeTheExpressions)
+{
+    QString code;
+    for (char32_t c = 1; c <= 0x10ffff; c += c < 0x10000 ? 1 : 97) {
+        if (QChar::isSurrogate(c))
+            continue;
+        code += QLatin1String("\"k\"");
+        code += QString::fromUcs4(&c, 1);
+        code += QLatin1String(":,");
+    }
+    const CodeHighlighter::GrammarEntry *entry = CodeHighlighter::grammarEntry(u"json");
+    ASSERT_NE(entry, nullptr);
+    const QList<Token> scanned = CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::units);
+    const QList<Token> expected = CodeHighlighter::tokens(code, *entry, CodeHighlighter::WordScan::expressions);
+    ASSERT_EQ(scanned.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(scanned[i], expected[i]) << "around " << code.mid(expected[i].range.location, 6).toStdString();
+}
+
 // Grammars whose comments and strings end where a word or number may run on past
 // them: the scan that steps over comments and strings does so only where none can,
 // and gives the tokens of the general path.
