@@ -256,14 +256,19 @@ GrammarEntry makeGrammarEntry(const QString &word, const Grammar &grammar, const
     for (const Grammar::StringDelimiter &string : grammar.strings)
         mark(string.open);
     entry.unitClasses = asciiUnitClasses;
+    if (ruleScan == RuleScan::variables)
+        entry.unitClasses[u'$'] |= variableStartClass;
     bool markersStartWords = false;
+    bool markersStartVariables = false;
     for (char16_t c = 0; c < 128; ++c) {
         if (entry.markerStarts.test(c)) {
             entry.unitClasses[c] |= markerStartClass;
             markersStartWords = markersStartWords || (entry.unitClasses[c] & wordUnitClass);
+            markersStartVariables = markersStartVariables || c == u'$' || c == u'{' || c == u'}';
         }
     }
-    entry.scansAtOnce = rules == noRules && !markersStartWords;
+    entry.scansAtOnce = !markersStartWords
+        && (rules == noRules || (ruleScan == RuleScan::variables && !markersStartVariables));
     return entry;
 }
 

@@ -34,7 +34,7 @@ private:
 // Classes of the ASCII units, for the highlighter's scans. A number unit is one a
 // number can hold: a word unit, ".", "+" or "-" (and any unit beyond ASCII).
 enum UnitClass : quint8 { wordStartClass = 1, wordUnitClass = 2, digitClass = 4, numberUnitClass = 8,
-                          markerStartClass = 16 };
+                          markerStartClass = 16, variableStartClass = 32 };
 
 inline constexpr std::array<quint8, 128> asciiUnitClasses = [] {
     std::array<quint8, 128> classes{};
@@ -70,9 +70,12 @@ struct GrammarEntry
     const QList<Grammar::Rule> &(*rules)() = nullptr;
     KeywordTable keywords;
     std::bitset<128> markerStarts; // first units of the comment and string markers
-    std::array<quint8, 128> unitClasses{}; // the ASCII classes, markerStartClass for markerStarts
-    // No rules, and no marker starts with a word unit: comments and strings, words
-    // and numbers can be found in one scan.
+    // The ASCII classes, markerStartClass for markerStarts and variableStartClass
+    // for "$" in a grammar of the variables rule.
+    std::array<quint8, 128> unitClasses{};
+    // No rules but the variables rule, and no marker starts with a word unit (nor,
+    // with the variables rule, with "$", "{" or "}"): comments and strings,
+    // variables, words and numbers can be found in one scan.
     bool scansAtOnce = false;
     RuleScan ruleScan = RuleScan::expressions;
 };

@@ -533,25 +533,30 @@ private:
     {
         qsizetype p = 0;
         while (p < m_size) {
-            if (m_units[p] != u'$') {
+            const qsizetype end = m_units[p] == u'$' ? variableEndAt(p) : p;
+            if (end == p) {
                 ++p;
                 continue;
             }
-            qsizetype word = p + 1;
-            if (word + 1 < m_size && m_units[word] == u'{' && hasClass(m_units[word + 1], wordStartClass))
-                ++word;
-            if (word >= m_size || !hasClass(m_units[word], wordStartClass)) {
-                ++p;
-                continue;
-            }
-            qsizetype end = word + 1;
-            while (end < m_size && hasClass(m_units[end], wordUnitClass))
-                ++end;
-            if (end < m_size && m_units[end] == u'}')
-                ++end;
             addUnlessCovered({{p, end - p}, Kind::key});
             p = end;
         }
+    }
+
+    // The end of the variable the variables rule matches at the "$" at p, or p.
+    qsizetype variableEndAt(qsizetype p) const
+    {
+        qsizetype word = p + 1;
+        if (word + 1 < m_size && m_units[word] == u'{' && hasClass(m_units[word + 1], wordStartClass))
+            ++word;
+        if (word >= m_size || !hasClass(m_units[word], wordStartClass))
+            return p;
+        qsizetype end = word + 1;
+        while (end < m_size && hasClass(m_units[end], wordUnitClass))
+            ++end;
+        if (end < m_size && m_units[end] == u'}')
+            ++end;
+        return end;
     }
 
     // Whether the word [start, end) is a keyword, or a type in a grammar with types;
@@ -648,15 +653,20 @@ private:
         return end >= m_size || !numberUnit(m_units[end - 1]) || !numberUnit(m_units[end]);
     }
 
-    // For a grammar that scans at once: comments and strings, words and numbers in
-    // one scan. No comment or string starts inside a word, so a word is covered
-    // exactly when it starts inside the last comment or string; the scan steps over
-    // one that no word or number runs out of (a number found before it keeps where
-    // the next may start).
+    // For a grammar that scans at once: comments and strings, variables, words and
+    // numbers in one scan. No comment or string starts inside a variable or word,
+    // and no variable inside a word, so a variable is covered exactly when it
+    // starts inside the last comment or string, and a word when it starts inside
+    // that or the last variable. The scan steps over a variable, which holds no
+    // number or start of another token, and over a comment or string that no word
+    // or number runs out of (a number found before it keeps where the next may
+    // start).
     QList<Token> scanAtOnce()
     {
-        // The comments, strings and words come in order, none covering another.
+        // The comments, strings, variables and words come in order, none covering
+        // another.
         qsizetype commentsEnd = 0; // of the last comment or string
+        qsizetype coveredEnd = 0;  // of the last comment, string or variable
         qsizetype p = 0;
         while (p < m_size) {
             if (steppedPastNonAscii(p))
@@ -670,10 +680,21 @@ private:
                     if (end > p) {
                         m_found.append({{p, end - p}, kind});
                         commentsEnd = end;
+                        coveredEnd = end;
                         if (endsEveryRun(end)) {
                             p = end;
                             continue;
                         }
+                    }
+                } else if (unitClass & variableStartClass) {
+                    const qsizetype end = variableEndAt(p);
+                    if (end > p) {
+                        if (p >= commentsEnd) {
+                            m_found.append({{p, end - p}, Kind::key});
+                            coveredEnd = end;
+                        }
+                        p = end;
+                        continue;
                     }
                 }
                 ++p;
@@ -682,7 +703,7 @@ private:
             if (unitClass & digitClass)
                 tryNumber(p);
             const auto [word, end] = runAt(p);
-            if (word < end && word >= commentsEnd) {
+            if (word < end && word >= coveredEnd) {
                 if (const std::optional<Kind> kind = wordKind(word, end))
                     m_found.append({{word, end - word}, *kind});
             }

@@ -572,6 +572,77 @@ TEST(CodeHighlighter, ScanAtOnceGivesTheTokensOfTheGeneralPathWhereTokensEndInsi
     }
 }
 
+// Code where variables start inside comments and strings, run out of them, follow
+// or hold words, digits and numbers, and meet units beyond ASCII.
+const char16_t *const variableSamples[] = {
+    u"$a $_ $A9 ${a} ${a ${} ${9} $9a $$a $ a$b a$9 $a$b ${a}${b}c $a.5 1$a ${a}1 ${a}.1",
+    u"\"$a ${b}\" '$c' # $d ${e}\n$f \"a\\\"$g\" '\\'$h' \"$i\n$j",
+    u"echo $HOME if$x $if ${if} if{ $echo9 9$echo 0x$a 1e$a $a0x1 ${a}e5",
+    u"$#a $\"a\" ${\"a\"} $'a' ${#a} ${a#b} ${a}#c #${a}\n${a",
+    u"$\u00e9 ${\u00e9} $a\u00e9 \u00e9$a \u0663$a $a\u0663 $\xd835\xdfce ${a}\xd800 $\xdc00a \xd800$a",
+    u"<<$ax$b <<$xa <<${x} $a<<x$b '$a$' '$' $'$a' $$'$a",
+};
+
+// Grammars of the variables rule scan their comments, strings, variables, words
+// and numbers at once where no marker starts with "$", "{", "}" or a word unit,
+// and give the tokens of the general path: the shell, one whose strings close
+// inside variables, and one whose markers start like variables, which scans in
+// passes.
+TEST(CodeHighlighter, VariablesScanGivesTheTokensOfTheGeneralPath)
+{
+    using Delimiter = CodeHighlighter::Grammar::StringDelimiter;
+    const CodeHighlighter::GrammarEntry *shell = CodeHighlighter::grammarEntry(u"bash");
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->ruleScan, CodeHighlighter::RuleScan::variables);
+    CodeHighlighter::Grammar closedInVariables = shell->grammar;
+    closedInVariables.strings = {Delimiter{QStringLiteral("<<"), QStringLiteral("x"), false},
+                                 Delimiter{QStringLiteral("'"), QStringLiteral("$"), true},
+                                 Delimiter{QStringLiteral("\""), QStringLiteral("{"), false}};
+    closedInVariables.types = true;
+    CodeHighlighter::Grammar markedLikeVariables = shell->grammar;
+    markedLikeVariables.blockComments = {{QStringLiteral("{"), QStringLiteral("}")}};
+    markedLikeVariables.strings = {Delimiter{QStringLiteral("$'"), QStringLiteral("'"), true}};
+    const struct
+    {
+        CodeHighlighter::GrammarEntry entry;
+        bool scansAtOnce;
+    } grammars[] = {
+        {*shell, true},
+        {CodeHighlighter::makeGrammarEntry(QStringLiteral("closed"), closedInVariables, "if echo Self x",
+                                           shell->rules, CodeHighlighter::RuleScan::variables),
+         true},
+        {CodeHighlighter::makeGrammarEntry(QStringLiteral("marked"), markedLikeVariables, "if echo",
+                                           shell->rules, CodeHighlighter::RuleScan::variables),
+         false},
+    };
+    QStringList pieces = {QStringLiteral("${"), QStringLiteral("$'"), QStringLiteral("<<"), QStringLiteral("if"),
+                          QStringLiteral("echo"), QStringLiteral("Self"), QStringLiteral("0x"), QStringLiteral("1e")};
+    for (const QChar unit : QStringLiteral("$${}#\"'\\\n xaZ_90.+\u00e9\u0663"))
+        pieces.append(QString(unit));
+    pieces.append(QString(QChar(0xd835)) + QChar(0xdfce));
+    pieces.append(QString(QChar(0xd800)));
+    pieces.append(QString(QChar(0xdc00)));
+    QRandomGenerator random(43);
+    for (const auto &[entry, scansAtOnce] : grammars) {
+        ASSERT_EQ(entry.scansAtOnce, scansAtOnce) << entry.word.toStdString();
+        for (const char16_t *sample : variableSamples) {
+            const QString code = QString::fromUtf16(sample);
+            ASSERT_EQ(describe(code, CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units)),
+                      describe(code, CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions)))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+        for (int round = 0; round < 3000; ++round) {
+            QString code;
+            const int count = int(random.bounded(1, 32));
+            for (int i = 0; i < count; ++i)
+                code += pieces[random.bounded(int(pieces.size()))];
+            ASSERT_EQ(CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::units),
+                      CodeHighlighter::tokens(code, entry, CodeHighlighter::WordScan::expressions))
+                << entry.word.toStdString() << ": " << code.toStdString();
+        }
+    }
+}
+
 // The same over corpus pages, each read whole as the code of every grammar.
 TEST(CodeHighlighter, ScanGivesTheTokensOfTheGeneralPathOnCorpusPages)
 {
