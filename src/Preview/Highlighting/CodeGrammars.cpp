@@ -278,7 +278,8 @@ KeywordTable::KeywordTable(const char *keywords, bool caseInsensitive) : m_caseI
     forEachWord(keywords, [this, &words](QLatin1StringView keyword) {
         words.push_back(keyword);
         m_longest = std::max(m_longest, keyword.size());
-        Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains()
+        Q_ASSERT(m_longest <= 64); // the lower-casing buffer of contains() and the length masks
+        m_lengthsByFirst[uchar(keyword.front().toLatin1()) & 127] |= quint64(1) << (keyword.size() - 1);
     });
     // Grouped by bucket with a counting sort.
     for (QLatin1StringView word : words)
@@ -304,6 +305,13 @@ std::size_t KeywordTable::bucketOf(Word word)
 bool KeywordTable::contains(QStringView word) const
 {
     if (word.size() > m_longest || word.isEmpty())
+        return false;
+    // Most words are no keyword, and most of those are told by their first unit
+    // and length alone.
+    char16_t first = word.front().unicode();
+    if (m_caseInsensitive && first >= u'A' && first <= u'Z')
+        first = char16_t(first + (u'a' - u'A'));
+    if (first >= 128 || !((m_lengthsByFirst[first] >> (word.size() - 1)) & 1))
         return false;
     char16_t lowered[64];
     if (m_caseInsensitive) {

@@ -27,6 +27,8 @@ private:
 
     std::vector<QLatin1StringView> m_words;          // grouped by bucket
     std::array<quint16, bucketCount + 1> m_starts{}; // bucket b holds m_words[m_starts[b], m_starts[b + 1])
+    // Bit n - 1 of a first unit's mask is set when a keyword of n units starts with it.
+    std::array<quint64, 128> m_lengthsByFirst{};
     qsizetype m_longest = 0;
     bool m_caseInsensitive = false;
 };
