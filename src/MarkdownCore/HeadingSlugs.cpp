@@ -255,21 +255,48 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
-// Whether no two of a few texts are the same; false for more than a few, which a
-// table tells apart quicker.
-bool areFewAndEachOnce(const QList<QString> &texts)
+// The slugs taken so far with the counter of each: a list searched one by one
+// for a few, a hash table for more.
+class TakenSlugs
 {
-    constexpr qsizetype few = 8;
-    if (texts.size() > few)
-        return false;
-    for (qsizetype i = 1; i < texts.size(); ++i) {
-        for (qsizetype k = 0; k < i; ++k) {
-            if (texts[i] == texts[k])
-                return false;
-        }
+public:
+    explicit TakenSlugs(qsizetype count)
+        : m_few(count <= few)
+    {
+        if (m_few)
+            m_list.reserve(size_t(count));
+        else
+            m_table.reserve(count);
     }
-    return true;
-}
+
+    int *find(const QString &slug)
+    {
+        if (!m_few) {
+            const auto found = m_table.find(slug);
+            return found == m_table.end() ? nullptr : &found.value();
+        }
+        for (auto &[taken, counter] : m_list) {
+            if (taken == slug)
+                return &counter;
+        }
+        return nullptr;
+    }
+
+    // Takes a slug not taken yet.
+    void take(const QString &slug)
+    {
+        if (m_few)
+            m_list.emplace_back(slug, 0);
+        else
+            m_table.insert(slug, 0);
+    }
+
+private:
+    static constexpr qsizetype few = 32;
+    bool m_few;
+    std::vector<std::pair<QString, int>> m_list;
+    QHash<QString, int> m_table;
+};
 
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
@@ -313,26 +340,19 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
     bases.reserve(texts.size());
     for (const QString &text : texts)
         bases.append(slug(text));
-    // Where no two slugs are the same, each is its own unique one.
-    if (areFewAndEachOnce(bases)) {
-        for (size_t i = 0; i < headings.size(); ++i)
-            result.append({headings[i]->id, headings[i]->kind.level, texts[qsizetype(i)], bases[qsizetype(i)]});
-        return result;
-    }
-    QHash<QString, int> counters;
-    counters.reserve(qsizetype(headings.size()));
+    TakenSlugs taken(qsizetype(headings.size()));
     for (size_t i = 0; i < headings.size(); ++i) {
         const MarkdownBlock *block = headings[i];
         const QString &text = texts[qsizetype(i)];
         const QString &base = bases[qsizetype(i)];
         QString unique = base;
-        if (auto found = counters.find(base); found != counters.end()) {
+        if (int *counter = taken.find(base)) {
             do {
-                ++found.value();
-                unique = base + u'-' + QString::number(found.value());
-            } while (counters.contains(unique));
+                ++*counter;
+                unique = base + u'-' + QString::number(*counter);
+            } while (taken.find(unique));
         }
-        counters.insert(unique, 0);
+        taken.take(unique);
         result.append({block->id, block->kind.level, text, unique});
     }
     return result;
