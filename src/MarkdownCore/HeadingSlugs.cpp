@@ -255,8 +255,7 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
-// Whether no two of a few texts are the same; false for more than a few, which a
-// table tells apart quicker.
+// Whether no two of a few texts are the same; false for more than a few.
 bool areFewAndEachOnce(const QList<QString> &texts)
 {
     constexpr qsizetype few = 8;
@@ -270,6 +269,49 @@ bool areFewAndEachOnce(const QList<QString> &texts)
     }
     return true;
 }
+
+// The slugs taken so far with the counter of each: a list searched one by one
+// for a few, a hash table for more.
+class TakenSlugs
+{
+public:
+    explicit TakenSlugs(qsizetype count)
+        : m_few(count <= few)
+    {
+        if (m_few)
+            m_list.reserve(size_t(count));
+        else
+            m_table.reserve(count);
+    }
+
+    int *find(const QString &slug)
+    {
+        if (!m_few) {
+            const auto found = m_table.find(slug);
+            return found == m_table.end() ? nullptr : &found.value();
+        }
+        for (auto &[taken, counter] : m_list) {
+            if (taken == slug)
+                return &counter;
+        }
+        return nullptr;
+    }
+
+    // Takes a slug not taken yet.
+    void take(const QString &slug)
+    {
+        if (m_few)
+            m_list.emplace_back(slug, 0);
+        else
+            m_table.insert(slug, 0);
+    }
+
+private:
+    static constexpr qsizetype few = 32;
+    bool m_few;
+    std::vector<std::pair<QString, int>> m_list;
+    QHash<QString, int> m_table;
+};
 
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
@@ -319,20 +361,19 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
             result.append({headings[i]->id, headings[i]->kind.level, texts[qsizetype(i)], bases[qsizetype(i)]});
         return result;
     }
-    QHash<QString, int> counters;
-    counters.reserve(qsizetype(headings.size()));
+    TakenSlugs taken(qsizetype(headings.size()));
     for (size_t i = 0; i < headings.size(); ++i) {
         const MarkdownBlock *block = headings[i];
         const QString &text = texts[qsizetype(i)];
         const QString &base = bases[qsizetype(i)];
         QString unique = base;
-        if (auto found = counters.find(base); found != counters.end()) {
+        if (int *counter = taken.find(base)) {
             do {
-                ++found.value();
-                unique = base + u'-' + QString::number(found.value());
-            } while (counters.contains(unique));
+                ++*counter;
+                unique = base + u'-' + QString::number(*counter);
+            } while (taken.find(unique));
         }
-        counters.insert(unique, 0);
+        taken.take(unique);
         result.append({block->id, block->kind.level, text, unique});
     }
     return result;

@@ -75,6 +75,30 @@ TEST(HeadingSlugs, RepeatsGetCountersAndSkipTakenCandidates)
     EXPECT_EQ(slugsOf("#\n#\n"), (QStringList{"", "-1"}));
 }
 
+// Pages of many headings keep their taken slugs otherwise than pages of a few;
+// the repeats after forty other headings get the same counters.
+TEST(HeadingSlugs, RepeatsAmongManyHeadingsGetTheSameCounters)
+{
+    QByteArray others;
+    QStringList otherSlugs;
+    for (int i = 0; i < 40; ++i) {
+        others += "# Other " + QByteArray::number(i) + "\n";
+        otherSlugs.append(u"other-"_qs + QString::number(i));
+    }
+    const struct
+    {
+        const char *page;
+        QStringList slugs;
+    } cases[] = {
+        {"# Intro\n# Intro\n# Intro\n", {"intro", "intro-1", "intro-2"}},
+        {"# Intro\n# Intro\n# Intro-1\n", {"intro", "intro-1", "intro-1-1"}},
+        {"# Intro-1\n# Intro\n# Intro\n", {"intro-1", "intro", "intro-2"}},
+        {"# Other 3\n# Other 3\n", {"other-3-1", "other-3-2"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(slugsOf((others + c.page).constData()), otherSlugs + c.slugs) << c.page;
+}
+
 TEST(HeadingSlugs, NestedAndSetextHeadingsAreAnchored)
 {
     const MarkdownDocument document(QByteArray("Two\nlines\n===\n\n> ## Quoted\n\n- # In list\n"));
