@@ -623,11 +623,18 @@ private:
     {
         startPass();
         qsizetype p = 0;
-        while (p < m_size) {
+        scanWordsUpTo(p, m_size, true);
+        addNumbers();
+    }
+
+    // The words and numbers from p up to limit; where checksCover, a word that a
+    // token of an earlier pass covers is left out.
+    void scanWordsUpTo(qsizetype &p, qsizetype limit, bool checksCover)
+    {
+        while (p < limit) {
             if (steppedPastNonAscii(p))
                 continue;
-            const char16_t c = m_units[p];
-            const quint8 unitClass = asciiUnitClasses[c];
+            const quint8 unitClass = asciiUnitClasses[m_units[p]];
             if (!(unitClass & wordUnitClass)) {
                 ++p;
                 continue;
@@ -635,13 +642,12 @@ private:
             if (unitClass & digitClass)
                 tryNumber(p);
             const auto [word, end] = runAt(p);
-            if (word < end && !covered(word, end)) {
+            if (word < end && (!checksCover || !covered(word, end))) {
                 if (const std::optional<Kind> kind = wordKind(word, end))
                     m_found.append({{word, end - word}, *kind});
             }
             p = end;
         }
-        addNumbers();
     }
 
     // Whether no run of word units or number goes on past a comment or string that
@@ -746,24 +752,7 @@ private:
         m_found.clear();
         qsizetype p = 0;
         for (qsizetype next = 0; next <= covering.size(); ++next) {
-            const qsizetype gapEnd = next < covering.size() ? covering[next].range.location : m_size;
-            while (p < gapEnd) {
-                if (steppedPastNonAscii(p))
-                    continue;
-                const quint8 unitClass = asciiUnitClasses[m_units[p]];
-                if (!(unitClass & wordUnitClass)) {
-                    ++p;
-                    continue;
-                }
-                if (unitClass & digitClass)
-                    tryNumber(p);
-                const auto [word, end] = runAt(p);
-                if (word < end) {
-                    if (const std::optional<Kind> kind = wordKind(word, end))
-                        m_found.append({{word, end - word}, *kind});
-                }
-                p = end;
-            }
+            scanWordsUpTo(p, next < covering.size() ? covering[next].range.location : m_size, false);
             if (next < covering.size()) {
                 m_found.append(covering[next]);
                 p = covering[next].range.end();
