@@ -255,21 +255,6 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
-// Whether no two of a few texts are the same; false for more than a few.
-bool areFewAndEachOnce(const QList<QString> &texts)
-{
-    constexpr qsizetype few = 8;
-    if (texts.size() > few)
-        return false;
-    for (qsizetype i = 1; i < texts.size(); ++i) {
-        for (qsizetype k = 0; k < i; ++k) {
-            if (texts[i] == texts[k])
-                return false;
-        }
-    }
-    return true;
-}
-
 // The slugs taken so far with the counter of each: a list searched one by one
 // for a few, a hash table for more.
 class TakenSlugs
@@ -355,12 +340,6 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
     bases.reserve(texts.size());
     for (const QString &text : texts)
         bases.append(slug(text));
-    // Where no two slugs are the same, each is its own unique one.
-    if (areFewAndEachOnce(bases)) {
-        for (size_t i = 0; i < headings.size(); ++i)
-            result.append({headings[i]->id, headings[i]->kind.level, texts[qsizetype(i)], bases[qsizetype(i)]});
-        return result;
-    }
     TakenSlugs taken(qsizetype(headings.size()));
     for (size_t i = 0; i < headings.size(); ++i) {
         const MarkdownBlock *block = headings[i];
