@@ -96,6 +96,12 @@ public:
     Q_ALWAYS_INLINE void *allocate(size_t size)
     {
         const size_t rounded = roundUp(size);
+        if (rounded < reusedLimit) {
+            if (FreeBlock *reused = m_freed[rounded / 16]) {
+                m_freed[rounded / 16] = reused->next;
+                return reused;
+            }
+        }
         if (Q_UNLIKELY(size_t(m_end - m_top) < headerSize + rounded))
             addChunk(headerSize + rounded);
         Header *header = reinterpret_cast<Header *>(m_top);
@@ -119,15 +125,24 @@ public:
         }
         void *moved = allocate(size);
         std::memcpy(moved, block, header->size);
+        release(block);
         return moved;
     }
 
-    // Only the last block cut gives its room back; the others wait for the tree.
+    // The last block cut gives its room back. A small block elsewhere is kept for the
+    // next block of its size: the parse lets go of as many nodes, delimiters and
+    // brackets as it keeps, and reusing them keeps the tree dense. Larger blocks wait
+    // for the tree.
     void release(void *block)
     {
         Header *header = static_cast<Header *>(block) - 1;
-        if (isLast(header))
+        if (isLast(header)) {
             m_top = reinterpret_cast<char *>(header);
+        } else if (header->size < reusedLimit) {
+            auto *freed = static_cast<FreeBlock *>(block);
+            freed->next = m_freed[header->size / 16];
+            m_freed[header->size / 16] = freed;
+        }
     }
 
     struct Header
@@ -141,6 +156,13 @@ public:
     static size_t roundUp(size_t size) { return (size + 15) & ~size_t(15); }
 
 private:
+    // A released block waiting in the list of its size, linked through its own room.
+    struct FreeBlock
+    {
+        FreeBlock *next;
+    };
+    static constexpr size_t reusedLimit = 512;
+
     bool isLast(const Header *header) const
     {
         const char *start = reinterpret_cast<const char *>(header);
@@ -165,6 +187,7 @@ private:
     static constexpr size_t maximumChunk = 1024 * 1024;
 
     std::vector<char *> m_chunks;
+    FreeBlock *m_freed[reusedLimit / 16] = {};
     char *m_chunkStart = nullptr;
     char *m_top = nullptr;
     char *m_end = nullptr;

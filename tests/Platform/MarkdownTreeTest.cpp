@@ -543,3 +543,29 @@ TEST(MarkdownTree, LiteralViewHoldsTheLiteralsBytes)
     }
     EXPECT_GE(withText, 12);
 }
+
+// The parse lets go of nodes, delimiters and brackets as it goes; the room they
+// leave is cut again for the blocks that follow, which keep their own contents.
+TEST(MarkdownTree, RoomLetGoDuringTheParseServesLaterNodes)
+{
+    const QByteArray paragraph = "Some *em* and **strong** text, [a link](u.md \"t\"), [not a link], \"quoted\", "
+                                 "`code`, ~~gone~~ and _under_ *un*matched* [x]\n\n";
+    QByteArray page;
+    for (int i = 0; i < 300; ++i)
+        page += paragraph;
+    const MarkdownTree single = MarkdownTree::parse(paragraph, MarkdownTree::Options{.smartPunctuation = true});
+    const MarkdownTree tree = MarkdownTree::parse(page, MarkdownTree::Options{.smartPunctuation = true});
+    const auto shape = [](const MarkdownNode &top) {
+        QList<QByteArray> nodes;
+        for (MarkdownNode node = top.firstChild(); node; node = node.nextInPreOrder(top))
+            nodes.append(QByteArray::number(int(node.type())) + ' ' + node.literal() + '|' + node.url() + '|'
+                         + node.title() + '|' + QByteArray::number(node.sourceRange() ? node.sourceRange()->start.column : -1));
+        return nodes;
+    };
+    const QList<QByteArray> expected = shape(single.root().firstChild());
+    ASSERT_GE(expected.size(), 20);
+    int paragraphs = 0;
+    for (MarkdownNode block = tree.root().firstChild(); block; block = block.next(), ++paragraphs)
+        ASSERT_EQ(shape(block), expected) << paragraphs;
+    EXPECT_EQ(paragraphs, 300);
+}
