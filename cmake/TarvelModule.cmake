@@ -23,6 +23,11 @@ function(tarvel_test name)
     TARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TARVEL_SAMPLE="${PROJECT_SOURCE_DIR}/sample")
   set_target_properties(Test${name} PROPERTIES AUTOMOC ON)
+  # Test bodies are long runs of checks: optimised lightly and with line tables only,
+  # they build in about half the time, while the code under test keeps the build's flags.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(Test${name} PRIVATE -O1 -g1)
+  endif()
   set(shards ${TARVEL_TEST_SHARDS})
   if(ARG_SHARDS)
     set(shards ${ARG_SHARDS})
