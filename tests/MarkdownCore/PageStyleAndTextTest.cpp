@@ -229,8 +229,9 @@ TEST(CodeSpansPlainText, GivesWhatTheLibraryGives)
                               u"``a`"_qs, u"a `b"_qs, u"`a` `b"_qs, u"caf\u00E9 `\u0438` \u00A0`x`"_qs,
                               u"`\ta\t`"_qs, u"a\tb `c`"_qs, u"``` a ```"_qs, u"`a ` \t"_qs, u"a\v`b`\f"_qs};
     for (const QString &text : written) {
-        if (const std::optional<QString> fast = codeSpansPlainText(text))
+        if (const std::optional<QString> fast = codeSpansPlainText(text)) {
             EXPECT_EQ(*fast, libraryPlainText(text)) << text.toStdString();
+        }
     }
     EXPECT_EQ(codeSpansPlainText(u"x `  y  ` z"), u"x  y  z"_qs);
     EXPECT_EQ(codeSpansPlainText(u"`a``"), u"`a``"_qs);

@@ -16,8 +16,9 @@ namespace {
 std::optional<QList<MarkdownBlock>> checkedScan(const QByteArray &page)
 {
     const std::optional<QList<MarkdownBlock>> scanned = ScannedBlocks::read(MarkdownSource(page));
-    if (scanned)
+    if (scanned) {
         EXPECT_EQ(*scanned, MarkdownDocument(page, false).blocks()) << page.toStdString();
+    }
     return scanned;
 }
 

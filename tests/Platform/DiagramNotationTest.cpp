@@ -27,8 +27,9 @@ TEST_P(DiagramNotationInfoString, FirstWordNamesTheNotation)
 {
     const auto found = DiagramNotation::forInfoString(GetParam().info);
     ASSERT_EQ(found.has_value(), GetParam().expected.has_value());
-    if (found)
+    if (found) {
         EXPECT_EQ(found->value(), *GetParam().expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,7 +18,7 @@ namespace {
 Piece plain(QString text, qint64 style = 0) { return {std::move(text), style, {}, {}}; }
 Piece linked(QString text, qint64 index, QString suffix, qint64 style = 0)
 {
-    return {std::move(text), style, {}, LinkSource{index, std::move(suffix)}};
+    return {std::move(text), style, {}, LinkSource{index, std::move(suffix), std::nullopt}};
 }
 Piece atom(QString shown, QString source, qint64 style = 0) { return {std::move(shown), style, std::move(source), {}}; }
 // A shortcut or collapsed reference read with the label it was written with.
@@ -281,7 +281,7 @@ TEST(InlineMarkdownFollow, RandomRunsAgreeWithTheWriter)
                 if (link == 0 || random.bounded(2) == 0)
                     ++link;
                 const char *suffix = suffixes[(link + round) % std::size(suffixes)];
-                LinkSource source{link, QString::fromUtf8(suffix)};
+                LinkSource source{link, QString::fromUtf8(suffix), std::nullopt};
                 if ((suffix == std::string_view("]") || suffix == std::string_view("][]")) && random.bounded(2) == 0)
                     source.label = run.text;
                 run.linkSource = source;
@@ -461,14 +461,14 @@ TEST(InlineMarkdownPieces, ReadsRunsAndJoinsOneAtom)
     text.setAttribute(A::atom, std::shared_ptr<AttributeObject>(box), 2, 3);
     // A style change inside the atom splits its run; it stays one piece.
     text.setAttribute(A::inlineStyle, qint64(S::emphasis), 3, 2);
-    const auto link = std::make_shared<LinkSourceBox>(LinkSource{1, QStringLiteral("](u)")});
+    const auto link = std::make_shared<LinkSourceBox>(LinkSource{1, QStringLiteral("](u)"), std::nullopt});
     text.setAttribute(A::linkSource, std::shared_ptr<AttributeObject>(link), 5, 2);
 
     const QList<Piece> read = pieces(text, 0, text.length());
     const QList<Piece> expected{
         {QStringLiteral("ab"), S::strong, {}, {}},
         {QStringLiteral("[1]"), 0, QStringLiteral("[^n]"), {}},
-        {QStringLiteral("cd"), 0, {}, LinkSource{1, QStringLiteral("](u)")}},
+        {QStringLiteral("cd"), 0, {}, LinkSource{1, QStringLiteral("](u)"), std::nullopt}},
     };
     EXPECT_EQ(read, expected);
 }

@@ -181,7 +181,7 @@ TEST(TypingIntoViewOnlyParagraph, EmptyResultIsStructural)
 
 TEST(TypingIntoEmptyCallout, WritesTheBodyWithThePagesOwnLineBreak)
 {
-    for (const QByteArray ending : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+    for (const QByteArray &ending : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
         const QByteArray bytes = "> [!NOTE]" + ending + ending + "After" + ending;
         const PageText page = pageTextOf(bytes);
         std::optional<qsizetype> bodyStart;

@@ -8,10 +8,12 @@ namespace {
 BlockMerge::Conflict conflict(QList<QByteArray> disk, QList<QByteArray> mine)
 {
     BlockMerge::Conflict result;
+    MarkdownBlock::Kind paragraph;
+    paragraph.tag = MarkdownBlock::Kind::Tag::paragraph;
     for (const QByteArray &bytes : disk)
-        result.disk.append({bytes, MarkdownBlock::Kind{MarkdownBlock::Kind::Tag::paragraph}});
+        result.disk.append({bytes, paragraph});
     for (const QByteArray &bytes : mine)
-        result.mine.append({bytes, MarkdownBlock::Kind{MarkdownBlock::Kind::Tag::paragraph}});
+        result.mine.append({bytes, paragraph});
     return result;
 }
 

@@ -45,8 +45,9 @@ TEST(ShortcutSectionsTest, AnEmptyQueryListsEveryEntryWithAShortcutOrKeyHintMenu
     }
     // An entry with a key hint and no shortcut shows the hint.
     for (const CommandInfo &info : sections.last().entries) {
-        if (!info.shortcut && info.keyHint)
+        if (!info.shortcut && info.keyHint) {
             EXPECT_EQ(shortcutColumnText(info), *info.keyHint);
+        }
     }
 }
 

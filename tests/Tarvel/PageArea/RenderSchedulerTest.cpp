@@ -169,8 +169,9 @@ TEST_F(RenderSchedulerTest, RenderAtOnceIsFinishedOnDemandAndDeliveredOnce)
             pool.start([&busy] { busy.acquire(); }); // the only thread is taken
         }
         renders->renderAtOnce(at, "abc", {});
-        if (poolRunsIt)
+        if (poolRunsIt) {
             ASSERT_TRUE(Testing::waitUntil([&] { return entered == 2; })); // held on its pool thread
+        }
         const std::shared_ptr<const PageSnapshot> snapshot = renders->finishNow(at);
         ASSERT_NE(snapshot, nullptr);
         EXPECT_EQ(snapshot->bytes, "abc");

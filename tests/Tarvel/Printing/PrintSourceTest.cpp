@@ -65,8 +65,9 @@ TEST(PrintSourceTest, RendersAtZoomOneWithoutEditingAidsAndRefusesBytesThatAreNo
     for (const Row &row : rows) {
         const auto text = PrintRendering::render(row.bytes, settings);
         EXPECT_EQ(text.has_value(), row.rendered) << row.name;
-        if (text)
+        if (text) {
             EXPECT_TRUE(text->string.string().contains(QStringLiteral("Guide"))) << row.name;
+        }
     }
 }
 

@@ -77,8 +77,9 @@ TEST(SidebarDrop, ComputesOrRefusesTheDrop)
             target = rows.starredGroup();
         else if (!c.target.isEmpty())
             target = rows.item(c.target);
-        if (!c.target.isEmpty())
+        if (!c.target.isEmpty()) {
             ASSERT_NE(target, nullptr) << c.name;
+        }
         EXPECT_EQ(SidebarDragging::computeDrop(QString::fromUtf8(c.page), target, c.childIndex, c.copy, tree, rules),
                   c.expected)
             << c.name;

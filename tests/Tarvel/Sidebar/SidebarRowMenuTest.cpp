@@ -38,7 +38,7 @@ QStringList describe(const QList<SidebarMenuEntry> &menu)
 
 SidebarMenuContext everything()
 {
-    return {.canNewPage = true, .canNewSection = true, .canPageOperation = true, .canStar = true};
+    return {.canNewPage = true, .canNewSection = true, .canPageOperation = true, .canStar = true, .unavailableReason = std::nullopt};
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_P(HistoryOverDeletedPages, SkipsAndDropsStaleEntries)
     for (const QString &id : row.visited)
         navigation.navigate(id);
     QList<TreeNode> nodes;
-    for (const QString &id : {"a.md", "b.md", "c.md", "d.md"}) {
+    for (const char *id : {"a.md", "b.md", "c.md", "d.md"}) {
         if (!row.deleted.contains(id))
             nodes.append(page(id));
     }
@@ -202,7 +202,7 @@ TEST_F(Navigation, KeyboardWalkFasterThanTheDelay_OpensOnlyTheLastRow)
 {
     navigation.navigate(QStringLiteral("a.md"));
     QSignalSpy selection(&navigation, &WindowNavigation::selectionChanged);
-    for (const QString &id : {"b.md", "c.md", "guide/x.md"}) {
+    for (const char *id : {"b.md", "c.md", "guide/x.md"}) {
         navigation.openFromSidebar(id, true);
         scheduler.advance(WindowNavigation::standardKeyboardOpenDelay - 1);
     }

@@ -399,8 +399,9 @@ TEST(SaveCopy, WritesTheWindowsTextAsItIsAndLeavesThePageAlone)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const QString pagePath = folder.filePath(QString::fromUtf8(row.name).replace(u' ', u'-') + QStringLiteral(".md"));
-        if (!row.deleted)
+        if (!row.deleted) {
             ASSERT_TRUE(QFile(pagePath).open(QIODevice::WriteOnly));
+        }
         CopiedPage page(pagePath, row.bytes);
         if (row.edited)
             page.document->replace(0, 0, "Mine. ", QStringLiteral("Typing"), true);

@@ -569,8 +569,9 @@ TEST_F(DocumentationWindowTest, TheSwitcherChecksItsOwnFolderDisablesGoneOnesAnd
     ASSERT_TRUE(waitForCondition([&] { return switcher->missing().contains(laterID); }));
     EXPECT_EQ(int(app->windows().documentationWindows().size()), windowsBefore);
     for (int i = 0; i < now.size(); ++i) {
-        if (now[i].id == laterID)
+        if (now[i].id == laterID) {
             EXPECT_FALSE(switcher->menu()->actions()[i]->isEnabled());
+        }
     }
 }
 

@@ -49,7 +49,7 @@ struct PrintingWindow
     T *waitForPanel(const char *name)
     {
         T *found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 found = window.findChild<T *>(QString::fromLatin1(name));
                 return found && found->isVisible();

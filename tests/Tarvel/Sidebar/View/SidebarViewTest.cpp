@@ -56,7 +56,8 @@ protected:
                             .onNewSection = {},
                             .onPageOperation = {},
                             .onDrop = [this](const SidebarDrop &drop) { drops.append(drop); },
-                            .openElsewhere = {}});
+                            .openElsewhere = {},
+                            .copyLink = {}});
         tester = std::make_unique<QAbstractItemModelTester>(&view->sidebarModel(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         in.tree = fixture();
