@@ -210,7 +210,7 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
     }
     // A table of few values (a page's fonts, styles and inline kinds, taking turns
     // where their hashes meet) is searched: one value stays one slot, as in a map.
-    if (slots.size() <= 32) {
+    if (slots.size() <= 32 && mayHold(hash)) {
         for (quint32 i = 0; i < slots.size(); ++i) {
             if (slots[i].uses && sameValue(slots[i].value, value)) {
                 ++slots[i].uses;
@@ -231,11 +231,15 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
         slots.emplace_back(value, 1u);
     }
     hint = index + 1;
+    noteHeld(hash);
     return index;
 }
 
 quint32 AttributedText::RunTable::internNew(AttributeValue &&value)
 {
+    // Values given as new are mostly objects, each asked for by its run alone: not
+    // worth a hash, their table is searched as before.
+    heldHashes = ~quint64(0);
     if (!freeSlots.empty()) {
         const quint32 index = freeSlots.back();
         freeSlots.pop_back();
@@ -562,6 +566,7 @@ void AttributedText::append(AttributedText &&other)
                     index = quint32(table.slots.size());
                     table.slots.emplace_back(std::move(value), 1u);
                     hint = index + 1;
+                    table.noteHeld(hash);
                 }
                 table.runs.emplace_back(run.start() + shift, run.end() + shift, index);
             } else {
@@ -782,8 +787,10 @@ void AttributedText::changeValues(const QString &key, qsizetype from, const Valu
         }
         it->setValue(mapped[index]);
     }
-    // Lookups by hash may remember slots whose values changed.
+    // Lookups by hash may remember slots whose values changed, and the changed
+    // values are of any hash.
     table.recent.fill(0);
+    table.heldHashes = ~quint64(0);
     // Neighbours may have met on one value: keep the runs maximal.
     auto out = first == runs.begin() ? first : first - 1;
     for (auto it = out + 1; it != runs.end(); ++it) {
@@ -822,6 +829,7 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
             constexpr quint32 none = ~quint32(0);
             std::vector<quint32> taken(all.slots.size(), none);
             table->slots.reserve(std::min(count, all.slots.size()));
+            table->heldHashes = all.heldHashes; // its values are some of all's
             for (; at != last; ++at) {
                 quint32 &index = taken[at->value()];
                 if (index == none) {
