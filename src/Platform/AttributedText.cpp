@@ -980,8 +980,10 @@ void AttributedText::Writer::append(const QString &characters)
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
-    RunTable &table = m_text.ownRuns(key);
-    const KeyRuns *found = m_text.findKey(key);
+    KeyRuns *found = m_text.findKey(key);
+    if (!found)
+        found = &m_text.m_runs.emplace_back(KeyRuns{key, std::make_shared<RunTable>()});
+    RunTable &table = own(*found);
     m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
                                                                            quint32(found - m_text.m_runs.data())};
     return table;
