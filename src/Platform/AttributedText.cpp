@@ -594,10 +594,26 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     if (from == to)
         return;
     const qsizetype removed = to - from;
+    const bool cutsEnd = to == m_text.size();
     m_text.remove(from, removed);
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         RunTable &table = own(*it);
         std::vector<Run> &runs = table.runs;
+        if (cutsEnd) {
+            // A cut of the end (a built text's last line break) reaches its last runs
+            // alone, and nothing after it moves or meets them.
+            while (!runs.empty() && runs.back().start() >= from) {
+                table.release(runs.back().value());
+                runs.pop_back();
+            }
+            if (!runs.empty() && runs.back().end() > from)
+                runs.back().setEnd(from);
+            if (runs.empty())
+                it = m_runs.erase(it);
+            else
+                ++it;
+            continue;
+        }
         table.clearRange(from, to);
         auto at = std::lower_bound(runs.begin(), runs.end(), to,
                                    [](const Run &run, qsizetype offset) { return run.start() < offset; });
