@@ -84,6 +84,12 @@ void roomForOne(Vector &vector, size_t first)
         vector.reserve(std::max(first, 2 * vector.capacity()));
 }
 
+// A writer's first room for a table's runs and for its slots, in blocks of unlike
+// sizes (runs are 16 bytes, slots about 64): the allocator keeps only a few freed
+// blocks of each size at hand, and a built text starts both for each of its keys.
+constexpr size_t firstRuns = 32;
+constexpr size_t firstSlots = 6;
+
 } // namespace
 
 namespace {
@@ -1024,9 +1030,9 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         return;
     RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
-    roomForOne(runs, 32);
+    roomForOne(runs, firstRuns);
     if (runs.empty()) {
-        roomForOne(table.slots, 8);
+        roomForOne(table.slots, firstSlots);
         runs.emplace_back(from, to, table.intern(value));
         return;
     }
@@ -1055,7 +1061,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
             return;
         }
     }
-    roomForOne(table.slots, 8);
+    roomForOne(table.slots, firstSlots);
     runs.emplace_back(from, to, table.intern(value));
 }
 
@@ -1070,8 +1076,8 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
-    roomForOne(runs, 32);
-    roomForOne(table.slots, 8);
+    roomForOne(runs, firstRuns);
+    roomForOne(table.slots, firstSlots);
     runs.emplace_back(from, to, table.internNew(std::move(value)));
 }
 
