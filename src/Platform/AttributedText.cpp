@@ -84,6 +84,12 @@ void roomForOne(Vector &vector, size_t first)
         vector.reserve(std::max(first, 2 * vector.capacity()));
 }
 
+// A writer's first room for a table's runs and for its slots, in blocks of unlike
+// sizes (runs are 16 bytes, slots about 64): the allocator keeps only a few freed
+// blocks of each size at hand, and a built text starts both for each of its keys.
+constexpr size_t firstRuns = 32;
+constexpr size_t firstSlots = 6;
+
 } // namespace
 
 namespace {
@@ -210,7 +216,7 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
     }
     // A table of few values (a page's fonts, styles and inline kinds, taking turns
     // where their hashes meet) is searched: one value stays one slot, as in a map.
-    if (slots.size() <= 32) {
+    if (slots.size() <= 32 && mayHold(hash)) {
         for (quint32 i = 0; i < slots.size(); ++i) {
             if (slots[i].uses && sameValue(slots[i].value, value)) {
                 ++slots[i].uses;
@@ -231,11 +237,15 @@ quint32 AttributedText::RunTable::intern(const AttributeValue &value)
         slots.emplace_back(value, 1u);
     }
     hint = index + 1;
+    noteHeld(hash);
     return index;
 }
 
 quint32 AttributedText::RunTable::internNew(AttributeValue &&value)
 {
+    // Values given as new are mostly objects, each asked for by its run alone: not
+    // worth a hash, their table is searched as before.
+    heldHashes = ~quint64(0);
     if (!freeSlots.empty()) {
         const quint32 index = freeSlots.back();
         freeSlots.pop_back();
@@ -562,6 +572,7 @@ void AttributedText::append(AttributedText &&other)
                     index = quint32(table.slots.size());
                     table.slots.emplace_back(std::move(value), 1u);
                     hint = index + 1;
+                    table.noteHeld(hash);
                 }
                 table.runs.emplace_back(run.start() + shift, run.end() + shift, index);
             } else {
@@ -589,10 +600,26 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     if (from == to)
         return;
     const qsizetype removed = to - from;
+    const bool cutsEnd = to == m_text.size();
     m_text.remove(from, removed);
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         RunTable &table = own(*it);
         std::vector<Run> &runs = table.runs;
+        if (cutsEnd) {
+            // A cut of the end (a built text's last line break) reaches its last runs
+            // alone, and nothing after it moves or meets them.
+            while (!runs.empty() && runs.back().start() >= from) {
+                table.release(runs.back().value());
+                runs.pop_back();
+            }
+            if (!runs.empty() && runs.back().end() > from)
+                runs.back().setEnd(from);
+            if (runs.empty())
+                it = m_runs.erase(it);
+            else
+                ++it;
+            continue;
+        }
         table.clearRange(from, to);
         auto at = std::lower_bound(runs.begin(), runs.end(), to,
                                    [](const Run &run, qsizetype offset) { return run.start() < offset; });
@@ -782,8 +809,10 @@ void AttributedText::changeValues(const QString &key, qsizetype from, const Valu
         }
         it->setValue(mapped[index]);
     }
-    // Lookups by hash may remember slots whose values changed.
+    // Lookups by hash may remember slots whose values changed, and the changed
+    // values are of any hash.
     table.recent.fill(0);
+    table.heldHashes = ~quint64(0);
     // Neighbours may have met on one value: keep the runs maximal.
     auto out = first == runs.begin() ? first : first - 1;
     for (auto it = out + 1; it != runs.end(); ++it) {
@@ -822,6 +851,7 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
             constexpr quint32 none = ~quint32(0);
             std::vector<quint32> taken(all.slots.size(), none);
             table->slots.reserve(std::min(count, all.slots.size()));
+            table->heldHashes = all.heldHashes; // its values are some of all's
             for (; at != last; ++at) {
                 quint32 &index = taken[at->value()];
                 if (index == none) {
@@ -972,8 +1002,10 @@ void AttributedText::Writer::append(const QString &characters)
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
-    RunTable &table = m_text.ownRuns(key);
-    const KeyRuns *found = m_text.findKey(key);
+    KeyRuns *found = m_text.findKey(key);
+    if (!found)
+        found = &m_text.m_runs.emplace_back(KeyRuns{key, std::make_shared<RunTable>()});
+    RunTable &table = own(*found);
     m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
                                                                            quint32(found - m_text.m_runs.data())};
     return table;
@@ -998,9 +1030,9 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
         return;
     RunTable &table = runsOf(key);
     std::vector<Run> &runs = table.runs;
-    roomForOne(runs, 32);
+    roomForOne(runs, firstRuns);
     if (runs.empty()) {
-        roomForOne(table.slots, 8);
+        roomForOne(table.slots, firstSlots);
         runs.emplace_back(from, to, table.intern(value));
         return;
     }
@@ -1029,7 +1061,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
             return;
         }
     }
-    roomForOne(table.slots, 8);
+    roomForOne(table.slots, firstSlots);
     runs.emplace_back(from, to, table.intern(value));
 }
 
@@ -1044,8 +1076,8 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
         m_text.setAttribute(key, value, from, to - from);
         return;
     }
-    roomForOne(runs, 32);
-    roomForOne(table.slots, 8);
+    roomForOne(runs, firstRuns);
+    roomForOne(table.slots, firstSlots);
     runs.emplace_back(from, to, table.internNew(std::move(value)));
 }
 

@@ -155,6 +155,12 @@ class AttributedText
         RelocatingVector<Slot> slots;
         std::vector<quint32> freeSlots;
         std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
+        // A bit per value hash class that some slot's value ever had: a class without
+        // its bit holds no slot, so a value new to the table is not searched for.
+        quint64 heldHashes = 0;
+        void noteHeld(size_t hash) { heldHashes |= quint64(1) << hashClass(hash); }
+        bool mayHold(size_t hash) const { return heldHashes >> hashClass(hash) & 1; }
+        static unsigned hashClass(size_t hash) { return unsigned((hash ^ (hash >> 17) ^ (hash >> 41)) % 64); }
 
         // The slot of a value equal to this one, or a new slot; counts one use.
         quint32 intern(const AttributeValue &value);

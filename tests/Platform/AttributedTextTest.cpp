@@ -81,6 +81,19 @@ TEST(AttributedText, DeleteShiftsLaterRunsAndJoinsNeighbours)
     EXPECT_EQ(dump(text, "k"), "[0,4)=1 ");
 }
 
+TEST(AttributedText, DeleteOfTheEndTrimsRunsAcrossItAndDropsKeysWithin)
+{
+    AttributedText text(QStringLiteral("abcdef"));
+    text.setAttribute("k", qint64(1), 0, 3);
+    text.setAttribute("k", qint64(2), 3, 2);
+    text.setAttribute("k", qint64(3), 5, 1);
+    text.setAttribute("tail", qint64(4), 4, 2);
+    text.deleteCharacters(4, 2);
+    EXPECT_EQ(text.string(), QStringLiteral("abcd"));
+    EXPECT_EQ(dump(text, "k"), "[0,3)=1 [3,4)=2 ");
+    EXPECT_EQ(text.keys(), QStringList{QStringLiteral("k")});
+}
+
 TEST(AttributedText, EnumerateYieldsGapsAsAbsent)
 {
     AttributedText text(QStringLiteral("0123456789"));
