@@ -236,7 +236,12 @@ public:
     // its blocks its first top-level node there and the node after its last.
     std::optional<MarkdownTree> pageTree;
     std::shared_ptr<const PageParse> keptParse; // the document's, while its nodes serve
-    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    // By the index of a top-level block from pageNodesFrom on; a null first node where
+    // the block keeps a parse of its own.
+    QList<std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    qsizetype pageNodesFrom = 0;
+    // The nodes pageNodes holds for a block, if any.
+    const std::pair<MarkdownNode, MarkdownNode> *pageNodesOf(const MarkdownBlock &block) const;
     // During the walk of renderBlocks: the blocks before blocksParsedUpTo were
     // considered for a parse together.
     bool parsesBlocksTogether = false;
