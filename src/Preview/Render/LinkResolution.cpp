@@ -120,15 +120,15 @@ std::optional<qsizetype> originLength(const QString &address)
 // that needs no repair parses to the same URL either way when the tolerant parse is
 // valid; an invalid one is parsed again strictly for its error. Most addresses are a
 // path on one of a few sites: the site is parsed once and the path set on a copy.
-QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
+QUrl strictURL(const QString &address, TextTable<QUrl> &origins)
 {
     if (const std::optional<qsizetype> length = originLength(address)) {
         if (*length) {
             // Looked up without a copy of the site's text; only a new site is copied.
-            auto found = origins.constFind(QString::fromRawData(address.constData(), *length));
-            if (found == origins.constEnd()) {
+            const QUrl *found = origins.find(QString::fromRawData(address.constData(), *length));
+            if (!found) {
                 const QString origin = address.first(*length);
-                found = origins.insert(origin, QUrl(origin, QUrl::TolerantMode));
+                found = &origins.insert(origin, QUrl(origin, QUrl::TolerantMode));
             }
             if (found->isValid()) {
                 QUrl url = *found;
@@ -146,12 +146,13 @@ QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
 
 QUrl RenderContext::externalURL(const QString &address) const
 {
-    // One lookup for a new address as for a known one; an address whose URL is
-    // empty is parsed again each time.
-    QUrl &url = externalURLs[address];
-    if (url.isEmpty())
-        url = strictURL(address, webOrigins);
-    return url;
+    // An address whose URL is empty is parsed again each time.
+    QUrl *url = externalURLs.find(address);
+    if (!url)
+        url = &externalURLs.insert(address, QUrl());
+    if (url->isEmpty())
+        *url = strictURL(address, webOrigins);
+    return *url;
 }
 
 std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const
