@@ -54,7 +54,7 @@ qint64 frontMatterFieldCount(const QString &text)
 RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
                              const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
                              const HouseStyle *style, bool findsAnchors)
-    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::infer(document)),
+    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::inferEmphasis(document)),
       root(root), pageFile(pageFile), resolve(resolve), fileExists(fileExists)
 {
     if (!this->fileExists)
