@@ -189,21 +189,22 @@ TEST(InlineRuns, AddressesParseAsStrictly)
         "https://a.org/~user/_x_/-y-/.z.",
         "https://a.org/a@b:c!$&'",
     };
-    TextTable<QUrl> origins;
-    // Each address twice: the second time its site was met before.
-    QList<const char *> twice(std::begin(addresses), std::end(addresses));
-    twice.append(twice);
-    for (const char *written : twice) {
-        const QString address = QString::fromUtf8(written);
-        const QUrl strict(address, QUrl::StrictMode);
-        const QUrl url = strictURL(address, origins);
-        SCOPED_TRACE(written);
-        EXPECT_EQ(url, strict);
-        EXPECT_EQ(url.isValid(), strict.isValid());
-        EXPECT_EQ(url.host(), strict.host());
-        EXPECT_EQ(url.toString(), strict.toString());
-        EXPECT_EQ(url.errorString(), strict.errorString());
-        EXPECT_EQ(qHash(url), qHash(strict));
+    // Each address three times: the second time its site was met before in the same
+    // render, the third time in an earlier one only.
+    TextTable<QUrl> origins, laterOrigins;
+    for (TextTable<QUrl> *render : {&origins, &origins, &laterOrigins}) {
+        for (const char *written : addresses) {
+            const QString address = QString::fromUtf8(written);
+            const QUrl strict(address, QUrl::StrictMode);
+            const QUrl url = strictURL(address, *render);
+            SCOPED_TRACE(written);
+            EXPECT_EQ(url, strict);
+            EXPECT_EQ(url.isValid(), strict.isValid());
+            EXPECT_EQ(url.host(), strict.host());
+            EXPECT_EQ(url.toString(), strict.toString());
+            EXPECT_EQ(url.errorString(), strict.errorString());
+            EXPECT_EQ(qHash(url), qHash(strict));
+        }
     }
 }
 
