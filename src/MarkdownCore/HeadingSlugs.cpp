@@ -11,11 +11,11 @@
 
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace Tarvel::HeadingSlugs {
 
@@ -263,9 +263,7 @@ public:
     explicit TakenSlugs(qsizetype count)
         : m_few(count <= few)
     {
-        if (m_few)
-            m_list.reserve(size_t(count));
-        else
+        if (!m_few)
             m_table.reserve(count);
     }
 
@@ -286,7 +284,7 @@ public:
     void take(const QString &slug)
     {
         if (m_few)
-            m_list.emplace_back(slug, 0);
+            m_list.append({slug, 0});
         else
             m_table.insert(slug, 0);
     }
@@ -294,13 +292,13 @@ public:
 private:
     static constexpr qsizetype few = 32;
     bool m_few;
-    std::vector<std::pair<QString, int>> m_list;
+    QVarLengthArray<std::pair<QString, int>, few> m_list;
     QHash<QString, int> m_table;
 };
 
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
-    std::vector<const MarkdownBlock *> headings;
+    QVarLengthArray<const MarkdownBlock *, 32> headings;
     forEachBlock(topLevel, [&](const MarkdownBlock &block) {
         if (block.kind.is(MarkdownBlock::Kind::Tag::heading))
             headings.push_back(&block);
@@ -312,39 +310,35 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
         return !before(block, topLevel.constData()) && before(block, topLevel.constData() + topLevel.size());
     };
     qsizetype nextNode = 0;
-    QList<QString> texts;
-    texts.reserve(qsizetype(headings.size()));
+    // The texts go into the anchors as they are found, those the library must read
+    // once it has read them all.
+    QList<Anchor> result;
+    result.reserve(qsizetype(headings.size()));
     QList<QByteArray> parsed;
     QList<qsizetype> parsedAt;
     for (const MarkdownBlock *block : headings) {
         const qsizetype start = std::clamp<qsizetype>(block->range.start, 0, bytes.size());
         const qsizetype end = std::clamp<qsizetype>(block->range.end, start, bytes.size());
         const QByteArrayView heading(bytes.constData() + start, end - start);
+        Anchor &anchor = result.emplace_back(Anchor{block->id, block->kind.level, {}, {}});
         if (std::optional<QString> plain = plainHeadingText(heading)) {
-            texts.append(std::move(*plain));
+            anchor.text = std::move(*plain);
         } else if (std::optional<QString> keptText =
                        kept && isTopLevel(block) ? keptHeadingText(*kept, nextNode, *block) : std::nullopt) {
-            texts.append(std::move(*keptText));
+            anchor.text = std::move(*keptText);
         } else {
-            parsedAt.append(texts.size());
+            parsedAt.append(result.size() - 1);
             parsed.append(Utf8::decodeRepairing(heading).toUtf8());
-            texts.append(QString());
         }
     }
-    const QList<QString> parsedTexts = parsedHeadingTexts(parsed);
-    for (qsizetype i = 0; i < parsedAt.size(); ++i)
-        texts[parsedAt[i]] = parsedTexts[i];
-    QList<Anchor> result;
-    result.reserve(qsizetype(headings.size()));
-    QList<QString> bases;
-    bases.reserve(texts.size());
-    for (const QString &text : texts)
-        bases.append(slug(text));
-    TakenSlugs taken(qsizetype(headings.size()));
-    for (size_t i = 0; i < headings.size(); ++i) {
-        const MarkdownBlock *block = headings[i];
-        const QString &text = texts[qsizetype(i)];
-        const QString &base = bases[qsizetype(i)];
+    if (!parsed.isEmpty()) {
+        const QList<QString> parsedTexts = parsedHeadingTexts(parsed);
+        for (qsizetype i = 0; i < parsedAt.size(); ++i)
+            result[parsedAt[i]].text = parsedTexts[i];
+    }
+    TakenSlugs taken(result.size());
+    for (Anchor &anchor : result) {
+        const QString base = slug(anchor.text);
         QString unique = base;
         if (int *counter = taken.find(base)) {
             do {
@@ -353,7 +347,7 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
             } while (taken.find(unique));
         }
         taken.take(unique);
-        result.append({block->id, block->kind.level, text, unique});
+        anchor.slug = std::move(unique);
     }
     return result;
 }

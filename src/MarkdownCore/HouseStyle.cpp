@@ -69,15 +69,22 @@ HouseStyle HouseStyle::infer(const MarkdownDocument &document)
         }
     });
     const HouseStyle &base = standard();
-    HouseStyle style;
+    HouseStyle style = inferEmphasis(document);
     style.bulletMarker = mostCommon(bullets, base.bulletMarker);
     style.orderedDelimiter = mostCommon(delimiters, base.orderedDelimiter);
-    style.emphasisMarker = mostCommon(document.markerCounts().emphasis, base.emphasisMarker);
-    const char strong = mostCommon(document.markerCounts().strong, '*');
-    style.strongMarker = QString(2, QLatin1Char(strong));
     style.fenceCharacter = mostCommon(fences, base.fenceCharacter);
     style.headingStyle = mostCommon(headings, base.headingStyle);
     style.lineEnding = document.source().effectiveLineEnding();
+    return style;
+}
+
+HouseStyle HouseStyle::inferEmphasis(const MarkdownDocument &document)
+{
+    HouseStyle style;
+    style.emphasisMarker = mostCommon(document.markerCounts().emphasis, standard().emphasisMarker);
+    const char strong = mostCommon(document.markerCounts().strong, '*');
+    if (strong != '*')
+        style.strongMarker = QString(2, QLatin1Char(strong));
     return style;
 }
 

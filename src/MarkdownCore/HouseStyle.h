@@ -27,6 +27,9 @@ struct HouseStyle
     // has none. Emphasis and strong are learned only from a document parsed with
     // marker counting on.
     static HouseStyle infer(const MarkdownDocument &document);
+    // The standard style but for the emphasis and strong markers, which infer would
+    // give: those need no walk over the blocks.
+    static HouseStyle inferEmphasis(const MarkdownDocument &document);
 
     friend bool operator==(const HouseStyle &, const HouseStyle &) = default;
 };

@@ -53,9 +53,13 @@ class HouseStyles : public testing::TestWithParam<StyleCase>
 
 TEST_P(HouseStyles, AreInferred)
 {
-    const HouseStyle style =
-        HouseStyle::infer(MarkdownDocument(MarkdownSource(QByteArray(GetParam().page)), GetParam().countsMarkers));
+    const MarkdownDocument document(MarkdownSource(QByteArray(GetParam().page)), GetParam().countsMarkers);
+    const HouseStyle style = HouseStyle::infer(document);
     const HouseStyle &expected = GetParam().expected;
+    HouseStyle emphasisOnly;
+    emphasisOnly.emphasisMarker = expected.emphasisMarker;
+    emphasisOnly.strongMarker = expected.strongMarker;
+    EXPECT_EQ(HouseStyle::inferEmphasis(document), emphasisOnly);
     EXPECT_EQ(style.bulletMarker, expected.bulletMarker);
     EXPECT_EQ(style.orderedDelimiter, expected.orderedDelimiter);
     EXPECT_EQ(style.emphasisMarker, expected.emphasisMarker);

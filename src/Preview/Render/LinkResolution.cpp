@@ -2,6 +2,8 @@
 #include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
 
 #include <array>
 #include <optional>
@@ -114,21 +116,56 @@ std::optional<qsizetype> originLength(const QString &address)
     return origin;
 }
 
+// The sites that renders have parsed, for the renders of every page on any thread:
+// the pages of a folder name a few sites again and again. Bounded; a QUrl copy
+// shares its data safely across threads.
+class ParsedSites
+{
+public:
+    static ParsedSites &instance()
+    {
+        static ParsedSites sites;
+        return sites;
+    }
+
+    // The URL of a site's text, parsed tolerantly on first use.
+    QUrl parse(const QString &site)
+    {
+        {
+            const QMutexLocker locker(&m_mutex);
+            if (const auto found = m_sites.constFind(site); found != m_sites.constEnd())
+                return *found;
+        }
+        const QUrl url(site, QUrl::TolerantMode);
+        const QMutexLocker locker(&m_mutex);
+        if (m_sites.size() >= capacity)
+            m_sites.clear();
+        m_sites.insert(site, url);
+        return url;
+    }
+
+private:
+    static constexpr qsizetype capacity = 256;
+    QMutex m_mutex;
+    QHash<QString, QUrl> m_sites;
+};
+
 } // namespace
 
 // Strict parsing checks every part for bytes it would have to repair. An address
 // that needs no repair parses to the same URL either way when the tolerant parse is
 // valid; an invalid one is parsed again strictly for its error. Most addresses are a
-// path on one of a few sites: the site is parsed once and the path set on a copy.
-QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
+// path on one of a few sites: each site is parsed once, for all renders, and the path
+// set on a copy.
+QUrl strictURL(const QString &address, TextTable<QUrl> &origins)
 {
     if (const std::optional<qsizetype> length = originLength(address)) {
         if (*length) {
             // Looked up without a copy of the site's text; only a new site is copied.
-            auto found = origins.constFind(QString::fromRawData(address.constData(), *length));
-            if (found == origins.constEnd()) {
+            const QUrl *found = origins.find(QString::fromRawData(address.constData(), *length));
+            if (!found) {
                 const QString origin = address.first(*length);
-                found = origins.insert(origin, QUrl(origin, QUrl::TolerantMode));
+                found = &origins.insert(origin, ParsedSites::instance().parse(origin));
             }
             if (found->isValid()) {
                 QUrl url = *found;
@@ -146,12 +183,13 @@ QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins)
 
 QUrl RenderContext::externalURL(const QString &address) const
 {
-    // One lookup for a new address as for a known one; an address whose URL is
-    // empty is parsed again each time.
-    QUrl &url = externalURLs[address];
-    if (url.isEmpty())
-        url = strictURL(address, webOrigins);
-    return url;
+    // An address whose URL is empty is parsed again each time.
+    QUrl *url = externalURLs.find(address);
+    if (!url)
+        url = &externalURLs.insert(address, QUrl());
+    if (url->isEmpty())
+        *url = strictURL(address, webOrigins);
+    return *url;
 }
 
 std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const

@@ -60,6 +60,47 @@ private:
     QList<std::pair<qint64, QString>> m_anchors;
 };
 
+// Values by text for one render, which names a few texts: searched one by one while
+// they are a few, in a hash table beyond that.
+template<typename Value>
+class TextTable
+{
+public:
+    // None when text has no value.
+    Value *find(const QString &text)
+    {
+        if (!m_many.isEmpty()) {
+            const auto found = m_many.find(text);
+            return found == m_many.end() ? nullptr : &found.value();
+        }
+        for (auto &[key, value] : m_few) {
+            if (key == text)
+                return &value;
+        }
+        return nullptr;
+    }
+    // For a text that has no value yet.
+    Value &insert(const QString &text, Value value)
+    {
+        if (m_many.isEmpty() && m_few.size() < few) {
+            m_few.append({text, std::move(value)});
+            return m_few.back().second;
+        }
+        if (m_many.isEmpty()) {
+            m_many.reserve(2 * few);
+            for (auto &[key, held] : m_few)
+                m_many.insert(std::move(key), std::move(held));
+            m_few.clear();
+        }
+        return m_many.insert(text, std::move(value)).value();
+    }
+
+private:
+    static constexpr qsizetype few = 16;
+    QVarLengthArray<std::pair<QString, Value>, few> m_few;
+    QHash<QString, Value> m_many; // once it is not empty, it holds them all
+};
+
 // The private state of one build: the page, its tables and the fields the builders
 // set around the part they build. All offsets are page byte offsets.
 class RenderContext
@@ -236,7 +277,12 @@ public:
     // its blocks its first top-level node there and the node after its last.
     std::optional<MarkdownTree> pageTree;
     std::shared_ptr<const PageParse> keptParse; // the document's, while its nodes serve
-    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    // By the index of a top-level block from pageNodesFrom on; a null first node where
+    // the block keeps a parse of its own.
+    QList<std::pair<MarkdownNode, MarkdownNode>> pageNodes;
+    qsizetype pageNodesFrom = 0;
+    // The nodes pageNodes holds for a block, if any.
+    const std::pair<MarkdownNode, MarkdownNode> *pageNodesOf(const MarkdownBlock &block) const;
     // During the walk of renderBlocks: the blocks before blocksParsedUpTo were
     // considered for a parse together.
     bool parsesBlocksTogether = false;
@@ -261,8 +307,8 @@ public:
         bool holds = true;
     };
     mutable DecodableScan decodableScan;
-    mutable QHash<QString, QUrl> externalURLs;
-    mutable QHash<QString, QUrl> webOrigins;
+    mutable TextTable<QUrl> externalURLs;
+    mutable TextTable<QUrl> webOrigins;
     // checkContainers writes each container's source form here: its room is kept.
     mutable QByteArray formBuffer;
     // For the paragraph or heading whose inline positions are mapped: its first line
@@ -340,7 +386,7 @@ inline std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 col
 
 // QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
 // origins keeps the sites parsed on the way, for the next addresses.
-QUrl strictURL(const QString &address, QHash<QString, QUrl> &origins);
+QUrl strictURL(const QString &address, TextTable<QUrl> &origins);
 
 // Parses text for the render model: no smart punctuation, no footnotes, no
 // autolink extension (its positions are wrong; addresses are found in plain text)

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <functional>
 
 namespace Tarvel {
 
@@ -53,7 +54,7 @@ qint64 frontMatterFieldCount(const QString &text)
 RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
                              const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
                              const HouseStyle *style, bool findsAnchors)
-    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::infer(document)),
+    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::inferEmphasis(document)),
       root(root), pageFile(pageFile), resolve(resolve), fileExists(fileExists)
 {
     if (!this->fileExists)
@@ -218,12 +219,13 @@ void RenderContext::parseBlocksFrom(qsizetype index)
     QByteArray text;
     struct Placed
     {
-        const MarkdownBlock *block;
+        qsizetype index;
         int firstLine;
         int separatorLine;
     };
     QList<Placed> placed;
     int line = 1;
+    const qsizetype from = index;
     for (; index < blocks.size() && text.size() < target; ++index) {
         const MarkdownBlock &block = blocks[index];
         if (!rendersFromParse(block))
@@ -231,11 +233,11 @@ void RenderContext::parseBlocksFrom(qsizetype index)
         const QByteArrayView own(bytes.constData() + block.range.start, block.range.size());
         if (isCodeBlock(block) || ReferenceDefinitions::mayHoldDefinition(own) || own.startsWith("\xEF\xBB\xBF"))
             continue;
-        const qsizetype from = text.size();
+        const qsizetype placedAt = text.size();
         text.append(own);
         text.append("\n\n");
-        const int separatorLine = line + lineBreaks(QByteArrayView(text).sliced(from));
-        placed.append({&block, line, separatorLine});
+        const int separatorLine = line + lineBreaks(QByteArrayView(text).sliced(placedAt));
+        placed.append({index, line, separatorLine});
         text.append(blockSeparator);
         line = separatorLine + 2;
     }
@@ -244,8 +246,7 @@ void RenderContext::parseBlocksFrom(qsizetype index)
         return;
     text.append(*pageDefinitions);
     MarkdownTree tree = parseForRender(text);
-    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
-    found.reserve(placed.size());
+    QList<std::pair<MarkdownNode, MarkdownNode>> found(index - from);
     MarkdownNode node = tree.root().firstChild();
     for (const Placed &at : placed) {
         const MarkdownNode first = node;
@@ -260,11 +261,12 @@ void RenderContext::parseBlocksFrom(qsizetype index)
             return;
         for (MarkdownNode own = first; own != node; own = own.next())
             tree.renumberLines(own, at.firstLine);
-        found.insert(at.block, {first, node});
+        found[at.index - from] = {first, node};
         node = node.next();
     }
     pageTree.emplace(std::move(tree));
     pageNodes = std::move(found);
+    pageNodesFrom = from;
 }
 
 // The page's own parse gives a top-level block the nodes a parse of the block alone
@@ -303,10 +305,11 @@ bool RenderContext::takeKeptParse()
     // and any other it read came from elsewhere.
     if (mayReadElsewhere && parse->definitionsRead != references().definitionsRead())
         return false;
-    QHash<const MarkdownBlock *, std::pair<MarkdownNode, MarkdownNode>> found;
-    found.reserve(blocks.size());
+    QList<std::pair<MarkdownNode, MarkdownNode>> found(blocks.size());
+    bool serves = false;
     qsizetype k = 0;
-    for (const MarkdownBlock &block : blocks) {
+    for (qsizetype index = 0; index < blocks.size(); ++index) {
+        const MarkdownBlock &block = blocks[index];
         if (!rendersFromParse(block))
             continue;
         while (k < nodes.size() && nodes[k].lines.start < block.range.start)
@@ -332,12 +335,14 @@ bool RenderContext::takeKeptParse()
         MarkdownNode first = node.node;
         while (first.previous() && !first.previous().sourceRange())
             first = first.previous();
-        found.insert(&block, {first, node.node.next()});
+        found[index] = {first, node.node.next()};
+        serves = true;
     }
-    if (found.isEmpty())
+    if (!serves)
         return false;
     keptParse = std::move(parse);
     pageNodes = std::move(found);
+    pageNodesFrom = 0;
     return true;
 }
 
@@ -403,6 +408,19 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
     return result;
 }
 
+const std::pair<MarkdownNode, MarkdownNode> *RenderContext::pageNodesOf(const MarkdownBlock &block) const
+{
+    if (pageNodes.isEmpty())
+        return nullptr;
+    // Only the page's own top-level blocks have nodes here.
+    const MarkdownBlock *const first = document.blocks().constData() + pageNodesFrom;
+    const std::less<const MarkdownBlock *> before;
+    if (before(&block, first) || !before(&block, first + pageNodes.size()))
+        return nullptr;
+    const std::pair<MarkdownNode, MarkdownNode> &nodes = pageNodes[&block - first];
+    return nodes.first ? &nodes : nullptr;
+}
+
 QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     std::optional<MarkdownTree> own;
@@ -413,7 +431,7 @@ QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, 
         if (index >= blocksParsedUpTo && index < blocks.size())
             parseBlocksFrom(index);
     }
-    if (const auto found = pageNodes.constFind(&block); found != pageNodes.constEnd()) {
+    if (const auto *found = pageNodesOf(block)) {
         first = found->first;
         stop = found->second;
     } else {

@@ -189,21 +189,37 @@ TEST(InlineRuns, AddressesParseAsStrictly)
         "https://a.org/~user/_x_/-y-/.z.",
         "https://a.org/a@b:c!$&'",
     };
-    QHash<QString, QUrl> origins;
-    // Each address twice: the second time its site was met before.
-    QList<const char *> twice(std::begin(addresses), std::end(addresses));
-    twice.append(twice);
-    for (const char *written : twice) {
-        const QString address = QString::fromUtf8(written);
-        const QUrl strict(address, QUrl::StrictMode);
-        const QUrl url = strictURL(address, origins);
-        SCOPED_TRACE(written);
-        EXPECT_EQ(url, strict);
-        EXPECT_EQ(url.isValid(), strict.isValid());
-        EXPECT_EQ(url.host(), strict.host());
-        EXPECT_EQ(url.toString(), strict.toString());
-        EXPECT_EQ(url.errorString(), strict.errorString());
-        EXPECT_EQ(qHash(url), qHash(strict));
+    // Each address three times: the second time its site was met before in the same
+    // render, the third time in an earlier one only.
+    TextTable<QUrl> origins, laterOrigins;
+    for (TextTable<QUrl> *render : {&origins, &origins, &laterOrigins}) {
+        for (const char *written : addresses) {
+            const QString address = QString::fromUtf8(written);
+            const QUrl strict(address, QUrl::StrictMode);
+            const QUrl url = strictURL(address, *render);
+            SCOPED_TRACE(written);
+            EXPECT_EQ(url, strict);
+            EXPECT_EQ(url.isValid(), strict.isValid());
+            EXPECT_EQ(url.host(), strict.host());
+            EXPECT_EQ(url.toString(), strict.toString());
+            EXPECT_EQ(url.errorString(), strict.errorString());
+            EXPECT_EQ(qHash(url), qHash(strict));
+        }
+    }
+}
+
+// The table moves its texts from its list to its hash table as it grows past a few.
+TEST(TextTable, FindsEveryTextAsItGrows)
+{
+    TextTable<int> table;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(table.find(QString::number(i)), nullptr) << i;
+        EXPECT_EQ(table.insert(QString::number(i), i), i);
+        for (int j = 0; j <= i; ++j) {
+            const int *found = table.find(QString::number(j));
+            ASSERT_NE(found, nullptr) << j << " after " << i;
+            EXPECT_EQ(*found, j);
+        }
     }
 }
 

@@ -305,7 +305,7 @@ TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
     ASSERT_TRUE(context.takeKeptParse());
     for (const MarkdownBlock &block : document.blocks()) {
         if (!block.kind.is(MarkdownBlock::Kind::Tag::linkReferenceDefinitions)) {
-            EXPECT_TRUE(context.pageNodes.contains(&block)) << block.range;
+            EXPECT_TRUE(context.pageNodesOf(block) != nullptr) << block.range;
         }
     }
 
