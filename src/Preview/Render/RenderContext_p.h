@@ -19,6 +19,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -135,15 +136,24 @@ public:
     // The runs of one link share the boxes of link and linkSource.
     void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                           const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles, QList<InlineRun> &runs);
+    // A piece of a text node: bytes that stand as written, or (with an atom) an
+    // escape or character reference and the character it stands for.
     struct TextPiece
     {
+        QByteArrayView bytes; // a piece without an atom
         QString text;
-        std::optional<QString> atom;
+        SharedOptional<QString> atom;
     };
-    std::optional<QList<TextPiece>> textPieces(const MarkdownNode &text) const;
+    // Most texts split into a few pieces: those stay on the stack.
+    using TextPieces = QVarLengthArray<TextPiece, 8>;
+    // False when the text reads as it is written (pieces is then left empty).
+    bool textPieces(const MarkdownNode &text, TextPieces &pieces) const;
     // Appends a run of UTF-8 text, as makeRun would make it; while inlineRuns builds,
     // ASCII text takes a slice of its arena, extending the last run's where the merge
     // of the runs would join the two.
+    // The runs of one text node: its pieces as textPieces splits it.
+    void appendTextNode(const MarkdownNode &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,
+                        const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     void appendText(QByteArrayView utf8, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                     const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     // The texts of the runs of one inlineRuns made from ASCII literals: slices of one
@@ -277,6 +287,15 @@ public:
     qint64 linkCount = 0;
     // The atom of a soft break written as a bare line feed.
     const SharedOptional<QString> lineFeedAtom{QStringLiteral("\n")};
+    // Atoms that many runs of a page share, one box each, made on first use: a
+    // backslash escape of each ASCII punctuation character, a line feed followed by
+    // a few blanks (a soft break in a list item), and a literal bracket kept as written.
+    const SharedOptional<QString> &escapeAtom(char c) const;
+    const SharedOptional<QString> &softBreakAtom(qsizetype blanks) const;
+    const SharedOptional<QString> &bracketAtom(char c) const;
+    mutable std::array<SharedOptional<QString>, 128> escapeAtoms;
+    mutable std::array<SharedOptional<QString>, 33> softBreakAtoms;
+    mutable std::array<SharedOptional<QString>, 2> bracketAtoms;
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesRunsOfBlocks = true;

@@ -808,6 +808,9 @@ struct SourceFix
     qsizetype run = 0;    // in the runs being fixed
     qsizetype offset = 0; // in the run's text; -1: the whole run becomes an atom
     QString source;
+    SharedOptional<QString> atom = {}; // source in a box that other runs share, if any
+
+    SharedOptional<QString> sourceAtom() const { return atom ? atom : SharedOptional<QString>(source); }
 };
 
 // text[from, to): a text that ends where text ends shares its data (and its
@@ -837,7 +840,7 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
             continue;
         }
         if (fixes[f].offset < 0) {
-            fixed.emplace_back(run).atom = fixes[f++].source;
+            fixed.emplace_back(run).atom = fixes[f++].sourceAtom();
             continue;
         }
         // The text between fixed characters stays text.
@@ -855,7 +858,7 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
             // A fixed character's source is the character.
             atom.text = fixes[f].source.size() == 1 && fixes[f].source[0] == run.text[k] ? fixes[f].source
                                                                                           : run.text.mid(k, 1);
-            atom.atom = fixes[f].source;
+            atom.atom = fixes[f].sourceAtom();
             from = k + 1;
         }
         appendText(run.text.size());
@@ -914,7 +917,9 @@ bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizety
     return extra < 0 || extra % 2 != 0;
 }
 
-std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
+// open and close: the atoms of a literal "[" and "]".
+std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell,
+                                             const SharedOptional<QString> &open, const SharedOptional<QString> &close)
 {
     QList<SourceFix> fixes;
     const auto pieceStyle = [](const InlineRun &run) { return run.style.rawValue & ~InlineRun::Style::footnoteReference; };
@@ -958,7 +963,7 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
             if (before == u'!')
                 return std::nullopt;
             // Literals: their data is static, no character is allocated.
-            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]")});
+            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]"), c == u'[' ? open : close});
         }
     }
     if (fixes.isEmpty())
@@ -993,7 +998,9 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // Literal brackets, the common case, are found without writing the runs as they
     // stand: only the runs with those brackets as atoms are written. (The writer
     // escapes every bracket, so the scan above lets no such runs go.)
-    const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
+    const auto fixes = takesShortcuts && inside
+        ? bracketFixes(runs, first, end, cell, bracketAtom('['), bracketAtom(']'))
+        : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
         // The page's bytes as pageText() bounds them.
