@@ -211,11 +211,15 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     // The arena takes every literal's bytes and a null: as many units as it needs
     // when the text is ASCII.
     qsizetype literals = 0;
-    if (literalsFound && literalsFound->first == node) {
-        literals = literalsFound->second;
+    qsizetype linkRoom = 0;
+    if (literalsFound && literalsFound->node == node) {
+        literals = literalsFound->literals;
+        linkRoom = literalsFound->links;
     } else {
         for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
             const Type type = current.type();
+            if (type == Type::Link)
+                linkRoom += linkArenaRoom(current);
             if (type != Type::Text && type != Type::Code)
                 continue;
             if (const qsizetype size = current.literalView().size())
@@ -225,6 +229,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     literalsFound.reset();
     if (literals > 0)
         textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
+    if (linkRoom > 0)
+        linkArena.emplace(TextArena{QString(linkRoom, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (textArena) {
@@ -240,6 +246,7 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         }
         textArena.reset();
     }
+    linkArena.reset();
     if (container) {
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
@@ -356,7 +363,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
-            const QString destination = QString::fromUtf8(child.urlView());
+            const QString destination = arenaText(linkArena, child.urlView());
             const SharedOptional<RenderLink> newLink(renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
@@ -381,9 +388,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
                     if (shortcut || collapsed) {
                         source.suffix = shortcut ? QStringLiteral("]") : QStringLiteral("][]");
-                        source.label = pageText(range->start + 1, *lastEnd);
+                        source.label = arenaText(linkArena, pageBytes(range->start + 1, *lastEnd));
                     } else {
-                        source.suffix = pageText(*lastEnd, range->end);
+                        source.suffix = arenaText(linkArena, written);
                     }
                     appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
                                      runs);
@@ -526,6 +533,40 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
     // Made in its place in the list: no run to move there and destroy.
     InlineRun &run = runs.emplace_back(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link);
     run.linkSource = linkSource;
+}
+
+QString RenderContext::arenaText(std::optional<TextArena> &arena, QByteArrayView utf8)
+{
+    const qsizetype size = utf8.size();
+    if (arena && size > 0 && arena->used + size + 1 <= arena->buffer.size()) {
+        QString::DataPointer &buffer = arena->buffer.data_ptr();
+        char16_t *const at = buffer.data() + arena->used;
+        if (widenAscii(utf8.data(), size, at)) {
+            at[size] = u'\0';
+            arena->used += size + 1;
+            buffer.d_ptr()->ref();
+            return QString(QString::DataPointer(buffer.d_ptr(), at, size));
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+
+qsizetype RenderContext::linkArenaRoom(const MarkdownNode &link)
+{
+    qsizetype room = link.urlView().size() + 1;
+    const auto range = link.sourceRange();
+    const auto lastRange = link.lastChild().sourceRangeWithDelimiters();
+    if (!range || !lastRange || lastRange->end.line != range->end.line)
+        return room;
+    // Columns on one line count bytes.
+    const qsizetype suffix = range->end.column - lastRange->end.column;
+    if (suffix == 1 || suffix == 3) {
+        if (range->start.line == range->end.line)
+            room += std::max<qsizetype>(lastRange->end.column - range->start.column - 1, 0) + 1;
+    } else if (suffix > 0) {
+        room += suffix + 1;
+    }
+    return room;
 }
 
 void RenderContext::appendTextNode(const MarkdownNode &text, Style style, const SharedOptional<RenderLink> &link,

@@ -165,9 +165,25 @@ public:
         qsizetype used = 0;
     };
     std::optional<TextArena> textArena;
-    // The literals of the node whose inline starts textContainer found last, for the
+    // The same for the texts of one inlineRuns's links (destinations, suffixes and
+    // labels), which their boxes keep: a paragraph's links make one allocation for them.
+    std::optional<TextArena> linkArena;
+    // UTF-8 bytes as a text of its own: a slice of arena where they are ASCII and
+    // there is room, otherwise a string of their own.
+    static QString arenaText(std::optional<TextArena> &arena, QByteArrayView utf8);
+    // The room a link takes in the link arena: its destination and, where the end of
+    // its text and its own end share a line, its suffix (for "]" and "][]" its
+    // label instead), each with a null. Exact for links on one line of ASCII.
+    static qsizetype linkArenaRoom(const MarkdownNode &link);
+    // The arena room of the node whose inline starts textContainer found last, for the
     // inlineRuns of that node.
-    std::optional<std::pair<MarkdownNode, qsizetype>> literalsFound;
+    struct ArenaRoom
+    {
+        MarkdownNode node;
+        qsizetype literals = 0;
+        qsizetype links = 0;
+    };
+    std::optional<ArenaRoom> literalsFound;
     static QString plainText(const MarkdownNode &node);
     static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
@@ -183,12 +199,14 @@ public:
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.
     // literals: the bytes of the text and code literals, and one more for each that
-    // is not empty (the room inlineRuns gives its text arena).
+    // is not empty (the room inlineRuns gives its text arena); links: the room of
+    // the links (linkArenaRoom).
     struct InlineStarts
     {
         std::optional<Position> continuation;
         QVarLengthArray<std::pair<Position, char>, 32> starts;
         qsizetype literals = 0;
+        qsizetype links = 0;
     };
     // range: the node's source range.
     static InlineStarts inlineStarts(const MarkdownNode &node, const std::optional<MarkdownNode::SourceRange> &range);
@@ -230,6 +248,8 @@ public:
 
     // Page bytes as text (invalid bytes repaired).
     QString pageText(qsizetype start, qsizetype end) const;
+    // The bytes pageText reads for the same bounds.
+    QByteArrayView pageBytes(qsizetype start, qsizetype end) const;
 
     const MarkdownDocument &document;
     const QByteArray &bytes;

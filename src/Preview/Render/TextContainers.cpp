@@ -30,7 +30,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     breakChain = lineTable ? BreakChain::build(nodeRange, *lineTable, bytes) : std::nullopt;
     const InlineStarts inlines = inlineStarts(node, nodeRange);
     inlineBlock = inlines.continuation;
-    literalsFound = std::pair(node, inlines.literals);
+    literalsFound = ArenaRoom{node, inlines.literals, inlines.links};
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -133,6 +133,8 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
                 inlines.literals += size + 1;
             if (const auto at = current.sourceRangeWithDelimiters())
                 inlines.starts.append({at->start, '`'});
+        } else if (type == Type::Link) {
+            inlines.links += linkArenaRoom(current);
         } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
             // What follows a line break the library saw as a line end starts that line's text.
             const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
@@ -813,6 +815,9 @@ struct SourceFix
     SharedOptional<QString> sourceAtom() const { return atom ? atom : SharedOptional<QString>(source); }
 };
 
+// A text holds few fixes: they stay on the stack.
+using SourceFixes = QVarLengthArray<SourceFix, 8>;
+
 // text[from, to): a text that ends where text ends shares its data (and its
 // terminating null), others are copied.
 QString tailOf(const QString &text, qsizetype from, qsizetype to)
@@ -828,7 +833,7 @@ QString tailOf(const QString &text, qsizetype from, qsizetype to)
 // Runs [first, end) with each fixed character split off into an atom of its own
 // source and each fixed run made an atom; fixes ascending, their runs counted from first.
 QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                           const QList<SourceFix> &fixes)
+                           const SourceFixes &fixes)
 {
     QList<InlineRun> fixed;
     fixed.reserve(end - first + 2 * fixes.size());
@@ -918,10 +923,10 @@ bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizety
 }
 
 // open and close: the atoms of a literal "[" and "]".
-std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell,
+std::optional<SourceFixes> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell,
                                              const SharedOptional<QString> &open, const SharedOptional<QString> &close)
 {
-    QList<SourceFix> fixes;
+    SourceFixes fixes;
     const auto pieceStyle = [](const InlineRun &run) { return run.style.rawValue & ~InlineRun::Style::footnoteReference; };
     const auto sameLink = [](const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b) {
         return bool(a) == bool(b) && (!a || (a->index == b->index && a->suffix == b->suffix));
@@ -1048,7 +1053,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
 
     // Walk the written text and the page side by side; every difference must be an
     // escape the page does not have or a code span written another way.
-    QList<SourceFix> fixes;
+    SourceFixes fixes;
     qsizetype w = 0;
     qsizetype o = 0;
     qsizetype input = 0;

@@ -108,6 +108,32 @@ TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
     EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
 }
 
+// A paragraph's link texts are slices of one buffer where its room was known ahead;
+// links across lines, escaped destinations and text other than ASCII read the same.
+TEST(InlineRuns, LinkTextsReadTheSameFromTheirSharedBuffer)
+{
+    const QList<InlineRun> runs = paragraphRuns("[`a`][] [b](x.md) [c\nd](y\\(1\\).md) [e](é.md \"t\")\n\n"
+                                                "[`a`]: z.md\n");
+    QList<LinkSource> sources;
+    QStringList destinations;
+    QSet<const void *> buffers;
+    for (const InlineRun &run : runs) {
+        if (!run.linkSource || (!sources.isEmpty() && sources.last() == *run.linkSource))
+            continue;
+        sources.append(*run.linkSource);
+        destinations.append(run.link->destination);
+        buffers.insert(const_cast<QString &>(run.link->destination).data_ptr().d_ptr());
+    }
+    EXPECT_EQ(sources, (QList<LinkSource>{{1, QStringLiteral("][]"), QStringLiteral("`a`")},
+                                          {2, QStringLiteral("](x.md)")},
+                                          {3, QStringLiteral("](y\\(1\\).md)")},
+                                          {4, QStringLiteral("](é.md \"t\")")}}));
+    EXPECT_EQ(destinations, (QStringList{QStringLiteral("z.md"), QStringLiteral("x.md"), QStringLiteral("y(1).md"),
+                                         QStringLiteral("é.md")}));
+    // The first three destinations are ASCII and on one line with their links.
+    EXPECT_EQ(buffers.size(), 2);
+}
+
 TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
 {
     const QList<InlineRun> runs =
