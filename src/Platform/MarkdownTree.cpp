@@ -716,6 +716,32 @@ MarkdownNode MarkdownNode::firstChild() const
     return MarkdownNode(m_node ? raw(m_node)->first_child : nullptr);
 }
 
+void MarkdownNode::prefetchContent() const
+{
+    if (!m_node)
+        return;
+    const cmark_node *n = raw(m_node);
+    const char *first = reinterpret_cast<const char *>(n->first_child);
+    const char *last = reinterpret_cast<const char *>(n->last_child);
+    if (!first)
+        return;
+    // The children of one block are cut from the arena in order: the span from the
+    // first to the end of the last holds them, unless it is implausibly long.
+    constexpr std::ptrdiff_t line = 64;
+    constexpr std::ptrdiff_t most = 64 * line;
+    std::ptrdiff_t span = last && last >= first ? last - first + std::ptrdiff_t(sizeof(cmark_node)) : 0;
+    if (span <= 0 || span > most)
+        span = std::ptrdiff_t(sizeof(cmark_node));
+    for (std::ptrdiff_t at = 0; at < span; at += line)
+        __builtin_prefetch(first + at);
+    // The text the children's literals point into.
+    if (const char *text = reinterpret_cast<const char *>(n->content.ptr)) {
+        const std::ptrdiff_t size = std::min<std::ptrdiff_t>(n->content.size, most);
+        for (std::ptrdiff_t at = 0; at < size; at += line)
+            __builtin_prefetch(text + at);
+    }
+}
+
 MarkdownNode MarkdownNode::lastChild() const
 {
     return MarkdownNode(m_node ? raw(m_node)->last_child : nullptr);

@@ -100,6 +100,12 @@ public:
     // Like nextInPreOrder, but skipping this node's own descendants.
     MarkdownNode nextSkippingChildren(const MarkdownNode &root) const;
 
+    // Asks the processor to start loading what a walk over this block's inline
+    // content reads first (its child nodes, which a parse makes one after another,
+    // and the text they point into), so that a walk soon after finds them in cache.
+    // Reads only this node.
+    void prefetchContent() const;
+
     int headingLevel() const;
     ListType listType() const;
     int listStart() const;

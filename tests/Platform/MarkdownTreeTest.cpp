@@ -30,6 +30,17 @@ MarkdownNode::SourceRange range(int l1, int c1, int l2, int c2)
 
 } // namespace
 
+// A hint to the processor: it changes nothing and takes any node, null ones too.
+TEST(MarkdownTree, PrefetchContentTakesAnyNode)
+{
+    const MarkdownTree tree = MarkdownTree::parse("- a *b* `c`\n\n      code\n");
+    MarkdownNode().prefetchContent();
+    for (MarkdownNode node = tree.root(); node; node = node.nextInPreOrder(tree.root()))
+        node.prefetchContent();
+    tree.root().prefetchContent();
+    EXPECT_EQ(tree.root().firstChild().type(), MarkdownNode::Type::List);
+}
+
 TEST(MarkdownTree, ParagraphEndColumnIsExclusive)
 {
     const auto tree = MarkdownTree::parse("hello\n");

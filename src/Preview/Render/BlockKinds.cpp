@@ -87,8 +87,12 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
             ++count;
         QList<RenderBlock::ListItem> items;
         items.reserve(count);
-        for (MarkdownNode item = node.firstChild(); item; item = item.next())
+        for (MarkdownNode item = node.firstChild(); item; item = item.next()) {
+            // The next item's text is loaded while this one is built.
+            if (const MarkdownNode following = item.next())
+                following.firstChild().prefetchContent();
             items.append(listItemBlock(item, ordered));
+        }
         return Kind::list(ordered, ordered ? node.listStart() : 1, std::move(items));
     }
     case Type::BlockQuote:

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -19,8 +20,8 @@ using Style = InlineRun::Style;
 
 namespace {
 
-const QChar lineSeparator(0x2028);
-const QChar wordJoiner(0x2060);
+constexpr QChar lineSeparator(0x2028);
+constexpr QChar wordJoiner(0x2060);
 
 bool isAsciiPunctuation(char c)
 {
@@ -93,6 +94,24 @@ bool mayHoldReferenceOrAddress(QByteArrayView utf8, bool inLink)
     return false;
 }
 
+// The one-character text of an ASCII character, a line separator or a word joiner
+// on static data, null-terminated like any text: it allocates nothing, and its
+// copies share no count.
+QString staticCharacter(char16_t c)
+{
+    static constexpr auto characters = [] {
+        std::array<char16_t, 2 * 130> table{};
+        for (size_t i = 0; i < 128; ++i)
+            table[2 * i] = char16_t(i);
+        table[2 * 128] = lineSeparator.unicode();
+        table[2 * 129] = wordJoiner.unicode();
+        return table;
+    }();
+    Q_ASSERT(c < 128 || c == lineSeparator.unicode() || c == wordJoiner.unicode());
+    const size_t index = c < 128 ? c : c == lineSeparator.unicode() ? 128 : 129;
+    return QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + 2 * index), 1);
+}
+
 // Appends a run, made in its place in the list.
 InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
                      const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
@@ -103,7 +122,41 @@ InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const Sh
     return run;
 }
 
+// The same with an atom in a box that other runs share.
+InlineRun &appendAtomRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
+                         const SharedOptional<LinkSource> &linkSource, const SharedOptional<QString> &atom)
+{
+    InlineRun &run = runs.emplace_back(std::move(text), style, link);
+    run.linkSource = linkSource;
+    run.atom = atom;
+    return run;
+}
+
 } // namespace
+
+const SharedOptional<QString> &RenderContext::escapeAtom(char c) const
+{
+    SharedOptional<QString> &atom = escapeAtoms[size_t(uchar(c) & 0x7F)];
+    if (!atom)
+        atom = QString(QChar(u'\\')) + QChar(QLatin1Char(c));
+    return atom;
+}
+
+const SharedOptional<QString> &RenderContext::softBreakAtom(qsizetype blanks) const
+{
+    SharedOptional<QString> &atom = softBreakAtoms[size_t(blanks)];
+    if (!atom)
+        atom = QString(QChar(u'\n')) + QString(blanks, u' ');
+    return atom;
+}
+
+const SharedOptional<QString> &RenderContext::bracketAtom(char c) const
+{
+    SharedOptional<QString> &atom = bracketAtoms[c == '[' ? 0 : 1];
+    if (!atom)
+        atom = c == '[' ? QStringLiteral("[") : QStringLiteral("]");
+    return atom;
+}
 
 QString RenderContext::plainText(const MarkdownNode &node)
 {
@@ -158,11 +211,15 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     // The arena takes every literal's bytes and a null: as many units as it needs
     // when the text is ASCII.
     qsizetype literals = 0;
-    if (literalsFound && literalsFound->first == node) {
-        literals = literalsFound->second;
+    qsizetype linkRoom = 0;
+    if (literalsFound && literalsFound->node == node) {
+        literals = literalsFound->literals;
+        linkRoom = literalsFound->links;
     } else {
         for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
             const Type type = current.type();
+            if (type == Type::Link)
+                linkRoom += linkArenaRoom(current);
             if (type != Type::Text && type != Type::Code)
                 continue;
             if (const qsizetype size = current.literalView().size())
@@ -172,6 +229,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     literalsFound.reset();
     if (literals > 0)
         textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
+    if (linkRoom > 0)
+        linkArena.emplace(TextArena{QString(linkRoom, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
     if (textArena) {
@@ -187,6 +246,7 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         }
         textArena.reset();
     }
+    linkArena.reset();
     if (container) {
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
@@ -214,32 +274,15 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
     for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
         const Style style = baseStyle.adding(tagStyles);
         switch (child.type()) {
-        case Type::Text: {
-            const auto pieces = textPieces(child);
-            if (!pieces) {
-                const QByteArrayView literal = child.literalView();
-                if (takesShortcuts && !mayHoldReferenceOrAddress(literal, bool(link))) {
-                    // What appendFootnoteReferences gives text without a reference or address.
-                    if (!literal.isEmpty())
-                        appendText(literal, style, link, linkSource, runs);
-                    break;
-                }
-                appendFootnoteReferences(QString::fromUtf8(literal), style, link, linkSource, runs);
-                break;
-            }
-            for (const TextPiece &piece : *pieces) {
-                if (piece.atom)
-                    appendRun(runs, piece.text, style, link, linkSource, piece.atom);
-                else
-                    appendFootnoteReferences(piece.text, style, link, linkSource, runs);
-            }
+        case Type::Text:
+            appendTextNode(child, style, link, linkSource, runs);
             break;
-        }
         case Type::Code:
             appendText(child.literalView(), style.adding(Style::code), link, linkSource, runs);
             break;
         case Type::SoftBreak: {
             std::optional<QString> atom;
+            SharedOptional<QString> shared;
             if (const MarkdownNode previous = child.previous()) {
                 const auto range = byteRange(previous);
                 if (range) {
@@ -262,8 +305,15 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                             while (j < blockEnd && j < bytes.size()
                                    && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
                                 ++j;
-                            if (j != b + 1 || bytes[b] != '\n')
-                                atom = pageText(b, j);
+                            if (j != b + 1 || bytes[b] != '\n') {
+                                // A line feed and a few blanks, as list items continue, share a box.
+                                const auto blank = [&](char c) { return c == ' '; };
+                                if (bytes[b] == '\n' && j - b - 1 < qsizetype(softBreakAtoms.size())
+                                    && std::all_of(bytes.constData() + b + 1, bytes.constData() + j, blank))
+                                    shared = softBreakAtom(j - b - 1);
+                                else
+                                    atom = pageText(b, j);
+                            }
                         }
                     }
                 }
@@ -271,7 +321,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             // Most breaks are a bare line feed; those share one box.
             InlineRun &run = appendRun(runs, QStringLiteral(" "), style, link, linkSource, std::move(atom));
             if (!run.atom)
-                run.atom = lineFeedAtom;
+                run.atom = shared ? shared : lineFeedAtom;
             break;
         }
         case Type::LineBreak: {
@@ -299,8 +349,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     }
                 }
             }
-            appendRun(runs, QString(lineSeparator), style, link, linkSource,
-                                atom.value_or(QStringLiteral("\\\n")));
+            appendRun(runs, staticCharacter(lineSeparator.unicode()), style, link, linkSource,
+                      atom.value_or(QStringLiteral("\\\n")));
             break;
         }
         case Type::Emphasis:
@@ -313,7 +363,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
-            const QString destination = QString::fromUtf8(child.urlView());
+            const QString destination = arenaText(linkArena, child.urlView());
             const SharedOptional<RenderLink> newLink(renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
@@ -338,9 +388,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
                     if (shortcut || collapsed) {
                         source.suffix = shortcut ? QStringLiteral("]") : QStringLiteral("][]");
-                        source.label = pageText(range->start + 1, *lastEnd);
+                        source.label = arenaText(linkArena, pageBytes(range->start + 1, *lastEnd));
                     } else {
-                        source.suffix = pageText(*lastEnd, range->end);
+                        source.suffix = arenaText(linkArena, written);
                     }
                     appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
                                      runs);
@@ -372,7 +422,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             normalized.replace(" ", "");
             const QString rawText = QString::fromUtf8(raw);
             if (normalized.startsWith("<br")) {
-                appendRun(runs, QString(lineSeparator), style, link, linkSource, rawText);
+                appendRun(runs, staticCharacter(lineSeparator.unicode()), style, link, linkSource, rawText);
             } else if (const qint64 bit = styleTagBit(normalized);
                        bit && (bit == Style::underline || bool(tagStyles & bit) == normalized.startsWith("</"))) {
                 // Tags other than "<u>" count only in pairs: a stray closing tag (say,
@@ -385,7 +435,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                 InlineRun &run = appendRun(runs, image->alt, style, renderLink(image->source), linkSource, rawText);
                 run.image = imageFileURL(image->source);
             } else {
-                appendRun(runs, QString(wordJoiner), style, link, linkSource, rawText);
+                appendRun(runs, staticCharacter(wordJoiner.unicode()), style, link, linkSource, rawText);
             }
             break;
         }
@@ -485,13 +535,74 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
     run.linkSource = linkSource;
 }
 
-std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const MarkdownNode &text) const
+QString RenderContext::arenaText(std::optional<TextArena> &arena, QByteArrayView utf8)
 {
+    const qsizetype size = utf8.size();
+    if (arena && size > 0 && arena->used + size + 1 <= arena->buffer.size()) {
+        QString::DataPointer &buffer = arena->buffer.data_ptr();
+        char16_t *const at = buffer.data() + arena->used;
+        if (widenAscii(utf8.data(), size, at)) {
+            at[size] = u'\0';
+            arena->used += size + 1;
+            buffer.d_ptr()->ref();
+            return QString(QString::DataPointer(buffer.d_ptr(), at, size));
+        }
+    }
+    return QString::fromUtf8(utf8);
+}
+
+qsizetype RenderContext::linkArenaRoom(const MarkdownNode &link)
+{
+    qsizetype room = link.urlView().size() + 1;
+    const auto range = link.sourceRange();
+    const auto lastRange = link.lastChild().sourceRangeWithDelimiters();
+    if (!range || !lastRange || lastRange->end.line != range->end.line)
+        return room;
+    // Columns on one line count bytes.
+    const qsizetype suffix = range->end.column - lastRange->end.column;
+    if (suffix == 1 || suffix == 3) {
+        if (range->start.line == range->end.line)
+            room += std::max<qsizetype>(lastRange->end.column - range->start.column - 1, 0) + 1;
+    } else if (suffix > 0) {
+        room += suffix + 1;
+    }
+    return room;
+}
+
+void RenderContext::appendTextNode(const MarkdownNode &text, Style style, const SharedOptional<RenderLink> &link,
+                                   const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+{
+    // Bytes shown as they stand: what appendFootnoteReferences gives text without a
+    // reference or address is made without decoding them.
+    const auto appendBytes = [&](QByteArrayView utf8) {
+        if (takesShortcuts && !mayHoldReferenceOrAddress(utf8, bool(link))) {
+            if (!utf8.isEmpty())
+                appendText(utf8, style, link, linkSource, runs);
+            return;
+        }
+        appendFootnoteReferences(QString::fromUtf8(utf8), style, link, linkSource, runs);
+    };
+    TextPieces pieces;
+    if (!textPieces(text, pieces)) {
+        appendBytes(text.literalView());
+        return;
+    }
+    for (const TextPiece &piece : pieces) {
+        if (piece.atom)
+            appendAtomRun(runs, piece.text, style, link, linkSource, piece.atom);
+        else
+            appendBytes(piece.bytes);
+    }
+}
+
+bool RenderContext::textPieces(const MarkdownNode &text, TextPieces &pieces) const
+{
+    pieces.clear();
     // A text reads other than written only through a "&" or "\\" in its bytes, which
     // lie between the line table's start and blockEnd: the bytes there are looked at
     // once per block, not the range of each text.
     if (!lineTable)
-        return std::nullopt;
+        return false;
     if (takesShortcuts) {
         const qsizetype from = lineTable->lineCount() > 0 ? lineTable->lineStart(0) : lineTable->count;
         const qsizetype to = std::clamp<qsizetype>(blockEnd, 0, bytes.size());
@@ -500,23 +611,26 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
             decodableScan = {from, to, region.contains('&') || region.contains('\\')};
         }
         if (!decodableScan.holds)
-            return std::nullopt;
+            return false;
     }
     const auto range = byteRange(text);
     if (!range)
-        return std::nullopt;
+        return false;
     const QByteArrayView decoded = text.literalView();
     const QByteArrayView source(bytes.constData() + range->start, range->size());
     if (source == QByteArrayView(decoded))
-        return std::nullopt;
-    QList<TextPiece> pieces;
+        return false;
+    const auto fail = [&] {
+        pieces.clear();
+        return false;
+    };
     qsizetype i = 0, j = 0;
     const qsizetype n = source.size();
     // The bytes since the last escape or reference stand as they are: source[pending, j).
     qsizetype pending = 0;
     auto closePending = [&] {
         if (j > pending)
-            pieces.append({QString::fromUtf8(source.sliced(pending, j - pending)), std::nullopt});
+            pieces.append({source.sliced(pending, j - pending), {}, {}});
     };
     while (j < n) {
         const char c = source[j];
@@ -531,10 +645,10 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
                 const QByteArrayView reference = source.sliced(j, k + 1 - j);
                 if (!QByteArrayView(decoded).sliced(i).startsWith(reference)) {
                     if (i >= decoded.size())
-                        return std::nullopt;
+                        return fail();
                     closePending();
                     const QString character = firstGrapheme(QByteArrayView(decoded).sliced(i));
-                    pieces.append({character, QString::fromUtf8(reference)});
+                    pieces.append({{}, character, SharedOptional<QString>(QString::fromUtf8(reference))});
                     i += character.toUtf8().size();
                     j = k + 1;
                     pending = j;
@@ -543,23 +657,24 @@ std::optional<QList<RenderContext::TextPiece>> RenderContext::textPieces(const M
             }
         } else if (c == '\\' && j + 1 < n && isAsciiPunctuation(source[j + 1])) {
             if (i >= decoded.size() || decoded[i] != source[j + 1])
-                return std::nullopt;
+                return fail();
             closePending();
-            pieces.append({QString(QLatin1Char(source[j + 1])), QString::fromLatin1(source.sliced(j, 2))});
+            // The character and its escape are shared: neither allocates here.
+            pieces.append({{}, staticCharacter(char16_t(source[j + 1])), escapeAtom(source[j + 1])});
             j += 2;
             i += 1;
             pending = j;
             continue;
         }
         if (i >= decoded.size() || decoded[i] != c)
-            return std::nullopt;
+            return fail();
         ++i;
         ++j;
     }
     if (i != decoded.size())
-        return std::nullopt;
+        return fail();
     closePending();
-    return pieces;
+    return true;
 }
 
 void RenderContext::appendFootnoteReferences(const QString &text, Style style, const SharedOptional<RenderLink> &link,

@@ -19,6 +19,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -176,15 +177,24 @@ public:
     // The runs of one link share the boxes of link and linkSource.
     void appendInlineRuns(const MarkdownNode &node, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                           const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles, QList<InlineRun> &runs);
+    // A piece of a text node: bytes that stand as written, or (with an atom) an
+    // escape or character reference and the character it stands for.
     struct TextPiece
     {
+        QByteArrayView bytes; // a piece without an atom
         QString text;
-        std::optional<QString> atom;
+        SharedOptional<QString> atom;
     };
-    std::optional<QList<TextPiece>> textPieces(const MarkdownNode &text) const;
+    // Most texts split into a few pieces: those stay on the stack.
+    using TextPieces = QVarLengthArray<TextPiece, 8>;
+    // False when the text reads as it is written (pieces is then left empty).
+    bool textPieces(const MarkdownNode &text, TextPieces &pieces) const;
     // Appends a run of UTF-8 text, as makeRun would make it; while inlineRuns builds,
     // ASCII text takes a slice of its arena, extending the last run's where the merge
     // of the runs would join the two.
+    // The runs of one text node: its pieces as textPieces splits it.
+    void appendTextNode(const MarkdownNode &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,
+                        const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     void appendText(QByteArrayView utf8, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                     const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     // The texts of the runs of one inlineRuns made from ASCII literals: slices of one
@@ -196,9 +206,25 @@ public:
         qsizetype used = 0;
     };
     std::optional<TextArena> textArena;
-    // The literals of the node whose inline starts textContainer found last, for the
+    // The same for the texts of one inlineRuns's links (destinations, suffixes and
+    // labels), which their boxes keep: a paragraph's links make one allocation for them.
+    std::optional<TextArena> linkArena;
+    // UTF-8 bytes as a text of its own: a slice of arena where they are ASCII and
+    // there is room, otherwise a string of their own.
+    static QString arenaText(std::optional<TextArena> &arena, QByteArrayView utf8);
+    // The room a link takes in the link arena: its destination and, where the end of
+    // its text and its own end share a line, its suffix (for "]" and "][]" its
+    // label instead), each with a null. Exact for links on one line of ASCII.
+    static qsizetype linkArenaRoom(const MarkdownNode &link);
+    // The arena room of the node whose inline starts textContainer found last, for the
     // inlineRuns of that node.
-    std::optional<std::pair<MarkdownNode, qsizetype>> literalsFound;
+    struct ArenaRoom
+    {
+        MarkdownNode node;
+        qsizetype literals = 0;
+        qsizetype links = 0;
+    };
+    std::optional<ArenaRoom> literalsFound;
     static QString plainText(const MarkdownNode &node);
     static QList<InlineRun> mergedRuns(QList<InlineRun> &&runs);
 
@@ -214,12 +240,14 @@ public:
     // (none without later lines), and where each text and code node starts with the
     // byte it must start with, for positionsAgree once inlineBlock is set.
     // literals: the bytes of the text and code literals, and one more for each that
-    // is not empty (the room inlineRuns gives its text arena).
+    // is not empty (the room inlineRuns gives its text arena); links: the room of
+    // the links (linkArenaRoom).
     struct InlineStarts
     {
         std::optional<Position> continuation;
         QVarLengthArray<std::pair<Position, char>, 32> starts;
         qsizetype literals = 0;
+        qsizetype links = 0;
     };
     // range: the node's source range.
     static InlineStarts inlineStarts(const MarkdownNode &node, const std::optional<MarkdownNode::SourceRange> &range);
@@ -261,6 +289,8 @@ public:
 
     // Page bytes as text (invalid bytes repaired).
     QString pageText(qsizetype start, qsizetype end) const;
+    // The bytes pageText reads for the same bounds.
+    QByteArrayView pageBytes(qsizetype start, qsizetype end) const;
 
     const MarkdownDocument &document;
     const QByteArray &bytes;
@@ -323,6 +353,15 @@ public:
     qint64 linkCount = 0;
     // The atom of a soft break written as a bare line feed.
     const SharedOptional<QString> lineFeedAtom{QStringLiteral("\n")};
+    // Atoms that many runs of a page share, one box each, made on first use: a
+    // backslash escape of each ASCII punctuation character, a line feed followed by
+    // a few blanks (a soft break in a list item), and a literal bracket kept as written.
+    const SharedOptional<QString> &escapeAtom(char c) const;
+    const SharedOptional<QString> &softBreakAtom(qsizetype blanks) const;
+    const SharedOptional<QString> &bracketAtom(char c) const;
+    mutable std::array<SharedOptional<QString>, 128> escapeAtoms;
+    mutable std::array<SharedOptional<QString>, 33> softBreakAtoms;
+    mutable std::array<SharedOptional<QString>, 2> bracketAtoms;
     bool offersTitleLine = false;
     // The walk parses the blocks it can together (parseBlocksFrom); off, each on its own.
     bool parsesRunsOfBlocks = true;

@@ -348,9 +348,14 @@ bool RenderContext::takeKeptParse()
 
 QString RenderContext::pageText(qsizetype start, qsizetype end) const
 {
+    return QString::fromUtf8(pageBytes(start, end));
+}
+
+QByteArrayView RenderContext::pageBytes(qsizetype start, qsizetype end) const
+{
     start = std::clamp<qsizetype>(start, 0, bytes.size());
     end = std::clamp<qsizetype>(end, start, bytes.size());
-    return QString::fromUtf8(bytes.constData() + start, end - start);
+    return QByteArrayView(bytes.constData() + start, end - start);
 }
 
 qsizetype RenderContext::continuationContentStart(qsizetype line) const

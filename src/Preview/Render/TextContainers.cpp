@@ -30,7 +30,7 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     breakChain = lineTable ? BreakChain::build(nodeRange, *lineTable, bytes) : std::nullopt;
     const InlineStarts inlines = inlineStarts(node, nodeRange);
     inlineBlock = inlines.continuation;
-    literalsFound = std::pair(node, inlines.literals);
+    literalsFound = ArenaRoom{node, inlines.literals, inlines.links};
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -133,6 +133,8 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
                 inlines.literals += size + 1;
             if (const auto at = current.sourceRangeWithDelimiters())
                 inlines.starts.append({at->start, '`'});
+        } else if (type == Type::Link) {
+            inlines.links += linkArenaRoom(current);
         } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
             // What follows a line break the library saw as a line end starts that line's text.
             const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
@@ -808,7 +810,13 @@ struct SourceFix
     qsizetype run = 0;    // in the runs being fixed
     qsizetype offset = 0; // in the run's text; -1: the whole run becomes an atom
     QString source;
+    SharedOptional<QString> atom = {}; // source in a box that other runs share, if any
+
+    SharedOptional<QString> sourceAtom() const { return atom ? atom : SharedOptional<QString>(source); }
 };
+
+// A text holds few fixes: they stay on the stack.
+using SourceFixes = QVarLengthArray<SourceFix, 8>;
 
 // text[from, to): a text that ends where text ends shares its data (and its
 // terminating null), others are copied.
@@ -825,7 +833,7 @@ QString tailOf(const QString &text, qsizetype from, qsizetype to)
 // Runs [first, end) with each fixed character split off into an atom of its own
 // source and each fixed run made an atom; fixes ascending, their runs counted from first.
 QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                           const QList<SourceFix> &fixes)
+                           const SourceFixes &fixes)
 {
     QList<InlineRun> fixed;
     fixed.reserve(end - first + 2 * fixes.size());
@@ -837,7 +845,7 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
             continue;
         }
         if (fixes[f].offset < 0) {
-            fixed.emplace_back(run).atom = fixes[f++].source;
+            fixed.emplace_back(run).atom = fixes[f++].sourceAtom();
             continue;
         }
         // The text between fixed characters stays text.
@@ -855,7 +863,7 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
             // A fixed character's source is the character.
             atom.text = fixes[f].source.size() == 1 && fixes[f].source[0] == run.text[k] ? fixes[f].source
                                                                                           : run.text.mid(k, 1);
-            atom.atom = fixes[f].source;
+            atom.atom = fixes[f].sourceAtom();
             from = k + 1;
         }
         appendText(run.text.size());
@@ -914,9 +922,11 @@ bool lessThanSignsRuleOut(const QList<InlineRun> &runs, qsizetype first, qsizety
     return extra < 0 || extra % 2 != 0;
 }
 
-std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell)
+// open and close: the atoms of a literal "[" and "]".
+std::optional<SourceFixes> bracketFixes(const QList<InlineRun> &runs, qsizetype first, qsizetype end, bool cell,
+                                             const SharedOptional<QString> &open, const SharedOptional<QString> &close)
 {
-    QList<SourceFix> fixes;
+    SourceFixes fixes;
     const auto pieceStyle = [](const InlineRun &run) { return run.style.rawValue & ~InlineRun::Style::footnoteReference; };
     const auto sameLink = [](const SharedOptional<LinkSource> &a, const SharedOptional<LinkSource> &b) {
         return bool(a) == bool(b) && (!a || (a->index == b->index && a->suffix == b->suffix));
@@ -958,7 +968,7 @@ std::optional<QList<SourceFix>> bracketFixes(const QList<InlineRun> &runs, qsize
             if (before == u'!')
                 return std::nullopt;
             // Literals: their data is static, no character is allocated.
-            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]")});
+            fixes.append({r - first, k, c == u'[' ? QStringLiteral("[") : QStringLiteral("]"), c == u'[' ? open : close});
         }
     }
     if (fixes.isEmpty())
@@ -993,7 +1003,9 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     // Literal brackets, the common case, are found without writing the runs as they
     // stand: only the runs with those brackets as atoms are written. (The writer
     // escapes every bracket, so the scan above lets no such runs go.)
-    const auto fixes = takesShortcuts && inside ? bracketFixes(runs, first, end, cell) : std::nullopt;
+    const auto fixes = takesShortcuts && inside
+        ? bracketFixes(runs, first, end, cell, bracketAtom('['), bracketAtom(']'))
+        : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
         // The page's bytes as pageText() bounds them.
@@ -1041,7 +1053,7 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
 
     // Walk the written text and the page side by side; every difference must be an
     // escape the page does not have or a code span written another way.
-    QList<SourceFix> fixes;
+    SourceFixes fixes;
     qsizetype w = 0;
     qsizetype o = 0;
     qsizetype input = 0;

@@ -1,6 +1,9 @@
 #include "PreviewTestSupport.h"
 #include "Preview/Render/RenderContext_p.h"
 
+#include <QMap>
+#include <QSet>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,32 @@ TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
     EXPECT_EQ(runs[3].linkSource, (LinkSource{2, QStringLiteral("](y.md \"t\")")}));
     ASSERT_TRUE(runs[0].link);
     EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
+}
+
+// A paragraph's link texts are slices of one buffer where its room was known ahead;
+// links across lines, escaped destinations and text other than ASCII read the same.
+TEST(InlineRuns, LinkTextsReadTheSameFromTheirSharedBuffer)
+{
+    const QList<InlineRun> runs = paragraphRuns("[`a`][] [b](x.md) [c\nd](y\\(1\\).md) [e](é.md \"t\")\n\n"
+                                                "[`a`]: z.md\n");
+    QList<LinkSource> sources;
+    QStringList destinations;
+    QSet<const void *> buffers;
+    for (const InlineRun &run : runs) {
+        if (!run.linkSource || (!sources.isEmpty() && sources.last() == *run.linkSource))
+            continue;
+        sources.append(*run.linkSource);
+        destinations.append(run.link->destination);
+        buffers.insert(const_cast<QString &>(run.link->destination).data_ptr().d_ptr());
+    }
+    EXPECT_EQ(sources, (QList<LinkSource>{{1, QStringLiteral("][]"), QStringLiteral("`a`")},
+                                          {2, QStringLiteral("](x.md)")},
+                                          {3, QStringLiteral("](y\\(1\\).md)")},
+                                          {4, QStringLiteral("](é.md \"t\")")}}));
+    EXPECT_EQ(destinations, (QStringList{QStringLiteral("z.md"), QStringLiteral("x.md"), QStringLiteral("y(1).md"),
+                                         QStringLiteral("é.md")}));
+    // The first three destinations are ASCII and on one line with their links.
+    EXPECT_EQ(buffers.size(), 2);
 }
 
 TEST(InlineRuns, ExternalLinksKeepTheirOwnAddresses)
@@ -247,6 +276,40 @@ TEST(InlineRuns, AddressesInsideLinksAndCodeAreNotAutolinks)
     for (const InlineRun &run : runs)
         EXPECT_FALSE(run.link && run.link->destination == QLatin1String("http://b.org"));
     EXPECT_EQ(runs[0].link->destination, QStringLiteral("x.md"));
+}
+
+// Escapes, literal brackets and soft breaks before indented lines recur on a page:
+// their runs share one atom box each, and their one-character texts take no
+// allocation, so a paragraph's texts stay in one buffer.
+TEST(InlineRuns, RecurringAtomsShareOneBox)
+{
+    const QList<RenderBlock> blocks = render("- \\[a] \\[b] [c] d\n  e\n- \\[f]\n  g\n");
+    ASSERT_EQ(blocks.size(), 1);
+    const QList<RenderBlock::ListItem> &items = blocks[0].kind.items();
+    ASSERT_EQ(items.size(), 2);
+    QList<InlineRun> runs = items[0].content.value(0).runs();
+    runs += items[1].content.value(0).runs();
+    QMap<QString, QList<const InlineRun *>> byAtom;
+    for (const InlineRun &run : runs) {
+        if (run.atom)
+            byAtom[*run.atom].append(&run);
+        if (run.text.size() == 1 && run.atom)
+            EXPECT_EQ(const_cast<QString &>(run.text).data_ptr().d_ptr(), nullptr) << run.text.toStdString();
+    }
+    for (const QString atom : {QStringLiteral("\\["), QStringLiteral("\n  ")}) {
+        const auto found = byAtom.value(atom);
+        ASSERT_GE(found.size(), 2) << atom.toStdString();
+        for (const InlineRun *run : found)
+            EXPECT_TRUE(run->atom.sharesBoxWith(found.first()->atom)) << atom.toStdString();
+    }
+    // The text of the first item: one buffer besides its static texts.
+    const QList<InlineRun> &first = items[0].content.value(0).runs();
+    QSet<const void *> buffers;
+    for (const InlineRun &run : first) {
+        if (const void *data = const_cast<QString &>(run.text).data_ptr().d_ptr())
+            buffers.insert(data);
+    }
+    EXPECT_EQ(buffers.size(), 1);
 }
 
 struct AutolinkCase
