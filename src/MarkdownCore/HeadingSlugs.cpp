@@ -6,6 +6,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/MarkdownTree.h"
+#include "Platform/TextTable.h"
 #include "Platform/UnicodeText.h"
 #include "Platform/Utf8.h"
 
@@ -255,47 +256,6 @@ std::optional<QString> keptHeadingText(const PageParse &parse, qsizetype &next, 
     return headingTextOf(node);
 }
 
-// The slugs taken so far with the counter of each: a list searched one by one
-// for a few, a hash table for more.
-class TakenSlugs
-{
-public:
-    explicit TakenSlugs(qsizetype count)
-        : m_few(count <= few)
-    {
-        if (!m_few)
-            m_table.reserve(count);
-    }
-
-    int *find(const QString &slug)
-    {
-        if (!m_few) {
-            const auto found = m_table.find(slug);
-            return found == m_table.end() ? nullptr : &found.value();
-        }
-        for (auto &[taken, counter] : m_list) {
-            if (taken == slug)
-                return &counter;
-        }
-        return nullptr;
-    }
-
-    // Takes a slug not taken yet.
-    void take(const QString &slug)
-    {
-        if (m_few)
-            m_list.append({slug, 0});
-        else
-            m_table.insert(slug, 0);
-    }
-
-private:
-    static constexpr qsizetype few = 32;
-    bool m_few;
-    QVarLengthArray<std::pair<QString, int>, few> m_list;
-    QHash<QString, int> m_table;
-};
-
 QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &topLevel, const PageParse *kept)
 {
     QVarLengthArray<const MarkdownBlock *, 32> headings;
@@ -336,7 +296,7 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
         for (qsizetype i = 0; i < parsedAt.size(); ++i)
             result[parsedAt[i]].text = parsedTexts[i];
     }
-    TakenSlugs taken(result.size());
+    TextTable<int> taken; // each slug taken so far, with its counter
     for (Anchor &anchor : result) {
         const QString base = slug(anchor.text);
         QString unique = base;
@@ -346,7 +306,7 @@ QList<Anchor> anchorsOf(const QByteArray &bytes, const QList<MarkdownBlock> &top
                 unique = base + u'-' + QString::number(*counter);
             } while (taken.find(unique));
         }
-        taken.take(unique);
+        taken.insert(unique, 0);
         anchor.slug = std::move(unique);
     }
     return result;

@@ -164,7 +164,7 @@ TEST(PageTextOffsets, PageWithoutContainersFallsBackToBlockOffsets)
 // line, whose source offset led back to no character.
 TEST(PageTextOffsets, ViewOnlyTitleLineOfABlankPageMapsBothWays)
 {
-    for (const QByteArray page : {QByteArray("\n"), QByteArray(""), QByteArray("\r\n\r\n")}) {
+    for (const QByteArray &page : {QByteArray("\n"), QByteArray(""), QByteArray("\r\n\r\n")}) {
         const PageText text = PageTextBuilder::build(render(page, true, QStringLiteral("Title")), PageStyle{});
         const auto offset = sourceOffsetForCharacterIndex(0, {}, text.string);
         ASSERT_TRUE(offset) << page.toHex().toStdString();
@@ -199,8 +199,9 @@ TEST(PageTextOffsets, CharactersMapToTheirOwnBytesWhereTheWriterDiffers)
     const QByteArray page("<u>- [x] done\n*");
     const PageText text = build(page);
     for (qsizetype i = 0; i < text.string.length(); ++i) {
-        if (const auto offset = sourceOffsetForCharacterIndex(i, {}, text.string))
+        if (const auto offset = sourceOffsetForCharacterIndex(i, {}, text.string)) {
             EXPECT_LE(*offset, page.size()) << "character " << i;
+        }
     }
 }
 

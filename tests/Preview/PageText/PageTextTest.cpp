@@ -202,7 +202,7 @@ TEST(PageStyle, DarkAppearanceResolvesEveryPageColourForDark)
     const PageText shaded = build(markdown.constData(), dark);
     ASSERT_EQ(light.string.string(), shaded.string.string());
     int compared = 0;
-    for (const QString key : {A::foregroundColor, A::backgroundColor, A::underlineColor}) {
+    for (const QString &key : {A::foregroundColor, A::backgroundColor, A::underlineColor}) {
         for (const auto &span : light.string.spans(key)) {
             const Color *colour = std::get_if<Color>(&span.value);
             const Color *other = shaded.string.value<Color>(key, span.start);

@@ -60,14 +60,16 @@ bool checkEdit(const QByteArray &page, qsizetype start, qsizetype removed, const
                   before.string().right(after.length() - result.changedEnd));
         for (qsizetype i = 0; i < std::min(before.length(), after.length()); ++i) {
             const auto box = after.object<TextContainerBox>(PageAttribute::container, i);
-            if (box)
+            if (box) {
                 EXPECT_NE(box, before.object<TextContainerBox>(PageAttribute::container, i)) << trace;
+            }
         }
         for (qsizetype i = result.changedEnd; i < after.length(); ++i) {
             const auto box = after.object<TextContainerBox>(PageAttribute::container, i);
             const auto was = before.object<TextContainerBox>(PageAttribute::container, i - after.length() + before.length());
-            if (box && was)
+            if (box && was) {
                 EXPECT_TRUE(box->sharesContainerWith(*was)) << trace;
+            }
         }
     }
     return !result.rebuilt;

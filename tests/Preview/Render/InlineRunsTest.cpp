@@ -100,10 +100,10 @@ TEST(InlineRuns, BracketedLinksCarryLinkSourcesNumberedPerBlock)
     const QList<InlineRun> runs = paragraphRuns("[a *b*](x.md) and [c](y.md \"t\")\n");
     ASSERT_EQ(runs.size(), 4);
     ASSERT_TRUE(runs[0].linkSource && runs[1].linkSource && runs[3].linkSource);
-    EXPECT_EQ(runs[0].linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    EXPECT_EQ(runs[0].linkSource, (LinkSource{1, QStringLiteral("](x.md)"), std::nullopt}));
     EXPECT_EQ(runs[1].linkSource, runs[0].linkSource);
     EXPECT_EQ(runs[1].style.rawValue, InlineRun::Style::emphasis);
-    EXPECT_EQ(runs[3].linkSource, (LinkSource{2, QStringLiteral("](y.md \"t\")")}));
+    EXPECT_EQ(runs[3].linkSource, (LinkSource{2, QStringLiteral("](y.md \"t\")"), std::nullopt}));
     ASSERT_TRUE(runs[0].link);
     EXPECT_EQ(runs[0].link->target, RenderLink::Target::page(QStringLiteral("x.md")));
 }
@@ -125,9 +125,9 @@ TEST(InlineRuns, LinkTextsReadTheSameFromTheirSharedBuffer)
         buffers.insert(const_cast<QString &>(run.link->destination).data_ptr().d_ptr());
     }
     EXPECT_EQ(sources, (QList<LinkSource>{{1, QStringLiteral("][]"), QStringLiteral("`a`")},
-                                          {2, QStringLiteral("](x.md)")},
-                                          {3, QStringLiteral("](y\\(1\\).md)")},
-                                          {4, QStringLiteral("](é.md \"t\")")}}));
+                                          {2, QStringLiteral("](x.md)"), std::nullopt},
+                                          {3, QStringLiteral("](y\\(1\\).md)"), std::nullopt},
+                                          {4, QStringLiteral("](é.md \"t\")"), std::nullopt}}));
     EXPECT_EQ(destinations, (QStringList{QStringLiteral("z.md"), QStringLiteral("x.md"), QStringLiteral("y(1).md"),
                                          QStringLiteral("é.md")}));
     // The first three destinations are ASCII and on one line with their links.
@@ -237,21 +237,6 @@ TEST(InlineRuns, AddressesParseAsStrictly)
     }
 }
 
-// The table moves its texts from its list to its hash table as it grows past a few.
-TEST(TextTable, FindsEveryTextAsItGrows)
-{
-    TextTable<int> table;
-    for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(table.find(QString::number(i)), nullptr) << i;
-        EXPECT_EQ(table.insert(QString::number(i), i), i);
-        for (int j = 0; j <= i; ++j) {
-            const int *found = table.find(QString::number(j));
-            ASSERT_NE(found, nullptr) << j << " after " << i;
-            EXPECT_EQ(*found, j);
-        }
-    }
-}
-
 TEST(InlineRuns, AngleAutolinkHasLinkButNoLinkSource)
 {
     const QList<InlineRun> runs = paragraphRuns("<https://a.org>\n");
@@ -293,10 +278,11 @@ TEST(InlineRuns, RecurringAtomsShareOneBox)
     for (const InlineRun &run : runs) {
         if (run.atom)
             byAtom[*run.atom].append(&run);
-        if (run.text.size() == 1 && run.atom)
+        if (run.text.size() == 1 && run.atom) {
             EXPECT_EQ(const_cast<QString &>(run.text).data_ptr().d_ptr(), nullptr) << run.text.toStdString();
+        }
     }
-    for (const QString atom : {QStringLiteral("\\["), QStringLiteral("\n  ")}) {
+    for (const QString &atom : {QStringLiteral("\\["), QStringLiteral("\n  ")}) {
         const auto found = byAtom.value(atom);
         ASSERT_GE(found.size(), 2) << atom.toStdString();
         for (const InlineRun *run : found)

@@ -454,7 +454,7 @@ TEST(RenderModel, ReferenceLinksResolveThroughThePageDefinitions)
     ASSERT_GE(runs.size(), 3);
     ASSERT_TRUE(runs[1].link);
     EXPECT_EQ(runs[1].link->target, RenderLink::Target::page(QStringLiteral("guide.md")));
-    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("][g]")}));
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("][g]"), std::nullopt}));
     EXPECT_EQ(runs[3].atom, QStringLiteral("![pic][p]"));
     EXPECT_EQ(runs[3].image, QUrl::fromLocalFile(QStringLiteral("/docs/assets/p.png")));
 }
@@ -588,7 +588,7 @@ TEST(RenderModel, LinkTextOverTwoLinesKeepsItsLinkSource)
 {
     const QList<InlineRun> runs = render("a [link\ntext](x.md) b\n")[0].kind.runs();
     ASSERT_EQ(runs.size(), 5);
-    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    EXPECT_EQ(runs[1].linkSource, (LinkSource{1, QStringLiteral("](x.md)"), std::nullopt}));
     ASSERT_TRUE(runs[4].container);
     EXPECT_EQ(runs[4].container->byteRange, (ByteRange{0, 21}));
 }
@@ -628,7 +628,7 @@ TEST(RenderModel, TableAlignmentsAndCells)
     ASSERT_EQ(table.rows.size(), 1);
     ASSERT_EQ(table.rows[0].size(), 4);
     EXPECT_EQ(table.rows[0][0][0].style.rawValue, InlineRun::Style::code);
-    EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)")}));
+    EXPECT_EQ(table.rows[0][1][0].linkSource, (LinkSource{1, QStringLiteral("](o.md)"), std::nullopt}));
     ASSERT_EQ(table.rows[0][2].size(), 1);
     EXPECT_TRUE(table.rows[0][2][0].text.isEmpty());
     EXPECT_TRUE(table.rows[0][2][0].container);

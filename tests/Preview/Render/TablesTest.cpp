@@ -107,7 +107,7 @@ TEST(Tables, EscapedPipeShiftsTheLaterSourceOffsets)
     const auto link = std::find_if(runs.begin(), runs.end(), [](const InlineRun &run) { return run.link.has_value(); });
     ASSERT_NE(link, runs.end());
     // Without the shift the suffix would start one byte early, inside the link text.
-    EXPECT_EQ(link->linkSource, (LinkSource{1, QStringLiteral("](x.md)")}));
+    EXPECT_EQ(link->linkSource, (LinkSource{1, QStringLiteral("](x.md)"), std::nullopt}));
     EXPECT_EQ(link->container->byteRange, (ByteRange{2, 16}));
 }
 
