@@ -289,7 +289,8 @@ TEST(InlineRuns, RecurringAtomsShareOneBox)
             EXPECT_TRUE(run->atom.sharesBoxWith(found.first()->atom)) << atom.toStdString();
     }
     // The text of the first item: one buffer besides its static texts.
-    const QList<InlineRun> &first = items[0].content.value(0).runs();
+    ASSERT_FALSE(items[0].content.isEmpty());
+    const QList<InlineRun> &first = items[0].content.at(0).runs();
     QSet<const void *> buffers;
     for (const InlineRun &run : first) {
         if (const void *data = const_cast<QString &>(run.text).data_ptr().d_ptr())
