@@ -112,7 +112,7 @@ TEST(PageTitle, ShortcutsAgreeWithTheWholeParse)
         "# A\r\n\r\nText\r\n", "Title\r===\r", "\xEF\xBB\xBF# Mark\n", "# caf\xC3", "# \xFF\xFE\n",
         "| a | b |\n|---|---|\n\n# T\n", "a | b\n===\n", "***\n# T\n", "# \t \n# Second\n", "#\n",
         "---\ntitle: x\n---\n\n# Front\n", "---\n# Unclosed\n", "# nul\0byte\n", "\f# Form feed\n",
-        "# A\xC2\xA0" "B\n", "  ## Two\n", "###### Six\n", "# Heading <b>x</b>\n", "<div>\n\n# T\n",
+        ("# A\xC2\xA0" "B\n"), "  ## Two\n", "###### Six\n", "# Heading <b>x</b>\n", "<div>\n\n# T\n",
     };
     for (const char *page : edges)
         expectSameAsWholeParse(QByteArray(page, qsizetype(std::strlen(page))), page);

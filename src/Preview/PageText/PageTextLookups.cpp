@@ -19,6 +19,12 @@ namespace A = PageAttribute;
 
 namespace {
 
+// Whether an attribute object is a text container's box, by its exact type.
+bool isContainerBox(const AttributeObject &object)
+{
+    return typeid(object) == typeid(TextContainerBox);
+}
+
 std::optional<qint64> indexFromURL(const QUrl &url, QLatin1String scheme)
 {
     if (url.scheme() != scheme)
@@ -222,7 +228,7 @@ public:
         for (qsizetype i = 0; i < qsizetype(spans.size()); ++i) {
             const auto &span = spans[size_t(i)];
             const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-            if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
+            if (!value || !*value || !isContainerBox(**value))
                 continue;
             const auto *box = static_cast<const TextContainerBox *>(value->get());
             const ByteRange bytes = box->byteRange();
@@ -382,7 +388,7 @@ std::optional<qsizetype> characterIndexForSourceOffsetScanning(qint64 offset, co
     bool anyCandidate = false;
     for (const auto &span : text.spans(A::container)) {
         const auto *value = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
-        if (!value || !*value || typeid(**value) != typeid(TextContainerBox))
+        if (!value || !*value || !isContainerBox(**value))
             continue;
         const auto *box = static_cast<const TextContainerBox *>(value->get());
         const bool pending = box->held().pending.has_value();

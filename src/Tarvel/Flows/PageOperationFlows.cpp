@@ -212,7 +212,7 @@ void PageOperationFlows::startRun(const PageOperation &plan, bool flagged,
     const QFuture<PageOperationRunner::Outcome> running =
         flagged ? runner->runFlagged(plan, rootPath()) : runner->run(plan, rootPath());
     whenFinished(this, running,
-                 [this, runner, then = std::move(then)](std::optional<PageOperationRunner::Outcome> outcome) {
+                 [runner, then = std::move(then)](std::optional<PageOperationRunner::Outcome> outcome) {
                      if (!outcome)
                          outcome = PageOperationRunner::MoveFailed{{}, {}};
                      then(*outcome);

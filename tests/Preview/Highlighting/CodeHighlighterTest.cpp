@@ -579,7 +579,7 @@ const char16_t *const variableSamples[] = {
     u"\"$a ${b}\" '$c' # $d ${e}\n$f \"a\\\"$g\" '\\'$h' \"$i\n$j",
     u"echo $HOME if$x $if ${if} if{ $echo9 9$echo 0x$a 1e$a $a0x1 ${a}e5",
     u"$#a $\"a\" ${\"a\"} $'a' ${#a} ${a#b} ${a}#c #${a}\n${a",
-    u"$\u00e9 ${\u00e9} $a\u00e9 \u00e9$a \u0663$a $a\u0663 $\xd835\xdfce ${a}\xd800 $\xdc00" u"a \xd800$a",
+    (u"$\u00e9 ${\u00e9} $a\u00e9 \u00e9$a \u0663$a $a\u0663 $\xd835\xdfce ${a}\xd800 $\xdc00" u"a \xd800$a"),
     u"<<$ax$b <<$xa <<${x} $a<<x$b '$a$' '$' $'$a' $$'$a",
 };
 

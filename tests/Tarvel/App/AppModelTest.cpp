@@ -73,7 +73,7 @@ TEST_F(AppModelTest, ConcurrentOpensOfOneFolderShareOneScan)
     const QString path = makeFolder(QStringLiteral("Guide"));
     int folderChanges = 0;
     QObject::connect(&app, &AppModel::openFoldersChanged, [&] { ++folderChanges; });
-    std::optional<AppModel::OpenResult> starter, joiner, viaLink;
+    std::optional<AppModel::OpenResult> starter, joiner;
     app.openFolder(QUrl::fromLocalFile(path), nullptr, true, [&](const auto &r) { starter = r; });
     app.openFolder(QUrl::fromLocalFile(path + QStringLiteral("/.")), nullptr, false, [&](const auto &r) { joiner = r; });
     ASSERT_TRUE(waitUntil([&] { return starter && joiner; }));
