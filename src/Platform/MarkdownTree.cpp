@@ -725,8 +725,9 @@ void MarkdownNode::prefetchContent() const
     const char *last = reinterpret_cast<const char *>(n->last_child);
     if (!first)
         return;
-    // The children of one block are cut from the arena in order: the span from the
-    // first to the end of the last holds them, unless it is implausibly long.
+    // The children of one block are mostly cut from the arena one after another (a
+    // reused block may lie elsewhere): the span from the first to the end of the last
+    // holds them, unless it runs backwards or is implausibly long.
     constexpr std::ptrdiff_t line = 64;
     constexpr std::ptrdiff_t most = 64 * line;
     std::ptrdiff_t span = last && last >= first ? last - first + std::ptrdiff_t(sizeof(cmark_node)) : 0;

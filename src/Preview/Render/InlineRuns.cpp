@@ -112,23 +112,14 @@ QString staticCharacter(char16_t c)
     return QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + 2 * index), 1);
 }
 
-// Appends a run, made in its place in the list.
+// Appends a run, made in its place in the list; an atom already in a box keeps
+// sharing it.
 InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
-                     const SharedOptional<LinkSource> &linkSource, std::optional<QString> atom)
+                     const SharedOptional<LinkSource> &linkSource, SharedOptional<QString> atom)
 {
     InlineRun &run = runs.emplace_back(std::move(text), style, link);
     run.linkSource = linkSource;
     run.atom = std::move(atom);
-    return run;
-}
-
-// The same with an atom in a box that other runs share.
-InlineRun &appendAtomRun(QList<InlineRun> &runs, QString text, Style style, const SharedOptional<RenderLink> &link,
-                         const SharedOptional<LinkSource> &linkSource, const SharedOptional<QString> &atom)
-{
-    InlineRun &run = runs.emplace_back(std::move(text), style, link);
-    run.linkSource = linkSource;
-    run.atom = atom;
     return run;
 }
 
@@ -281,8 +272,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendText(child.literalView(), style.adding(Style::code), link, linkSource, runs);
             break;
         case Type::SoftBreak: {
-            std::optional<QString> atom;
-            SharedOptional<QString> shared;
+            // Most breaks are a bare line feed; those share one box.
+            SharedOptional<QString> atom = lineFeedAtom;
             if (const MarkdownNode previous = child.previous()) {
                 const auto range = byteRange(previous);
                 if (range) {
@@ -310,7 +301,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                                 const auto blank = [&](char c) { return c == ' '; };
                                 if (bytes[b] == '\n' && j - b - 1 < qsizetype(softBreakAtoms.size())
                                     && std::all_of(bytes.constData() + b + 1, bytes.constData() + j, blank))
-                                    shared = softBreakAtom(j - b - 1);
+                                    atom = softBreakAtom(j - b - 1);
                                 else
                                     atom = pageText(b, j);
                             }
@@ -318,10 +309,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     }
                 }
             }
-            // Most breaks are a bare line feed; those share one box.
-            InlineRun &run = appendRun(runs, QStringLiteral(" "), style, link, linkSource, std::move(atom));
-            if (!run.atom)
-                run.atom = shared ? shared : lineFeedAtom;
+            appendRun(runs, QStringLiteral(" "), style, link, linkSource, std::move(atom));
             break;
         }
         case Type::LineBreak: {
@@ -589,7 +577,7 @@ void RenderContext::appendTextNode(const MarkdownNode &text, Style style, const 
     }
     for (const TextPiece &piece : pieces) {
         if (piece.atom)
-            appendAtomRun(runs, piece.text, style, link, linkSource, piece.atom);
+            appendRun(runs, piece.text, style, link, linkSource, piece.atom);
         else
             appendBytes(piece.bytes);
     }

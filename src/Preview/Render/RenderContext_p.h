@@ -149,12 +149,12 @@ public:
     using TextPieces = QVarLengthArray<TextPiece, 8>;
     // False when the text reads as it is written (pieces is then left empty).
     bool textPieces(const MarkdownNode &text, TextPieces &pieces) const;
-    // Appends a run of UTF-8 text, as makeRun would make it; while inlineRuns builds,
-    // ASCII text takes a slice of its arena, extending the last run's where the merge
-    // of the runs would join the two.
     // The runs of one text node: its pieces as textPieces splits it.
     void appendTextNode(const MarkdownNode &text, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                         const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
+    // Appends a run of UTF-8 text, as makeRun would make it; while inlineRuns builds,
+    // ASCII text takes a slice of its arena, extending the last run's where the merge
+    // of the runs would join the two.
     void appendText(QByteArrayView utf8, InlineRun::Style style, const SharedOptional<RenderLink> &link,
                     const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs);
     // The texts of the runs of one inlineRuns made from ASCII literals: slices of one
