@@ -313,7 +313,7 @@ bool KeywordTable::contains(QStringView word) const
         first = char16_t(first + (u'a' - u'A'));
     if (first >= 128 || !((m_lengthsByFirst[first] >> (word.size() - 1)) & 1))
         return false;
-    char16_t lowered[64];
+    char16_t lowered[64] = {};
     if (m_caseInsensitive) {
         for (qsizetype i = 0; i < word.size(); ++i) {
             const char16_t c = word[i].unicode();

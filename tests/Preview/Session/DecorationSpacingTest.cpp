@@ -49,6 +49,16 @@ double padding(const AttributedText &text)
     return 0;
 }
 
+// A paragraph style as an edit in place leaves it inside a box: box-start space,
+// and no box-end space on the box's last paragraph.
+ParagraphStyle withStaleEdges(ParagraphStyle style, double before, bool last)
+{
+    style.spacingBefore = before;
+    if (last)
+        style.spacingAfter = 0;
+    return style;
+}
+
 TEST(DecorationSpacing, CalloutOfThreeParagraphsGetsBoxEdges)
 {
     AttributedText text = Testing::pageTextOf("> [!NOTE]\n> one\n>\n> two\n>\n> three\n").string;
@@ -97,11 +107,8 @@ TEST(DecorationSpacing, RestoresEdgesAfterAnEditAndASecondPassChangesNothing)
         while (at < span.end) {
             const auto [start, end] = text.paragraphRange(at);
             if (const ParagraphStyle *style = text.value<ParagraphStyle>(A::paragraphStyle, start)) {
-                ParagraphStyle copy = *style;
-                copy.spacingBefore = 4 + padding(text);
-                if (end >= span.end)
-                    copy.spacingAfter = 0;
-                text.setAttribute(A::paragraphStyle, copy, start, end - start);
+                text.setAttribute(A::paragraphStyle, withStaleEdges(*style, 4 + padding(text), end >= span.end), start,
+                                  end - start);
             }
             at = std::max(end, at + 1);
         }
