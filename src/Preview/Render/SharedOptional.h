@@ -71,6 +71,13 @@ public:
         return m_box->value;
     }
 
+    // The value for changing in place when this box has exactly holders holders, this
+    // copy among them, all known to the caller to want the change; null otherwise.
+    T *editHeldBy(qsizetype holders)
+    {
+        return m_box && m_box->count.load(std::memory_order_acquire) == holders ? &m_box->value : nullptr;
+    }
+
     void swap(SharedOptional &other) noexcept { std::swap(m_box, other.m_box); }
 
     friend bool operator==(const SharedOptional &a, const SharedOptional &b)

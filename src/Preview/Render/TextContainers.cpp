@@ -605,6 +605,15 @@ void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByte
         });
     }
     offsets.append(qint32(source.size()));
+    // Most often the runs alone hold one box: it takes the offsets in place.
+    const SharedOptional<TextContainer> &held = runs[first].container;
+    bool oneBox = true;
+    for (qsizetype r = first + 1; r < end && oneBox; ++r)
+        oneBox = runs[r].container.sharesBoxWith(held);
+    if (TextContainer *own = oneBox ? runs[first].container.editHeldBy(end - first) : nullptr) {
+        own->characterOffsets = offsets.build();
+        return;
+    }
     // The runs' containers are equal: one box with the offsets serves them all. The
     // runs let go of theirs first, so the box is changed in place, not copied.
     SharedOptional<TextContainer> mapped = std::move(runs[first].container);
