@@ -242,8 +242,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
         const SharedOptional<TextContainer> shared(*container);
-        for (InlineRun &run : runs)
-            run.container = shared;
+        InlineRun *const data = runs.data();
+        shared.shareWith(runs.size(), [data](qsizetype i) -> SharedOptional<TextContainer> & { return data[i].container; });
     }
     QList<InlineRun> merged = mergedRuns(std::move(runs));
     breakChain.reset();

@@ -620,8 +620,8 @@ void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByte
     for (qsizetype r = first + 1; r < end; ++r)
         runs[r].container.reset();
     mapped.edit().characterOffsets = offsets.build();
-    for (qsizetype r = first; r < end; ++r)
-        runs[r].container = mapped;
+    InlineRun *const data = runs.data() + first;
+    mapped.shareWith(end - first, [data](qsizetype i) -> SharedOptional<TextContainer> & { return data[i].container; });
 }
 
 } // namespace
