@@ -461,7 +461,9 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
                 verbatim->append({from, at});
         }
     };
-    SharedOptional<LinkSource> openLink; // shares the run's box: no copy of the suffix
+    // The open link's source in its run, which stays put while the form is written:
+    // no copy of the box, and no count changed for it.
+    const SharedOptional<LinkSource> *openLink = nullptr;
     // Runs of a link without brackets and without an atom are the text of an autolink
     // written in angle brackets; the brackets belong to no run.
     const auto isAngleAutolink = [&](qsizetype r) {
@@ -477,9 +479,9 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
         form.resize(ascii);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
-        if (openLink && !(run.linkSource == openLink))
-            appendVerbatim(openLink->suffix);
-        openLink = run.linkSource;
+        if (openLink && !(run.linkSource == *openLink))
+            appendVerbatim((*openLink)->suffix);
+        openLink = run.linkSource ? &run.linkSource : nullptr;
         const bool autolink = isAngleAutolink(r);
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
             appendBytes("<");
@@ -521,7 +523,7 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
             appendBytes(">");
     }
     if (openLink)
-        appendVerbatim(openLink->suffix);
+        appendVerbatim((*openLink)->suffix);
     form.resize(at);
 }
 
