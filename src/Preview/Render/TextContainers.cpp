@@ -608,10 +608,10 @@ void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByte
     }
     offsets.append(qint32(source.size()));
     // Most often the runs alone hold one box: it takes the offsets in place.
-    const SharedOptional<TextContainer> &held = runs[first].container;
+    const SharedOptional<TextContainer> &held = std::as_const(runs)[first].container;
     bool oneBox = true;
     for (qsizetype r = first + 1; r < end && oneBox; ++r)
-        oneBox = runs[r].container.sharesBoxWith(held);
+        oneBox = std::as_const(runs)[r].container.sharesBoxWith(held);
     if (TextContainer *own = oneBox ? runs[first].container.editHeldBy(end - first) : nullptr) {
         own->characterOffsets = offsets.build();
         return;
@@ -646,10 +646,14 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         bool spelled = false;
         bool formIsSource = false;
         {
-            const SharedOptional<TextContainer> box = runs[i].container;
-            const TextContainer &container = *box;
-            while (i < runs.size() && runs[i].container == box)
-                ++i;
+            // Read in its box, uncounted: whatever keepSourceForm puts in place of the
+            // runs is copies of them, which hold the box while they replace them.
+            const TextContainer &container = *std::as_const(runs)[first].container;
+            {
+                const SharedOptional<TextContainer> &box = std::as_const(runs)[first].container;
+                while (i < runs.size() && std::as_const(runs)[i].container == box)
+                    ++i;
+            }
             const ByteRange range = container.byteRange;
             const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
             if (inside) {
