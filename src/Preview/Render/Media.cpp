@@ -35,6 +35,19 @@ bool isBlankText(const MarkdownNode &node)
     return true;
 }
 
+// Whether an HTML inline node may be an image: ImageMarkdown reads one only from an
+// "<img" tag (any case) after blanks, and other tags (anchors, most of all) are
+// turned away without a copy of their bytes.
+bool mayBeHTMLImage(const MarkdownNode &html)
+{
+    QByteArrayView tag = html.literalView();
+    while (!tag.isEmpty() && (tag.front() == ' ' || tag.front() == '\t'))
+        tag = tag.sliced(1);
+    // Only "I", "M" and "G" give "i", "m" and "g" with the case bit set.
+    return tag.size() >= 4 && tag[0] == '<' && (tag[1] | 0x20) == 'i' && (tag[2] | 0x20) == 'm'
+        && (tag[3] | 0x20) == 'g';
+}
+
 QString extensionOf(const QString &path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -50,6 +63,9 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
     // most paragraphs are settled by their first node, without listing them.
     MarkdownNode counted;
     qsizetype countedNodes = 0;
+    // Media are all images or all links (as the list below finds them).
+    bool mayBeImages = true;
+    bool allLinks = true;
     for (MarkdownNode node = paragraph.firstChild(); node; node = node.next()) {
         switch (node.type()) {
         case Type::SoftBreak:
@@ -59,6 +75,9 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
         case Type::Link:
             counted = node;
             ++countedNodes;
+            mayBeImages = mayBeImages
+                && (node.type() == Type::Image || (node.type() == Type::HtmlInline && mayBeHTMLImage(node)));
+            allLinks = allLinks && node.type() == Type::Link;
             break;
         case Type::Text:
             if (!isBlankText(node))
@@ -79,6 +98,8 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
             return Kind::image(*image);
         return std::nullopt;
     }
+    if (!mayBeImages && !allLinks)
+        return std::nullopt;
     return mediaKind(paragraph.children());
 }
 
@@ -135,6 +156,8 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
         if (!title.isEmpty())
             image.caption = title;
     } else if (node.type() == Type::HtmlInline) {
+        if (!mayBeHTMLImage(node))
+            return std::nullopt;
         const auto parsed = ImageMarkdown::parse(node.literal(), 0);
         if (!parsed || parsed->form != ImageMarkdown::Form::html)
             return std::nullopt;
