@@ -35,19 +35,6 @@ bool isBlankText(const MarkdownNode &node)
     return true;
 }
 
-// Whether an HTML inline node may be an image: ImageMarkdown reads one only from an
-// "<img" tag (any case) after blanks, and other tags (anchors, most of all) are
-// turned away without a copy of their bytes.
-bool mayBeHTMLImage(const MarkdownNode &html)
-{
-    QByteArrayView tag = html.literalView();
-    while (!tag.isEmpty() && (tag.front() == ' ' || tag.front() == '\t'))
-        tag = tag.sliced(1);
-    // Only "I", "M" and "G" give "i", "m" and "g" with the case bit set.
-    return tag.size() >= 4 && tag[0] == '<' && (tag[1] | 0x20) == 'i' && (tag[2] | 0x20) == 'm'
-        && (tag[3] | 0x20) == 'g';
-}
-
 QString extensionOf(const QString &path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -56,6 +43,15 @@ QString extensionOf(const QString &path)
 }
 
 } // namespace
+
+bool mayBeHTMLImage(QByteArrayView tag)
+{
+    while (!tag.isEmpty() && (tag.front() == ' ' || tag.front() == '\t'))
+        tag = tag.sliced(1);
+    // Only "I", "M" and "G" give "i", "m" and "g" with the case bit set.
+    return tag.size() >= 4 && tag[0] == '<' && (tag[1] | 0x20) == 'i' && (tag[2] | 0x20) == 'm'
+        && (tag[3] | 0x20) == 'g';
+}
 
 std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
 {
@@ -76,7 +72,8 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
             counted = node;
             ++countedNodes;
             mayBeImages = mayBeImages
-                && (node.type() == Type::Image || (node.type() == Type::HtmlInline && mayBeHTMLImage(node)));
+                && (node.type() == Type::Image
+                    || (node.type() == Type::HtmlInline && mayBeHTMLImage(node.literalView())));
             allLinks = allLinks && node.type() == Type::Link;
             break;
         case Type::Text:
@@ -156,7 +153,7 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
         if (!title.isEmpty())
             image.caption = title;
     } else if (node.type() == Type::HtmlInline) {
-        if (!mayBeHTMLImage(node))
+        if (!mayBeHTMLImage(node.literalView()))
             return std::nullopt;
         const auto parsed = ImageMarkdown::parse(node.literal(), 0);
         if (!parsed || parsed->form != ImageMarkdown::Form::html)

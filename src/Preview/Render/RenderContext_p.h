@@ -399,6 +399,10 @@ QUrl strictURL(const QString &address, TextTable<QUrl> &origins);
 // lent to the parse.
 MarkdownTree parseForRender(const QByteArray &text, const MarkdownReferences *references = nullptr);
 
+// Whether HTML may be an image as ImageMarkdown reads one: an "<img" tag (any case)
+// after blanks. Other tags need no copy of their bytes to be turned away.
+bool mayBeHTMLImage(QByteArrayView tag);
+
 // The path's extension, lower-cased, is one of the picture formats shown in pages.
 bool isShowableImagePath(const QString &path);
 
