@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -184,22 +185,43 @@ QList<QString> parsedHeadingTexts(const QList<QByteArray> &headings)
 
 } // namespace
 
+namespace {
+
+// What the slug keeps of each ASCII character: the character lower-cased, "-" for a
+// space, or 0 for nothing.
+constexpr std::array<char16_t, 128> asciiSlugUnits = [] {
+    std::array<char16_t, 128> units{};
+    for (char16_t u = 0; u < 128; ++u) {
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+            units[u] = u;
+        else if (u >= 'A' && u <= 'Z')
+            units[u] = u + ('a' - 'A');
+    }
+    units[' '] = u'-';
+    return units;
+}();
+
+} // namespace
+
 QString slug(const QString &text)
 {
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    // Most headings are ASCII, slugged in one pass; the first unit beyond ASCII sends
+    // the text down the general path below.
+    {
         QString result(text.size(), Qt::Uninitialized);
-        QChar *out = result.data();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u == ' ')
-                *out++ = u'-';
-            else if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
-                *out++ = c;
-            else if (u >= 'A' && u <= 'Z')
-                *out++ = QChar(u + ('a' - 'A'));
+        char16_t *const start = reinterpret_cast<char16_t *>(result.data());
+        char16_t *out = start;
+        const char16_t *at = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *const end = at + text.size();
+        for (; at != end && *at < 0x80; ++at) {
+            // Written whether kept or not: the next unit kept overwrites a dropped one.
+            *out = asciiSlugUnits[*at];
+            out += *out != 0;
         }
-        result.truncate(out - result.constData());
-        return result;
+        if (at == end) {
+            result.truncate(out - start);
+            return result;
+        }
     }
     const QString lower = text.toLower();
     QString result;

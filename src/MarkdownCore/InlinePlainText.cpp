@@ -9,11 +9,15 @@ namespace Tarvel {
 QString inlinePlainText(const MarkdownNode &node)
 {
     using Type = MarkdownNode::Type;
+    // The common single text or code child needs no joined copy of its bytes.
+    if (const MarkdownNode only = node.firstChild(); only && !only.next() && !only.firstChild()
+        && (only.type() == Type::Text || only.type() == Type::Code))
+        return QString::fromUtf8(only.literalView());
     QByteArray utf8;
     for (MarkdownNode current = node.firstChild(); current;) {
         switch (current.type()) {
         case Type::Text:
-        case Type::Code: utf8 += current.literal(); break;
+        case Type::Code: utf8 += current.literalView(); break;
         case Type::SoftBreak:
         case Type::LineBreak: utf8 += ' '; break;
         case Type::HtmlInline: current = current.nextSkippingChildren(node); continue;

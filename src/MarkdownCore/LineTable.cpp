@@ -26,15 +26,29 @@ void LineTable::buildInto(LineTable &table, const QByteArray &bytes, qsizetype s
         for (const char *at = p + start;
              (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at)
             ++breaks;
-        table.starts.reserve(breaks + 1);
-        table.contentEnds.reserve(breaks + 1);
+        // Sized once and written in place: most blocks have a line or two, for which
+        // an append's checks cost more than the line.
+        table.starts.resize(breaks + 1);
+        table.contentEnds.resize(breaks + 1);
+        qsizetype *const starts = table.starts.data();
+        qsizetype *const contentEnds = table.contentEnds.data();
+        qsizetype lines = 0;
         for (const char *at = p + start;
              (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at) {
-            table.starts.append(lineStart);
-            table.contentEnds.append(at - p);
+            starts[lines] = lineStart;
+            contentEnds[lines] = at - p;
+            ++lines;
             lineStart = at - p + 1;
         }
-        start = end;
+        if (lineStart < end || lines == 0) {
+            starts[lines] = lineStart;
+            contentEnds[lines] = end;
+            ++lines;
+        }
+        table.starts.resize(lines);
+        table.contentEnds.resize(lines);
+        table.count = end;
+        return;
     }
     for (qsizetype i = start; i < end; ++i) {
         const char c = p[i];

@@ -260,6 +260,11 @@ bool ReferenceDefinitions::mayOpenDefinition(QByteArrayView bytes, ByteRange lin
     const char *data = bytes.data();
     if (lines.isEmpty())
         return false;
+    // Each opening is a "[" on the lines, at most one byte past their end (a last line
+    // of container markers only): most blocks hold none, and their lines go unread.
+    const qsizetype searchEnd = std::min(size, lines.end + 1);
+    if (!std::memchr(data + lines.start, '[', size_t(searchEnd - lines.start)))
+        return false;
     const QByteArray text = QByteArray::fromRawData(data, size);
     const bool feedsOnly = !std::memchr(data + lines.start, '\r', size_t(lines.size()));
     for (qsizetype line = lines.start; line < lines.end;) {

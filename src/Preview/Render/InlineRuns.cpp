@@ -50,9 +50,10 @@ QString firstGrapheme(QByteArrayView utf8)
 }
 
 // The style of an HTML style tag ("<u>", "</strong>", ... lower case, blanks removed), else 0.
-qint64 styleTagBit(const QByteArray &normalized)
+qint64 styleTagBit(QByteArrayView normalized)
 {
-    const QByteArray name = normalized.startsWith("</") ? normalized.mid(2) : normalized.mid(1);
+    const QByteArrayView name =
+        normalized.sliced(std::min<qsizetype>(normalized.startsWith("</") ? 2 : 1, normalized.size()));
     if (name == "u>")
         return Style::underline;
     if (name == "strong>")
@@ -242,8 +243,9 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
         const SharedOptional<TextContainer> shared(*container);
-        for (InlineRun &run : runs)
-            run.container = shared;
+        InlineRun *const data = runs.data();
+        shared.shareWith(runs.size(),
+                         [data](qsizetype i) -> SharedOptional<TextContainer> & { return data[i].container; });
     }
     QList<InlineRun> merged = mergedRuns(std::move(runs));
     breakChain.reset();
@@ -405,25 +407,42 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         }
         case Type::HtmlInline: {
-            const QByteArray raw = child.literal();
-            QByteArray normalized = raw.toLower();
-            normalized.replace(" ", "");
-            const QString rawText = QString::fromUtf8(raw);
+            const QByteArrayView raw = child.literalView();
+            // The tag lower-cased without its spaces, as far as it is read: a style tag
+            // is "</strong>" long at most, and "<br" and "</" are told by the start.
+            std::array<char, 10> lowered;
+            qsizetype loweredSize = 0;
+            bool longer = false;
+            for (const char c : raw) {
+                if (c == ' ')
+                    continue;
+                if (loweredSize == qsizetype(lowered.size())) {
+                    longer = true;
+                    break;
+                }
+                lowered[size_t(loweredSize++)] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+            }
+            const QByteArrayView normalized(lowered.data(), loweredSize);
+            const bool closing = normalized.startsWith("</");
             if (normalized.startsWith("<br")) {
-                appendRun(runs, staticCharacter(lineSeparator.unicode()), style, link, linkSource, rawText);
-            } else if (const qint64 bit = styleTagBit(normalized);
-                       bit && (bit == Style::underline || bool(tagStyles & bit) == normalized.startsWith("</"))) {
+                appendRun(runs, staticCharacter(lineSeparator.unicode()), style, link, linkSource,
+                          QString::fromUtf8(raw));
+            } else if (const qint64 bit = longer ? 0 : styleTagBit(normalized);
+                       bit && (bit == Style::underline || bool(tagStyles & bit) == closing)) {
                 // Tags other than "<u>" count only in pairs: a stray closing tag (say,
                 // after an opening tag with attributes) stays a raw piece.
-                if (normalized.startsWith("</"))
+                if (closing)
                     tagStyles &= ~bit;
                 else
                     tagStyles |= bit;
-            } else if (const auto image = ImageMarkdown::parse(raw, 0); image && image->form == ImageMarkdown::Form::html) {
-                InlineRun &run = appendRun(runs, image->alt, style, renderLink(image->source), linkSource, rawText);
+            } else if (const auto image =
+                           mayBeHTMLImage(raw) ? ImageMarkdown::parse(raw.toByteArray(), 0) : std::nullopt;
+                       image && image->form == ImageMarkdown::Form::html) {
+                InlineRun &run =
+                    appendRun(runs, image->alt, style, renderLink(image->source), linkSource, QString::fromUtf8(raw));
                 run.image = imageFileURL(image->source);
             } else {
-                appendRun(runs, staticCharacter(wordJoiner.unicode()), style, link, linkSource, rawText);
+                appendRun(runs, staticCharacter(wordJoiner.unicode()), style, link, linkSource, QString::fromUtf8(raw));
             }
             break;
         }

@@ -44,12 +44,24 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
+bool mayBeHTMLImage(QByteArrayView tag)
+{
+    while (!tag.isEmpty() && (tag.front() == ' ' || tag.front() == '\t'))
+        tag = tag.sliced(1);
+    // Only "I", "M" and "G" give "i", "m" and "g" with the case bit set.
+    return tag.size() >= 4 && tag[0] == '<' && (tag[1] | 0x20) == 'i' && (tag[2] | 0x20) == 'm'
+        && (tag[3] | 0x20) == 'g';
+}
+
 std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
 {
     // Any inline but a break, blank text, an image, HTML or a link rules media out:
     // most paragraphs are settled by their first node, without listing them.
     MarkdownNode counted;
     qsizetype countedNodes = 0;
+    // Media are all images or all links (as the list below finds them).
+    bool mayBeImages = true;
+    bool allLinks = true;
     for (MarkdownNode node = paragraph.firstChild(); node; node = node.next()) {
         switch (node.type()) {
         case Type::SoftBreak:
@@ -59,6 +71,10 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
         case Type::Link:
             counted = node;
             ++countedNodes;
+            mayBeImages = mayBeImages
+                && (node.type() == Type::Image
+                    || (node.type() == Type::HtmlInline && mayBeHTMLImage(node.literalView())));
+            allLinks = allLinks && node.type() == Type::Link;
             break;
         case Type::Text:
             if (!isBlankText(node))
@@ -79,6 +95,8 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
             return Kind::image(*image);
         return std::nullopt;
     }
+    if (!mayBeImages && !allLinks)
+        return std::nullopt;
     return mediaKind(paragraph.children());
 }
 
@@ -135,6 +153,8 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
         if (!title.isEmpty())
             image.caption = title;
     } else if (node.type() == Type::HtmlInline) {
+        if (!mayBeHTMLImage(node.literalView()))
+            return std::nullopt;
         const auto parsed = ImageMarkdown::parse(node.literal(), 0);
         if (!parsed || parsed->form != ImageMarkdown::Form::html)
             return std::nullopt;

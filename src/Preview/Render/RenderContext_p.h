@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -89,7 +90,15 @@ public:
     void renderTopLevel(const MarkdownBlock &block, TopLevelState &state, QList<RenderBlock> &result);
 
     // Page offset of a position of the parsed text (line and column from 1).
-    std::optional<qint64> sourceOffset(qint64 line, qint64 column) const;
+    std::optional<qint64> sourceOffset(qint64 line, qint64 column) const
+    {
+        const qint64 offset = offsetOrNone(line, column);
+        return offset == noOffset ? std::nullopt : std::optional<qint64>(offset);
+    }
+    // The same as a plain number, noOffset for none: returned in a register, where
+    // the optional is not.
+    static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
+    qint64 offsetOrNone(qint64 line, qint64 column) const;
     std::optional<qint64> sourceOffset(const Position &position) const { return sourceOffset(position.line, position.column); }
     std::optional<ByteRange> byteRange(const MarkdownNode &node) const;
     // Where the text of a continuation line starts: after its blanks and ">" markers.
@@ -354,33 +363,30 @@ private:
 };
 
 // Inline: the walk asks for several offsets per text.
-inline std::optional<qint64> RenderContext::sourceOffset(qint64 line, qint64 column) const
+inline qint64 RenderContext::offsetOrNone(qint64 line, qint64 column) const
 {
     if (!lineTable || line > lineTable->lineCount())
-        return std::nullopt;
+        return noOffset;
     if (taskShift && taskShift->first < line)
         column = std::max<qint64>(column - taskShift->second, 1);
-    std::optional<qint64> offset;
-    if (breakChain)
-        offset = breakChain->offset(line, column, *lineTable);
-    if (!offset) {
-        if (lineTable->lineCount() == 0)
-            offset = lineTable->count;
-        else if (line < 1)
-            offset = lineTable->lineStart(0);
-        else if (inlineBlock && line > inlineBlock->line && !taskShift)
-            offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
-                                      lineTable->count);
-        else
-            offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
-    }
+    const std::optional<qint64> chained = breakChain ? breakChain->offset(line, column, *lineTable) : std::nullopt;
+    qint64 offset = 0;
+    if (chained)
+        offset = *chained;
+    else if (lineTable->lineCount() == 0)
+        offset = lineTable->count;
+    else if (line < 1)
+        offset = lineTable->lineStart(0);
+    else if (inlineBlock && line > inlineBlock->line && !taskShift)
+        offset = std::min<qint64>(continuationContentStart(line - 1) + std::max<qint64>(column - inlineBlock->column, 0),
+                                  lineTable->count);
+    else
+        offset = std::min<qint64>(lineTable->lineStart(line - 1) + std::max<qint64>(column - 1, 0), lineTable->count);
     for (qsizetype escape : cellEscapes) {
-        if (escape < *offset)
-            *offset += 1;
+        if (escape < offset)
+            offset += 1;
     }
-    if (*offset > blockEnd)
-        return std::nullopt;
-    return offset;
+    return offset > blockEnd ? noOffset : offset;
 }
 
 // QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
@@ -392,6 +398,10 @@ QUrl strictURL(const QString &address, TextTable<QUrl> &origins);
 // and exact positions after inline code and HTML that span lines. References are
 // lent to the parse.
 MarkdownTree parseForRender(const QByteArray &text, const MarkdownReferences *references = nullptr);
+
+// Whether HTML may be an image as ImageMarkdown reads one: an "<img" tag (any case)
+// after blanks. Other tags need no copy of their bytes to be turned away.
+bool mayBeHTMLImage(QByteArrayView tag);
 
 // The path's extension, lower-cased, is one of the picture formats shown in pages.
 bool isShowableImagePath(const QString &path);

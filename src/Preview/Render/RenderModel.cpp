@@ -153,6 +153,9 @@ bool closesItsFence(QByteArrayView bytes, const MarkdownBlock &code)
 // indented code block leaves out the blank lines after it.
 bool endsInOpenCodeOrHTML(QByteArrayView bytes, const MarkdownBlock &block)
 {
+    // Most blocks hold none: the walk below would cost them an allocation.
+    if (block.children.isEmpty())
+        return false;
     bool ends = false;
     forEachBlock(block.children, [&](const MarkdownBlock &inner) {
         if (ends || inner.range.end < block.range.end)

@@ -71,6 +71,28 @@ public:
         return m_box->value;
     }
 
+    // The value for changing in place when this box has exactly holders holders, this
+    // copy among them, all known to the caller to want the change; null otherwise.
+    T *editHeldBy(qsizetype holders)
+    {
+        return m_box && m_box->count.load(std::memory_order_acquire) == holders ? &m_box->value : nullptr;
+    }
+
+    // Makes each of the count holders that holderAt(0), ..., holderAt(count - 1) name
+    // (this not among them) a copy of this, with one change of the box's count for
+    // them all.
+    template<class HolderAt>
+    void shareWith(qsizetype count, HolderAt holderAt) const
+    {
+        if (count <= 0)
+            return;
+        // Counted first, so that a holder letting go of this same box never frees it.
+        if (m_box)
+            m_box->count.fetch_add(int(count), std::memory_order_relaxed);
+        for (qsizetype i = 0; i < count; ++i)
+            release(std::exchange(holderAt(i).m_box, m_box));
+    }
+
     void swap(SharedOptional &other) noexcept { std::swap(m_box, other.m_box); }
 
     friend bool operator==(const SharedOptional &a, const SharedOptional &b)

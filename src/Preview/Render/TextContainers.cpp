@@ -461,7 +461,9 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
                 verbatim->append({from, at});
         }
     };
-    SharedOptional<LinkSource> openLink; // shares the run's box: no copy of the suffix
+    // The open link's source in its run, which stays put while the form is written:
+    // no copy of the box, and no count changed for it.
+    const SharedOptional<LinkSource> *openLink = nullptr;
     // Runs of a link without brackets and without an atom are the text of an autolink
     // written in angle brackets; the brackets belong to no run.
     const auto isAngleAutolink = [&](qsizetype r) {
@@ -477,9 +479,9 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
         form.resize(ascii);
     for (qsizetype r = first; r < end; ++r) {
         const InlineRun &run = runs[r];
-        if (openLink && !(run.linkSource == openLink))
-            appendVerbatim(openLink->suffix);
-        openLink = run.linkSource;
+        if (openLink && !(run.linkSource == *openLink))
+            appendVerbatim((*openLink)->suffix);
+        openLink = run.linkSource ? &run.linkSource : nullptr;
         const bool autolink = isAngleAutolink(r);
         if (autolink && !(isAngleAutolink(r - 1) && runs[r - 1].link == run.link))
             appendBytes("<");
@@ -521,7 +523,7 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
             appendBytes(">");
     }
     if (openLink)
-        appendVerbatim(openLink->suffix);
+        appendVerbatim((*openLink)->suffix);
     form.resize(at);
 }
 
@@ -605,14 +607,23 @@ void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByte
         });
     }
     offsets.append(qint32(source.size()));
+    // Most often the runs alone hold one box: it takes the offsets in place.
+    const SharedOptional<TextContainer> &held = std::as_const(runs)[first].container;
+    bool oneBox = true;
+    for (qsizetype r = first + 1; r < end && oneBox; ++r)
+        oneBox = std::as_const(runs)[r].container.sharesBoxWith(held);
+    if (TextContainer *own = oneBox ? runs[first].container.editHeldBy(end - first) : nullptr) {
+        own->characterOffsets = offsets.build();
+        return;
+    }
     // The runs' containers are equal: one box with the offsets serves them all. The
     // runs let go of theirs first, so the box is changed in place, not copied.
     SharedOptional<TextContainer> mapped = std::move(runs[first].container);
     for (qsizetype r = first + 1; r < end; ++r)
         runs[r].container.reset();
     mapped.edit().characterOffsets = offsets.build();
-    for (qsizetype r = first; r < end; ++r)
-        runs[r].container = mapped;
+    InlineRun *const data = runs.data() + first;
+    mapped.shareWith(end - first, [data](qsizetype i) -> SharedOptional<TextContainer> & { return data[i].container; });
 }
 
 } // namespace
@@ -635,10 +646,14 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         bool spelled = false;
         bool formIsSource = false;
         {
-            const SharedOptional<TextContainer> box = runs[i].container;
-            const TextContainer &container = *box;
-            while (i < runs.size() && runs[i].container == box)
-                ++i;
+            // Read in its box, uncounted: whatever keepSourceForm puts in place of the
+            // runs is copies of them, which hold the box while they replace them.
+            const TextContainer &container = *std::as_const(runs)[first].container;
+            {
+                const SharedOptional<TextContainer> &box = std::as_const(runs)[first].container;
+                while (i < runs.size() && std::as_const(runs)[i].container == box)
+                    ++i;
+            }
             const ByteRange range = container.byteRange;
             const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
             if (inside) {

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EmptyTagPairsBetweenThreeTexts", "a<u></u>b<u></u>c\n", "abc"},
         RunCase{"UnderlineCapitalsAndSpace", "a <U >word</u > b\n", "a |word/16| b"},
         RunCase{"BreakTag", "a<BR />b\n", "a|<LS>{<BR />}|b"},
+        RunCase{"StyleTagsPaddedWithSpaces", "a <strong          >b</strong    > c\n", "a |b/1| c"},
+        RunCase{"TagLongerThanAStyleTag", "a<strongest>b\n", "a|<WJ>{<strongest>}|b"},
         RunCase{"OtherTagIsInvisible", "a<span>b\n", "a|<WJ>{<span>}|b"},
         RunCase{"StrongInsideEmphasis", "*a **b***\n", "a /2|b/3"},
         RunCase{"InlineCode", "a `b` c\n", "a |b/4| c"},

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MediaCase{"AngledDestinationIsNoChip", "[A](<a.pdf>)\n", Tag::paragraph, 0},
                     MediaCase{"AngledDestinationWithSpaceIsChip", "[A](<my file.pdf>)\n", Tag::fileChip, 1},
                     MediaCase{"HtmlImageTag", "<img src=\"a.png\" width=\"40%\"> <img src=\"b.png\">\n",
-                              Tag::imageRow, 2}),
+                              Tag::imageRow, 2},
+                    MediaCase{"HtmlImageTagInCapitals", "<IMG src=\"a.png\"> <Img src=\"b.png\">\n", Tag::imageRow, 2},
+                    MediaCase{"HtmlImageAndAnchor", "<img src=\"a.png\"> <a id=\"x\"></a>\n", Tag::paragraph, 0},
+                    MediaCase{"AnchorTagsAreNoImages", "<a id=\"x\">here</a> <imgs src=\"a.png\">\n", Tag::paragraph, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace Tarvel;
@@ -246,6 +247,26 @@ TEST(RenderTypes, EditingASharedValueLeavesItsCopiesAlone)
     EXPECT_TRUE(a.sharesBoxWith(c));
     c.reset();
     EXPECT_EQ(a->byteRange, (ByteRange{7, 8}));
+}
+
+// Copies made in one step count as copies made one by one: a holder of the same box
+// or of another lets go of it, and the count is exact.
+TEST(RenderTypes, CopiesMadeAtOnceAreCountedOneByOne)
+{
+    const auto container = [](qint64 start) {
+        return TextContainer({start, start + 1}, TextContainer::Kind::of(TextContainer::Kind::Tag::paragraph), {}, false);
+    };
+    SharedOptional<TextContainer> shared(container(1));
+    std::array<SharedOptional<TextContainer>, 3> holders{shared, SharedOptional<TextContainer>(container(5)), {}};
+    shared.shareWith(qsizetype(holders.size()),
+                     [&](qsizetype i) -> SharedOptional<TextContainer> & { return holders[size_t(i)]; });
+    for (const SharedOptional<TextContainer> &holder : holders)
+        EXPECT_TRUE(holder.sharesBoxWith(shared));
+    EXPECT_EQ(shared.editHeldBy(3), nullptr);
+    EXPECT_NE(shared.editHeldBy(4), nullptr); // the three and shared itself
+    holders = {};
+    EXPECT_NE(shared.editHeldBy(1), nullptr);
+    EXPECT_EQ(shared->byteRange, (ByteRange{1, 2}));
 }
 
 // A container copy shares its rarely set fields; a write to one copy's field must
