@@ -116,59 +116,38 @@ std::optional<qsizetype> originLength(const QString &address)
     return origin;
 }
 
-// Texts that renders have parsed to URLs, for the renders of every page on any
-// thread: the pages of a folder name a few sites again and again, and a page shown
-// again names the same addresses. Bounded; a QUrl copy shares its data safely
-// across threads.
-class ParsedURLs
+// The sites that renders have parsed, for the renders of every page on any thread:
+// the pages of a folder name a few sites again and again. Bounded; a QUrl copy
+// shares its data safely across threads.
+class ParsedSites
 {
 public:
-    // What a table that holds its capacity does with the next text.
-    enum class WhenFull { startsAnew, keepsWhatItHolds };
-
-    // The sites' URLs, parsed tolerantly.
-    static ParsedURLs &sites()
+    static ParsedSites &instance()
     {
-        static ParsedURLs parsed(256, WhenFull::startsAnew);
-        return parsed;
-    }
-    // The addresses' URLs, as strictURL gives them. A page may name more addresses
-    // than the table holds (a changelog names thousands): starting anew, each render
-    // of it would parse them all again and put them in besides.
-    static ParsedURLs &addresses()
-    {
-        static ParsedURLs parsed(1024, WhenFull::keepsWhatItHolds);
-        return parsed;
+        static ParsedSites sites;
+        return sites;
     }
 
-    // The URL of text, parse(text) on first use; parse runs without the lock held.
-    template<class Parse>
-    QUrl find(const QString &text, Parse parse)
+    // The URL of a site's text, parsed tolerantly on first use.
+    QUrl parse(const QString &site)
     {
         {
             const QMutexLocker locker(&m_mutex);
-            if (const auto found = m_urls.constFind(text); found != m_urls.constEnd())
+            if (const auto found = m_sites.constFind(site); found != m_sites.constEnd())
                 return *found;
         }
-        const QUrl url = parse(text);
+        const QUrl url(site, QUrl::TolerantMode);
         const QMutexLocker locker(&m_mutex);
-        if (m_urls.size() >= m_capacity) {
-            if (m_whenFull == WhenFull::keepsWhatItHolds)
-                return url;
-            m_urls.clear();
-        }
-        // A text of its own: a render's text may be a slice of a buffer of many.
-        m_urls.insert(QString(text.constData(), text.size()), url);
+        if (m_sites.size() >= capacity)
+            m_sites.clear();
+        m_sites.insert(site, url);
         return url;
     }
 
 private:
-    ParsedURLs(qsizetype capacity, WhenFull whenFull) : m_capacity(capacity), m_whenFull(whenFull) {}
-
-    const qsizetype m_capacity;
-    const WhenFull m_whenFull;
+    static constexpr qsizetype capacity = 256;
     QMutex m_mutex;
-    QHash<QString, QUrl> m_urls;
+    QHash<QString, QUrl> m_sites;
 };
 
 } // namespace
@@ -186,9 +165,7 @@ QUrl strictURL(const QString &address, TextTable<QUrl> &origins)
             const QUrl *found = origins.find(QString::fromRawData(address.constData(), *length));
             if (!found) {
                 const QString origin = address.first(*length);
-                found = &origins.insert(origin, ParsedURLs::sites().find(origin, [](const QString &site) {
-                    return QUrl(site, QUrl::TolerantMode);
-                }));
+                found = &origins.insert(origin, ParsedSites::instance().parse(origin));
             }
             if (found->isValid()) {
                 QUrl url = *found;
@@ -211,7 +188,7 @@ QUrl RenderContext::externalURL(const QString &address) const
     if (!url)
         url = &externalURLs.insert(address, QUrl());
     if (url->isEmpty())
-        *url = ParsedURLs::addresses().find(address, [&](const QString &text) { return strictURL(text, webOrigins); });
+        *url = strictURL(address, webOrigins);
     return *url;
 }
 
