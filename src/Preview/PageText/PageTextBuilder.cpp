@@ -433,6 +433,12 @@ PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyl
     builder.m_write.reserveKeys(24);
     builder.m_blockIDs.reserve(size_t(blocks.size()));
     builder.m_blockKeys.reserve(size_t(blocks.size()));
+    // Every block with an offset gets a box of its own: they are made in one block.
+    RunBoxes::Room offsets;
+    for (const RenderBlock &block : blocks)
+        offsets.sourceOffsets += block.sourceOffset ? 1 : 0;
+    if (offsets.sourceOffsets >= 2)
+        builder.m_blockBoxes = RunBoxes::make(offsets);
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
@@ -458,8 +464,11 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
     if (block.sourceID)
         m_blockIDs.push_back({start, end, integer(*block.sourceID)});
     m_blockKeys.push_back({start, end, integer(blockKeyOf(block.kind))});
-    if (block.sourceOffset)
-        putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
+    if (block.sourceOffset) {
+        std::shared_ptr<SourceOffsetBox> box = RunBoxes::place<SourceOffsetBox>(m_blockBoxes, *block.sourceOffset);
+        putNew(A::sourceOffset, object(box ? std::move(box) : std::make_shared<SourceOffsetBox>(*block.sourceOffset)),
+               start, end);
+    }
 }
 
 bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)

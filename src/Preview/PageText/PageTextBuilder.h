@@ -232,6 +232,9 @@ private:
     bool m_lastContainerSet = false;
     // The boxes of the runs being appended (see RunBoxes); null outside appendInlineRuns.
     std::shared_ptr<PageTextSupport::RunBoxes> m_runBoxes;
+    // The source offset boxes of the blocks a build was given (see RunBoxes); null
+    // where blocks are appended one by one.
+    std::shared_ptr<PageTextSupport::RunBoxes> m_blockBoxes;
     // Each block's source id and key over its characters, set when the text is
     // finished: one pass over each key's runs rather than a write per block.
     std::vector<AttributedText::Span> m_blockIDs;
