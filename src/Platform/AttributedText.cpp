@@ -457,6 +457,27 @@ void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans
         return;
     RunTable &table = ownRuns(key);
     std::vector<Run> &runs = table.runs;
+    if (runs.empty()) {
+        // A key set here first (a built text's block keys): its runs are the spans,
+        // each value taken once per run of equal neighbours, in tables sized once.
+        const size_t count = size_t(spans.end() - set);
+        runs.reserve(count);
+        if (table.slots.empty())
+            table.slots.reserve(count);
+        qsizetype done = 0;
+        for (auto span = set; span != spans.end(); ++span) {
+            const qsizetype from = std::clamp<qsizetype>(span->start, 0, size);
+            const qsizetype to = std::clamp<qsizetype>(span->end, from, size);
+            if (from == to || from < done)
+                continue;
+            if (!runs.empty() && runs.back().end() == from && sameValue(table.value(runs.back().value()), span->value))
+                runs.back().setEnd(to);
+            else
+                runs.emplace_back(from, to, table.intern(span->value));
+            done = to;
+        }
+        return;
+    }
     std::vector<Run> joined;
     joined.reserve(runs.size() + 2 * size_t(spans.end() - set));
     // Each piece holds a use of its value: the first piece of a run takes the run's,
