@@ -174,7 +174,7 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
     switch (kind.tag()) {
     case Tag::title:
     case Tag::paragraph: return hashRuns(kind.runs(), seed);
-    case Tag::heading: return hashRuns(kind.runs(), hashOptional(kind.anchor(), qHashMulti(seed, kind.level())));
+    case Tag::heading: return hashRuns(kind.runs(), hashText(kind.anchor(), hashBits(seed, quint64(kind.level()))));
     case Tag::titleLine: {
         const RenderBlock::TitleLine &line = kind.titleLineValue();
         return hashOptional(line.hint, qHashMulti(seed, line.placeholder));
