@@ -1,5 +1,7 @@
 #include "Platform/AttributedText.h"
 
+#include "Platform/TrailingAllocator.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -84,9 +86,9 @@ void roomForOne(Vector &vector, size_t first)
         vector.reserve(std::max(first, 2 * vector.capacity()));
 }
 
-// A writer's first room for a table's runs and for its slots, in blocks of unlike
-// sizes (runs are 16 bytes, slots about 64): the allocator keeps only a few freed
-// blocks of each size at hand, and a built text starts both for each of its keys.
+// A writer's first room for a table's runs and for its slots (the slots' in the
+// table's own allocation, see RunTable::withRoom): a built text starts both for each
+// of its keys, and most keys of a short page hold no more.
 constexpr size_t firstRuns = 32;
 constexpr size_t firstSlots = 6;
 
@@ -205,6 +207,15 @@ std::pair<qsizetype, qsizetype> clampedRange(qsizetype start, qsizetype end, qsi
 }
 
 } // namespace
+
+std::shared_ptr<AttributedText::RunTable> AttributedText::RunTable::withRoom()
+{
+    std::byte *room = nullptr;
+    // The allocator sets room before the table is made in the block.
+    auto table = std::allocate_shared<RunTable>(TrailingAllocator<RunTable>(firstSlots * sizeof(Slot), &room));
+    table->slots.useRoom(reinterpret_cast<Slot *>(room), firstSlots);
+    return table;
+}
 
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
 {
@@ -1025,7 +1036,7 @@ AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
     KeyRuns *found = m_text.findKey(key);
     if (!found)
-        found = &m_text.m_runs.emplace_back(KeyRuns{key, std::make_shared<RunTable>()});
+        found = &m_text.m_runs.emplace_back(KeyRuns{key, RunTable::withRoom()});
     RunTable &table = own(*found);
     m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
                                                                            quint32(found - m_text.m_runs.data())};

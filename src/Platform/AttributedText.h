@@ -162,6 +162,10 @@ class AttributedText
         bool mayHold(size_t hash) const { return heldHashes >> hashClass(hash) & 1; }
         static unsigned hashClass(size_t hash) { return unsigned((hash ^ (hash >> 17) ^ (hash >> 41)) % 64); }
 
+        // An empty table with room for its first slots in the same allocation: for
+        // a table that is written.
+        static std::shared_ptr<RunTable> withRoom();
+
         // The slot of a value equal to this one, or a new slot; counts one use.
         quint32 intern(const AttributeValue &value);
         // A new slot for a value no slot holds, with one use.

@@ -2,6 +2,7 @@
 #include "Preview/PageText/PageTextBuilder_p.h"
 
 #include "Platform/DiagramNotation.h"
+#include "Platform/TrailingAllocator.h"
 #include "Preview/PageText/TextMeasurer.h"
 
 #include <QCoreApplication>
@@ -311,41 +312,6 @@ private:
     const QLatin1String m_prefix;
     std::mutex m_making;
     std::array<std::atomic<const Block *>, blockCount> m_blocks{};
-};
-
-} // namespace
-
-namespace {
-
-// Gives the one block a shared pointer's count and value are made in some bytes more,
-// after them, and says where those start.
-template<class T>
-struct TrailingAllocator
-{
-    using value_type = T;
-
-    std::size_t extra = 0;
-    std::byte **trailing = nullptr;
-
-    TrailingAllocator(std::size_t extra, std::byte **trailing) : extra(extra), trailing(trailing) {}
-    template<class U>
-    TrailingAllocator(const TrailingAllocator<U> &other) : extra(other.extra), trailing(other.trailing)
-    {
-    }
-    T *allocate(std::size_t n)
-    {
-        constexpr std::size_t align = alignof(std::max_align_t);
-        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
-        void *block = ::operator new(head + extra);
-        *trailing = static_cast<std::byte *>(block) + head;
-        return static_cast<T *>(block);
-    }
-    void deallocate(T *block, std::size_t) { ::operator delete(block); }
-    template<class U>
-    friend bool operator==(const TrailingAllocator &a, const TrailingAllocator<U> &b)
-    {
-        return a.extra == b.extra && a.trailing == b.trailing;
-    }
 };
 
 } // namespace
