@@ -2,9 +2,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -93,8 +95,50 @@ public:
         ++m_size;
         return *made;
     }
+    void pop_back()
+    {
+        std::destroy_at(m_data + m_size - 1);
+        --m_size;
+    }
+    T *insert(const T *at, T value)
+    {
+        T *place = open(at, 1);
+        new (place) T(std::move(value));
+        return place;
+    }
+    template<class Iterator>
+    T *insert(const T *at, Iterator first, Iterator last)
+    {
+        T *place = open(at, std::size_t(std::distance(first, last)));
+        std::uninitialized_copy(first, last, place);
+        return place;
+    }
+    T *erase(const T *at) { return erase(at, at + 1); }
+    T *erase(const T *first, const T *last)
+    {
+        T *from = m_data + (first - m_data);
+        const std::size_t count = std::size_t(last - first);
+        std::destroy(from, from + count);
+        std::memmove(static_cast<void *>(from), static_cast<const void *>(from + count),
+                     std::size_t(end() - (from + count)) * sizeof(T));
+        m_size -= count;
+        return from;
+    }
 
 private:
+    // Room for count values at at, the values from there on moved up by their bytes;
+    // the room is not yet made values.
+    T *open(const T *at, std::size_t count)
+    {
+        const std::size_t index = std::size_t(at - m_data);
+        if (m_size + count > m_capacity)
+            reallocate(std::max(m_size + count, 2 * m_capacity));
+        T *place = m_data + index;
+        std::memmove(static_cast<void *>(place + count), static_cast<const void *>(place),
+                     (m_size - index) * sizeof(T));
+        m_size += count;
+        return place;
+    }
     void release()
     {
         std::destroy(begin(), end());
