@@ -391,25 +391,30 @@ PageText &PageText::operator=(const PageText &other)
 PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);
-    // A page's text is about as long as its bytes, less its marks: room for it all at
-    // once spares growing it many times over (the text is squeezed when built).
-    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
-        builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
-    // Most pages set a score of keys or more: their list is made once.
-    builder.m_write.reserveKeys(24);
-    builder.m_blockIDs.reserve(size_t(blocks.size()));
-    builder.m_blockKeys.reserve(size_t(blocks.size()));
-    // Every block with an offset gets a box of its own: they are made in one block.
-    RunBoxes::Room offsets;
-    for (const RenderBlock &block : blocks)
-        offsets.sourceOffsets += block.sourceOffset ? 1 : 0;
-    if (offsets.sourceOffsets >= 2)
-        builder.m_blockBoxes = RunBoxes::make(offsets);
+    builder.prepareFor(blocks);
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
     builder.output.squeeze();
     return PageText{std::move(builder.output), std::move(builder.links), std::move(builder.tasks), {}};
+}
+
+void PageTextBuilder::prepareFor(const QList<RenderBlock> &blocks)
+{
+    // A page's text is about as long as its bytes, less its marks: room for it all at
+    // once spares growing it many times over (the text is squeezed when built).
+    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
+        m_write.reserve(*blocks.constLast().sourceOffset + 4096);
+    // Most pages set a score of keys or more: their list is made once.
+    m_write.reserveKeys(24);
+    m_blockIDs.reserve(size_t(blocks.size()));
+    m_blockKeys.reserve(size_t(blocks.size()));
+    // Every block with an offset gets a box of its own: they are made in one block.
+    RunBoxes::Room offsets;
+    for (const RenderBlock &block : blocks)
+        offsets.sourceOffsets += block.sourceOffset ? 1 : 0;
+    if (offsets.sourceOffsets >= 2)
+        m_blockBoxes = RunBoxes::make(offsets);
 }
 
 void PageTextBuilder::appendBlock(const RenderBlock &block)
