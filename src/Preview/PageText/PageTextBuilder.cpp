@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -587,15 +588,20 @@ void PageTextBuilder::finishPageText(bool endsPage)
         const auto *shared = std::get_if<SharedParagraphStyle>(&paragraphStyles[styleIndex].value);
         return shared ? &shared->get() : nullptr;
     };
+    // A restyle follows from the style, the decoration's padding and kind, and the
+    // paragraph's place in it: equal ones share one box, and a page's decorations
+    // are a few looks over a few styles.
     struct Restyle
     {
         const ParagraphStyle *from;
-        const BlockDecoration *decoration;
+        double padding;
+        bool isCode;
         bool first;
         bool last;
         AttributeValue value;
     };
-    std::optional<Restyle> lastRestyle;
+    QVarLengthArray<Restyle, 8> restyles;
+    qsizetype nextRestyle = 0; // the one to give up when there are 8
     const auto restyle = [&](qsizetype start, qsizetype end, bool first, bool last,
                              const BlockDecoration *decoration) {
         positions.push_back(
@@ -603,16 +609,16 @@ void PageTextBuilder::finishPageText(bool endsPage)
         const ParagraphStyle *existing = styleAt(start);
         if (!existing)
             return;
-        // The paragraphs of a decoration mostly restyle one style the same way:
-        // they share its box.
-        if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
-            && lastRestyle->first == first && lastRestyle->last == last) {
-            changed.push_back({start, end, lastRestyle->value});
-            return;
-        }
-        ParagraphStyle restyled = *existing;
         const double padding = decoration->padding;
         const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+        for (const Restyle &known : restyles) {
+            if (known.from == existing && known.padding == padding && known.isCode == isCode && known.first == first
+                && known.last == last) {
+                changed.push_back({start, end, known.value});
+                return;
+            }
+        }
+        ParagraphStyle restyled = *existing;
         const double x = isCode ? 0.6 * padding : 0.7 * padding;
         if (first)
             restyled.spacingBefore = isCode ? x : x + 4 * z;
@@ -621,7 +627,13 @@ void PageTextBuilder::finishPageText(bool endsPage)
         else if (!isCode)
             restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
         changed.push_back({start, end, restyled});
-        lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
+        Restyle made{existing, padding, isCode, first, last, changed.back().value};
+        if (restyles.size() < 8) {
+            restyles.append(std::move(made));
+        } else {
+            restyles[nextRestyle] = std::move(made);
+            nextRestyle = (nextRestyle + 1) % 8;
+        }
     };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
