@@ -1,5 +1,7 @@
 #include "Platform/AttributedText.h"
 
+#include "Platform/TrailingAllocator.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -84,11 +86,14 @@ void roomForOne(Vector &vector, size_t first)
         vector.reserve(std::max(first, 2 * vector.capacity()));
 }
 
-// A writer's first room for a table's runs and for its slots, in blocks of unlike
-// sizes (runs are 16 bytes, slots about 64): the allocator keeps only a few freed
-// blocks of each size at hand, and a built text starts both for each of its keys.
+// A writer's first room for a table's runs and for its slots: a built text starts
+// both for each of its keys, and most keys of a short page hold no more. A written
+// table has its first slots in its own allocation (see RunTable::withRoom).
 constexpr size_t firstRuns = 32;
 constexpr size_t firstSlots = 6;
+// The runs a written table holds in its own allocation: fewer than firstRuns, so that
+// the table with its room stays small enough for the allocator's cache of freed blocks.
+constexpr size_t runsInRoom = 24;
 
 } // namespace
 
@@ -205,6 +210,18 @@ std::pair<qsizetype, qsizetype> clampedRange(qsizetype start, qsizetype end, qsi
 }
 
 } // namespace
+
+std::shared_ptr<AttributedText::RunTable> AttributedText::RunTable::withRoom()
+{
+    static_assert(alignof(Slot) >= alignof(Run) && sizeof(Slot) % alignof(Run) == 0);
+    std::byte *room = nullptr;
+    // The allocator sets room before the table is made in the block.
+    auto table = std::allocate_shared<RunTable>(
+        TrailingAllocator<RunTable>(firstSlots * sizeof(Slot) + runsInRoom * sizeof(Run), &room));
+    table->slots.useRoom(reinterpret_cast<Slot *>(room), firstSlots);
+    table->runs.useRoom(reinterpret_cast<Run *>(room + firstSlots * sizeof(Slot)), runsInRoom);
+    return table;
+}
 
 quint32 AttributedText::RunTable::intern(const AttributeValue &value)
 {
@@ -372,7 +389,7 @@ void AttributedText::setAttribute(const QString &key, const AttributeValue &valu
     if (from == to)
         return;
     RunTable &table = ownRuns(key);
-    std::vector<Run> &runs = table.runs;
+    RunTable::Runs &runs = table.runs;
     const quint32 index = table.intern(value);
     // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
     auto exact = std::lower_bound(runs.begin(), runs.end(), from,
@@ -417,7 +434,7 @@ void AttributedText::replaceSpans(const QString &key, std::vector<Span> spans)
 {
     m_derived.store(nullptr);
     auto table = std::make_shared<RunTable>();
-    std::vector<Run> &joined = table->runs;
+    RunTable::Runs &joined = table->runs;
     joined.reserve(spans.size());
     for (Span &span : spans) {
         span.start = std::clamp<qsizetype>(span.start, 0, m_text.size());
@@ -456,8 +473,29 @@ void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans
     if (set == spans.end())
         return;
     RunTable &table = ownRuns(key);
-    std::vector<Run> &runs = table.runs;
-    std::vector<Run> joined;
+    RunTable::Runs &runs = table.runs;
+    if (runs.empty()) {
+        // A key set here first (a built text's block keys): its runs are the spans,
+        // each value taken once per run of equal neighbours, in tables sized once.
+        const size_t count = size_t(spans.end() - set);
+        runs.reserve(count);
+        if (table.slots.empty())
+            table.slots.reserve(count);
+        qsizetype done = 0;
+        for (auto span = set; span != spans.end(); ++span) {
+            const qsizetype from = std::clamp<qsizetype>(span->start, 0, size);
+            const qsizetype to = std::clamp<qsizetype>(span->end, from, size);
+            if (from == to || from < done)
+                continue;
+            if (!runs.empty() && runs.back().end() == from && sameValue(table.value(runs.back().value()), span->value))
+                runs.back().setEnd(to);
+            else
+                runs.emplace_back(from, to, table.intern(span->value));
+            done = to;
+        }
+        return;
+    }
+    RunTable::Runs joined;
     joined.reserve(runs.size() + 2 * size_t(spans.end() - set));
     // Each piece holds a use of its value: the first piece of a run takes the run's,
     // a run without pieces gives its back. The runs are maximal, so a piece joins
@@ -604,7 +642,7 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     m_text.remove(from, removed);
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         RunTable &table = own(*it);
-        std::vector<Run> &runs = table.runs;
+        RunTable::Runs &runs = table.runs;
         if (cutsEnd) {
             // A cut of the end (a built text's last line break) reaches its last runs
             // alone, and nothing after it moves or meets them.
@@ -653,7 +691,7 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     // neighbours exactly as cutting and appending the three pieces would join them.
     std::vector<Run> middle; // the rebuilt runs of one key, kept for the next key
     auto rebuild = [&](RunTable &table, const RunTable *inserting) {
-        std::vector<Run> &runs = table.runs;
+        RunTable::Runs &runs = table.runs;
         auto first = std::lower_bound(runs.begin(), runs.end(), from,
                                       [](const Run &run, qsizetype offset) { return run.end() <= offset; });
         if (first != runs.begin() && (first - 1)->end() == from)
@@ -768,7 +806,7 @@ void AttributedText::changeValues(const QString &key, qsizetype from, const Valu
         return;
     m_derived.store(nullptr);
     RunTable &table = own(*found);
-    std::vector<Run> &runs = table.runs;
+    RunTable::Runs &runs = table.runs;
     auto first = runs.begin() + (start - shared.runs.begin());
     if (first->start() < from) {
         // A run across from: its part from there on is a run of its own.
@@ -1004,7 +1042,7 @@ AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
 {
     KeyRuns *found = m_text.findKey(key);
     if (!found)
-        found = &m_text.m_runs.emplace_back(KeyRuns{key, std::make_shared<RunTable>()});
+        found = &m_text.m_runs.emplace_back(KeyRuns{key, RunTable::withRoom()});
     RunTable &table = own(*found);
     m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
                                                                            quint32(found - m_text.m_runs.data())};
@@ -1029,7 +1067,7 @@ void AttributedText::Writer::set(const QString &key, const AttributeValue &value
     if (from == to)
         return;
     RunTable &table = runsOf(key);
-    std::vector<Run> &runs = table.runs;
+    RunTable::Runs &runs = table.runs;
     roomForOne(runs, firstRuns);
     if (runs.empty()) {
         roomForOne(table.slots, firstSlots);
@@ -1071,7 +1109,7 @@ void AttributedText::Writer::setNew(const QString &key, AttributeValue &&value, 
     if (from == to)
         return;
     RunTable &table = runsOf(key);
-    std::vector<Run> &runs = table.runs;
+    RunTable::Runs &runs = table.runs;
     if (!runs.empty() && runs.back().end() > from) {
         m_text.setAttribute(key, value, from, to - from);
         return;
@@ -1132,7 +1170,7 @@ void AttributedText::Writer::setEach(const QString &key, std::span<const Attribu
             continue;
         if (!table)
             table = &runsOf(key);
-        std::vector<Run> &runs = table->runs;
+        RunTable::Runs &runs = table->runs;
         const AttributeValue &value = values[size_t(range.value)];
         quint32 &slot = slots[range.value];
         if (!runs.empty()) {

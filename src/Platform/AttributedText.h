@@ -149,9 +149,10 @@ class AttributedText
             quint32 uses = 0; // runs that hold it; 0: a free slot
         };
 
-        std::vector<Run> runs;
-        // Values move by their bytes (see RelocatingVector): a table of many values
+        // Runs and values move by their bytes (see RelocatingVector): a table of many
         // grows and gives back its spare room without moving each.
+        using Runs = RelocatingVector<Run>;
+        Runs runs;
         RelocatingVector<Slot> slots;
         std::vector<quint32> freeSlots;
         std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
@@ -161,6 +162,10 @@ class AttributedText
         void noteHeld(size_t hash) { heldHashes |= quint64(1) << hashClass(hash); }
         bool mayHold(size_t hash) const { return heldHashes >> hashClass(hash) & 1; }
         static unsigned hashClass(size_t hash) { return unsigned((hash ^ (hash >> 17) ^ (hash >> 41)) % 64); }
+
+        // An empty table with room for its first runs and slots in the same
+        // allocation: for a table that is written.
+        static std::shared_ptr<RunTable> withRoom();
 
         // The slot of a value equal to this one, or a new slot; counts one use.
         quint32 intern(const AttributeValue &value);

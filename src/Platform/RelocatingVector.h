@@ -2,8 +2,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -13,7 +16,9 @@ namespace Tarvel {
 // A vector of values that may move by their bytes alone (as Qt's relocatable types:
 // no value points into itself or is pointed at by address), the subset of
 // std::vector's interface the attribute tables use. Growing and shrinking reallocate
-// the bytes, often in place, instead of moving each value.
+// the bytes, often in place, instead of moving each value. A vector may start in room
+// it does not own (bytes its owner keeps while the vector lives there, see useRoom):
+// it leaves them for bytes of its own once it needs more, and never frees them.
 template<class T>
 class RelocatingVector
 {
@@ -29,36 +34,32 @@ public:
         std::uninitialized_copy(other.begin(), other.end(), m_data);
         m_size = other.m_size;
     }
-    RelocatingVector(RelocatingVector &&other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0))
-    {
-    }
+    // The values of a vector in room of its owner move by their bytes: the room stays.
+    RelocatingVector(RelocatingVector &&other) { take(other); }
     RelocatingVector &operator=(const RelocatingVector &other)
     {
+        if (this != &other)
+            *this = RelocatingVector(other);
+        return *this;
+    }
+    RelocatingVector &operator=(RelocatingVector &&other)
+    {
         if (this != &other) {
-            RelocatingVector copy(other);
-            swap(copy);
+            release();
+            take(other);
         }
         return *this;
     }
-    RelocatingVector &operator=(RelocatingVector &&other) noexcept
-    {
-        RelocatingVector moved(std::move(other));
-        swap(moved);
-        return *this;
-    }
-    ~RelocatingVector()
-    {
-        std::destroy(begin(), end());
-        std::free(m_data);
-    }
+    ~RelocatingVector() { release(); }
 
-    void swap(RelocatingVector &other) noexcept
+    // Starts an empty vector that has no bytes yet in room for capacity values, which
+    // its owner keeps for as long as the vector lives.
+    void useRoom(T *room, std::size_t capacity)
     {
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_capacity, other.m_capacity);
+        Q_ASSERT(!m_data);
+        m_data = room;
+        m_capacity = capacity;
+        m_inRoom = true;
     }
 
     std::size_t size() const { return m_size; }
@@ -94,10 +95,91 @@ public:
         ++m_size;
         return *made;
     }
+    void pop_back()
+    {
+        std::destroy_at(m_data + m_size - 1);
+        --m_size;
+    }
+    T *insert(const T *at, T value)
+    {
+        T *place = open(at, 1);
+        new (place) T(std::move(value));
+        return place;
+    }
+    template<class Iterator>
+    T *insert(const T *at, Iterator first, Iterator last)
+    {
+        T *place = open(at, std::size_t(std::distance(first, last)));
+        std::uninitialized_copy(first, last, place);
+        return place;
+    }
+    T *erase(const T *at) { return erase(at, at + 1); }
+    T *erase(const T *first, const T *last)
+    {
+        T *from = m_data + (first - m_data);
+        const std::size_t count = std::size_t(last - first);
+        std::destroy(from, from + count);
+        std::memmove(static_cast<void *>(from), static_cast<const void *>(from + count),
+                     std::size_t(end() - (from + count)) * sizeof(T));
+        m_size -= count;
+        return from;
+    }
 
 private:
+    // Room for count values at at, the values from there on moved up by their bytes;
+    // the room is not yet made values.
+    T *open(const T *at, std::size_t count)
+    {
+        const std::size_t index = std::size_t(at - m_data);
+        if (m_size + count > m_capacity)
+            reallocate(std::max(m_size + count, 2 * m_capacity));
+        T *place = m_data + index;
+        std::memmove(static_cast<void *>(place + count), static_cast<const void *>(place),
+                     (m_size - index) * sizeof(T));
+        m_size += count;
+        return place;
+    }
+    void release()
+    {
+        std::destroy(begin(), end());
+        if (!m_inRoom)
+            std::free(m_data);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+        m_inRoom = false;
+    }
+    // Takes other's values, leaving it empty; from room it does not own, by copying
+    // their bytes.
+    void take(RelocatingVector &other)
+    {
+        if (other.m_inRoom) {
+            reserve(other.m_size);
+            if (other.m_size)
+                std::memcpy(static_cast<void *>(m_data), static_cast<const void *>(other.m_data),
+                            other.m_size * sizeof(T));
+            m_size = std::exchange(other.m_size, 0);
+            return;
+        }
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
     void reallocate(std::size_t capacity)
     {
+        if (m_inRoom) {
+            // The room is not given back; more goes into bytes of the vector's own.
+            if (capacity <= m_capacity)
+                return;
+            void *moved = std::malloc(capacity * sizeof(T));
+            if (!moved)
+                throw std::bad_alloc();
+            if (m_size)
+                std::memcpy(moved, static_cast<const void *>(m_data), m_size * sizeof(T));
+            m_data = static_cast<T *>(moved);
+            m_capacity = capacity;
+            m_inRoom = false;
+            return;
+        }
         if (capacity == 0) {
             std::free(m_data);
             m_data = nullptr;
@@ -114,6 +196,7 @@ private:
     T *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    bool m_inRoom = false; // m_data is room of the owner's
 };
 
 } // namespace Tarvel

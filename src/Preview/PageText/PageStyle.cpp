@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QLocale>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <mutex>
 
@@ -133,17 +135,40 @@ struct Entry
     }
 };
 
-// The table's equal font: fonts asked for again share their family's characters.
-FontDescriptor interned(FontDescriptor font)
+// The table's font equal to the entry's.
+FontDescriptor tableFont(Entry entry)
 {
     static std::mutex mutex;
     static QSet<Entry> table;
     std::lock_guard lock(mutex);
-    Entry entry{std::move(font)};
     const auto found = table.constFind(entry);
     if (found != table.cend())
         return found->font;
     return table.insert(std::move(entry))->font;
+}
+
+// The table's equal font: fonts asked for again share their family's characters.
+FontDescriptor interned(FontDescriptor font)
+{
+    // A build asks for the same few fonts again and again: the latest this thread
+    // was given are found without the lock or a hash of the family.
+    struct Recent
+    {
+        std::array<Entry, 16> entries;
+        size_t filled = 0;
+        size_t next = 0; // the entry to give up next
+    };
+    thread_local Recent recent;
+    Entry asked{std::move(font)};
+    for (size_t i = 0; i < recent.filled; ++i) {
+        if (recent.entries[i] == asked)
+            return recent.entries[i].font;
+    }
+    const FontDescriptor found = tableFont(std::move(asked));
+    recent.entries[recent.next] = Entry{found};
+    recent.next = (recent.next + 1) % recent.entries.size();
+    recent.filled = std::max(recent.filled, recent.next == 0 ? recent.entries.size() : recent.next);
+    return found;
 }
 
 } // namespace

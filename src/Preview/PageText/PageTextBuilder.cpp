@@ -2,10 +2,12 @@
 #include "Preview/PageText/PageTextBuilder_p.h"
 
 #include "Platform/DiagramNotation.h"
+#include "Platform/TrailingAllocator.h"
 #include "Preview/PageText/TextMeasurer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -174,7 +176,7 @@ size_t hashKind(const RenderBlock::Kind &kind, size_t seed)
     switch (kind.tag()) {
     case Tag::title:
     case Tag::paragraph: return hashRuns(kind.runs(), seed);
-    case Tag::heading: return hashRuns(kind.runs(), hashOptional(kind.anchor(), qHashMulti(seed, kind.level())));
+    case Tag::heading: return hashRuns(kind.runs(), hashText(kind.anchor(), hashBits(seed, quint64(kind.level()))));
     case Tag::titleLine: {
         const RenderBlock::TitleLine &line = kind.titleLineValue();
         return hashOptional(line.hint, qHashMulti(seed, line.placeholder));
@@ -315,41 +317,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// Gives the one block a shared pointer's count and value are made in some bytes more,
-// after them, and says where those start.
-template<class T>
-struct TrailingAllocator
-{
-    using value_type = T;
-
-    std::size_t extra = 0;
-    std::byte **trailing = nullptr;
-
-    TrailingAllocator(std::size_t extra, std::byte **trailing) : extra(extra), trailing(trailing) {}
-    template<class U>
-    TrailingAllocator(const TrailingAllocator<U> &other) : extra(other.extra), trailing(other.trailing)
-    {
-    }
-    T *allocate(std::size_t n)
-    {
-        constexpr std::size_t align = alignof(std::max_align_t);
-        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
-        void *block = ::operator new(head + extra);
-        *trailing = static_cast<std::byte *>(block) + head;
-        return static_cast<T *>(block);
-    }
-    void deallocate(T *block, std::size_t) { ::operator delete(block); }
-    template<class U>
-    friend bool operator==(const TrailingAllocator &a, const TrailingAllocator<U> &b)
-    {
-        return a.extra == b.extra && a.trailing == b.trailing;
-    }
-};
-
-} // namespace
-
 std::shared_ptr<RunBoxes> PageTextSupport::RunBoxes::make(const Room &room)
 {
     std::byte *storage = nullptr;
@@ -425,19 +392,30 @@ PageText &PageText::operator=(const PageText &other)
 PageText PageTextBuilder::build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);
-    // A page's text is about as long as its bytes, less its marks: room for it all at
-    // once spares growing it many times over (the text is squeezed when built).
-    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
-        builder.m_write.reserve(*blocks.constLast().sourceOffset + 4096);
-    // Most pages set a score of keys or more: their list is made once.
-    builder.m_write.reserveKeys(24);
-    builder.m_blockIDs.reserve(size_t(blocks.size()));
-    builder.m_blockKeys.reserve(size_t(blocks.size()));
+    builder.prepareFor(blocks);
     for (const RenderBlock &block : blocks)
         builder.appendBlock(block);
     builder.finishPageText();
     builder.output.squeeze();
     return PageText{std::move(builder.output), std::move(builder.links), std::move(builder.tasks), {}};
+}
+
+void PageTextBuilder::prepareFor(const QList<RenderBlock> &blocks)
+{
+    // A page's text is about as long as its bytes, less its marks: room for it all at
+    // once spares growing it many times over (the text is squeezed when built).
+    if (!blocks.isEmpty() && blocks.constLast().sourceOffset)
+        m_write.reserve(*blocks.constLast().sourceOffset + 4096);
+    // Most pages set a score of keys or more: their list is made once.
+    m_write.reserveKeys(24);
+    m_blockIDs.reserve(size_t(blocks.size()));
+    m_blockKeys.reserve(size_t(blocks.size()));
+    // Every block with an offset gets a box of its own: they are made in one block.
+    RunBoxes::Room offsets;
+    for (const RenderBlock &block : blocks)
+        offsets.sourceOffsets += block.sourceOffset ? 1 : 0;
+    if (offsets.sourceOffsets >= 2)
+        m_blockBoxes = RunBoxes::make(offsets);
 }
 
 void PageTextBuilder::appendBlock(const RenderBlock &block)
@@ -458,8 +436,11 @@ void PageTextBuilder::appendBlock(const RenderBlock &block)
     if (block.sourceID)
         m_blockIDs.push_back({start, end, integer(*block.sourceID)});
     m_blockKeys.push_back({start, end, integer(blockKeyOf(block.kind))});
-    if (block.sourceOffset)
-        putNew(A::sourceOffset, object(std::make_shared<SourceOffsetBox>(*block.sourceOffset)), start, end);
+    if (block.sourceOffset) {
+        std::shared_ptr<SourceOffsetBox> box = RunBoxes::place<SourceOffsetBox>(m_blockBoxes, *block.sourceOffset);
+        putNew(A::sourceOffset, object(box ? std::move(box) : std::make_shared<SourceOffsetBox>(*block.sourceOffset)),
+               start, end);
+    }
 }
 
 bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
@@ -607,15 +588,20 @@ void PageTextBuilder::finishPageText(bool endsPage)
         const auto *shared = std::get_if<SharedParagraphStyle>(&paragraphStyles[styleIndex].value);
         return shared ? &shared->get() : nullptr;
     };
+    // A restyle follows from the style, the decoration's padding and kind, and the
+    // paragraph's place in it: equal ones share one box, and a page's decorations
+    // are a few looks over a few styles.
     struct Restyle
     {
         const ParagraphStyle *from;
-        const BlockDecoration *decoration;
+        double padding;
+        bool isCode;
         bool first;
         bool last;
         AttributeValue value;
     };
-    std::optional<Restyle> lastRestyle;
+    QVarLengthArray<Restyle, 8> restyles;
+    qsizetype nextRestyle = 0; // the one to give up when there are 8
     const auto restyle = [&](qsizetype start, qsizetype end, bool first, bool last,
                              const BlockDecoration *decoration) {
         positions.push_back(
@@ -623,16 +609,16 @@ void PageTextBuilder::finishPageText(bool endsPage)
         const ParagraphStyle *existing = styleAt(start);
         if (!existing)
             return;
-        // The paragraphs of a decoration mostly restyle one style the same way:
-        // they share its box.
-        if (lastRestyle && lastRestyle->from == existing && lastRestyle->decoration == decoration
-            && lastRestyle->first == first && lastRestyle->last == last) {
-            changed.push_back({start, end, lastRestyle->value});
-            return;
-        }
-        ParagraphStyle restyled = *existing;
         const double padding = decoration->padding;
         const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
+        for (const Restyle &known : restyles) {
+            if (known.from == existing && known.padding == padding && known.isCode == isCode && known.first == first
+                && known.last == last) {
+                changed.push_back({start, end, known.value});
+                return;
+            }
+        }
+        ParagraphStyle restyled = *existing;
         const double x = isCode ? 0.6 * padding : 0.7 * padding;
         if (first)
             restyled.spacingBefore = isCode ? x : x + 4 * z;
@@ -641,7 +627,13 @@ void PageTextBuilder::finishPageText(bool endsPage)
         else if (!isCode)
             restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
         changed.push_back({start, end, restyled});
-        lastRestyle = Restyle{existing, decoration, first, last, changed.back().value};
+        Restyle made{existing, padding, isCode, first, last, changed.back().value};
+        if (restyles.size() < 8) {
+            restyles.append(std::move(made));
+        } else {
+            restyles[nextRestyle] = std::move(made);
+            nextRestyle = (nextRestyle + 1) % 8;
+        }
     };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {

@@ -28,6 +28,9 @@ public:
     PageTextBuilder(const PageTextBuilder &) = delete;
     PageTextBuilder &operator=(const PageTextBuilder &) = delete;
 
+    // Sizes the output for the blocks of a whole page, appended next, and makes
+    // their source offset boxes in one allocation.
+    void prepareFor(const QList<RenderBlock> &blocks);
     void appendBlock(const RenderBlock &block);
     bool renderDiagramBlock(const RenderBlock &block);
     // endsPage: the text built so far ends the page (its last line break goes).
@@ -232,6 +235,9 @@ private:
     bool m_lastContainerSet = false;
     // The boxes of the runs being appended (see RunBoxes); null outside appendInlineRuns.
     std::shared_ptr<PageTextSupport::RunBoxes> m_runBoxes;
+    // The source offset boxes of the blocks prepared for (see RunBoxes); null where
+    // blocks are appended unprepared.
+    std::shared_ptr<PageTextSupport::RunBoxes> m_blockBoxes;
     // Each block's source id and key over its characters, set when the text is
     // finished: one pass over each key's runs rather than a write per block.
     std::vector<AttributedText::Span> m_blockIDs;

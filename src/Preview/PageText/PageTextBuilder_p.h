@@ -11,8 +11,9 @@
 
 namespace Tarvel::PageTextSupport {
 
-// The boxes of one paragraph's runs (their atoms, link sources and containers) in one
-// allocation, the store's own count included: each box is a shared pointer that
+// The boxes of one paragraph's runs (their atoms, link sources and containers), or
+// the source offsets of a build's blocks, in one allocation, the store's own count
+// included: each box is a shared pointer that
 // shares the store's count, so the boxes stay told apart by identity and live as long
 // as any of them is held. Room for a given number of boxes of each type; place()
 // gives null past it.
@@ -24,7 +25,9 @@ public:
         qsizetype atoms = 0;
         qsizetype linkSources = 0;
         qsizetype containers = 0;
-        bool isEmpty() const { return atoms == 0 && linkSources == 0 && containers == 0; }
+        qsizetype sourceOffsets = 0;
+        qsizetype count() const { return atoms + linkSources + containers + sourceOffsets; }
+        bool isEmpty() const { return count() == 0; }
     };
 
     static std::shared_ptr<RunBoxes> make(const Room &room);
@@ -32,7 +35,7 @@ public:
     // For make(): storage is read once the bytes after the store are there.
     RunBoxes(std::byte *const *storage, const Room &room)
         : m_objects(reinterpret_cast<AttributeObject **>(*storage)),
-          m_free(*storage + sizeof(AttributeObject *) * size_t(room.atoms + room.linkSources + room.containers)),
+          m_free(*storage + sizeof(AttributeObject *) * size_t(room.count())),
           m_room(room)
     {
     }
@@ -64,9 +67,10 @@ public:
     // The bytes after the store's own for room.
     static std::size_t storageSize(const Room &room)
     {
-        return sizeof(AttributeObject *) * size_t(room.atoms + room.linkSources + room.containers)
-            + slotSize<AtomBox>() * size_t(room.atoms) + slotSize<LinkSourceBox>() * size_t(room.linkSources)
-            + slotSize<TextContainerBox>() * size_t(room.containers);
+        return sizeof(AttributeObject *) * size_t(room.count()) + slotSize<AtomBox>() * size_t(room.atoms)
+            + slotSize<LinkSourceBox>() * size_t(room.linkSources)
+            + slotSize<TextContainerBox>() * size_t(room.containers)
+            + slotSize<SourceOffsetBox>() * size_t(room.sourceOffsets);
     }
 
 private:
@@ -83,8 +87,12 @@ private:
             return m_room.atoms;
         else if constexpr (std::is_same_v<Box, LinkSourceBox>)
             return m_room.linkSources;
-        else
+        else if constexpr (std::is_same_v<Box, TextContainerBox>)
             return m_room.containers;
+        else {
+            static_assert(std::is_same_v<Box, SourceOffsetBox>);
+            return m_room.sourceOffsets;
+        }
     }
 
     AttributeObject **m_objects; // the boxes made, in order

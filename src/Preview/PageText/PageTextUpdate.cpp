@@ -203,6 +203,7 @@ namespace PageTextUpdate {
 PageTextBlocks build(const QList<RenderBlock> &blocks, const PageStyle &style)
 {
     PageTextBuilder builder(style);
+    builder.prepareFor(blocks);
     PageTextBlocks page;
     page.style = style;
     page.checkpoints.reserve(blocks.size() + 1);
