@@ -15,6 +15,8 @@ namespace {
 // count, a value copied from bytes that were given back shows in its characters.
 struct Counted
 {
+    Counted(std::shared_ptr<int> count, QString text) : count(std::move(count)), text(std::move(text)) {}
+
     std::shared_ptr<int> count;
     QString text;
 };
