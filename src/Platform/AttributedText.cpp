@@ -25,13 +25,6 @@ QString FontDescriptor::name() const
 
 namespace {
 
-// Keys are mostly the same few constants: comparing their data first spares the
-// character comparison.
-bool sameKey(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
 // Moves runs [first, last) of a table by difference. An offset fills the low 48 bits
 // of each 64-bit half of a run and stays within 0 … 2^47, so adding to the whole
 // halves moves both ends without carrying into the value bits: a plain loop over
@@ -342,14 +335,12 @@ void AttributedText::RunTable::insert(Run run)
 
 const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
 {
-    // Keys are mostly the same few constants: one pass over their data first spares
-    // comparing the characters of every other key.
+    // Keys are mostly the same few constants: their data told apart first spares
+    // comparing the characters of most other keys. No two keys are equal, so the
+    // first that matches either way is the one.
     for (const KeyRuns &runs : m_runs) {
-        if (runs.key.constData() == key.constData() && runs.key.size() == key.size())
-            return &runs;
-    }
-    for (const KeyRuns &runs : m_runs) {
-        if (sameKey(runs.key, key))
+        if (runs.key.size() == key.size()
+            && (runs.key.constData() == key.constData() || QStringView(runs.key) == QStringView(key)))
             return &runs;
     }
     return nullptr;
