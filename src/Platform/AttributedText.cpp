@@ -1025,8 +1025,12 @@ void AttributedText::Writer::append(const QString &characters)
         text += characters;
         return;
     }
-    text.resize(size + more);
-    std::memcpy(text.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
+    // What resize() does where the room is there and the text is not shared, without
+    // its call: the characters go on, the size grows and the terminator follows.
+    QString::DataPointer &data = text.data_ptr();
+    std::memcpy(data.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
+    data.size = size + more;
+    data.data()[data.size] = u'\0';
 }
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
