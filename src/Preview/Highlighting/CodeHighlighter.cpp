@@ -773,17 +773,19 @@ private:
     // numbers that none of them covers.
     QList<Token> withNumbers() const
     {
-        QList<Token> tokens;
-        tokens.reserve(m_found.size() + m_numbers.size());
+        // Written through a pointer: an append to a list is a call.
+        QList<Token> tokens(m_found.size() + m_numbers.size());
+        Token *const first = tokens.data();
+        Token *out = first;
         qsizetype next = 0; // the first found token not yet in tokens
         for (const Range &number : m_numbers) {
             while (next < m_found.size() && m_found[next].range.end() <= number.location)
-                tokens.append(m_found[next++]);
+                *out++ = m_found[next++];
             if (next == m_found.size() || m_found[next].range.location >= number.end())
-                tokens.append({number, Kind::number});
+                *out++ = {number, Kind::number};
         }
-        for (; next < m_found.size(); ++next)
-            tokens.append(m_found[next]);
+        out = std::copy(m_found.begin() + next, m_found.end(), out);
+        tokens.resize(out - first);
         return tokens;
     }
 
