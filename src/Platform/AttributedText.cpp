@@ -25,13 +25,6 @@ QString FontDescriptor::name() const
 
 namespace {
 
-// Keys are mostly the same few constants: comparing their data first spares the
-// character comparison.
-bool sameKey(const QString &a, const QString &b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
 // Moves runs [first, last) of a table by difference. An offset fills the low 48 bits
 // of each 64-bit half of a run and stays within 0 … 2^47, so adding to the whole
 // halves moves both ends without carrying into the value bits: a plain loop over
@@ -342,14 +335,12 @@ void AttributedText::RunTable::insert(Run run)
 
 const AttributedText::KeyRuns *AttributedText::findKey(const QString &key) const
 {
-    // Keys are mostly the same few constants: one pass over their data first spares
-    // comparing the characters of every other key.
+    // Keys are mostly the same few constants: their data told apart first spares
+    // comparing the characters of most other keys. No two keys are equal, so the
+    // first that matches either way is the one.
     for (const KeyRuns &runs : m_runs) {
-        if (runs.key.constData() == key.constData() && runs.key.size() == key.size())
-            return &runs;
-    }
-    for (const KeyRuns &runs : m_runs) {
-        if (sameKey(runs.key, key))
+        if (runs.key.size() == key.size()
+            && (runs.key.constData() == key.constData() || QStringView(runs.key) == QStringView(key)))
             return &runs;
     }
     return nullptr;
@@ -1034,8 +1025,12 @@ void AttributedText::Writer::append(const QString &characters)
         text += characters;
         return;
     }
-    text.resize(size + more);
-    std::memcpy(text.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
+    // What resize() does where the room is there and the text is not shared, without
+    // its call: the characters go on, the size grows and the terminator follows.
+    QString::DataPointer &data = text.data_ptr();
+    std::memcpy(data.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
+    data.size = size + more;
+    data.data()[data.size] = u'\0';
 }
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)

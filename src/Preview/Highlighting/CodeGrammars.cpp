@@ -302,18 +302,9 @@ std::size_t KeywordTable::bucketOf(Word word)
         % bucketCount;
 }
 
-bool KeywordTable::contains(QStringView word) const
+bool KeywordTable::listed(QStringView word) const
 {
-    if (word.size() > m_longest || word.isEmpty())
-        return false;
-    // Most words are no keyword, and most of those are told by their first unit
-    // and length alone.
-    char16_t first = word.front().unicode();
-    if (m_caseInsensitive && first >= u'A' && first <= u'Z')
-        first = char16_t(first + (u'a' - u'A'));
-    if (first >= 128 || !((m_lengthsByFirst[first] >> (word.size() - 1)) & 1))
-        return false;
-    char16_t lowered[64] = {};
+    char16_t lowered[64]; // its first word.size() units, where used
     if (m_caseInsensitive) {
         for (qsizetype i = 0; i < word.size(); ++i) {
             const char16_t c = word[i].unicode();

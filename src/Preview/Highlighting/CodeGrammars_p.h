@@ -17,13 +17,26 @@ public:
     KeywordTable(const char *keywords, bool caseInsensitive);
 
     // Whether the word, lower-cased first for a case-insensitive grammar, is a keyword.
-    // The word is ASCII.
-    bool contains(QStringView word) const;
+    // The word is ASCII. Most words are no keyword, and most of those are told by
+    // their first unit and length alone, here without a call.
+    bool contains(QStringView word) const
+    {
+        if (word.size() > m_longest || word.isEmpty())
+            return false;
+        char16_t first = word.front().unicode();
+        if (m_caseInsensitive && first >= u'A' && first <= u'Z')
+            first = char16_t(first + (u'a' - u'A'));
+        if (first >= 128 || !((m_lengthsByFirst[first] >> (word.size() - 1)) & 1))
+            return false;
+        return listed(word);
+    }
 
 private:
     static constexpr std::size_t bucketCount = 128;
     template<typename Word>
     static std::size_t bucketOf(Word word);
+    // contains() for a word whose first unit and length some keyword has.
+    bool listed(QStringView word) const;
 
     std::vector<QLatin1StringView> m_words;          // grouped by bucket
     std::array<quint16, bucketCount + 1> m_starts{}; // bucket b holds m_words[m_starts[b], m_starts[b + 1])

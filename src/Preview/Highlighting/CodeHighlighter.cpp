@@ -63,14 +63,11 @@ bool isHexUnit(char16_t c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'_';
 }
 
-// Code units of the decimal digit (\d with Unicode properties) at p, or 0.
-qsizetype digitAt(QStringView text, qsizetype p)
+// Code units of the decimal digit (\d with Unicode properties) beyond ASCII at p,
+// or 0.
+Q_NEVER_INLINE qsizetype digitBeyondAsciiAt(QStringView text, qsizetype p)
 {
-    if (p >= text.size())
-        return 0;
     const QChar c = text[p];
-    if (c.unicode() < 128)
-        return c.unicode() >= u'0' && c.unicode() <= u'9' ? 1 : 0;
     if (!c.isHighSurrogate())
         return c.isDigit() ? 1 : 0;
     // A lone high surrogate stands for U+FFFD, as the expressions see it.
@@ -83,6 +80,17 @@ qsizetype digitAt(QStringView text, qsizetype p)
                    .hasMatch()
         ? 2
         : 0;
+}
+
+// Code units of the decimal digit (\d with Unicode properties) at p, or 0.
+inline qsizetype digitAt(QStringView text, qsizetype p)
+{
+    if (p >= text.size())
+        return 0;
+    const char16_t c = text[p].unicode();
+    if (c < 128)
+        return c >= u'0' && c <= u'9' ? 1 : 0;
+    return digitBeyondAsciiAt(text, p);
 }
 
 qsizetype digitsFrom(QStringView text, qsizetype p, bool underscores)
@@ -765,17 +773,19 @@ private:
     // numbers that none of them covers.
     QList<Token> withNumbers() const
     {
-        QVarLengthArray<Token, 16> numbers;
-        qsizetype cursor = 0;
+        // Written through a pointer: an append to a list is a call.
+        QList<Token> tokens(m_found.size() + m_numbers.size());
+        Token *const first = tokens.data();
+        Token *out = first;
+        qsizetype next = 0; // the first found token not yet in tokens
         for (const Range &number : m_numbers) {
-            while (cursor < m_found.size() && m_found[cursor].range.end() <= number.location)
-                ++cursor;
-            if (cursor == m_found.size() || m_found[cursor].range.location >= number.end())
-                numbers.append({number, Kind::number});
+            while (next < m_found.size() && m_found[next].range.end() <= number.location)
+                *out++ = m_found[next++];
+            if (next == m_found.size() || m_found[next].range.location >= number.end())
+                *out++ = {number, Kind::number};
         }
-        QList<Token> tokens(m_found.size() + numbers.size());
-        std::merge(m_found.begin(), m_found.end(), numbers.begin(), numbers.end(), tokens.begin(),
-                   [](const Token &a, const Token &b) { return a.range.location < b.range.location; });
+        out = std::copy(m_found.begin() + next, m_found.end(), out);
+        tokens.resize(out - first);
         return tokens;
     }
 
