@@ -38,6 +38,42 @@ constexpr std::array<bool, 128> escapeCandidates = [] {
     return table;
 }();
 
+// The first of chars[k, n) that is an escape candidate, or n.
+qsizetype nextEscapeCandidate(const char16_t *chars, qsizetype k, qsizetype n)
+{
+    const auto isCandidate = [](char16_t c) { return c < 0x80 && escapeCandidates[c]; };
+#if defined(__SSE2__)
+    // Eight units at a time pass when none is ASCII punctuation (every candidate is):
+    // each is a letter, a digit, a blank or control, or no ASCII. Eight that hold
+    // punctuation are looked at one by one.
+    const __m128i zero = _mm_setzero_si128();
+    // A saturated difference of zero: the unit is at most the bound.
+    const auto atMost = [&](__m128i units, char16_t bound) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(short(bound))), zero);
+    };
+    while (k + 8 <= n) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
+        const __m128i blankOrControl = atMost(units, 0x20);
+        const __m128i notAscii = _mm_andnot_si128(atMost(units, 0x7E), _mm_set1_epi16(-1));
+        const __m128i lowered = _mm_or_si128(units, _mm_set1_epi16(0x20));
+        const __m128i letter = atMost(_mm_sub_epi16(lowered, _mm_set1_epi16(u'a')), 25);
+        const __m128i digit = atMost(_mm_sub_epi16(units, _mm_set1_epi16(u'0')), 9);
+        const __m128i plain = _mm_or_si128(_mm_or_si128(blankOrControl, notAscii), _mm_or_si128(letter, digit));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) {
+            for (const qsizetype end = k + 8; k < end; ++k) {
+                if (isCandidate(chars[k]))
+                    return k;
+            }
+            continue;
+        }
+        k += 8;
+    }
+#endif
+    while (k < n && !isCandidate(chars[k]))
+        ++k;
+    return k;
+}
+
 // The one-character string of an ASCII character, on static data: no allocation.
 QString asciiCharacter(char16_t c)
 {
@@ -1009,7 +1045,7 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
             pieceInk = 0;
         }
         // A link's text is written after its "[", and what follows after its suffix.
-        if (!sameLinkSource(previous ? previous->linkSource : SharedOptional<LinkSource>(), run.linkSource))
+        if (previous ? !sameLinkSource(previous->linkSource, run.linkSource) : bool(run.linkSource))
             lineHasInk = true;
         const InlineRun *const before = previous;
         previous = &run;
@@ -1044,8 +1080,7 @@ WriteScan scanWrite(const QList<InlineRun> &runs, qsizetype first, qsizetype end
         };
         for (qsizetype k = 0; k < n; ++k) {
             // Most characters are no candidate: the loop passes over them alone.
-            while (k < n && (chars[k] >= 0x80 || !escapeCandidates[chars[k]]))
-                ++k;
+            k = nextEscapeCandidate(chars, k, n);
             if (k < n && mayEscape(text, k, [&] { return inkBefore(k); }, continues, heading, tableCell))
                 return WriteScan::unsure;
         }

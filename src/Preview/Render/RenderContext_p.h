@@ -233,6 +233,12 @@ public:
     // brackets were made atoms of themselves).
     bool keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end, const TextContainer &container,
                         bool *sameForm = nullptr) const;
+    // keepSourceForm for runs none of whose text the writer escapes: makes each code
+    // run whose span it writes otherwise an atom of the page's span, as the walk of
+    // keepSourceFormByWriting would, where following the fixed runs shows that they
+    // write back the bytes; false, changing nothing, otherwise.
+    bool keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                             const TextContainer &container) const;
     // keepSourceForm without the shortcut: writes the runs and compares.
     bool keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
                                  const TextContainer &container) const;

@@ -1005,13 +1005,15 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= bytes.size();
     // Only code spans and characters the writer escapes can write back otherwise:
     // nothing to keep when it escapes none of the text and the page's code spans
-    // are as it writes them.
+    // are as it writes them. escapesNone: it escapes none, so only code spans differ.
+    bool escapesNone = false;
     if (takesShortcuts) {
         using InlineMarkdown::WriteScan;
         const WriteScan scan = InlineMarkdown::scanWrite(runs, first, end, container.isATX, cell);
         if (scan == WriteScan::asShown)
             return false;
-        if (scan == WriteScan::asShownButCode && inside
+        escapesNone = scan == WriteScan::asShownButCode;
+        if (escapesNone && inside
             && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size())))
             return false;
     }
@@ -1045,7 +1047,51 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
             return true;
         }
     }
+    if (escapesNone && !cell && keepCodeSpanSources(runs, first, end, container))
+        return true;
     return keepSourceFormByWriting(runs, first, end, container);
+}
+
+bool RenderContext::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                        const TextContainer &container) const
+{
+    if (container.byteRange.start < 0 || container.byteRange.start > container.byteRange.end
+        || container.byteRange.end > bytes.size())
+        return false;
+    // Each code run takes the next code span of the page; the check below rules out
+    // a span taken amiss.
+    const QString original = pageText(container.byteRange.start, container.byteRange.end);
+    SourceFixes fixes;
+    qsizetype at = 0;
+    for (qsizetype r = first; r < end; ++r) {
+        const InlineRun &run = runs[r];
+        if (run.atom || run.text.isEmpty() || !run.style.contains(InlineRun::Style::code))
+            continue;
+        const qsizetype open = original.indexOf(u'`', at);
+        const qsizetype close = open < 0 ? -1 : codeSpanEnd(original, open);
+        if (close < 0)
+            return false;
+        const QStringView source = QStringView(original).sliced(open, close - open);
+        if (source != InlineMarkdown::codeSpan(run.text))
+            fixes.append({r - first, -1, source.toString()});
+        at = close;
+    }
+    if (fixes.isEmpty())
+        return false;
+    // Where the fixed runs are shown to write back the bytes and, like the runs as they
+    // stand, to have none of their text escaped, the walk of keepSourceFormByWriting
+    // finds the same fixes: the two writes differ in those code spans alone.
+    QList<InlineRun> fixed = withFixes(runs, first, end, fixes);
+    if (!InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, false,
+                                     pageBytes(container.byteRange.start, container.byteRange.end)))
+        return false;
+    if (first == 0 && end == runs.size()) {
+        runs = std::move(fixed);
+    } else {
+        runs.insert(end, fixed.size() - (end - first), InlineRun());
+        std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+    }
+    return true;
 }
 
 bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,

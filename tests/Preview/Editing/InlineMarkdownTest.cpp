@@ -381,6 +381,21 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"exclamation before a bracket of the next run", {plain("wow!"), plain("[x]")}, false},
         ScanCase{"empty code run", {plain("a"), plain("", S::code), plain(" b")}, true}));
 
+// Long enough that the scan passes over text many units at a time: a bracket is
+// found at every place, among punctuation that needs no escape and non-ASCII text.
+TEST(InlineMarkdownScanLongText, FindsABracketWhereverItStands)
+{
+    const QString prose = QStringLiteral("Prose 12 \u00e9t\u00e9, (with) some/words; ok:\tand more 9 \U0001F600 end");
+    const QList<InlineRun> plainRuns = Testing::runsOf({plain(prose)});
+    ASSERT_TRUE(writesAsShown(plainRuns, 0, plainRuns.size(), false, false));
+    for (qsizetype at = 0; at <= prose.size(); ++at) {
+        QString text = prose;
+        text.insert(at, u'[');
+        const QList<InlineRun> runs = Testing::runsOf({plain(text)});
+        EXPECT_FALSE(writesAsShown(runs, 0, runs.size(), false, false)) << "bracket at " << at;
+    }
+}
+
 struct CodeScanCase
 {
     std::string name;

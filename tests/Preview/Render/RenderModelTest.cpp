@@ -582,6 +582,11 @@ TEST(RenderModel, CodeSpanOverTwoLinesKeepsTheContainer)
     ASSERT_FALSE(runs.isEmpty());
     ASSERT_TRUE(runs.last().container);
     EXPECT_EQ(runs.last().container->byteRange, (ByteRange{0, 13}));
+    // The span keeps its source, which the writer would give on one line.
+    const auto span = std::find_if(runs.begin(), runs.end(), [](const InlineRun &run) { return run.atom; });
+    ASSERT_NE(span, runs.end());
+    EXPECT_EQ(*span->atom, QStringLiteral("`b\nc`"));
+    EXPECT_EQ(span->text, QStringLiteral("b c"));
 }
 
 TEST(RenderModel, LinkTextOverTwoLinesKeepsItsLinkSource)

@@ -154,14 +154,15 @@ TEST(RenderContainerShortcuts, GiveWhatTheGeneralPathGives)
         expectSameContainers(page.bytes, page.path);
 }
 
-// Random list items and paragraphs of brackets, links, code, escapes, emphasis,
-// autolinks, HTML and entities: the shortcuts give what the general path gives.
+// Random list items and paragraphs of brackets, links, code (some spans as the writer
+// would not write them), escapes, emphasis, autolinks, HTML and entities: the
+// shortcuts give what the general path gives.
 TEST(RenderContainerShortcuts, RandomBracketTextGivesWhatTheGeneralPathGives)
 {
     static const char *const fragments[] = {
         "x", " ", "[", "]", "\\[", "\\]", "[l](u)", "[`c`](u)", "`c`", "``a`b``", "**b**", "*e*", "_e_", "~~s~~",
         "<https://e.org>", "<a@b.c>", "<b>", "<u>u</u>", "&amp;", "&#91;", "!", "(", ")", "-", "1.", "é", "\n",
-        "\n  ", "#", "[r]", "[r][]", "\\*", "<", "|",
+        "\n  ", "#", "[r]", "[r][]", "\\*", "<", "|", "`a\nb`", "` c `", "``d``",
     };
     QRandomGenerator random(20261217);
     for (int page = 0; page < 600; ++page) {
