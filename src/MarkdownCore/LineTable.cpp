@@ -27,7 +27,14 @@ void LineTable::buildInto(LineTable &table, const QByteArray &bytes, qsizetype s
              (at = static_cast<const char *>(memchr(at, '\n', size_t(p + end - at)))); ++at)
             ++breaks;
         // Sized once and written in place: most blocks have a line or two, for which
-        // an append's checks cost more than the line.
+        // an append's checks cost more than the line. A table built into again and
+        // again (a block at a time) starts with room for a few lines, so the short
+        // blocks after its first grow it no more.
+        constexpr qsizetype firstRoom = 16;
+        if (table.starts.capacity() < breaks + 1) {
+            table.starts.reserve(std::max(breaks + 1, firstRoom));
+            table.contentEnds.reserve(std::max(breaks + 1, firstRoom));
+        }
         table.starts.resize(breaks + 1);
         table.contentEnds.resize(breaks + 1);
         qsizetype *const starts = table.starts.data();
