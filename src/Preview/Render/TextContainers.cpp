@@ -475,6 +475,11 @@ void sourceForm(const QList<InlineRun> &runs, qsizetype first, qsizetype end, Ch
     for (qsizetype r = first; r < end; ++r)
         ascii += (runs[r].atom ? runs[r].atom->size() : runs[r].text.size())
             + (runs[r].linkSource ? runs[r].linkSource->suffix.size() : 0);
+    // The room is kept from container to container: a first one of a few hundred
+    // bytes spares the later, longer paragraphs of a short page growing it.
+    constexpr qsizetype firstRoom = 512;
+    if (form.capacity() < ascii)
+        form.reserve(std::max(ascii, firstRoom));
     if (form.size() < ascii)
         form.resize(ascii);
     for (qsizetype r = first; r < end; ++r) {
