@@ -257,8 +257,7 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
             runs.removeFirst();
         checkContainers(runs);
         QList<Kind> content;
-        const QList<MarkdownNode> inlines = paragraph.children().mid(1);
-        if (auto media = mediaKind(inlines))
+        if (auto media = mediaKindFrom(paragraph.firstChild().next()))
             content = {*media};
         else if (!runs.isEmpty())
             content = {Kind::paragraph(runs)};

@@ -100,6 +100,21 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
     return mediaKind(paragraph.children());
 }
 
+std::optional<Kind> RenderContext::mediaKindFrom(const MarkdownNode &first)
+{
+    // A node but a break, blank text, an image, HTML or a link is neither an image
+    // nor a file link, which rules media out below: such inlines are not listed.
+    QList<MarkdownNode> inlines;
+    for (MarkdownNode node = first; node; node = node.next()) {
+        const Type type = node.type();
+        if (type != Type::SoftBreak && type != Type::Image && type != Type::HtmlInline && type != Type::Link
+            && !isBlankText(node))
+            return std::nullopt;
+        inlines.append(node);
+    }
+    return mediaKind(inlines);
+}
+
 std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
 {
     QList<MarkdownNode> counted;

@@ -135,6 +135,8 @@ public:
     std::optional<Kind> mediaKind(const QList<MarkdownNode> &inlines);
     // The same for all the inlines of a paragraph.
     std::optional<Kind> mediaKind(const MarkdownNode &paragraph);
+    // The same for the inlines from first to the last of its parent's.
+    std::optional<Kind> mediaKindFrom(const MarkdownNode &first);
     std::optional<RenderBlock::Image> imageBlock(const MarkdownNode &node);
     std::optional<RenderBlock::FileChip> chipBlock(const MarkdownNode &node);
     static std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> htmlImages(const QByteArray &bytes, qsizetype start,

@@ -612,12 +612,24 @@ TEST(RenderModel, MisreportedPositionsLeaveTheTextWithoutContainer)
         EXPECT_FALSE(run.container) << run.container->byteRange;
 }
 
-TEST(RenderModel, CalloutHoldingOnlyAnImageShowsTheImage)
+TEST(RenderModel, CalloutHoldingOnlyMediaShowsTheMedia)
 {
-    const QList<RenderBlock> blocks = render("> [!TIP]\n> ![pic](assets/p.png)\n");
-    ASSERT_TRUE(blocks[0].kind.is(Tag::callout));
-    ASSERT_EQ(blocks[0].kind.content().size(), 1);
-    EXPECT_TRUE(blocks[0].kind.content()[0].is(Tag::image));
+    const struct
+    {
+        const char *page;
+        Tag shows;
+    } cases[] = {
+        {"> [!TIP]\n> ![pic](assets/p.png)\n", Tag::image},
+        {"> [!TIP]\n> ![a](assets/a.png) ![b](assets/b.png)\n", Tag::imageRow},
+        {"> [!TIP]\n> ![pic](assets/p.png) and text\n", Tag::paragraph},
+        {"> [!TIP]\n> *a* ![pic](assets/p.png)\n", Tag::paragraph},
+    };
+    for (const auto &c : cases) {
+        const QList<RenderBlock> blocks = render(c.page);
+        ASSERT_TRUE(blocks[0].kind.is(Tag::callout)) << c.page;
+        ASSERT_EQ(blocks[0].kind.content().size(), 1) << c.page;
+        EXPECT_TRUE(blocks[0].kind.content()[0].is(c.shows)) << c.page;
+    }
 }
 
 TEST(RenderModel, TableAlignmentsAndCells)
