@@ -12,12 +12,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tarvel {
 
@@ -492,6 +497,23 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
     const QChar *characters = text.constData();
     const qsizetype size = text.size();
     qsizetype end = index;
+#if defined(__SSE2__)
+    // Eight units at a time: a paragraph of code or prose is mostly units that break
+    // none, and the first break of eight is the lowest bit of their mask.
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    const __m128i carriageReturn = _mm_set1_epi16(short(u'\r'));
+    const __m128i paragraphSeparator = _mm_set1_epi16(short(0x2029));
+    for (; end + 8 <= size; end += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(characters + end));
+        const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lineFeed),
+                                                         _mm_cmpeq_epi16(units, carriageReturn)),
+                                            _mm_cmpeq_epi16(units, paragraphSeparator));
+        if (const int mask = _mm_movemask_epi8(breaks)) {
+            end += qsizetype(std::countr_zero(unsigned(mask)) / 2);
+            break;
+        }
+    }
+#endif
     while (end < size && !isParagraphBreak(characters[end]))
         ++end;
     if (end < size) {
