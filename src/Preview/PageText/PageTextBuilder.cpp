@@ -474,6 +474,18 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
 
 namespace {
 
+#if defined(__SSE2__)
+// Two bits per unit of the eight at characters that breaks a paragraph.
+int paragraphBreaksIn(const QChar *characters)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(characters));
+    const __m128i lineFeeds = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\n')));
+    const __m128i carriageReturns = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\r')));
+    const __m128i separators = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x2029)));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lineFeeds, carriageReturns), separators));
+}
+#endif
+
 bool isParagraphBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar(0x2029);
@@ -500,15 +512,8 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
 #if defined(__SSE2__)
     // Eight units at a time: a paragraph of code or prose is mostly units that break
     // none, and the first break of eight is the lowest bit of their mask.
-    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
-    const __m128i carriageReturn = _mm_set1_epi16(short(u'\r'));
-    const __m128i paragraphSeparator = _mm_set1_epi16(short(0x2029));
     for (; end + 8 <= size; end += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(characters + end));
-        const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lineFeed),
-                                                         _mm_cmpeq_epi16(units, carriageReturn)),
-                                            _mm_cmpeq_epi16(units, paragraphSeparator));
-        if (const int mask = _mm_movemask_epi8(breaks)) {
+        if (const int mask = paragraphBreaksIn(characters + end)) {
             end += qsizetype(std::countr_zero(unsigned(mask)) / 2);
             break;
         }
@@ -529,6 +534,12 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
 qsizetype lastParagraphStart(const QString &text, qsizetype from, qsizetype end)
 {
     qsizetype start = end - 1;
+#if defined(__SSE2__)
+    // Eight units back at a time while none of them breaks a paragraph: then no place
+    // they end starts one.
+    while (start - 8 >= from && !paragraphBreaksIn(text.constData() + start - 8))
+        start -= 8;
+#endif
     while (start > from && !startsParagraph(text, start))
         --start;
     return start;
