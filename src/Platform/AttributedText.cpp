@@ -26,36 +26,16 @@ QString FontDescriptor::name() const
 namespace {
 
 // Moves runs [first, last) of a table by difference. An offset fills the low 48 bits
-// of each 64-bit half of a run and stays within 0 … 2^47, so adding to the whole
-// halves moves both ends without carrying into the value bits: a plain loop over
-// words that the compiler vectorises, where the bit-field setters are not.
+// of each word of a run and stays within 0 … 2^47, so adding to the whole words moves
+// both ends without carrying into the value bits: a plain loop over words that the
+// compiler vectorises.
 template<class Run>
 void shiftRuns(Run *first, Run *last, qsizetype difference)
 {
-    static_assert(sizeof(Run) == 2 * sizeof(quint64));
-    static const bool halvesHoldOffsets = [] {
-        const Run probe(1, 2, 0x12345678u);
-        quint64 halves[2];
-        std::memcpy(halves, &probe, sizeof halves);
-        return halves[0] == (1 | quint64(0x5678) << 48) && halves[1] == (2 | quint64(0x1234) << 48);
-    }();
-    if (first == last || difference == 0)
-        return;
-    if (!halvesHoldOffsets) {
-        for (Run *run = first; run != last; ++run) {
-            run->setStart(run->start() + difference);
-            run->setEnd(run->end() + difference);
-        }
-        return;
-    }
-    auto *bytes = reinterpret_cast<unsigned char *>(first);
-    const size_t words = size_t(last - first) * 2;
     const quint64 by = quint64(difference);
-    for (size_t i = 0; i < words; ++i) {
-        quint64 word;
-        std::memcpy(&word, bytes + i * sizeof word, sizeof word);
-        word += by;
-        std::memcpy(bytes + i * sizeof word, &word, sizeof word);
+    for (Run *run = first; run != last; ++run) {
+        run->startWord += by;
+        run->endWord += by;
     }
 }
 
@@ -1159,26 +1139,33 @@ void AttributedText::Writer::setEach(const QString &key, std::span<const Attribu
         }
     }
     RunTable *table = nullptr;
+    // The end and slot of the table's last run, while table is set: kept here, not
+    // read back from the run each time.
+    qsizetype lastEnd = 0;
+    quint32 lastSlot = none;
     for (const ValueRange &range : ranges) {
         const auto [from, to] = clampedRange(range.start, range.end, m_text.m_text.size());
         if (from == to)
             continue;
-        if (!table)
+        if (!table) {
             table = &runsOf(key);
+            lastEnd = table->runs.empty() ? 0 : table->runs.back().end();
+            lastSlot = table->runs.empty() ? none : table->runs.back().value();
+        }
         RunTable::Runs &runs = table->runs;
         const AttributeValue &value = values[size_t(range.value)];
         quint32 &slot = slots[range.value];
-        if (!runs.empty()) {
-            const Run &last = runs.back();
-            if (last.end() > from) {
+        if (lastSlot != none) {
+            if (lastEnd > from) {
                 // Other slots may be let go of there: each is looked for again.
                 m_text.setAttribute(key, value, from, to - from);
                 std::fill(slots.begin(), slots.end(), none);
                 table = nullptr;
                 continue;
             }
-            if (last.end() == from && (last.value() == slot || sameValue(table->value(last.value()), value))) {
+            if (lastEnd == from && (lastSlot == slot || sameValue(table->value(lastSlot), value))) {
                 runs.back().setEnd(to);
+                lastEnd = to;
                 continue;
             }
         }
@@ -1196,6 +1183,8 @@ void AttributedText::Writer::setEach(const QString &key, std::span<const Attribu
                 remembered->slots[size_t(range.value)] = slot;
         }
         runs.emplace_back(from, to, slot);
+        lastEnd = to;
+        lastSlot = slot;
     }
 }
 

@@ -114,24 +114,28 @@ class AttributedText
     // bytes (offsets of 47 bits: far beyond any text).
     struct Run
     {
-        qint64 from : 48;
-        quint64 valueLow : 16;
-        qint64 to : 48;
-        quint64 valueHigh : 16;
+        // Each word: an offset in its low 48 bits, half of the value index above.
+        // Made whole, a run is two stores, where fields of bits would be four
+        // read-modify-writes.
+        quint64 startWord;
+        quint64 endWord;
 
+        static constexpr quint64 offsetMask = (quint64(1) << 48) - 1;
         Run(qsizetype start, qsizetype end, quint32 value)
-            : from(start), valueLow(value & 0xffff), to(end), valueHigh(value >> 16)
+            : startWord((quint64(start) & offsetMask) | quint64(value & 0xffff) << 48),
+              endWord((quint64(end) & offsetMask) | quint64(value >> 16) << 48)
         {
         }
-        qsizetype start() const { return from; }
-        qsizetype end() const { return to; }
-        quint32 value() const { return quint32(valueLow) | quint32(valueHigh) << 16; }
-        void setStart(qsizetype start) { from = start; }
-        void setEnd(qsizetype end) { to = end; }
+        // Shifted up and back, arithmetically, to carry the offset's sign.
+        qsizetype start() const { return qint64(startWord << 16) >> 16; }
+        qsizetype end() const { return qint64(endWord << 16) >> 16; }
+        quint32 value() const { return quint32(startWord >> 48) | quint32(endWord >> 48) << 16; }
+        void setStart(qsizetype start) { startWord = (startWord & ~offsetMask) | (quint64(start) & offsetMask); }
+        void setEnd(qsizetype end) { endWord = (endWord & ~offsetMask) | (quint64(end) & offsetMask); }
         void setValue(quint32 value)
         {
-            valueLow = value & 0xffff;
-            valueHigh = value >> 16;
+            startWord = (startWord & offsetMask) | quint64(value & 0xffff) << 48;
+            endWord = (endWord & offsetMask) | quint64(value >> 16) << 48;
         }
     };
 

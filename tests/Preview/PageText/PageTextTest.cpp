@@ -432,6 +432,32 @@ TEST(PageTextBuilder, CodeLinesAreHighlighted)
     EXPECT_EQ(text.object<PageAttachment>(A::attachment, 0)->content.tag, PageAttachment::Content::Tag::codeHeader);
 }
 
+// First and last lines of every length up to a few blocks of eight units, some cut
+// by a paragraph break: the first and last lines' positions are their paragraphs.
+TEST(PageTextBuilder, CodeEdgeLinePositionsAreTheirParagraphs)
+{
+    for (int length = 0; length < 20; ++length) {
+        for (const char *cut : {"", "\u2029", "\r"}) {
+            const std::string line = std::string(size_t(length), 'x') + cut + "y";
+            const PageText page = build(("```\n" + line + "\nsecond\nthird\n" + line + "\n```\n").c_str());
+            const auto &text = page.string;
+            const qsizetype start = 2;
+            const AttributedText::SpanList positions = text.spans(A::decorationPosition);
+            ASSERT_FALSE(positions.empty());
+            const auto first = std::find_if(positions.begin(), positions.end(),
+                                            [&](const AttributedText::Span &span) { return span.start == start; });
+            ASSERT_NE(first, positions.end()) << length << " " << cut;
+            EXPECT_EQ(std::get<qint64>(first->value), DecorationPosition::first) << length << " " << cut;
+            EXPECT_EQ(first->end, text.paragraphRange(start).second) << length << " " << cut;
+            const auto last = std::find_if(positions.begin(), positions.end(), [](const AttributedText::Span &span) {
+                return std::get<qint64>(span.value) == DecorationPosition::last;
+            });
+            ASSERT_NE(last, positions.end()) << length << " " << cut;
+            EXPECT_EQ(last->start, text.paragraphRange(last->end - 1).first) << length << " " << cut;
+        }
+    }
+}
+
 TEST(PageTextBuilder, LineNumbersWidenTheCodeIndent)
 {
     PageStyle numbered;
