@@ -891,6 +891,18 @@ QList<InlineRun> withFixes(const QList<InlineRun> &runs, qsizetype first, qsizet
     return fixed;
 }
 
+// Puts fixed, which withFixes made of runs [first, end), in their place; fixed only
+// adds runs. Most containers hold all the runs, which fixed then replaces.
+void replaceWithFixed(QList<InlineRun> &runs, qsizetype first, qsizetype end, QList<InlineRun> &&fixed)
+{
+    if (first == 0 && end == runs.size()) {
+        runs = std::move(fixed);
+        return;
+    }
+    runs.insert(end, fixed.size() - (end - first), InlineRun());
+    std::move(fixed.begin(), fixed.end(), runs.begin() + first);
+}
+
 // The literal brackets of the text runs [first, end), when written as atoms they
 // leave the writer's output but for their backslashes as it is: written with
 // them, the runs then give what the runs as they stand give with a backslash
@@ -1038,21 +1050,14 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
         if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, cell, source)
             || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
                            source)) {
-            // The fixed runs only add to the runs they stand for; most containers hold
-            // all of them, which the fixed list then replaces.
-            if (first == 0 && end == runs.size()) {
-                runs = std::move(fixed);
-            } else {
-                runs.insert(end, fixed.size() - (end - first), InlineRun());
-                std::move(fixed.begin(), fixed.end(), runs.begin() + first);
-            }
+            replaceWithFixed(runs, first, end, std::move(fixed));
             // Each bracket, now an atom of itself, stands in the form as its text did.
             if (sameForm)
                 *sameForm = true;
             return true;
         }
     }
-    if (escapesNone && !cell && keepCodeSpanSources(runs, first, end, container))
+    if (escapesNone && inside && !cell && keepCodeSpanSources(runs, first, end, container))
         return true;
     return keepSourceFormByWriting(runs, first, end, container);
 }
@@ -1060,9 +1065,6 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
 bool RenderContext::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first, qsizetype end,
                                         const TextContainer &container) const
 {
-    if (container.byteRange.start < 0 || container.byteRange.start > container.byteRange.end
-        || container.byteRange.end > bytes.size())
-        return false;
     // Each code run takes the next code span of the page; the check below rules out
     // a span taken amiss.
     const QString original = pageText(container.byteRange.start, container.byteRange.end);
@@ -1090,12 +1092,7 @@ bool RenderContext::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first,
     if (!InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, false,
                                      pageBytes(container.byteRange.start, container.byteRange.end)))
         return false;
-    if (first == 0 && end == runs.size()) {
-        runs = std::move(fixed);
-    } else {
-        runs.insert(end, fixed.size() - (end - first), InlineRun());
-        std::move(fixed.begin(), fixed.end(), runs.begin() + first);
-    }
+    replaceWithFixed(runs, first, end, std::move(fixed));
     return true;
 }
 
@@ -1181,13 +1178,11 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
     if (!matchGap(written.size()) || o != original.size() || fixes.isEmpty())
         return false;
 
-    const QList<InlineRun> fixed = withFixes(slice, 0, slice.size(), fixes);
+    QList<InlineRun> fixed = withFixes(slice, 0, slice.size(), fixes);
     // Keep the change only when it makes the container write back its bytes.
     if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
         return false;
-    runs.remove(first, end - first);
-    for (qsizetype p = fixed.size(); p-- > 0;)
-        runs.insert(first, fixed[p]);
+    replaceWithFixed(runs, first, end, std::move(fixed));
     return true;
 }
 
