@@ -1,12 +1,12 @@
 #include "Preview/PageText/PageStyle.h"
 
+#include "Preview/PageText/RecentValues_p.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QLocale>
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <mutex>
 
@@ -152,22 +152,12 @@ FontDescriptor interned(FontDescriptor font)
 {
     // A build asks for the same few fonts again and again: the latest this thread
     // was given are found without the lock or a hash of the family.
-    struct Recent
-    {
-        std::array<Entry, 16> entries;
-        size_t filled = 0;
-        size_t next = 0; // the entry to give up next
-    };
-    thread_local Recent recent;
+    thread_local RecentValues<Entry, 16> recent;
     Entry asked{std::move(font)};
-    for (size_t i = 0; i < recent.filled; ++i) {
-        if (recent.entries[i] == asked)
-            return recent.entries[i].font;
-    }
+    if (const Entry *known = recent.find([&](const Entry &entry) { return entry == asked; }))
+        return known->font;
     const FontDescriptor found = tableFont(std::move(asked));
-    recent.entries[recent.next] = Entry{found};
-    recent.next = (recent.next + 1) % recent.entries.size();
-    recent.filled = std::max(recent.filled, recent.next == 0 ? recent.entries.size() : recent.next);
+    recent.add(Entry{found});
     return found;
 }
 

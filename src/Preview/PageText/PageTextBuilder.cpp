@@ -1,5 +1,6 @@
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/PageText/PageTextBuilder_p.h"
+#include "Preview/PageText/RecentValues_p.h"
 
 #include "Platform/DiagramNotation.h"
 #include "Platform/TrailingAllocator.h"
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -633,8 +633,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         bool last;
         AttributeValue value;
     };
-    QVarLengthArray<Restyle, 8> restyles;
-    qsizetype nextRestyle = 0; // the one to give up when there are 8
+    RecentValues<Restyle, 8> restyles;
     const auto restyle = [&](qsizetype start, qsizetype end, bool first, bool last,
                              const BlockDecoration *decoration) {
         positions.push_back(
@@ -644,12 +643,12 @@ void PageTextBuilder::finishPageText(bool endsPage)
             return;
         const double padding = decoration->padding;
         const bool isCode = decoration->kind.tag == BlockDecoration::Kind::Tag::code;
-        for (const Restyle &known : restyles) {
-            if (known.from == existing && known.padding == padding && known.isCode == isCode && known.first == first
-                && known.last == last) {
-                changed.push_back({start, end, known.value});
-                return;
-            }
+        if (const Restyle *known = restyles.find([&](const Restyle &known) {
+                return known.from == existing && known.padding == padding && known.isCode == isCode
+                    && known.first == first && known.last == last;
+            })) {
+            changed.push_back({start, end, known->value});
+            return;
         }
         ParagraphStyle restyled = *existing;
         const double x = isCode ? 0.6 * padding : 0.7 * padding;
@@ -660,13 +659,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         else if (!isCode)
             restyled.spacingAfter = std::min(8 * z, restyled.spacingAfter);
         changed.push_back({start, end, restyled});
-        Restyle made{existing, padding, isCode, first, last, changed.back().value};
-        if (restyles.size() < 8) {
-            restyles.append(std::move(made));
-        } else {
-            restyles[nextRestyle] = std::move(made);
-            nextRestyle = (nextRestyle + 1) % 8;
-        }
+        restyles.add({existing, padding, isCode, first, last, changed.back().value});
     };
     qsizetype walked = 0; // paragraphs before it are done
     for (const auto &[runStart, runEnd, runDecoration] : decorationRuns) {
