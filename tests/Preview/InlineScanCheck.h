@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Render/InlineMarkdown.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Preview/Clipboard/AttachmentLookups.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"

@@ -2,9 +2,9 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Clipboard/ClipboardFormats.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/PageText/PageText.h"
 
 namespace Tarvel::MarkdownClipboard {

@@ -7,7 +7,7 @@
 #include "Preview/Editing/ListCommands.h"
 #include "Preview/Editing/QuoteCommands.h"
 #include "Preview/Editing/SectionMoves.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"

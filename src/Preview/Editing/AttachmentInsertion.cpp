@@ -1,4 +1,4 @@
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/PageBytes.h"

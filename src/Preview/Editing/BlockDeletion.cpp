@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Editing/CodeEditing.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Editing/PageTyping.h"

@@ -1,7 +1,7 @@
 #include "Preview/Editing/BlockMoves.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 
 #include <QCoreApplication>
 

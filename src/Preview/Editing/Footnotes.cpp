@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/Utf8.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "Preview/Editing/Headings.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/InlineStyles_p.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Platform/UnicodeText.h"

@@ -1,4 +1,4 @@
-#include "Preview/Images/ImageRows.h"
+#include "Preview/Editing/ImageRows.h"
 
 #include "Preview/Images/ImageMarkdown.h"
 

@@ -1,6 +1,6 @@
 #include "Preview/Editing/InlineStyles.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/InlineStyles_p.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageStyle.h"

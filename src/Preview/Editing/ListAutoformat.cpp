@@ -3,7 +3,7 @@
 #include "MarkdownCore/ListItemContext.h"
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/ListOperations.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/QuoteEditing.h"

@@ -4,7 +4,7 @@
 #include "MarkdownCore/MarkdownBlock.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Editing/CodeEditing.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/ListAutoformat.h"
 #include "Platform/PageBytes.h"
 #include "Preview/Editing/PageEditingContext.h"

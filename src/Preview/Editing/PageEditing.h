@@ -3,7 +3,7 @@
 #include "MarkdownCore/ByteRange.h"
 #include "Platform/AttributedText.h"
 #include "Preview/Render/InlineRun.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Render/TextContainer.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Utf8.h"
 #include "Preview/Images/ImageMarkdown.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageTyping.h"
 

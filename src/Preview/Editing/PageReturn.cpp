@@ -1,6 +1,6 @@
 #include "Preview/Editing/PageReturn.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageTyping.h"
 

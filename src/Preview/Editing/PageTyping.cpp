@@ -1,7 +1,7 @@
 #include "Preview/Editing/PageTyping.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Platform/PageBytes.h"
 #include "Preview/Editing/PageEditingContext.h"
 

@@ -1,7 +1,7 @@
 #include "Preview/Editing/QuoteCommands.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Editing/ListCommands.h"
 #include "Preview/Editing/ListOperations.h"
 #include "Platform/PageBytes.h"

@@ -2,8 +2,8 @@
 #include "Preview/Editing/QuoteEditing_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Images/AttachmentInsertion.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Editing/AttachmentInsertion.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/ListOperations.h"
 #include "Platform/PageBytes.h"
 #include "Preview/Editing/PageEditingContext.h"

@@ -1,7 +1,7 @@
 #include "Preview/Editing/SectionMoves.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Editing/BlockMoves.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SourceEditor/PathCompletion.h"
-#include "Workspace/DocumentationTree.h"
 
 #include <QList>
 #include <QString>
@@ -9,12 +8,9 @@
 
 namespace Tarvel {
 
-class LinkIndex;
-
 // What a link on one page can point to: the other pages, the headings of every page,
 // the attachment files and the recently visited pages, each destination written
-// relative to the page's file. A pure computation over value snapshots (it only
-// lists the attachments folder), safe off the main thread.
+// relative to the page's file. A plain value, safe to pass between threads.
 struct LinkTargets
 {
     struct Page
@@ -50,10 +46,6 @@ struct LinkTargets
     QList<Heading> headings; // below level 1, the current page's included
     QList<File> files;
     QStringList recent; // page ids, newest first, once each, the current page left out
-
-    // linkIndex may be null (no headings then); recent is newest first.
-    static LinkTargets build(const DocumentationTree &tree, const QString &currentPageID,
-                             const LinkIndex *linkIndex, const QStringList &recent);
 
     // The candidates the source editor offers while a destination is typed: pages,
     // then headings, then files.

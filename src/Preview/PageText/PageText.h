@@ -5,7 +5,7 @@
 #include "Platform/AttributedText.h"
 #include "Preview/Render/InlineRun.h"
 #include "Preview/PageText/PageAttachment.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/Render/RenderLink.h"
 #include "Preview/Render/TextContainer.h"
 

@@ -1,7 +1,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/PageText/PageTextLookups_p.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/PageText/BoxOfType.h"
 #include "Platform/Utf8Length.h"
 

@@ -9,7 +9,7 @@
 #include "Preview/Render/BreakChain.h"
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/Render/RenderModel.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/Render/LinkResolver.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "Preview/Render/RenderContext_p.h"
 
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Render/InlineMarkdown.h"
 
 #include <QSysInfo>
 #include <QVarLengthArray>

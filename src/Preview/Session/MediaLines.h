@@ -2,7 +2,7 @@
 
 #include "Platform/AttributedText.h"
 #include "Preview/Editing/PageEditing.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 
 #include <QByteArray>
 

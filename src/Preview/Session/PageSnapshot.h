@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/PageText/PageTextUpdate.h"

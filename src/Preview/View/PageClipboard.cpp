@@ -9,7 +9,7 @@
 #include "Preview/Clipboard/PageLinkPasteboard.h"
 #include "Preview/Clipboard/PastePlan.h"
 #include "Preview/Editing/PageEditingContext.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"

@@ -2,8 +2,8 @@
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Clipboard/AttachmentLookups.h"
-#include "Preview/Images/AttachmentInsertion.h"
-#include "Preview/Images/ImageRows.h"
+#include "Preview/Editing/AttachmentInsertion.h"
+#include "Preview/Editing/ImageRows.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/MediaViews.h"

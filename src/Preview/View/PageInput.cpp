@@ -2,7 +2,7 @@
 
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageReturn.h"
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"

@@ -1,4 +1,4 @@
-#include "Tarvel/PageArea/LinkTargets.h"
+#include "Tarvel/PageArea/LinkTargetsBuilder.h"
 
 #include "FileOps/AttachmentPlanner.h"
 #include "MarkdownCore/LinkTarget.h"
@@ -12,8 +12,8 @@
 
 namespace Tarvel {
 
-LinkTargets LinkTargets::build(const DocumentationTree &tree, const QString &currentPageID,
-                               const LinkIndex *linkIndex, const QStringList &recent)
+LinkTargets buildLinkTargets(const DocumentationTree &tree, const QString &currentPageID, const LinkIndex *linkIndex,
+                             const QStringList &recent)
 {
     LinkTargets targets;
     const DocumentationTree::FileTable table = tree.fileTable();
@@ -79,23 +79,6 @@ LinkTargets LinkTargets::build(const DocumentationTree &tree, const QString &cur
         }
     }
     return targets;
-}
-
-PathCompletion LinkTargets::completion() const
-{
-    PathCompletion completion;
-    completion.candidates.reserve(pages.size() + headings.size() + files.size());
-    for (const Page &page : pages)
-        completion.candidates.append({page.destination, page.title});
-    for (const Heading &heading : headings) {
-        const QString title = heading.count > 1
-                                  ? QStringLiteral("%1 › %2 (%3)").arg(heading.pageTitle, heading.text).arg(heading.ordinal)
-                                  : QStringLiteral("%1 › %2").arg(heading.pageTitle, heading.text);
-        completion.candidates.append({heading.destination, title});
-    }
-    for (const File &file : files)
-        completion.candidates.append({file.destination, file.name});
-    return completion;
 }
 
 } // namespace Tarvel

@@ -1,4 +1,4 @@
-#include "Preview/Images/AttachmentInsertion.h"
+#include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Editing/InlineEditTestSupport.h"
 #include "Preview/Editing/InlineStyles.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/PageText/PageStyle.h"
 
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 #include "Editing/EditTestSupport.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageReturn.h"
 #include "Preview/Editing/PageTyping.h"

@@ -1,6 +1,6 @@
 #include "CorpusPages.h"
 #include "Editing/EditTestSupport.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageTyping.h"
 

@@ -1,4 +1,4 @@
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/PageText/PageText.h"
 #include "InlineScanCheck.h"
 

@@ -1,4 +1,4 @@
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Render/InlineMarkdown.h"
 #include "PreviewTestSupport.h"
 
 #include <QRandomGenerator>

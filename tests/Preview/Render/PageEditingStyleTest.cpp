@@ -1,4 +1,4 @@
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tarvel/PageArea/LinkTargets.h"
+#include "Tarvel/PageArea/LinkTargetsBuilder.h"
 
 #include "Workspace/LinkIndex.h"
 
@@ -83,7 +83,7 @@ TEST_F(LinkTargetsTest, PagesAreOfferedFromTheCurrentPagesFile)
 {
     const DocumentationTree documentation = tree();
     const LinkIndex links = index(documentation);
-    const LinkTargets targets = LinkTargets::build(documentation, QStringLiteral("guide/install.md"), &links, {});
+    const LinkTargets targets = buildLinkTargets(documentation, QStringLiteral("guide/install.md"), &links, {});
 
     const QList<LinkTargets::Page> expected = {
         {QStringLiteral("a/b/c/d/p.md"), QStringLiteral("Deep"), QStringLiteral("A › C › D"),
@@ -110,7 +110,7 @@ TEST_F(LinkTargetsTest, HeadingsBelowTheTitleAreCountedPerPage)
 {
     const DocumentationTree documentation = tree();
     const LinkIndex links = index(documentation);
-    const LinkTargets targets = LinkTargets::build(documentation, QStringLiteral("guide/install.md"), &links, {});
+    const LinkTargets targets = buildLinkTargets(documentation, QStringLiteral("guide/install.md"), &links, {});
 
     struct Expected
     {
@@ -143,7 +143,7 @@ TEST_F(LinkTargetsTest, HeadingsBelowTheTitleAreCountedPerPage)
 TEST_F(LinkTargetsTest, RecentPagesOnceEachWithoutTheCurrentPage)
 {
     const DocumentationTree documentation = tree();
-    const LinkTargets targets = LinkTargets::build(
+    const LinkTargets targets = buildLinkTargets(
         documentation, QStringLiteral("top.md"), nullptr,
         {QStringLiteral("guide/install.md"), QStringLiteral("top.md"), QStringLiteral("gone.md"),
          QStringLiteral("guide/install.md"), QStringLiteral("index.md")});
@@ -158,7 +158,7 @@ TEST_F(LinkTargetsTest, RecentPagesOnceEachWithoutTheCurrentPage)
 TEST_F(LinkTargetsTest, APageNotInTheFolderYetWritesFromItsID)
 {
     const DocumentationTree documentation = tree();
-    const LinkTargets targets = LinkTargets::build(documentation, QStringLiteral("guide/new.md"), nullptr, {});
+    const LinkTargets targets = buildLinkTargets(documentation, QStringLiteral("guide/new.md"), nullptr, {});
 
     ASSERT_EQ(targets.pages.size(), 5);
     EXPECT_EQ(targets.pages[1].id, QStringLiteral("guide"));
@@ -169,7 +169,7 @@ TEST_F(LinkTargetsTest, APageNotInTheFolderYetWritesFromItsID)
 TEST_F(LinkTargetsTest, AFolderWithoutAttachmentsOffersNoFiles)
 {
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("assets"))).removeRecursively());
-    const LinkTargets targets = LinkTargets::build(tree(), QStringLiteral("top.md"), nullptr, {});
+    const LinkTargets targets = buildLinkTargets(tree(), QStringLiteral("top.md"), nullptr, {});
     EXPECT_TRUE(targets.files.isEmpty());
     EXPECT_FALSE(targets.pages.isEmpty());
 }

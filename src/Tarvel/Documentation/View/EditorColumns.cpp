@@ -7,7 +7,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
-#include "Tarvel/PageArea/LinkTargets.h"
+#include "Tarvel/PageArea/LinkTargetsBuilder.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
@@ -183,7 +183,7 @@ private:
         QFuture<LinkTargets> future =
             runOnPool(*QThreadPool::globalInstance(),
                       [tree = m_folder->tree(), index = m_folder->linkIndex(), page, recent] {
-                          return LinkTargets::build(tree, page, index ? &*index : nullptr, recent);
+                          return buildLinkTargets(tree, page, index ? &*index : nullptr, recent);
                       });
         future.then(m_context.get(), [this, request, page](const LinkTargets &targets) {
             if (request == m_linkTargetsRequest && m_view && m_view->document() && m_view->document()->pageID() == page)

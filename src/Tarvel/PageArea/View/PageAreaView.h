@@ -5,7 +5,7 @@
 #include "Preview/View/LinkOpener.h"
 #include "Preview/View/MediaViews.h"
 #include "SourceEditor/PathCompletion.h"
-#include "Tarvel/PageArea/LinkTargets.h"
+#include "Preview/Links/LinkTargets.h"
 #include "Tarvel/PageArea/PageEditingRecord.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
