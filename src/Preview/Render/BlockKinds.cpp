@@ -337,7 +337,7 @@ std::optional<Kind> RenderContext::htmlBlockKind(const MarkdownNode &html)
                 if (parsed.title && !parsed.title->isEmpty())
                     image.caption = parsed.title;
                 image.width = parsed.width;
-                placeImage(image);
+                links.placeImage(image);
                 image.offset = *start + offset - blockStart;
                 images.append(image);
             }

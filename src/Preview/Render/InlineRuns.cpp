@@ -354,7 +354,7 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         case Type::Link: {
             const QString destination = arenaText(linkArena, child.urlView());
-            const SharedOptional<RenderLink> newLink(renderLink(destination));
+            const SharedOptional<RenderLink> newLink(links.renderLink(destination));
             const auto range = byteRange(child);
             if (range && range->start < bytes.size() && bytes[range->start] == '[') {
                 std::optional<qint64> lastEnd;
@@ -401,9 +401,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         case Type::Image: {
             const QString destination = QString::fromUtf8(child.urlView());
             const auto range = byteRange(child);
-            InlineRun &run = appendRun(runs, plainText(child), style, renderLink(destination), linkSource,
+            InlineRun &run = appendRun(runs, plainText(child), style, links.renderLink(destination), linkSource,
                                        range ? pageText(range->start, range->end) : QString());
-            run.image = imageFileURL(destination);
+            run.image = links.imageFileURL(destination);
             break;
         }
         case Type::HtmlInline: {
@@ -439,8 +439,8 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                            mayBeHTMLImage(raw) ? ImageMarkdown::parse(raw.toByteArray(), 0) : std::nullopt;
                        image && image->form == ImageMarkdown::Form::html) {
                 InlineRun &run =
-                    appendRun(runs, image->alt, style, renderLink(image->source), linkSource, QString::fromUtf8(raw));
-                run.image = imageFileURL(image->source);
+                    appendRun(runs, image->alt, style, links.renderLink(image->source), linkSource, QString::fromUtf8(raw));
+                run.image = links.imageFileURL(image->source);
             } else {
                 appendRun(runs, staticCharacter(wordJoiner.unicode()), style, link, linkSource, QString::fromUtf8(raw));
             }
@@ -740,7 +740,7 @@ void RenderContext::appendTextRun(InlineRun run, const SharedOptional<RenderLink
         const QString destination = address.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
             ? QStringLiteral("http://") + address
             : address;
-        InlineRun autolink(address, run.style, renderLink(destination));
+        InlineRun autolink(address, run.style, links.renderLink(destination));
         autolink.atom = address;
         autolink.linkSource = linkSource;
         runs.append(autolink);

@@ -1,3 +1,6 @@
+#include "Preview/Render/LinkBuilder_p.h"
+
+#include "MarkdownCore/LinkTarget.h"
 #include "Platform/DiagramNotation.h"
 #include "Preview/Render/RenderContext_p.h"
 
@@ -11,11 +14,11 @@
 
 namespace Tarvel {
 
-QUrl RenderContext::fileURL(const QString &path) const
+QUrl LinkBuilder::fileURL(const QString &path) const
 {
-    QString base = root.toLocalFile();
+    QString base = m_source.root.toLocalFile();
     if (base.isEmpty())
-        base = root.path();
+        base = m_source.root.path();
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     QString relative = path;
@@ -24,7 +27,7 @@ QUrl RenderContext::fileURL(const QString &path) const
     return QUrl::fromLocalFile(base + relative);
 }
 
-QString RenderContext::linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination)
+QString LinkBuilder::linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination)
 {
     using Tag = ResolvedLink::Problem::Tag;
     switch (problem.tag) {
@@ -41,11 +44,11 @@ QString RenderContext::linkProblemMessage(const ResolvedLink::Problem &problem, 
     return {};
 }
 
-RenderLink RenderContext::renderLink(const QString &destination) const
+RenderLink LinkBuilder::renderLink(const QString &destination) const
 {
     RenderLink link;
     link.destination = destination;
-    const LinkIndex::Resolution resolution = resolve ? resolve(destination)
+    const LinkIndex::Resolution resolution = m_source.resolve ? m_source.resolve(destination)
                                                     : LinkIndex::Resolution{ResolvedLink::Target::missing({}), {}};
     if (resolution.problem) {
         link.problem = linkProblemMessage(*resolution.problem, destination);
@@ -181,28 +184,50 @@ QUrl strictURL(const QString &address, TextTable<QUrl> &origins)
     return QUrl(address, QUrl::StrictMode);
 }
 
-QUrl RenderContext::externalURL(const QString &address) const
+QUrl LinkBuilder::externalURL(const QString &address) const
 {
     // An address whose URL is empty is parsed again each time.
-    QUrl *url = externalURLs.find(address);
+    QUrl *url = m_externalURLs.find(address);
     if (!url)
-        url = &externalURLs.insert(address, QUrl());
+        url = &m_externalURLs.insert(address, QUrl());
     if (url->isEmpty())
-        *url = strictURL(address, webOrigins);
+        *url = strictURL(address, m_webOrigins);
     return *url;
 }
 
-std::optional<QUrl> RenderContext::imageFileURL(const QString &destination) const
+std::optional<QUrl> LinkBuilder::imageFileURL(const QString &destination) const
 {
-    if (!resolve)
+    if (!m_source.resolve)
         return std::nullopt;
-    const LinkIndex::Resolution resolution = resolve(destination);
+    const LinkIndex::Resolution resolution = m_source.resolve(destination);
     if (resolution.target.tag != ResolvedLink::Target::Tag::file)
         return std::nullopt;
     const QString &path = resolution.target.text;
     if (isShowableImagePath(path) || DiagramNotation::forFileName(path))
         return fileURL(path);
     return std::nullopt;
+}
+
+void LinkBuilder::placeImage(RenderBlock::Image &image) const
+{
+    const LinkTarget target = LinkTarget::classify(image.destination, m_source.pageFile);
+    switch (target.tag) {
+    case LinkTarget::Tag::external:
+        image.isRemote = true;
+        image.url.reset();
+        image.isMissing = false;
+        break;
+    case LinkTarget::Tag::documentation:
+        image.url = fileURL(target.path);
+        image.isRemote = false;
+        image.isMissing = !m_source.fileExists(image.url->toLocalFile());
+        break;
+    default:
+        image.url.reset();
+        image.isRemote = false;
+        image.isMissing = true;
+        break;
+    }
 }
 
 } // namespace Tarvel

@@ -181,7 +181,7 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
     } else {
         return std::nullopt;
     }
-    placeImage(image);
+    links.placeImage(image);
     if (const auto range = node.sourceRange()) {
         if (const auto start = sourceOffset(range->start))
             image.offset = *start - blockStart;
@@ -208,11 +208,11 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
             return std::nullopt;
     }
     RenderBlock::FileChip chip;
-    chip.url = fileURL(resolution.target.text);
+    chip.url = links.fileURL(resolution.target.text);
     chip.name = plainText(node);
     chip.link.destination = destination;
     if (resolution.problem) {
-        chip.link.problem = linkProblemMessage(*resolution.problem, destination);
+        chip.link.problem = LinkBuilder::linkProblemMessage(*resolution.problem, destination);
     } else {
         chip.link.target = RenderLink::Target::file(chip.url);
     }
@@ -250,28 +250,6 @@ std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> RenderContext::htmlIma
     if (found.isEmpty())
         return std::nullopt;
     return found;
-}
-
-void RenderContext::placeImage(RenderBlock::Image &image) const
-{
-    const LinkTarget target = LinkTarget::classify(image.destination, pageFile);
-    switch (target.tag) {
-    case LinkTarget::Tag::external:
-        image.isRemote = true;
-        image.url.reset();
-        image.isMissing = false;
-        break;
-    case LinkTarget::Tag::documentation:
-        image.url = fileURL(target.path);
-        image.isRemote = false;
-        image.isMissing = !fileExists(image.url->toLocalFile());
-        break;
-    default:
-        image.url.reset();
-        image.isRemote = false;
-        image.isMissing = true;
-        break;
-    }
 }
 
 bool isShowableImagePath(const QString &path)

@@ -7,10 +7,10 @@
 #include "Platform/MarkdownTree.h"
 #include "Platform/TextTable.h"
 #include "Preview/Render/BreakChain.h"
+#include "Preview/Render/LinkBuilder_p.h"
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/Render/RenderModel.h"
-#include "Preview/Render/PageEditingStyle.h"
-#include "Preview/Render/LinkResolver.h"
+#include "Preview/Render/RenderSource_p.h"
 
 #include <QHash>
 #include <QList>
@@ -63,9 +63,9 @@ private:
     QList<std::pair<qint64, QString>> m_anchors;
 };
 
-// The private state of one build: the page, its tables and the fields the builders
-// set around the part they build. All offsets are page byte offsets.
-class RenderContext
+// The private state of one build over its read-only source: its tables, the fields
+// the builders set around the part they build, and the builders of its links.
+class RenderContext : public RenderSource
 {
 public:
     using Kind = RenderBlock::Kind;
@@ -141,7 +141,6 @@ public:
     std::optional<RenderBlock::FileChip> chipBlock(const MarkdownNode &node);
     static std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> htmlImages(const QByteArray &bytes, qsizetype start,
                                                                                 qsizetype end);
-    void placeImage(RenderBlock::Image &image) const;
 
     // Inline runs. tagStyles: the styles of the HTML style tags open so far ("<u>", "<strong>", ...).
     QList<InlineRun> inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container);
@@ -255,27 +254,7 @@ public:
     // Character ranges (UTF-16 positions, half-open) of web addresses in text.
     static QList<std::pair<qsizetype, qsizetype>> autolinkRanges(const QString &text);
 
-    // Links.
-    RenderLink renderLink(const QString &destination) const;
-    // A web address parsed strictly; pages name a few addresses many times, so each
-    // is parsed once per render.
-    QUrl externalURL(const QString &address) const;
-    static QString linkProblemMessage(const ResolvedLink::Problem &problem, const QString &destination);
-    std::optional<QUrl> imageFileURL(const QString &destination) const;
-    QUrl fileURL(const QString &path) const;
-
-    // Page bytes as text (invalid bytes repaired).
-    QString pageText(qsizetype start, qsizetype end) const;
-    // The bytes pageText reads for the same bounds.
-    QByteArrayView pageBytes(qsizetype start, qsizetype end) const;
-
-    const MarkdownDocument &document;
-    const QByteArray &bytes;
-    InlineMarkdown::Markers markers;
-    QUrl root;
-    QString pageFile;
-    LinkResolver resolve;
-    RenderModel::FileExists fileExists;
+    LinkBuilder links{*this};
     // The page's top-level link reference definitions, read on first use.
     const MarkdownReferences &references();
     std::optional<MarkdownReferences> pageReferences;
@@ -314,8 +293,6 @@ public:
         bool holds = true;
     };
     mutable DecodableScan decodableScan;
-    mutable TextTable<QUrl> externalURLs;
-    mutable TextTable<QUrl> webOrigins;
     // checkContainers writes each container's source form here: its room is kept.
     mutable QByteArray formBuffer;
     // For the paragraph or heading whose inline positions are mapped: its first line

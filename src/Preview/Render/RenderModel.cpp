@@ -9,7 +9,6 @@
 #include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHash>
 
 #include <cstring>
@@ -54,11 +53,8 @@ qint64 frontMatterFieldCount(const QString &text)
 RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
                              const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
                              const HouseStyle *style, bool findsAnchors)
-    : document(document), bytes(document.source().bytes()), markers(style ? *style : HouseStyle::inferEmphasis(document)),
-      root(root), pageFile(pageFile), resolve(resolve), fileExists(fileExists)
+    : RenderSource(document, root, pageFile, resolve, fileExists, style)
 {
-    if (!this->fileExists)
-        this->fileExists = [](const QString &path) { return QFileInfo::exists(path); };
     if (findsAnchors) {
         QList<HeadingSlugs::Anchor> found = HeadingSlugs::anchors(document);
         anchors.reserve(found.size());
@@ -349,18 +345,6 @@ bool RenderContext::takeKeptParse()
     return true;
 }
 
-QString RenderContext::pageText(qsizetype start, qsizetype end) const
-{
-    return QString::fromUtf8(pageBytes(start, end));
-}
-
-QByteArrayView RenderContext::pageBytes(qsizetype start, qsizetype end) const
-{
-    start = std::clamp<qsizetype>(start, 0, bytes.size());
-    end = std::clamp<qsizetype>(end, start, bytes.size());
-    return QByteArrayView(bytes.constData() + start, end - start);
-}
-
 qsizetype RenderContext::continuationContentStart(qsizetype line) const
 {
     qsizetype at = lineTable->lineStart(line);
@@ -489,7 +473,7 @@ std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &bloc
             image.caption = parsed.title;
         image.width = parsed.width;
         image.offset = offset;
-        placeImage(image);
+        links.placeImage(image);
         return image;
     };
     if (const auto parsed = ImageMarkdown::parse(trimmed, 0);
