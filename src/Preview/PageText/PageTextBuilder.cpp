@@ -20,9 +20,6 @@
 #include <mutex>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Tarvel {
 
@@ -474,18 +471,6 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
 
 namespace {
 
-#if defined(__SSE2__)
-// Two bits per unit of the eight at characters that breaks a paragraph.
-int paragraphBreaksIn(const QChar *characters)
-{
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(characters));
-    const __m128i lineFeeds = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\n')));
-    const __m128i carriageReturns = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\r')));
-    const __m128i separators = _mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x2029)));
-    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lineFeeds, carriageReturns), separators));
-}
-#endif
-
 bool isParagraphBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar(0x2029);
@@ -509,16 +494,6 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
     const QChar *characters = text.constData();
     const qsizetype size = text.size();
     qsizetype end = index;
-#if defined(__SSE2__)
-    // Eight units at a time: a paragraph of code or prose is mostly units that break
-    // none, and the first break of eight is the lowest bit of their mask.
-    for (; end + 8 <= size; end += 8) {
-        if (const int mask = paragraphBreaksIn(characters + end)) {
-            end += qsizetype(std::countr_zero(unsigned(mask)) / 2);
-            break;
-        }
-    }
-#endif
     while (end < size && !isParagraphBreak(characters[end]))
         ++end;
     if (end < size) {
@@ -534,12 +509,6 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
 qsizetype lastParagraphStart(const QString &text, qsizetype from, qsizetype end)
 {
     qsizetype start = end - 1;
-#if defined(__SSE2__)
-    // Eight units back at a time while none of them breaks a paragraph: then no place
-    // they end starts one.
-    while (start - 8 >= from && !paragraphBreaksIn(text.constData() + start - 8))
-        start -= 8;
-#endif
     while (start > from && !startsParagraph(text, start))
         --start;
     return start;

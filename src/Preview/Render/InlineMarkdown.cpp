@@ -6,9 +6,6 @@
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -42,33 +39,6 @@ constexpr std::array<bool, 128> escapeCandidates = [] {
 qsizetype nextEscapeCandidate(const char16_t *chars, qsizetype k, qsizetype n)
 {
     const auto isCandidate = [](char16_t c) { return c < 0x80 && escapeCandidates[c]; };
-#if defined(__SSE2__)
-    // Eight units at a time pass when none is ASCII punctuation (every candidate is):
-    // each is a letter, a digit, a blank or control, or no ASCII. Eight that hold
-    // punctuation are looked at one by one.
-    const __m128i zero = _mm_setzero_si128();
-    // A saturated difference of zero: the unit is at most the bound.
-    const auto atMost = [&](__m128i units, char16_t bound) {
-        return _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(short(bound))), zero);
-    };
-    while (k + 8 <= n) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
-        const __m128i blankOrControl = atMost(units, 0x20);
-        const __m128i notAscii = _mm_andnot_si128(atMost(units, 0x7E), _mm_set1_epi16(-1));
-        const __m128i lowered = _mm_or_si128(units, _mm_set1_epi16(0x20));
-        const __m128i letter = atMost(_mm_sub_epi16(lowered, _mm_set1_epi16(u'a')), 25);
-        const __m128i digit = atMost(_mm_sub_epi16(units, _mm_set1_epi16(u'0')), 9);
-        const __m128i plain = _mm_or_si128(_mm_or_si128(blankOrControl, notAscii), _mm_or_si128(letter, digit));
-        if (_mm_movemask_epi8(plain) != 0xFFFF) {
-            for (const qsizetype end = k + 8; k < end; ++k) {
-                if (isCandidate(chars[k]))
-                    return k;
-            }
-            continue;
-        }
-        k += 8;
-    }
-#endif
     while (k < n && !isCandidate(chars[k]))
         ++k;
     return k;
@@ -1154,24 +1124,6 @@ struct BytesFollower
         const char16_t *const chars = text.utf16();
         const char *const data = bytes.data();
         qsizetype k = 0;
-#if defined(__SSE2__)
-        // Sixteen ASCII units at a time against sixteen bytes.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i high = _mm_set1_epi16(short(0xFF80));
-        while (k + 16 <= n && at + 16 <= bytes.size()) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + k + 8));
-            const __m128i wide = _mm_and_si128(_mm_or_si128(first, second), high);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, zero)) != 0xFFFF)
-                break;
-            const __m128i packed = _mm_packus_epi16(first, second);
-            const __m128i taken = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(packed, taken)) != 0xFFFF)
-                return false;
-            k += 16;
-            at += 16;
-        }
-#endif
         for (; k < n; ++k) {
             const char16_t c = chars[k];
             if (c < 0x80) {

@@ -4,9 +4,6 @@
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -455,41 +452,17 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
 
 namespace {
 
-// Writes size bytes as UTF-16 units, four at a time, and tells whether all were
-// ASCII (otherwise what it wrote is of no use).
+// Writes size bytes as UTF-16 units and tells whether all were ASCII (otherwise
+// what it wrote is of no use).
 bool widenAscii(const char *from, qsizetype size, char16_t *to)
 {
-    qsizetype k = 0;
-    quint32 high = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, each unpacked to a unit of its own.
-    __m128i highs = _mm_setzero_si128();
-    for (; k + 16 <= size; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
-        highs = _mm_or_si128(highs, bytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    uchar high = 0;
+    for (qsizetype k = 0; k < size; ++k) {
+        const uchar byte = uchar(from[k]);
+        high |= byte;
+        to[k] = byte;
     }
-    if (_mm_movemask_epi8(highs) != 0)
-        return false;
-#endif
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        for (; k + 4 <= size; k += 4) {
-            quint32 bytes;
-            std::memcpy(&bytes, from + k, sizeof bytes);
-            high |= bytes;
-            // Each byte moves to the low byte of a unit of its own.
-            quint64 units = bytes;
-            units = (units | (units << 16)) & 0x0000FFFF0000FFFFull;
-            units = (units | (units << 8)) & 0x00FF00FF00FF00FFull;
-            std::memcpy(to + k, &units, sizeof units);
-        }
-    }
-    for (; k < size; ++k) {
-        high |= uchar(from[k]);
-        to[k] = uchar(from[k]);
-    }
-    return (high & 0x80808080u) == 0;
+    return high < 0x80;
 }
 
 } // namespace

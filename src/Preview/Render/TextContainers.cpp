@@ -5,9 +5,6 @@
 #include <QSysInfo>
 #include <QVarLengthArray>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <limits>
 
@@ -391,41 +388,16 @@ bool spellsOut(QByteArrayView form, const VerbatimRanges &verbatim, QByteArrayVi
     return q == form.size();
 }
 
-// Writes size UTF-16 units as bytes, many at a time, and tells whether all were
-// ASCII (otherwise what it wrote is of no use).
+// Writes size UTF-16 units as bytes and tells whether all were ASCII (otherwise
+// what it wrote is of no use).
 bool narrowAscii(const char16_t *from, qsizetype size, char *to)
 {
-    qsizetype k = 0;
-    quint64 high = 0;
-#if defined(__SSE2__)
-    // Sixteen units at a time, packed to bytes (exact for ASCII, which is all that counts).
-    __m128i highs = _mm_setzero_si128();
-    for (; k + 16 <= size; k += 16) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 8));
-        highs = _mm_or_si128(highs, _mm_or_si128(first, second));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + k), _mm_packus_epi16(first, second));
-    }
-    const __m128i notAscii = _mm_and_si128(highs, _mm_set1_epi16(short(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(notAscii, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        for (; k + 4 <= size; k += 4) {
-            quint64 units;
-            std::memcpy(&units, from + k, sizeof units);
-            high |= units;
-            // Each unit's low byte moves next to the one before.
-            units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;
-            const quint32 bytes = quint32(units | (units >> 16));
-            std::memcpy(to + k, &bytes, sizeof bytes);
-        }
-    }
-    for (; k < size; ++k) {
+    char16_t high = 0;
+    for (qsizetype k = 0; k < size; ++k) {
         high |= from[k];
         to[k] = char(from[k]);
     }
-    return (high & 0xFF80FF80FF80FF80ull) == 0;
+    return high < 0x80;
 }
 
 // The source form of runs [first, end) as UTF-8 (atoms for their source, each link's
