@@ -33,6 +33,8 @@ template<class Run>
 void shiftRuns(Run *first, Run *last, qsizetype difference)
 {
     const quint64 by = quint64(difference);
+    Q_ASSERT_X(first == last || (Run::fits((last - 1)->end() + difference) && Run::fits(first->start() + difference)),
+               "shiftRuns", "offset beyond 47 bits");
     for (Run *run = first; run != last; ++run) {
         run->startWord += by;
         run->endWord += by;

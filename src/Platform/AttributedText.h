@@ -38,6 +38,8 @@ struct FontDescriptor
     // Stable name of the face: family and traits, without the size.
     QString name() const;
     friend bool operator==(const FontDescriptor &, const FontDescriptor &) = default;
+    // Its members move by their bytes (see RelocatesByBytes).
+    static constexpr bool relocatesByBytes = RelocatesByBytes<QString>::value;
 };
 
 // Components 0 … 1.
@@ -91,6 +93,9 @@ public:
         return a.m_style == b.m_style || *a.m_style == *b.m_style;
     }
 
+    // Its one member moves by its bytes (see RelocatesByBytes).
+    static constexpr bool relocatesByBytes = RelocatesByBytes<std::shared_ptr<const ParagraphStyle>>::value;
+
 private:
     std::shared_ptr<const ParagraphStyle> m_style; // never null
 };
@@ -121,17 +126,31 @@ class AttributedText
         quint64 endWord;
 
         static constexpr quint64 offsetMask = (quint64(1) << 48) - 1;
+        // The offsets a word keeps: 48 bits, sign-extended.
+        static constexpr bool fits(qsizetype offset)
+        {
+            return offset >= -(qsizetype(1) << 47) && offset < (qsizetype(1) << 47);
+        }
         Run(qsizetype start, qsizetype end, quint32 value)
             : startWord((quint64(start) & offsetMask) | quint64(value & 0xffff) << 48),
               endWord((quint64(end) & offsetMask) | quint64(value >> 16) << 48)
         {
+            Q_ASSERT_X(fits(start) && fits(end), "AttributedText::Run", "offset beyond 47 bits");
         }
         // Shifted up and back, arithmetically, to carry the offset's sign.
         qsizetype start() const { return qint64(startWord << 16) >> 16; }
         qsizetype end() const { return qint64(endWord << 16) >> 16; }
         quint32 value() const { return quint32(startWord >> 48) | quint32(endWord >> 48) << 16; }
-        void setStart(qsizetype start) { startWord = (startWord & ~offsetMask) | (quint64(start) & offsetMask); }
-        void setEnd(qsizetype end) { endWord = (endWord & ~offsetMask) | (quint64(end) & offsetMask); }
+        void setStart(qsizetype start)
+        {
+            Q_ASSERT_X(fits(start), "AttributedText::Run", "offset beyond 47 bits");
+            startWord = (startWord & ~offsetMask) | (quint64(start) & offsetMask);
+        }
+        void setEnd(qsizetype end)
+        {
+            Q_ASSERT_X(fits(end), "AttributedText::Run", "offset beyond 47 bits");
+            endWord = (endWord & ~offsetMask) | (quint64(end) & offsetMask);
+        }
         void setValue(quint32 value)
         {
             startWord = (startWord & offsetMask) | quint64(value & 0xffff) << 48;
@@ -151,6 +170,9 @@ class AttributedText
 
             AttributeValue value;
             quint32 uses = 0; // runs that hold it; 0: a free slot
+
+            // Its members move by their bytes (see RelocatesByBytes).
+            static constexpr bool relocatesByBytes = RelocatesByBytes<AttributeValue>::value;
         };
 
         // Runs and values move by their bytes (see RelocatingVector): a table of many

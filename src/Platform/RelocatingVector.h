@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -9,12 +10,50 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace Tarvel {
 
-// A vector of values that may move by their bytes alone (as Qt's relocatable types:
-// no value points into itself or is pointed at by address), the subset of
+// Whether values of T may move to other bytes by a copy of their bytes alone, the old
+// bytes then dropped without their destructor. C++ promises it only for trivially
+// copyable types; any other type opts in, with the reason its values point neither
+// into themselves nor are pointed at by address: by a specialisation, or (for a type
+// a specialisation cannot name) a member "static constexpr bool relocatesByBytes".
+template<class T>
+struct RelocatesByBytes : std::bool_constant<std::is_trivially_copyable_v<T>>
+{
+};
+
+template<class T>
+    requires requires { T::relocatesByBytes; }
+struct RelocatesByBytes<T> : std::bool_constant<T::relocatesByBytes>
+{
+};
+
+// A QString is a pointer to its shared, separately allocated data, a pointer into that
+// data and a size; Qt moves its own containers' strings by their bytes too
+// (QTypeInfo's isRelocatable).
+template<>
+struct RelocatesByBytes<QString> : std::bool_constant<QTypeInfo<QString>::isRelocatable>
+{
+};
+
+// A shared_ptr is a pointer to the value and one to the control block, which points
+// at the value, never back at a shared_ptr.
+template<class T>
+struct RelocatesByBytes<std::shared_ptr<T>> : std::true_type
+{
+};
+
+// A variant holds its value in place beside the index of its alternative.
+template<class... Ts>
+struct RelocatesByBytes<std::variant<Ts...>> : std::bool_constant<(RelocatesByBytes<Ts>::value && ...)>
+{
+};
+
+// A vector of values that may move by their bytes alone (RelocatesByBytes), the subset of
 // std::vector's interface the attribute tables use. Growing and shrinking reallocate
 // the bytes, often in place, instead of moving each value. A vector may start in room
 // it does not own (bytes its owner keeps while the vector lives there, see useRoom):
@@ -22,6 +61,9 @@ namespace Tarvel {
 template<class T>
 class RelocatingVector
 {
+    static_assert(RelocatesByBytes<T>::value,
+                  "RelocatingVector moves its values by their bytes: the type must opt in to RelocatesByBytes");
+
 public:
     using value_type = T;
     using iterator = T *;

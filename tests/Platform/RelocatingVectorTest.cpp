@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <variant>
 
 using namespace Tarvel;
 
@@ -19,7 +21,14 @@ struct Counted
 
     std::shared_ptr<int> count;
     QString text;
+    static constexpr bool relocatesByBytes = true; // a shared_ptr and a QString
 };
+
+// Only types that opt in move by their bytes: a short std::string points into itself.
+static_assert(!RelocatesByBytes<std::string>::value);
+static_assert(!RelocatesByBytes<std::variant<qint64, std::string>>::value);
+static_assert(RelocatesByBytes<std::variant<qint64, QString, std::shared_ptr<int>>>::value);
+static_assert(RelocatesByBytes<Counted>::value);
 
 struct Room
 {
