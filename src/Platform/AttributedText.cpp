@@ -1,5 +1,6 @@
 #include "Platform/AttributedText.h"
 
+#include "Platform/StringSlices.h"
 #include "Platform/TrailingAllocator.h"
 
 #include <QVarLengthArray>
@@ -1000,19 +1001,7 @@ void AttributedText::Writer::append(const QString &characters)
 {
     // Into the room the text has, without the general append's checks for each of
     // the many short pieces a build writes.
-    QString &text = m_text.m_text;
-    const qsizetype size = text.size();
-    const qsizetype more = characters.size();
-    if (more == 0 || text.capacity() - size < more || !text.isDetached()) {
-        text += characters;
-        return;
-    }
-    // What resize() does where the room is there and the text is not shared, without
-    // its call: the characters go on, the size grows and the terminator follows.
-    QString::DataPointer &data = text.data_ptr();
-    std::memcpy(data.data() + size, characters.constData(), size_t(more) * sizeof(QChar));
-    data.size = size + more;
-    data.data()[data.size] = u'\0';
+    StringSlices::append(m_text.m_text, characters);
 }
 
 AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)

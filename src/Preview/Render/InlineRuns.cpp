@@ -1,5 +1,7 @@
 #include "Preview/Render/RenderContext_p.h"
 
+#include "Platform/StringSlices.h"
+
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
@@ -227,9 +229,8 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
         // texts then take strings of their own, which the block joins in one.
         const qsizetype unused = textArena->buffer.size() - textArena->used;
         if (unused > 64 && unused > textArena->used / 4) {
-            const QArrayData *const arena = textArena->buffer.data_ptr().d_ptr();
             for (InlineRun &run : runs) {
-                if (run.text.data_ptr().d_ptr() == arena)
+                if (StringSlices::isSliceOf(run.text, textArena->buffer))
                     run.text = QString(run.text.constData(), run.text.size());
             }
         }
@@ -475,8 +476,8 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
-    QString::DataPointer &arena = textArena->buffer.data_ptr();
-    char16_t *const end = arena.data() + textArena->used; // past the last slice's null
+    QString &arena = textArena->buffer;
+    char16_t *const end = StringSlices::roomOf(arena) + textArena->used; // past the last slice's null
     // Written past the arena's last slice (over its null when extending it); text
     // that is not ASCII leaves it as it was.
     const auto write = [&](char16_t *at) {
@@ -491,16 +492,14 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         // mergedRuns would join the two: the last run's slice, which ends at the last
         // null, takes the text in its place.
         InlineRun &last = runs.last();
-        QString::DataPointer &held = last.text.data_ptr();
-        if (held.d_ptr() == arena.d_ptr() && held.data() + held.size == end - 1 && last.style == style
+        if (StringSlices::isSliceOf(last.text, arena) && last.text.utf16() + last.text.size() == end - 1 && last.style == style
             && last.link == link && !last.atom && last.linkSource == linkSource) {
             if (!write(end - 1)) {
                 appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
                 return;
             }
             textArena->used += size;
-            arena.d_ptr()->ref();
-            last.text = QString(QString::DataPointer(arena.d_ptr(), held.data(), held.size + size));
+            last.text = StringSlices::slice(arena, last.text.utf16(), last.text.size() + size);
             return;
         }
     }
@@ -509,9 +508,8 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         return;
     }
     textArena->used += size + 1;
-    arena.d_ptr()->ref();
     // Made in its place in the list: no run to move there and destroy.
-    InlineRun &run = runs.emplace_back(QString(QString::DataPointer(arena.d_ptr(), end, size)), style, link);
+    InlineRun &run = runs.emplace_back(StringSlices::slice(arena, end, size), style, link);
     run.linkSource = linkSource;
 }
 
@@ -519,13 +517,11 @@ QString RenderContext::arenaText(std::optional<TextArena> &arena, QByteArrayView
 {
     const qsizetype size = utf8.size();
     if (arena && size > 0 && arena->used + size + 1 <= arena->buffer.size()) {
-        QString::DataPointer &buffer = arena->buffer.data_ptr();
-        char16_t *const at = buffer.data() + arena->used;
+        char16_t *const at = StringSlices::roomOf(arena->buffer) + arena->used;
         if (widenAscii(utf8.data(), size, at)) {
             at[size] = u'\0';
             arena->used += size + 1;
-            buffer.d_ptr()->ref();
-            return QString(QString::DataPointer(buffer.d_ptr(), at, size));
+            return StringSlices::slice(arena->buffer, at, size);
         }
     }
     return QString::fromUtf8(utf8);

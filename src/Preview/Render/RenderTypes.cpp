@@ -1,6 +1,7 @@
 #include "Preview/Render/RenderBlock.h"
 
 #include "MarkdownCore/LinkTarget.h"
+#include "Platform/StringSlices.h"
 
 #include <QCoreApplication>
 #include <QHashFunctions>
@@ -393,12 +394,6 @@ bool equalAs(const void *a, const void *b)
     return *static_cast<const T *>(a) == *static_cast<const T *>(b);
 }
 
-// The allocation a string holds; none for a literal or a null string.
-const QArrayData *heldData(const QString &text)
-{
-    return const_cast<QString &>(text).data_ptr().d_ptr();
-}
-
 // Gives the run texts of some lists one buffer: each text becomes a view of its
 // slice there, null-terminated like any QString, so the lists make one allocation
 // for their texts instead of one per run. Changing a text copies it first (the
@@ -407,11 +402,11 @@ void shareTexts(std::span<QList<InlineRun> *const> lists)
 {
     qsizetype total = 0;
     qsizetype slices = 0;
-    const QArrayData *common = nullptr;
+    const void *common = nullptr;
     bool alreadyShared = true;
     for (const QList<InlineRun> *runs : lists) {
         for (const InlineRun &run : *runs) {
-            const QArrayData *data = heldData(run.text);
+            const void *data = StringSlices::heldData(run.text);
             if (run.text.isEmpty() || !data)
                 continue;
             total += run.text.size() + 1;
@@ -423,17 +418,15 @@ void shareTexts(std::span<QList<InlineRun> *const> lists)
     if (slices < 2 || alreadyShared)
         return;
     QString buffer(total - 1, Qt::Uninitialized); // the last slice ends on the buffer's own null
-    QString::DataPointer &shared = buffer.data_ptr();
-    char16_t *at = shared.data();
+    char16_t *at = StringSlices::roomOf(buffer);
     for (QList<InlineRun> *runs : lists) {
         for (InlineRun &run : *runs) {
             const qsizetype size = run.text.size();
-            if (size == 0 || !heldData(run.text))
+            if (size == 0 || !StringSlices::heldData(run.text))
                 continue;
             std::memcpy(at, run.text.constData(), size_t(size) * sizeof(char16_t));
             at[size] = u'\0';
-            shared.d_ptr()->ref();
-            run.text = QString(QString::DataPointer(shared.d_ptr(), at, size));
+            run.text = StringSlices::slice(buffer, at, size);
             at += size + 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "Preview/Render/RenderContext_p.h"
 
+#include "Platform/StringSlices.h"
 #include "Preview/Render/InlineMarkdown.h"
 
 #include <QSysInfo>
@@ -814,12 +815,9 @@ using SourceFixes = QVarLengthArray<SourceFix, 8>;
 // terminating null), others are copied.
 QString tailOf(const QString &text, qsizetype from, qsizetype to)
 {
-    QString shared = text;
-    QString::DataPointer &held = shared.data_ptr();
-    if (to != text.size() || from == 0 || !held.d_ptr())
+    if (to != text.size() || from == 0 || !StringSlices::heldData(text))
         return text.mid(from, to - from);
-    held.d_ptr()->ref();
-    return QString(QString::DataPointer(held.d_ptr(), held.data() + from, to - from));
+    return StringSlices::tail(text, from);
 }
 
 // Runs [first, end) with each fixed character split off into an atom of its own
