@@ -5,6 +5,7 @@
 
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/LineTable.h"
+#include "Platform/CommonEnds.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/Utf8.h"
 #include "Platform/UnicodeText.h"
@@ -145,9 +146,7 @@ bool allReferenceDefinitionLines(const QString &text)
     for (qsizetype i = 0; i <= n; ++i) {
         const bool atEnd = i == n;
         const QChar c = atEnd ? QChar() : text[i];
-        const bool isBreak = !atEnd
-            && (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) || c == QChar(0x2028)
-                || c == QChar(0x2029));
+        const bool isBreak = !atEnd && UnicodeText::isLineBreak(c);
         if (!atEnd && !isBreak)
             continue;
         if (i > lineStart && !isReferenceDefinitionLine(text.mid(lineStart, i - lineStart)))
@@ -867,22 +866,8 @@ bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &doc
         return false;
 
     // The bytes that differ: [start, oldEnd) there, [start, newEnd) here.
-    const qsizetype shorter = std::min(before.size(), after.size());
-    constexpr qsizetype chunk = 256;
-    const char *a = before.constData();
-    const char *b = after.constData();
-    qsizetype start = 0;
-    while (start + chunk <= shorter && std::memcmp(a + start, b + start, chunk) == 0)
-        start += chunk;
-    while (start < shorter && a[start] == b[start])
-        ++start;
-    qsizetype common = 0;
-    const char *aEnd = a + before.size();
-    const char *bEnd = b + after.size();
-    while (common + chunk <= shorter - start && std::memcmp(aEnd - common - chunk, bEnd - common - chunk, chunk) == 0)
-        common += chunk;
-    while (common < shorter - start && aEnd[-1 - common] == bEnd[-1 - common])
-        ++common;
+    const qsizetype start = CommonEnds::prefix(QByteArrayView(before), QByteArrayView(after));
+    const qsizetype common = CommonEnds::suffix(QByteArrayView(before), QByteArrayView(after), start);
     const qsizetype oldEnd = before.size() - common;
     const qsizetype shift = after.size() - before.size();
 

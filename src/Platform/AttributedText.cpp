@@ -2,6 +2,7 @@
 
 #include "Platform/StringSlices.h"
 #include "Platform/TrailingAllocator.h"
+#include "Platform/UnicodeText.h"
 
 #include <QVarLengthArray>
 
@@ -954,7 +955,7 @@ void AttributedText::enumerate(const QString &key, qsizetype start, qsizetype le
 
 std::pair<qsizetype, qsizetype> AttributedText::paragraphRange(qsizetype index) const
 {
-    const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2029); };
+    const auto isBreak = UnicodeText::isParagraphSeparator;
     qsizetype start = std::clamp<qsizetype>(index, 0, m_text.size());
     while (start > 0 && !isBreak(m_text[start - 1]))
         --start;

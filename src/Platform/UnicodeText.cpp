@@ -3,21 +3,6 @@
 #include <QTextBoundaryFinder>
 
 namespace Tarvel::UnicodeText {
-namespace {
-
-template<typename Predicate>
-QString trimmedBy(const QString &text, Predicate strip)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text.at(start)))
-        ++start;
-    while (end > start && strip(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QString canonical(const QString &text)
 {

@@ -1,5 +1,7 @@
 #include "SourceEditor/SourceText.h"
 
+#include "Platform/CommonEnds.h"
+
 namespace Tarvel {
 
 std::ostream &operator<<(std::ostream &out, const SourceEdit &edit)
@@ -63,13 +65,8 @@ std::optional<SourceEdit> SourceText::differenceTo(const QByteArray &after) cons
     const QByteArray &before = m_bytes;
     if (before == after)
         return std::nullopt;
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
+    qsizetype prefix = CommonEnds::prefix(QByteArrayView(before), QByteArrayView(after));
+    qsizetype suffix = CommonEnds::suffix(QByteArrayView(before), QByteArrayView(after), prefix);
     // A position is a boundary in text when it does not split a UTF-8 sequence or
     // a CR LF pair there.
     const auto splits = [](const QByteArray &text, qsizetype at) {

@@ -1,6 +1,7 @@
 #include "SourceEditor/SourceTextView.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/CommonEnds.h"
 #include "Platform/FutureJob.h"
 #include "SourceEditor/CompletionPopup.h"
 #include "SourceEditor/MarkdownHighlighter.h"
@@ -289,15 +290,11 @@ void SourceTextView::reportChange(int position, int removed, int added)
     const QString oldText = TextOffsets::editorText(QByteArrayView(m_source.bytes()).sliced(oldBytes.start, oldBytes.size()));
     const QString newText = textBetween(from, newEnd);
     // Trim what did not change, never splitting a surrogate pair.
-    qsizetype prefix = 0;
     const qsizetype shorter = std::min(oldText.size(), newText.size());
-    while (prefix < shorter && oldText[prefix] == newText[prefix])
-        ++prefix;
+    qsizetype prefix = CommonEnds::prefix(oldText, newText);
     if (prefix > 0 && prefix < shorter && oldText[prefix - 1].isHighSurrogate())
         --prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && oldText[oldText.size() - 1 - suffix] == newText[newText.size() - 1 - suffix])
-        ++suffix;
+    qsizetype suffix = CommonEnds::suffix(oldText, newText, prefix);
     if (suffix > 0 && oldText[oldText.size() - suffix].isLowSurrogate())
         --suffix;
     if (prefix == oldText.size() && prefix == newText.size())

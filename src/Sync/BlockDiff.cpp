@@ -1,5 +1,7 @@
 #include "Sync/BlockDiff_p.h"
 
+#include "Platform/CommonEnds.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -236,13 +238,8 @@ std::vector<IndexHunk> hunks(const std::vector<int> &base, const std::vector<int
 {
     const qsizetype n = qsizetype(base.size());
     const qsizetype m = qsizetype(side.size());
-    qsizetype prefix = 0;
-    while (prefix < n && prefix < m && base[size_t(prefix)] == side[size_t(prefix)])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix
-           && base[size_t(n - 1 - suffix)] == side[size_t(m - 1 - suffix)])
-        ++suffix;
+    const qsizetype prefix = CommonEnds::prefix(base, side);
+    const qsizetype suffix = CommonEnds::suffix(base, side, prefix);
 
     // The reaches cost what the table would, at least a megabyte's worth: past that
     // many differences the table is the smaller of the two.

@@ -2,6 +2,7 @@
 
 #include "Sync/BlockMerge.h"
 
+#include "Platform/CommonEnds.h"
 #include "Platform/Utf8.h"
 #include "Platform/UnicodeText.h"
 
@@ -31,16 +32,6 @@ bool isTrimmedSpace(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-template<typename Predicate>
-QString trimmedBy(const QString &text, Predicate strip)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && strip(text[from]))
-        ++from;
-    while (to > from && strip(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
-}
 
 
 // Splitting: every White_Space character, line breaks included (QChar::isSpace).
@@ -110,7 +101,7 @@ QString headingText(const QString &text)
             break;
         }
     }
-    const QString stripped = trimmedBy(line, [](QChar c) {
+    const QString stripped = UnicodeText::trimmedBy(line, [](QChar c) {
         return c == u'#' || c == u' ' || c == u'\t' || c == u'\r';
     });
     return UnicodeText::trimmedHorizontal(stripped);
@@ -295,7 +286,7 @@ QString BlockMerge::summary(const QList<Unit> &oldUnits, const QList<Unit> &newU
 QString BlockMerge::clipped(const QString &text, int limit)
 {
     const QString oneLine = words(text).join(u' ');
-    const QString stripped = trimmedBy(oneLine, [](QChar c) {
+    const QString stripped = UnicodeText::trimmedBy(oneLine, [](QChar c) {
         return c == u'#' || c == u'>' || c == u'-' || c == u'*' || c == u'|' || c == u' ';
     });
     return cutToCharacters(stripped, limit);
@@ -313,13 +304,8 @@ QString BlockMerge::wordSummary(const QString &oldText, const QString &newText)
 
     const qsizetype oldCount = oldWords.size();
     const qsizetype newCount = newWords.size();
-    qsizetype prefix = 0;
-    while (prefix < oldCount && prefix < newCount && oldCanonical[prefix] == newCanonical[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < oldCount - prefix && suffix < newCount - prefix
-           && oldCanonical[oldCount - 1 - suffix] == newCanonical[newCount - 1 - suffix])
-        ++suffix;
+    const qsizetype prefix = CommonEnds::prefix(oldCanonical, newCanonical);
+    const qsizetype suffix = CommonEnds::suffix(oldCanonical, newCanonical, prefix);
 
     QString removed = oldWords.mid(prefix, oldCount - suffix - prefix).join(u' ');
     QString added = newWords.mid(prefix, newCount - suffix - prefix).join(u' ');
@@ -391,7 +377,7 @@ QStringList BlockMerge::tableCells(const QString &line)
 {
     QStringList cells;
     for (const QString &piece : line.split(u'|', Qt::SkipEmptyParts)) {
-        const QString cell = trimmedBy(piece, [](QChar c) { return c == u'`' || isTrimmedSpace(c); });
+        const QString cell = UnicodeText::trimmedBy(piece, [](QChar c) { return c == u'`' || isTrimmedSpace(c); });
         if (!cell.isEmpty())
             cells.append(cell);
     }

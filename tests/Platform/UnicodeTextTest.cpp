@@ -44,3 +44,34 @@ TEST(UnicodeText, GraphemesKeepClustersWhole)
     EXPECT_EQ(UnicodeText::graphemeBoundaries(QString()), QList<qsizetype>{0});
     EXPECT_TRUE(UnicodeText::graphemes(QString()).isEmpty());
 }
+
+// Paragraph separators are the page text's three; line breaks are Unicode's mandatory
+// ones, and the characters beside them in the code charts are neither.
+TEST(UnicodeText, ParagraphSeparatorsAndLineBreaks)
+{
+    struct Row
+    {
+        char16_t character;
+        bool separatesParagraphs;
+        bool breaksLines;
+    };
+    const Row rows[] = {
+        {u'\n', true, true},    {u'\r', true, true},     {0x2029, true, true},  {0x0B, false, true},
+        {0x0C, false, true},    {0x85, false, true},     {0x2028, false, true}, {0x09, false, false},
+        {u' ', false, false},   {0x0E, false, false},    {0x84, false, false},  {0x2027, false, false},
+        {0x202A, false, false}, {0x00A0, false, false},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(UnicodeText::isParagraphSeparator(QChar(row.character)), row.separatesParagraphs)
+            << std::hex << int(row.character);
+        EXPECT_EQ(UnicodeText::isLineBreak(QChar(row.character)), row.breaksLines) << std::hex << int(row.character);
+    }
+}
+
+TEST(UnicodeText, TrimmedByStripsOnlyTheEnds)
+{
+    const auto dash = [](QChar c) { return c == u'-'; };
+    EXPECT_EQ(UnicodeText::trimmedBy(QStringLiteral("--a-b--"), dash), QStringLiteral("a-b"));
+    EXPECT_EQ(UnicodeText::trimmedBy(QStringLiteral("---"), dash), QString());
+    EXPECT_EQ(UnicodeText::trimmedBy(QString(), dash), QString());
+}

@@ -1,6 +1,7 @@
 #include "Preview/Clipboard/MarkdownClipboard.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/UnicodeText.h"
 #include "Preview/Clipboard/ClipboardFormats.h"
 #include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
@@ -32,19 +33,13 @@ std::optional<Copied> decode(const QByteArray &bytes)
 
 namespace {
 
-bool isLineBreakCharacter(QChar character)
-{
-    const char16_t unit = character.unicode();
-    return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
-}
-
 QString trimmedOfLineBreaks(QString text)
 {
     qsizetype start = 0;
-    while (start < text.size() && isLineBreakCharacter(text.at(start)))
+    while (start < text.size() && UnicodeText::isLineBreak(text.at(start)))
         ++start;
     qsizetype end = text.size();
-    while (end > start && isLineBreakCharacter(text.at(end - 1)))
+    while (end > start && UnicodeText::isLineBreak(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
 }

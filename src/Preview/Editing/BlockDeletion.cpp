@@ -1,6 +1,7 @@
 #include "Preview/Editing/BlockDeletion.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Platform/UnicodeText.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/PageText/PageTextMarkdown.h"
 #include "Preview/Editing/PageEditingContext.h"
@@ -16,12 +17,6 @@ using ContainerTag = TextContainer::Kind::Tag;
 using BlockTag = MarkdownBlock::Kind::Tag;
 
 namespace {
-
-bool isSelectionBreak(QChar c)
-{
-    return c == u'\n' || c == QChar(0x0B) || c == QChar(0x0C) || c == u'\r' || c == QChar(0x85)
-        || c == QChar(0x2028) || c == QChar(0x2029);
-}
 
 qsizetype contentEnd(const AttributedText &text, const CharacterRange &run)
 {
@@ -266,7 +261,7 @@ std::optional<ListEditing::Edit> deleteAcrossBlocks(const AttributedText &text, 
         || splitsCharacter(text.string(), location, length, replacement))
         return std::nullopt;
     const QStringView selected = QStringView(text.string()).mid(location, length);
-    if (std::all_of(selected.begin(), selected.end(), isSelectionBreak))
+    if (std::all_of(selected.begin(), selected.end(), UnicodeText::isLineBreak))
         return std::nullopt;
 
     const MarkdownDocument document(bytes);

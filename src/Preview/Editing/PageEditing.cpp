@@ -1,5 +1,6 @@
 #include "Preview/Editing/PageEditing.h"
 
+#include "Platform/UnicodeText.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageStyle.h"
 
@@ -154,11 +155,6 @@ BoxPointer boxAt(const AttributedText &text, qsizetype index)
     return text.object<TextContainerBox>(A::container, index);
 }
 
-static bool endsParagraph(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2029);
-}
-
 BoxPointer containerBoxFor(const AttributedText &text, qsizetype location, qsizetype length)
 {
     if (location < 0 || length < 0 || location + length > text.length())
@@ -170,7 +166,7 @@ BoxPointer containerBoxFor(const AttributedText &text, qsizetype location, qsize
             return nullptr;
         return run.end < location + length ? nullptr : box;
     }
-    if (location > 0 && endsParagraph(text.string()[location - 1]))
+    if (location > 0 && UnicodeText::isParagraphSeparator(text.string()[location - 1]))
         return boxAt(text, location);
     BoxPointer before = location > 0 ? boxAt(text, location - 1) : nullptr;
     BoxPointer at = boxAt(text, location);

@@ -1,5 +1,6 @@
 #include "Preview/Editing/PageEditingLinks.h"
 
+#include "Platform/UnicodeText.h"
 #include "Platform/Utf8.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageTextMarkdown.h"
@@ -43,10 +44,7 @@ std::optional<QByteArray> replacingDestination(const QString &destination, const
 bool holdsNewline(const QString &text)
 {
     // The platform's newline set: LF, VT, FF, CR, NEL, LS and PS.
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-    });
+    return std::any_of(text.begin(), text.end(), UnicodeText::isLineBreak);
 }
 
 std::shared_ptr<AttributeObject> linkBoxOf(const LinkSource &source)

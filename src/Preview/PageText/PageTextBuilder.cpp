@@ -4,6 +4,7 @@
 
 #include "Platform/DiagramNotation.h"
 #include "Platform/TrailingAllocator.h"
+#include "Platform/UnicodeText.h"
 #include "Preview/PageText/TextMeasurer.h"
 
 #include <QCoreApplication>
@@ -471,18 +472,13 @@ bool PageTextBuilder::renderDiagramBlock(const RenderBlock &block)
 
 namespace {
 
-bool isParagraphBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar(0x2029);
-}
-
 // Whether a paragraph starts at index, as walking the paragraphs from the start
 // finds them (a line feed after a carriage return ends the same paragraph).
 bool startsParagraph(const QString &text, qsizetype index)
 {
     if (index == 0)
         return true;
-    if (!isParagraphBreak(text[index - 1]))
+    if (!UnicodeText::isParagraphSeparator(text[index - 1]))
         return false;
     return !(text[index - 1] == u'\r' && index < text.size() && text[index] == u'\n');
 }
@@ -494,7 +490,7 @@ qsizetype paragraphEnd(const QString &text, qsizetype index)
     const QChar *characters = text.constData();
     const qsizetype size = text.size();
     qsizetype end = index;
-    while (end < size && !isParagraphBreak(characters[end]))
+    while (end < size && !UnicodeText::isParagraphSeparator(characters[end]))
         ++end;
     if (end < size) {
         if (characters[end] == u'\r' && end + 1 < size && characters[end + 1] == u'\n')
@@ -520,7 +516,7 @@ qsizetype previousParagraphStart(const QString &text, qsizetype end)
     qsizetype start = end - 1;
     if (start > 0 && text[start] == u'\n' && text[start - 1] == u'\r')
         --start;
-    while (start > 0 && !isParagraphBreak(text[start - 1]))
+    while (start > 0 && !UnicodeText::isParagraphSeparator(text[start - 1]))
         --start;
     return start;
 }

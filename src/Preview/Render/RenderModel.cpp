@@ -6,6 +6,7 @@
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "MarkdownCore/TaskMarkers.h"
+#include "Platform/UnicodeText.h"
 #include "Preview/Render/RenderContext_p.h"
 
 #include <QCoreApplication>
@@ -40,8 +41,7 @@ qint64 frontMatterFieldCount(const QString &text)
         line.clear();
     };
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029)
+        if (UnicodeText::isLineBreak(c))
             finish();
         else
             line.append(c);

@@ -1,5 +1,6 @@
 #include "Preview/Session/PendingListItem.h"
 
+#include "Platform/UnicodeText.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
@@ -14,16 +15,10 @@ namespace A = PageAttribute;
 
 namespace {
 
-bool isPrefixLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 qsizetype leadingLineBreaks(const QString &prefix)
 {
     qsizetype at = 0;
-    while (at < prefix.size() && isPrefixLineBreak(prefix.at(at)))
+    while (at < prefix.size() && UnicodeText::isLineBreak(prefix.at(at)))
         ++at;
     return at;
 }
@@ -192,13 +187,13 @@ bool isPendingListContinuation(const TextContainer &container)
     if (container.kind.tag != TextContainer::Kind::Tag::nested || container.pending != TextContainer::Pending::after)
         return false;
     const QString &prefix = container.insertPrefix();
-    if (prefix.isEmpty() || !isPrefixLineBreak(prefix.front()))
+    if (prefix.isEmpty() || !UnicodeText::isLineBreak(prefix.front()))
         return false;
     if (!std::all_of(prefix.begin(), prefix.end(),
-                     [](QChar c) { return isPrefixLineBreak(c) || c == u' ' || c == u'>'; }))
+                     [](QChar c) { return UnicodeText::isLineBreak(c) || c == u' ' || c == u'>'; }))
         return false;
     qsizetype lineStart = prefix.size();
-    while (lineStart > 0 && !isPrefixLineBreak(prefix.at(lineStart - 1)))
+    while (lineStart > 0 && !UnicodeText::isLineBreak(prefix.at(lineStart - 1)))
         --lineStart;
     const QStringView lastLine = QStringView(prefix).mid(lineStart);
     qsizetype spaces = 0;
@@ -210,7 +205,7 @@ bool isPendingListContinuation(const TextContainer &container)
 bool opensPendingLine(const TextContainer &container)
 {
     if (container.pending != TextContainer::Pending::after || container.insertPrefix().isEmpty()
-        || !isPrefixLineBreak(container.insertPrefix().front()))
+        || !UnicodeText::isLineBreak(container.insertPrefix().front()))
         return false;
     if (pendingListMarker(container))
         return true;
