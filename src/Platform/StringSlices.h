@@ -17,6 +17,12 @@ inline const void *heldData(const QString &text)
     return const_cast<QString &>(text).data_ptr().d_ptr();
 }
 
+// The units of text.
+inline const char16_t *unitsOf(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.constData());
+}
+
 // Whether text is a slice of buffer's allocation (or buffer itself).
 inline bool isSliceOf(const QString &text, const QString &buffer)
 {
@@ -49,7 +55,7 @@ inline QString tail(const QString &text, qsizetype from)
         return text;
     if (!heldData(text))
         return text.mid(from);
-    return slice(text, text.utf16() + from, text.size() - from);
+    return slice(text, unitsOf(text) + from, text.size() - from);
 }
 
 // Appends characters to text, as += does; without its checks where the text has the

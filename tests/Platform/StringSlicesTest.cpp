@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tarvel;
 
 namespace {
@@ -16,7 +18,7 @@ TEST(StringSlicesTest, SlicesShareTheirBufferAndOutliveIt)
         qsizetype used = 0;
         for (const QString &text : {QStringLiteral("alpha"), QStringLiteral("be"), QStringLiteral("")}) {
             char16_t *const at = StringSlices::roomOf(buffer) + used;
-            std::copy(text.utf16(), text.utf16() + text.size(), at);
+            std::copy(StringSlices::unitsOf(text), StringSlices::unitsOf(text) + text.size(), at);
             at[text.size()] = u'\0';
             slices.append(StringSlices::slice(buffer, at, text.size()));
             used += text.size() + 1;
@@ -29,7 +31,7 @@ TEST(StringSlicesTest, SlicesShareTheirBufferAndOutliveIt)
         EXPECT_FALSE(StringSlices::isSliceOf(QString(), QString()));
     }
     EXPECT_EQ(slices, (QList<QString>{QStringLiteral("alpha"), QStringLiteral("be"), QStringLiteral("")}));
-    EXPECT_EQ(slices[1].utf16()[2], u'\0');
+    EXPECT_EQ(StringSlices::unitsOf(slices[1])[2], u'\0');
     // Changing a slice copies it: its neighbours keep their text.
     slices[0][0] = u'A';
     slices[1].append(QStringLiteral("ta"));
@@ -61,7 +63,7 @@ TEST(StringSlicesTest, AppendNeverWritesIntoSharedData)
     StringSlices::append(text, QStringLiteral("cd"));
     EXPECT_EQ(text, QStringLiteral("abcd"));
     EXPECT_EQ(text.constData(), room);
-    EXPECT_EQ(text.utf16()[text.size()], u'\0');
+    EXPECT_EQ(StringSlices::unitsOf(text)[text.size()], u'\0');
 
     const QString shared = text;
     StringSlices::append(text, QStringLiteral("ef"));

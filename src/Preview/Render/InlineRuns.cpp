@@ -492,14 +492,14 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         // mergedRuns would join the two: the last run's slice, which ends at the last
         // null, takes the text in its place.
         InlineRun &last = runs.last();
-        if (StringSlices::isSliceOf(last.text, arena) && last.text.utf16() + last.text.size() == end - 1 && last.style == style
+        if (StringSlices::isSliceOf(last.text, arena) && StringSlices::unitsOf(last.text) + last.text.size() == end - 1 && last.style == style
             && last.link == link && !last.atom && last.linkSource == linkSource) {
             if (!write(end - 1)) {
                 appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
                 return;
             }
             textArena->used += size;
-            last.text = StringSlices::slice(arena, last.text.utf16(), last.text.size() + size);
+            last.text = StringSlices::slice(arena, StringSlices::unitsOf(last.text), last.text.size() + size);
             return;
         }
     }
