@@ -209,7 +209,9 @@ TEST_F(OutlinePanelTest, JumpsCollapsesAndReadsOnlyTheSelectedPagesState)
 
     presentation.setCurrentSourceOffset(drawn.outline.entries[2].byteOffset);
     EXPECT_EQ(panel->inputs().current, 2);
-    presentation.setCurrentSourceOffset(0);
+    presentation.setCurrentSourceOffset(drawn.outline.entries[2].byteOffset - 1);
+    EXPECT_EQ(panel->inputs().current, 1);
+    presentation.setCurrentSourceOffset(std::nullopt);
     EXPECT_EQ(panel->inputs().current, std::nullopt);
 
     // Another page: none of a.md's outline, collapsed headings or jump.
