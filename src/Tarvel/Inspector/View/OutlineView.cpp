@@ -376,14 +376,14 @@ QListWidget *OutlineView::list() const
     return m_list;
 }
 
-bool OutlineView::filtering() const
+bool OutlineView::isFiltering() const
 {
     return !UnicodeText::trimmedHorizontal(m_filter->text()).isEmpty();
 }
 
 QList<qsizetype> OutlineView::visibleRows() const
 {
-    if (filtering())
+    if (isFiltering())
         return m_inputs.outline.matchingIndices(m_filter->text());
     return m_inputs.outline.visibleIndices(m_inputs.collapsed);
 }
@@ -481,7 +481,7 @@ void OutlineView::rebuild()
         item->setData(rowRole, int(row));
         item->setData(relativeLevelRole, int(outline.relativeLevel(row)));
         item->setData(levelRole, int(entry.level));
-        item->setData(hasChildrenRole, !filtering() && outline.hasChildren(row));
+        item->setData(hasChildrenRole, !isFiltering() && outline.hasChildren(row));
         item->setData(expandedRole, !m_inputs.collapsed.contains(entry.slug));
         item->setData(highlightedRole, highlighted == row);
         item->setData(Qt::AccessibleDescriptionRole, tr("Level %1").arg(entry.level));

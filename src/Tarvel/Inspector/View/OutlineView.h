@@ -56,22 +56,22 @@ public:
     // A drop of `data` on `target` (none: the end zone); false when refused.
     bool acceptSectionDrop(const QMimeData *data, std::optional<qsizetype> target);
 
-    QList<qsizetype> visibleRows() const;
-    std::optional<qsizetype> highlightedRow() const;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class OutlineList;
 
+    QList<qsizetype> visibleRows() const;
+    // The keyboard row, else the chosen row, else the current heading.
+    std::optional<qsizetype> highlightedRow() const;
     void ownerChanged();
     void rebuild();
     void choose(qsizetype row);
     bool handleTreeKey(QKeyEvent *event);
     void toggle(qsizetype row, bool allAtLevel);
     void showContextMenu(const QPoint &position);
-    bool filtering() const;
+    bool isFiltering() const;
     void scrollToHighlight();
 
     QPointer<OutlinePanel> m_owner;

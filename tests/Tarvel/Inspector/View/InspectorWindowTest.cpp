@@ -237,7 +237,7 @@ TEST_F(InspectorWindowTest, RowsFollowNestedAndSkippedLevelsAndCollapsingIsKeptI
     QTest::keyClick(filter, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(inspector->outlineView()->highlightedRow(), 2);
+    EXPECT_TRUE(rowItem(list, QStringLiteral("Second"))->data(OutlineView::highlightedRole).toBool());
     QTest::keyClick(list, Qt::Key_Right);
     EXPECT_EQ(rowTexts(list).size(), std::size(rows));
     EXPECT_TRUE(OutlineCollapse(AppStateLocation{home_path()}.filePath(AppStateLocation::outlineCollapseFileName))
