@@ -68,7 +68,12 @@ void InspectorView::refresh()
     if (m_content && outline == m_showsOutline)
         return;
     const bool hadFocus = m_content && m_content->isAncestorOf(QApplication::focusWidget());
-    delete m_content;
+    // The old panel may be the sender of the change (a backlink clicked in it).
+    if (m_content) {
+        m_content->hide();
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
     m_showsOutline = outline;
     if (outline)
         m_content = new OutlineView(m_panel, this);

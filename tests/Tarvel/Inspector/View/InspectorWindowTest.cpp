@@ -161,6 +161,7 @@ TEST_F(InspectorWindowTest, TheViewMenuOpensTheOutlineAndAClickedRowScrollsThePa
 
 TEST_F(InspectorWindowTest, PageInfoShowsThePagesFiguresAndItsBacklinks)
 {
+    writeText(page(QStringLiteral("notes/one.md")), "# One\n");
     DocumentationWindow *window = startOn("# Field Guide\n\nWelcome to the guide.\n\n![Map](assets/map.png)\n");
     ASSERT_NE(window, nullptr);
     window->presentation()->togglePageInfo();
@@ -188,6 +189,20 @@ TEST_F(InspectorWindowTest, PageInfoShowsThePagesFiguresAndItsBacklinks)
         const QLabel *location = inspector->pageInfoView()->findChild<QLabel *>(QStringLiteral("pageInfoLocation"));
         return location && location->text() == QStringLiteral("Install");
     }));
+
+    // A section without a page of its own: no tabs, its information, whatever the tab.
+    window->presentation()->setInspectorTab(WindowPresentation::InspectorTab::outline);
+    EXPECT_NE(inspector->outlineView(), nullptr);
+    window->navigation()->navigate(QStringLiteral("notes"));
+    EXPECT_FALSE(inspector->tabs()->isVisible());
+    ASSERT_NE(inspector->pageInfoView(), nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        const QLabel *size = inspector->pageInfoView()->findChild<QLabel *>(QStringLiteral("pageInfoSize"));
+        return size && size->text() == QStringLiteral("1 pages");
+    }));
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    EXPECT_TRUE(inspector->tabs()->isVisible());
+    EXPECT_NE(inspector->outlineView(), nullptr);
 }
 
 TEST_F(InspectorWindowTest, RowsFollowNestedAndSkippedLevelsAndCollapsingIsKeptInTheStore)
@@ -223,6 +238,15 @@ TEST_F(InspectorWindowTest, RowsFollowNestedAndSkippedLevelsAndCollapsingIsKeptI
     QListWidgetItem *second = rowItem(list, QStringLiteral("Second"));
     const QRect rect = list->visualItemRect(second);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4 + 14 + 8, rect.center().y()));
+    EXPECT_EQ(rowTexts(list), (QStringList{"Field Guide", "Skipped", "Second", "Third"}));
+    // Info and back: the collapsed heading stays, the filter starts empty again.
+    inspector->outlineView()->filterField()->setText(QStringLiteral("Thi"));
+    QTest::mouseClick(inspector->tabs()->infoButton(), Qt::LeftButton);
+    EXPECT_NE(inspector->pageInfoView(), nullptr);
+    QTest::mouseClick(inspector->tabs()->outlineButton(), Qt::LeftButton);
+    ASSERT_NE(inspector->outlineView(), nullptr);
+    list = inspector->outlineView()->list();
+    EXPECT_TRUE(inspector->outlineView()->filterField()->text().isEmpty());
     EXPECT_EQ(rowTexts(list), (QStringList{"Field Guide", "Skipped", "Second", "Third"}));
     OutlineCollapse reloaded(AppStateLocation{home_path()}.filePath(AppStateLocation::outlineCollapseFileName));
     EXPECT_EQ(reloaded.collapsed(home.path(QStringLiteral("Guide")), QStringLiteral("README.md")),
