@@ -452,7 +452,13 @@ void OutlineView::ownerChanged()
             }
         }
     }
-    rebuild();
+    // The page's scrolling moves only the highlight; the rows are made again only
+    // when the headings, the collapsed ones or the moves allowed change.
+    if (m_inputs.outline == previous.outline && m_inputs.collapsed == previous.collapsed
+        && m_inputs.canMoveSections == previous.canMoveSections)
+        refreshHighlight();
+    else
+        rebuild();
 }
 
 void OutlineView::rebuild()
@@ -504,6 +510,21 @@ void OutlineView::rebuild()
     }
 }
 
+void OutlineView::refreshHighlight()
+{
+    const std::optional<qsizetype> highlighted = highlightedRow();
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const bool on = highlighted && item->data(rowRole).toInt() == *highlighted;
+        if (item->data(highlightedRole).toBool() != on)
+            item->setData(highlightedRole, on);
+    }
+    if (highlighted != m_shownHighlight) {
+        m_shownHighlight = highlighted;
+        scrollToHighlight();
+    }
+}
+
 void OutlineView::scrollToHighlight()
 {
     if (!m_shownHighlight)
@@ -518,7 +539,7 @@ void OutlineView::choose(qsizetype row)
     m_keyboardRow.reset();
     m_chosenRow = row;
     m_chosenAt.start();
-    rebuild();
+    refreshHighlight();
     if (m_owner)
         m_owner->jumpToEntry(m_inputs, row);
 }
@@ -579,7 +600,7 @@ bool OutlineView::handleTreeKey(QKeyEvent *event)
     default:
         return false;
     }
-    rebuild();
+    refreshHighlight();
     return true;
 }
 
@@ -616,7 +637,7 @@ bool OutlineView::eventFilter(QObject *watched, QEvent *event)
             const QList<qsizetype> rows = visibleRows();
             m_keyboardRow = rows.isEmpty() ? std::nullopt : std::optional(rows.first());
             m_list->setFocus(Qt::TabFocusReason);
-            rebuild();
+            refreshHighlight();
             return true;
         }
     }

@@ -72,6 +72,7 @@ private:
     void toggle(qsizetype row, bool allAtLevel);
     void showContextMenu(const QPoint &position);
     bool isFiltering() const;
+    void refreshHighlight();
     void scrollToHighlight();
 
     QPointer<OutlinePanel> m_owner;
