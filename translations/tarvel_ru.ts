@@ -4196,4 +4196,177 @@ Folders you open appear here.</source>
             <translation>Главная</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::InspectorTabs</name>
+        <message>
+            <source>Inspector</source>
+            <translation>Инспектор</translation>
+        </message>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O)</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>Сведения</translation>
+        </message>
+        <message>
+            <source>Show Page Info (Ctrl+Alt+I)</source>
+            <translation>Показать сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::OutlineView</name>
+        <message>
+            <source>Alt-click to collapse every heading at this level</source>
+            <translation>Щелчок с Alt свернёт все заголовки этого уровня</translation>
+        </message>
+        <message>
+            <source>Alt-click to expand every heading at this level</source>
+            <translation>Щелчок с Alt развернёт все заголовки этого уровня</translation>
+        </message>
+        <message>
+            <source>Go to “%1”</source>
+            <translation>Перейти к «%1»</translation>
+        </message>
+        <message>
+            <source>Filter headings</source>
+            <translation>Фильтр заголовков</translation>
+        </message>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Click to jump · ↑↓ and ↩ from the keyboard · Ctrl+[ returns · drag a heading to move its whole section</source>
+            <translation>Щелчок — перейти · ↑↓ и ↩ с клавиатуры · Ctrl+[ — назад · перетащите заголовок, чтобы перенести весь раздел</translation>
+        </message>
+        <message>
+            <source>No headings — use Ctrl+Alt+1–4 to add one.</source>
+            <translation>Заголовков нет — добавьте их с помощью Ctrl+Alt+1–4.</translation>
+        </message>
+        <message>
+            <source>No headings match “%1”.</source>
+            <translation>Нет заголовков, совпадающих с «%1».</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>Level %1</source>
+            <translation>Уровень %1</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageInfo</name>
+        <message numerus="yes">
+            <source>%n words</source>
+            <translation>
+                <numerusform>%n слово</numerusform>
+                <numerusform>%n слова</numerusform>
+                <numerusform>%n слов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages</source>
+            <comment>Page Info ▸ Size of a long page</comment>
+            <translation>
+                <numerusform>%n страница</numerusform>
+                <numerusform>%n страницы</numerusform>
+                <numerusform>%n страниц</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Letter case differs from %1</source>
+            <translation>Регистр букв отличается от %1</translation>
+        </message>
+        <message>
+            <source>No heading “#%1” on that page</source>
+            <translation>На той странице нет заголовка «#%1»</translation>
+        </message>
+        <message>
+            <source>The page or file can’t be found</source>
+            <translation>Страница или файл не найдены</translation>
+        </message>
+        <message>
+            <source>Points outside this documentation</source>
+            <translation>Ведёт за пределы этой документации</translation>
+        </message>
+        <message>
+            <source>Zero KB</source>
+            <translation>0 КБ</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageInfoView</name>
+        <message>
+            <source>Today</source>
+            <translation>Сегодня</translation>
+        </message>
+        <message>
+            <source>Yesterday</source>
+            <translation>Вчера</translation>
+        </message>
+        <message>
+            <source>Show in File Manager</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Location</source>
+            <translation>Расположение</translation>
+        </message>
+        <message>
+            <source>Updated</source>
+            <translation>Изменена</translation>
+        </message>
+        <message>
+            <source>Created</source>
+            <translation>Создана</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Размер</translation>
+        </message>
+        <message>
+            <source>Linked From · %1</source>
+            <translation>Ссылаются · %1</translation>
+        </message>
+        <message>
+            <source>No pages link here</source>
+            <translation>Сюда не ссылается ни одна страница</translation>
+        </message>
+        <message>
+            <source>Open %1; Ctrl-click opens a new tab, Ctrl+Shift-click a new window</source>
+            <translation>Открыть «%1»; щелчок с Ctrl — в новой вкладке, с Ctrl+Shift — в новом окне</translation>
+        </message>
+        <message>
+            <source>Attachments · %1</source>
+            <translation>Вложения · %1</translation>
+        </message>
+        <message>
+            <source>No attachments</source>
+            <translation>Вложений нет</translation>
+        </message>
+        <message>
+            <source>Broken Links · %1</source>
+            <translation>Битые ссылки · %1</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+    </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "Tarvel/App/AppModel.h"
 
 #include "Tarvel/Documents/FutureSupport_p.h"
+#include "Tarvel/Inspector/OutlineCollapse.h"
 #include "Tarvel/State/StarredPages.h"
 #include "Workspace/DocumentationWorkspace.h"
 
@@ -42,6 +43,10 @@ AppModel::AppModel(AppStateLocation location, QSettings *defaults, std::optional
                                                    ? std::nullopt
                                                    : std::optional(m_location.filePath(
                                                          AppStateLocation::starredFileName))))
+    , m_outlineCollapse(std::make_unique<OutlineCollapse>(
+          m_location.directory.isEmpty()
+              ? std::nullopt
+              : std::optional(m_location.filePath(AppStateLocation::outlineCollapseFileName))))
     , m_sessionWrites(std::make_unique<SerialExecutor>(QStringLiteral("Session writes")))
 {
     RecentFolders recent = RecentFolders::load(m_location.filePath(AppStateLocation::recentFoldersFileName));

@@ -31,6 +31,7 @@ class QSettings;
 
 namespace Tarvel {
 
+class OutlineCollapse;
 class StarredPages;
 
 // What the model asks of the windowing layer: open a documentation window on a
@@ -134,6 +135,8 @@ public:
     // The starred pages of every folder ("starred.json" in the state folder), shared by
     // the menus and every window's sidebar.
     StarredPages &starredPages() const { return *m_starred; }
+    // The collapsed outline headings of every folder ("outline-collapse.json").
+    OutlineCollapse &outlineCollapse() const { return *m_outlineCollapse; }
     const RecentFolders &recent() const { return m_recent; }
     const OpenState &openState() const { return m_openState; }
     const QHash<QString, int> &pagesFound() const { return m_pagesFound; }
@@ -239,6 +242,7 @@ private:
     SecurityScopedFolderAccess m_standardAccess;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<StarredPages> m_starred;
+    std::unique_ptr<OutlineCollapse> m_outlineCollapse;
     RecentFolders m_recent;
     OpenState m_openState;
     QHash<QString, int> m_pagesFound;

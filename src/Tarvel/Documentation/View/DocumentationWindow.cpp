@@ -11,6 +11,7 @@
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Inspector/View/InspectorView.h"
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -141,8 +142,12 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     if (PageOperationFlows *flows = SidebarFlows::flowsOf(sidebar))
         flows->setDefaults(m_model.settings().defaults());
     m_pageArea = m_columnMaker->makePageArea(folder, *m_navigation, *m_presentation, this);
-    auto *inspector = new QWidget(this);
-    inspector->setObjectName(QStringLiteral("inspectorColumn"));
+    auto *inspector = new InspectorView(
+        folder, m_navigation, m_presentation, m_model.outlineCollapse(),
+        [this](const QString &page, bool newWindow) {
+            openPageElsewhere(page, newWindow ? OpenTarget::window : OpenTarget::tab);
+        },
+        this);
     // The folder switcher and the filter field head the sidebar column, above the outline.
     auto *sidebarColumn = new QWidget(this);
     sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
@@ -617,7 +622,7 @@ void DocumentationWindow::runCommand(CommandID id)
                                                 : WindowPresentation::ColumnVisibility::all);
         break;
     case CommandID::pageInfo:
-        m_presentation->setPageInfoShown(!m_presentation->isPageInfoShown());
+        m_presentation->togglePageInfo();
         break;
     case CommandID::rename:
     case CommandID::moveTo:
