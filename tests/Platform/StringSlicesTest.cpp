@@ -1,5 +1,7 @@
 #include "Platform/StringSlices.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 #include <QList>

@@ -12,7 +12,7 @@
 
 namespace Tarvel {
 
-class HouseStyle;
+struct HouseStyle;
 
 // What every builder of one render reads and none changes: the page, where it sits in
 // the documentation, how its links resolve and the markers its inline Markdown uses.
