@@ -383,7 +383,11 @@ void PageOperationFlows::applyResult(const QList<PageOperation::Move> &moves, co
         }
         for (const QString &id : std::as_const(gone))
             store.removeDocument(id);
-        reloadWritten(written, then);
+        // An undo writes before it moves: a file it wrote may have moved since.
+        QStringList reloaded;
+        for (const QString &path : written)
+            reloaded.append(newTable.contains(path) ? path : movedPath(path, moves));
+        reloadWritten(reloaded, then);
     });
 }
 

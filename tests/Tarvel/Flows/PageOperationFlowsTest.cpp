@@ -284,6 +284,25 @@ TEST_F(FlowsScenario, MovedOpenPage_FollowsItsFileAndARewrittenOpenPageReloads)
     EXPECT_EQ(navigation.selection(), QStringLiteral("intro.md"));
 }
 
+TEST_F(FlowsScenario, RenamedOpenPage_UndoneShowsTheBytesTheUndoWrote)
+{
+    QFuture<std::shared_ptr<PageDocument>> opened =
+        folder->documents().open(QStringLiteral("guide/setup.md"), QUrl::fromLocalFile(path_("guide/setup.md")));
+    ASSERT_TRUE(Testing::waitFor(opened));
+    const std::shared_ptr<PageDocument> setup = opened.result();
+    navigation.navigate(QStringLiteral("guide/setup.md"));
+    const Hashes before = hashes();
+
+    ASSERT_TRUE(finish([&](auto done) { flows->rename(subject("guide/setup.md"), QStringLiteral("Installing"), true, true, done); }));
+    ASSERT_TRUE(waitUntil([&] { return setup->bytes().startsWith("# Installing\n"); })) << "the open page shows its new title";
+
+    // The undo writes the old title into the page before moving it back to its name.
+    ASSERT_TRUE(undoReaches(before));
+    EXPECT_EQ(setup->pageID(), QStringLiteral("guide/setup.md"));
+    EXPECT_TRUE(waitUntil([&] { return setup->bytes() == readFile(path_("guide/setup.md")); }))
+        << "the open page is not left with the undone title: " << setup->bytes().constData();
+}
+
 TEST_F(FlowsScenario, OpenPageInConflict_RefusesTheOperation)
 {
     QFuture<std::shared_ptr<PageDocument>> opened =
