@@ -307,6 +307,12 @@ void DocumentationWindow::selectionChanged()
     const quint64 request = ++m_openRequest;
     std::optional<TreeNode> node = page ? folder->tree().node(*page) : std::nullopt;
     std::shared_ptr<PageDocument> open = page ? folder->documents().document(*page) : nullptr;
+    // The shown page under a new id (renamed, moved, a new page given its file) stays as
+    // it is on screen, caret and all.
+    if (open && open == m_shownDocument) {
+        updateTitles();
+        return;
+    }
     if (open || !node || !node->fileURL) {
         m_shownDocument = open;
         if (open) {

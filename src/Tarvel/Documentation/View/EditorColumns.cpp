@@ -134,6 +134,12 @@ public:
             }
             settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
         }
+        // A page renamed or moved while shown keeps its place in the crumbs.
+        QObject::disconnect(m_pageIDConnection);
+        m_pageIDConnection = QObject::connect(document.get(), &PageDocument::pageIDChanged, m_context.get(), [this] {
+            refreshLocation();
+            refreshLinkTargets();
+        });
         m_view->showPage(std::move(document), std::move(settings));
         refreshLocation();
         refreshLinkTargets();
@@ -218,6 +224,7 @@ private:
     quint64 m_linkTargetsRequest = 0;
     // Carries the connections and the pending result; they end with the column.
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    QMetaObject::Connection m_pageIDConnection;
 };
 
 } // namespace
