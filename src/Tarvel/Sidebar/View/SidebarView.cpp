@@ -211,8 +211,11 @@ void SidebarView::selectionChanged(const QItemSelection &selected, const QItemSe
     QTreeView::selectionChanged(selected, deselected);
     if (m_isApplying)
         return;
-    if (const SidebarItem *item = selectedItem())
+    if (const SidebarItem *item = selectedItem()) {
+        // Chosen here, by click or arrow key: the page opening keeps the keyboard off the rows.
+        m_rowClick.start();
         m_navigation.openFromSidebar(item->pageID, m_keyDriven);
+    }
 }
 
 void SidebarView::keyPressEvent(QKeyEvent *event)

@@ -129,7 +129,7 @@ private:
     Callbacks m_callbacks;
     bool m_isApplying = false;
     bool m_keyDriven = false;
-    // Since a click on a row: the page it opens does not take the keyboard from the outline.
+    // Since a row was chosen here: the page it opens does not take the keyboard from the outline.
     QElapsedTimer m_rowClick;
     qint64 m_handledReveal = 0;
     QRect m_dropIndicator;
