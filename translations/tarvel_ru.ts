@@ -1,4243 +1,4216 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
-<context>
-    <name>AttachmentPrompts</name>
-    <message>
-        <source>%1 already exists in this page’s attachments</source>
-        <translation>%1 уже есть среди вложений этой страницы</translation>
-    </message>
-    <message>
-        <source>No page uses the existing file.</source>
-        <translation>Существующий файл не используется ни на одной странице.</translation>
-    </message>
-    <message numerus="yes">
-        <source>The existing file is used by %n page.</source>
-        <translation>
-            <numerusform>Существующий файл используется на %n странице.</numerusform>
-            <numerusform>Существующий файл используется на %n страницах.</numerusform>
-            <numerusform>Существующий файл используется на %n страницах.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The existing file is used by %n pages.</source>
-        <translation>
-            <numerusform>Существующий файл используется на %n странице.</numerusform>
-            <numerusform>Существующий файл используется на %n страницах.</numerusform>
-            <numerusform>Существующий файл используется на %n страницах.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Keep Both (%1)</source>
-        <translation>Оставить оба (%1)</translation>
-    </message>
-    <message>
-        <source>Use Existing File</source>
-        <translation>Использовать существующий файл</translation>
-    </message>
-    <message>
-        <source>Replace…</source>
-        <translation>Заменить…</translation>
-    </message>
-    <message>
-        <source>Replace “%1”?</source>
-        <translation>Заменить «%1»?</translation>
-    </message>
-    <message>
-        <source>No page uses it now.</source>
-        <translation>Сейчас его не использует ни одна страница.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n page uses it and will show the new file.</source>
-        <translation>
-            <numerusform>%n страница использует его и покажет новый файл.</numerusform>
-            <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
-            <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n pages use it and will show the new file.</source>
-        <translation>
-            <numerusform>%n страница использует его и покажет новый файл.</numerusform>
-            <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
-            <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>The old file is moved to the Trash.</source>
-        <translation>Старый файл перемещается в корзину.</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-</context>
-<context>
-    <name>FileOps</name>
-    <message>
-        <source>%1 copy</source>
-        <translation>%1 копия</translation>
-    </message>
-    <message>
-        <source>it changed on disk meanwhile</source>
-        <translation>тем временем файл изменился на диске</translation>
-    </message>
-    <message>
-        <source>it lies outside the documentation folder</source>
-        <translation>он находится вне папки документации</translation>
-    </message>
-    <message>
-        <source>it can’t be found</source>
-        <translation>его не удаётся найти</translation>
-    </message>
-    <message>
-        <source>it is read-only on disk</source>
-        <translation>на диске он доступен только для чтения</translation>
-    </message>
-    <message>
-        <source>a file with that name exists</source>
-        <translation>файл с таким именем уже есть</translation>
-    </message>
-    <message>
-        <source>the disk is full</source>
-        <translation>диск заполнен</translation>
-    </message>
-    <message>
-        <source>Rename “%1”</source>
-        <translation>Переименование «%1»</translation>
-    </message>
-    <message>
-        <source>Move “%1”</source>
-        <translation>Перемещение «%1»</translation>
-    </message>
-    <message>
-        <source>Duplicate “%1”</source>
-        <translation>Дублирование «%1»</translation>
-    </message>
-    <message>
-        <source>Add Child Page “%1”</source>
-        <translation>Добавление вложенной страницы «%1»</translation>
-    </message>
-</context>
-<context>
-    <name>Preview</name>
-    <message>
-        <source>Move Block</source>
-        <translation>Перемещение блока</translation>
-    </message>
-    <message>
-        <source>Insert Footnote</source>
-        <translation>Вставка сноски</translation>
-    </message>
-    <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
-    </message>
-    <message>
-        <source>Heading %1</source>
-        <translation>Заголовок %1</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>Strikethrough</source>
-        <translation>Зачёркнутый</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Add Link</source>
-        <translation>Добавление ссылки</translation>
-    </message>
-    <message>
-        <source>Change Link</source>
-        <translation>Изменение ссылки</translation>
-    </message>
-    <message>
-        <source>Edit Link Text</source>
-        <translation>Правка текста ссылки</translation>
-    </message>
-    <message>
-        <source>Remove Link</source>
-        <translation>Удаление ссылки</translation>
-    </message>
-    <message>
-        <source>Move Section</source>
-        <translation>Перемещение раздела</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <comment>Callout type</comment>
-        <translation>Примечание</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <comment>Callout type</comment>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <comment>Callout type</comment>
-        <translation>Важно</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <comment>Callout type</comment>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>Caution</source>
-        <comment>Callout type</comment>
-        <translation>Осторожно</translation>
-    </message>
-    <message>
-        <source>&lt;Write here your footnote&gt;</source>
-        <translation>&lt;Напишите здесь текст сноски&gt;</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Готово</translation>
-    </message>
-    <message>
-        <source>Not done</source>
-        <translation>Не выполнено</translation>
-    </message>
-    <message>
-        <source>Mark as not done</source>
-        <translation>Отметить как невыполненное</translation>
-    </message>
-    <message>
-        <source>Mark as done</source>
-        <translation>Отметить как выполненное</translation>
-    </message>
-    <message>
-        <source>Letter case differs: </source>
-        <translation>Регистр букв отличается: </translation>
-    </message>
-    <message>
-        <source>No heading “#</source>
-        <translation>Нет заголовка «#</translation>
-    </message>
-    <message>
-        <source>” on that page</source>
-        <translation>» на той странице</translation>
-    </message>
-    <message>
-        <source>Points outside this documentation</source>
-        <translation>Ведёт за пределы этой документации</translation>
-    </message>
-    <message>
-        <source>Can’t find “</source>
-        <translation>Не удаётся найти “</translation>
-    </message>
-    <message>
-        <source>Image sizes (HTML) · %1</source>
-        <translation>Размеры изображений (HTML) · %1</translation>
-    </message>
-    <message>
-        <source>HTML blocks · %1</source>
-        <translation>Блоки HTML · %1</translation>
-    </message>
-    <message>
-        <source>Comments · %1</source>
-        <translation>Комментарии · %1</translation>
-    </message>
-    <message>
-        <source>Page properties</source>
-        <translation>Свойства страницы</translation>
-    </message>
-    <message>
-        <source>Other blocks · %1</source>
-        <translation>Другие блоки · %1</translation>
-    </message>
-    <message>
-        <source>Everything on this page can be edited in Visual. No HTML or unsupported blocks.</source>
-        <translation>Всю эту страницу можно править в визуальном режиме. HTML и неподдерживаемых блоков нет.</translation>
-    </message>
-    <message>
-        <source>Some of this page can be edited only in Markdown</source>
-        <translation>Часть этой страницы можно править только в Markdown</translation>
-    </message>
-    <message>
-        <source>Press Return to start writing. Type / or use Insert to add a table, callout or image.</source>
-        <translation>Нажмите Return, чтобы начать писать. Введите / или воспользуйтесь меню «Вставка», чтобы добавить таблицу, выноску или изображение.</translation>
-    </message>
-    <message>
-        <source>Add a title</source>
-        <translation>Добавьте заголовок</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Без названия</translation>
-    </message>
-    <message>
-        <source>Page properties · </source>
-        <translation>Свойства страницы · </translation>
-    </message>
-    <message>
-        <source> fields</source>
-        <translation> полей</translation>
-    </message>
-    <message>
-        <source>HTML block · </source>
-        <translation>Блок HTML · </translation>
-    </message>
-    <message>
-        <source> lines</source>
-        <translation> строк</translation>
-    </message>
-    <message>
-        <source>Comment</source>
-        <translation>Комментарий</translation>
-    </message>
-</context>
-<context>
-    <name>SaveCopy</name>
-    <message>
-        <source>The copy couldn’t be saved.</source>
-        <translation>Не удалось сохранить копию.</translation>
-    </message>
-    <message>
-        <source>“%1” already exists. Do you want to replace it?</source>
-        <translation>«%1» уже существует. Заменить?</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-</context>
-<context>
-    <name>Sync</name>
-    <message>
-        <source>Introduction</source>
-        <extracomment>The part of a page above its first section</extracomment>
-        <translation>Введение</translation>
-    </message>
-    <message>
-        <source>Title</source>
-        <extracomment>A page&apos;s title line</extracomment>
-        <translation>Заголовок</translation>
-    </message>
-    <message>
-        <source>Page</source>
-        <translation>Страница</translation>
-    </message>
-    <message>
-        <source>%1 table</source>
-        <extracomment>A table under the heading</extracomment>
-        <translation>Таблица в «%1»</translation>
-    </message>
-    <message>
-        <source>text</source>
-        <translation>текст</translation>
-    </message>
-    <message>
-        <source>heading</source>
-        <translation>заголовок</translation>
-    </message>
-    <message>
-        <source>list</source>
-        <translation>список</translation>
-    </message>
-    <message>
-        <source>callout</source>
-        <translation>выноска</translation>
-    </message>
-    <message>
-        <source>code block</source>
-        <translation>блок кода</translation>
-    </message>
-    <message>
-        <source>front matter</source>
-        <translation>метаданные</translation>
-    </message>
-    <message>
-        <source>paragraph</source>
-        <translation>абзац</translation>
-    </message>
-    <message>
-        <source>quote</source>
-        <translation>цитата</translation>
-    </message>
-    <message>
-        <source>table</source>
-        <translation>таблица</translation>
-    </message>
-    <message>
-        <source>divider</source>
-        <translation>разделитель</translation>
-    </message>
-    <message>
-        <source>Added %1 “%2”</source>
-        <extracomment>Added paragraph “…”</extracomment>
-        <translation>Добавлено: %1 «%2»</translation>
-    </message>
-    <message>
-        <source>Added %1 blocks</source>
-        <translation>Добавлено блоков: %1</translation>
-    </message>
-    <message>
-        <source>Removed %1 “%2”</source>
-        <extracomment>Removed paragraph “…”</extracomment>
-        <translation>Удалено: %1 «%2»</translation>
-    </message>
-    <message>
-        <source>Removed %1 blocks</source>
-        <translation>Удалено блоков: %1</translation>
-    </message>
-    <message>
-        <source>Changed %1</source>
-        <extracomment>Changed table</extracomment>
-        <translation>Изменено: %1</translation>
-    </message>
-    <message>
-        <source>Changed %1 blocks</source>
-        <translation>Изменено блоков: %1</translation>
-    </message>
-    <message>
-        <source>Added “%1”</source>
-        <translation>Добавлено «%1»</translation>
-    </message>
-    <message>
-        <source>Removed “%1”</source>
-        <translation>Удалено «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” → “%2”</source>
-        <translation>«%1» → «%2»</translation>
-    </message>
-    <message>
-        <source>Changed item %1</source>
-        <translation>Изменён пункт %1</translation>
-    </message>
-    <message>
-        <source>Added item %1</source>
-        <translation>Добавлен пункт %1</translation>
-    </message>
-    <message>
-        <source>Removed item %1</source>
-        <translation>Удалён пункт %1</translation>
-    </message>
-    <message>
-        <source>Added %1 items</source>
-        <translation>Добавлено пунктов: %1</translation>
-    </message>
-    <message>
-        <source>Removed %1 items</source>
-        <translation>Удалено пунктов: %1</translation>
-    </message>
-    <message>
-        <source>Changed %1 items</source>
-        <translation>Изменено пунктов: %1</translation>
-    </message>
-    <message>
-        <source>Changed row %1</source>
-        <translation>Изменена строка %1</translation>
-    </message>
-    <message>
-        <source>Added row %1</source>
-        <translation>Добавлена строка %1</translation>
-    </message>
-    <message>
-        <source>Removed row %1</source>
-        <translation>Удалена строка %1</translation>
-    </message>
-    <message>
-        <source>Added %1 rows</source>
-        <translation>Добавлено строк: %1</translation>
-    </message>
-    <message>
-        <source>Removed %1 rows</source>
-        <translation>Удалено строк: %1</translation>
-    </message>
-    <message>
-        <source>Changed %1 rows</source>
-        <translation>Изменено строк: %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel</name>
-    <message>
-        <source>Typing</source>
-        <translation>Ввод текста</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <comment>Menu bar</comment>
-        <translation>Файл</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <comment>Menu bar</comment>
-        <translation>Правка</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <comment>Menu bar</comment>
-        <translation>Вид</translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <comment>Menu bar</comment>
-        <translation>Вставка</translation>
-    </message>
-    <message>
-        <source>Format</source>
-        <comment>Menu bar</comment>
-        <translation>Формат</translation>
-    </message>
-    <message>
-        <source>Navigate</source>
-        <comment>Menu bar</comment>
-        <translation>Переход</translation>
-    </message>
-    <message>
-        <source>Window</source>
-        <comment>Menu bar</comment>
-        <translation>Окно</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <comment>Menu bar</comment>
-        <translation>Справка</translation>
-    </message>
-    <message>
-        <source>Sidebar Context Menu</source>
-        <translation>Контекстное меню боковой панели</translation>
-    </message>
-    <message>
-        <source>Not available yet — page editing comes in a later version.</source>
-        <translation>Пока недоступно — правка страниц появится в одной из следующих версий.</translation>
-    </message>
-    <message>
-        <source>Not available yet — printing, PDF export and zoom come with rendered pages in a later version.</source>
-        <translation>Пока недоступно — печать, экспорт в PDF и масштаб появятся вместе с отображением страниц в одной из следующих версий.</translation>
-    </message>
-    <message>
-        <source>Not available yet — page fonts and width come with rendered pages in a later version.</source>
-        <translation>Пока недоступно — шрифты и ширина страниц появятся вместе с отображением страниц в одной из следующих версий.</translation>
-    </message>
-    <message>
-        <source>Not available yet — Tarvel Help comes in a later version.</source>
-        <translation>Пока недоступно — справка Tarvel появится в одной из следующих версий.</translation>
-    </message>
-    <message>
-        <source>Open a documentation window first</source>
-        <translation>Сначала откройте окно документации</translation>
-    </message>
-    <message>
-        <source>Open a page first</source>
-        <translation>Сначала откройте страницу</translation>
-    </message>
-    <message>
-        <source>Not available in Focus Mode</source>
-        <translation>Недоступно в режиме фокусировки</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <comment>Callout type</comment>
-        <translation>Примечание</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <comment>Callout type</comment>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <comment>Callout type</comment>
-        <translation>Важно</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <comment>Callout type</comment>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>Caution</source>
-        <comment>Callout type</comment>
-        <translation>Осторожно</translation>
-    </message>
-    <message>
-        <source>Settings…</source>
-        <translation>Настройки…</translation>
-    </message>
-    <message>
-        <source>Hide Tarvel</source>
-        <translation>Скрыть Tarvel</translation>
-    </message>
-    <message>
-        <source>Quit Tarvel</source>
-        <translation>Завершить Tarvel</translation>
-    </message>
-    <message>
-        <source>New Page</source>
-        <translation>Новая страница</translation>
-    </message>
-    <message>
-        <source>New Child Page</source>
-        <translation>Новая вложенная страница</translation>
-    </message>
-    <message>
-        <source>New Section…</source>
-        <translation>Новый раздел…</translation>
-    </message>
-    <message>
-        <source>New Documentation…</source>
-        <translation>Новая документация…</translation>
-    </message>
-    <message>
-        <source>New Window</source>
-        <translation>Новое окно</translation>
-    </message>
-    <message>
-        <source>New Tab</source>
-        <translation>Новая вкладка</translation>
-    </message>
-    <message>
-        <source>Open Folder…</source>
-        <translation>Открыть папку…</translation>
-    </message>
-    <message>
-        <source>Open Recent</source>
-        <translation>Открыть недавние</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Закрыть</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Сохранить</translation>
-    </message>
-    <message>
-        <source>Rename…</source>
-        <translation>Переименовать…</translation>
-    </message>
-    <message>
-        <source>↩ in the sidebar</source>
-        <translation>↩ на боковой панели</translation>
-    </message>
-    <message>
-        <source>Move To…</source>
-        <translation>Переместить в…</translation>
-    </message>
-    <message>
-        <source>Duplicate Page</source>
-        <translation>Дублировать страницу</translation>
-    </message>
-    <message>
-        <source>Turn into Page</source>
-        <translation>Превратить в страницу</translation>
-    </message>
-    <message>
-        <source>Turn into Folder…</source>
-        <translation>Превратить в папку…</translation>
-    </message>
-    <message>
-        <source>Add Home Page</source>
-        <translation>Добавить главную страницу</translation>
-    </message>
-    <message>
-        <source>Remove Home Page…</source>
-        <translation>Удалить главную страницу…</translation>
-    </message>
-    <message>
-        <source>Move to Trash</source>
-        <translation>Переместить в корзину</translation>
-    </message>
-    <message>
-        <source>Show in Finder</source>
-        <translation>Показать в файловом менеджере</translation>
-    </message>
-    <message>
-        <source>Unused Attachments…</source>
-        <translation>Неиспользуемые вложения…</translation>
-    </message>
-    <message>
-        <source>Export as PDF…</source>
-        <translation>Экспортировать в PDF…</translation>
-    </message>
-    <message>
-        <source>Page Setup…</source>
-        <translation>Параметры страницы…</translation>
-    </message>
-    <message>
-        <source>Print…</source>
-        <translation>Напечатать…</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Повторить</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Вырезать</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Вставить</translation>
-    </message>
-    <message>
-        <source>Paste and Match Style</source>
-        <translation>Вставить и согласовать стиль</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Выбрать всё</translation>
-    </message>
-    <message>
-        <source>Copy Link to Page</source>
-        <translation>Копировать ссылку на страницу</translation>
-    </message>
-    <message>
-        <source>Copy File Path</source>
-        <translation>Копировать путь к файлу</translation>
-    </message>
-    <message>
-        <source>Find…</source>
-        <translation>Найти…</translation>
-    </message>
-    <message>
-        <source>Find and Replace…</source>
-        <translation>Найти и заменить…</translation>
-    </message>
-    <message>
-        <source>Find Next</source>
-        <translation>Найти далее</translation>
-    </message>
-    <message>
-        <source>Find Previous</source>
-        <translation>Найти ранее</translation>
-    </message>
-    <message>
-        <source>Use Selection for Find</source>
-        <translation>Искать выделенное</translation>
-    </message>
-    <message>
-        <source>Visual</source>
-        <translation>Визуально</translation>
-    </message>
-    <message>
-        <source>Markdown</source>
-        <translation>Markdown</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Просмотр</translation>
-    </message>
-    <message>
-        <source>Preview Side by Side</source>
-        <translation>Просмотр рядом</translation>
-    </message>
-    <message>
-        <source>Show Sidebar</source>
-        <translation>Показать боковую панель</translation>
-    </message>
-    <message>
-        <source>Hide Sidebar</source>
-        <translation>Скрыть боковую панель</translation>
-    </message>
-    <message>
-        <source>Show Outline</source>
-        <translation>Показать структуру</translation>
-    </message>
-    <message>
-        <source>Show Page Info</source>
-        <translation>Показать сведения о странице</translation>
-    </message>
-    <message>
-        <source>Hide Page Info</source>
-        <translation>Скрыть сведения о странице</translation>
-    </message>
-    <message>
-        <source>Hide Formatting Controls</source>
-        <translation>Скрыть элементы форматирования</translation>
-    </message>
-    <message>
-        <source>Show Formatting Controls</source>
-        <translation>Показать элементы форматирования</translation>
-    </message>
-    <message>
-        <source>Hide Toolbar</source>
-        <translation>Скрыть панель инструментов</translation>
-    </message>
-    <message>
-        <source>Show Toolbar</source>
-        <translation>Показать панель инструментов</translation>
-    </message>
-    <message>
-        <source>Customize Toolbar…</source>
-        <translation>Настроить панель инструментов…</translation>
-    </message>
-    <message>
-        <source>Expand Table</source>
-        <translation>Развернуть таблицу</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Готово</translation>
-    </message>
-    <message>
-        <source>Open Table in New Window</source>
-        <translation>Открыть таблицу в новом окне</translation>
-    </message>
-    <message>
-        <source>Read Only</source>
-        <translation>Только чтение</translation>
-    </message>
-    <message>
-        <source>Enter Focus Mode</source>
-        <translation>Включить режим фокусировки</translation>
-    </message>
-    <message>
-        <source>Exit Focus Mode</source>
-        <translation>Выключить режим фокусировки</translation>
-    </message>
-    <message>
-        <source>Enter Full Screen</source>
-        <translation>Во весь экран</translation>
-    </message>
-    <message>
-        <source>Exit Full Screen</source>
-        <translation>Выйти из полноэкранного режима</translation>
-    </message>
-    <message>
-        <source>Actual Size</source>
-        <translation>Реальный размер</translation>
-    </message>
-    <message>
-        <source>Zoom In</source>
-        <translation>Увеличить</translation>
-    </message>
-    <message>
-        <source>Zoom Out</source>
-        <translation>Уменьшить</translation>
-    </message>
-    <message>
-        <source>Link…</source>
-        <translation>Ссылка…</translation>
-    </message>
-    <message>
-        <source>Table</source>
-        <translation>Таблица</translation>
-    </message>
-    <message>
-        <source>Callout</source>
-        <translation>Выноска</translation>
-    </message>
-    <message>
-        <source>Code Block</source>
-        <translation>Блок кода</translation>
-    </message>
-    <message>
-        <source>Mermaid Diagram</source>
-        <translation>Диаграмма Mermaid</translation>
-    </message>
-    <message>
-        <source>Diagram</source>
-        <translation>Диаграмма</translation>
-    </message>
-    <message>
-        <source>PlantUML Diagram</source>
-        <translation>Диаграмма PlantUML</translation>
-    </message>
-    <message>
-        <source>Graphviz Diagram</source>
-        <translation>Диаграмма Graphviz</translation>
-    </message>
-    <message>
-        <source>D2 Diagram</source>
-        <translation>Диаграмма D2</translation>
-    </message>
-    <message>
-        <source>nomnoml Diagram</source>
-        <translation>Диаграмма nomnoml</translation>
-    </message>
-    <message>
-        <source>Pikchr Diagram</source>
-        <translation>Диаграмма Pikchr</translation>
-    </message>
-    <message>
-        <source>Svgbob Diagram</source>
-        <translation>Диаграмма Svgbob</translation>
-    </message>
-    <message>
-        <source>WaveDrom Timing Diagram</source>
-        <translation>Временная диаграмма WaveDrom</translation>
-    </message>
-    <message>
-        <source>Vega-Lite Chart</source>
-        <translation>График Vega-Lite</translation>
-    </message>
-    <message>
-        <source>Vega Chart</source>
-        <translation>График Vega</translation>
-    </message>
-    <message>
-        <source>Formula</source>
-        <translation>Формула</translation>
-    </message>
-    <message>
-        <source>Quote</source>
-        <translation>Цитата</translation>
-    </message>
-    <message>
-        <source>Divider</source>
-        <translation>Разделитель</translation>
-    </message>
-    <message>
-        <source>Footnote</source>
-        <translation>Сноска</translation>
-    </message>
-    <message>
-        <source>Image…</source>
-        <translation>Изображение…</translation>
-    </message>
-    <message>
-        <source>File…</source>
-        <translation>Файл…</translation>
-    </message>
-    <message>
-        <source>Heading %1</source>
-        <translation>Заголовок %1</translation>
-    </message>
-    <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>Strikethrough</source>
-        <translation>Зачёркнутый</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Bulleted List</source>
-        <translation>Маркированный список</translation>
-    </message>
-    <message>
-        <source>Numbered List</source>
-        <translation>Нумерованный список</translation>
-    </message>
-    <message>
-        <source>Task List</source>
-        <translation>Список задач</translation>
-    </message>
-    <message>
-        <source>Toggle Task</source>
-        <translation>Переключить задачу</translation>
-    </message>
-    <message>
-        <source>Move Block Up</source>
-        <translation>Переместить блок вверх</translation>
-    </message>
-    <message>
-        <source>Move Block Down</source>
-        <translation>Переместить блок вниз</translation>
-    </message>
-    <message>
-        <source>Move Section Up</source>
-        <translation>Переместить раздел вверх</translation>
-    </message>
-    <message>
-        <source>Move Section Down</source>
-        <translation>Переместить раздел вниз</translation>
-    </message>
-    <message>
-        <source>Insert Row Above</source>
-        <translation>Вставить строку выше</translation>
-    </message>
-    <message>
-        <source>Insert Row Below</source>
-        <translation>Вставить строку ниже</translation>
-    </message>
-    <message>
-        <source>Insert Column Right</source>
-        <translation>Вставить столбец справа</translation>
-    </message>
-    <message>
-        <source>Insert Column Left</source>
-        <translation>Вставить столбец слева</translation>
-    </message>
-    <message>
-        <source>Duplicate Row</source>
-        <translation>Дублировать строку</translation>
-    </message>
-    <message>
-        <source>Clear Contents</source>
-        <translation>Очистить содержимое</translation>
-    </message>
-    <message>
-        <source>Align Left</source>
-        <translation>По левому краю</translation>
-    </message>
-    <message>
-        <source>Align Center</source>
-        <translation>По центру</translation>
-    </message>
-    <message>
-        <source>Align Right</source>
-        <translation>По правому краю</translation>
-    </message>
-    <message>
-        <source>Delete Table</source>
-        <translation>Удалить таблицу</translation>
-    </message>
-    <message>
-        <source>Delete Row</source>
-        <translation>Удалить строку</translation>
-    </message>
-    <message>
-        <source>Delete Column</source>
-        <translation>Удалить столбец</translation>
-    </message>
-    <message>
-        <source>Select Row</source>
-        <translation>Выделить строку</translation>
-    </message>
-    <message>
-        <source>Select Column</source>
-        <translation>Выделить столбец</translation>
-    </message>
-    <message>
-        <source>Sort A→Z</source>
-        <translation>Сортировать А→Я</translation>
-    </message>
-    <message>
-        <source>Copy as Spreadsheet Data</source>
-        <translation>Копировать как данные таблицы</translation>
-    </message>
-    <message>
-        <source>Move Column Left</source>
-        <translation>Переместить столбец влево</translation>
-    </message>
-    <message>
-        <source>Move Column Right</source>
-        <translation>Переместить столбец вправо</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Назад</translation>
-    </message>
-    <message>
-        <source>Forward</source>
-        <translation>Вперёд</translation>
-    </message>
-    <message>
-        <source>Search Documentation…</source>
-        <translation>Поиск по документации…</translation>
-    </message>
-    <message>
-        <source>Quick Open…</source>
-        <translation>Быстрое открытие…</translation>
-    </message>
-    <message>
-        <source>Filter Pages</source>
-        <translation>Фильтр страниц</translation>
-    </message>
-    <message>
-        <source>Reveal in Sidebar</source>
-        <translation>Показать на боковой панели</translation>
-    </message>
-    <message>
-        <source>Go to Section</source>
-        <translation>Перейти к разделу</translation>
-    </message>
-    <message>
-        <source>Filter Outline</source>
-        <translation>Фильтр структуры</translation>
-    </message>
-    <message>
-        <source>Starred</source>
-        <translation>Избранное</translation>
-    </message>
-    <message>
-        <source>Minimize</source>
-        <translation>Свернуть</translation>
-    </message>
-    <message>
-        <source>Show Next Tab</source>
-        <translation>Следующая вкладка</translation>
-    </message>
-    <message>
-        <source>Show Previous Tab</source>
-        <translation>Предыдущая вкладка</translation>
-    </message>
-    <message>
-        <source>Tarvel Help</source>
-        <translation>Справка Tarvel</translation>
-    </message>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation>Сочетания клавиш</translation>
-    </message>
-    <message>
-        <source>What’s New in Tarvel</source>
-        <translation>Что нового в Tarvel</translation>
-    </message>
-    <message>
-        <source>Open in New Tab</source>
-        <translation>Открыть в новой вкладке</translation>
-    </message>
-    <message>
-        <source>⌘-click</source>
-        <translation>⌘-щелчок</translation>
-    </message>
-    <message>
-        <source>Open in New Window</source>
-        <translation>Открыть в новом окне</translation>
-    </message>
-    <message>
-        <source>⌥-click</source>
-        <translation>⌥-щелчок</translation>
-    </message>
-    <message>
-        <source>Add to Starred</source>
-        <translation>Добавить в избранное</translation>
-    </message>
-    <message>
-        <source>Remove from Starred</source>
-        <translation>Убрать из избранного</translation>
-    </message>
-    <message>
-        <source>The file no longer exists.</source>
-        <translation>Файла больше нет.</translation>
-    </message>
-    <message>
-        <source>The file couldn’t be written.</source>
-        <translation>Не удалось записать файл.</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t keep a copy of the disk version in the Trash, so nothing was replaced.</source>
-        <translation>Tarvel не удалось сохранить копию версии с диска в корзине, поэтому ничего не заменено.</translation>
-    </message>
-    <message>
-        <source>⚠ Couldn’t Save — changes are kept in this window</source>
-        <translation>⚠ Не удалось сохранить — изменения остаются в этом окне</translation>
-    </message>
-    <message>
-        <source>⚠ Changed on Disk — autosave paused</source>
-        <translation>⚠ Изменено на диске — автосохранение приостановлено</translation>
-    </message>
-    <message>
-        <source>Moved to %1</source>
-        <translation>Перемещено в %1</translation>
-    </message>
-    <message>
-        <source>● Unsaved Changes</source>
-        <translation>● Несохранённые изменения</translation>
-    </message>
-    <message>
-        <source>Saving…</source>
-        <translation>Сохранение…</translation>
-    </message>
-    <message>
-        <source>Saved</source>
-        <translation>Сохранено</translation>
-    </message>
-    <message>
-        <source>Updated from Disk</source>
-        <translation>Обновлено с диска</translation>
-    </message>
-    <message>
-        <source>⚠ Deleted on Disk</source>
-        <translation>⚠ Удалено на диске</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t save this page because the disk is full. Your changes are still here. Free up space, then try again — or save a copy somewhere else.</source>
-        <translation>Tarvel не удалось сохранить эту страницу: диск заполнен. Ваши изменения на месте. Освободите место и попробуйте снова — или сохраните копию в другом месте.</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t save this page because it no longer has permission to write to it. Your changes are still here. Fix access in the file manager, then try again — or save a copy somewhere else.</source>
-        <translation>Tarvel не удалось сохранить эту страницу: больше нет прав на запись в неё. Ваши изменения на месте. Исправьте доступ в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t save this page because the file is locked. Your changes are still here. Unlock it in the file manager, then try again — or save a copy somewhere else.</source>
-        <translation>Tarvel не удалось сохранить эту страницу: файл заблокирован. Ваши изменения на месте. Снимите блокировку в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t save this page. %1 Your changes are still here. Try again — or save a copy somewhere else.</source>
-        <translation>Tarvel не удалось сохранить эту страницу. %1 Ваши изменения на месте. Попробуйте снова — или сохраните копию в другом месте.</translation>
-    </message>
-    <message>
-        <source>Edits documentation kept as a folder of Markdown pages.</source>
-        <translation>Редактирует документацию, хранящуюся в виде папки страниц Markdown.</translation>
-    </message>
-    <message>
-        <source>The documentation folder to open.</source>
-        <translation type="vanished">Папка документации, которую нужно открыть.</translation>
-    </message>
-    <message>
-        <source>System</source>
-        <comment>Appearance</comment>
-        <translation>Системное</translation>
-    </message>
-    <message>
-        <source>Light</source>
-        <comment>Appearance</comment>
-        <translation>Светлое</translation>
-    </message>
-    <message>
-        <source>Dark</source>
-        <comment>Appearance</comment>
-        <translation>Тёмное</translation>
-    </message>
-    <message>
-        <source>Show the Welcome window</source>
-        <translation>Показывать окно приветствия</translation>
-    </message>
-    <message>
-        <source>Reopen last documentation</source>
-        <translation>Открывать последнюю документацию</translation>
-    </message>
-    <message>
-        <source>index.md, then README.md</source>
-        <translation>index.md, затем README.md</translation>
-    </message>
-    <message>
-        <source>README.md, then index.md</source>
-        <translation>README.md, затем index.md</translation>
-    </message>
-    <message>
-        <source>System (%1)</source>
-        <extracomment>The language meant is named in brackets.</extracomment>
-        <translation>Системный (%1)</translation>
-    </message>
-    <message>
-        <source>Combine Versions</source>
-        <translation>Объединение версий</translation>
-    </message>
-    <message>
-        <source>Tarvel didn’t save this page because its file lies outside the documentation folder. Your changes are still here — save a copy somewhere else.</source>
-        <translation>Tarvel не сохранил эту страницу, потому что её файл лежит вне папки документации. Ваши изменения на месте — сохраните копию в другом месте.</translation>
-    </message>
-    <message>
-        <source>The documentation folder to open, or a Markdown page in it.</source>
-        <translation>Открываемая папка документации или страница Markdown в ней.</translation>
-    </message>
-    <message>
-        <source>tarvel: %1 is neither a folder nor a Markdown page; give a documentation folder.</source>
-        <translation>tarvel: %1 — не папка и не страница Markdown; укажите папку документации.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::AppMenus</name>
-    <message>
-        <source>Callout</source>
-        <translation>Выноска</translation>
-    </message>
-    <message>
-        <source>Clear Menu</source>
-        <translation>Очистить меню</translation>
-    </message>
-    <message>
-        <source>Diagram</source>
-        <translation>Диаграмма</translation>
-    </message>
-    <message>
-        <source>Home</source>
-        <translation>Главная</translation>
-    </message>
-    <message>
-        <source>No Headings</source>
-        <translation>Нет заголовков</translation>
-    </message>
-    <message>
-        <source>No Starred Pages</source>
-        <translation>Нет избранных страниц</translation>
-    </message>
-    <message>
-        <source>Tip: type / in the page for the same items.</source>
-        <translation>Совет: наберите / на странице, чтобы получить те же пункты.</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Без названия</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::AppModel</name>
-    <message>
-        <source>The folder doesn’t exist. It may have been moved, renamed or deleted.</source>
-        <translation>Папки не существует. Возможно, её переместили, переименовали или удалили.</translation>
-    </message>
-    <message>
-        <source>This is a file, not a folder. Choose the folder that holds your pages.</source>
-        <translation>Это файл, а не папка. Выберите папку, в которой лежат ваши страницы.</translation>
-    </message>
-    <message>
-        <source>You don’t have permission to read this folder.</source>
-        <translation>У вас нет прав на чтение этой папки.</translation>
-    </message>
-    <message>
-        <source>The folder’s path has too many symbolic links.</source>
-        <translation>В пути к папке слишком много символических ссылок.</translation>
-    </message>
-    <message>
-        <source>The disk reported an error while the folder was read.</source>
-        <translation>При чтении папки диск сообщил об ошибке.</translation>
-    </message>
-    <message>
-        <source>The folder couldn’t be read (%1).</source>
-        <translation>Не удалось прочитать папку (%1).</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::Application</name>
-    <message>
-        <source>Check for Updates…</source>
-        <translation>Проверить обновления…</translation>
-    </message>
-    <message>
-        <source>Tarvel is up to date.</source>
-        <translation>У вас последняя версия Tarvel.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>ОК</translation>
-    </message>
-    <message>
-        <source>Tarvel %1 is available.</source>
-        <translation>Доступна версия Tarvel %1.</translation>
-    </message>
-    <message>
-        <source>You have version %1. The new version’s page tells how to get it.</source>
-        <translation>У вас версия %1. На странице новой версии написано, как её получить.</translation>
-    </message>
-    <message>
-        <source>Open the Page</source>
-        <translation>Открыть страницу</translation>
-    </message>
-    <message>
-        <source>Later</source>
-        <translation>Позже</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t check for updates.</source>
-        <translation>Tarvel не удалось проверить обновления.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::BannerTexts</name>
-    <message>
-        <source>just now</source>
-        <translation type="vanished">только что</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n minutes ago</source>
-        <translation>
-            <numerusform>%n минуту назад</numerusform>
-            <numerusform>%n минуты назад</numerusform>
-            <numerusform>%n минут назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n hours ago</source>
-        <translation>
-            <numerusform>%n час назад</numerusform>
-            <numerusform>%n часа назад</numerusform>
-            <numerusform>%n часов назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n days ago</source>
-        <translation>
-            <numerusform>%n день назад</numerusform>
-            <numerusform>%n дня назад</numerusform>
-            <numerusform>%n дней назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n weeks ago</source>
-        <translation>
-            <numerusform>%n неделю назад</numerusform>
-            <numerusform>%n недели назад</numerusform>
-            <numerusform>%n недель назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n minute ago</source>
-        <translation>
-            <numerusform>%n минуту назад</numerusform>
-            <numerusform>%n минуты назад</numerusform>
-            <numerusform>%n минут назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n hour ago</source>
-        <translation>
-            <numerusform>%n час назад</numerusform>
-            <numerusform>%n часа назад</numerusform>
-            <numerusform>%n часов назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n day ago</source>
-        <translation>
-            <numerusform>%n день назад</numerusform>
-            <numerusform>%n дня назад</numerusform>
-            <numerusform>%n дней назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n week ago</source>
-        <translation>
-            <numerusform>%n неделю назад</numerusform>
-            <numerusform>%n недели назад</numerusform>
-            <numerusform>%n недель назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n month ago</source>
-        <translation>
-            <numerusform>%n месяц назад</numerusform>
-            <numerusform>%n месяца назад</numerusform>
-            <numerusform>%n месяцев назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n months ago</source>
-        <translation>
-            <numerusform>%n месяц назад</numerusform>
-            <numerusform>%n месяца назад</numerusform>
-            <numerusform>%n месяцев назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n year ago</source>
-        <translation>
-            <numerusform>%n год назад</numerusform>
-            <numerusform>%n года назад</numerusform>
-            <numerusform>%n лет назад</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n years ago</source>
-        <translation>
-            <numerusform>%n год назад</numerusform>
-            <numerusform>%n года назад</numerusform>
-            <numerusform>%n лет назад</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Another app (for example a Git pull) updated the file %1. Autosave is paused for this page; your edits are kept in this window until you choose.</source>
-        <translation type="vanished">Другая программа (например, git pull) обновила файл %1. Автосохранение этой страницы приостановлено; ваши правки остаются в этом окне, пока вы не решите.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::BlockControls</name>
-    <message>
-        <source>Insert block below</source>
-        <translation>Вставить блок ниже</translation>
-    </message>
-    <message>
-        <source>Move Up</source>
-        <translation>Переместить вверх</translation>
-    </message>
-    <message>
-        <source>Move Down</source>
-        <translation>Переместить вниз</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Удалить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::BlockHandleView</name>
-    <message>
-        <source>Drag to move · click for block actions</source>
-        <translation>Перетащите, чтобы переместить · щёлкните для действий с блоком</translation>
-    </message>
-    <message>
-        <source>Block actions — drag to move</source>
-        <translation>Действия с блоком — перетащите, чтобы переместить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::CompareModel</name>
-    <message numerus="yes">
-        <source>%n conflicts</source>
-        <translation>
-            <numerusform>%n конфликт</numerusform>
-            <numerusform>%n конфликта</numerusform>
-            <numerusform>%n конфликтов</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Resolve %n Conflicts</source>
-        <translation>
-            <numerusform>Разрешить %n конфликт</numerusform>
-            <numerusform>Разрешить %n конфликта</numerusform>
-            <numerusform>Разрешить %n конфликтов</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Save Combined Version</source>
-        <translation>Сохранить объединённую версию</translation>
-    </message>
-    <message>
-        <source>Save My Version</source>
-        <translation>Сохранить мою версию</translation>
-    </message>
-    <message>
-        <source>Use Disk Version</source>
-        <translation>Взять версию с диска</translation>
-    </message>
-    <message>
-        <source>Nothing Selected</source>
-        <translation>Ничего не выбрано</translation>
-    </message>
-    <message>
-        <source>Save Result</source>
-        <translation>Сохранить результат</translation>
-    </message>
-    <message>
-        <source>Choose a version for the %1, or edit both in Markdown.</source>
-        <translation>Выберите версию для раздела «%1» или отредактируйте обе в Markdown.</translation>
-    </message>
-    <message>
-        <source>Choose a version for each conflict, or edit them in Markdown.</source>
-        <translation>Выберите версию для каждого конфликта или отредактируйте их в Markdown.</translation>
-    </message>
-    <message>
-        <source>Writes one file containing both changes. Ctrl+Z in the page undoes it.</source>
-        <translation>Записывает один файл с обоими изменениями. Ctrl+Z на странице отменяет это.</translation>
-    </message>
-    <message>
-        <source>Replaces the disk version. A copy of it is kept in the Trash first.</source>
-        <translation>Заменяет версию на диске. Сначала её копия сохраняется в Корзине.</translation>
-    </message>
-    <message>
-        <source>Discards your unsaved edits to this page.</source>
-        <translation>Отбрасывает несохранённые правки этой страницы.</translation>
-    </message>
-    <message>
-        <source>Select at least one change.</source>
-        <translation>Выберите хотя бы одно изменение.</translation>
-    </message>
-    <message>
-        <source>Writes the result shown on the right. The other wording is kept in the copy you can save first.</source>
-        <translation>Записывает результат, показанный справа. Другой вариант текста останется в копии, которую можно сохранить заранее.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same heading since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили один и тот же заголовок после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same list since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили один и тот же список после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same paragraph since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили один и тот же абзац после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same code block since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили один и тот же блок кода после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same table since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили одну и ту же таблицу после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same block since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили один и тот же блок после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>Tarvel compared them with that saved version.</source>
-        <translation>Tarvel сравнил их с этой сохранённой версией.</translation>
-    </message>
-    <message>
-        <source>Both versions changed the same parts of the page since %1, when this page was last saved.</source>
-        <translation>Обе версии изменили одни и те же части страницы после %1, когда страница была сохранена в последний раз.</translation>
-    </message>
-    <message>
-        <source>The file changed on disk at %1.</source>
-        <translation>Файл изменился на диске в %1.</translation>
-    </message>
-    <message>
-        <source>The file changed on disk.</source>
-        <translation>Файл изменился на диске.</translation>
-    </message>
-    <message>
-        <source>You have unsaved edits since %1.</source>
-        <translation>У вас есть несохранённые правки с %1.</translation>
-    </message>
-    <message>
-        <source>You have unsaved edits.</source>
-        <translation>У вас есть несохранённые правки.</translation>
-    </message>
-    <message>
-        <source>Both were compared with the version saved at %1.</source>
-        <translation>Обе сравнены с версией, сохранённой в %1.</translation>
-    </message>
-    <message>
-        <source>The file changed on disk again at %1. Tarvel compared the versions again; the result preview below is up to date. Choices you already made are kept where they still apply.</source>
-        <translation>Файл снова изменился на диске в %1. Tarvel сравнил версии заново; предпросмотр результата ниже актуален. Уже сделанный выбор сохранён там, где он ещё применим.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::CompareSheet</name>
-    <message>
-        <source>Edit Both in Markdown…</source>
-        <translation>Редактировать обе в Markdown…</translation>
-    </message>
-    <message>
-        <source>Compare Versions — %1</source>
-        <translation>Сравнение версий — %1</translation>
-    </message>
-    <message>
-        <source>Document</source>
-        <translation>Документ</translation>
-    </message>
-    <message>
-        <source>Markdown</source>
-        <translation>Markdown</translation>
-    </message>
-    <message>
-        <source>RESULT PREVIEW — WHAT WILL BE SAVED</source>
-        <translation>ПРЕДПРОСМОТР — ЧТО БУДЕТ СОХРАНЕНО</translation>
-    </message>
-    <message>
-        <source>Green: from disk · Blue: yours · Red outline: needs a decision. The rest of the page is identical in both versions.</source>
-        <translation>Зелёный: с диска · Синий: ваше · Красная рамка: нужно решение. Остальная часть страницы в обеих версиях одинакова.</translation>
-    </message>
-    <message>
-        <source>Save My Version as a Copy…</source>
-        <translation>Сохранить мою версию как копию…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>CHANGES SINCE THE LAST SAVE · %1</source>
-        <translation>ИЗМЕНЕНИЯ С ПОСЛЕДНЕГО СОХРАНЕНИЯ · %1</translation>
-    </message>
-    <message>
-        <source>Overlapping changes are never combined automatically. Choose a version, or open both in Markdown to write it yourself.</source>
-        <translation>Пересекающиеся изменения никогда не объединяются автоматически. Выберите версию или откройте обе в Markdown, чтобы написать текст самому.</translation>
-    </message>
-    <message>
-        <source>These edits touch different blocks and were checked against the version both started from. Untick a change to leave it out.</source>
-        <translation>Эти правки затрагивают разные блоки и проверены относительно общей исходной версии. Снимите отметку, чтобы не включать изменение.</translation>
-    </message>
-    <message>
-        <source>%1 — changed in both</source>
-        <translation>%1 — изменено в обеих</translation>
-    </message>
-    <message>
-        <source>On disk</source>
-        <translation>На диске</translation>
-    </message>
-    <message>
-        <source>Yours</source>
-        <translation>Ваша</translation>
-    </message>
-    <message>
-        <source>Disk</source>
-        <translation>Диск</translation>
-    </message>
-    <message>
-        <source>Mine</source>
-        <translation>Моя</translation>
-    </message>
-    <message>
-        <source>Written in Markdown</source>
-        <translation>Написано в Markdown</translation>
-    </message>
-    <message>
-        <source>Your edit</source>
-        <translation>Ваша правка</translation>
-    </message>
-    <message>
-        <source>Both versions</source>
-        <translation>Обе версии</translation>
-    </message>
-    <message>
-        <source>· %1</source>
-        <translation>· %1</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Примечание</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <translation>Важно</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>Caution</source>
-        <translation>Осторожно</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::CompletionPopup</name>
-    <message>
-        <source>⇥ or ↵ Accept</source>
-        <translation>⇥ или ↵ — вставить</translation>
-    </message>
-    <message>
-        <source>Paths are relative to this page</source>
-        <translation>Пути указаны относительно этой страницы</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::ConflictEditor</name>
-    <message>
-        <source>%1 — write the result</source>
-        <translation>%1 — напишите результат</translation>
-    </message>
-    <message>
-        <source>Both versions are below, the disk version first. Edit them into the text you want to keep.</source>
-        <translation>Ниже обе версии, сначала версия с диска. Отредактируйте их в текст, который хотите оставить.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Use This Text</source>
-        <translation>Использовать этот текст</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::DiagramHost</name>
-    <message>
-        <source>The drawing page did not load</source>
-        <translation>Страница рисования не загрузилась</translation>
-    </message>
-    <message>
-        <source>No reply from the drawing page</source>
-        <translation>Страница рисования не ответила</translation>
-    </message>
-    <message>
-        <source>The drawing process ended</source>
-        <translation>Процесс рисования завершился</translation>
-    </message>
-    <message>
-        <source>The drawing could not be made into a PDF</source>
-        <translation>Не удалось сохранить рисунок в PDF</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::DocumentationSwitcher</name>
-    <message>
-        <source>Documentation: %1</source>
-        <translation>Документация: %1</translation>
-    </message>
-    <message>
-        <source>Open Folder…</source>
-        <translation>Открыть папку…</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::DocumentationWindow</name>
-    <message>
-        <source>Tarvel</source>
-        <translation>Tarvel</translation>
-    </message>
-    <message>
-        <source>Opening the folder…</source>
-        <translation>Открытие папки…</translation>
-    </message>
-    <message>
-        <source>“%1” is unavailable</source>
-        <translation>«%1» недоступна</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t save the open pages</source>
-        <translation>Tarvel не удалось сохранить открытые страницы</translation>
-    </message>
-    <message>
-        <source>Save Open Pages Elsewhere</source>
-        <translation>Сохранение открытых страниц в другом месте</translation>
-    </message>
-    <message>
-        <source>Save Here</source>
-        <translation>Сохранить здесь</translation>
-    </message>
-    <message>
-        <source>Tarvel couldn’t open that folder</source>
-        <translation>Tarvel не удалось открыть эту папку</translation>
-    </message>
-    <message>
-        <source>Choose the documentation folder itself.</source>
-        <translation>Выберите саму папку документации.</translation>
-    </message>
-    <message>
-        <source>Choose “%1” at its new place.</source>
-        <translation>Укажите новое место «%1».</translation>
-    </message>
-    <message>
-        <source>Locate</source>
-        <translation>Найти</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::EditorMode</name>
-    <message>
-        <source>Visual</source>
-        <comment>Editor mode</comment>
-        <translation>Визуально</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <comment>Editor mode</comment>
-        <translation>Просмотр</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::FileChipView</name>
-    <message>
-        <source>Open %1</source>
-        <translation>Открыть %1</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Файл</translation>
-    </message>
-    <message>
-        <source>%1 document</source>
-        <translation>Документ %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::FilterPagesField</name>
-    <message>
-        <source>Filter pages</source>
-        <translation>Фильтр страниц</translation>
-    </message>
-    <message>
-        <source>Clear the filter</source>
-        <translation>Очистить фильтр</translation>
-    </message>
-    <message>
-        <source>Filter Pages</source>
-        <translation>Фильтр страниц</translation>
-    </message>
-    <message>
-        <source>Indexing pages — %1 of %2; matches so far</source>
-        <translation>Индексация страниц — %1 из %2; найденное пока неполно</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::FolderBanner</name>
-    <message>
-        <source>Locate Folder…</source>
-        <translation>Найти папку…</translation>
-    </message>
-    <message>
-        <source>Save Open Pages Elsewhere…</source>
-        <translation>Сохранить открытые страницы в другом месте…</translation>
-    </message>
-    <message>
-        <source>“%1” is no longer available.</source>
-        <translation>«%1» больше недоступна.</translation>
-    </message>
-    <message>
-        <source>The drive or network folder was disconnected. Open pages stay readable; edits made now are kept in this window and saved when the folder comes back.</source>
-        <translation>Диск или сетевая папка отключены. Открытые страницы можно читать; сделанные сейчас правки хранятся в этом окне и будут сохранены, когда папка вернётся.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::FolderPanels</name>
-    <message>
-        <source>Open</source>
-        <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>Choose a folder that contains Markdown documentation.</source>
-        <translation>Выберите папку с документацией в формате Markdown.</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>Имя:</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Создать</translation>
-    </message>
-    <message>
-        <source>Choose a name and location for the new documentation folder.</source>
-        <translation>Выберите имя и место для новой папки документации.</translation>
-    </message>
-    <message>
-        <source>Couldn’t Create Documentation</source>
-        <translation>Не удалось создать документацию</translation>
-    </message>
-    <message>
-        <source>Couldn’t create “%1”.</source>
-        <translation>Не удалось создать «%1».</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::FormattingControls</name>
-    <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
-    </message>
-    <message>
-        <source>Heading 1</source>
-        <translation>Заголовок 1</translation>
-    </message>
-    <message>
-        <source>Heading 2</source>
-        <translation>Заголовок 2</translation>
-    </message>
-    <message>
-        <source>Heading 3</source>
-        <translation>Заголовок 3</translation>
-    </message>
-    <message>
-        <source>Heading 4</source>
-        <translation>Заголовок 4</translation>
-    </message>
-    <message>
-        <source>Quote</source>
-        <translation>Цитата</translation>
-    </message>
-    <message>
-        <source>Code Block</source>
-        <translation>Блок кода</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>Strikethrough</source>
-        <translation>Зачёркнутый</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Link</source>
-        <translation>Ссылка</translation>
-    </message>
-    <message>
-        <source>Bulleted List</source>
-        <translation>Маркированный список</translation>
-    </message>
-    <message>
-        <source>Numbered List</source>
-        <translation>Нумерованный список</translation>
-    </message>
-    <message>
-        <source>Task List</source>
-        <translation>Список задач</translation>
-    </message>
-    <message>
-        <source>Toggle Task</source>
-        <translation>Отметить задачу</translation>
-    </message>
-    <message>
-        <source>Table</source>
-        <translation>Таблица</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Примечание</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <translation>Важно</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>Caution</source>
-        <translation>Осторожно</translation>
-    </message>
-    <message>
-        <source>Divider</source>
-        <translation>Разделитель</translation>
-    </message>
-    <message>
-        <source>Image…</source>
-        <translation>Изображение…</translation>
-    </message>
-    <message>
-        <source>File…</source>
-        <translation>Файл…</translation>
-    </message>
-    <message>
-        <source>Formatting</source>
-        <translation>Форматирование</translation>
-    </message>
-    <message>
-        <source>Paragraph and heading styles, bold, italic, strikethrough, code</source>
-        <translation>Стили абзаца и заголовков, полужирный, курсив, зачёркнутый, код</translation>
-    </message>
-    <message>
-        <source>Text style</source>
-        <translation>Стиль текста</translation>
-    </message>
-    <message>
-        <source>Bold (Ctrl+B)</source>
-        <translation>Полужирный (Ctrl+B)</translation>
-    </message>
-    <message>
-        <source>Italic (Ctrl+I)</source>
-        <translation>Курсив (Ctrl+I)</translation>
-    </message>
-    <message>
-        <source>Insert or Edit Link (Ctrl+K)</source>
-        <translation>Вставить или изменить ссылку (Ctrl+K)</translation>
-    </message>
-    <message>
-        <source>Lists</source>
-        <translation>Списки</translation>
-    </message>
-    <message>
-        <source>Bulleted, numbered or task list</source>
-        <translation>Маркированный, нумерованный список или список задач</translation>
-    </message>
-    <message>
-        <source>Insert Table</source>
-        <translation>Вставить таблицу</translation>
-    </message>
-    <message>
-        <source>Insert table, callout, code block, quote, divider, image or file — or type / in the page</source>
-        <translation>Вставить таблицу, выноску, блок кода, цитату, разделитель, изображение или файл — или наберите / на странице</translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <translation>Вставить</translation>
-    </message>
-    <message>
-        <source>Callout</source>
-        <translation>Выноска</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::ImageAttachmentView</name>
-    <message>
-        <source>Image not found</source>
-        <translation>Изображение не найдено</translation>
-    </message>
-    <message>
-        <source>Image not found: %1</source>
-        <translation>Изображение не найдено: %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::KeyboardShortcutsWindow</name>
-    <message>
-        <source>Keyboard Shortcuts</source>
-        <translation>Сочетания клавиш</translation>
-    </message>
-    <message>
-        <source>Search Commands</source>
-        <translation>Поиск команд</translation>
-    </message>
-    <message>
-        <source>Not available yet</source>
-        <translation>Пока недоступно</translation>
-    </message>
-    <message>
-        <source>No Results for “%1”</source>
-        <translation>Ничего не найдено по запросу «%1»</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::LabelledAttachmentView</name>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Table: %1 × %2</source>
-        <translation>Таблица: %1 × %2</translation>
-    </message>
-    <message>
-        <source>Front matter</source>
-        <translation>Метаданные страницы</translation>
-    </message>
-    <message>
-        <source>HTML</source>
-        <translation>HTML</translation>
-    </message>
-    <message>
-        <source>Comment</source>
-        <translation>Комментарий</translation>
-    </message>
-    <message>
-        <source>Diagram</source>
-        <translation>Диаграмма</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::LabelledBlockView</name>
-    <message>
-        <source>Edit in Markdown</source>
-        <translation>Изменить в Markdown</translation>
-    </message>
-    <message>
-        <source>An HTML comment; visible in Markdown</source>
-        <translation>HTML-комментарий; виден в Markdown</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::MenuRules</name>
-    <message>
-        <source>Already at actual size</source>
-        <translation>Уже в натуральную величину</translation>
-    </message>
-    <message>
-        <source>Click a table first</source>
-        <translation>Сначала щёлкните таблицу</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be duplicated</source>
-        <translation>Главную страницу нельзя дублировать</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be moved to the Trash</source>
-        <translation>Главную страницу нельзя переместить в корзину</translation>
-    </message>
-    <message>
-        <source>Largest size</source>
-        <translation>Наибольший размер</translation>
-    </message>
-    <message>
-        <source>New Child Page in “%1”</source>
-        <translation>Новая дочерняя страница в «%1»</translation>
-    </message>
-    <message>
-        <source>New Page in %1</source>
-        <translation>Новая страница в %1</translation>
-    </message>
-    <message>
-        <source>No earlier page</source>
-        <translation>Нет предыдущей страницы</translation>
-    </message>
-    <message>
-        <source>No later page</source>
-        <translation>Нет следующей страницы</translation>
-    </message>
-    <message>
-        <source>Not available while a table is expanded</source>
-        <translation>Недоступно, пока таблица развёрнута</translation>
-    </message>
-    <message>
-        <source>Not available yet — page operations come in a later version.</source>
-        <translation>Пока недоступно — действия со страницами появятся в следующей версии.</translation>
-    </message>
-    <message>
-        <source>Not available yet — printing comes in a later version.</source>
-        <translation>Пока недоступно — печать появится в следующей версии.</translation>
-    </message>
-    <message>
-        <source>Not available yet — What’s New comes in a later version.</source>
-        <translation>Пока недоступно — окно «Что нового» появится в следующей версии.</translation>
-    </message>
-    <message>
-        <source>Not for this row</source>
-        <translation>Не для этой строки</translation>
-    </message>
-    <message>
-        <source>Nothing to save</source>
-        <translation>Нечего сохранять</translation>
-    </message>
-    <message>
-        <source>Only pages can be linked to; this section has no page</source>
-        <translation>Ссылаться можно только на страницы; у этого раздела нет страницы</translation>
-    </message>
-    <message>
-        <source>Only pages can be renamed; this section has no page</source>
-        <translation>Переименовывать можно только страницы; у этого раздела нет страницы</translation>
-    </message>
-    <message>
-        <source>Put the caret in a paragraph or heading</source>
-        <translation>Поставьте курсор в абзац или заголовок</translation>
-    </message>
-    <message>
-        <source>Put the caret in a paragraph or list item (not in a quote or callout)</source>
-        <translation>Поставьте курсор в абзац или пункт списка (не в цитате и не в выноске)</translation>
-    </message>
-    <message>
-        <source>Put the caret in a table</source>
-        <translation>Поставьте курсор в таблицу</translation>
-    </message>
-    <message>
-        <source>Put the caret in a task or bulleted list item</source>
-        <translation>Поставьте курсор в задачу или пункт маркированного списка</translation>
-    </message>
-    <message>
-        <source>Put the caret in the page&apos;s text</source>
-        <translation>Поставьте курсор в текст страницы</translation>
-    </message>
-    <message>
-        <source>Select text in a paragraph, heading, list item or quote</source>
-        <translation>Выделите текст в абзаце, заголовке, пункте списка или цитате</translation>
-    </message>
-    <message>
-        <source>Show the toolbar first</source>
-        <translation>Сначала покажите панель инструментов</translation>
-    </message>
-    <message>
-        <source>Show in File Manager</source>
-        <translation>Показать в файловом менеджере</translation>
-    </message>
-    <message>
-        <source>Not available yet — customizing the toolbar comes in a later version.</source>
-        <translation>Пока недоступно — настройка панели инструментов появится в следующей версии.</translation>
-    </message>
-    <message>
-        <source>Smallest size</source>
-        <translation>Наименьший размер</translation>
-    </message>
-    <message>
-        <source>The page changed on disk; choose in the banner</source>
-        <translation>Страница изменилась на диске; выберите вариант на плашке</translation>
-    </message>
-    <message>
-        <source>Type a title first; the page gets its file then</source>
-        <translation>Сначала введите заголовок; тогда у страницы появится файл</translation>
-    </message>
-    <message>
-        <source>this page</source>
-        <translation>эта страница</translation>
-    </message>
-    <message>
-        <source>“%1” can&apos;t have child pages; use New Page</source>
-        <translation>У «%1» не может быть дочерних страниц; используйте «Новая страница»</translation>
-    </message>
-    <message>
-        <source>Undo %1</source>
-        <translation>Отменить: %1</translation>
-    </message>
-    <message>
-        <source>Redo %1</source>
-        <translation>Повторить: %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::MoveChoices</name>
-    <message>
-        <source>%1, after %2</source>
-        <translation>%1, после «%2»</translation>
-    </message>
-    <message>
-        <source>%1 moves into %2.</source>
-        <translation>«%1» переместится в %2.</translation>
-    </message>
-    <message>
-        <source>%1 and %2 are updated.</source>
-        <comment>2 links in other pages and 1 link inside the page are updated.</comment>
-        <translation>Будут обновлены %1 и %2.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n links in other pages</source>
-        <translation>
-            <numerusform>%n ссылка на других страницах</numerusform>
-            <numerusform>%n ссылки на других страницах</numerusform>
-            <numerusform>%n ссылок на других страницах</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n links inside the page</source>
-        <translation>
-            <numerusform>%n ссылка внутри страницы</numerusform>
-            <numerusform>%n ссылки внутри страницы</numerusform>
-            <numerusform>%n ссылок внутри страницы</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Its images stay in assets/.</source>
-        <translation>Её изображения остаются в assets/.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::MoveSheet</name>
-    <message>
-        <source>Move</source>
-        <translation>Переместить</translation>
-    </message>
-    <message>
-        <source>Move “%1” to…</source>
-        <translation>Переместить «%1» в…</translation>
-    </message>
-    <message>
-        <source>Filter sections</source>
-        <translation>Фильтр разделов</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>current location</source>
-        <translation>текущее место</translation>
-    </message>
-    <message>
-        <source>page with children</source>
-        <translation>страница с дочерними</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::NewSectionSheet</name>
-    <message>
-        <source>New Section</source>
-        <translation>Новый раздел</translation>
-    </message>
-    <message>
-        <source>New Section in %1</source>
-        <translation>Новый раздел в «%1»</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Название</translation>
-    </message>
-    <message>
-        <source>Section name</source>
-        <translation>Название раздела</translation>
-    </message>
-    <message>
-        <source>A folder with a section page is created; pages you add to it appear under it in the sidebar.</source>
-        <translation>Будет создана папка со страницей раздела; добавленные в неё страницы появятся под ней в боковой панели.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Создать</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::OperationFooter</name>
-    <message>
-        <source>Undo</source>
-        <translation>Отменить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::OutlinePopover</name>
-    <message>
-        <source>Outline</source>
-        <translation>Оглавление</translation>
-    </message>
-    <message>
-        <source>Untitled</source>
-        <translation>Без названия</translation>
-    </message>
-    <message>
-        <source>No Headings</source>
-        <translation>Нет заголовков</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageAccessibility</name>
-    <message>
-        <source>Heading level %1, %2</source>
-        <translation>Заголовок уровня %1, %2</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageAreaView</name>
-    <message>
-        <source>Untitled</source>
-        <translation>Без названия</translation>
-    </message>
-    <message>
-        <source>Divider between Markdown and Preview</source>
-        <translation>Разделитель между Markdown и просмотром</translation>
-    </message>
-    <message>
-        <source>No Page Selected</source>
-        <translation>Страница не выбрана</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageBanner</name>
-    <message>
-        <source>Couldn’t Save — changes are kept in this window</source>
-        <translation>Не удалось сохранить — изменения остаются в этом окне</translation>
-    </message>
-    <message>
-        <source>Try Again</source>
-        <translation>Повторить</translation>
-    </message>
-    <message>
-        <source>Save a Copy…</source>
-        <translation>Сохранить копию…</translation>
-    </message>
-    <message>
-        <source>This page changed on disk while you were editing</source>
-        <translation>Эта страница изменилась на диске, пока вы её редактировали</translation>
-    </message>
-    <message>
-        <source>Compare Versions…</source>
-        <translation>Сравнить версии…</translation>
-    </message>
-    <message>
-        <source>Discard My Edits and Reload…</source>
-        <translation>Отбросить мои правки и перезагрузить…</translation>
-    </message>
-    <message>
-        <source>Replace Disk Version with Mine…</source>
-        <translation>Заменить версию на диске моей…</translation>
-    </message>
-    <message>
-        <source>This page’s file was deleted outside Tarvel.</source>
-        <translation>Файл этой страницы был удалён вне Tarvel.</translation>
-    </message>
-    <message>
-        <source>The text shown here is the last version Tarvel had.</source>
-        <translation>Здесь показана последняя версия, которая была у Tarvel.</translation>
-    </message>
-    <message>
-        <source>Restore Page</source>
-        <translation>Восстановить страницу</translation>
-    </message>
-    <message>
-        <source>Close Page</source>
-        <translation>Закрыть страницу</translation>
-    </message>
-    <message>
-        <source>Discard your changes to “%1”?</source>
-        <translation>Отбросить ваши изменения в «%1»?</translation>
-    </message>
-    <message>
-        <source>The version on disk replaces your edits. This can’t be undone.</source>
-        <translation>Версия с диска заменит ваши правки. Это нельзя отменить.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Discard and Reload</source>
-        <translation>Отбросить и перезагрузить</translation>
-    </message>
-    <message>
-        <source>Replace the version on disk with yours?</source>
-        <translation>Заменить версию на диске вашей?</translation>
-    </message>
-    <message>
-        <source>The changes another app made to “%1” will be lost.</source>
-        <translation>Изменения, внесённые другой программой в «%1», будут потеряны.</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageBreadcrumbs</name>
-    <message>
-        <source>Location</source>
-        <translation>Расположение</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageCommands</name>
-    <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
-    </message>
-    <message>
-        <source>Heading 1</source>
-        <translation>Заголовок 1</translation>
-    </message>
-    <message>
-        <source>Heading 2</source>
-        <translation>Заголовок 2</translation>
-    </message>
-    <message>
-        <source>Heading 3</source>
-        <translation>Заголовок 3</translation>
-    </message>
-    <message>
-        <source>Heading 4</source>
-        <translation>Заголовок 4</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>Strikethrough</source>
-        <translation>Зачёркнутый</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Bulleted List</source>
-        <translation>Маркированный список</translation>
-    </message>
-    <message>
-        <source>Numbered List</source>
-        <translation>Нумерованный список</translation>
-    </message>
-    <message>
-        <source>Task List</source>
-        <translation>Список задач</translation>
-    </message>
-    <message>
-        <source>Toggle Task</source>
-        <translation>Переключить задачу</translation>
-    </message>
-    <message>
-        <source>Quote</source>
-        <translation>Цитата</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Примечание</translation>
-    </message>
-    <message>
-        <source>Tip</source>
-        <translation>Совет</translation>
-    </message>
-    <message>
-        <source>Important</source>
-        <translation>Важно</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>Caution</source>
-        <translation>Осторожно</translation>
-    </message>
-    <message>
-        <source>Divider</source>
-        <translation>Разделитель</translation>
-    </message>
-    <message>
-        <source>Insert Footnote</source>
-        <translation>Вставить сноску</translation>
-    </message>
-    <message>
-        <source>Link…</source>
-        <translation>Ссылка…</translation>
-    </message>
-    <message>
-        <source>Move Block Up</source>
-        <translation>Переместить блок вверх</translation>
-    </message>
-    <message>
-        <source>Move Block Down</source>
-        <translation>Переместить блок вниз</translation>
-    </message>
-    <message>
-        <source>Move Section Up</source>
-        <translation>Переместить раздел вверх</translation>
-    </message>
-    <message>
-        <source>Move Section Down</source>
-        <translation>Переместить раздел вниз</translation>
-    </message>
-    <message>
-        <source>Cut</source>
-        <translation>Вырезать</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Вставить</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Выделить всё</translation>
-    </message>
-    <message>
-        <source>Insert Row Above</source>
-        <translation>Вставить строку выше</translation>
-    </message>
-    <message>
-        <source>Insert Row Below</source>
-        <translation>Вставить строку ниже</translation>
-    </message>
-    <message>
-        <source>Insert Column Left</source>
-        <translation>Вставить столбец слева</translation>
-    </message>
-    <message>
-        <source>Insert Column Right</source>
-        <translation>Вставить столбец справа</translation>
-    </message>
-    <message>
-        <source>Duplicate Row</source>
-        <translation>Дублировать строку</translation>
-    </message>
-    <message>
-        <source>Clear Contents</source>
-        <translation>Очистить содержимое</translation>
-    </message>
-    <message>
-        <source>Delete Row</source>
-        <translation>Удалить строку</translation>
-    </message>
-    <message>
-        <source>Delete Column</source>
-        <translation>Удалить столбец</translation>
-    </message>
-    <message>
-        <source>Delete Table</source>
-        <translation>Удалить таблицу</translation>
-    </message>
-    <message>
-        <source>Select Row</source>
-        <translation>Выделить строку</translation>
-    </message>
-    <message>
-        <source>Select Column</source>
-        <translation>Выделить столбец</translation>
-    </message>
-    <message>
-        <source>Sort A→Z</source>
-        <translation>Сортировать А→Я</translation>
-    </message>
-    <message>
-        <source>Copy as Spreadsheet Data</source>
-        <translation>Копировать как данные таблицы</translation>
-    </message>
-    <message>
-        <source>Edit Source</source>
-        <translation>Изменить исходный текст</translation>
-    </message>
-    <message>
-        <source>Copy Source</source>
-        <translation>Копировать исходный текст</translation>
-    </message>
-    <message>
-        <source>Copy Image</source>
-        <translation>Копировать изображение</translation>
-    </message>
-    <message>
-        <source>Open Diagram</source>
-        <translation>Открыть диаграмму</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>Show in Folder</source>
-        <translation>Показать в папке</translation>
-    </message>
-    <message>
-        <source>Remove from Page</source>
-        <translation>Убрать со страницы</translation>
-    </message>
-    <message>
-        <source>Neutral information · Confluence “Info”</source>
-        <translation>Нейтральная информация · «Info» в Confluence</translation>
-    </message>
-    <message>
-        <source>Optional advice</source>
-        <translation>Необязательный совет</translation>
-    </message>
-    <message>
-        <source>Must-know information · Confluence “Note”</source>
-        <translation>Обязательная информация · «Note» в Confluence</translation>
-    </message>
-    <message>
-        <source>Risk of a problem</source>
-        <translation>Риск проблемы</translation>
-    </message>
-    <message>
-        <source>Risk of harm or data loss · Confluence “Error”</source>
-        <translation>Риск вреда или потери данных · «Error» в Confluence</translation>
-    </message>
-    <message>
-        <source>Callout type</source>
-        <translation>Тип выноски</translation>
-    </message>
-    <message>
-        <source>Remove Callout Style — Keep Text</source>
-        <translation>Убрать оформление выноски — оставить текст</translation>
-    </message>
-    <message>
-        <source>Delete Callout and Its Text</source>
-        <translation>Удалить выноску вместе с текстом</translation>
-    </message>
-    <message>
-        <source>Saved as GitHub alert %1</source>
-        <translation>Сохраняется как оповещение GitHub %1</translation>
-    </message>
-    <message>
-        <source>Callout deleted.</source>
-        <translation>Выноска удалена.</translation>
-    </message>
-    <message>
-        <source>%1 Undo with Ctrl+Z</source>
-        <translation>%1 Отменить — Ctrl+Z</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Отменить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageDocumentStore</name>
-    <message>
-        <source>This page is a link to a file outside the documentation folder, so Tarvel shows it read-only and never saves it.</source>
-        <translation>Эта страница — ссылка на файл вне папки документации, поэтому Tarvel показывает её только для чтения и никогда не сохраняет.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageFormatBar</name>
-    <message>
-        <source>%1 (%2)</source>
-        <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>Text formatting</source>
-        <translation>Форматирование текста</translation>
-    </message>
-    <message>
-        <source>Text style</source>
-        <translation>Стиль текста</translation>
-    </message>
-    <message>
-        <source>B</source>
-        <translation>Ж</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>I</source>
-        <translation>К</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>S</source>
-        <translation>З</translation>
-    </message>
-    <message>
-        <source>Strikethrough</source>
-        <translation>Зачёркнутый</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>Link</source>
-        <translation>Ссылка</translation>
-    </message>
-    <message>
-        <source>Insert or Edit Link</source>
-        <translation>Вставить или изменить ссылку</translation>
-    </message>
-    <message>
-        <source>Paragraph</source>
-        <translation>Абзац</translation>
-    </message>
-    <message>
-        <source>Heading %1</source>
-        <translation>Заголовок %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageImageView</name>
-    <message>
-        <source>Image</source>
-        <translation>Изображение</translation>
-    </message>
-    <message>
-        <source>Remote image · %1</source>
-        <translation>Внешнее изображение · %1</translation>
-    </message>
-    <message>
-        <source>Can’t load image · %1</source>
-        <translation>Не удаётся загрузить изображение · %1</translation>
-    </message>
-    <message>
-        <source>%1 can’t be found</source>
-        <translation>Файл %1 не найден</translation>
-    </message>
-    <message>
-        <source>Alt text: “%1”</source>
-        <translation>Замещающий текст: «%1»</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageInfoToggle</name>
-    <message>
-        <source>Outline and Page Info</source>
-        <translation>Оглавление и сведения о странице</translation>
-    </message>
-    <message>
-        <source>Hide Outline and Page Info</source>
-        <translation>Скрыть оглавление и сведения о странице</translation>
-    </message>
-    <message>
-        <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
-        <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageLoadingView</name>
-    <message>
-        <source>Opening %1</source>
-        <translation>Открывается %1</translation>
-    </message>
-    <message>
-        <source>Opening “%1”…</source>
-        <translation>Открывается «%1»…</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageOperationAlerts</name>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageOperationFlow</name>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Its file couldn&apos;t be changed because %1. Nothing was changed.</source>
-        <translation>Её файл не удалось изменить, потому что %1. Ничего не изменилось.</translation>
-    </message>
-    <message>
-        <source>Show “%1”</source>
-        <translation>Показать «%1»</translation>
-    </message>
-    <message>
-        <source>%1 already has a page named “%2”</source>
-        <translation>В разделе «%1» уже есть страница «%2»</translation>
-    </message>
-    <message>
-        <source>Keep both pages — the moved one is saved as %1 — or stop the move.</source>
-        <translation>Оставьте обе страницы — перемещаемая сохранится как %1 — или остановите перемещение.</translation>
-    </message>
-    <message>
-        <source>Keep Both</source>
-        <translation>Оставить обе</translation>
-    </message>
-    <message>
-        <source>Replace…</source>
-        <translation>Заменить…</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Остановить</translation>
-    </message>
-    <message>
-        <source>Replace “%1” in %2?</source>
-        <translation>Заменить «%1» в разделе «%2»?</translation>
-    </message>
-    <message>
-        <source>The existing page is moved to the Trash.</source>
-        <translation>Существующая страница будет перемещена в корзину.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be moved to the Trash</source>
-        <translation>Не удалось переместить «%1» в корзину</translation>
-    </message>
-    <message>
-        <source>%1 Nothing was changed.</source>
-        <translation>%1 Ничего не изменилось.</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t moved</source>
-        <translation>«%1» не перемещена</translation>
-    </message>
-    <message>
-        <source>Moved to %1</source>
-        <translation>Перемещено в «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t moved to the Trash</source>
-        <translation>«%1» не перемещена в корзину</translation>
-    </message>
-    <message>
-        <source>Move “%1” to the Trash?</source>
-        <translation>Переместить «%1» в корзину?</translation>
-    </message>
-    <message>
-        <source>Move to Trash</source>
-        <translation>Переместить в корзину</translation>
-    </message>
-    <message>
-        <source>Move “%1” to the Trash</source>
-        <translation>Перемещение «%1» в корзину</translation>
-    </message>
-    <message>
-        <source>Moved “%1” to the Trash</source>
-        <translation>«%1» перемещена в корзину</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t changed</source>
-        <translation>«%1» не изменена</translation>
-    </message>
-    <message>
-        <source>“%1” can&apos;t get child pages yet</source>
-        <translation>У «%1» пока не может быть дочерних страниц</translation>
-    </message>
-    <message>
-        <source>The folder %1/ already has %2. Move or rename that page first; Tarvel doesn&apos;t choose between them.</source>
-        <translation>В папке %1/ уже есть %2. Сначала переместите или переименуйте эту страницу: Tarvel не выбирает между ними.</translation>
-    </message>
-    <message>
-        <source>“%1” now has child pages</source>
-        <translation>У «%1» теперь есть дочерние страницы</translation>
-    </message>
-    <message>
-        <source>Add Child Page</source>
-        <translation>Добавить дочернюю страницу</translation>
-    </message>
-    <message>
-        <source>Don&apos;t ask again</source>
-        <translation>Больше не спрашивать</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t duplicated</source>
-        <translation>«%1» не продублирована</translation>
-    </message>
-    <message>
-        <source>Copied to %1</source>
-        <translation>Скопировано в «%1»</translation>
-    </message>
-    <message>
-        <source>Duplicated “%1”</source>
-        <translation>«%1» продублирована</translation>
-    </message>
-    <message>
-        <source>Moved “%1” in %2</source>
-        <translation>«%1» перемещена внутри «%2»</translation>
-    </message>
-    <message>
-        <source>The Home page wasn&apos;t added</source>
-        <translation>Главная страница не добавлена</translation>
-    </message>
-    <message>
-        <source>The documentation already has a Home page</source>
-        <translation>У документации уже есть главная страница</translation>
-    </message>
-    <message>
-        <source>The documentation folder has %1; Tarvel shows it now.</source>
-        <translation>В папке документации есть %1; теперь Tarvel её показывает.</translation>
-    </message>
-    <message>
-        <source>Add Home Page</source>
-        <translation>Добавление главной страницы</translation>
-    </message>
-    <message>
-        <source>Home page added</source>
-        <translation>Главная страница добавлена</translation>
-    </message>
-    <message>
-        <source>The Home page wasn&apos;t removed</source>
-        <translation>Главная страница не удалена</translation>
-    </message>
-    <message>
-        <source>The Home page can&apos;t be removed yet</source>
-        <translation>Главную страницу пока нельзя удалить</translation>
-    </message>
-    <message>
-        <source>The documentation folder also has %1, which would become Home. Move or rename that file first; Tarvel doesn&apos;t choose between them.</source>
-        <translation>В папке документации есть ещё %1, который стал бы главной страницей. Сначала переместите или переименуйте этот файл: Tarvel не выбирает между ними.</translation>
-    </message>
-    <message>
-        <source>Remove Home Page</source>
-        <translation>Удалить главную страницу</translation>
-    </message>
-    <message>
-        <source>Home page removed</source>
-        <translation>Главная страница удалена</translation>
-    </message>
-    <message>
-        <source>Typing</source>
-        <translation>Ввод</translation>
-    </message>
-    <message>
-        <source>Open a page first</source>
-        <translation>Сначала откройте страницу</translation>
-    </message>
-    <message>
-        <source>Type a title first; the page gets its file then</source>
-        <translation>Сначала введите заголовок: тогда у страницы появится файл</translation>
-    </message>
-    <message>
-        <source>Only pages can be moved; this section has no page</source>
-        <translation>Перемещать можно только страницы; у этого раздела нет страницы</translation>
-    </message>
-    <message>
-        <source>Home stays at the top of the documentation</source>
-        <translation>Главная страница остаётся в начале документации</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be duplicated</source>
-        <translation>Главную страницу нельзя продублировать</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be moved to the Trash</source>
-        <translation>Главную страницу нельзя переместить в корзину</translation>
-    </message>
-    <message>
-        <source>Home stays the documentation&apos;s page</source>
-        <translation>Главная страница остаётся страницей документации</translation>
-    </message>
-    <message>
-        <source>“%1” has no child pages; it is a page already</source>
-        <translation>У «%1» нет дочерних страниц; это уже страница</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be renamed</source>
-        <translation>Не удалось переименовать «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be moved</source>
-        <translation>Не удалось переместить «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be duplicated</source>
-        <translation>Не удалось продублировать «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be changed</source>
-        <translation>Не удалось изменить «%1»</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be turned into a page</source>
-        <translation>Не удалось превратить «%1» в страницу</translation>
-    </message>
-    <message>
-        <source>“%1” couldn&apos;t be turned into a folder</source>
-        <translation>Не удалось превратить «%1» в папку</translation>
-    </message>
-    <message>
-        <source>The Home page couldn&apos;t be added</source>
-        <translation>Не удалось добавить главную страницу</translation>
-    </message>
-    <message>
-        <source>The Home page couldn&apos;t be removed</source>
-        <translation>Не удалось удалить главную страницу</translation>
-    </message>
-    <message>
-        <source>The files couldn&apos;t be moved to Unused</source>
-        <translation>Не удалось переместить файлы в «Неиспользуемые»</translation>
-    </message>
-    <message>
-        <source>“%1” was renamed</source>
-        <translation>«%1» переименована</translation>
-    </message>
-    <message>
-        <source>“%1” was moved</source>
-        <translation>«%1» перемещена</translation>
-    </message>
-    <message>
-        <source>“%1” was duplicated</source>
-        <translation>«%1» продублирована</translation>
-    </message>
-    <message>
-        <source>“%1” was moved to the Trash</source>
-        <translation>«%1» перемещена в корзину</translation>
-    </message>
-    <message>
-        <source>“%1” was changed</source>
-        <translation>«%1» изменена</translation>
-    </message>
-    <message>
-        <source>“%1” was turned into a page</source>
-        <translation>«%1» превращена в страницу</translation>
-    </message>
-    <message>
-        <source>“%1” was turned into a folder</source>
-        <translation>«%1» превращена в папку</translation>
-    </message>
-    <message>
-        <source>The Home page was added</source>
-        <translation>Главная страница добавлена</translation>
-    </message>
-    <message>
-        <source>The Home page was removed</source>
-        <translation>Главная страница удалена</translation>
-    </message>
-    <message>
-        <source>The files were moved to Unused</source>
-        <translation>Файлы перемещены в «Неиспользуемые»</translation>
-    </message>
-    <message>
-        <source>Undo Rename</source>
-        <translation>Отменить переименование</translation>
-    </message>
-    <message>
-        <source>Undo Move</source>
-        <translation>Отменить перемещение</translation>
-    </message>
-    <message>
-        <source>Undo Duplicate</source>
-        <translation>Отменить дублирование</translation>
-    </message>
-    <message>
-        <source>Undo Move to Trash</source>
-        <translation>Отменить перемещение в корзину</translation>
-    </message>
-    <message>
-        <source>Undo Add Child Page</source>
-        <translation>Отменить добавление дочерней страницы</translation>
-    </message>
-    <message>
-        <source>Undo Turn into Page</source>
-        <translation>Отменить превращение в страницу</translation>
-    </message>
-    <message>
-        <source>Undo Turn into Folder</source>
-        <translation>Отменить превращение в папку</translation>
-    </message>
-    <message>
-        <source>Undo Add Home Page</source>
-        <translation>Отменить добавление главной страницы</translation>
-    </message>
-    <message>
-        <source>Undo Remove Home Page</source>
-        <translation>Отменить удаление главной страницы</translation>
-    </message>
-    <message>
-        <source>Undo Move to Unused</source>
-        <translation>Отменить перемещение в «Неиспользуемые»</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n links updated</source>
-        <translation>
-            <numerusform>%n ссылка обновлена</numerusform>
-            <numerusform>%n ссылки обновлены</numerusform>
-            <numerusform>%n ссылок обновлено</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n link updated</source>
-        <translation>
-            <numerusform>%n ссылка обновлена</numerusform>
-            <numerusform>%n ссылки обновлены</numerusform>
-            <numerusform>%n ссылок обновлено</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n links weren&apos;t updated</source>
-        <translation>
-            <numerusform>%n ссылка не обновлена</numerusform>
-            <numerusform>%n ссылки не обновлены</numerusform>
-            <numerusform>%n ссылок не обновлено</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n link wasn&apos;t updated</source>
-        <translation>
-            <numerusform>%n ссылка не обновлена</numerusform>
-            <numerusform>%n ссылки не обновлены</numerusform>
-            <numerusform>%n ссылок не обновлено</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 · %2</source>
-        <comment>A footer: what was done · how many links were updated</comment>
-        <translation>%1 · %2</translation>
-    </message>
-    <message>
-        <source>%1, but %2</source>
-        <comment>“Deployment” was moved, but 2 links weren&apos;t updated</comment>
-        <translation>%1, но %2</translation>
-    </message>
-    <message>
-        <source>%1 couldn&apos;t be changed because %2. Its link still points to the old location.</source>
-        <translation>%1 не удалось изменить, потому что %2. Её ссылка всё ещё ведёт на старое место.</translation>
-    </message>
-    <message>
-        <source>%1 couldn&apos;t be changed because %2. Its links still point to the old location.</source>
-        <translation>%1 не удалось изменить, потому что %2. Её ссылки всё ещё ведут на старое место.</translation>
-    </message>
-    <message>
-        <source>Nothing was deleted.</source>
-        <translation>Ничего не удалено.</translation>
-    </message>
-    <message>
-        <source>“%1” changed on disk while you were editing it. Resolve that first.</source>
-        <translation>«%1» изменилась на диске, пока вы её редактировали. Сначала разберитесь с этим.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n pages link to it. Those links will stop working.</source>
-        <translation>
-            <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
-            <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
-            <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n page links to it. That link will stop working.</source>
-        <translation>
-            <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
-            <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
-            <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Its %n attachments that no other page uses go to the Trash too.</source>
-        <translation>
-            <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
-            <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
-            <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Its %n attachment that no other page uses goes to the Trash too.</source>
-        <translation>
-            <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
-            <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
-            <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>You can restore it from the Trash.</source>
-        <translation>Её можно восстановить из корзины.</translation>
-    </message>
-    <message>
-        <source>Add a child page to “%1”?</source>
-        <translation>Добавить дочернюю страницу к «%1»?</translation>
-    </message>
-    <message>
-        <source>%1 will become a page with child pages. Its content does not change.</source>
-        <translation>«%1» станет страницей с дочерними страницами. Её содержимое не изменится.</translation>
-    </message>
-    <message numerus="yes">
-        <source>Links to it from %n pages are updated · its own relative links and image paths gain ../</source>
-        <translation>
-            <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-            <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-            <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The link to it from %n page is updated · its own relative links and image paths gain ../</source>
-        <translation>
-            <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-            <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-            <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Section links keep working · the new child is created next to README.md</source>
-        <translation>Ссылки на раздел продолжат работать · новая дочерняя страница создаётся рядом с README.md</translation>
-    </message>
-    <message>
-        <source>%1 goes to the Trash; the pages stay where they are.</source>
-        <translation>%1 отправится в корзину; страницы останутся на месте.</translation>
-    </message>
-    <message>
-        <source>The documentation will be called “%1”.</source>
-        <translation>Документация будет называться «%1».</translation>
-    </message>
-    <message>
-        <source>Remove the Home page?</source>
-        <translation>Удалить главную страницу?</translation>
-    </message>
-    <message>
-        <source>Turn “%1” into a Page</source>
-        <translation>Превратить «%1» в страницу</translation>
-    </message>
-    <message>
-        <source>Its page goes to the Trash; its child pages stay where they are.</source>
-        <translation type="vanished">Её страница отправится в Корзину; дочерние страницы останутся на месте.</translation>
-    </message>
-    <message>
-        <source>Its page goes to the Trash; the folder stays.</source>
-        <translation type="vanished">Её страница отправится в Корзину; папка останется.</translation>
-    </message>
-    <message>
-        <source>Turn “%1” into a folder?</source>
-        <translation>Превратить «%1» в папку?</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t turned into a folder</source>
-        <translation>«%1» не превращена в папку</translation>
-    </message>
-    <message>
-        <source>Turn “%1” into a Folder</source>
-        <translation>Превратить «%1» в папку</translation>
-    </message>
-    <message>
-        <source>“%1” can&apos;t be turned into a folder yet</source>
-        <translation>«%1» пока нельзя превратить в папку</translation>
-    </message>
-    <message>
-        <source>Its folder also has %1, which would become its page. Move or rename that file first; Tarvel doesn&apos;t choose between them.</source>
-        <translation>В её папке есть и %1, который стал бы её страницей. Сначала переместите или переименуйте этот файл; Tarvel не выбирает между ними.</translation>
-    </message>
-    <message>
-        <source>“%1” is now a folder</source>
-        <translation>«%1» теперь папка</translation>
-    </message>
-    <message>
-        <source>Turn into Folder</source>
-        <translation>Превратить в папку</translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t turned into a page</source>
-        <translation>«%1» не превращена в страницу</translation>
-    </message>
-    <message>
-        <source>“%1” already has a page</source>
-        <translation>У «%1» уже есть страница</translation>
-    </message>
-    <message>
-        <source>Its folder has %1; Tarvel shows it now.</source>
-        <translation>В её папке есть %1; теперь Tarvel показывает его.</translation>
-    </message>
-    <message>
-        <source>“%1” is now a page</source>
-        <translation>«%1» теперь страница</translation>
-    </message>
-    <message>
-        <source>Move to Unused</source>
-        <translation>Переместить в «Неиспользуемые»</translation>
-    </message>
-    <message numerus="yes">
-        <source>Moved %n files to Unused</source>
-        <translation>
-            <numerusform>%n файл перемещён в «Неиспользуемые»</numerusform>
-            <numerusform>%n файла перемещены в «Неиспользуемые»</numerusform>
-            <numerusform>%n файлов перемещено в «Неиспользуемые»</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>“%1” wasn&apos;t renamed</source>
-        <translation>«%1» не переименована</translation>
-    </message>
-    <message>
-        <source>Renamed to %1</source>
-        <translation>Переименовано в %1</translation>
-    </message>
-    <message>
-        <source>Renamed to “%1”</source>
-        <translation>Переименовано в «%1»</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageOperationPresenter</name>
-    <message>
-        <source>“%1” wasn&apos;t renamed</source>
-        <translation type="vanished">«%1» не переименована</translation>
-    </message>
-    <message>
-        <source>Renamed to %1</source>
-        <translation type="vanished">Переименовано в %1</translation>
-    </message>
-    <message>
-        <source>Renamed to “%1”</source>
-        <translation type="vanished">Переименовано в «%1»</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PagePointer</name>
-    <message>
-        <source>Move Image</source>
-        <translation>Перемещение изображения</translation>
-    </message>
-    <message>
-        <source>Move File</source>
-        <translation>Перемещение файла</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PagePrinting</name>
-    <message>
-        <source>Export as PDF</source>
-        <translation>Экспорт в PDF</translation>
-    </message>
-    <message>
-        <source>PDF documents (*.pdf)</source>
-        <translation>Документы PDF (*.pdf)</translation>
-    </message>
-    <message>
-        <source>Replace the existing file?</source>
-        <translation>Заменить существующий файл?</translation>
-    </message>
-    <message>
-        <source>“%1” already exists. Do you want to replace it?</source>
-        <translation>«%1» уже существует. Заменить его?</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageTextView</name>
-    <message>
-        <source>Cut</source>
-        <translation type="vanished">Вырезать</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation type="vanished">Копировать</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation type="vanished">Вставить</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation type="vanished">Выделить всё</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PageViewport</name>
-    <message>
-        <source>Page</source>
-        <translation>Страница</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::PlaceholderWindow</name>
-    <message>
-        <source>Opening…</source>
-        <translation type="vanished">Открытие…</translation>
-    </message>
-    <message>
-        <source>Opening the folder…</source>
-        <translation type="vanished">Открытие папки…</translation>
-    </message>
-    <message>
-        <source>The page view is not built yet.</source>
-        <translation type="vanished">Просмотр страниц ещё не создан.</translation>
-    </message>
-    <message>
-        <source>One page.</source>
-        <translation type="vanished">Одна страница.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n pages.</source>
-        <translation type="vanished">
-            <numerusform>%n страница.</numerusform>
-            <numerusform>%n страницы.</numerusform>
-            <numerusform>%n страниц.</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::QuickOpenModel</name>
-    <message>
-        <source>Recently opened</source>
-        <translation>Недавно открытые</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::RenameSheet</name>
-    <message>
-        <source>Rename</source>
-        <translation>Переименовать</translation>
-    </message>
-    <message>
-        <source>Rename “%1”</source>
-        <translation>Переименовать «%1»</translation>
-    </message>
-    <message>
-        <source>Page title</source>
-        <translation>Заголовок страницы</translation>
-    </message>
-    <message>
-        <source>Also rename the file</source>
-        <translation>Переименовать и файл</translation>
-    </message>
-    <message numerus="yes">
-        <source>Update %n links in other pages</source>
-        <translation type="vanished">
-            <numerusform>Обновить ссылки на %n другой странице</numerusform>
-            <numerusform>Обновить ссылки на %n других страницах</numerusform>
-            <numerusform>Обновить ссылки на %n других страницах</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>One Undo step reverses the title, file name and links together.</source>
-        <translation>Одна отмена вернёт заголовок, имя файла и ссылки вместе.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message numerus="yes">
-        <source>Update links in %n other pages</source>
-        <translation>
-            <numerusform>Обновить ссылки на %n другой странице</numerusform>
-            <numerusform>Обновить ссылки на %n других страницах</numerusform>
-            <numerusform>Обновить ссылки на %n других страницах</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1 and %n more</source>
-        <translation>
-            <numerusform>%1 и ещё %n</numerusform>
-            <numerusform>%1 и ещё %n</numerusform>
-            <numerusform>%1 и ещё %n</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SearchPanelModel</name>
-    <message>
-        <source>Recently Opened</source>
-        <translation>Недавно открытые</translation>
-    </message>
-    <message>
-        <source>Pages</source>
-        <translation>Страницы</translation>
-    </message>
-    <message>
-        <source>Headings</source>
-        <translation>Заголовки</translation>
-    </message>
-    <message>
-        <source>Text</source>
-        <translation>Текст</translation>
-    </message>
-    <message>
-        <source>Commands</source>
-        <translation>Команды</translation>
-    </message>
-    <message>
-        <source>No pages, headings or text match “%1”.</source>
-        <translation>Нет страниц, заголовков или текста по запросу «%1».</translation>
-    </message>
-    <message>
-        <source>New Page “%1” in %2</source>
-        <translation>Новая страница «%1» в разделе %2</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SectionIndexView</name>
-    <message>
-        <source>No pages in %1 yet</source>
-        <translation>В разделе %1 пока нет страниц</translation>
-    </message>
-    <message>
-        <source>Pages you create here appear in the sidebar.</source>
-        <translation>Созданные здесь страницы появятся на боковой панели.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SidebarFlows</name>
-    <message>
-        <source>Untitled</source>
-        <translation>Без названия</translation>
-    </message>
-    <message>
-        <source>“%1” is unavailable</source>
-        <translation>«%1» недоступна</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SidebarModel</name>
-    <message>
-        <source>Changed on disk while you were editing</source>
-        <translation>Изменено на диске, пока вы редактировали</translation>
-    </message>
-    <message>
-        <source>Can’t be read</source>
-        <translation>Не удаётся прочитать</translation>
-    </message>
-    <message>
-        <source>%1, changed on disk</source>
-        <translation>%1, изменено на диске</translation>
-    </message>
-    <message>
-        <source>%1, can’t be read</source>
-        <translation>%1, не удаётся прочитать</translation>
-    </message>
-    <message>
-        <source>%1, matches in a heading</source>
-        <translation>%1, совпадение в заголовке</translation>
-    </message>
-    <message>
-        <source>%1, matches in text</source>
-        <translation>%1, совпадение в тексте</translation>
-    </message>
-    <message>
-        <source>heading</source>
-        <comment>Filter Pages: the match is in a heading</comment>
-        <translation>в заголовке</translation>
-    </message>
-    <message>
-        <source>in text</source>
-        <comment>Filter Pages: the match is in the page&apos;s text</comment>
-        <translation>в тексте</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SidebarRowMenu</name>
-    <message>
-        <source>New Page in “%1”</source>
-        <translation>Новая страница в «%1»</translation>
-    </message>
-    <message>
-        <source>New Section in “%1”…</source>
-        <translation>Новый раздел в «%1»…</translation>
-    </message>
-    <message>
-        <source>“%1” can&apos;t have child pages; use New Page</source>
-        <translation>У «%1» не может быть вложенных страниц; используйте «Новая страница»</translation>
-    </message>
-    <message>
-        <source>Only pages can be renamed; this section has no page</source>
-        <translation>Переименовать можно только страницу; у этого раздела нет страницы</translation>
-    </message>
-    <message>
-        <source>Duplicate</source>
-        <translation>Дублировать</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be duplicated</source>
-        <translation>Главную страницу нельзя дублировать</translation>
-    </message>
-    <message>
-        <source>Only pages can be linked to; this section has no page</source>
-        <translation>Ссылаться можно только на страницу; у этого раздела нет страницы</translation>
-    </message>
-    <message>
-        <source>Show in File Manager</source>
-        <translation>Показать в файловом менеджере</translation>
-    </message>
-    <message>
-        <source>Home can&apos;t be moved to the Trash</source>
-        <translation>Главную страницу нельзя переместить в корзину</translation>
-    </message>
-    <message>
-        <source>New Page in %1</source>
-        <translation>Новая страница в %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SidebarRows</name>
-    <message>
-        <source>Home</source>
-        <translation>Главная</translation>
-    </message>
-    <message>
-        <source>Pages</source>
-        <translation>Страницы</translation>
-    </message>
-    <message>
-        <source>Starred</source>
-        <translation>Избранное</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SidebarView</name>
-    <message>
-        <source>Pages</source>
-        <translation>Страницы</translation>
-    </message>
-    <message>
-        <source>New Page</source>
-        <translation>Новая страница</translation>
-    </message>
-    <message>
-        <source>Page actions</source>
-        <translation>Действия со страницей</translation>
-    </message>
-    <message>
-        <source>Move Up</source>
-        <translation>Переместить вверх</translation>
-    </message>
-    <message>
-        <source>Move Down</source>
-        <translation>Переместить вниз</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SourceEditorView</name>
-    <message>
-        <source>This file isn’t valid UTF-8 text. It opens in Markdown and is never changed unless you edit it.</source>
-        <translation>Этот файл не является корректным текстом UTF-8. Он открыт как Markdown и не изменяется, пока вы его не отредактируете.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::SourceTextView</name>
-    <message>
-        <source>Markdown source</source>
-        <translation>Исходный текст Markdown</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Повторить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::UnusedAttachmentsSheet</name>
-    <message>
-        <source>Unused Attachments</source>
-        <translation>Неиспользуемые вложения</translation>
-    </message>
-    <message>
-        <source>Looking for files no page links to…</source>
-        <translation>Поиск файлов, на которые не ссылается ни одна страница…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Move to Unused</source>
-        <translation>Переместить в «Неиспользуемые»</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Готово</translation>
-    </message>
-    <message>
-        <source>Every file in assets/ is used by a page.</source>
-        <translation>Каждый файл в assets/ используется какой-либо страницей.</translation>
-    </message>
-    <message>
-        <source>No page links to these files. Move them to %1 to sort them out in the file manager — no page changes.</source>
-        <translation>Ни одна страница не ссылается на эти файлы. Переместите их в %1, чтобы разобрать в файловом менеджере, — страницы не изменятся.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files · %1</source>
-        <translation>
-            <numerusform>%n файл · %1</numerusform>
-            <numerusform>%n файла · %1</numerusform>
-            <numerusform>%n файлов · %1</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files moved to %1.</source>
-        <translation>
-            <numerusform>%n файл перемещён в %1.</numerusform>
-            <numerusform>%n файла перемещены в %1.</numerusform>
-            <numerusform>%n файлов перемещено в %1.</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::Updater</name>
-    <message>
-        <source>The update site couldn’t be reached: %1</source>
-        <translation>Не удалось связаться с сайтом обновлений: %1</translation>
-    </message>
-    <message>
-        <source>Tarvel %1</source>
-        <translation>Tarvel %1</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WebEngineDiagramPage</name>
-    <message>
-        <source>The drawing page did not load</source>
-        <translation>Страница рисования не загрузилась</translation>
-    </message>
-    <message>
-        <source>The drawing process ended</source>
-        <translation>Процесс рисования завершился</translation>
-    </message>
-    <message>
-        <source>The drawing page did not load in time</source>
-        <translation>Страница рисования не загрузилась вовремя</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WelcomeWindow</name>
-    <message>
-        <source>Welcome to Tarvel</source>
-        <translation>Добро пожаловать в Tarvel</translation>
-    </message>
-    <message>
-        <source>Open a folder that contains Markdown documentation.</source>
-        <translation>Откройте папку с документацией в формате Markdown.</translation>
-    </message>
-    <message>
-        <source>Open Folder…</source>
-        <translation>Открыть папку…</translation>
-    </message>
-    <message>
-        <source>Any folder of Markdown pages — a Git repository works too</source>
-        <translation>Любая папка со страницами Markdown — подойдёт и репозиторий Git</translation>
-    </message>
-    <message>
-        <source>New Documentation…</source>
-        <translation>Новая документация…</translation>
-    </message>
-    <message>
-        <source>Create a folder with a Home page</source>
-        <translation>Создать папку с главной страницей</translation>
-    </message>
-    <message>
-        <source>Or drop a folder on this window</source>
-        <translation>Или перетащите папку в это окно</translation>
-    </message>
-    <message>
-        <source>Recent</source>
-        <translation>Недавние</translation>
-    </message>
-    <message>
-        <source>Show this window when Tarvel opens</source>
-        <translation>Показывать это окно при запуске Tarvel</translation>
-    </message>
-    <message>
-        <source>Choose a folder that contains Markdown documentation.</source>
-        <translation>Выберите папку с документацией в формате Markdown.</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>Choose a name and location for the new documentation folder.</source>
-        <translation>Выберите имя и место для новой папки документации.</translation>
-    </message>
-    <message>
-        <source>Documentation</source>
-        <translation>Документация</translation>
-    </message>
-    <message>
-        <source>Name:</source>
-        <translation>Имя:</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Создать</translation>
-    </message>
-    <message>
-        <source>No recent documentation.
+    <context>
+        <name>AttachmentPrompts</name>
+        <message>
+            <source>%1 already exists in this page’s attachments</source>
+            <translation>%1 уже есть среди вложений этой страницы</translation>
+        </message>
+        <message>
+            <source>No page uses the existing file.</source>
+            <translation>Существующий файл не используется ни на одной странице.</translation>
+        </message>
+        <message numerus="yes">
+            <source>The existing file is used by %n page.</source>
+            <translation>
+                <numerusform>Существующий файл используется на %n странице.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>The existing file is used by %n pages.</source>
+            <translation>
+                <numerusform>Существующий файл используется на %n странице.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+                <numerusform>Существующий файл используется на %n страницах.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Keep Both (%1)</source>
+            <translation>Оставить оба (%1)</translation>
+        </message>
+        <message>
+            <source>Use Existing File</source>
+            <translation>Использовать существующий файл</translation>
+        </message>
+        <message>
+            <source>Replace…</source>
+            <translation>Заменить…</translation>
+        </message>
+        <message>
+            <source>Replace “%1”?</source>
+            <translation>Заменить «%1»?</translation>
+        </message>
+        <message>
+            <source>No page uses it now.</source>
+            <translation>Сейчас его не использует ни одна страница.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n page uses it and will show the new file.</source>
+            <translation>
+                <numerusform>%n страница использует его и покажет новый файл.</numerusform>
+                <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
+                <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages use it and will show the new file.</source>
+            <translation>
+                <numerusform>%n страница использует его и покажет новый файл.</numerusform>
+                <numerusform>%n страницы используют его и покажут новый файл.</numerusform>
+                <numerusform>%n страниц используют его и покажут новый файл.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>The old file is moved to the Trash.</source>
+            <translation>Старый файл перемещается в корзину.</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileOps</name>
+        <message>
+            <source>%1 copy</source>
+            <translation>%1 копия</translation>
+        </message>
+        <message>
+            <source>it changed on disk meanwhile</source>
+            <translation>тем временем файл изменился на диске</translation>
+        </message>
+        <message>
+            <source>it lies outside the documentation folder</source>
+            <translation>он находится вне папки документации</translation>
+        </message>
+        <message>
+            <source>it can’t be found</source>
+            <translation>его не удаётся найти</translation>
+        </message>
+        <message>
+            <source>it is read-only on disk</source>
+            <translation>на диске он доступен только для чтения</translation>
+        </message>
+        <message>
+            <source>a file with that name exists</source>
+            <translation>файл с таким именем уже есть</translation>
+        </message>
+        <message>
+            <source>the disk is full</source>
+            <translation>диск заполнен</translation>
+        </message>
+        <message>
+            <source>Rename “%1”</source>
+            <translation>Переименование «%1»</translation>
+        </message>
+        <message>
+            <source>Move “%1”</source>
+            <translation>Перемещение «%1»</translation>
+        </message>
+        <message>
+            <source>Duplicate “%1”</source>
+            <translation>Дублирование «%1»</translation>
+        </message>
+        <message>
+            <source>Add Child Page “%1”</source>
+            <translation>Добавление вложенной страницы «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Preview</name>
+        <message>
+            <source>Move Block</source>
+            <translation>Перемещение блока</translation>
+        </message>
+        <message>
+            <source>Insert Footnote</source>
+            <translation>Вставка сноски</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Add Link</source>
+            <translation>Добавление ссылки</translation>
+        </message>
+        <message>
+            <source>Change Link</source>
+            <translation>Изменение ссылки</translation>
+        </message>
+        <message>
+            <source>Edit Link Text</source>
+            <translation>Правка текста ссылки</translation>
+        </message>
+        <message>
+            <source>Remove Link</source>
+            <translation>Удаление ссылки</translation>
+        </message>
+        <message>
+            <source>Move Section</source>
+            <translation>Перемещение раздела</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <comment>Callout type</comment>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <comment>Callout type</comment>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <comment>Callout type</comment>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <comment>Callout type</comment>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <comment>Callout type</comment>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>&lt;Write here your footnote&gt;</source>
+            <translation>&lt;Напишите здесь текст сноски&gt;</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Not done</source>
+            <translation>Не выполнено</translation>
+        </message>
+        <message>
+            <source>Mark as not done</source>
+            <translation>Отметить как невыполненное</translation>
+        </message>
+        <message>
+            <source>Mark as done</source>
+            <translation>Отметить как выполненное</translation>
+        </message>
+        <message>
+            <source>Letter case differs: </source>
+            <translation>Регистр букв отличается: </translation>
+        </message>
+        <message>
+            <source>No heading “#</source>
+            <translation>Нет заголовка «#</translation>
+        </message>
+        <message>
+            <source>” on that page</source>
+            <translation>» на той странице</translation>
+        </message>
+        <message>
+            <source>Points outside this documentation</source>
+            <translation>Ведёт за пределы этой документации</translation>
+        </message>
+        <message>
+            <source>Can’t find “</source>
+            <translation>Не удаётся найти “</translation>
+        </message>
+        <message>
+            <source>Image sizes (HTML) · %1</source>
+            <translation>Размеры изображений (HTML) · %1</translation>
+        </message>
+        <message>
+            <source>HTML blocks · %1</source>
+            <translation>Блоки HTML · %1</translation>
+        </message>
+        <message>
+            <source>Comments · %1</source>
+            <translation>Комментарии · %1</translation>
+        </message>
+        <message>
+            <source>Page properties</source>
+            <translation>Свойства страницы</translation>
+        </message>
+        <message>
+            <source>Other blocks · %1</source>
+            <translation>Другие блоки · %1</translation>
+        </message>
+        <message>
+            <source>Everything on this page can be edited in Visual. No HTML or unsupported blocks.</source>
+            <translation>Всю эту страницу можно править в визуальном режиме. HTML и неподдерживаемых блоков нет.</translation>
+        </message>
+        <message>
+            <source>Some of this page can be edited only in Markdown</source>
+            <translation>Часть этой страницы можно править только в Markdown</translation>
+        </message>
+        <message>
+            <source>Press Return to start writing. Type / or use Insert to add a table, callout or image.</source>
+            <translation>Нажмите Return, чтобы начать писать. Введите / или воспользуйтесь меню «Вставка», чтобы добавить таблицу, выноску или изображение.</translation>
+        </message>
+        <message>
+            <source>Add a title</source>
+            <translation>Добавьте заголовок</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>Page properties · </source>
+            <translation>Свойства страницы · </translation>
+        </message>
+        <message>
+            <source> fields</source>
+            <translation> полей</translation>
+        </message>
+        <message>
+            <source>HTML block · </source>
+            <translation>Блок HTML · </translation>
+        </message>
+        <message>
+            <source> lines</source>
+            <translation> строк</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Комментарий</translation>
+        </message>
+    </context>
+    <context>
+        <name>SaveCopy</name>
+        <message>
+            <source>The copy couldn’t be saved.</source>
+            <translation>Не удалось сохранить копию.</translation>
+        </message>
+        <message>
+            <source>“%1” already exists. Do you want to replace it?</source>
+            <translation>«%1» уже существует. Заменить?</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+    </context>
+    <context>
+        <name>Sync</name>
+        <message>
+            <source>Introduction</source>
+            <extracomment>The part of a page above its first section</extracomment>
+            <translation>Введение</translation>
+        </message>
+        <message>
+            <source>Title</source>
+            <extracomment>A page's title line</extracomment>
+            <translation>Заголовок</translation>
+        </message>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
+        </message>
+        <message>
+            <source>%1 table</source>
+            <extracomment>A table under the heading</extracomment>
+            <translation>Таблица в «%1»</translation>
+        </message>
+        <message>
+            <source>text</source>
+            <translation>текст</translation>
+        </message>
+        <message>
+            <source>heading</source>
+            <translation>заголовок</translation>
+        </message>
+        <message>
+            <source>list</source>
+            <translation>список</translation>
+        </message>
+        <message>
+            <source>callout</source>
+            <translation>выноска</translation>
+        </message>
+        <message>
+            <source>code block</source>
+            <translation>блок кода</translation>
+        </message>
+        <message>
+            <source>front matter</source>
+            <translation>метаданные</translation>
+        </message>
+        <message>
+            <source>paragraph</source>
+            <translation>абзац</translation>
+        </message>
+        <message>
+            <source>quote</source>
+            <translation>цитата</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>таблица</translation>
+        </message>
+        <message>
+            <source>divider</source>
+            <translation>разделитель</translation>
+        </message>
+        <message>
+            <source>Added %1 “%2”</source>
+            <extracomment>Added paragraph “…”</extracomment>
+            <translation>Добавлено: %1 «%2»</translation>
+        </message>
+        <message>
+            <source>Added %1 blocks</source>
+            <translation>Добавлено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 “%2”</source>
+            <extracomment>Removed paragraph “…”</extracomment>
+            <translation>Удалено: %1 «%2»</translation>
+        </message>
+        <message>
+            <source>Removed %1 blocks</source>
+            <translation>Удалено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1</source>
+            <extracomment>Changed table</extracomment>
+            <translation>Изменено: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 blocks</source>
+            <translation>Изменено блоков: %1</translation>
+        </message>
+        <message>
+            <source>Added “%1”</source>
+            <translation>Добавлено «%1»</translation>
+        </message>
+        <message>
+            <source>Removed “%1”</source>
+            <translation>Удалено «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” → “%2”</source>
+            <translation>«%1» → «%2»</translation>
+        </message>
+        <message>
+            <source>Changed item %1</source>
+            <translation>Изменён пункт %1</translation>
+        </message>
+        <message>
+            <source>Added item %1</source>
+            <translation>Добавлен пункт %1</translation>
+        </message>
+        <message>
+            <source>Removed item %1</source>
+            <translation>Удалён пункт %1</translation>
+        </message>
+        <message>
+            <source>Added %1 items</source>
+            <translation>Добавлено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 items</source>
+            <translation>Удалено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 items</source>
+            <translation>Изменено пунктов: %1</translation>
+        </message>
+        <message>
+            <source>Changed row %1</source>
+            <translation>Изменена строка %1</translation>
+        </message>
+        <message>
+            <source>Added row %1</source>
+            <translation>Добавлена строка %1</translation>
+        </message>
+        <message>
+            <source>Removed row %1</source>
+            <translation>Удалена строка %1</translation>
+        </message>
+        <message>
+            <source>Added %1 rows</source>
+            <translation>Добавлено строк: %1</translation>
+        </message>
+        <message>
+            <source>Removed %1 rows</source>
+            <translation>Удалено строк: %1</translation>
+        </message>
+        <message>
+            <source>Changed %1 rows</source>
+            <translation>Изменено строк: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel</name>
+        <message>
+            <source>Typing</source>
+            <translation>Ввод текста</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <comment>Menu bar</comment>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <comment>Menu bar</comment>
+            <translation>Правка</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <comment>Menu bar</comment>
+            <translation>Вид</translation>
+        </message>
+        <message>
+            <source>Insert</source>
+            <comment>Menu bar</comment>
+            <translation>Вставка</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <comment>Menu bar</comment>
+            <translation>Формат</translation>
+        </message>
+        <message>
+            <source>Navigate</source>
+            <comment>Menu bar</comment>
+            <translation>Переход</translation>
+        </message>
+        <message>
+            <source>Window</source>
+            <comment>Menu bar</comment>
+            <translation>Окно</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <comment>Menu bar</comment>
+            <translation>Справка</translation>
+        </message>
+        <message>
+            <source>Sidebar Context Menu</source>
+            <translation>Контекстное меню боковой панели</translation>
+        </message>
+        <message>
+            <source>Not available yet — page editing comes in a later version.</source>
+            <translation>Пока недоступно — правка страниц появится в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — printing, PDF export and zoom come with rendered pages in a later version.</source>
+            <translation>Пока недоступно — печать, экспорт в PDF и масштаб появятся вместе с отображением страниц в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — page fonts and width come with rendered pages in a later version.</source>
+            <translation>Пока недоступно — шрифты и ширина страниц появятся вместе с отображением страниц в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Not available yet — Tarvel Help comes in a later version.</source>
+            <translation>Пока недоступно — справка Tarvel появится в одной из следующих версий.</translation>
+        </message>
+        <message>
+            <source>Open a documentation window first</source>
+            <translation>Сначала откройте окно документации</translation>
+        </message>
+        <message>
+            <source>Open a page first</source>
+            <translation>Сначала откройте страницу</translation>
+        </message>
+        <message>
+            <source>Not available in Focus Mode</source>
+            <translation>Недоступно в режиме фокусировки</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <comment>Callout type</comment>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <comment>Callout type</comment>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <comment>Callout type</comment>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <comment>Callout type</comment>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <comment>Callout type</comment>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Settings…</source>
+            <translation>Настройки…</translation>
+        </message>
+        <message>
+            <source>Hide Tarvel</source>
+            <translation>Скрыть Tarvel</translation>
+        </message>
+        <message>
+            <source>Quit Tarvel</source>
+            <translation>Завершить Tarvel</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>Новая страница</translation>
+        </message>
+        <message>
+            <source>New Child Page</source>
+            <translation>Новая вложенная страница</translation>
+        </message>
+        <message>
+            <source>New Section…</source>
+            <translation>Новый раздел…</translation>
+        </message>
+        <message>
+            <source>New Documentation…</source>
+            <translation>Новая документация…</translation>
+        </message>
+        <message>
+            <source>New Window</source>
+            <translation>Новое окно</translation>
+        </message>
+        <message>
+            <source>New Tab</source>
+            <translation>Новая вкладка</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+        <message>
+            <source>Open Recent</source>
+            <translation>Открыть недавние</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Закрыть</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Сохранить</translation>
+        </message>
+        <message>
+            <source>Rename…</source>
+            <translation>Переименовать…</translation>
+        </message>
+        <message>
+            <source>↩ in the sidebar</source>
+            <translation>↩ на боковой панели</translation>
+        </message>
+        <message>
+            <source>Move To…</source>
+            <translation>Переместить в…</translation>
+        </message>
+        <message>
+            <source>Duplicate Page</source>
+            <translation>Дублировать страницу</translation>
+        </message>
+        <message>
+            <source>Turn into Page</source>
+            <translation>Превратить в страницу</translation>
+        </message>
+        <message>
+            <source>Turn into Folder…</source>
+            <translation>Превратить в папку…</translation>
+        </message>
+        <message>
+            <source>Add Home Page</source>
+            <translation>Добавить главную страницу</translation>
+        </message>
+        <message>
+            <source>Remove Home Page…</source>
+            <translation>Удалить главную страницу…</translation>
+        </message>
+        <message>
+            <source>Move to Trash</source>
+            <translation>Переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Show in Finder</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Unused Attachments…</source>
+            <translation>Неиспользуемые вложения…</translation>
+        </message>
+        <message>
+            <source>Export as PDF…</source>
+            <translation>Экспортировать в PDF…</translation>
+        </message>
+        <message>
+            <source>Page Setup…</source>
+            <translation>Параметры страницы…</translation>
+        </message>
+        <message>
+            <source>Print…</source>
+            <translation>Напечатать…</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Paste and Match Style</source>
+            <translation>Вставить и согласовать стиль</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выбрать всё</translation>
+        </message>
+        <message>
+            <source>Copy Link to Page</source>
+            <translation>Копировать ссылку на страницу</translation>
+        </message>
+        <message>
+            <source>Copy File Path</source>
+            <translation>Копировать путь к файлу</translation>
+        </message>
+        <message>
+            <source>Find…</source>
+            <translation>Найти…</translation>
+        </message>
+        <message>
+            <source>Find and Replace…</source>
+            <translation>Найти и заменить…</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Найти далее</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Найти ранее</translation>
+        </message>
+        <message>
+            <source>Use Selection for Find</source>
+            <translation>Искать выделенное</translation>
+        </message>
+        <message>
+            <source>Visual</source>
+            <translation>Визуально</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+        <message>
+            <source>Preview</source>
+            <translation>Просмотр</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side</source>
+            <translation>Просмотр рядом</translation>
+        </message>
+        <message>
+            <source>Show Sidebar</source>
+            <translation>Показать боковую панель</translation>
+        </message>
+        <message>
+            <source>Hide Sidebar</source>
+            <translation>Скрыть боковую панель</translation>
+        </message>
+        <message>
+            <source>Show Outline</source>
+            <translation>Показать структуру</translation>
+        </message>
+        <message>
+            <source>Show Page Info</source>
+            <translation>Показать сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Page Info</source>
+            <translation>Скрыть сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Formatting Controls</source>
+            <translation>Скрыть элементы форматирования</translation>
+        </message>
+        <message>
+            <source>Show Formatting Controls</source>
+            <translation>Показать элементы форматирования</translation>
+        </message>
+        <message>
+            <source>Hide Toolbar</source>
+            <translation>Скрыть панель инструментов</translation>
+        </message>
+        <message>
+            <source>Show Toolbar</source>
+            <translation>Показать панель инструментов</translation>
+        </message>
+        <message>
+            <source>Customize Toolbar…</source>
+            <translation>Настроить панель инструментов…</translation>
+        </message>
+        <message>
+            <source>Expand Table</source>
+            <translation>Развернуть таблицу</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Open Table in New Window</source>
+            <translation>Открыть таблицу в новом окне</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+        <message>
+            <source>Enter Focus Mode</source>
+            <translation>Включить режим фокусировки</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode</source>
+            <translation>Выключить режим фокусировки</translation>
+        </message>
+        <message>
+            <source>Enter Full Screen</source>
+            <translation>Во весь экран</translation>
+        </message>
+        <message>
+            <source>Exit Full Screen</source>
+            <translation>Выйти из полноэкранного режима</translation>
+        </message>
+        <message>
+            <source>Actual Size</source>
+            <translation>Реальный размер</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Link…</source>
+            <translation>Ссылка…</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Mermaid Diagram</source>
+            <translation>Диаграмма Mermaid</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+        <message>
+            <source>PlantUML Diagram</source>
+            <translation>Диаграмма PlantUML</translation>
+        </message>
+        <message>
+            <source>Graphviz Diagram</source>
+            <translation>Диаграмма Graphviz</translation>
+        </message>
+        <message>
+            <source>D2 Diagram</source>
+            <translation>Диаграмма D2</translation>
+        </message>
+        <message>
+            <source>nomnoml Diagram</source>
+            <translation>Диаграмма nomnoml</translation>
+        </message>
+        <message>
+            <source>Pikchr Diagram</source>
+            <translation>Диаграмма Pikchr</translation>
+        </message>
+        <message>
+            <source>Svgbob Diagram</source>
+            <translation>Диаграмма Svgbob</translation>
+        </message>
+        <message>
+            <source>WaveDrom Timing Diagram</source>
+            <translation>Временная диаграмма WaveDrom</translation>
+        </message>
+        <message>
+            <source>Vega-Lite Chart</source>
+            <translation>График Vega-Lite</translation>
+        </message>
+        <message>
+            <source>Vega Chart</source>
+            <translation>График Vega</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Footnote</source>
+            <translation>Сноска</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Переключить задачу</translation>
+        </message>
+        <message>
+            <source>Move Block Up</source>
+            <translation>Переместить блок вверх</translation>
+        </message>
+        <message>
+            <source>Move Block Down</source>
+            <translation>Переместить блок вниз</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Align Left</source>
+            <translation>По левому краю</translation>
+        </message>
+        <message>
+            <source>Align Center</source>
+            <translation>По центру</translation>
+        </message>
+        <message>
+            <source>Align Right</source>
+            <translation>По правому краю</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удалить таблицу</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Select Row</source>
+            <translation>Выделить строку</translation>
+        </message>
+        <message>
+            <source>Select Column</source>
+            <translation>Выделить столбец</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Move Column Left</source>
+            <translation>Переместить столбец влево</translation>
+        </message>
+        <message>
+            <source>Move Column Right</source>
+            <translation>Переместить столбец вправо</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Назад</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Вперёд</translation>
+        </message>
+        <message>
+            <source>Search Documentation…</source>
+            <translation>Поиск по документации…</translation>
+        </message>
+        <message>
+            <source>Quick Open…</source>
+            <translation>Быстрое открытие…</translation>
+        </message>
+        <message>
+            <source>Filter Pages</source>
+            <translation>Фильтр страниц</translation>
+        </message>
+        <message>
+            <source>Reveal in Sidebar</source>
+            <translation>Показать на боковой панели</translation>
+        </message>
+        <message>
+            <source>Go to Section</source>
+            <translation>Перейти к разделу</translation>
+        </message>
+        <message>
+            <source>Filter Outline</source>
+            <translation>Фильтр структуры</translation>
+        </message>
+        <message>
+            <source>Starred</source>
+            <translation>Избранное</translation>
+        </message>
+        <message>
+            <source>Minimize</source>
+            <translation>Свернуть</translation>
+        </message>
+        <message>
+            <source>Show Next Tab</source>
+            <translation>Следующая вкладка</translation>
+        </message>
+        <message>
+            <source>Show Previous Tab</source>
+            <translation>Предыдущая вкладка</translation>
+        </message>
+        <message>
+            <source>Tarvel Help</source>
+            <translation>Справка Tarvel</translation>
+        </message>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>What’s New in Tarvel</source>
+            <translation>Что нового в Tarvel</translation>
+        </message>
+        <message>
+            <source>Open in New Tab</source>
+            <translation>Открыть в новой вкладке</translation>
+        </message>
+        <message>
+            <source>⌘-click</source>
+            <translation>⌘-щелчок</translation>
+        </message>
+        <message>
+            <source>Open in New Window</source>
+            <translation>Открыть в новом окне</translation>
+        </message>
+        <message>
+            <source>⌥-click</source>
+            <translation>⌥-щелчок</translation>
+        </message>
+        <message>
+            <source>Add to Starred</source>
+            <translation>Добавить в избранное</translation>
+        </message>
+        <message>
+            <source>Remove from Starred</source>
+            <translation>Убрать из избранного</translation>
+        </message>
+        <message>
+            <source>The file no longer exists.</source>
+            <translation>Файла больше нет.</translation>
+        </message>
+        <message>
+            <source>The file couldn’t be written.</source>
+            <translation>Не удалось записать файл.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t keep a copy of the disk version in the Trash, so nothing was replaced.</source>
+            <translation>Tarvel не удалось сохранить копию версии с диска в корзине, поэтому ничего не заменено.</translation>
+        </message>
+        <message>
+            <source>⚠ Couldn’t Save — changes are kept in this window</source>
+            <translation>⚠ Не удалось сохранить — изменения остаются в этом окне</translation>
+        </message>
+        <message>
+            <source>⚠ Changed on Disk — autosave paused</source>
+            <translation>⚠ Изменено на диске — автосохранение приостановлено</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещено в %1</translation>
+        </message>
+        <message>
+            <source>● Unsaved Changes</source>
+            <translation>● Несохранённые изменения</translation>
+        </message>
+        <message>
+            <source>Saving…</source>
+            <translation>Сохранение…</translation>
+        </message>
+        <message>
+            <source>Saved</source>
+            <translation>Сохранено</translation>
+        </message>
+        <message>
+            <source>Updated from Disk</source>
+            <translation>Обновлено с диска</translation>
+        </message>
+        <message>
+            <source>⚠ Deleted on Disk</source>
+            <translation>⚠ Удалено на диске</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because the disk is full. Your changes are still here. Free up space, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: диск заполнен. Ваши изменения на месте. Освободите место и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because it no longer has permission to write to it. Your changes are still here. Fix access in the file manager, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: больше нет прав на запись в неё. Ваши изменения на месте. Исправьте доступ в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page because the file is locked. Your changes are still here. Unlock it in the file manager, then try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу: файл заблокирован. Ваши изменения на месте. Снимите блокировку в файловом менеджере и попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save this page. %1 Your changes are still here. Try again — or save a copy somewhere else.</source>
+            <translation>Tarvel не удалось сохранить эту страницу. %1 Ваши изменения на месте. Попробуйте снова — или сохраните копию в другом месте.</translation>
+        </message>
+        <message>
+            <source>Edits documentation kept as a folder of Markdown pages.</source>
+            <translation>Редактирует документацию, хранящуюся в виде папки страниц Markdown.</translation>
+        </message>
+        <message>
+            <source>The documentation folder to open, or a Markdown page in it.</source>
+            <translation>Открываемая папка документации или страница Markdown в ней.</translation>
+        </message>
+        <message>
+            <source>tarvel: %1 is neither a folder nor a Markdown page; give a documentation folder.</source>
+            <translation>tarvel: %1 — не папка и не страница Markdown; укажите папку документации.</translation>
+        </message>
+        <message>
+            <source>System</source>
+            <comment>Appearance</comment>
+            <translation>Системное</translation>
+        </message>
+        <message>
+            <source>Light</source>
+            <comment>Appearance</comment>
+            <translation>Светлое</translation>
+        </message>
+        <message>
+            <source>Dark</source>
+            <comment>Appearance</comment>
+            <translation>Тёмное</translation>
+        </message>
+        <message>
+            <source>Show the Welcome window</source>
+            <translation>Показывать окно приветствия</translation>
+        </message>
+        <message>
+            <source>Reopen last documentation</source>
+            <translation>Открывать последнюю документацию</translation>
+        </message>
+        <message>
+            <source>index.md, then README.md</source>
+            <translation>index.md, затем README.md</translation>
+        </message>
+        <message>
+            <source>README.md, then index.md</source>
+            <translation>README.md, затем index.md</translation>
+        </message>
+        <message>
+            <source>System (%1)</source>
+            <extracomment>The language meant is named in brackets.</extracomment>
+            <translation>Системный (%1)</translation>
+        </message>
+        <message>
+            <source>Combine Versions</source>
+            <translation>Объединение версий</translation>
+        </message>
+        <message>
+            <source>Tarvel didn’t save this page because its file lies outside the documentation folder. Your changes are still here — save a copy somewhere else.</source>
+            <translation>Tarvel не сохранил эту страницу, потому что её файл лежит вне папки документации. Ваши изменения на месте — сохраните копию в другом месте.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AppMenus</name>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Clear Menu</source>
+            <translation>Очистить меню</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
+        </message>
+        <message>
+            <source>No Headings</source>
+            <translation>Нет заголовков</translation>
+        </message>
+        <message>
+            <source>No Starred Pages</source>
+            <translation>Нет избранных страниц</translation>
+        </message>
+        <message>
+            <source>Tip: type / in the page for the same items.</source>
+            <translation>Совет: наберите / на странице, чтобы получить те же пункты.</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AppModel</name>
+        <message>
+            <source>The folder doesn’t exist. It may have been moved, renamed or deleted.</source>
+            <translation>Папки не существует. Возможно, её переместили, переименовали или удалили.</translation>
+        </message>
+        <message>
+            <source>This is a file, not a folder. Choose the folder that holds your pages.</source>
+            <translation>Это файл, а не папка. Выберите папку, в которой лежат ваши страницы.</translation>
+        </message>
+        <message>
+            <source>You don’t have permission to read this folder.</source>
+            <translation>У вас нет прав на чтение этой папки.</translation>
+        </message>
+        <message>
+            <source>The folder’s path has too many symbolic links.</source>
+            <translation>В пути к папке слишком много символических ссылок.</translation>
+        </message>
+        <message>
+            <source>The disk reported an error while the folder was read.</source>
+            <translation>При чтении папки диск сообщил об ошибке.</translation>
+        </message>
+        <message>
+            <source>The folder couldn’t be read (%1).</source>
+            <translation>Не удалось прочитать папку (%1).</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::Application</name>
+        <message>
+            <source>Check for Updates…</source>
+            <translation>Проверить обновления…</translation>
+        </message>
+        <message>
+            <source>Tarvel is up to date.</source>
+            <translation>У вас последняя версия Tarvel.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+        <message>
+            <source>Tarvel %1 is available.</source>
+            <translation>Доступна версия Tarvel %1.</translation>
+        </message>
+        <message>
+            <source>You have version %1. The new version’s page tells how to get it.</source>
+            <translation>У вас версия %1. На странице новой версии написано, как её получить.</translation>
+        </message>
+        <message>
+            <source>Open the Page</source>
+            <translation>Открыть страницу</translation>
+        </message>
+        <message>
+            <source>Later</source>
+            <translation>Позже</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t check for updates.</source>
+            <translation>Tarvel не удалось проверить обновления.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BannerTexts</name>
+        <message>
+            <source>just now</source>
+            <translation>только что</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n minutes ago</source>
+            <translation>
+                <numerusform>%n минуту назад</numerusform>
+                <numerusform>%n минуты назад</numerusform>
+                <numerusform>%n минут назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n hours ago</source>
+            <translation>
+                <numerusform>%n час назад</numerusform>
+                <numerusform>%n часа назад</numerusform>
+                <numerusform>%n часов назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n days ago</source>
+            <translation>
+                <numerusform>%n день назад</numerusform>
+                <numerusform>%n дня назад</numerusform>
+                <numerusform>%n дней назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n weeks ago</source>
+            <translation>
+                <numerusform>%n неделю назад</numerusform>
+                <numerusform>%n недели назад</numerusform>
+                <numerusform>%n недель назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n minute ago</source>
+            <translation>
+                <numerusform>%n минуту назад</numerusform>
+                <numerusform>%n минуты назад</numerusform>
+                <numerusform>%n минут назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n hour ago</source>
+            <translation>
+                <numerusform>%n час назад</numerusform>
+                <numerusform>%n часа назад</numerusform>
+                <numerusform>%n часов назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n day ago</source>
+            <translation>
+                <numerusform>%n день назад</numerusform>
+                <numerusform>%n дня назад</numerusform>
+                <numerusform>%n дней назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n week ago</source>
+            <translation>
+                <numerusform>%n неделю назад</numerusform>
+                <numerusform>%n недели назад</numerusform>
+                <numerusform>%n недель назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n month ago</source>
+            <translation>
+                <numerusform>%n месяц назад</numerusform>
+                <numerusform>%n месяца назад</numerusform>
+                <numerusform>%n месяцев назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n months ago</source>
+            <translation>
+                <numerusform>%n месяц назад</numerusform>
+                <numerusform>%n месяца назад</numerusform>
+                <numerusform>%n месяцев назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n year ago</source>
+            <translation>
+                <numerusform>%n год назад</numerusform>
+                <numerusform>%n года назад</numerusform>
+                <numerusform>%n лет назад</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n years ago</source>
+            <translation>
+                <numerusform>%n год назад</numerusform>
+                <numerusform>%n года назад</numerusform>
+                <numerusform>%n лет назад</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Another app (for example a Git pull) updated the file %1. Autosave is paused for this page; your edits are kept in this window until you choose.</source>
+            <translation>Другая программа (например, git pull) обновила файл %1. Автосохранение этой страницы приостановлено; ваши правки остаются в этом окне, пока вы не решите.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockControls</name>
+        <message>
+            <source>Insert block below</source>
+            <translation>Вставить блок ниже</translation>
+        </message>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Удалить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockHandleView</name>
+        <message>
+            <source>Drag to move · click for block actions</source>
+            <translation>Перетащите, чтобы переместить · щёлкните для действий с блоком</translation>
+        </message>
+        <message>
+            <source>Block actions — drag to move</source>
+            <translation>Действия с блоком — перетащите, чтобы переместить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CompareModel</name>
+        <message numerus="yes">
+            <source>%n conflicts</source>
+            <translation>
+                <numerusform>%n конфликт</numerusform>
+                <numerusform>%n конфликта</numerusform>
+                <numerusform>%n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Resolve %n Conflicts</source>
+            <translation>
+                <numerusform>Разрешить %n конфликт</numerusform>
+                <numerusform>Разрешить %n конфликта</numerusform>
+                <numerusform>Разрешить %n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Save Combined Version</source>
+            <translation>Сохранить объединённую версию</translation>
+        </message>
+        <message>
+            <source>Save My Version</source>
+            <translation>Сохранить мою версию</translation>
+        </message>
+        <message>
+            <source>Use Disk Version</source>
+            <translation>Взять версию с диска</translation>
+        </message>
+        <message>
+            <source>Nothing Selected</source>
+            <translation>Ничего не выбрано</translation>
+        </message>
+        <message>
+            <source>Save Result</source>
+            <translation>Сохранить результат</translation>
+        </message>
+        <message>
+            <source>Choose a version for the %1, or edit both in Markdown.</source>
+            <translation>Выберите версию для раздела «%1» или отредактируйте обе в Markdown.</translation>
+        </message>
+        <message>
+            <source>Choose a version for each conflict, or edit them in Markdown.</source>
+            <translation>Выберите версию для каждого конфликта или отредактируйте их в Markdown.</translation>
+        </message>
+        <message>
+            <source>Writes one file containing both changes. Ctrl+Z in the page undoes it.</source>
+            <translation>Записывает один файл с обоими изменениями. Ctrl+Z на странице отменяет это.</translation>
+        </message>
+        <message>
+            <source>Replaces the disk version. A copy of it is kept in the Trash first.</source>
+            <translation>Заменяет версию на диске. Сначала её копия сохраняется в Корзине.</translation>
+        </message>
+        <message>
+            <source>Discards your unsaved edits to this page.</source>
+            <translation>Отбрасывает несохранённые правки этой страницы.</translation>
+        </message>
+        <message>
+            <source>Select at least one change.</source>
+            <translation>Выберите хотя бы одно изменение.</translation>
+        </message>
+        <message>
+            <source>Writes the result shown on the right. The other wording is kept in the copy you can save first.</source>
+            <translation>Записывает результат, показанный справа. Другой вариант текста останется в копии, которую можно сохранить заранее.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same heading since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же заголовок после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same list since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же список после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same paragraph since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же абзац после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same code block since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же блок кода после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same table since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили одну и ту же таблицу после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same block since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили один и тот же блок после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>Tarvel compared them with that saved version.</source>
+            <translation>Tarvel сравнил их с этой сохранённой версией.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same parts of the page since %1, when this page was last saved.</source>
+            <translation>Обе версии изменили одни и те же части страницы после %1, когда страница была сохранена в последний раз.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk at %1.</source>
+            <translation>Файл изменился на диске в %1.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk.</source>
+            <translation>Файл изменился на диске.</translation>
+        </message>
+        <message>
+            <source>You have unsaved edits since %1.</source>
+            <translation>У вас есть несохранённые правки с %1.</translation>
+        </message>
+        <message>
+            <source>You have unsaved edits.</source>
+            <translation>У вас есть несохранённые правки.</translation>
+        </message>
+        <message>
+            <source>Both were compared with the version saved at %1.</source>
+            <translation>Обе сравнены с версией, сохранённой в %1.</translation>
+        </message>
+        <message>
+            <source>The file changed on disk again at %1. Tarvel compared the versions again; the result preview below is up to date. Choices you already made are kept where they still apply.</source>
+            <translation>Файл снова изменился на диске в %1. Tarvel сравнил версии заново; предпросмотр результата ниже актуален. Уже сделанный выбор сохранён там, где он ещё применим.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CompareSheet</name>
+        <message>
+            <source>Edit Both in Markdown…</source>
+            <translation>Редактировать обе в Markdown…</translation>
+        </message>
+        <message>
+            <source>Compare Versions — %1</source>
+            <translation>Сравнение версий — %1</translation>
+        </message>
+        <message>
+            <source>Document</source>
+            <translation>Документ</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+        <message>
+            <source>RESULT PREVIEW — WHAT WILL BE SAVED</source>
+            <translation>ПРЕДПРОСМОТР — ЧТО БУДЕТ СОХРАНЕНО</translation>
+        </message>
+        <message>
+            <source>Green: from disk · Blue: yours · Red outline: needs a decision. The rest of the page is identical in both versions.</source>
+            <translation>Зелёный: с диска · Синий: ваше · Красная рамка: нужно решение. Остальная часть страницы в обеих версиях одинакова.</translation>
+        </message>
+        <message>
+            <source>Save My Version as a Copy…</source>
+            <translation>Сохранить мою версию как копию…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>CHANGES SINCE THE LAST SAVE · %1</source>
+            <translation>ИЗМЕНЕНИЯ С ПОСЛЕДНЕГО СОХРАНЕНИЯ · %1</translation>
+        </message>
+        <message>
+            <source>Overlapping changes are never combined automatically. Choose a version, or open both in Markdown to write it yourself.</source>
+            <translation>Пересекающиеся изменения никогда не объединяются автоматически. Выберите версию или откройте обе в Markdown, чтобы написать текст самому.</translation>
+        </message>
+        <message>
+            <source>These edits touch different blocks and were checked against the version both started from. Untick a change to leave it out.</source>
+            <translation>Эти правки затрагивают разные блоки и проверены относительно общей исходной версии. Снимите отметку, чтобы не включать изменение.</translation>
+        </message>
+        <message>
+            <source>%1 — changed in both</source>
+            <translation>%1 — изменено в обеих</translation>
+        </message>
+        <message>
+            <source>On disk</source>
+            <translation>На диске</translation>
+        </message>
+        <message>
+            <source>Yours</source>
+            <translation>Ваша</translation>
+        </message>
+        <message>
+            <source>Disk</source>
+            <translation>Диск</translation>
+        </message>
+        <message>
+            <source>Mine</source>
+            <translation>Моя</translation>
+        </message>
+        <message>
+            <source>Written in Markdown</source>
+            <translation>Написано в Markdown</translation>
+        </message>
+        <message>
+            <source>Your edit</source>
+            <translation>Ваша правка</translation>
+        </message>
+        <message>
+            <source>Both versions</source>
+            <translation>Обе версии</translation>
+        </message>
+        <message>
+            <source>· %1</source>
+            <translation>· %1</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CompletionPopup</name>
+        <message>
+            <source>⇥ or ↵ Accept</source>
+            <translation>⇥ или ↵ — вставить</translation>
+        </message>
+        <message>
+            <source>Paths are relative to this page</source>
+            <translation>Пути указаны относительно этой страницы</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ConflictEditor</name>
+        <message>
+            <source>%1 — write the result</source>
+            <translation>%1 — напишите результат</translation>
+        </message>
+        <message>
+            <source>Both versions are below, the disk version first. Edit them into the text you want to keep.</source>
+            <translation>Ниже обе версии, сначала версия с диска. Отредактируйте их в текст, который хотите оставить.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Use This Text</source>
+            <translation>Использовать этот текст</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DiagramHost</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>No reply from the drawing page</source>
+            <translation>Страница рисования не ответила</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing could not be made into a PDF</source>
+            <translation>Не удалось сохранить рисунок в PDF</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DocumentationSwitcher</name>
+        <message>
+            <source>Documentation: %1</source>
+            <translation>Документация: %1</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DocumentationWindow</name>
+        <message>
+            <source>Tarvel</source>
+            <translation>Tarvel</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t save the open pages</source>
+            <translation>Tarvel не удалось сохранить открытые страницы</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere</source>
+            <translation>Сохранение открытых страниц в другом месте</translation>
+        </message>
+        <message>
+            <source>Save Here</source>
+            <translation>Сохранить здесь</translation>
+        </message>
+        <message>
+            <source>Tarvel couldn’t open that folder</source>
+            <translation>Tarvel не удалось открыть эту папку</translation>
+        </message>
+        <message>
+            <source>Choose the documentation folder itself.</source>
+            <translation>Выберите саму папку документации.</translation>
+        </message>
+        <message>
+            <source>Choose “%1” at its new place.</source>
+            <translation>Укажите новое место «%1».</translation>
+        </message>
+        <message>
+            <source>Locate</source>
+            <translation>Найти</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::EditorMode</name>
+        <message>
+            <source>Visual</source>
+            <comment>Editor mode</comment>
+            <translation>Визуально</translation>
+        </message>
+        <message>
+            <source>Preview</source>
+            <comment>Editor mode</comment>
+            <translation>Просмотр</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FileChipView</name>
+        <message>
+            <source>Open %1</source>
+            <translation>Открыть %1</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>%1 document</source>
+            <translation>Документ %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FilterPagesField</name>
+        <message>
+            <source>Filter pages</source>
+            <translation>Фильтр страниц</translation>
+        </message>
+        <message>
+            <source>Clear the filter</source>
+            <translation>Очистить фильтр</translation>
+        </message>
+        <message>
+            <source>Filter Pages</source>
+            <translation>Фильтр страниц</translation>
+        </message>
+        <message>
+            <source>Indexing pages — %1 of %2; matches so far</source>
+            <translation>Индексация страниц — %1 из %2; найденное пока неполно</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FolderBanner</name>
+        <message>
+            <source>Locate Folder…</source>
+            <translation>Найти папку…</translation>
+        </message>
+        <message>
+            <source>Save Open Pages Elsewhere…</source>
+            <translation>Сохранить открытые страницы в другом месте…</translation>
+        </message>
+        <message>
+            <source>“%1” is no longer available.</source>
+            <translation>«%1» больше недоступна.</translation>
+        </message>
+        <message>
+            <source>The drive or network folder was disconnected. Open pages stay readable; edits made now are kept in this window and saved when the folder comes back.</source>
+            <translation>Диск или сетевая папка отключены. Открытые страницы можно читать; сделанные сейчас правки хранятся в этом окне и будут сохранены, когда папка вернётся.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FolderPanels</name>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Choose a folder that contains Markdown documentation.</source>
+            <translation>Выберите папку с документацией в формате Markdown.</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>Имя:</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+        <message>
+            <source>Choose a name and location for the new documentation folder.</source>
+            <translation>Выберите имя и место для новой папки документации.</translation>
+        </message>
+        <message>
+            <source>Couldn’t Create Documentation</source>
+            <translation>Не удалось создать документацию</translation>
+        </message>
+        <message>
+            <source>Couldn’t create “%1”.</source>
+            <translation>Не удалось создать «%1».</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FormattingControls</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Отметить задачу</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Formatting</source>
+            <translation>Форматирование</translation>
+        </message>
+        <message>
+            <source>Paragraph and heading styles, bold, italic, strikethrough, code</source>
+            <translation>Стили абзаца и заголовков, полужирный, курсив, зачёркнутый, код</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>Bold (Ctrl+B)</source>
+            <translation>Полужирный (Ctrl+B)</translation>
+        </message>
+        <message>
+            <source>Italic (Ctrl+I)</source>
+            <translation>Курсив (Ctrl+I)</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link (Ctrl+K)</source>
+            <translation>Вставить или изменить ссылку (Ctrl+K)</translation>
+        </message>
+        <message>
+            <source>Lists</source>
+            <translation>Списки</translation>
+        </message>
+        <message>
+            <source>Bulleted, numbered or task list</source>
+            <translation>Маркированный, нумерованный список или список задач</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>Вставить таблицу</translation>
+        </message>
+        <message>
+            <source>Insert table, callout, code block, quote, divider, image or file — or type / in the page</source>
+            <translation>Вставить таблицу, выноску, блок кода, цитату, разделитель, изображение или файл — или наберите / на странице</translation>
+        </message>
+        <message>
+            <source>Insert</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Callout</source>
+            <translation>Выноска</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ImageAttachmentView</name>
+        <message>
+            <source>Image not found</source>
+            <translation>Изображение не найдено</translation>
+        </message>
+        <message>
+            <source>Image not found: %1</source>
+            <translation>Изображение не найдено: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::KeyboardShortcutsWindow</name>
+        <message>
+            <source>Keyboard Shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>Search Commands</source>
+            <translation>Поиск команд</translation>
+        </message>
+        <message>
+            <source>Not available yet</source>
+            <translation>Пока недоступно</translation>
+        </message>
+        <message>
+            <source>No Results for “%1”</source>
+            <translation>Ничего не найдено по запросу «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LabelledAttachmentView</name>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Table: %1 × %2</source>
+            <translation>Таблица: %1 × %2</translation>
+        </message>
+        <message>
+            <source>Front matter</source>
+            <translation>Метаданные страницы</translation>
+        </message>
+        <message>
+            <source>HTML</source>
+            <translation>HTML</translation>
+        </message>
+        <message>
+            <source>Comment</source>
+            <translation>Комментарий</translation>
+        </message>
+        <message>
+            <source>Diagram</source>
+            <translation>Диаграмма</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LabelledBlockView</name>
+        <message>
+            <source>Edit in Markdown</source>
+            <translation>Изменить в Markdown</translation>
+        </message>
+        <message>
+            <source>An HTML comment; visible in Markdown</source>
+            <translation>HTML-комментарий; виден в Markdown</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::MenuRules</name>
+        <message>
+            <source>Already at actual size</source>
+            <translation>Уже в натуральную величину</translation>
+        </message>
+        <message>
+            <source>Click a table first</source>
+            <translation>Сначала щёлкните таблицу</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя дублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Largest size</source>
+            <translation>Наибольший размер</translation>
+        </message>
+        <message>
+            <source>New Child Page in “%1”</source>
+            <translation>Новая дочерняя страница в «%1»</translation>
+        </message>
+        <message>
+            <source>New Page in %1</source>
+            <translation>Новая страница в %1</translation>
+        </message>
+        <message>
+            <source>No earlier page</source>
+            <translation>Нет предыдущей страницы</translation>
+        </message>
+        <message>
+            <source>No later page</source>
+            <translation>Нет следующей страницы</translation>
+        </message>
+        <message>
+            <source>Not available while a table is expanded</source>
+            <translation>Недоступно, пока таблица развёрнута</translation>
+        </message>
+        <message>
+            <source>Not available yet — page operations come in a later version.</source>
+            <translation>Пока недоступно — действия со страницами появятся в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — printing comes in a later version.</source>
+            <translation>Пока недоступно — печать появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — What’s New comes in a later version.</source>
+            <translation>Пока недоступно — окно «Что нового» появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not for this row</source>
+            <translation>Не для этой строки</translation>
+        </message>
+        <message>
+            <source>Nothing to save</source>
+            <translation>Нечего сохранять</translation>
+        </message>
+        <message>
+            <source>Only pages can be linked to; this section has no page</source>
+            <translation>Ссылаться можно только на страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Only pages can be renamed; this section has no page</source>
+            <translation>Переименовывать можно только страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or heading</source>
+            <translation>Поставьте курсор в абзац или заголовок</translation>
+        </message>
+        <message>
+            <source>Put the caret in a paragraph or list item (not in a quote or callout)</source>
+            <translation>Поставьте курсор в абзац или пункт списка (не в цитате и не в выноске)</translation>
+        </message>
+        <message>
+            <source>Put the caret in a table</source>
+            <translation>Поставьте курсор в таблицу</translation>
+        </message>
+        <message>
+            <source>Put the caret in a task or bulleted list item</source>
+            <translation>Поставьте курсор в задачу или пункт маркированного списка</translation>
+        </message>
+        <message>
+            <source>Put the caret in the page's text</source>
+            <translation>Поставьте курсор в текст страницы</translation>
+        </message>
+        <message>
+            <source>Select text in a paragraph, heading, list item or quote</source>
+            <translation>Выделите текст в абзаце, заголовке, пункте списка или цитате</translation>
+        </message>
+        <message>
+            <source>Show the toolbar first</source>
+            <translation>Сначала покажите панель инструментов</translation>
+        </message>
+        <message>
+            <source>Show in File Manager</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Not available yet — customizing the toolbar comes in a later version.</source>
+            <translation>Пока недоступно — настройка панели инструментов появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Smallest size</source>
+            <translation>Наименьший размер</translation>
+        </message>
+        <message>
+            <source>The page changed on disk; choose in the banner</source>
+            <translation>Страница изменилась на диске; выберите вариант на плашке</translation>
+        </message>
+        <message>
+            <source>Type a title first; the page gets its file then</source>
+            <translation>Сначала введите заголовок; тогда у страницы появится файл</translation>
+        </message>
+        <message>
+            <source>this page</source>
+            <translation>эта страница</translation>
+        </message>
+        <message>
+            <source>“%1” can't have child pages; use New Page</source>
+            <translation>У «%1» не может быть дочерних страниц; используйте «Новая страница»</translation>
+        </message>
+        <message>
+            <source>Undo %1</source>
+            <translation>Отменить: %1</translation>
+        </message>
+        <message>
+            <source>Redo %1</source>
+            <translation>Повторить: %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::MoveChoices</name>
+        <message>
+            <source>%1, after %2</source>
+            <translation>%1, после «%2»</translation>
+        </message>
+        <message>
+            <source>%1 moves into %2.</source>
+            <translation>«%1» переместится в %2.</translation>
+        </message>
+        <message>
+            <source>%1 and %2 are updated.</source>
+            <comment>2 links in other pages and 1 link inside the page are updated.</comment>
+            <translation>Будут обновлены %1 и %2.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links in other pages</source>
+            <translation>
+                <numerusform>%n ссылка на других страницах</numerusform>
+                <numerusform>%n ссылки на других страницах</numerusform>
+                <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links inside the page</source>
+            <translation>
+                <numerusform>%n ссылка внутри страницы</numerusform>
+                <numerusform>%n ссылки внутри страницы</numerusform>
+                <numerusform>%n ссылок внутри страницы</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Its images stay in assets/.</source>
+            <translation>Её изображения остаются в assets/.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::MoveSheet</name>
+        <message>
+            <source>Move</source>
+            <translation>Переместить</translation>
+        </message>
+        <message>
+            <source>Move “%1” to…</source>
+            <translation>Переместить «%1» в…</translation>
+        </message>
+        <message>
+            <source>Filter sections</source>
+            <translation>Фильтр разделов</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>current location</source>
+            <translation>текущее место</translation>
+        </message>
+        <message>
+            <source>page with children</source>
+            <translation>страница с дочерними</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::NewSectionSheet</name>
+        <message>
+            <source>New Section</source>
+            <translation>Новый раздел</translation>
+        </message>
+        <message>
+            <source>New Section in %1</source>
+            <translation>Новый раздел в «%1»</translation>
+        </message>
+        <message>
+            <source>Name</source>
+            <translation>Название</translation>
+        </message>
+        <message>
+            <source>Section name</source>
+            <translation>Название раздела</translation>
+        </message>
+        <message>
+            <source>A folder with a section page is created; pages you add to it appear under it in the sidebar.</source>
+            <translation>Будет создана папка со страницей раздела; добавленные в неё страницы появятся под ней в боковой панели.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::OperationFooter</name>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::OutlinePopover</name>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>No Headings</source>
+            <translation>Нет заголовков</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAccessibility</name>
+        <message>
+            <source>Heading level %1, %2</source>
+            <translation>Заголовок уровня %1, %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAreaView</name>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>Divider between Markdown and Preview</source>
+            <translation>Разделитель между Markdown и просмотром</translation>
+        </message>
+        <message>
+            <source>No Page Selected</source>
+            <translation>Страница не выбрана</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageBanner</name>
+        <message>
+            <source>Couldn’t Save — changes are kept in this window</source>
+            <translation>Не удалось сохранить — изменения остаются в этом окне</translation>
+        </message>
+        <message>
+            <source>Try Again</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>Save a Copy…</source>
+            <translation>Сохранить копию…</translation>
+        </message>
+        <message>
+            <source>This page changed on disk while you were editing</source>
+            <translation>Эта страница изменилась на диске, пока вы её редактировали</translation>
+        </message>
+        <message>
+            <source>Compare Versions…</source>
+            <translation>Сравнить версии…</translation>
+        </message>
+        <message>
+            <source>Discard My Edits and Reload…</source>
+            <translation>Отбросить мои правки и перезагрузить…</translation>
+        </message>
+        <message>
+            <source>Replace Disk Version with Mine…</source>
+            <translation>Заменить версию на диске моей…</translation>
+        </message>
+        <message>
+            <source>This page’s file was deleted outside Tarvel.</source>
+            <translation>Файл этой страницы был удалён вне Tarvel.</translation>
+        </message>
+        <message>
+            <source>The text shown here is the last version Tarvel had.</source>
+            <translation>Здесь показана последняя версия, которая была у Tarvel.</translation>
+        </message>
+        <message>
+            <source>Restore Page</source>
+            <translation>Восстановить страницу</translation>
+        </message>
+        <message>
+            <source>Close Page</source>
+            <translation>Закрыть страницу</translation>
+        </message>
+        <message>
+            <source>Discard your changes to “%1”?</source>
+            <translation>Отбросить ваши изменения в «%1»?</translation>
+        </message>
+        <message>
+            <source>The version on disk replaces your edits. This can’t be undone.</source>
+            <translation>Версия с диска заменит ваши правки. Это нельзя отменить.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Discard and Reload</source>
+            <translation>Отбросить и перезагрузить</translation>
+        </message>
+        <message>
+            <source>Replace the version on disk with yours?</source>
+            <translation>Заменить версию на диске вашей?</translation>
+        </message>
+        <message>
+            <source>The changes another app made to “%1” will be lost.</source>
+            <translation>Изменения, внесённые другой программой в «%1», будут потеряны.</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageBreadcrumbs</name>
+        <message>
+            <source>Location</source>
+            <translation>Расположение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageCommands</name>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Heading 4</source>
+            <translation>Заголовок 4</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Bulleted List</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered List</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task List</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Toggle Task</source>
+            <translation>Переключить задачу</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Примечание</translation>
+        </message>
+        <message>
+            <source>Tip</source>
+            <translation>Совет</translation>
+        </message>
+        <message>
+            <source>Important</source>
+            <translation>Важно</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Предупреждение</translation>
+        </message>
+        <message>
+            <source>Caution</source>
+            <translation>Осторожно</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Insert Footnote</source>
+            <translation>Вставить сноску</translation>
+        </message>
+        <message>
+            <source>Link…</source>
+            <translation>Ссылка…</translation>
+        </message>
+        <message>
+            <source>Move Block Up</source>
+            <translation>Переместить блок вверх</translation>
+        </message>
+        <message>
+            <source>Move Block Down</source>
+            <translation>Переместить блок вниз</translation>
+        </message>
+        <message>
+            <source>Move Section Up</source>
+            <translation>Переместить раздел вверх</translation>
+        </message>
+        <message>
+            <source>Move Section Down</source>
+            <translation>Переместить раздел вниз</translation>
+        </message>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выделить всё</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удалить таблицу</translation>
+        </message>
+        <message>
+            <source>Select Row</source>
+            <translation>Выделить строку</translation>
+        </message>
+        <message>
+            <source>Select Column</source>
+            <translation>Выделить столбец</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Edit Source</source>
+            <translation>Изменить исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Source</source>
+            <translation>Копировать исходный текст</translation>
+        </message>
+        <message>
+            <source>Copy Image</source>
+            <translation>Копировать изображение</translation>
+        </message>
+        <message>
+            <source>Open Diagram</source>
+            <translation>Открыть диаграмму</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Show in Folder</source>
+            <translation>Показать в папке</translation>
+        </message>
+        <message>
+            <source>Remove from Page</source>
+            <translation>Убрать со страницы</translation>
+        </message>
+        <message>
+            <source>Neutral information · Confluence “Info”</source>
+            <translation>Нейтральная информация · «Info» в Confluence</translation>
+        </message>
+        <message>
+            <source>Optional advice</source>
+            <translation>Необязательный совет</translation>
+        </message>
+        <message>
+            <source>Must-know information · Confluence “Note”</source>
+            <translation>Обязательная информация · «Note» в Confluence</translation>
+        </message>
+        <message>
+            <source>Risk of a problem</source>
+            <translation>Риск проблемы</translation>
+        </message>
+        <message>
+            <source>Risk of harm or data loss · Confluence “Error”</source>
+            <translation>Риск вреда или потери данных · «Error» в Confluence</translation>
+        </message>
+        <message>
+            <source>Callout type</source>
+            <translation>Тип выноски</translation>
+        </message>
+        <message>
+            <source>Remove Callout Style — Keep Text</source>
+            <translation>Убрать оформление выноски — оставить текст</translation>
+        </message>
+        <message>
+            <source>Delete Callout and Its Text</source>
+            <translation>Удалить выноску вместе с текстом</translation>
+        </message>
+        <message>
+            <source>Saved as GitHub alert %1</source>
+            <translation>Сохраняется как оповещение GitHub %1</translation>
+        </message>
+        <message>
+            <source>Callout deleted.</source>
+            <translation>Выноска удалена.</translation>
+        </message>
+        <message>
+            <source>%1 Undo with Ctrl+Z</source>
+            <translation>%1 Отменить — Ctrl+Z</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageDocumentStore</name>
+        <message>
+            <source>This page is a link to a file outside the documentation folder, so Tarvel shows it read-only and never saves it.</source>
+            <translation>Эта страница — ссылка на файл вне папки документации, поэтому Tarvel показывает её только для чтения и никогда не сохраняет.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageFormatBar</name>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
+        <message>
+            <source>Text formatting</source>
+            <translation>Форматирование текста</translation>
+        </message>
+        <message>
+            <source>Text style</source>
+            <translation>Стиль текста</translation>
+        </message>
+        <message>
+            <source>B</source>
+            <translation>Ж</translation>
+        </message>
+        <message>
+            <source>Bold</source>
+            <translation>Полужирный</translation>
+        </message>
+        <message>
+            <source>I</source>
+            <translation>К</translation>
+        </message>
+        <message>
+            <source>Italic</source>
+            <translation>Курсив</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>З</translation>
+        </message>
+        <message>
+            <source>Strikethrough</source>
+            <translation>Зачёркнутый</translation>
+        </message>
+        <message>
+            <source>Code</source>
+            <translation>Код</translation>
+        </message>
+        <message>
+            <source>Link</source>
+            <translation>Ссылка</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link</source>
+            <translation>Вставить или изменить ссылку</translation>
+        </message>
+        <message>
+            <source>Paragraph</source>
+            <translation>Абзац</translation>
+        </message>
+        <message>
+            <source>Heading %1</source>
+            <translation>Заголовок %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageImageView</name>
+        <message>
+            <source>Image</source>
+            <translation>Изображение</translation>
+        </message>
+        <message>
+            <source>Remote image · %1</source>
+            <translation>Внешнее изображение · %1</translation>
+        </message>
+        <message>
+            <source>Can’t load image · %1</source>
+            <translation>Не удаётся загрузить изображение · %1</translation>
+        </message>
+        <message>
+            <source>%1 can’t be found</source>
+            <translation>Файл %1 не найден</translation>
+        </message>
+        <message>
+            <source>Alt text: “%1”</source>
+            <translation>Замещающий текст: «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageInfoToggle</name>
+        <message>
+            <source>Outline and Page Info</source>
+            <translation>Оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Hide Outline and Page Info</source>
+            <translation>Скрыть оглавление и сведения о странице</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O) · Page Info (Ctrl+Alt+I)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O) · сведения о странице (Ctrl+Alt+I)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageLoadingView</name>
+        <message>
+            <source>Opening %1</source>
+            <translation>Открывается %1</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открывается «%1»…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageOperationAlerts</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageOperationFlow</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Its file couldn't be changed because %1. Nothing was changed.</source>
+            <translation>Её файл не удалось изменить, потому что %1. Ничего не изменилось.</translation>
+        </message>
+        <message>
+            <source>Show “%1”</source>
+            <translation>Показать «%1»</translation>
+        </message>
+        <message>
+            <source>%1 already has a page named “%2”</source>
+            <translation>В разделе «%1» уже есть страница «%2»</translation>
+        </message>
+        <message>
+            <source>Keep both pages — the moved one is saved as %1 — or stop the move.</source>
+            <translation>Оставьте обе страницы — перемещаемая сохранится как %1 — или остановите перемещение.</translation>
+        </message>
+        <message>
+            <source>Keep Both</source>
+            <translation>Оставить обе</translation>
+        </message>
+        <message>
+            <source>Replace…</source>
+            <translation>Заменить…</translation>
+        </message>
+        <message>
+            <source>Stop</source>
+            <translation>Остановить</translation>
+        </message>
+        <message>
+            <source>Replace “%1” in %2?</source>
+            <translation>Заменить «%1» в разделе «%2»?</translation>
+        </message>
+        <message>
+            <source>The existing page is moved to the Trash.</source>
+            <translation>Существующая страница будет перемещена в корзину.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be moved to the Trash</source>
+            <translation>Не удалось переместить «%1» в корзину</translation>
+        </message>
+        <message>
+            <source>%1 Nothing was changed.</source>
+            <translation>%1 Ничего не изменилось.</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't moved</source>
+            <translation>«%1» не перемещена</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещено в «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't moved to the Trash</source>
+            <translation>«%1» не перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>Move “%1” to the Trash?</source>
+            <translation>Переместить «%1» в корзину?</translation>
+        </message>
+        <message>
+            <source>Move to Trash</source>
+            <translation>Переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Move “%1” to the Trash</source>
+            <translation>Перемещение «%1» в корзину</translation>
+        </message>
+        <message>
+            <source>Moved “%1” to the Trash</source>
+            <translation>«%1» перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't changed</source>
+            <translation>«%1» не изменена</translation>
+        </message>
+        <message>
+            <source>“%1” can't get child pages yet</source>
+            <translation>У «%1» пока не может быть дочерних страниц</translation>
+        </message>
+        <message>
+            <source>The folder %1/ already has %2. Move or rename that page first; Tarvel doesn't choose between them.</source>
+            <translation>В папке %1/ уже есть %2. Сначала переместите или переименуйте эту страницу: Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>“%1” now has child pages</source>
+            <translation>У «%1» теперь есть дочерние страницы</translation>
+        </message>
+        <message>
+            <source>Add Child Page</source>
+            <translation>Добавить дочернюю страницу</translation>
+        </message>
+        <message>
+            <source>Don't ask again</source>
+            <translation>Больше не спрашивать</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't duplicated</source>
+            <translation>«%1» не продублирована</translation>
+        </message>
+        <message>
+            <source>Copied to %1</source>
+            <translation>Скопировано в «%1»</translation>
+        </message>
+        <message>
+            <source>Duplicated “%1”</source>
+            <translation>«%1» продублирована</translation>
+        </message>
+        <message>
+            <source>Moved “%1” in %2</source>
+            <translation>«%1» перемещена внутри «%2»</translation>
+        </message>
+        <message>
+            <source>The Home page wasn't added</source>
+            <translation>Главная страница не добавлена</translation>
+        </message>
+        <message>
+            <source>The documentation already has a Home page</source>
+            <translation>У документации уже есть главная страница</translation>
+        </message>
+        <message>
+            <source>The documentation folder has %1; Tarvel shows it now.</source>
+            <translation>В папке документации есть %1; теперь Tarvel её показывает.</translation>
+        </message>
+        <message>
+            <source>Add Home Page</source>
+            <translation>Добавление главной страницы</translation>
+        </message>
+        <message>
+            <source>Home page added</source>
+            <translation>Главная страница добавлена</translation>
+        </message>
+        <message>
+            <source>The Home page wasn't removed</source>
+            <translation>Главная страница не удалена</translation>
+        </message>
+        <message>
+            <source>The Home page can't be removed yet</source>
+            <translation>Главную страницу пока нельзя удалить</translation>
+        </message>
+        <message>
+            <source>The documentation folder also has %1, which would become Home. Move or rename that file first; Tarvel doesn't choose between them.</source>
+            <translation>В папке документации есть ещё %1, который стал бы главной страницей. Сначала переместите или переименуйте этот файл: Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>Remove Home Page</source>
+            <translation>Удалить главную страницу</translation>
+        </message>
+        <message>
+            <source>Home page removed</source>
+            <translation>Главная страница удалена</translation>
+        </message>
+        <message>
+            <source>Typing</source>
+            <translation>Ввод</translation>
+        </message>
+        <message>
+            <source>Open a page first</source>
+            <translation>Сначала откройте страницу</translation>
+        </message>
+        <message>
+            <source>Type a title first; the page gets its file then</source>
+            <translation>Сначала введите заголовок: тогда у страницы появится файл</translation>
+        </message>
+        <message>
+            <source>Only pages can be moved; this section has no page</source>
+            <translation>Перемещать можно только страницы; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Home stays at the top of the documentation</source>
+            <translation>Главная страница остаётся в начале документации</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя продублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>Home stays the documentation's page</source>
+            <translation>Главная страница остаётся страницей документации</translation>
+        </message>
+        <message>
+            <source>“%1” has no child pages; it is a page already</source>
+            <translation>У «%1» нет дочерних страниц; это уже страница</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be renamed</source>
+            <translation>Не удалось переименовать «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be moved</source>
+            <translation>Не удалось переместить «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be duplicated</source>
+            <translation>Не удалось продублировать «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be changed</source>
+            <translation>Не удалось изменить «%1»</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be turned into a page</source>
+            <translation>Не удалось превратить «%1» в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” couldn't be turned into a folder</source>
+            <translation>Не удалось превратить «%1» в папку</translation>
+        </message>
+        <message>
+            <source>The Home page couldn't be added</source>
+            <translation>Не удалось добавить главную страницу</translation>
+        </message>
+        <message>
+            <source>The Home page couldn't be removed</source>
+            <translation>Не удалось удалить главную страницу</translation>
+        </message>
+        <message>
+            <source>The files couldn't be moved to Unused</source>
+            <translation>Не удалось переместить файлы в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>“%1” was renamed</source>
+            <translation>«%1» переименована</translation>
+        </message>
+        <message>
+            <source>“%1” was moved</source>
+            <translation>«%1» перемещена</translation>
+        </message>
+        <message>
+            <source>“%1” was duplicated</source>
+            <translation>«%1» продублирована</translation>
+        </message>
+        <message>
+            <source>“%1” was moved to the Trash</source>
+            <translation>«%1» перемещена в корзину</translation>
+        </message>
+        <message>
+            <source>“%1” was changed</source>
+            <translation>«%1» изменена</translation>
+        </message>
+        <message>
+            <source>“%1” was turned into a page</source>
+            <translation>«%1» превращена в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” was turned into a folder</source>
+            <translation>«%1» превращена в папку</translation>
+        </message>
+        <message>
+            <source>The Home page was added</source>
+            <translation>Главная страница добавлена</translation>
+        </message>
+        <message>
+            <source>The Home page was removed</source>
+            <translation>Главная страница удалена</translation>
+        </message>
+        <message>
+            <source>The files were moved to Unused</source>
+            <translation>Файлы перемещены в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>Undo Rename</source>
+            <translation>Отменить переименование</translation>
+        </message>
+        <message>
+            <source>Undo Move</source>
+            <translation>Отменить перемещение</translation>
+        </message>
+        <message>
+            <source>Undo Duplicate</source>
+            <translation>Отменить дублирование</translation>
+        </message>
+        <message>
+            <source>Undo Move to Trash</source>
+            <translation>Отменить перемещение в корзину</translation>
+        </message>
+        <message>
+            <source>Undo Add Child Page</source>
+            <translation>Отменить добавление дочерней страницы</translation>
+        </message>
+        <message>
+            <source>Undo Turn into Page</source>
+            <translation>Отменить превращение в страницу</translation>
+        </message>
+        <message>
+            <source>Undo Turn into Folder</source>
+            <translation>Отменить превращение в папку</translation>
+        </message>
+        <message>
+            <source>Undo Add Home Page</source>
+            <translation>Отменить добавление главной страницы</translation>
+        </message>
+        <message>
+            <source>Undo Remove Home Page</source>
+            <translation>Отменить удаление главной страницы</translation>
+        </message>
+        <message>
+            <source>Undo Move to Unused</source>
+            <translation>Отменить перемещение в «Неиспользуемые»</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links updated</source>
+            <translation>
+                <numerusform>%n ссылка обновлена</numerusform>
+                <numerusform>%n ссылки обновлены</numerusform>
+                <numerusform>%n ссылок обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n link updated</source>
+            <translation>
+                <numerusform>%n ссылка обновлена</numerusform>
+                <numerusform>%n ссылки обновлены</numerusform>
+                <numerusform>%n ссылок обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n links weren't updated</source>
+            <translation>
+                <numerusform>%n ссылка не обновлена</numerusform>
+                <numerusform>%n ссылки не обновлены</numerusform>
+                <numerusform>%n ссылок не обновлено</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n link wasn't updated</source>
+            <translation>
+                <numerusform>%n ссылка не обновлена</numerusform>
+                <numerusform>%n ссылки не обновлены</numerusform>
+                <numerusform>%n ссылок не обновлено</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>%1 · %2</source>
+            <comment>A footer: what was done · how many links were updated</comment>
+            <translation>%1 · %2</translation>
+        </message>
+        <message>
+            <source>%1, but %2</source>
+            <comment>“Deployment” was moved, but 2 links weren't updated</comment>
+            <translation>%1, но %2</translation>
+        </message>
+        <message>
+            <source>%1 couldn't be changed because %2. Its link still points to the old location.</source>
+            <translation>%1 не удалось изменить, потому что %2. Её ссылка всё ещё ведёт на старое место.</translation>
+        </message>
+        <message>
+            <source>%1 couldn't be changed because %2. Its links still point to the old location.</source>
+            <translation>%1 не удалось изменить, потому что %2. Её ссылки всё ещё ведут на старое место.</translation>
+        </message>
+        <message>
+            <source>Nothing was deleted.</source>
+            <translation>Ничего не удалено.</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk while you were editing it. Resolve that first.</source>
+            <translation>«%1» изменилась на диске, пока вы её редактировали. Сначала разберитесь с этим.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages link to it. Those links will stop working.</source>
+            <translation>
+                <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n page links to it. That link will stop working.</source>
+            <translation>
+                <numerusform>На неё ссылается %n страница. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страницы. Эти ссылки перестанут работать.</numerusform>
+                <numerusform>На неё ссылаются %n страниц. Эти ссылки перестанут работать.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Its %n attachments that no other page uses go to the Trash too.</source>
+            <translation>
+                <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
+                <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+                <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Its %n attachment that no other page uses goes to the Trash too.</source>
+            <translation>
+                <numerusform>Её %n вложение, которое не используют другие страницы, тоже отправится в корзину.</numerusform>
+                <numerusform>Её %n вложения, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+                <numerusform>Её %n вложений, которые не используют другие страницы, тоже отправятся в корзину.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>You can restore it from the Trash.</source>
+            <translation>Её можно восстановить из корзины.</translation>
+        </message>
+        <message>
+            <source>Add a child page to “%1”?</source>
+            <translation>Добавить дочернюю страницу к «%1»?</translation>
+        </message>
+        <message>
+            <source>%1 will become a page with child pages. Its content does not change.</source>
+            <translation>«%1» станет страницей с дочерними страницами. Её содержимое не изменится.</translation>
+        </message>
+        <message numerus="yes">
+            <source>Links to it from %n pages are updated · its own relative links and image paths gain ../</source>
+            <translation>
+                <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>The link to it from %n page is updated · its own relative links and image paths gain ../</source>
+            <translation>
+                <numerusform>Ссылки на неё с %n страницы обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+                <numerusform>Ссылки на неё с %n страниц обновятся · её собственные относительные ссылки и пути к изображениям получат ../</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Section links keep working · the new child is created next to README.md</source>
+            <translation>Ссылки на раздел продолжат работать · новая дочерняя страница создаётся рядом с README.md</translation>
+        </message>
+        <message>
+            <source>%1 goes to the Trash; the pages stay where they are.</source>
+            <translation>%1 отправится в корзину; страницы останутся на месте.</translation>
+        </message>
+        <message>
+            <source>The documentation will be called “%1”.</source>
+            <translation>Документация будет называться «%1».</translation>
+        </message>
+        <message>
+            <source>Remove the Home page?</source>
+            <translation>Удалить главную страницу?</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a Page</source>
+            <translation>Превратить «%1» в страницу</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; its child pages stay where they are.</source>
+            <translation>Её страница отправится в Корзину; дочерние страницы останутся на месте.</translation>
+        </message>
+        <message>
+            <source>Its page goes to the Trash; the folder stays.</source>
+            <translation>Её страница отправится в Корзину; папка останется.</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a folder?</source>
+            <translation>Превратить «%1» в папку?</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a folder</source>
+            <translation>«%1» не превращена в папку</translation>
+        </message>
+        <message>
+            <source>Turn “%1” into a Folder</source>
+            <translation>Превратить «%1» в папку</translation>
+        </message>
+        <message>
+            <source>“%1” can't be turned into a folder yet</source>
+            <translation>«%1» пока нельзя превратить в папку</translation>
+        </message>
+        <message>
+            <source>Its folder also has %1, which would become its page. Move or rename that file first; Tarvel doesn't choose between them.</source>
+            <translation>В её папке есть и %1, который стал бы её страницей. Сначала переместите или переименуйте этот файл; Tarvel не выбирает между ними.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a folder</source>
+            <translation>«%1» теперь папка</translation>
+        </message>
+        <message>
+            <source>Turn into Folder</source>
+            <translation>Превратить в папку</translation>
+        </message>
+        <message>
+            <source>“%1” wasn't turned into a page</source>
+            <translation>«%1» не превращена в страницу</translation>
+        </message>
+        <message>
+            <source>“%1” already has a page</source>
+            <translation>У «%1» уже есть страница</translation>
+        </message>
+        <message>
+            <source>Its folder has %1; Tarvel shows it now.</source>
+            <translation>В её папке есть %1; теперь Tarvel показывает его.</translation>
+        </message>
+        <message>
+            <source>“%1” is now a page</source>
+            <translation>«%1» теперь страница</translation>
+        </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message numerus="yes">
+            <source>Moved %n files to Unused</source>
+            <translation>
+                <numerusform>%n файл перемещён в «Неиспользуемые»</numerusform>
+                <numerusform>%n файла перемещены в «Неиспользуемые»</numerusform>
+                <numerusform>%n файлов перемещено в «Неиспользуемые»</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>“%1” wasn't renamed</source>
+            <translation>«%1» не переименована</translation>
+        </message>
+        <message>
+            <source>Renamed to %1</source>
+            <translation>Переименовано в %1</translation>
+        </message>
+        <message>
+            <source>Renamed to “%1”</source>
+            <translation>Переименовано в «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PagePointer</name>
+        <message>
+            <source>Move Image</source>
+            <translation>Перемещение изображения</translation>
+        </message>
+        <message>
+            <source>Move File</source>
+            <translation>Перемещение файла</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PagePrinting</name>
+        <message>
+            <source>Export as PDF</source>
+            <translation>Экспорт в PDF</translation>
+        </message>
+        <message>
+            <source>PDF documents (*.pdf)</source>
+            <translation>Документы PDF (*.pdf)</translation>
+        </message>
+        <message>
+            <source>Replace the existing file?</source>
+            <translation>Заменить существующий файл?</translation>
+        </message>
+        <message>
+            <source>“%1” already exists. Do you want to replace it?</source>
+            <translation>«%1» уже существует. Заменить его?</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageTextView</name>
+        <message>
+            <source>Cut</source>
+            <translation>Вырезать</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Выделить всё</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageViewport</name>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PlaceholderWindow</name>
+        <message>
+            <source>Opening…</source>
+            <translation>Открытие…</translation>
+        </message>
+        <message>
+            <source>Opening the folder…</source>
+            <translation>Открытие папки…</translation>
+        </message>
+        <message>
+            <source>The page view is not built yet.</source>
+            <translation>Просмотр страниц ещё не создан.</translation>
+        </message>
+        <message>
+            <source>One page.</source>
+            <translation>Одна страница.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages.</source>
+            <translation>
+                <numerusform>%n страница.</numerusform>
+                <numerusform>%n страницы.</numerusform>
+                <numerusform>%n страниц.</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::QuickOpenModel</name>
+        <message>
+            <source>Recently opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::RenameSheet</name>
+        <message>
+            <source>Rename</source>
+            <translation>Переименовать</translation>
+        </message>
+        <message>
+            <source>Rename “%1”</source>
+            <translation>Переименовать «%1»</translation>
+        </message>
+        <message>
+            <source>Page title</source>
+            <translation>Заголовок страницы</translation>
+        </message>
+        <message>
+            <source>Also rename the file</source>
+            <translation>Переименовать и файл</translation>
+        </message>
+        <message numerus="yes">
+            <source>Update links in %n other pages</source>
+            <translation>
+                <numerusform>Обновить ссылки на %n другой странице</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 and %n more</source>
+            <translation>
+                <numerusform>%1 и ещё %n</numerusform>
+                <numerusform>%1 и ещё %n</numerusform>
+                <numerusform>%1 и ещё %n</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>One Undo step reverses the title, file name and links together.</source>
+            <translation>Одна отмена вернёт заголовок, имя файла и ссылки вместе.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SearchPanelModel</name>
+        <message>
+            <source>Recently Opened</source>
+            <translation>Недавно открытые</translation>
+        </message>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>Headings</source>
+            <translation>Заголовки</translation>
+        </message>
+        <message>
+            <source>Text</source>
+            <translation>Текст</translation>
+        </message>
+        <message>
+            <source>Commands</source>
+            <translation>Команды</translation>
+        </message>
+        <message>
+            <source>No pages, headings or text match “%1”.</source>
+            <translation>Нет страниц, заголовков или текста по запросу «%1».</translation>
+        </message>
+        <message>
+            <source>New Page “%1” in %2</source>
+            <translation>Новая страница «%1» в разделе %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SectionIndexView</name>
+        <message>
+            <source>No pages in %1 yet</source>
+            <translation>В разделе %1 пока нет страниц</translation>
+        </message>
+        <message>
+            <source>Pages you create here appear in the sidebar.</source>
+            <translation>Созданные здесь страницы появятся на боковой панели.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarFlows</name>
+        <message>
+            <source>Untitled</source>
+            <translation>Без названия</translation>
+        </message>
+        <message>
+            <source>“%1” is unavailable</source>
+            <translation>«%1» недоступна</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarModel</name>
+        <message>
+            <source>Changed on disk while you were editing</source>
+            <translation>Изменено на диске, пока вы редактировали</translation>
+        </message>
+        <message>
+            <source>Can’t be read</source>
+            <translation>Не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>%1, changed on disk</source>
+            <translation>%1, изменено на диске</translation>
+        </message>
+        <message>
+            <source>%1, can’t be read</source>
+            <translation>%1, не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>%1, matches in a heading</source>
+            <translation>%1, совпадение в заголовке</translation>
+        </message>
+        <message>
+            <source>%1, matches in text</source>
+            <translation>%1, совпадение в тексте</translation>
+        </message>
+        <message>
+            <source>heading</source>
+            <comment>Filter Pages: the match is in a heading</comment>
+            <translation>в заголовке</translation>
+        </message>
+        <message>
+            <source>in text</source>
+            <comment>Filter Pages: the match is in the page's text</comment>
+            <translation>в тексте</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarRowMenu</name>
+        <message>
+            <source>New Page in “%1”</source>
+            <translation>Новая страница в «%1»</translation>
+        </message>
+        <message>
+            <source>New Section in “%1”…</source>
+            <translation>Новый раздел в «%1»…</translation>
+        </message>
+        <message>
+            <source>“%1” can't have child pages; use New Page</source>
+            <translation>У «%1» не может быть вложенных страниц; используйте «Новая страница»</translation>
+        </message>
+        <message>
+            <source>Only pages can be renamed; this section has no page</source>
+            <translation>Переименовать можно только страницу; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Duplicate</source>
+            <translation>Дублировать</translation>
+        </message>
+        <message>
+            <source>Home can't be duplicated</source>
+            <translation>Главную страницу нельзя дублировать</translation>
+        </message>
+        <message>
+            <source>Only pages can be linked to; this section has no page</source>
+            <translation>Ссылаться можно только на страницу; у этого раздела нет страницы</translation>
+        </message>
+        <message>
+            <source>Show in File Manager</source>
+            <translation>Показать в файловом менеджере</translation>
+        </message>
+        <message>
+            <source>Home can't be moved to the Trash</source>
+            <translation>Главную страницу нельзя переместить в корзину</translation>
+        </message>
+        <message>
+            <source>New Page in %1</source>
+            <translation>Новая страница в %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarRows</name>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
+        </message>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>Starred</source>
+            <translation>Избранное</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SidebarView</name>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>New Page</source>
+            <translation>Новая страница</translation>
+        </message>
+        <message>
+            <source>Page actions</source>
+            <translation>Действия со страницей</translation>
+        </message>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SourceEditorView</name>
+        <message>
+            <source>This file isn’t valid UTF-8 text. It opens in Markdown and is never changed unless you edit it.</source>
+            <translation>Этот файл не является корректным текстом UTF-8. Он открыт как Markdown и не изменяется, пока вы его не отредактируете.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SourceTextView</name>
+        <message>
+            <source>Markdown source</source>
+            <translation>Исходный текст Markdown</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::UnusedAttachmentsSheet</name>
+        <message>
+            <source>Unused Attachments</source>
+            <translation>Неиспользуемые вложения</translation>
+        </message>
+        <message>
+            <source>Looking for files no page links to…</source>
+            <translation>Поиск файлов, на которые не ссылается ни одна страница…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Move to Unused</source>
+            <translation>Переместить в «Неиспользуемые»</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Every file in assets/ is used by a page.</source>
+            <translation>Каждый файл в assets/ используется какой-либо страницей.</translation>
+        </message>
+        <message>
+            <source>No page links to these files. Move them to %1 to sort them out in the file manager — no page changes.</source>
+            <translation>Ни одна страница не ссылается на эти файлы. Переместите их в %1, чтобы разобрать в файловом менеджере, — страницы не изменятся.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files · %1</source>
+            <translation>
+                <numerusform>%n файл · %1</numerusform>
+                <numerusform>%n файла · %1</numerusform>
+                <numerusform>%n файлов · %1</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n files moved to %1.</source>
+            <translation>
+                <numerusform>%n файл перемещён в %1.</numerusform>
+                <numerusform>%n файла перемещены в %1.</numerusform>
+                <numerusform>%n файлов перемещено в %1.</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::Updater</name>
+        <message>
+            <source>The update site couldn’t be reached: %1</source>
+            <translation>Не удалось связаться с сайтом обновлений: %1</translation>
+        </message>
+        <message>
+            <source>Tarvel %1</source>
+            <translation>Tarvel %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WebEngineDiagramPage</name>
+        <message>
+            <source>The drawing page did not load</source>
+            <translation>Страница рисования не загрузилась</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing page did not load in time</source>
+            <translation>Страница рисования не загрузилась вовремя</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WelcomeWindow</name>
+        <message>
+            <source>Welcome to Tarvel</source>
+            <translation>Добро пожаловать в Tarvel</translation>
+        </message>
+        <message>
+            <source>Open a folder that contains Markdown documentation.</source>
+            <translation>Откройте папку с документацией в формате Markdown.</translation>
+        </message>
+        <message>
+            <source>Open Folder…</source>
+            <translation>Открыть папку…</translation>
+        </message>
+        <message>
+            <source>Any folder of Markdown pages — a Git repository works too</source>
+            <translation>Любая папка со страницами Markdown — подойдёт и репозиторий Git</translation>
+        </message>
+        <message>
+            <source>New Documentation…</source>
+            <translation>Новая документация…</translation>
+        </message>
+        <message>
+            <source>Create a folder with a Home page</source>
+            <translation>Создать папку с главной страницей</translation>
+        </message>
+        <message>
+            <source>Or drop a folder on this window</source>
+            <translation>Или перетащите папку в это окно</translation>
+        </message>
+        <message>
+            <source>Recent</source>
+            <translation>Недавние</translation>
+        </message>
+        <message>
+            <source>Show this window when Tarvel opens</source>
+            <translation>Показывать это окно при запуске Tarvel</translation>
+        </message>
+        <message>
+            <source>Choose a folder that contains Markdown documentation.</source>
+            <translation>Выберите папку с документацией в формате Markdown.</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Choose a name and location for the new documentation folder.</source>
+            <translation>Выберите имя и место для новой папки документации.</translation>
+        </message>
+        <message>
+            <source>Documentation</source>
+            <translation>Документация</translation>
+        </message>
+        <message>
+            <source>Name:</source>
+            <translation>Имя:</translation>
+        </message>
+        <message>
+            <source>Create</source>
+            <translation>Создать</translation>
+        </message>
+        <message>
+            <source>No recent documentation.
 Folders you open appear here.</source>
-        <translation>Недавней документации нет.
+            <translation>Недавней документации нет.
 Здесь появятся открытые вами папки.</translation>
-    </message>
-    <message>
-        <source>Can’t find this folder</source>
-        <translation>Папка не найдена</translation>
-    </message>
-    <message>
-        <source>%1, can’t find this folder</source>
-        <translation>%1, папка не найдена</translation>
-    </message>
-    <message>
-        <source>Locate…</source>
-        <translation>Найти…</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Убрать</translation>
-    </message>
-    <message>
-        <source>Reading pages</source>
-        <translation>Чтение страниц</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Opening “%1”…</source>
-        <translation>Открытие «%1»…</translation>
-    </message>
-    <message>
-        <source>Reading pages — %1 found so far. The window opens as soon as the page list is ready; search keeps indexing in the background.</source>
-        <translation>Чтение страниц — пока найдено: %1. Окно откроется, как только список страниц будет готов; поиск продолжит индексацию в фоне.</translation>
-    </message>
-    <message>
-        <source>Tarvel can’t open “%1”</source>
-        <translation>Tarvel не может открыть «%1»</translation>
-    </message>
-    <message>
-        <source>You don’t have permission to read this folder. Choose it again, or ask its owner to let you read it.</source>
-        <translation>У вас нет прав на чтение этой папки. Выберите её снова или попросите владельца открыть вам доступ.</translation>
-    </message>
-    <message>
-        <source>Choose Folder Again…</source>
-        <translation>Выбрать папку снова…</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>ОК</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WhatsNewWindow</name>
-    <message>
-        <source>What’s New in Tarvel %1</source>
-        <translation>Что нового в Tarvel %1</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Продолжить</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowAnnouncements</name>
-    <message>
-        <source>Couldn’t Save “%1”. %2</source>
-        <translation type="vanished">Не удалось сохранить «%1». %2</translation>
-    </message>
-    <message>
-        <source>“%1” changed on disk. Autosave is paused for this page.</source>
-        <translation type="vanished">«%1» изменена на диске. Автосохранение этой страницы приостановлено.</translation>
-    </message>
-    <message>
-        <source>Moved to %1</source>
-        <translation type="vanished">Перемещена в %1</translation>
-    </message>
-    <message>
-        <source>Updated from Disk</source>
-        <translation type="vanished">Обновлена с диска</translation>
-    </message>
-    <message>
-        <source>“%1” was deleted on disk. The text shown is the last version Tarvel had.</source>
-        <translation type="vanished">«%1» удалена с диска. Показан последний текст, который был у Tarvel.</translation>
-    </message>
-    <message>
-        <source>Folder Unavailable. “%1” is no longer available; edits are kept in this window.</source>
-        <translation type="vanished">Папка недоступна. «%1» больше недоступна; правки сохранены в этом окне.</translation>
-    </message>
-    <message>
-        <source>“%1” is available again.</source>
-        <translation type="vanished">«%1» снова доступна.</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowPalettes</name>
-    <message>
-        <source>↑↓ Select</source>
-        <translation>↑↓ Выбрать</translation>
-    </message>
-    <message>
-        <source>↵ Open</source>
-        <translation>↵ Открыть</translation>
-    </message>
-    <message>
-        <source>Ctrl+Shift+↵ New Window</source>
-        <translation>Ctrl+Shift+↵ Новое окно</translation>
-    </message>
-    <message>
-        <source>Titles only: Quick Open Shift+Ctrl+O</source>
-        <translation>Только заголовки: быстрое открытие Shift+Ctrl+O</translation>
-    </message>
-    <message>
-        <source>Full-text search: Shift+Ctrl+F</source>
-        <translation>Полнотекстовый поиск: Shift+Ctrl+F</translation>
-    </message>
-    <message>
-        <source>Search documentation</source>
-        <translation>Поиск по документации</translation>
-    </message>
-    <message>
-        <source>Quick Open</source>
-        <translation>Быстрое открытие</translation>
-    </message>
-    <message>
-        <source>Indexing pages — %1 of %2; results so far</source>
-        <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowPresentation</name>
-    <message>
-        <source>Table</source>
-        <translation>Таблица</translation>
-    </message>
-    <message>
-        <source>Side-by-side preview is available in Markdown</source>
-        <translation>Просмотр рядом доступен в режиме Markdown</translation>
-    </message>
-    <message>
-        <source>Preview Side by Side (Ctrl+Alt+P)</source>
-        <translation>Просмотр рядом (Ctrl+Alt+P)</translation>
-    </message>
-    <message>
-        <source>Widen the window to preview side by side</source>
-        <translation>Расширьте окно, чтобы смотреть рядом</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowTabHost</name>
-    <message>
-        <source>Window Tabs</source>
-        <translation>Вкладки окна</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowTitles</name>
-    <message>
-        <source>Table in %1</source>
-        <translation>Таблица — %1</translation>
-    </message>
-    <message>
-        <source>⚠ Folder Unavailable</source>
-        <translation>⚠ Папка недоступна</translation>
-    </message>
-    <message>
-        <source>New page in %1</source>
-        <translation>Новая страница в разделе «%1»</translation>
-    </message>
-    <message>
-        <source>Read Only</source>
-        <translation>Только чтение</translation>
-    </message>
-</context>
-<context>
-    <name>Tarvel::WindowToolbar</name>
-    <message>
-        <source>Toolbar</source>
-        <translation>Панель инструментов</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Готово</translation>
-    </message>
-    <message>
-        <source>Back to the page (Esc or Ctrl+Alt+Return)</source>
-        <translation>Вернуться к странице (Esc или Ctrl+Alt+Return)</translation>
-    </message>
-    <message>
-        <source>Outline</source>
-        <translation>Оглавление</translation>
-    </message>
-    <message>
-        <source>Show Outline (Ctrl+Alt+O)</source>
-        <translation>Показать оглавление (Ctrl+Alt+O)</translation>
-    </message>
-    <message>
-        <source>Exit Focus</source>
-        <translation>Выйти из фокуса</translation>
-    </message>
-    <message>
-        <source>Exit Focus Mode (Shift+Ctrl+Return)</source>
-        <translation>Выйти из режима фокуса (Shift+Ctrl+Return)</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Назад</translation>
-    </message>
-    <message>
-        <source>Forward</source>
-        <translation>Вперёд</translation>
-    </message>
-    <message>
-        <source>Allow Editing</source>
-        <translation>Разрешить правку</translation>
-    </message>
-    <message>
-        <source>Turn off Read Only for this page</source>
-        <translation>Снять режим «Только чтение» для этой страницы</translation>
-    </message>
-    <message>
-        <source>Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</source>
-        <translation>Режим: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</translation>
-    </message>
-    <message>
-        <source>Mode</source>
-        <translation>Режим</translation>
-    </message>
-    <message>
-        <source>Preview Side by Side</source>
-        <translation>Просмотр рядом</translation>
-    </message>
-    <message>
-        <source>Search</source>
-        <translation>Поиск</translation>
-    </message>
-    <message>
-        <source>Search Documentation (Shift+Ctrl+F)</source>
-        <translation>Поиск по документации (Shift+Ctrl+F)</translation>
-    </message>
-    <message>
-        <source>More</source>
-        <translation>Ещё</translation>
-    </message>
-    <message>
-        <source>Search Documentation…</source>
-        <translation>Поиск по документации…</translation>
-    </message>
-    <message>
-        <source>Read Only</source>
-        <translation>Только чтение</translation>
-    </message>
-    <message>
-        <source>Enter Focus Mode</source>
-        <translation>Войти в режим фокуса</translation>
-    </message>
-</context>
-<context>
-    <name>UnsavedPagesAlert</name>
-    <message>
-        <source>“%1” couldn’t be saved.</source>
-        <translation>Не удалось сохранить «%1».</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n pages couldn’t be saved.</source>
-        <translation>
-            <numerusform>Не удалось сохранить %n страницу.</numerusform>
-            <numerusform>Не удалось сохранить %n страницы.</numerusform>
-            <numerusform>Не удалось сохранить %n страниц.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>If you quit, your recent changes will be lost.</source>
-        <translation>Если вы завершите работу, последние изменения будут потеряны.</translation>
-    </message>
-    <message>
-        <source>If you close the window, your recent changes will be lost.</source>
-        <translation>Если вы закроете окно, последние изменения будут потеряны.</translation>
-    </message>
-    <message>
-        <source>Save a Copy…</source>
-        <translation>Сохранить копию…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Quit Without Saving</source>
-        <translation>Завершить без сохранения</translation>
-    </message>
-    <message>
-        <source>Close Without Saving</source>
-        <translation>Закрыть без сохранения</translation>
-    </message>
-</context>
-<context>
-    <name>UpdateCheckResult</name>
-    <message>
-        <source>The update information couldn’t be read.</source>
-        <translation>Не удалось прочитать сведения об обновлении.</translation>
-    </message>
-</context>
-<context>
-    <name>Workspace</name>
-    <message>
-        <source>the disk is full</source>
-        <translation>диск заполнен</translation>
-    </message>
-    <message>
-        <source>Tarvel isn’t allowed to write there</source>
-        <translation>Tarvel не разрешено записывать туда</translation>
-    </message>
-    <message>
-        <source>the original file can’t be found</source>
-        <translation>исходный файл не найден</translation>
-    </message>
-    <message>
-        <source>the original file can’t be read</source>
-        <translation>исходный файл не удаётся прочитать</translation>
-    </message>
-    <message>
-        <source>the image can’t be read</source>
-        <translation>изображение не удаётся прочитать</translation>
-    </message>
-    <message>
-        <source>a page name can’t contain “/” or “..”</source>
-        <translation>имя страницы не может содержать «/» или «..»</translation>
-    </message>
-    <message>
-        <source>no free file name</source>
-        <translation>нет свободного имени файла</translation>
-    </message>
-    <message>
-        <source>no free folder name</source>
-        <translation>нет свободного имени папки</translation>
-    </message>
-    <message>
-        <source>The file name is not valid UTF-8.</source>
-        <translation>Имя файла — не корректный UTF-8.</translation>
-    </message>
-    <message>
-        <source>Home</source>
-        <translation>Главная</translation>
-    </message>
-</context>
+        </message>
+        <message>
+            <source>Can’t find this folder</source>
+            <translation>Папка не найдена</translation>
+        </message>
+        <message>
+            <source>%1, can’t find this folder</source>
+            <translation>%1, папка не найдена</translation>
+        </message>
+        <message>
+            <source>Locate…</source>
+            <translation>Найти…</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Убрать</translation>
+        </message>
+        <message>
+            <source>Reading pages</source>
+            <translation>Чтение страниц</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Opening “%1”…</source>
+            <translation>Открытие «%1»…</translation>
+        </message>
+        <message>
+            <source>Reading pages — %1 found so far. The window opens as soon as the page list is ready; search keeps indexing in the background.</source>
+            <translation>Чтение страниц — пока найдено: %1. Окно откроется, как только список страниц будет готов; поиск продолжит индексацию в фоне.</translation>
+        </message>
+        <message>
+            <source>Tarvel can’t open “%1”</source>
+            <translation>Tarvel не может открыть «%1»</translation>
+        </message>
+        <message>
+            <source>You don’t have permission to read this folder. Choose it again, or ask its owner to let you read it.</source>
+            <translation>У вас нет прав на чтение этой папки. Выберите её снова или попросите владельца открыть вам доступ.</translation>
+        </message>
+        <message>
+            <source>Choose Folder Again…</source>
+            <translation>Выбрать папку снова…</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>ОК</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WhatsNewWindow</name>
+        <message>
+            <source>What’s New in Tarvel %1</source>
+            <translation>Что нового в Tarvel %1</translation>
+        </message>
+        <message>
+            <source>Continue</source>
+            <translation>Продолжить</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowAnnouncements</name>
+        <message>
+            <source>Couldn’t Save “%1”. %2</source>
+            <translation>Не удалось сохранить «%1». %2</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk. Autosave is paused for this page.</source>
+            <translation>«%1» изменена на диске. Автосохранение этой страницы приостановлено.</translation>
+        </message>
+        <message>
+            <source>Moved to %1</source>
+            <translation>Перемещена в %1</translation>
+        </message>
+        <message>
+            <source>Updated from Disk</source>
+            <translation>Обновлена с диска</translation>
+        </message>
+        <message>
+            <source>“%1” was deleted on disk. The text shown is the last version Tarvel had.</source>
+            <translation>«%1» удалена с диска. Показан последний текст, который был у Tarvel.</translation>
+        </message>
+        <message>
+            <source>Folder Unavailable. “%1” is no longer available; edits are kept in this window.</source>
+            <translation>Папка недоступна. «%1» больше недоступна; правки сохранены в этом окне.</translation>
+        </message>
+        <message>
+            <source>“%1” is available again.</source>
+            <translation>«%1» снова доступна.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowPalettes</name>
+        <message>
+            <source>↑↓ Select</source>
+            <translation>↑↓ Выбрать</translation>
+        </message>
+        <message>
+            <source>↵ Open</source>
+            <translation>↵ Открыть</translation>
+        </message>
+        <message>
+            <source>Ctrl+Shift+↵ New Window</source>
+            <translation>Ctrl+Shift+↵ Новое окно</translation>
+        </message>
+        <message>
+            <source>Titles only: Quick Open Shift+Ctrl+O</source>
+            <translation>Только заголовки: быстрое открытие Shift+Ctrl+O</translation>
+        </message>
+        <message>
+            <source>Full-text search: Shift+Ctrl+F</source>
+            <translation>Полнотекстовый поиск: Shift+Ctrl+F</translation>
+        </message>
+        <message>
+            <source>Search documentation</source>
+            <translation>Поиск по документации</translation>
+        </message>
+        <message>
+            <source>Quick Open</source>
+            <translation>Быстрое открытие</translation>
+        </message>
+        <message>
+            <source>Indexing pages — %1 of %2; results so far</source>
+            <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowPresentation</name>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Side-by-side preview is available in Markdown</source>
+            <translation>Просмотр рядом доступен в режиме Markdown</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side (Ctrl+Alt+P)</source>
+            <translation>Просмотр рядом (Ctrl+Alt+P)</translation>
+        </message>
+        <message>
+            <source>Widen the window to preview side by side</source>
+            <translation>Расширьте окно, чтобы смотреть рядом</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowTabHost</name>
+        <message>
+            <source>Window Tabs</source>
+            <translation>Вкладки окна</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowTitles</name>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица — %1</translation>
+        </message>
+        <message>
+            <source>⚠ Folder Unavailable</source>
+            <translation>⚠ Папка недоступна</translation>
+        </message>
+        <message>
+            <source>New page in %1</source>
+            <translation>Новая страница в разделе «%1»</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::WindowToolbar</name>
+        <message>
+            <source>Toolbar</source>
+            <translation>Панель инструментов</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Back to the page (Esc or Ctrl+Alt+Return)</source>
+            <translation>Вернуться к странице (Esc или Ctrl+Alt+Return)</translation>
+        </message>
+        <message>
+            <source>Outline</source>
+            <translation>Оглавление</translation>
+        </message>
+        <message>
+            <source>Show Outline (Ctrl+Alt+O)</source>
+            <translation>Показать оглавление (Ctrl+Alt+O)</translation>
+        </message>
+        <message>
+            <source>Exit Focus</source>
+            <translation>Выйти из фокуса</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode (Shift+Ctrl+Return)</source>
+            <translation>Выйти из режима фокуса (Shift+Ctrl+Return)</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Назад</translation>
+        </message>
+        <message>
+            <source>Forward</source>
+            <translation>Вперёд</translation>
+        </message>
+        <message>
+            <source>Allow Editing</source>
+            <translation>Разрешить правку</translation>
+        </message>
+        <message>
+            <source>Turn off Read Only for this page</source>
+            <translation>Снять режим «Только чтение» для этой страницы</translation>
+        </message>
+        <message>
+            <source>Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</source>
+            <translation>Режим: %1 (Ctrl+1, Ctrl+2, Ctrl+3)</translation>
+        </message>
+        <message>
+            <source>Mode</source>
+            <translation>Режим</translation>
+        </message>
+        <message>
+            <source>Preview Side by Side</source>
+            <translation>Просмотр рядом</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Поиск</translation>
+        </message>
+        <message>
+            <source>Search Documentation (Shift+Ctrl+F)</source>
+            <translation>Поиск по документации (Shift+Ctrl+F)</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>Ещё</translation>
+        </message>
+        <message>
+            <source>Search Documentation…</source>
+            <translation>Поиск по документации…</translation>
+        </message>
+        <message>
+            <source>Read Only</source>
+            <translation>Только чтение</translation>
+        </message>
+        <message>
+            <source>Enter Focus Mode</source>
+            <translation>Войти в режим фокуса</translation>
+        </message>
+    </context>
+    <context>
+        <name>UnsavedPagesAlert</name>
+        <message>
+            <source>“%1” couldn’t be saved.</source>
+            <translation>Не удалось сохранить «%1».</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n pages couldn’t be saved.</source>
+            <translation>
+                <numerusform>Не удалось сохранить %n страницу.</numerusform>
+                <numerusform>Не удалось сохранить %n страницы.</numerusform>
+                <numerusform>Не удалось сохранить %n страниц.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>If you quit, your recent changes will be lost.</source>
+            <translation>Если вы завершите работу, последние изменения будут потеряны.</translation>
+        </message>
+        <message>
+            <source>If you close the window, your recent changes will be lost.</source>
+            <translation>Если вы закроете окно, последние изменения будут потеряны.</translation>
+        </message>
+        <message>
+            <source>Save a Copy…</source>
+            <translation>Сохранить копию…</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Quit Without Saving</source>
+            <translation>Завершить без сохранения</translation>
+        </message>
+        <message>
+            <source>Close Without Saving</source>
+            <translation>Закрыть без сохранения</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdateCheckResult</name>
+        <message>
+            <source>The update information couldn’t be read.</source>
+            <translation>Не удалось прочитать сведения об обновлении.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Workspace</name>
+        <message>
+            <source>the disk is full</source>
+            <translation>диск заполнен</translation>
+        </message>
+        <message>
+            <source>Tarvel isn’t allowed to write there</source>
+            <translation>Tarvel не разрешено записывать туда</translation>
+        </message>
+        <message>
+            <source>the original file can’t be found</source>
+            <translation>исходный файл не найден</translation>
+        </message>
+        <message>
+            <source>the original file can’t be read</source>
+            <translation>исходный файл не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>the image can’t be read</source>
+            <translation>изображение не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>a page name can’t contain “/” or “..”</source>
+            <translation>имя страницы не может содержать «/» или «..»</translation>
+        </message>
+        <message>
+            <source>no free file name</source>
+            <translation>нет свободного имени файла</translation>
+        </message>
+        <message>
+            <source>no free folder name</source>
+            <translation>нет свободного имени папки</translation>
+        </message>
+        <message>
+            <source>The file name is not valid UTF-8.</source>
+            <translation>Имя файла — не корректный UTF-8.</translation>
+        </message>
+        <message>
+            <source>Home</source>
+            <translation>Главная</translation>
+        </message>
+    </context>
 </TS>
