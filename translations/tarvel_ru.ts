@@ -1199,8 +1199,12 @@
             <translation>Редактирует документацию, хранящуюся в виде папки страниц Markdown.</translation>
         </message>
         <message>
-            <source>The documentation folder to open.</source>
-            <translation>Папка документации, которую нужно открыть.</translation>
+            <source>The documentation folder to open, or a Markdown page in it.</source>
+            <translation>Открываемая папка документации или страница Markdown в ней.</translation>
+        </message>
+        <message>
+            <source>tarvel: %1 is neither a folder nor a Markdown page; give a documentation folder.</source>
+            <translation>tarvel: %1 — не папка и не страница Markdown; укажите папку документации.</translation>
         </message>
         <message>
             <source>System</source>
@@ -2255,6 +2259,14 @@
         <message>
             <source>“%1” can't have child pages; use New Page</source>
             <translation>У «%1» не может быть дочерних страниц; используйте «Новая страница»</translation>
+        </message>
+        <message>
+            <source>Undo %1</source>
+            <translation>Отменить: %1</translation>
+        </message>
+        <message>
+            <source>Redo %1</source>
+            <translation>Повторить: %1</translation>
         </message>
     </context>
     <context>
@@ -3370,9 +3382,6 @@
                 <numerusform>%n файлов перемещено в «Неиспользуемые»</numerusform>
             </translation>
         </message>
-    </context>
-    <context>
-        <name>Tarvel::PageOperationPresenter</name>
         <message>
             <source>“%1” wasn't renamed</source>
             <translation>«%1» не переименована</translation>
@@ -3503,11 +3512,19 @@
             <translation>Переименовать и файл</translation>
         </message>
         <message numerus="yes">
-            <source>Update %n links in other pages</source>
+            <source>Update links in %n other pages</source>
             <translation>
                 <numerusform>Обновить ссылки на %n другой странице</numerusform>
                 <numerusform>Обновить ссылки на %n других страницах</numerusform>
                 <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 and %n more</source>
+            <translation>
+                <numerusform>%1 и ещё %n</numerusform>
+                <numerusform>%1 и ещё %n</numerusform>
+                <numerusform>%1 и ещё %n</numerusform>
             </translation>
         </message>
         <message>

@@ -1,7 +1,6 @@
 #include "FileOps/LinkRewrites_p.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
-#include "MarkdownCore/PageLinks.h"
 #include "Workspace/LinkRewritePlanner.h"
 #include "Platform/UnicodeText.h"
 
@@ -69,7 +68,7 @@ public:
                 && found->bytes.size() == bytes.size())
                 return found->links;
         }
-        const QList<PageLink> links = PageLinks::extract(MarkdownDocument(bytes, false));
+        const QList<PageLink> links = LinkRewritePlanner::rewritableLinks(MarkdownDocument(bytes, false));
         std::lock_guard lock(m_mutex);
         if (m_entries.size() >= maximumEntries)
             m_entries.clear();

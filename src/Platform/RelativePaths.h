@@ -18,9 +18,14 @@ inline QString lastComponent(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-// folder and name joined with one "/".
+// folder and name joined with one "/"; an empty folder (the documentation root, as
+// a relative path) gives the name, an empty name the folder.
 inline QString joined(const QString &folder, const QString &name)
 {
+    if (folder.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return folder;
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 

@@ -3,6 +3,7 @@
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageLinks.h"
+#include "MarkdownCore/ReferenceDefinitions.h"
 #include "Platform/UnicodeText.h"
 
 #include <QSet>
@@ -60,7 +61,53 @@ bool reachesSameTarget(const LinkTarget &a, const LinkTarget &b)
         && UnicodeText::same(a.path, b.path) && a.anchor == b.anchor && a.query == b.query;
 }
 
+// The ".." components of a destination's path.
+qsizetype parentSteps(const QString &destination)
+{
+    const QString written = UnicodeText::trimmedHorizontal(destination);
+    qsizetype end = written.size();
+    for (const QChar stop : {u'#', u'?'}) {
+        const qsizetype at = written.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    qsizetype steps = 0;
+    for (const QStringView component : QStringView(written).left(end).split(u'/'))
+        steps += component == u"..";
+    return steps;
+}
+
 } // namespace
+
+QList<PageLink> rewritableLinks(const MarkdownDocument &document)
+{
+    QList<PageLink> links = PageLinks::extract(document);
+    if (!document.source().isParseable() || !ReferenceDefinitions::mayHoldDefinition(document.source().bytes()))
+        return links;
+    QSet<qsizetype> used;
+    for (const PageLink &link : std::as_const(links)) {
+        if (link.destinationRange)
+            used.insert(link.destinationRange->start);
+    }
+    const ReferenceDefinitions definitions = ReferenceDefinitions::collect(document);
+    QList<PageLink> unused;
+    for (auto it = definitions.byLabel.cbegin(); it != definitions.byLabel.cend(); ++it) {
+        const ReferenceDefinitions::Definition &definition = it.value();
+        if (used.contains(definition.destinationRange.start))
+            continue;
+        PageLink link;
+        link.destination = definition.destination;
+        link.destinationRange = definition.destinationRange;
+        link.isAngleBracketed = definition.angled;
+        link.referenceLabel = it.key();
+        link.range = definition.destinationRange;
+        unused.append(link);
+    }
+    // In page order, whatever order the labels hash in.
+    std::sort(unused.begin(), unused.end(),
+              [](const PageLink &a, const PageLink &b) { return a.range.start < b.range.start; });
+    return links + unused;
+}
 
 QString movedPath(const QString &path, const QList<Move> &moves)
 {
@@ -143,7 +190,11 @@ QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QL
             continue;
         LinkTarget expected = target;
         expected.path = movedTarget;
-        if (reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected))
+        // A link of a moved page may still reach its file by a detour ("../setup/x.md"
+        // inside "setup/"); it is written the short way, so that moving back gives
+        // the bytes the page had.
+        const bool stillReaches = reachesSameTarget(LinkTarget::classify(link.destination, movedPage), expected);
+        if (stillReaches && (!pageMoves || !link.destinationRange))
             continue;
         if (!link.destinationRange) {
             if (unresolved)
@@ -153,10 +204,12 @@ QList<Edit> editsForPage(const QString &page, const QString &movedPage, const QL
         // Reference links that share a definition share its destination range.
         if (editedStarts.contains(link.destinationRange->start))
             continue;
+        const QString replacement = rewrittenDestination(link.destination, link.isAngleBracketed, movedPage,
+                                                         movedTarget, target.anchor, target.query);
+        if (stillReaches && parentSteps(replacement) >= parentSteps(link.destination))
+            continue;
         editedStarts.insert(link.destinationRange->start);
-        edits.append({*link.destinationRange,
-                      rewrittenDestination(link.destination, link.isAngleBracketed, movedPage, movedTarget,
-                                           target.anchor, target.query)});
+        edits.append({*link.destinationRange, replacement});
     }
     std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.range.start < b.range.start; });
     return edits;
@@ -173,7 +226,7 @@ Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages)
         if (!UnicodeText::same(movedPage, page))
             result.movedFiles.insert(page, movedPage);
         const MarkdownDocument document(pages.value(page), /*countsMarkers=*/false);
-        const QList<Edit> edits = editsForPage(page, movedPage, PageLinks::extract(document), moves, &result.unresolved);
+        const QList<Edit> edits = editsForPage(page, movedPage, rewritableLinks(document), moves, &result.unresolved);
         if (!edits.isEmpty())
             result.edits.insert(movedPage, edits);
     }

@@ -13,6 +13,8 @@
 
 namespace Tarvel {
 
+class MarkdownDocument;
+
 // Keeps the links of a documentation folder reaching the same files when files move:
 // plans the byte edits of link destinations without reading or writing any file.
 // Paths are documentation paths; canonically equivalent spellings are one path.
@@ -51,6 +53,12 @@ struct Plan
     QList<Unresolved> unresolved;
     friend bool operator==(const Plan &, const Plan &) = default;
 };
+
+// The links a move must keep reaching their files: every link of the page
+// (PageLinks::extract) and, after them, each reference definition no link uses
+// (a label used only inside code, or not at all), as a link with the definition's
+// destination. A definition is rewritten once however many links use it.
+QList<PageLink> rewritableLinks(const MarkdownDocument &document);
 
 // pages: page path before the moves -> the page's bytes. Parses each page once.
 Plan plan(const QList<Move> &moves, const QMap<QString, QByteArray> &pages);

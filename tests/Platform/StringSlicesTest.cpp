@@ -1,6 +1,5 @@
 #include "Platform/StringSlices.h"
 
-#include <QList>
 
 #include <gtest/gtest.h>
 

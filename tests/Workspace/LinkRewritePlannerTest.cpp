@@ -79,6 +79,22 @@ const PlanCase planCases[] = {
      {{u"p.md"_qs, "[a](<a.md>)\n"}}, {{u"p.md"_qs, "[a](<note%3A1.md>)\n"}}, {}, {}},
     {"InlineDestination_Encoded", {{u"a.md"_qs, u"My (new) page.md"_qs}},
      {{u"p.md"_qs, "[a](a.md)\n"}}, {{u"p.md"_qs, "[a](My%20%28new%29%20page.md)\n"}}, {}, {}},
+    // A definition resolves whether or not a link uses it; it must not dangle after the move.
+    {"DefinitionUsedOnlyInIndentedCode_Rewritten", {{u"b.md"_qs, u"c.md"_qs}},
+     {{u"x.md"_qs, "Intro.\n\n    see [d] here\n\n[d]: b.md \"Bee\"\n"}},
+     {{u"x.md"_qs, "Intro.\n\n    see [d] here\n\n[d]: c.md \"Bee\"\n"}}, {}, {}},
+    {"UnusedDefinitionsOfAMovedPage_Rewritten", {{u"guide/a.md"_qs, u"a.md"_qs}},
+     {{u"guide/a.md"_qs, "# A\n\n[b]: b.md\n[c]: <c d.md>\n"}},
+     {{u"a.md"_qs, "# A\n\n[b]: guide/b.md\n[c]: <guide/c d.md>\n"}}, {{u"guide/a.md"_qs, u"a.md"_qs}}, {}},
+    {"UsedAndUnusedDefinition_EachEditedOnce", {{u"b.md"_qs, u"c.md"_qs}},
+     {{u"x.md"_qs, "[one][d]\n\n[d]: b.md\n[e]: b.md#top\n"}},
+     {{u"x.md"_qs, "[one][d]\n\n[d]: c.md\n[e]: c.md#top\n"}}, {}, {}},
+    // A moved page's link that still reaches its file by a detour is written the short way.
+    {"DetourOfMovedPage_WrittenShort", {{u"guide/a.md"_qs, u"setup/a.md"_qs}},
+     {{u"guide/a.md"_qs, "[x](../setup/x.md) [y](../setup/y.md#top)\n"}},
+     {{u"setup/a.md"_qs, "[x](x.md) [y](y.md#top)\n"}}, {{u"guide/a.md"_qs, u"setup/a.md"_qs}}, {}},
+    {"ParentStepsOfMovedPage_KeptWhenAlreadyShortest", {{u"a/p.md"_qs, u"b/p.md"_qs}},
+     {{u"a/p.md"_qs, "[x](../c/x.md) [r](/c/x.md)\n"}}, {}, {{u"a/p.md"_qs, u"b/p.md"_qs}}, {}},
 };
 
 class PlanExamples : public testing::TestWithParam<PlanCase>
@@ -116,6 +132,30 @@ TEST(LinkRewritePlanner, UnresolvedInPagePathOrder)
     EXPECT_EQ(result.unresolved,
               (QList<Unresolved>{{u"B/a.md"_qs, u"../../q.md"_qs}, {u"z/a.md"_qs, u"../../o.md"_qs},
                                  {u"z/a.md"_qs, u"../../p.md"_qs}}));
+}
+
+// Moving a page into another folder and back gives back every byte of every page.
+TEST(LinkRewritePlanner, MoveAndItsReverse_GiveTheOriginalBytes)
+{
+    const Texts original{
+        {u"setup/a.md"_qs, "# A\n\n[x](x.md) [up](../README.md) [g](../guide/g.md#top) [d][x]\n\n[x]: x.md\n"},
+        {u"setup/x.md"_qs, "# X\n\n[a](a.md)\n"},
+        {u"guide/g.md"_qs, "# G\n\n[a](../setup/a.md)\n"},
+        {u"README.md"_qs, "[a](setup/a.md)\n"},
+    };
+    const auto moved = [](const Texts &pages, const Move &move) {
+        const Plan result = plan({move}, pages);
+        Texts after;
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+            const QString path = result.movedFiles.value(it.key(), it.key());
+            after.insert(path, applyEdits(result.edits.value(path), it.value()).value_or("<refused>"));
+        }
+        return after;
+    };
+    const Texts there = moved(original, {u"setup/a.md"_qs, u"guide/a.md"_qs});
+    EXPECT_EQ(there.value(u"guide/a.md"_qs),
+              "# A\n\n[x](../setup/x.md) [up](../README.md) [g](g.md#top) [d][x]\n\n[x]: ../setup/x.md\n");
+    EXPECT_EQ(moved(there, {u"guide/a.md"_qs, u"setup/a.md"_qs}), original);
 }
 
 struct MovedPathCase

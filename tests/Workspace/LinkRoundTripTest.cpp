@@ -266,7 +266,11 @@ TEST(LinkRoundTripContained, LinkWithoutEditableDestination_IsReported)
     const Plan result = plan({{u"guide.md"_qs, u"manual.md"_qs}}, pages);
     // The label matches its definition only by case folding: no range to edit.
     EXPECT_EQ(result.unresolved, (QList<Unresolved>{{u"e.md"_qs, u"guide.md"_qs}}));
-    EXPECT_EQ(result.edits.value(u"e.md"_qs).size(), 1);
+    // The definition itself is rewritten like every definition that reached the page,
+    // so the link it serves does not dangle either.
+    EXPECT_EQ(result.edits.value(u"e.md"_qs).size(), 2);
+    EXPECT_EQ(applyEdits(result.edits.value(u"e.md"_qs), pages.value(u"e.md"_qs)),
+              QByteArray("# E\n\n[SS] [ok](manual.md)\n\n[\xC3\x9F]: manual.md\n"));
 }
 
 } // namespace

@@ -11,20 +11,100 @@
 
 namespace Tarvel::FolderOpening {
 
+namespace {
+
+bool holdsSectionPageOrOrder(const QDir &folder)
+{
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QString lower = name.toLower();
+        if (lower == QLatin1String("readme.md") || lower == QLatin1String("index.md") || name == QLatin1String(".pages"))
+            return true;
+    }
+    return false;
+}
+
+bool isPageFile(const QFileInfo &info)
+{
+    const QString suffix = info.suffix().toLower();
+    return info.isFile() && (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"));
+}
+
+// The command line's page, by the folder it was found in.
+struct PendingPage
+{
+    QString folder;
+    QString page;
+};
+std::optional<PendingPage> &pendingPage()
+{
+    static std::optional<PendingPage> pending;
+    return pending;
+}
+
+std::optional<QString> takePendingPage(const QUrl &folder)
+{
+    std::optional<PendingPage> &pending = pendingPage();
+    if (!pending || QDir::cleanPath(folder.toLocalFile()) != pending->folder)
+        return std::nullopt;
+    const QString page = pending->page;
+    pending.reset();
+    return page;
+}
+
+} // namespace
+
+QString documentationFolderFor(const QString &folder)
+{
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QString current = QDir::cleanPath(folder);
+    while (true) {
+        const QString parent = QFileInfo(current).path();
+        if (parent == current || current == home || parent == home || parent == QLatin1String("/"))
+            return current;
+        if (!holdsSectionPageOrOrder(QDir(parent)))
+            return current;
+        current = parent;
+    }
+}
+
+std::optional<LaunchTarget> launchTarget(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isDir())
+        return LaunchTarget{info.absoluteFilePath(), std::nullopt};
+    if (!isPageFile(info))
+        return std::nullopt;
+    const QString folder = documentationFolderFor(info.absolutePath());
+    QString page = QDir(folder).relativeFilePath(info.absoluteFilePath());
+    // A section page is shown by its section, the folder that holds it.
+    const QString name = info.fileName().toLower();
+    if ((name == QLatin1String("readme.md") || name == QLatin1String("index.md")) && page.contains(u'/'))
+        page = page.left(page.lastIndexOf(u'/'));
+    return LaunchTarget{folder, page};
+}
+
+void showPageOnOpening(const QUrl &folder, const QString &page)
+{
+    pendingPage() = PendingPage{QDir::cleanPath(folder.toLocalFile()), page};
+}
+
 void openFolderInWindow(AppModel &model, WindowOpening &opener, const QUrl &folder,
                         std::function<void(const AppModel::OpenResult &)> done)
 {
     QPointer<AppModel> guarded(&model);
-    model.openFolder(folder, &opener, true, [guarded, &opener, done](const AppModel::OpenResult &result) {
+    const std::optional<QString> page = takePendingPage(folder);
+    model.openFolder(folder, &opener, true, [guarded, &opener, done, page](const AppModel::OpenResult &result) {
         if (guarded && result.folder
             && (result.kind == AppModel::OpenResult::Kind::opened
                 || result.kind == AppModel::OpenResult::Kind::alreadyOpen)) {
-            if (const std::optional<WindowRoute> shown = guarded->latestRouteForFolder(*result.folder)) {
+            const std::optional<WindowRoute> shown = guarded->latestRouteForFolder(*result.folder);
+            if (shown && !page) {
                 opener.bringForward(*shown);
             } else {
                 WindowRoute route;
                 route.id = QUuid::createUuid();
                 route.folder = *result.folder;
+                route.page = page;
                 opener.openWindow(route);
             }
         }

@@ -14,6 +14,25 @@ namespace Tarvel {
 // command line, all ending in a documentation window on it.
 namespace FolderOpening {
 
+// What a path given on the command line opens: a folder, or a Markdown page in the
+// documentation folder that holds it. None for anything else.
+struct LaunchTarget
+{
+    QString folder;              // absolute
+    std::optional<QString> page; // the page's id in that folder
+    friend bool operator==(const LaunchTarget &, const LaunchTarget &) = default;
+};
+std::optional<LaunchTarget> launchTarget(const QString &path);
+
+// The documentation folder of a page in `folder`: `folder` itself, or the outermost
+// of its ancestors reached through folders that each hold a section page (README.md
+// or index.md) or a ".pages" file, stopping below the home folder and the root.
+QString documentationFolderFor(const QString &folder);
+
+// The next window opened on the folder shows the page (the page asked for on the
+// command line); a window already showing the folder gets a new one for it.
+void showPageOnOpening(const QUrl &folder, const QString &page);
+
 // Opens the folder interactively; on success brings forward the window that showed
 // the folder last, or opens a new window on it. `done` (optional) gets the result.
 void openFolderInWindow(AppModel &model, WindowOpening &opener, const QUrl &folder,

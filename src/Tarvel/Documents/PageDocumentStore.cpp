@@ -202,8 +202,9 @@ QList<std::shared_ptr<PageDocument>> PageDocumentStore::unsavedDocuments() const
     QList<std::shared_ptr<PageDocument>> unsaved;
     for (const auto &[pageID, document] : m_documents) {
         const auto kind = document->state().kind;
-        if (kind == PageDocument::State::Kind::deleted || kind == PageDocument::State::Kind::conflict
-            || kind == PageDocument::State::Kind::failed || document->bytes() != document->baseBytes())
+        // A page deleted on disk with nothing typed since it was read loses nothing.
+        if (kind == PageDocument::State::Kind::conflict || kind == PageDocument::State::Kind::failed
+            || document->bytes() != document->baseBytes())
             unsaved.append(document);
     }
     std::stable_sort(unsaved.begin(), unsaved.end(),

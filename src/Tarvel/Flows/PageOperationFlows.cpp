@@ -2,12 +2,14 @@
 
 #include "FileOps/AttachmentPlanner.h"
 #include "Platform/FileSystem.h"
+#include "Platform/RelativePaths.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/PageOperationPrompter.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/Window/WindowNavigation.h"
+#include "Workspace/AttachmentPaths.h"
 #include "Workspace/LinkRewritePlanner.h"
 #include "Workspace/PageCreator.h"
 #include "Workspace/PageNames.h"
@@ -27,16 +29,6 @@ namespace Tarvel {
 namespace {
 
 using Kind = PageOperationFlow::Kind;
-
-QString joined(const QString &root, const QString &relative)
-{
-    return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 PageOperationAlert::Button button(const QString &title, bool destructive = false, bool returnKey = false,
                                   bool escapeKey = false)
@@ -190,7 +182,7 @@ void PageOperationFlows::readPages(const DocumentationTree &tree, std::function<
     QThreadPool::globalInstance()->start([self, paths, root, deliver] {
         PageSnapshot pages;
         for (const QString &path : paths) {
-            const FileResult<QByteArray> bytes = FileSystem::readAll(joined(root, path));
+            const FileResult<QByteArray> bytes = FileSystem::readAll(RelativePaths::joined(root, path));
             if (const QByteArray *read = std::get_if<QByteArray>(&bytes))
                 pages.insert(path, *read);
         }
@@ -204,18 +196,42 @@ void PageOperationFlows::readPages(const DocumentationTree &tree, std::function<
     });
 }
 
+// One count of the folder's running operations, from the run's start until released.
+class PageOperationFlows::Busy
+{
+public:
+    explicit Busy(OpenFolder &folder)
+        : m_folder(&folder)
+    {
+        ++folder.operations;
+    }
+    ~Busy() { release(); }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+    void release()
+    {
+        if (m_folder)
+            --m_folder->operations;
+        m_folder.clear();
+    }
+
+private:
+    QPointer<OpenFolder> m_folder;
+};
+
 void PageOperationFlows::startRun(const PageOperation &plan, bool flagged,
-                                  std::function<void(PageOperationRunner::Outcome)> then)
+                                  std::function<void(PageOperationRunner::Outcome, BusyHold)> then)
 {
     auto runner = std::make_shared<PageOperationRunner>(m_services.moveToTrash);
-    ++m_folder.operations;
+    auto busy = std::make_shared<Busy>(m_folder);
     const QFuture<PageOperationRunner::Outcome> running =
         flagged ? runner->runFlagged(plan, rootPath()) : runner->run(plan, rootPath());
     whenFinished(this, running,
-                 [runner, then = std::move(then)](std::optional<PageOperationRunner::Outcome> outcome) {
+                 [runner, busy, then = std::move(then)](std::optional<PageOperationRunner::Outcome> outcome) {
                      if (!outcome)
                          outcome = PageOperationRunner::MoveFailed{{}, {}};
-                     then(*outcome);
+                     then(*outcome, busy);
                  });
 }
 
@@ -238,9 +254,9 @@ void PageOperationFlows::run(const PageOperation &plan, const QString &name, Kin
         if (presentation)
             presentation->setFooter(value);
     };
-    startRun(plan, false, [=, this](PageOperationRunner::Outcome outcome) {
+    startRun(plan, false, [=, this](PageOperationRunner::Outcome outcome, BusyHold busy) {
         if (const auto *failed = std::get_if<PageOperationRunner::MoveFailed>(&outcome)) {
-            --m_folder.operations;
+            busy->release();
             if (failed->reason.isEmpty()) {
                 beep();
             } else {
@@ -258,7 +274,7 @@ void PageOperationFlows::run(const PageOperation &plan, const QString &name, Kin
             auto pending = std::make_shared<PendingInverse>(PendingInverse{result.inverse});
             registerStep([this, plan, setFooter, pending] { undoStep(plan, setFooter, pending); }, plan.name);
             setFooter(PageOperations::Footer{QUuid::createUuid(), footer});
-            --m_folder.operations;
+            busy->release();
             if (!result.failures.isEmpty()) {
                 const auto [message, informative] =
                     PageOperationFlow::partialFailureTexts(name, kind, result.failures, m_folder.tree());
@@ -299,16 +315,16 @@ void PageOperationFlows::undoStep(const PageOperation &forward, Footer footer, s
     }
     const PageOperation inverse = *pending->operation;
     whenFinished(this, m_folder.documents().flushAll(), [this, inverse, footer] {
-        startRun(inverse, true, [this, inverse, footer](PageOperationRunner::Outcome outcome) {
+        startRun(inverse, true, [this, inverse, footer](PageOperationRunner::Outcome outcome, BusyHold busy) {
             if (!std::holds_alternative<PageOperationRunner::Result>(outcome)) {
+                busy->release();
                 beep();
-                --m_folder.operations;
                 return;
             }
             const QStringList written = std::get<PageOperationRunner::Result>(outcome).written;
-            applyResult(inverse.moves, written, [this, footer] {
+            applyResult(inverse.moves, written, [footer, busy] {
                 footer(std::nullopt);
-                --m_folder.operations;
+                busy->release();
             });
         });
     });
@@ -319,15 +335,15 @@ void PageOperationFlows::redoStep(const PageOperation &forward, Footer footer)
     auto pending = std::make_shared<PendingInverse>();
     registerStep([this, forward, footer, pending] { undoStep(forward, footer, pending); }, forward.name);
     whenFinished(this, m_folder.documents().flushAll(), [this, forward, pending] {
-        startRun(forward, false, [this, forward, pending](PageOperationRunner::Outcome outcome) {
+        startRun(forward, false, [this, forward, pending](PageOperationRunner::Outcome outcome, BusyHold busy) {
             if (!std::holds_alternative<PageOperationRunner::Result>(outcome)) {
+                busy->release();
                 beep();
-                --m_folder.operations;
                 return;
             }
             const PageOperationRunner::Result result = std::get<PageOperationRunner::Result>(outcome);
             pending->operation = result.inverse;
-            applyResult(forward.moves, result.written, [this] { --m_folder.operations; });
+            applyResult(forward.moves, result.written, [busy] { busy->release(); });
         });
     });
 }
@@ -347,13 +363,16 @@ void PageOperationFlows::applyResult(const QList<PageOperation::Move> &moves, co
             const QString newID = newTable.value(newPath);
             renamed.insert(it.value(), newID);
             if (const std::shared_ptr<PageDocument> document = store.document(it.value())) {
-                document->setFileURL(QUrl::fromLocalFile(joined(rootPath(), newPath)));
+                document->setFileURL(QUrl::fromLocalFile(RelativePaths::joined(rootPath(), newPath)));
                 document->setPageID(newID);
             }
         }
         store.applyMoves(renamed);
         for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
             m_navigation.pageRenamed(it.key(), it.value());
+        // The window leaves the tree to the flow while it runs (a moved page must not look
+        // gone): with the moves followed, what is still missing is gone.
+        m_navigation.applyTree(m_folder.tree());
         QSet<QString> ids;
         for (const QString &id : newTable)
             ids.insert(id);
@@ -364,7 +383,11 @@ void PageOperationFlows::applyResult(const QList<PageOperation::Move> &moves, co
         }
         for (const QString &id : std::as_const(gone))
             store.removeDocument(id);
-        reloadWritten(written, then);
+        // An undo writes before it moves: a file it wrote may have moved since.
+        QStringList reloaded;
+        for (const QString &path : written)
+            reloaded.append(newTable.contains(path) ? path : movedPath(path, moves));
+        reloadWritten(reloaded, then);
     });
 }
 
@@ -390,7 +413,7 @@ void PageOperationFlows::askCollision(const QString &existingName, const QString
                                       const QString &destinationTitle, const QString &destinationFolder,
                                       std::function<void(std::optional<PagePlanner::CollisionChoice>)> then)
 {
-    const QString existingPath = joined(destinationFolder, existingName);
+    const QString existingPath = RelativePaths::joined(destinationFolder, existingName);
     const DocumentationTree::FileTable table = m_folder.tree().fileTable();
     const QString existingID = table.value(existingPath, existingPath);
     const std::optional<TreeNode> node = m_folder.tree().node(existingID);
@@ -432,7 +455,7 @@ void PageOperationFlows::askCollision(const QString &existingName, const QString
                 then(std::nullopt);
                 return;
             }
-            const FileResult<QString> trashed = self->m_services.moveToTrash(joined(self->rootPath(), existingPath));
+            const FileResult<QString> trashed = self->m_services.moveToTrash(RelativePaths::joined(self->rootPath(), existingPath));
             if (const FileError *error = std::get_if<FileError>(&trashed)) {
                 self->showMessage(
                     QCoreApplication::translate("Tarvel::PageOperationFlow", "“%1” couldn't be moved to the Trash")
@@ -449,12 +472,56 @@ void PageOperationFlows::askCollision(const QString &existingName, const QString
     });
 }
 
+// Rename
+
+void PageOperationFlows::rename(const PageOperationSubject &subject, const QString &title, bool renameFile,
+                                bool updateLinks, Done done)
+{
+    auto fail = [done] {
+        if (done)
+            done(false);
+    };
+    prepared(
+        QCoreApplication::translate("Tarvel::PageOperationFlow", "“%1” wasn't renamed").arg(subject.title),
+        [=, this] {
+            readPages(m_folder.tree(), [=, this](PageSnapshot pages) {
+                const QString root = rootPath();
+                const PagePlanner::Attachments attachments{
+                    PageOperationFlow::namesInFolder(RelativePaths::joined(root, QStringLiteral("assets"))),
+                    [root](const QString &relative) { return PageOperationFlow::fileExists(relative, root); },
+                    &AttachmentPaths::randomSuffix};
+                const PagePlanner::Planned planned =
+                    PagePlanner::rename(subject.page, title, renameFile, updateLinks, pages,
+                                        PageOperationFlow::namesInFolder(RelativePaths::joined(root, subject.parent)),
+                                        attachments);
+                const QList<PageOperation::Move> &moves = planned.operation.moves;
+                QString success;
+                if (!moves.isEmpty()) {
+                    // A section is renamed by its folder; its section page keeps its name.
+                    const QString item = subject.page.folder && moves.first().from == *subject.page.folder
+                                             ? moves.first().to
+                                             : planned.summary.newFile;
+                    success = QCoreApplication::translate("Tarvel::PageOperationFlow", "Renamed to %1")
+                                  .arg(RelativePaths::lastComponent(item));
+                } else if (!planned.operation.writes.isEmpty()) {
+                    success = QCoreApplication::translate("Tarvel::PageOperationFlow", "Renamed to “%1”").arg(title);
+                } else {
+                    fail();
+                    return;
+                }
+                run(planned.operation, subject.title, Kind::rename,
+                    PageOperationFlow::footerText(success, planned.summary.linksInOtherPages), done);
+            });
+        },
+        fail);
+}
+
 // Move
 
 void PageOperationFlows::readForPlan(const QString &folder,
                                      std::function<void(const PageSnapshot &, const QSet<QString> &)> plan)
 {
-    const QSet<QString> names = PageOperationFlow::namesInFolder(joined(rootPath(), folder));
+    const QSet<QString> names = PageOperationFlow::namesInFolder(RelativePaths::joined(rootPath(), folder));
     readPages(m_folder.tree(), [names, plan = std::move(plan)](PageSnapshot pages) { plan(pages, names); });
 }
 
@@ -597,24 +664,31 @@ void PageOperationFlows::moveToTrash(const PageOperationSubject &subject, Done d
                         return;
                     }
                     const std::optional<QString> after = PageOperationFlow::pageAfterRemoval(subject.id, self->m_folder.tree());
+                    const std::optional<QString> &shown = self->m_navigation.selection();
+                    const bool leavesSelection =
+                        shown && (*shown == subject.id || shown->startsWith(subject.id + QLatin1Char('/')));
                     PageOperation plan;
                     plan.name = QCoreApplication::translate("Tarvel::PageOperationFlow", "Move “%1” to the Trash").arg(subject.title);
                     plan.trash.append(subject.page.folder.value_or(subject.page.file));
                     plan.trash.append(owned.folders);
                     plan.trash.append(owned.files);
                     plan.removeIfEmpty = emptied;
+                    // The page leaves its folder's order too; a folder without one gets none.
+                    const PagePlanner::FolderOrder order =
+                        PageOperationFlow::folderOrder(subject.parent, self->m_folder.tree());
+                    if (order.pages) {
+                        if (const std::optional<PageOperation::Write> write =
+                                PagePlanner::orderWrite(order, subject.name, std::nullopt, std::nullopt))
+                            plan.writes.append(*write);
+                    }
                     self->run(plan, subject.title, Kind::trash,
                               QCoreApplication::translate("Tarvel::PageOperationFlow", "Moved “%1” to the Trash").arg(subject.title),
                               [=](bool succeeded) {
-                                  if (self && succeeded) {
-                                      const std::optional<QString> &selection = self->m_navigation.selection();
-                                      if (selection
-                                          && (*selection == subject.id
-                                              || selection->startsWith(subject.id + QLatin1Char('/')))) {
-                                          const std::optional<TreeNode> &home = self->m_folder.tree().home();
-                                          self->m_navigation.navigate(after ? after : home ? std::optional(home->id)
-                                                                                             : std::nullopt);
-                                      }
+                                  // The selection was inside what went to the Trash: the page after it.
+                                  if (self && succeeded && leavesSelection) {
+                                      const std::optional<TreeNode> &home = self->m_folder.tree().home();
+                                      self->m_navigation.navigate(after ? after : home ? std::optional(home->id)
+                                                                                         : std::nullopt);
                                   }
                                   if (done)
                                       done(succeeded);
@@ -659,7 +733,7 @@ void PageOperationFlows::addChildPage(const PageOperationSubject &subject,
                 const QString stem = dot > file.lastIndexOf(QLatin1Char('/')) + 1 ? file.left(dot) : file;
                 std::optional<QSet<QString>> futureNames;
                 if (PageOperationFlow::fileExists(stem, rootPath()))
-                    futureNames = PageOperationFlow::namesInFolder(joined(rootPath(), stem));
+                    futureNames = PageOperationFlow::namesInFolder(RelativePaths::joined(rootPath(), stem));
                 const PagePlanner::Conversion conversion =
                     PagePlanner::addChildPage(file, subject.page.folder, subject.title, pages, futureNames,
                                               PageOperationFlow::folderOrder(subject.parent, m_folder.tree()));
@@ -669,7 +743,7 @@ void PageOperationFlows::addChildPage(const PageOperationSubject &subject,
                             .arg(subject.title),
                         QCoreApplication::translate("Tarvel::PageOperationFlow",
                                                     "The folder %1/ already has %2. Move or rename that page first; Tarvel doesn't choose between them.")
-                            .arg(stem, lastComponent(blocked->existing)),
+                            .arg(stem, RelativePaths::lastComponent(blocked->existing)),
                         none);
                     return;
                 }
@@ -998,7 +1072,7 @@ void PageOperationFlows::removeHomePage(Done done)
         QCoreApplication::translate("Tarvel::PageOperationFlow", "The Home page wasn't removed"),
         [=, this] {
             const QString file = subject->page.file;
-            const FileResult<QByteArray> read = FileSystem::readAll(joined(rootPath(), file));
+            const FileResult<QByteArray> read = FileSystem::readAll(RelativePaths::joined(rootPath(), file));
             const QByteArray bytes = std::holds_alternative<QByteArray>(read) ? std::get<QByteArray>(read) : QByteArray();
             qint64 links = 0;
             if (m_folder.linkIndex()) {
@@ -1067,7 +1141,7 @@ QString PageOperationFlows::startNewPage(const std::optional<QString> &section)
     const QString place = node ? node->title : tree.displayName();
     const QString id = PageOperationFlow::untitledPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     std::shared_ptr<PageDocument> document = PageDocument::untitled(
-        id, QUrl::fromLocalFile(joined(joined(rootPath(), folder), QStringLiteral("untitled.md"))),
+        id, QUrl::fromLocalFile(RelativePaths::joined(RelativePaths::joined(rootPath(), folder), QStringLiteral("untitled.md"))),
         m_folder.documents().environment());
     QPointer<PageOperationFlows> self(this);
     document->setNameOnFlush([self, id]() -> QFuture<void> {
@@ -1113,7 +1187,7 @@ void PageOperationFlows::createNewPageFile(const QString &pageID, std::function<
     const std::optional<QString> title = PageOperationFlow::pageTitleFromFirstLine(snapshot);
     const std::optional<QString> stem = title ? PageNames::fileStem(*title) : std::nullopt;
     const QString fileStem = stem.value_or(QStringLiteral("untitled"));
-    const QUrl folder = QUrl::fromLocalFile(joined(rootPath(), pending->folder) + QLatin1Char('/'));
+    const QUrl folder = QUrl::fromLocalFile(RelativePaths::joined(rootPath(), pending->folder) + QLatin1Char('/'));
     auto creator = std::make_shared<PageCreator>();
     const auto contents = [snapshot, title, fileStem](const QString &name) {
         if (const std::optional<qint64> number = title ? PageNames::numberSuffix(name, fileStem) : std::nullopt)
@@ -1145,7 +1219,7 @@ void PageOperationFlows::createNewPageFile(const QString &pageID, std::function<
                                            QCoreApplication::translate("Tarvel::PageOperationFlow", "Typing"), false);
                      }
                      const QString fileName = QFileInfo(created->url.toLocalFile()).fileName();
-                     const QString newID = joined(pending->folder, fileName);
+                     const QString newID = RelativePaths::joined(pending->folder, fileName);
                      document->assignFile(newID, created->url, created->bytes);
                      whenFinished(this, m_folder.refreshTree(), [=, this] {
                          m_folder.documents().moveDocument(pageID, newID);

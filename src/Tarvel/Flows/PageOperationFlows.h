@@ -73,6 +73,10 @@ public:
     void run(const PageOperation &plan, const QString &name, PageOperationFlow::Kind kind, const QString &footer,
              Done done = {});
 
+    // Saves the open pages, reads the folder and runs the rename planned with its
+    // attachments; a plan with nothing to change ends the flow without a footer.
+    void rename(const PageOperationSubject &subject, const QString &title, bool renameFile, bool updateLinks,
+                Done done = {});
     void move(const PageOperationSubject &subject, const MoveDestination &destination,
               std::optional<qsizetype> index, Done done = {});
     void moveToTrash(const PageOperationSubject &subject, Done done = {});
@@ -128,13 +132,18 @@ private:
     };
     using Footer = std::function<void(std::optional<PageOperations::Footer>)>;
 
+    class Busy;
+    using BusyHold = std::shared_ptr<Busy>;
+
     void registerStep(std::function<void()> handler, const QString &name);
     void undoStep(const PageOperation &forward, Footer footer, std::shared_ptr<PendingInverse> pending);
     void redoStep(const PageOperation &forward, Footer footer);
     void applyResult(const QList<PageOperation::Move> &moves, const QStringList &written, std::function<void()> then);
     void reloadWritten(QStringList written, std::function<void()> then);
+    // Runs the plan with the folder's operation count raised; the count stays up while
+    // `then` holds the hold, and goes down when it releases or drops it.
     void startRun(const PageOperation &plan, bool flagged,
-                  std::function<void(PageOperationRunner::Outcome)> then);
+                  std::function<void(PageOperationRunner::Outcome, BusyHold)> then);
     // prepare, then `go`; a conflict shows `title` with the conflict text, other stops beep.
     void prepared(const QString &title, std::function<void()> go, std::function<void()> stopped = {});
     using Replan = std::function<void(const PageSnapshot &, const QSet<QString> &, PagePlanner::CollisionChoice)>;

@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/PageTitle.h"
 #include "Platform/FileSystem.h"
+#include "Platform/RelativePaths.h"
 #include "Workspace/DocumentationTree.h"
 #include "Workspace/PageNames.h"
 #include "Workspace/PageOrder.h"
@@ -14,22 +15,6 @@
 namespace Tarvel {
 
 namespace {
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
-}
-
-QString joined(const QString &root, const QString &relative)
-{
-    return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
-}
 
 QString rootPath(const DocumentationTree &tree)
 {
@@ -52,7 +37,7 @@ QList<TreeNode> childrenOf(const QString &folder, const DocumentationTree &tree)
 std::optional<QString> lastEntryTitle(const QList<TreeNode> &children, const QString &folder,
                                       const DocumentationTree &tree)
 {
-    const QString orderFile = joined(rootPath(tree), joined(folder, PageOrder::fileName));
+    const QString orderFile = RelativePaths::joined(rootPath(tree), RelativePaths::joined(folder, PageOrder::fileName));
     if (children.isEmpty() || !QFileInfo::exists(orderFile))
         return std::nullopt;
     return children.last().title;
@@ -97,7 +82,7 @@ QSet<QString> namesInFolder(const QString &path)
 
 bool fileExists(const QString &relativePath, const QString &root)
 {
-    const QFileInfo info(joined(root, relativePath));
+    const QFileInfo info(RelativePaths::joined(root, relativePath));
     return info.exists() || info.isSymLink();
 }
 
@@ -127,16 +112,16 @@ std::optional<PageOperationSubject> subject(const QString &pageID, const Documen
         result.page.folder = pageID;
         base = pageID;
     }
-    result.parent = parentOf(base);
-    result.name = lastComponent(base);
+    result.parent = RelativePaths::parentPath(base);
+    result.name = RelativePaths::lastComponent(base);
     if (result.isHome) {
-        const FileResult<QByteArray> bytes = FileSystem::readAll(joined(rootPath(tree), *file));
+        const FileResult<QByteArray> bytes = FileSystem::readAll(RelativePaths::joined(rootPath(tree), *file));
         const QByteArray *read = std::get_if<QByteArray>(&bytes);
         result.title = pageTitleFromFirstLine(read ? *read : QByteArray()).value_or(tree.displayName());
     } else {
         result.title = node ? node->title : *file;
     }
-    result.namesInFolder = lister(joined(rootPath(tree), result.parent));
+    result.namesInFolder = lister(RelativePaths::joined(rootPath(tree), result.parent));
     return result;
 }
 
@@ -205,7 +190,7 @@ bool titleDiffersFromFileName(const QString &pageID, const QByteArray &bytes, co
     const std::optional<QString> titleStem = PageNames::fileStem(*title);
     if (!titleStem)
         return false;
-    QString component = lastComponent(pageID);
+    QString component = RelativePaths::lastComponent(pageID);
     if (!node->hasSectionPage()) {
         const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
         if (dot > 0)
@@ -237,8 +222,8 @@ PagePlanner::FolderOrder folderOrder(const QString &folder, const DocumentationT
     PagePlanner::FolderOrder order;
     order.folder = folder;
     for (const TreeNode &child : childrenOf(folder, tree))
-        order.entries.append(lastComponent(child.id));
-    const FileResult<QByteArray> bytes = FileSystem::readAll(joined(rootPath(tree), joined(folder, PageOrder::fileName)));
+        order.entries.append(RelativePaths::lastComponent(child.id));
+    const FileResult<QByteArray> bytes = FileSystem::readAll(RelativePaths::joined(rootPath(tree), RelativePaths::joined(folder, PageOrder::fileName)));
     if (const QByteArray *read = std::get_if<QByteArray>(&bytes))
         order.pages = *read;
     return order;
@@ -291,7 +276,7 @@ std::optional<QString> newPageSection(const std::optional<QString> &pageID, cons
         return std::nullopt;
     if (node->kind == TreeNode::Kind::section && !node->hasSectionPage())
         return node->id;
-    const QString parent = parentOf(*pageID);
+    const QString parent = RelativePaths::parentPath(*pageID);
     return parent.isEmpty() ? std::nullopt : std::optional(parent);
 }
 
@@ -370,7 +355,7 @@ DocumentationTree insertPendingPages(const DocumentationTree &tree, const QList<
         node.kind = TreeNode::Kind::page;
         node.title = page.title;
         node.fileURL = page.fileURL;
-        const QString folder = parentOf(page.fileURL.toLocalFile().mid(rootPath(tree).size() + 1));
+        const QString folder = RelativePaths::parentPath(page.fileURL.toLocalFile().mid(rootPath(tree).size() + 1));
         if (folder.isEmpty() || !insertNode(node, folder, children))
             children.append(node);
         changed = true;

@@ -1005,8 +1005,8 @@ void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree
                 }
             }
             m_documents->applyMoves(pageMoves);
-            if (tree)
-                applyTree(*tree);
+            // The windows follow the moved pages before they see the tree, which no longer
+            // holds the old ids: a window showing a moved page keeps showing it.
             if (!pageMoves.isEmpty()) {
                 QVariantMap movesInfo;
                 for (auto it = pageMoves.cbegin(); it != pageMoves.cend(); ++it)
@@ -1014,6 +1014,8 @@ void OpenFolder::handleFolderChange(const std::optional<DocumentationTree> &tree
                 NotificationHub::instance().postPagesMovedOutside(
                     {{NotificationHub::folderKey, m_id.rawValue}, {NotificationHub::movesKey, movesInfo}});
             }
+            if (tree)
+                applyTree(*tree);
             done();
         };
         if (missing.isEmpty())

@@ -1,6 +1,7 @@
-// The tarvel program: `tarvel [FOLDER]`.
+// The tarvel program: `tarvel [FOLDER | PAGE]`.
 
 #include "Platform/MemoryPressure.h"
+#include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/View/Application.h"
 #include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/App/QuitSignals.h"
@@ -107,12 +108,26 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QCoreApplication::translate("Tarvel", "Edits documentation kept as a folder of Markdown pages."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("folder"),
-                                 QCoreApplication::translate("Tarvel", "The documentation folder to open."),
-                                 QStringLiteral("[FOLDER]"));
+                                 QCoreApplication::translate("Tarvel", "The documentation folder to open, or a Markdown page in it."),
+                                 QStringLiteral("[FOLDER | PAGE]"));
     parser.process(app);
     std::optional<QString> folder;
-    if (!parser.positionalArguments().isEmpty())
-        folder = QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString given = QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
+        // A Markdown page opens its documentation folder at that page.
+        if (const std::optional<Tarvel::FolderOpening::LaunchTarget> target = Tarvel::FolderOpening::launchTarget(given)) {
+            folder = target->folder;
+            if (target->page)
+                Tarvel::FolderOpening::showPageOnOpening(QUrl::fromLocalFile(target->folder), *target->page);
+        } else if (!QFileInfo::exists(given)) {
+            folder = given; // the folder is missing: the opening reports it
+        } else {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                                        "Tarvel", "tarvel: %1 is neither a folder nor a Markdown page; give a documentation folder.")
+                                        .arg(given)));
+        }
+    }
 
     // One process per user: a later start hands its folder over and ends.
     if (Tarvel::InstanceChannel::handOver(folder.value_or(QString())))

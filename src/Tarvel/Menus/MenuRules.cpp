@@ -413,8 +413,14 @@ MenuItemState item(CommandID id, const MenuState &state)
     // Edit
     case CommandID::undo:
     case CommandID::redo: {
-        MenuItemState shown = button(id, std::nullopt);
-        shown.control.enabled = id == CommandID::undo ? state.canUndo : state.canRedo;
+        const bool undo = id == CommandID::undo;
+        const QString &name = undo ? state.undoName : state.redoName;
+        std::optional<QString> title;
+        if (!name.isEmpty())
+            title = undo ? QCoreApplication::translate("Tarvel::MenuRules", "Undo %1").arg(name)
+                         : QCoreApplication::translate("Tarvel::MenuRules", "Redo %1").arg(name);
+        MenuItemState shown = button(id, std::nullopt, title);
+        shown.control.enabled = undo ? state.canUndo : state.canRedo;
         return shown;
     }
     case CommandID::copyLink:

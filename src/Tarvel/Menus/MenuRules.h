@@ -32,6 +32,8 @@ struct MenuState
     bool documentEdited = false; // its bytes differ from the bytes last read or written
     bool canUndo = false;
     bool canRedo = false;
+    QString undoName; // the name of the step Undo would undo ("Typing", "Rename “Setup”"), if any
+    QString redoName;
 
     // The window's presentation; the fields below it mean nothing without it.
     bool hasPresentation = false;

@@ -1,5 +1,6 @@
 #include "Tarvel/Sidebar/SidebarDrop.h"
 
+#include "Platform/RelativePaths.h"
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 #include "Tarvel/Sidebar/SidebarRows.h"
 #include "Workspace/DocumentationTree.h"
@@ -15,11 +16,6 @@ QString withoutExtension(const QString &pageID)
     const qsizetype slash = pageID.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = pageID.lastIndexOf(QLatin1Char('.'));
     return dot > slash + 1 ? pageID.left(dot) : pageID;
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -62,7 +58,7 @@ std::optional<SidebarDrop> SidebarDragging::computeDrop(const QString &page, con
     if (index) {
         if (!copy && folder == subject->parent) {
             const QStringList order = rules.folderOrder(folder, tree);
-            const qsizetype position = order.indexOf(lastComponent(subject->folder.value_or(page)));
+            const qsizetype position = order.indexOf(RelativePaths::lastComponent(subject->folder.value_or(page)));
             if (position < 0)
                 return std::nullopt;
             int adjusted = *index;

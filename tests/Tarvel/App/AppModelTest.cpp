@@ -67,6 +67,52 @@ TEST_F(AppModelTest, OpeningAFolderShownInAWindowBringsThatWindowForward)
     EXPECT_EQ(opener.broughtForward, QList<WindowRoute>{route});
 }
 
+TEST_F(AppModelTest, APageOnTheCommandLineOpensItsDocumentationFolderAtThatPage)
+{
+    const QString root = makeFolder(QStringLiteral("Guide"));
+    writeTextFile(root + QStringLiteral("/setup/README.md"), "# Setup\n");
+    writeTextFile(root + QStringLiteral("/setup/install.md"), "# Install\n");
+    writeTextFile(root + QStringLiteral("/loose/notes.md"), "# Notes\n"); // a section without a page of its own
+    const QString apart = QFileInfo(root).path() + QStringLiteral("/Apart");
+    writeTextFile(apart + QStringLiteral("/notes.md"), "# Notes\n"); // beside Guide, in no documentation
+    writeTextFile(root + QStringLiteral("/logo.png"), "PNG");
+    const struct
+    {
+        QString given;
+        std::optional<FolderOpening::LaunchTarget> expected;
+    } rows[] = {
+        {root, FolderOpening::LaunchTarget{root, std::nullopt}},
+        {root + QStringLiteral("/setup/install.md"), FolderOpening::LaunchTarget{root, QStringLiteral("setup/install.md")}},
+        {root + QStringLiteral("/setup/README.md"), FolderOpening::LaunchTarget{root, QStringLiteral("setup")}},
+        {root + QStringLiteral("/README.md"), FolderOpening::LaunchTarget{root, QStringLiteral("README.md")}},
+        {root + QStringLiteral("/loose/notes.md"), FolderOpening::LaunchTarget{root, QStringLiteral("loose/notes.md")}},
+        {apart + QStringLiteral("/notes.md"), FolderOpening::LaunchTarget{apart, QStringLiteral("notes.md")}},
+        {root + QStringLiteral("/logo.png"), std::nullopt},
+        {root + QStringLiteral("/gone.md"), std::nullopt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.given.toStdString());
+        EXPECT_EQ(FolderOpening::launchTarget(row.given), row.expected);
+    }
+
+    // The window opened on the folder shows the page, even beside one already on it.
+    AppModel &app = makeModel();
+    RecordingOpener opener;
+    for (int round = 0; round < 2; ++round) {
+        FolderOpening::showPageOnOpening(QUrl::fromLocalFile(root), QStringLiteral("setup/install.md"));
+        bool finished = false;
+        FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(root), [&](auto) { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        ASSERT_EQ(opener.opened.size(), round + 1);
+        EXPECT_EQ(opener.opened.last().page, QStringLiteral("setup/install.md"));
+        app.windowAppeared(opener.opened.last());
+    }
+    bool finished = false;
+    FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(root), [&](auto) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(opener.opened.size(), 2) << "the page is asked for once";
+}
+
 TEST_F(AppModelTest, ConcurrentOpensOfOneFolderShareOneScan)
 {
     AppModel &app = makeModel();

@@ -116,6 +116,11 @@ TEST_F(Store, UnsavedDocumentsNeedAttentionInPageIdOrder)
     auto edited = std::make_shared<PageDocument>(QStringLiteral("gamma.md"), url(QStringLiteral("gamma.md")), "x", environment());
     edited->replace(0, 1, "y", QStringLiteral("Edit"), false);
     store.insertDocument(QStringLiteral("gamma.md"), edited);
+    // Deleted on disk: only what was typed since it was read is at stake.
+    auto deletedWithEdits = std::make_shared<PageDocument>(QStringLiteral("omega.md"), url(QStringLiteral("omega.md")), "x", environment());
+    deletedWithEdits->replace(0, 1, "y", QStringLiteral("Edit"), false);
+    deletedWithEdits->setState(State::deleted());
+    store.insertDocument(QStringLiteral("omega.md"), deletedWithEdits);
     auto untitled = PageDocument::untitled(QStringLiteral("Éclair.md"), url(QStringLiteral("Éclair.md")), environment());
     untitled->replace(0, 0, "draft", QStringLiteral("Typing"), true);
     store.insertDocument(QStringLiteral("Éclair.md"), untitled);
@@ -124,7 +129,8 @@ TEST_F(Store, UnsavedDocumentsNeedAttentionInPageIdOrder)
     for (const auto &document : store.unsavedDocuments())
         unsaved.append(document->pageID());
     EXPECT_EQ(unsaved, (QStringList{QStringLiteral("alpha.md"), QStringLiteral("beta.md"), QStringLiteral("gamma.md"),
-                                    QStringLiteral("zeta.md"), QStringLiteral("Éclair.md")}));
+                                    QStringLiteral("omega.md"), QStringLiteral("Éclair.md")}))
+        << "zeta.md was only viewed before it was deleted";
     EXPECT_EQ(store.conflictedPageIDs(), QSet<QString>{QStringLiteral("beta.md")});
 }
 

@@ -284,6 +284,25 @@ TEST_F(FlowsScenario, MovedOpenPage_FollowsItsFileAndARewrittenOpenPageReloads)
     EXPECT_EQ(navigation.selection(), QStringLiteral("intro.md"));
 }
 
+TEST_F(FlowsScenario, RenamedOpenPage_UndoneShowsTheBytesTheUndoWrote)
+{
+    QFuture<std::shared_ptr<PageDocument>> opened =
+        folder->documents().open(QStringLiteral("guide/setup.md"), QUrl::fromLocalFile(path_("guide/setup.md")));
+    ASSERT_TRUE(Testing::waitFor(opened));
+    const std::shared_ptr<PageDocument> setup = opened.result();
+    navigation.navigate(QStringLiteral("guide/setup.md"));
+    const Hashes before = hashes();
+
+    ASSERT_TRUE(finish([&](auto done) { flows->rename(subject("guide/setup.md"), QStringLiteral("Installing"), true, true, done); }));
+    ASSERT_TRUE(waitUntil([&] { return setup->bytes().startsWith("# Installing\n"); })) << "the open page shows its new title";
+
+    // The undo writes the old title into the page before moving it back to its name.
+    ASSERT_TRUE(undoReaches(before));
+    EXPECT_EQ(setup->pageID(), QStringLiteral("guide/setup.md"));
+    EXPECT_TRUE(waitUntil([&] { return setup->bytes() == readFile(path_("guide/setup.md")); }))
+        << "the open page is not left with the undone title: " << setup->bytes().constData();
+}
+
 TEST_F(FlowsScenario, OpenPageInConflict_RefusesTheOperation)
 {
     QFuture<std::shared_ptr<PageDocument>> opened =
@@ -443,6 +462,84 @@ TEST_F(FlowsScenario, NewPage_BlankIsDiscardedAndATakenTitleIsNumbered)
     EXPECT_EQ(folder->documents().document(QStringLiteral("guide/setup-2.md")), document);
     flows->finishNewPage(titled);
     EXPECT_TRUE(exists("guide/setup-2.md")) << "finishing a named page does nothing";
+}
+
+TEST_F(FlowsScenario, NewPageAtTheTopLevel_TakesTheIdOfItsFile)
+{
+    const QString untitled = flows->startNewPage(std::nullopt);
+    folder->documents().document(untitled)->replace(0, 0, "# Release Notes\n", QStringLiteral("Typing"), true);
+    std::optional<QString> created;
+    flows->createNewPageFile(untitled, [&](std::optional<QString> id) { created = id.value_or(QStringLiteral("none")); });
+    ASSERT_TRUE(waitUntil([&] { return created.has_value(); }));
+    EXPECT_EQ(created, QStringLiteral("release-notes.md")) << "no leading slash: the id the tree gives the file";
+    EXPECT_TRUE(folder->tree().node(*created));
+    EXPECT_EQ(navigation.selection(), created);
+    EXPECT_TRUE(folder->documents().document(*created));
+}
+
+TEST_F(FlowsScenario, Rename_FooterNamesWhatWasRenamed)
+{
+    write("guide/other.md", "# Other\n");
+    const struct
+    {
+        const char *page;
+        const char *title;
+        bool renameFile;
+        const char *footer; // none: nothing to change, so no run and no footer
+        const char *changed;
+    } rows[] = {
+        {"guide/setup.md", "Installing", true, "Renamed to installing.md · 2 links updated", "guide/installing.md"},
+        // A section is renamed by its folder; its section page keeps its name.
+        {"guide", "Manual", true, "Renamed to manual · 1 link updated", "manual/README.md"},
+        {"other.md", "Plain Other", false, "Renamed to “Plain Other” · 0 links updated", "other.md"},
+        {"other.md", "Other", false, nullptr, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.page + std::string(" → ") + row.title);
+        const Hashes before = hashes();
+        presentation.setFooter(std::nullopt);
+        const bool ran = finish([&](auto done) {
+            flows->rename(subject(row.page), QString::fromUtf8(row.title), row.renameFile, true, done);
+        });
+        if (!row.footer) {
+            EXPECT_FALSE(ran);
+            EXPECT_FALSE(presentation.footer());
+            EXPECT_EQ(hashes(), before);
+            continue;
+        }
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(presentation.footer());
+        EXPECT_EQ(presentation.footer()->text, QString::fromUtf8(row.footer));
+        EXPECT_TRUE(readFile(path_(row.changed)).startsWith("# " + QByteArray(row.title)));
+        EXPECT_EQ(folder->operations, 0) << "the busy count is down once the run is applied";
+        ASSERT_TRUE(undoReaches(before));
+    }
+}
+
+TEST_F(FlowsScenario, OrderFiles_WrittenOnlyWhereNeededAndATrashedPageLeavesItsOwn)
+{
+    // No ".pages" at the top: moving a page there into the Trash writes none.
+    const Hashes before = hashes();
+    prompter.answers = {{0, false}};
+    ASSERT_TRUE(finish([&](auto done) { flows->moveToTrash(subject("other.md"), done); }));
+    EXPECT_FALSE(exists(".pages"));
+    ASSERT_TRUE(undoReaches(before));
+
+    // A duplicate follows its page, so the folder gets an order; the copy's Trash
+    // takes its entry out again.
+    ASSERT_TRUE(finish([&](auto done) { flows->duplicate(subject("other.md"), std::nullopt, std::nullopt, done); }));
+    ASSERT_TRUE(exists(".pages"));
+    const QByteArray listed = readFile(path_(".pages"));
+    ASSERT_TRUE(listed.contains("other-copy.md\n")) << listed.constData();
+    prompter.answers = {{0, false}};
+    ASSERT_TRUE(finish([&](auto done) { flows->moveToTrash(subject("other-copy.md"), done); }));
+    EXPECT_FALSE(exists("other-copy.md"));
+    QByteArray expected = listed;
+    expected.replace("other-copy.md\n", "");
+    EXPECT_EQ(readFile(path_(".pages")), expected) << "no entry of a page that left";
+    flows->undoHistory().undo();
+    ASSERT_TRUE(waitUntil([&] { return folder->operations == 0 && exists("other-copy.md"); }));
+    EXPECT_EQ(readFile(path_(".pages")), listed) << "undo gives the entry back";
 }
 
 TEST_F(FlowsScenario, SectionTurnedIntoAFolderAndBack_EachIsOneUndoStep)

@@ -118,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
     ItemCase{"NoWindow_OpenFolder", noWindow, CommandID::openFolder, true, std::nullopt},
     ItemCase{"NoWindow_NewDocumentation", noWindow, CommandID::newDocumentation, true, std::nullopt},
     ItemCase{"NoWindow_Save", noWindow, CommandID::save, false, W},
+    // Undo and Redo name the step they take: the page's typing or the window's page operation.
+    ItemCase{"Undo_NothingToUndo", pageSelected, CommandID::undo, false, std::nullopt, QStringLiteral("Undo")},
+    ItemCase{"Undo_NamesTheOperation",
+             with(pageSelected, [](MenuState &state) {
+                 state.canUndo = true;
+                 state.undoName = QStringLiteral("Rename “Setup”");
+             }),
+             CommandID::undo, true, std::nullopt, QStringLiteral("Undo Rename “Setup”")},
+    ItemCase{"Redo_NamesTheOperation",
+             with(pageSelected, [](MenuState &state) {
+                 state.canRedo = true;
+                 state.redoName = QStringLiteral("Move “Setup”");
+             }),
+             CommandID::redo, true, std::nullopt, QStringLiteral("Redo Move “Setup”")},
+    ItemCase{"Undo_UnnamedStep", with(pageSelected, [](MenuState &state) { state.canUndo = true; }), CommandID::undo,
+             true, std::nullopt, QStringLiteral("Undo")},
     ItemCase{"NoWindow_CopyLink", noWindow, CommandID::copyLink, false, W},
     ItemCase{"NoWindow_VisualOff", noWindow, CommandID::visual, false, W, std::nullopt, false},
     ItemCase{"NoWindow_SidebarReadsHide", noWindow, CommandID::sidebar, false, W, QStringLiteral("Hide Sidebar")},

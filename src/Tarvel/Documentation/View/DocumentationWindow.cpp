@@ -27,6 +27,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -311,6 +312,12 @@ void DocumentationWindow::selectionChanged()
     const quint64 request = ++m_openRequest;
     std::optional<TreeNode> node = page ? folder->tree().node(*page) : std::nullopt;
     std::shared_ptr<PageDocument> open = page ? folder->documents().document(*page) : nullptr;
+    // The shown page under a new id (renamed, moved, a new page given its file) stays as
+    // it is on screen, caret and all.
+    if (open && open == m_shownDocument) {
+        updateTitles();
+        return;
+    }
     if (open || !node || !node->fileURL) {
         m_shownDocument = open;
         if (open) {
@@ -347,7 +354,10 @@ void DocumentationWindow::treeChanged()
     OpenFolder *folder = m_model.openFolder(m_route.folder);
     if (!folder)
         return;
-    m_navigation->applyTree(folder->tree());
+    // A page operation's flow points the navigation at the moved pages and applies the
+    // tree itself once they are known; applied now, a renamed page would look gone.
+    if (folder->operations == 0)
+        m_navigation->applyTree(folder->tree());
     updateTitles();
 }
 
@@ -561,6 +571,46 @@ QAction *DocumentationWindow::commandAction(CommandID id) const
     return m_commandActions.value(id.ordinal());
 }
 
+DocumentationWindow::UndoStep DocumentationWindow::undoStep(bool redo) const
+{
+    const std::shared_ptr<PageDocument> &document = m_shownDocument;
+    QWidget *sidebar = m_columns ? m_columns->sidebar() : nullptr;
+    PageOperationFlows *flows = SidebarFlows::flowsOf(sidebar);
+    UndoStep page;
+    // Typing still in its open group undoes too: the group closes on undo.
+    if (document
+        && (redo ? document->undoManager().canRedo()
+                 : document->undoManager().canUndo() || document->undoManager().groupingLevel() > 0))
+        page = {UndoStep::Target::page,
+                redo ? document->undoManager().redoActionName() : document->undoManager().undoActionName()};
+    UndoStep operations;
+    if (flows && (redo ? flows->undoHistory().canRedo() : flows->undoHistory().canUndo()))
+        operations = {UndoStep::Target::operations,
+                      redo ? flows->undoHistory().redoActionName() : flows->undoHistory().undoActionName()};
+    QWidget *focus = QApplication::focusWidget();
+    const bool inSidebar = sidebar && focus && (focus == sidebar || sidebar->isAncestorOf(focus));
+    const UndoStep &first = inSidebar ? operations : page;
+    const UndoStep &second = inSidebar ? page : operations;
+    return first.target != UndoStep::Target::none ? first : second;
+}
+
+void DocumentationWindow::takeUndoStep(bool redo)
+{
+    switch (undoStep(redo).target) {
+    case UndoStep::Target::page:
+        redo ? m_shownDocument->redo() : m_shownDocument->undo();
+        break;
+    case UndoStep::Target::operations: {
+        UndoHistory &history = SidebarFlows::flowsOf(m_columns->sidebar())->undoHistory();
+        redo ? history.redo() : history.undo();
+        break;
+    }
+    case UndoStep::Target::none:
+        QApplication::beep();
+        break;
+    }
+}
+
 void DocumentationWindow::runCommand(CommandID id)
 {
     OpenFolder *folder = m_model.openFolder(m_route.folder);
@@ -573,23 +623,8 @@ void DocumentationWindow::runCommand(CommandID id)
             document->save(true);
         break;
     case CommandID::undo:
-        // The page's own edits first; then the window's page operations.
-        if (document && document->undoManager().canUndo())
-            document->undo();
-        else if (PageOperationFlows *flows = SidebarFlows::flowsOf(m_columns ? m_columns->sidebar() : nullptr);
-                 flows && flows->undoHistory().canUndo())
-            flows->undoHistory().undo();
-        else if (document)
-            document->undo();
-        break;
     case CommandID::redo:
-        if (document && document->undoManager().canRedo())
-            document->redo();
-        else if (PageOperationFlows *flows = SidebarFlows::flowsOf(m_columns ? m_columns->sidebar() : nullptr);
-                 flows && flows->undoHistory().canRedo())
-            flows->undoHistory().redo();
-        else if (document)
-            document->redo();
+        takeUndoStep(id.kind() == CommandID::redo);
         break;
     case CommandID::back:
         m_navigation->goBack(folder->tree(), m_presentation->topSourceOffset);

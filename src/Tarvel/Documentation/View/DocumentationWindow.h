@@ -61,6 +61,18 @@ public:
     WindowTitles titles() const { return m_titles; }
     // The window's action for a command with a shortcut; null when it has none.
     QAction *commandAction(CommandID id) const;
+    // Where Undo (or Redo) goes, and the name of that step: the shown page's own edits
+    // first, then the window's page operations; with the sidebar focused, the page
+    // operations first.
+    struct UndoStep
+    {
+        enum class Target { none, page, operations };
+        Target target = Target::none;
+        QString name;
+    };
+    UndoStep undoStep(bool redo) const;
+    // Takes that step; beeps when there is none.
+    void takeUndoStep(bool redo);
     // Shows files written for the user; the file manager by default.
     void setRevealer(std::function<void(const QList<QUrl> &)> reveal) { m_reveal = std::move(reveal); }
     // Asks for a folder and writes a copy of every open titled page there.

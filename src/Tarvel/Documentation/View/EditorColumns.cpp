@@ -44,6 +44,13 @@ public:
                     navigation->navigate(page);
             });
         m_view->setObjectName(QStringLiteral("pageArea"));
+        // Undo in a page without edits of its own reaches the window's page operations.
+        m_view->setUndoFallback([window = m_window](bool undo) {
+            if (!window || window->undoStep(!undo).target != DocumentationWindow::UndoStep::Target::operations)
+                return false;
+            window->takeUndoStep(!undo);
+            return true;
+        });
         // The link targets follow the folder's pages, its link index and the back history.
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();
@@ -98,6 +105,19 @@ public:
         // Text colours for the palette in use: a dark palette needs light text.
         settings.style.appearance = m_view->palette().color(QPalette::Base).lightness() < 128 ? PageAppearance::dark
                                                                                            : PageAppearance::light;
+        // An editable page without a title offers a title line to type it in; an empty
+        // new page is that line alone, with the caret in it.
+        settings.offersTitleLine = true;
+        if (m_folder) {
+            const DocumentationTree &tree = m_folder->tree();
+            const QString &page = document->pageID();
+            if (!page.startsWith(QLatin1String("new-page:"))) {
+                if (tree.home() && tree.home()->id == page)
+                    settings.titlePlaceholder = tree.displayName();
+                else if (const std::optional<TreeNode> node = tree.node(page))
+                    settings.titlePlaceholder = node->title;
+            }
+        }
         if (m_folder) {
             const QUrl root = m_folder->tree().rootURL();
             settings.root = root;
@@ -114,6 +134,12 @@ public:
             }
             settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
         }
+        // A page renamed or moved while shown keeps its place in the crumbs.
+        QObject::disconnect(m_pageIDConnection);
+        m_pageIDConnection = QObject::connect(document.get(), &PageDocument::pageIDChanged, m_context.get(), [this] {
+            refreshLocation();
+            refreshLinkTargets();
+        });
         m_view->showPage(std::move(document), std::move(settings));
         refreshLocation();
         refreshLinkTargets();
@@ -198,6 +224,7 @@ private:
     quint64 m_linkTargetsRequest = 0;
     // Carries the connections and the pending result; they end with the column.
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    QMetaObject::Connection m_pageIDConnection;
 };
 
 } // namespace

@@ -1,32 +1,18 @@
 #include "Tarvel/Flows/View/PageOperationPresenter.h"
 
-#include "FileOps/PagePlanner.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
 #include "Tarvel/Flows/PageOperationSubject.h"
-#include "Tarvel/Flows/PageOperationTexts.h"
 #include "Tarvel/Flows/View/MoveSheet.h"
 #include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/PageArea/PageLocation.h"
-#include "Workspace/AttachmentPaths.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QWidget>
 
 namespace Tarvel {
-
-namespace {
-
-QString joined(const QString &root, const QString &relative)
-{
-    return relative.isEmpty() ? root : QDir(root).filePath(relative);
-}
-
-} // namespace
 
 PageOperationPresenter::PageOperationPresenter(PageOperationFlows &flows, OpenFolder &folder,
                                                WindowPresentation &presentation, QWidget *window, QObject *parent)
@@ -199,7 +185,7 @@ void PageOperationPresenter::openRename(const WindowPresentation::PageRequest &r
         *subject, [self](const QString &path) { return self ? self->titleForFile(path) : path; },
         [answered = answer(id), subject = *subject](const QString &title, bool renameFile, bool updateLinks) {
             answered([=](PageOperationPresenter &presenter) {
-                presenter.rename(subject, title, renameFile, updateLinks);
+                presenter.m_flows.rename(subject, title, renameFile, updateLinks);
             });
         },
         dismissal(id), m_window->window());
@@ -247,43 +233,6 @@ void PageOperationPresenter::feed(Sheet *sheet, const QUuid &id)
         self->m_flows.readPages(self->m_folder->tree(), [self, shown, id](PageSnapshot pages) {
             if (self && shown && self->m_shown == id)
                 shown->setFiles(pages);
-        });
-    });
-}
-
-void PageOperationPresenter::rename(const PageOperationSubject &subject, const QString &title, bool renameFile,
-                                    bool updateLinks)
-{
-    QPointer<PageOperationPresenter> self(this);
-    m_flows.prepare([self, subject, title, renameFile, updateLinks](std::optional<QString> conflict) {
-        if (!self || !self->m_folder)
-            return;
-        if (conflict) {
-            self->m_flows.showMessage(QCoreApplication::translate("Tarvel::PageOperationPresenter", "“%1” wasn't renamed").arg(subject.title),
-                                      PageOperationFlow::conflictText(*conflict));
-            return;
-        }
-        self->m_flows.readPages(self->m_folder->tree(), [self, subject, title, renameFile,
-                                                         updateLinks](PageSnapshot pages) {
-            if (!self || !self->m_folder)
-                return;
-            const QString root = self->m_folder->tree().rootURL().toLocalFile();
-            PagePlanner::Attachments attachments{
-                PageOperationFlow::namesInFolder(joined(root, QStringLiteral("assets"))),
-                [root](const QString &relative) { return PageOperationFlow::fileExists(relative, root); },
-                &AttachmentPaths::randomSuffix};
-            const PagePlanner::Planned planned =
-                PagePlanner::rename(subject.page, title, renameFile, updateLinks, pages,
-                                    PageOperationFlow::namesInFolder(joined(root, subject.parent)), attachments);
-            QString success;
-            if (!planned.operation.moves.isEmpty())
-                success = QCoreApplication::translate("Tarvel::PageOperationPresenter", "Renamed to %1").arg(planned.summary.newFile.section(u'/', -1));
-            else if (!planned.operation.writes.isEmpty())
-                success = QCoreApplication::translate("Tarvel::PageOperationPresenter", "Renamed to “%1”").arg(title);
-            else
-                return;
-            self->m_flows.run(planned.operation, subject.title, PageOperationFlow::Kind::rename,
-                              PageOperationFlow::footerText(success, planned.summary.linksInOtherPages));
         });
     });
 }

@@ -49,7 +49,6 @@ private:
     // Saves the open pages, reads the folder's pages once and hands them to the sheet.
     template<typename Sheet>
     void feed(Sheet *sheet, const QUuid &id);
-    void rename(const PageOperationSubject &subject, const QString &title, bool renameFile, bool updateLinks);
     QString titleForFile(const QString &path) const;
 
     PageOperationFlows &m_flows;

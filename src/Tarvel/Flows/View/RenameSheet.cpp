@@ -131,14 +131,23 @@ void RenameSheet::update()
         QStringLiteral("%1 → %2").arg(d->subject.name, RenameChoices::newFileName(d->subject, d->state, d->files)));
 
     const QStringList linking = RenameChoices::linkingPages(d->subject, d->state, d->files);
-    m_updateLinks->setText(tr("Update %n links in other pages", nullptr, int(linking.size())));
+    // The count is of pages; the footer afterwards counts the links themselves.
+    m_updateLinks->setText(tr("Update links in %n other pages", nullptr, int(linking.size())));
     m_updateLinks->setChecked(d->state.updateLinks && renameFile);
     m_updateLinks->setEnabled(renameFile);
     QStringList titles;
     for (const QString &path : linking)
         titles.append(m_titles ? m_titles(path) : path);
-    m_linkingTitles->setText(titles.join(QStringLiteral(", ")));
+    // A long list names the first pages and how many more; the whole list is its tool tip.
+    constexpr qsizetype shownTitles = 8;
+    QString listed = titles.mid(0, shownTitles).join(QStringLiteral(", "));
+    if (titles.size() > shownTitles)
+        listed = tr("%1 and %n more", nullptr, int(titles.size() - shownTitles)).arg(listed);
+    m_linkingTitles->setText(listed);
+    m_linkingTitles->setToolTip(titles.size() > shownTitles ? titles.join(QStringLiteral("\n")) : QString());
     m_linkingTitles->setVisible(!linking.isEmpty());
+    // The sheet grows with the list instead of clipping it.
+    adjustSize();
 
     m_confirm->setEnabled(RenameChoices::canConfirm(d->state, d->files));
 }

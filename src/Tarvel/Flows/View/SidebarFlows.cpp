@@ -60,6 +60,7 @@ public:
         connect(&folder.documents(), &PageDocumentStore::documentsChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::newPagesChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::finishLeftPages);
+        connect(&presentation, &WindowPresentation::visualEditingChanged, this, &SidebarFlowsBinding::caretMoved);
         // The outline brings its selection, expansion and reveal up to date on each input.
         connect(&navigation, &WindowNavigation::selectionChanged, this, &SidebarFlowsBinding::updateInputs);
         connect(&navigation, &WindowNavigation::expandedChanged, this, &SidebarFlowsBinding::updateInputs);
@@ -103,10 +104,16 @@ private:
         if (!m_folder || !m_navigation || !m_sidebar)
             return;
         QList<PageOperationFlow::PendingPage> pending;
+        // A new page's row is titled from its first line: it follows the typing.
+        for (const QMetaObject::Connection &connection : std::as_const(m_pendingConnections))
+            disconnect(connection);
+        m_pendingConnections.clear();
         // Over a copy: finishing a page takes it out of the list.
         const QList<WindowNavigation::NewPage> pages = m_navigation->newPages();
         for (const WindowNavigation::NewPage &page : pages) {
             if (const std::shared_ptr<PageDocument> document = m_folder->documents().document(page.id)) {
+                m_pendingConnections.append(
+                    connect(document.get(), &PageDocument::bytesChanged, this, &SidebarFlowsBinding::titleTyped));
                 pending.append({page.id,
                                 PageOperationFlow::pageTitleFromFirstLine(document->bytes())
                                     .value_or(QCoreApplication::translate("Tarvel::SidebarFlows", "Untitled")),
@@ -129,6 +136,37 @@ private:
         m_sidebar->setInputs(inputs);
     }
 
+    // The caret leaving the title of a new page that holds something gives the page its
+    // file at once, named after the title.
+    void caretMoved()
+    {
+        if (!m_navigation || !m_presentation || !m_folder || m_presentation->visualEditing().inTitle)
+            return;
+        const std::optional<WindowNavigation::NewPage> page = m_navigation->newPageWithID(m_navigation->selection());
+        if (!page)
+            return;
+        const std::shared_ptr<PageDocument> document = m_folder->documents().document(page->id);
+        if (!document || PageOperationFlow::isBlankPageText(document->bytes()))
+            return;
+        m_flows.createNewPageFile(page->id);
+    }
+
+    // Typing on a new page changes its row only when its title changes.
+    void titleTyped()
+    {
+        if (!m_folder || !m_navigation)
+            return;
+        QStringList titles;
+        for (const WindowNavigation::NewPage &page : m_navigation->newPages()) {
+            if (const std::shared_ptr<PageDocument> document = m_folder->documents().document(page.id))
+                titles.append(PageOperationFlow::pageTitleFromFirstLine(document->bytes()).value_or(QString()));
+        }
+        if (titles == m_pendingTitles)
+            return;
+        m_pendingTitles = titles;
+        updateInputs();
+    }
+
     void finishLeftPages()
     {
         if (!m_navigation)
@@ -149,6 +187,8 @@ private:
     QPointer<StarredPages> m_starred;
     QPointer<AppSettings> m_settings;
     QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QMetaObject::Connection> m_pendingConnections;
+    QStringList m_pendingTitles;
     PageOperationAlerts m_alerts;
 
 public:

@@ -333,10 +333,13 @@ MenuState WindowMenus::state() const
         if (const std::shared_ptr<PageDocument> document = window->selectedDocument()) {
             state.documentState = document->state().kind;
             state.documentEdited = document->bytes() != document->baseBytes();
-            // Typing still in its open group undoes too: the group closes on undo.
-            state.canUndo = document->undoManager().canUndo() || document->undoManager().groupingLevel() > 0;
-            state.canRedo = document->undoManager().canRedo();
         }
+    }
+    // The page's edits or the window's page operations, as the window runs them.
+    for (const bool redo : {false, true}) {
+        const DocumentationWindow::UndoStep step = m_documentation->undoStep(redo);
+        (redo ? state.canRedo : state.canUndo) = step.target != DocumentationWindow::UndoStep::Target::none;
+        (redo ? state.redoName : state.undoName) = step.name;
     }
     if (presentation) {
         state.hasPresentation = true;

@@ -440,6 +440,12 @@ void PageAreaView::setLocation(std::optional<PageLocation> location)
 std::optional<qsizetype> PageAreaView::undoStep(bool undo)
 {
     const std::shared_ptr<PageDocument> page = m_record.document();
+    // With nothing of the page's own to step, the window's page operations may have.
+    const bool pageHasStep = page
+        && (undo ? page->undoManager().canUndo() || page->undoManager().groupingLevel() > 0
+                 : page->undoManager().canRedo());
+    if (!pageHasStep && m_undoFallback && m_undoFallback(undo))
+        return std::nullopt;
     if (!page) {
         PageSound::beep();
         return std::nullopt;

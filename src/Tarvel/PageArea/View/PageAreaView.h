@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -79,6 +80,9 @@ public:
     const LinkTargets &linkTargets() const { return m_linkTargets; }
     // Side by side, the panes scroll together while this is on (the default).
     void setScrollTogether(bool on);
+    // Undo (true) or Redo of the window, asked when the page has no step of its own;
+    // answers whether it took one.
+    void setUndoFallback(std::function<bool(bool undo)> fallback) { m_undoFallback = std::move(fallback); }
     ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
@@ -168,6 +172,7 @@ private:
     void updateHeader();
     void updateAttachmentContext();
     std::optional<qsizetype> undoStep(bool undo);
+    std::function<bool(bool undo)> m_undoFallback;
     void applyScrollSync();
     PathCompletion completion() const override;
     LinkTargets m_linkTargets;

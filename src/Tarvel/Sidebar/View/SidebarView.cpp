@@ -151,6 +151,8 @@ void SidebarView::syncSelection()
     const std::optional<QString> shown = selected ? std::optional(selected->pageID) : std::nullopt;
     if (shown == m_navigation.selection())
         return;
+    // A page opened from elsewhere (a new page, a link) may take the keyboard.
+    m_rowClick.invalidate();
     QScopedValueRollback applying(m_isApplying, true);
     selectPage(m_navigation.selection());
 }
@@ -209,8 +211,11 @@ void SidebarView::selectionChanged(const QItemSelection &selected, const QItemSe
     QTreeView::selectionChanged(selected, deselected);
     if (m_isApplying)
         return;
-    if (const SidebarItem *item = selectedItem())
+    if (const SidebarItem *item = selectedItem()) {
+        // Chosen here, by click or arrow key: the page opening keeps the keyboard off the rows.
+        m_rowClick.start();
         m_navigation.openFromSidebar(item->pageID, m_keyDriven);
+    }
 }
 
 void SidebarView::keyPressEvent(QKeyEvent *event)
@@ -226,7 +231,8 @@ void SidebarView::keyPressEvent(QKeyEvent *event)
             m_navigation.navigate(item->pageID);
             return;
         }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Return renames, and so does F2, as in the desktop's file managers.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2) {
             if (m_model->state().unavailableReason() || !m_callbacks.onPageOperation)
                 QApplication::beep();
             else
@@ -240,6 +246,13 @@ void SidebarView::keyPressEvent(QKeyEvent *event)
 
 void SidebarView::mousePressEvent(QMouseEvent *event)
 {
+    // A secondary click opens the row's menu (contextMenuEvent) and leaves the
+    // selection, and so the page shown, as it is.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     const QPoint point = event->position().toPoint();
     const QModelIndex pressed = indexAt(point);
     const SidebarItem *item = m_model->itemAt(pressed);
@@ -284,7 +297,26 @@ void SidebarView::mousePressEvent(QMouseEvent *event)
             setExpanded(m_model->indexOf(item), !isExpanded(m_model->indexOf(item)));
         return;
     }
+    if (event->button() == Qt::LeftButton && item)
+        m_rowClick.start();
     QTreeView::mousePressEvent(event);
+}
+
+void SidebarView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    // The page a click opened puts its caret in place without taking the keyboard: Up,
+    // Down and Return keep working on the rows. A move of the user's own (a click, Tab,
+    // another window) is left alone.
+    constexpr qint64 openingTime = 2000;
+    if (event->reason() == Qt::OtherFocusReason && m_rowClick.isValid() && m_rowClick.elapsed() < openingTime
+        && isVisible()) {
+        QPointer<SidebarView> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible() && self->window()->isActiveWindow())
+                self->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 SidebarView::DropPlace SidebarView::dropPlace(const QPoint &point) const

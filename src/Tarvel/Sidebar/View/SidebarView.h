@@ -5,6 +5,7 @@
 #include "Tarvel/Sidebar/SidebarRowMenu.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
@@ -88,6 +89,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -127,6 +129,8 @@ private:
     Callbacks m_callbacks;
     bool m_isApplying = false;
     bool m_keyDriven = false;
+    // Since a row was chosen here: the page it opens does not take the keyboard from the outline.
+    QElapsedTimer m_rowClick;
     qint64 m_handledReveal = 0;
     QRect m_dropIndicator;
     // A row drag inside this outline: a press on a movable row, then a move beyond the

@@ -3,6 +3,7 @@
 #include "Tarvel/Window/DocumentationFolderCreation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -40,8 +41,8 @@ QFileDialog *chooseDocumentationFolder(QWidget *parent, const std::optional<QStr
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, tr("Open"));
     dialog->setWindowTitle(tr("Choose a folder that contains Markdown documentation."));
-    if (startIn)
-        dialog->setDirectory(*startIn);
+    // Without a place of its own, the user's home, not the program's working folder.
+    dialog->setDirectory(startIn.value_or(QDir::homePath()));
     finishWith(dialog, std::move(done));
     dialog->open();
     return dialog;
@@ -59,6 +60,7 @@ QFileDialog *chooseNewDocumentationLocation(QWidget *parent, Completion done)
     dialog->setLabelText(QFileDialog::FileName, tr("Name:"));
     dialog->setLabelText(QFileDialog::Accept, tr("Create"));
     dialog->setWindowTitle(tr("Choose a name and location for the new documentation folder."));
+    dialog->setDirectory(QDir::homePath());
     dialog->selectFile(QStringLiteral("Documentation"));
     finishWith(dialog, std::move(done));
     dialog->open();

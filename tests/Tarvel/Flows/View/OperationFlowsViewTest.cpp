@@ -287,7 +287,9 @@ protected:
         Application::Options options;
         options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
         options.settings = settings.get();
-        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
+        // With menus, the application's own window maker gives each window its menu bar.
+        if (!withMenus())
+            options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
         app = std::make_unique<Application>(std::move(options));
         app->launch(guide());
         ASSERT_TRUE(waitForCondition([&] {
@@ -307,6 +309,7 @@ protected:
         QApplication::processEvents();
     }
 
+    virtual bool withMenus() const { return false; }
     QString guide() const { return home.path(QStringLiteral("Guide")); }
     QString page(const char *relative) const { return guide() + u'/' + QString::fromUtf8(relative); }
     QString footerText() const
@@ -315,12 +318,219 @@ protected:
         return view && view->isVisible() ? view->text() : QString();
     }
 
+    // The sidebar row showing the title, anywhere in the tree.
+    QModelIndex row(const QString &title) const
+    {
+        return sidebar->sidebarModel()
+            .match(sidebar->sidebarModel().index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
+    }
+    bool focusIn(QWidget *widget) const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    }
+    bool activate()
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+    // Opens the rename sheet of the page, types the title and confirms.
+    void renameThroughTheSheet(const QString &page, const QString &title)
+    {
+        sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, page);
+        RenameSheet *sheet = nullptr;
+        QPushButton *confirm = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+            confirm = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm")) : nullptr;
+            return sheet && sheet->isVisible() && confirm->isEnabled();
+        }));
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"));
+        field->selectAll();
+        QTest::keyClicks(field, title);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(waitForCondition([&] { return !footerText().isEmpty(); }));
+    }
+
     ProgramHome home;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<Application> app;
     DocumentationWindow *window = nullptr;
     SidebarView *sidebar = nullptr;
 };
+
+TEST_F(OperationFlowsWindowTest, NewPage_TakesTheTypedTitleAtOnceAndGetsItsFileWhenTheCaretLeavesTheTitle)
+{
+    ASSERT_TRUE(activate());
+    sidebar->setFocus();
+    sidebar->callbacks().onNewPage(std::nullopt);
+    const std::optional<QString> untitled = window->navigation()->selection();
+    ASSERT_TRUE(untitled && untitled->startsWith(QStringLiteral("new-page:")));
+    QWidget *pageArea = window->pageArea()->widget();
+    ASSERT_TRUE(waitForCondition([&] { return focusIn(pageArea); })) << "the new page has the keyboard";
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Release Notes"));
+    const std::shared_ptr<PageDocument> document = window->shownDocument();
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(waitForCondition([&] { return document->bytes().startsWith("# Release Notes"); }))
+        << "typed into the title: " << document->bytes().constData();
+    EXPECT_TRUE(waitForCondition([&] { return row(QStringLiteral("Release Notes")).isValid(); }))
+        << "the sidebar row takes the title";
+    EXPECT_FALSE(QFileInfo::exists(page("release-notes.md"))) << "no file while the caret is in the title";
+    saveShot(window, "flows-new-page-typed");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForCondition([&] { return QFileInfo::exists(page("release-notes.md")); }))
+        << "leaving the title creates the file at once";
+    EXPECT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("release-notes.md"); }));
+    EXPECT_EQ(window->shownDocument(), document) << "the typed page stays on screen";
+    EXPECT_EQ(sidebar->currentIndex(), row(QStringLiteral("Release Notes")));
+    QFile file(page("release-notes.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("# Release Notes"));
+}
+
+class OperationFlowsMenuTest : public OperationFlowsWindowTest
+{
+protected:
+    bool withMenus() const override { return true; }
+};
+
+TEST_F(OperationFlowsMenuTest, UndoAndRedo_ReachTheOperationByMenuAndKeysWithItsName)
+{
+    ASSERT_TRUE(activate());
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    renameThroughTheSheet(QStringLiteral("install.md"), QStringLiteral("Setup Guide"));
+    const QMap<QString, QByteArray> renamed = contents(guide());
+    ASSERT_NE(renamed, before);
+
+    QAction *undo = window->commandAction(CommandID::undo);
+    QAction *redo = window->commandAction(CommandID::redo);
+    ASSERT_TRUE(undo && redo);
+    EXPECT_TRUE(waitForCondition([&] { return undo->isEnabled(); })) << "the page has no edits: the operation undoes";
+    EXPECT_TRUE(waitForCondition([&] { return undo->text().startsWith(QStringLiteral("Undo Rename “Setup Guide”")); }))
+        << undo->text().toStdString();
+
+    ASSERT_TRUE(activate()) << "back from the sheet";
+    sidebar->setFocus();
+    // Through the window, as the window system delivers keys: shortcuts are matched there.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; })) << "Ctrl+Z in the sidebar undoes it";
+    EXPECT_TRUE(waitForCondition([&] { return redo->isEnabled() && redo->text().startsWith(QStringLiteral("Redo Rename")); }));
+
+    window->pageArea()->widget()->setFocus();
+    ASSERT_TRUE(focusIn(window->pageArea()->widget()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == renamed; })) << "redo from the page";
+}
+
+TEST_F(OperationFlowsWindowTest, Rename_RewritesADefinitionUsedOnlyInCodeAndKeepsTheRenamedPageShownAndSelected)
+{
+    writeText(page("topics/beta.md"), "# Beta\n\nExample:\n\n    see [setup] for details\n\n[setup]: ../install.md\n");
+    ASSERT_TRUE(waitForCondition([&] { return row(QStringLiteral("Beta")).isValid(); }));
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md"); }));
+    const std::shared_ptr<PageDocument> shown = window->shownDocument();
+
+    renameThroughTheSheet(QStringLiteral("install.md"), QStringLiteral("Setup Guide"));
+    const QMap<QString, QByteArray> after = contents(guide());
+    EXPECT_EQ(after.value(QStringLiteral("topics/beta.md")),
+              QByteArray("# Beta\n\nExample:\n\n    see [setup] for details\n\n[setup]: ../setup-guide.md\n"))
+        << "nothing that reached the page dangles";
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("setup-guide.md"));
+    ASSERT_TRUE(window->shownDocument());
+    EXPECT_EQ(window->shownDocument(), shown) << "the renamed page stays on screen";
+    EXPECT_EQ(window->shownDocument()->pageID(), QStringLiteral("setup-guide.md"));
+    EXPECT_TRUE(waitForCondition([&] { return sidebar->currentIndex() == row(QStringLiteral("Setup Guide")); }))
+        << "and selected in the sidebar";
+}
+
+TEST_F(OperationFlowsWindowTest, MoveAndMoveBack_KeepThePageShownAndGiveBackEveryByte)
+{
+    const QMap<QString, QByteArray> before = contents(guide());
+    window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("topics/alpha.md"); }));
+    const std::shared_ptr<PageDocument> shown = window->shownDocument();
+    const auto moveTo = [&](const QString &pageID, const QString &destination) {
+        sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::move, pageID);
+        MoveSheet *sheet = nullptr;
+        // The sheet of the last move may still wait, hidden, to be deleted.
+        ASSERT_TRUE(waitForCondition([&] {
+            for (MoveSheet *shown : window->findChildren<MoveSheet *>(QStringLiteral("moveSheet"))) {
+                if (shown->isVisible())
+                    sheet = shown;
+            }
+            return sheet != nullptr;
+        }));
+        auto *filter = sheet->findChild<QLineEdit *>(QStringLiteral("moveFilter"));
+        auto *confirm = sheet->findChild<QPushButton *>(QStringLiteral("moveConfirm"));
+        for (int step = 0; step < 4 && sheet->selection() != destination; ++step)
+            QTest::keyClick(filter, Qt::Key_Down);
+        for (int step = 0; step < 4 && sheet->selection() != destination; ++step)
+            QTest::keyClick(filter, Qt::Key_Up);
+        ASSERT_EQ(sheet->selection(), destination);
+        ASSERT_TRUE(waitForCondition([&] { return confirm->isEnabled(); }));
+        QTest::keyClick(filter, Qt::Key_Return);
+    };
+    moveTo(QStringLiteral("topics/alpha.md"), QString());
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("alpha.md"); }))
+        << "the moved page stays selected";
+    EXPECT_EQ(window->shownDocument(), shown) << "and shown";
+    EXPECT_EQ(contents(guide()).value(QStringLiteral("alpha.md")),
+              QByteArray("# Alpha\n\nFirst topic; [install it](install.md#run) first.\n"));
+
+    ASSERT_TRUE(waitForCondition([&] { return !window->presentation()->pageRequest(); }));
+    moveTo(QStringLiteral("alpha.md"), QStringLiteral("topics"));
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("topics/alpha.md"); }));
+    EXPECT_EQ(window->shownDocument(), shown);
+    EXPECT_TRUE(waitForCondition([&] { return contents(guide()) == before; })) << "the move and its reverse give the bytes back";
+}
+
+TEST_F(OperationFlowsWindowTest, SidebarKeys_F2RenamesAClickKeepsTheKeyboardAndARightClickKeepsThePage)
+{
+    ASSERT_TRUE(activate());
+    const QModelIndex install = row(QStringLiteral("Install"));
+    ASSERT_TRUE(install.isValid());
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(install).center());
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md"); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(waitForCondition([&] { return focusIn(sidebar); }, 1000)) << "the keyboard stays on the rows";
+
+    sidebar->setExpanded(row(QStringLiteral("Topics")), true);
+    const QModelIndex alpha = row(QStringLiteral("Alpha"));
+    ASSERT_TRUE(alpha.isValid());
+    QTest::mousePress(sidebar->viewport(), Qt::RightButton, {}, sidebar->visualRect(alpha).center());
+    QTest::mouseRelease(sidebar->viewport(), Qt::RightButton, {}, sidebar->visualRect(alpha).center());
+    QApplication::processEvents();
+    EXPECT_EQ(window->navigation()->selection(), QStringLiteral("install.md")) << "a secondary click switches no page";
+    for (QWidget *menu : QApplication::topLevelWidgets()) {
+        if (menu->inherits("QMenu"))
+            menu->close();
+    }
+
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_F2);
+    EXPECT_TRUE(waitForCondition([&] {
+        auto *sheet = window->findChild<RenameSheet *>(QStringLiteral("renameSheet"));
+        return sheet && sheet->isVisible();
+    })) << "F2 renames the selected row, as Return does";
+    ASSERT_TRUE(window->presentation()->pageRequest());
+    EXPECT_EQ(window->presentation()->pageRequest()->page, QStringLiteral("install.md"));
+}
+
+TEST_F(OperationFlowsWindowTest, FolderRenamedOutside_TheOpenPageFollowsItsFile)
+{
+    window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("topics/alpha.md"); }));
+    const std::shared_ptr<PageDocument> shown = window->shownDocument();
+    ASSERT_TRUE(QDir(guide()).rename(QStringLiteral("topics"), QStringLiteral("subjects")));
+    ASSERT_TRUE(waitForCondition([&] { return window->navigation()->selection() == QStringLiteral("subjects/alpha.md"); }, 15000))
+        << "the selection follows the page, not Home";
+    EXPECT_EQ(window->shownDocument(), shown);
+    EXPECT_EQ(shown->pageID(), QStringLiteral("subjects/alpha.md"));
+}
 
 TEST_F(OperationFlowsWindowTest, DuplicateFromTheRowMenu_ShowsTheFooterAndItsUndoPutsTheFolderBack)
 {

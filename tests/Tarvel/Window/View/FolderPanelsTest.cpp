@@ -37,6 +37,22 @@ TEST(FolderPanels, CancellingEitherPanel_GivesNothingAndCreatesNothing)
     QApplication::processEvents();
 }
 
+TEST(FolderPanels, WithoutAStartingPlace_BothPanelsStartInTheHomeFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path()); // the program may be started from anywhere
+    QPointer<QFileDialog> open = FolderPanels::chooseDocumentationFolder(nullptr, std::nullopt, [](const auto &) {});
+    QPointer<QFileDialog> create = FolderPanels::chooseNewDocumentationLocation(nullptr, [](const auto &) {});
+    QDir::setCurrent(working);
+    ASSERT_TRUE(open && create);
+    EXPECT_EQ(QDir(open->directory()).canonicalPath(), QDir::home().canonicalPath());
+    EXPECT_EQ(QDir(create->directory()).canonicalPath(), QDir::home().canonicalPath());
+    open->reject();
+    create->reject();
+    QApplication::processEvents();
+}
+
 TEST(FolderPanels, ChoosingAFolder_GivesItsPath)
 {
     QTemporaryDir root;
