@@ -1,4 +1,4 @@
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/View/AppAppearance.h"

@@ -1,7 +1,7 @@
 // The tarvel program: `tarvel [FOLDER]`.
 
 #include "Platform/MemoryPressure.h"
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/App/QuitSignals.h"
 #include "Tarvel/State/AppSettings.h"

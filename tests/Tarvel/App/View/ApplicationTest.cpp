@@ -1,6 +1,6 @@
 #include "App/View/ViewTestSupport.h"
 
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Preview/View/PageTextView.h"
