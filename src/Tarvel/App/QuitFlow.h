@@ -3,7 +3,9 @@
 #include "Tarvel/Documents/PageDocument.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -52,6 +54,22 @@ class QuitFlow
 public:
     // reply(true) means quit now; reply(false) means stay. Clears relaunchRequested.
     static void run(AppModel &model, UnsavedPagesPrompter &prompter, std::function<void(bool quit)> reply);
+
+    // Ending at the system's request (the session logging out, SIGTERM): nothing is
+    // asked. Every page is flushed (for at most flushLimit milliseconds), each page
+    // that is still unsaved is kept as a copy (keepCopies), the model is marked
+    // terminating and the session written synchronously; then done runs with the
+    // paths of the copies.
+    static constexpr int flushLimit = 4000;
+    static void terminate(AppModel &model, std::function<void(const QStringList &copies)> done);
+
+    // Writes the current bytes of each document to a new file: below the state
+    // folder's "Unsaved Pages/<time>/", under the page's folder and file name, or,
+    // where that fails, beside the page as "<name> (unsaved changes).md". Never
+    // replaces a file. Gives the paths written; a page that could be kept nowhere is
+    // left out (and reported on the standard error).
+    static QStringList keepCopies(const QList<std::shared_ptr<PageDocument>> &documents, const QString &stateFolder,
+                                  const QDateTime &now);
 
     // Set by the settings' relaunch action; read and cleared by every quit attempt.
     static inline bool relaunchRequested = false;

@@ -22,6 +22,7 @@ namespace Tarvel {
 
 class AppAppearance;
 class AppMenus;
+class QuitSignals;
 class WelcomeWindow;
 
 // The running program: the application model over the user's state folder and
@@ -57,6 +58,13 @@ public:
     void openHandedOver(const QString &folder);
     // Runs the quit flow; quits the application when it ends in quitting.
     void requestQuit();
+    // Ends the program at the system's request, without asking: saves what can be
+    // saved, keeps a copy of every other page, writes the session and quits. Also
+    // while the quit warning is up, which goes unanswered.
+    void terminate();
+    // From now on SIGINT (a terminal) runs requestQuit and SIGTERM (the session
+    // logging out) runs terminate.
+    void handleQuitSignals();
 
     AppModel &model() { return *m_model; }
     Updater &updater() { return *m_updater; }
@@ -67,6 +75,8 @@ public:
 
 Q_SIGNALS:
     void quitAnswered(bool quitting);
+    // terminate() ended; copies are the files that keep the pages it could not save.
+    void terminated(const QStringList &copies);
 
 private:
     QWidget *makeWelcome();
@@ -81,12 +91,14 @@ private:
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppMenus> m_menus;
     std::unique_ptr<AppAppearance> m_appearance;
+    std::unique_ptr<QuitSignals> m_quitSignals;
     QSettings *m_settings = nullptr;
     AppStateLocation m_location;
     std::function<std::optional<QString>(const QString &version)> m_whatsNewNotes;
     UnsavedPagesDialog m_quitPrompter;
     bool m_quitting = false;
     bool m_quitRunning = false;
+    bool m_terminating = false;
 };
 
 } // namespace Tarvel

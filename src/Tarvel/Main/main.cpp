@@ -3,7 +3,6 @@
 #include "Platform/MemoryPressure.h"
 #include "Tarvel/Main/Application.h"
 #include "Tarvel/App/View/InstanceChannel.h"
-#include "Tarvel/App/QuitSignals.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/State/JsonSettingsFormat.h"
 
@@ -129,11 +128,7 @@ int main(int argc, char *argv[])
     Tarvel::Application application(std::move(options));
     QObject::connect(&channel, &Tarvel::InstanceChannel::folderRequested, &application,
                      &Tarvel::Application::openHandedOver);
-    // SIGTERM and SIGINT quit like the Quit command: pages are saved and the session
-    // written; pages that cannot be saved keep the program open with the usual alert.
-    Tarvel::QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &Tarvel::QuitSignals::quitRequested, &application,
-                     &Tarvel::Application::requestQuit);
+    application.handleQuitSignals();
     application.launch(folder);
     return app.exec();
 }

@@ -3,6 +3,10 @@
 #include "Tarvel/App/QuitFlow.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace Tarvel {
@@ -146,6 +150,71 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"QuitWithoutSavingQuits", {"install.md"}, Choice::discard, true, 0,
                                "“install” couldn’t be saved."}),
     [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+TEST_F(QuitFlowTest, TerminatingAsksNothingKeepsACopyOfEveryUnsavedPageAndWritesTheSession)
+{
+    const QString root = folder->url().toLocalFile();
+    writeTextFile(root + QStringLiteral("/a/notes.md"), "# A\n");
+    writeTextFile(root + QStringLiteral("/b/notes.md"), "# B\n");
+    for (const char *page : {"install.md", "a/notes.md", "b/notes.md"})
+        edit(page);
+    QFile::remove(location().filePath(AppStateLocation::sessionFileName));
+
+    std::optional<QStringList> copies;
+    QuitFlow::terminate(*model, [&](const QStringList &written) { copies = written; });
+    ASSERT_TRUE(waitUntil([&] { return copies.has_value(); }));
+    EXPECT_TRUE(prompter.alerts.isEmpty());
+    EXPECT_EQ(writer->refused, 3); // each page was tried first
+    ASSERT_EQ(copies->size(), 3);
+    QMap<QString, QByteArray> kept;
+    for (const QString &copy : *copies) {
+        EXPECT_TRUE(copy.startsWith(location().directory + QStringLiteral("/Unsaved Pages/"))) << copy.toStdString();
+        kept.insert(QFileInfo(copy).dir().dirName() + u'/' + QFileInfo(copy).fileName(), contents(copy));
+    }
+    const QMap<QString, QByteArray> expected{{QStringLiteral("Guide/install.md"), "Edited. # Install\n"},
+                                             {QStringLiteral("a/notes.md"), "Edited. # A\n"},
+                                             {QStringLiteral("b/notes.md"), "Edited. # B\n"}};
+    EXPECT_EQ(kept, expected);
+    // The pages themselves are as they were on disk.
+    EXPECT_EQ(contents(root + QStringLiteral("/install.md")), "# Install\n");
+    EXPECT_EQ(contents(root + QStringLiteral("/a/notes.md")), "# A\n");
+    EXPECT_TRUE(model->isTerminating());
+    EXPECT_EQ(SessionFile::read(location()).windows.size(), 2);
+}
+
+TEST_F(QuitFlowTest, ACopyTheStateFolderCannotTakeGoesBesideThePageAndReplacesNothing)
+{
+    edit("install.md");
+    const QString root = folder->url().toLocalFile();
+    const QString blocked = root + QStringLiteral("/../state-is-a-file");
+    writeTextFile(blocked, "not a folder");
+    const QList<std::shared_ptr<PageDocument>> unsaved = model->unsavedDocuments();
+    ASSERT_EQ(unsaved.size(), 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList first = QuitFlow::keepCopies(unsaved, blocked, now);
+    const QStringList second = QuitFlow::keepCopies(unsaved, blocked, now);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(QFileInfo(first[0]).fileName(), QStringLiteral("install (unsaved changes).md"));
+    EXPECT_EQ(QFileInfo(second[0]).fileName(), QStringLiteral("install (unsaved changes) 2.md"));
+    EXPECT_EQ(QFileInfo(first[0]).dir(), QDir(root));
+    EXPECT_EQ(contents(first[0]), "Edited. # Install\n");
+    EXPECT_EQ(contents(second[0]), "Edited. # Install\n");
+    EXPECT_EQ(contents(blocked), "not a folder");
+
+    // In the state folder, a second copy at the same moment is numbered too.
+    const QString state = root + QStringLiteral("/../state");
+    const QStringList inState = QuitFlow::keepCopies(unsaved + unsaved, state, now);
+    ASSERT_EQ(inState.size(), 2);
+    EXPECT_EQ(QFileInfo(inState[0]).fileName(), QStringLiteral("install.md"));
+    EXPECT_EQ(QFileInfo(inState[1]).fileName(), QStringLiteral("install 2.md"));
+}
 
 TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsOnAFolderLosesNothing)
 {
