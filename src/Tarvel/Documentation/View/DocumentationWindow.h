@@ -59,6 +59,7 @@ public:
     WindowToolbar *toolbar() const { return m_toolbar; }
     const std::shared_ptr<PageDocument> &shownDocument() const { return m_shownDocument; }
     WindowTitles titles() const { return m_titles; }
+    AppModel &model() const { return m_model; }
     // The window's action for a command with a shortcut; null when it has none.
     QAction *commandAction(CommandID id) const;
     // Shows files written for the user; the file manager by default.
@@ -93,7 +94,8 @@ private:
     void openFolder();
     void showFolder();
     void buildFolderView(OpenFolder &folder);
-    void applyRestoredState();
+    // The window's state from the last session, applied; none for a new window.
+    std::optional<WindowState> applyRestoredState();
     void showOpeningFailed();
     void closeUnknownFolder();
     void selectionChanged();
