@@ -4,6 +4,7 @@
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Platform/FileSystem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -99,10 +100,9 @@ std::optional<QString> writeFresh(const QString &path, const QByteArray &bytes)
     return std::nullopt;
 }
 
-} // namespace
-
-QStringList QuitFlow::keepCopies(const QList<std::shared_ptr<PageDocument>> &documents, const QString &stateFolder,
-                                 const QDateTime &now)
+// Writes the current bytes of each document to a new file; gives the paths written.
+QStringList keepCopies(const QList<std::shared_ptr<PageDocument>> &documents, const QString &stateFolder,
+                       const QDateTime &now)
 {
     QStringList written;
     const QString batch = QDir(stateFolder).filePath(QStringLiteral("Unsaved Pages/")
@@ -129,6 +129,8 @@ QStringList QuitFlow::keepCopies(const QList<std::shared_ptr<PageDocument>> &doc
     }
     return written;
 }
+
+} // namespace
 
 void QuitFlow::terminate(AppModel &model, std::function<void(const QStringList &copies)> done)
 {

@@ -3,7 +3,6 @@
 #include "Tarvel/Documents/PageDocument.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -57,19 +56,15 @@ public:
 
     // Ending at the system's request (the session logging out, SIGTERM): nothing is
     // asked. Every page is flushed (for at most flushLimit milliseconds), each page
-    // that is still unsaved is kept as a copy (keepCopies), the model is marked
+    // that is still unsaved is kept as a copy, the model is marked
     // terminating and the session written synchronously; then done runs with the
     // paths of the copies.
     static constexpr int flushLimit = 4000;
+    // A copy is a new file below the state folder's "Unsaved Pages/<time>/", under
+    // the page's folder and file name, or where that fails beside the page as
+    // "<name> (unsaved changes).md"; no file is ever replaced. A page that can be kept
+    // nowhere is reported on the standard error.
     static void terminate(AppModel &model, std::function<void(const QStringList &copies)> done);
-
-    // Writes the current bytes of each document to a new file: below the state
-    // folder's "Unsaved Pages/<time>/", under the page's folder and file name, or,
-    // where that fails, beside the page as "<name> (unsaved changes).md". Never
-    // replaces a file. Gives the paths written; a page that could be kept nowhere is
-    // left out (and reported on the standard error).
-    static QStringList keepCopies(const QList<std::shared_ptr<PageDocument>> &documents, const QString &stateFolder,
-                                  const QDateTime &now);
 
     // Set by the settings' relaunch action; read and cleared by every quit attempt.
     static inline bool relaunchRequested = false;

@@ -5,7 +5,6 @@
 #include "Tarvel/App/View/WhatsNewWindow.h"
 #include "Tarvel/App/WhatsNewCheck.h"
 #include "Tarvel/App/QuitFlow.h"
-#include "Tarvel/App/QuitSignals.h"
 #include "Tarvel/App/View/UpdateFeedFetcher.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Tarvel/Commands/CommandCatalog.h"
@@ -27,8 +26,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
-
-#include <csignal>
 
 namespace Tarvel {
 
@@ -198,19 +195,6 @@ void Application::terminate()
         self->m_quitting = true;
         Q_EMIT self->terminated(copies);
         QCoreApplication::quit();
-    });
-}
-
-void Application::handleQuitSignals()
-{
-    if (m_quitSignals)
-        return;
-    m_quitSignals = std::make_unique<QuitSignals>();
-    connect(m_quitSignals.get(), &QuitSignals::quitRequested, this, [this](int signalNumber) {
-        if (signalNumber == SIGTERM)
-            terminate();
-        else
-            requestQuit();
     });
 }
 

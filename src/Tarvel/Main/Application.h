@@ -22,7 +22,6 @@ namespace Tarvel {
 
 class AppAppearance;
 class AppMenus;
-class QuitSignals;
 class WelcomeWindow;
 
 // The running program: the application model over the user's state folder and
@@ -62,9 +61,6 @@ public:
     // saved, keeps a copy of every other page, writes the session and quits. Also
     // while the quit warning is up, which goes unanswered.
     void terminate();
-    // From now on SIGINT (a terminal) runs requestQuit and SIGTERM (the session
-    // logging out) runs terminate.
-    void handleQuitSignals();
 
     AppModel &model() { return *m_model; }
     Updater &updater() { return *m_updater; }
@@ -91,7 +87,6 @@ private:
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<AppMenus> m_menus;
     std::unique_ptr<AppAppearance> m_appearance;
-    std::unique_ptr<QuitSignals> m_quitSignals;
     QSettings *m_settings = nullptr;
     AppStateLocation m_location;
     std::function<std::optional<QString>(const QString &version)> m_whatsNewNotes;

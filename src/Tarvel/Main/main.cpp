@@ -2,6 +2,7 @@
 
 #include "Platform/MemoryPressure.h"
 #include "Tarvel/Main/Application.h"
+#include "Tarvel/App/QuitSignals.h"
 #include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/State/JsonSettingsFormat.h"
@@ -18,6 +19,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -128,7 +130,17 @@ int main(int argc, char *argv[])
     Tarvel::Application application(std::move(options));
     QObject::connect(&channel, &Tarvel::InstanceChannel::folderRequested, &application,
                      &Tarvel::Application::openHandedOver);
-    application.handleQuitSignals();
+    // SIGINT (a terminal) quits like the Quit command, asking about pages that cannot
+    // be saved. SIGTERM (the session logging out) asks nothing: pages are saved, copies
+    // keep those that cannot be, the session is written, and the program ends.
+    Tarvel::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &Tarvel::QuitSignals::quitRequested, &application,
+                     [&application](int signalNumber) {
+                         if (signalNumber == SIGTERM)
+                             application.terminate();
+                         else
+                             application.requestQuit();
+                     });
     application.launch(folder);
     return app.exec();
 }

@@ -57,8 +57,7 @@ bool isContainer(const MarkdownBlock &block)
     return block.kind.is(Tag::list) || block.kind.is(Tag::quote) || block.kind.is(Tag::alert);
 }
 
-} // namespace
-
+// The deepest nesting of lists, quotes and callouts in the page (0 for none).
 int containerDepth(const QByteArray &bytes)
 {
     const MarkdownDocument document(bytes, false);
@@ -77,6 +76,8 @@ int containerDepth(const QByteArray &bytes)
     }
     return deepest;
 }
+
+} // namespace
 
 bool isTooDeep(const QByteArray &bytes)
 {

@@ -192,28 +192,25 @@ TEST_F(QuitFlowTest, ACopyTheStateFolderCannotTakeGoesBesideThePageAndReplacesNo
 {
     edit("install.md");
     const QString root = folder->url().toLocalFile();
-    const QString blocked = root + QStringLiteral("/../state-is-a-file");
+    // "Unsaved Pages" cannot be made in the state folder: a file stands in its place.
+    const QString blocked = location().directory + QStringLiteral("/Unsaved Pages");
     writeTextFile(blocked, "not a folder");
-    const QList<std::shared_ptr<PageDocument>> unsaved = model->unsavedDocuments();
-    ASSERT_EQ(unsaved.size(), 1);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QStringList first = QuitFlow::keepCopies(unsaved, blocked, now);
-    const QStringList second = QuitFlow::keepCopies(unsaved, blocked, now);
-    ASSERT_EQ(first.size(), 1);
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_EQ(QFileInfo(first[0]).fileName(), QStringLiteral("install (unsaved changes).md"));
-    EXPECT_EQ(QFileInfo(second[0]).fileName(), QStringLiteral("install (unsaved changes) 2.md"));
-    EXPECT_EQ(QFileInfo(first[0]).dir(), QDir(root));
-    EXPECT_EQ(contents(first[0]), "Edited. # Install\n");
-    EXPECT_EQ(contents(second[0]), "Edited. # Install\n");
+    QStringList kept;
+    for (int round = 0; round < 2; ++round) {
+        std::optional<QStringList> copies;
+        QuitFlow::terminate(*model, [&](const QStringList &written) { copies = written; });
+        ASSERT_TRUE(waitUntil([&] { return copies.has_value(); }));
+        ASSERT_EQ(copies->size(), 1);
+        kept += *copies;
+    }
+    EXPECT_EQ(QFileInfo(kept[0]).fileName(), QStringLiteral("install (unsaved changes).md"));
+    EXPECT_EQ(QFileInfo(kept[1]).fileName(), QStringLiteral("install (unsaved changes) 2.md"));
+    for (const QString &copy : kept) {
+        EXPECT_EQ(QFileInfo(copy).dir(), QDir(root));
+        EXPECT_EQ(contents(copy), "Edited. # Install\n");
+    }
     EXPECT_EQ(contents(blocked), "not a folder");
-
-    // In the state folder, a second copy at the same moment is numbered too.
-    const QString state = root + QStringLiteral("/../state");
-    const QStringList inState = QuitFlow::keepCopies(unsaved + unsaved, state, now);
-    ASSERT_EQ(inState.size(), 2);
-    EXPECT_EQ(QFileInfo(inState[0]).fileName(), QStringLiteral("install.md"));
-    EXPECT_EQ(QFileInfo(inState[1]).fileName(), QStringLiteral("install 2.md"));
+    EXPECT_EQ(contents(root + QStringLiteral("/install.md")), "# Install\n");
 }
 
 TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsOnAFolderLosesNothing)

@@ -19,31 +19,30 @@ struct NestingCase
 {
     const char *name;
     QByteArray bytes;
-    int depth;
     bool tooDeep;
 };
 
 class PageNestingTest : public testing::TestWithParam<NestingCase>
 {};
 
-TEST_P(PageNestingTest, CountsListsAndQuotesAndFlagsOnlyTheUnreadable)
+TEST_P(PageNestingTest, FlagsOnlyPagesNestedBeyondTheReadableDepth)
 {
     const NestingCase &test = GetParam();
-    EXPECT_EQ(PageNesting::containerDepth(test.bytes), test.depth);
     EXPECT_EQ(PageNesting::isTooDeep(test.bytes), test.tooDeep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageNestingTest,
     testing::Values(
-        NestingCase{"PlainText", "# Title\n\nJust words.\n", 0, false},
-        NestingCase{"TwoLevels", "- a\n  - b\n", 2, false},
-        NestingCase{"QuotesOnOneLine", "> > > deep thought\n", 3, false},
-        NestingCase{"ListInAQuote", "> - item\n>   > quoted\n", 3, false},
-        NestingCase{"AtTheLimit", indentedList(PageNesting::readableDepth), PageNesting::readableDepth, false},
-        NestingCase{"OneBeyond", indentedList(PageNesting::readableDepth + 1), PageNesting::readableDepth + 1, true},
-        NestingCase{"MarkersInACodeBlock", "```\n" + QByteArray("- ").repeated(40) + "x\n```\n", 0, false},
-        NestingCase{"OrderedMarkersOnOneLine", QByteArray("1. ").repeated(30) + "x\n", 30, true}),
+        NestingCase{"PlainText", "# Title\n\nJust words.\n", false},
+        NestingCase{"QuotesAtTheLimit", QByteArray("> ").repeated(PageNesting::readableDepth) + "thought\n", false},
+        NestingCase{"QuotesOneBeyond", QByteArray("> ").repeated(PageNesting::readableDepth + 1) + "thought\n", true},
+        NestingCase{"ListsInQuotesBeyond", QByteArray("> - ").repeated(11) + "mixed\n", true},
+        NestingCase{"WideIndentedCodeIsNotNesting", QByteArray(60, ' ') + "code\n", false},
+        NestingCase{"AtTheLimit", indentedList(PageNesting::readableDepth), false},
+        NestingCase{"OneBeyond", indentedList(PageNesting::readableDepth + 1), true},
+        NestingCase{"MarkersInACodeBlock", "```\n" + QByteArray("- ").repeated(40) + "x\n```\n", false},
+        NestingCase{"OrderedMarkersOnOneLine", QByteArray("1. ").repeated(30) + "x\n", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The page of a hundred thousand markers is recognised without a deep call stack and

@@ -372,11 +372,6 @@ void PageAreaView::setScrollTogether(bool on)
     applyScrollSync();
 }
 
-bool PageAreaView::showsSideBySide() const
-{
-    return m_record.document() && m_showsVisual && m_showsSource;
-}
-
 void PageAreaView::applyScrollSync()
 {
     const bool on = m_scrollTogether && m_showsVisual && m_showsSource && m_record.document();

@@ -94,8 +94,6 @@ public:
     void setScrollTogether(bool on);
     // The "Scroll Together" switch over the preview pane.
     QCheckBox *scrollTogetherSwitch() const { return m_scrollTogetherSwitch; }
-    // Whether the source and the preview are shown side by side now.
-    bool showsSideBySide() const;
     ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;

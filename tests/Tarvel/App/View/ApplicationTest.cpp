@@ -250,7 +250,6 @@ TEST_F(ApplicationTest, TerminateWhileTheQuitWarningIsUpKeepsACopyAndEnds)
     AppModelServices services;
     services.documents.writer = std::make_shared<RefusingWriter>();
     start(home.path(QStringLiteral("Guide")), services);
-    app->handleQuitSignals();
     ASSERT_TRUE(waitForCondition([&] {
         QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
         return window && window->windowTitle() == QStringLiteral("Home");
@@ -275,7 +274,7 @@ TEST_F(ApplicationTest, TerminateWhileTheQuitWarningIsUpKeepsACopyAndEnds)
     const QString session = home.path(QStringLiteral("data/Tarvel/session.json"));
     QFile::remove(session);
 
-    ::raise(SIGTERM);
+    app->terminate(); // what the program does on SIGTERM
     ASSERT_TRUE(waitForCondition([&] { return copies.has_value(); }));
     EXPECT_FALSE(answered.has_value()); // the warning went unanswered
     EXPECT_TRUE(waitForCondition([&] { return alert.isNull() || !alert->isVisible(); }));

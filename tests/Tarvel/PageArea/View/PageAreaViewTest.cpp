@@ -119,7 +119,6 @@ TEST_F(PageAreaViewTest, SideBySideShowsOnlyInMarkdownModeWithRoomAndOnlyTheMode
 
         EXPECT_EQ(area.visualView()->isVisible(), test.visual);
         EXPECT_EQ(area.sourceView()->isVisible(), test.source);
-        EXPECT_EQ(area.showsSideBySide(), test.visual && test.source);
         EXPECT_EQ(area.scrollTogetherSwitch()->isVisible(), test.visual && test.source);
         // The rendered page takes typing in visual mode alone; the source wherever it shows.
         if (test.visual) {
@@ -311,7 +310,7 @@ TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
     EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
     presentation.setMode(EditorMode::markdown);
     presentation.setIsSideBySide(true);
-    ASSERT_TRUE(area.showsSideBySide());
+    ASSERT_TRUE(area.visualView()->isVisible() && area.sourceView()->isVisible());
     EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
 
     area.sourceView()->textView()->placeCaret(2);

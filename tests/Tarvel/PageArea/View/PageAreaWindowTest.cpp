@@ -87,6 +87,10 @@ protected:
     }
 
     static PageAreaView *area(DocumentationWindow *window) { return window->findChild<PageAreaView *>(); }
+    static bool showsSplit(PageAreaView *pages)
+    {
+        return pages->sourceView()->isVisible() && pages->visualView()->isVisible();
+    }
 
     // Presses the command's shortcut in the window, as the user does.
     static void press(DocumentationWindow *window, CommandID::Case id)
@@ -122,13 +126,13 @@ TEST_F(PageAreaWindowTest, TheSplitBelongsToMarkdownModeAndTheOtherModesShowOneP
 
     press(window, CommandID::markdown);
     press(window, CommandID::sideBySide);
-    ASSERT_TRUE(pages->showsSideBySide());
+    ASSERT_TRUE(showsSplit(pages));
     EXPECT_TRUE(pages->scrollTogetherSwitch()->isVisible());
 
     // Visual and preview show the rendered page alone; the preference stays for later.
     for (const CommandID::Case mode : {CommandID::visual, CommandID::preview}) {
         press(window, mode);
-        EXPECT_FALSE(pages->showsSideBySide());
+        EXPECT_FALSE(showsSplit(pages));
         EXPECT_FALSE(pages->sourceView()->isVisible());
         EXPECT_TRUE(pages->visualView()->isVisible());
         EXPECT_TRUE(window->presentation()->isSideBySide());
@@ -140,7 +144,7 @@ TEST_F(PageAreaWindowTest, TheSplitBelongsToMarkdownModeAndTheOtherModesShowOneP
 
     // Back in Markdown the split returns, and only its source takes typing.
     press(window, CommandID::markdown);
-    ASSERT_TRUE(pages->showsSideBySide());
+    ASSERT_TRUE(showsSplit(pages));
     pages->visualView()->setFocus();
     QTest::keyClicks(pages->visualView(), QStringLiteral("zz"));
     EXPECT_EQ(window->shownDocument()->bytes(), installBytes);
@@ -151,7 +155,7 @@ TEST_F(PageAreaWindowTest, TheSplitBelongsToMarkdownModeAndTheOtherModesShowOneP
     EXPECT_EQ(window->shownDocument()->bytes(), "# How to Install\n\nRun the installer.\n");
     // The window's own way out: the same command switches the split off.
     press(window, CommandID::sideBySide);
-    EXPECT_FALSE(pages->showsSideBySide());
+    EXPECT_FALSE(showsSplit(pages));
     ASSERT_TRUE(waitForCondition(
         [&] { return readFile(page(QStringLiteral("install.md"))) == "# How to Install\n\nRun the installer.\n"; },
         5000));
