@@ -1778,6 +1778,10 @@
     <context>
         <name>Tarvel::DocumentationWindow</name>
         <message>
+            <source>At %1 it is larger than the %2 a page can have.</source>
+            <translation>Её размер %1 — больше допустимых для страницы %2.</translation>
+        </message>
+        <message>
             <source>Tarvel</source>
             <translation>Tarvel</translation>
         </message>
@@ -2394,6 +2398,34 @@
     </context>
     <context>
         <name>Tarvel::PageAreaView</name>
+        <message numerus="yes">
+            <source>This page nests lists or quotes more than %n levels deep, too deep to show as a page. It opens in Markdown.</source>
+            <translation>
+                <numerusform>На этой странице списки или цитаты вложены глубже %n уровня — слишком глубоко, чтобы показать её как страницу. Она открывается в Markdown.</numerusform>
+                <numerusform>На этой странице списки или цитаты вложены глубже %n уровней — слишком глубоко, чтобы показать её как страницу. Она открывается в Markdown.</numerusform>
+                <numerusform>На этой странице списки или цитаты вложены глубже %n уровней — слишком глубоко, чтобы показать её как страницу. Она открывается в Markdown.</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Scroll Together</source>
+            <translation>Прокручивать вместе</translation>
+        </message>
+        <message>
+            <source>Scroll Markdown and Preview together</source>
+            <translation>Прокручивать Markdown и просмотр вместе</translation>
+        </message>
+        <message>
+            <source>MARKDOWN</source>
+            <translation>MARKDOWN</translation>
+        </message>
+        <message>
+            <source>PREVIEW</source>
+            <translation>ПРОСМОТР</translation>
+        </message>
+        <message>
+            <source>This page can’t be read.</source>
+            <translation>Эту страницу не удаётся прочитать.</translation>
+        </message>
         <message>
             <source>Untitled</source>
             <translation>Без названия</translation>

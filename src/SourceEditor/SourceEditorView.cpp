@@ -76,10 +76,7 @@ void SourceEditorView::documentChanged()
         m_text->setCompletion(m_completion->completion());
     if (m_host->revision() == m_text->knownRevision())
         return;
-    const QByteArray bytes = m_host->documentBytes();
-    m_unreadable = !TextOffsets::isEditable(bytes);
-    applyEditability();
-    m_text->applyBytes(bytes, m_host->revision(), true);
+    m_text->applyBytes(m_host->documentBytes(), m_host->revision(), true);
 }
 
 void SourceEditorView::setConfiguration(const SourceEditorConfiguration &configuration)
@@ -111,7 +108,9 @@ bool SourceEditorView::isShowingUnreadableBytes() const
 void SourceEditorView::applyEditability()
 {
     m_banner->setVisible(m_unreadable);
-    m_text->setReadOnly(m_unreadable || !m_configuration.isEditable);
+    // Bytes that are not UTF-8 are edited like any other: each shows as one U+FFFD
+    // and only the bytes of what the user changes are replaced.
+    m_text->setReadOnly(!m_configuration.isEditable);
     m_text->setTextInteractionFlags(m_text->isReadOnly() ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                                          : Qt::TextEditorInteraction);
 }

@@ -18,9 +18,10 @@ class SourceTextView;
 // The page's Markdown source as the page area shows it: a SourceTextView kept in step
 // with the host's page document. Edits go to the host as byte replacements; the host
 // calls documentChanged() after any change that did not come from this view (undo,
-// redo, a reload). A page that is not valid UTF-8 or holds NUL is shown read-only
-// under a banner and never edited. The host and the completion source must outlive
-// the view.
+// redo, a reload). A page that is not valid UTF-8 or holds NUL is shown under a
+// banner (decided when the page is shown); it is edited byte for byte, each invalid
+// byte one U+FFFD, so the bytes the user leaves alone never change. The host and the
+// completion source must outlive the view.
 class SourceEditorView : public QWidget
 {
     Q_OBJECT

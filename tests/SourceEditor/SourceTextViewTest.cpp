@@ -242,15 +242,40 @@ TEST(SourceTextView, HostChangesInTheMiddleMoveTheCaretAlong)
     EXPECT_EQ(editor.host.bytes, "one\r\n2\nthrXee\rfour");
 }
 
-TEST(SourceTextView, UnreadableBytesShowReadOnlyAndAreNeverEdited)
+TEST(SourceTextView, UnreadableBytesAreEditedOnlyWhereTheUserTypes)
 {
-    Editor editor("bad \xff byte");
-    EXPECT_TRUE(editor.view.isShowingUnreadableBytes());
-    EXPECT_TRUE(editor.text()->isReadOnly());
-    editor.type(QStringLiteral("x"));
-    editor.text()->toggleBold();
-    EXPECT_TRUE(editor.host.edits.isEmpty());
-    EXPECT_EQ(editor.host.bytes, "bad \xff byte");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype caret; // editor position
+        QString typed;   // Backspace as "\b"
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"type after an invalid byte", "bad \xff byte", 5, QStringLiteral("x"), "bad \xffx byte"},
+        {"type before an invalid byte", "bad \xff byte", 4, QStringLiteral("x"), "bad x\xff byte"},
+        {"Latin-1 word, line break typed", "caf\xe9\r\nmenu", 4, QStringLiteral("\n"), "caf\xe9\r\n\r\nmenu"},
+        {"delete next to a NUL byte", QByteArray("a\0bc", 4), 3, QStringLiteral("\b"), QByteArray("a\0c", 3)},
+        {"delete the invalid byte itself", "x\xfe\xffy", 2, QStringLiteral("\b"), "x\xffy"},
+        {"a truncated sequence stays", "end \xe2\x82", 0, QStringLiteral("# "), "# end \xe2\x82"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Editor editor(test.bytes, test.bytes.contains("\r\n") ? "\r\n" : "\n");
+        EXPECT_TRUE(editor.view.isShowingUnreadableBytes());
+        EXPECT_FALSE(editor.text()->isReadOnly());
+        editor.place(test.caret);
+        if (test.typed == QStringLiteral("\b"))
+            QTest::keyClick(editor.text(), Qt::Key_Backspace);
+        else if (test.typed == QStringLiteral("\n"))
+            QTest::keyClick(editor.text(), Qt::Key_Return);
+        else
+            editor.type(test.typed);
+        EXPECT_EQ(editor.host.bytes, test.after);
+        // The banner stays for the page, though what is left may be text now.
+        EXPECT_TRUE(editor.view.isShowingUnreadableBytes());
+    }
 }
 
 TEST(SourceTextView, HighlightPassColoursWithoutEditing)

@@ -2,10 +2,16 @@
 
 #include "Tarvel/App/AppModel.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
+#include "Platform/FileSystem.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
+
+#include <cerrno>
 
 namespace Tarvel {
 
@@ -71,6 +77,82 @@ void QuitFlow::run(AppModel &model, UnsavedPagesPrompter &prompter, std::functio
             }
         });
     });
+}
+
+namespace {
+
+// Creates path with bytes, or "name 2.ext", "name 3.ext" … beside it when taken.
+std::optional<QString> writeFresh(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int number = 1; number < 100; ++number) {
+        const QString candidate = number == 1 ? path
+                                              : info.dir().filePath(stem + QLatin1Char(' ') + QString::number(number)
+                                                                    + suffix);
+        const std::optional<FileError> error = FileSystem::writeNew(candidate, bytes);
+        if (!error)
+            return candidate;
+        if (error->code != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Writes the current bytes of each document to a new file; gives the paths written.
+QStringList keepCopies(const QList<std::shared_ptr<PageDocument>> &documents, const QString &stateFolder,
+                       const QDateTime &now)
+{
+    QStringList written;
+    const QString batch = QDir(stateFolder).filePath(QStringLiteral("Unsaved Pages/")
+                                                     + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+    for (const std::shared_ptr<PageDocument> &document : documents) {
+        const QString file = document->fileURL().isLocalFile() ? document->fileURL().toLocalFile() : QString();
+        const QFileInfo page(file);
+        // Kept under the page's own folder and name, so pages of two folders never meet.
+        const QString folderName = page.dir().dirName().isEmpty() ? QStringLiteral("Pages") : page.dir().dirName();
+        const QString name = file.isEmpty() ? QStringLiteral("Untitled.md") : page.fileName();
+        std::optional<QString> path;
+        const QString inState = QDir(batch).filePath(folderName);
+        if (!stateFolder.isEmpty() && !FileSystem::makeFolders(inState))
+            path = writeFresh(QDir(inState).filePath(name), document->bytes());
+        if (!path && !file.isEmpty()) {
+            const QString beside = page.dir().filePath(page.completeBaseName() + QStringLiteral(" (unsaved changes).")
+                                                       + (page.suffix().isEmpty() ? QStringLiteral("md") : page.suffix()));
+            path = writeFresh(beside, document->bytes());
+        }
+        if (path)
+            written.append(*path);
+        else
+            qWarning("Tarvel: the unsaved changes of %s could not be kept anywhere", qPrintable(document->pageID()));
+    }
+    return written;
+}
+
+} // namespace
+
+void QuitFlow::terminate(AppModel &model, std::function<void(const QStringList &copies)> done)
+{
+    QPointer<AppModel> guarded(&model);
+    auto finished = std::make_shared<bool>(false);
+    auto end = [guarded, finished, done] {
+        if (std::exchange(*finished, true))
+            return;
+        QStringList copies;
+        if (guarded) {
+            copies = keepCopies(guarded->unsavedDocuments(), guarded->location().directory,
+                                QDateTime::currentDateTime());
+            for (const QString &copy : copies)
+                qWarning("Tarvel: unsaved changes kept in %s", qPrintable(copy));
+            guarded->setIsTerminating(true);
+            guarded->writeSession(false);
+        }
+        done(copies);
+    };
+    // A write that hangs (a lost network folder) must not keep the session from ending.
+    QTimer::singleShot(flushLimit, &model, end);
+    whenFinished(&model, model.flushAll(), end);
 }
 
 bool QuitFlow::relaunchApplication()

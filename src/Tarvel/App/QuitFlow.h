@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,18 @@ class QuitFlow
 public:
     // reply(true) means quit now; reply(false) means stay. Clears relaunchRequested.
     static void run(AppModel &model, UnsavedPagesPrompter &prompter, std::function<void(bool quit)> reply);
+
+    // Ending at the system's request (the session logging out, SIGTERM): nothing is
+    // asked. Every page is flushed (for at most flushLimit milliseconds), each page
+    // that is still unsaved is kept as a copy, the model is marked
+    // terminating and the session written synchronously; then done runs with the
+    // paths of the copies.
+    static constexpr int flushLimit = 4000;
+    // A copy is a new file below the state folder's "Unsaved Pages/<time>/", under
+    // the page's folder and file name, or where that fails beside the page as
+    // "<name> (unsaved changes).md"; no file is ever replaced. A page that can be kept
+    // nowhere is reported on the standard error.
+    static void terminate(AppModel &model, std::function<void(const QStringList &copies)> done);
 
     // Set by the settings' relaunch action; read and cleared by every quit attempt.
     static inline bool relaunchRequested = false;

@@ -2,9 +2,9 @@
 
 #include "Platform/MemoryPressure.h"
 #include "Tarvel/App/FolderOpening.h"
-#include "Tarvel/App/View/Application.h"
-#include "Tarvel/App/View/InstanceChannel.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/App/QuitSignals.h"
+#include "Tarvel/App/View/InstanceChannel.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/State/JsonSettingsFormat.h"
 
@@ -20,6 +20,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -144,11 +145,17 @@ int main(int argc, char *argv[])
     Tarvel::Application application(std::move(options));
     QObject::connect(&channel, &Tarvel::InstanceChannel::folderRequested, &application,
                      &Tarvel::Application::openHandedOver);
-    // SIGTERM and SIGINT quit like the Quit command: pages are saved and the session
-    // written; pages that cannot be saved keep the program open with the usual alert.
+    // SIGINT (a terminal) quits like the Quit command, asking about pages that cannot
+    // be saved. SIGTERM (the session logging out) asks nothing: pages are saved, copies
+    // keep those that cannot be, the session is written, and the program ends.
     Tarvel::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &Tarvel::QuitSignals::quitRequested, &application,
-                     &Tarvel::Application::requestQuit);
+                     [&application](int signalNumber) {
+                         if (signalNumber == SIGTERM)
+                             application.terminate();
+                         else
+                             application.requestQuit();
+                     });
     application.launch(folder);
     return app.exec();
 }

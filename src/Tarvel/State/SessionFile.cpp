@@ -23,6 +23,7 @@ const QString pageInfoShownKey = QStringLiteral("pageInfoShown");
 const QString frameKey = QStringLiteral("frame");
 const QString tabGroupKey = QStringLiteral("tabGroup");
 const QString tabIndexKey = QStringLiteral("tabIndex");
+const QString topSourceOffsetKey = QStringLiteral("topSourceOffset");
 const QString versionKey = QStringLiteral("version");
 const QString windowsKey = QStringLiteral("windows");
 
@@ -44,6 +45,8 @@ QJsonObject windowJson(const WindowState &window)
         object.insert(starredCollapsedKey, *window.starredCollapsed);
     if (window.frame)
         object.insert(frameKey, *window.frame);
+    if (window.topSourceOffset)
+        object.insert(topSourceOffsetKey, *window.topSourceOffset);
     return object;
 }
 
@@ -66,8 +69,12 @@ std::optional<WindowState> windowFromJson(const QJsonValue &value)
     if (!route || !isSideBySide || !splitFraction || !sidebarVisible || !sidebarWidth || !expanded
         || !starredCollapsed || !pageInfoShown || !frame || !tabGroup || !tabIndex)
         return std::nullopt;
+    // The reading position is a nicety: a value that is not a page offset reads as none.
+    std::optional<qint64> topSourceOffset = JsonRead::integer(object.value(topSourceOffsetKey));
+    if (topSourceOffset && *topSourceOffset < 0)
+        topSourceOffset.reset();
     return WindowState{*route,    *isSideBySide,  *splitFraction, *sidebarVisible, *sidebarWidth, *expanded,
-                       *starredCollapsed, *pageInfoShown, *frame,   *tabGroup,       *tabIndex};
+                       *starredCollapsed, *pageInfoShown, *frame,   *tabGroup,       *tabIndex, topSourceOffset};
 }
 
 std::optional<SessionFile> currentFromJson(const QJsonValue &value)

@@ -25,6 +25,8 @@ struct WindowState
     std::optional<QString> frame;       // rectText form; absent when none was recorded
     qint64 tabGroup = 0;
     qint64 tabIndex = 0;
+    // UTF-8 byte offset of the page's source at the top of the view; absent when unknown.
+    std::optional<qint64> topSourceOffset;
 
     friend bool operator==(const WindowState &, const WindowState &) = default;
 };

@@ -117,6 +117,11 @@ void WindowNavigation::issueJump(const QString &page, const std::optional<QStrin
     setJumpRequest(JumpRequest{m_jumpCount, page, anchor, sourceOffset, placesCaret, flashes});
 }
 
+void WindowNavigation::restorePosition(const QString &page, qint64 sourceOffset)
+{
+    issueJump(page, std::nullopt, sourceOffset, false, false);
+}
+
 void WindowNavigation::jump(const std::optional<QString> &anchor, qint64 sourceOffset,
                             std::optional<qint64> currentPosition, bool flashes)
 {

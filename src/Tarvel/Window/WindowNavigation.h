@@ -87,6 +87,9 @@ public:
               bool flashes);
     void navigateAndJump(const QString &page, qint64 sourceOffset, const std::optional<QString> &anchor,
                          std::optional<qint64> currentPosition);
+    // Brings the page back to a position it was left at (a restored window): a jump
+    // that records no history, places no caret and does not flash.
+    void restorePosition(const QString &page, qint64 sourceOffset);
     void goBack(const DocumentationTree &tree, std::optional<qint64> currentPosition);
     void goForward(const DocumentationTree &tree, std::optional<qint64> currentPosition);
     bool canGoBack(const DocumentationTree &tree) const;

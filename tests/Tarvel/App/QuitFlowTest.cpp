@@ -3,6 +3,10 @@
 #include "Tarvel/App/QuitFlow.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace Tarvel {
@@ -146,6 +150,68 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"QuitWithoutSavingQuits", {"install.md"}, Choice::discard, true, 0,
                                "“install” couldn’t be saved."}),
     [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+TEST_F(QuitFlowTest, TerminatingAsksNothingKeepsACopyOfEveryUnsavedPageAndWritesTheSession)
+{
+    const QString root = folder->url().toLocalFile();
+    writeTextFile(root + QStringLiteral("/a/notes.md"), "# A\n");
+    writeTextFile(root + QStringLiteral("/b/notes.md"), "# B\n");
+    for (const char *page : {"install.md", "a/notes.md", "b/notes.md"})
+        edit(page);
+    QFile::remove(location().filePath(AppStateLocation::sessionFileName));
+
+    std::optional<QStringList> copies;
+    QuitFlow::terminate(*model, [&](const QStringList &written) { copies = written; });
+    ASSERT_TRUE(waitUntil([&] { return copies.has_value(); }));
+    EXPECT_TRUE(prompter.alerts.isEmpty());
+    EXPECT_EQ(writer->refused, 3); // each page was tried first
+    ASSERT_EQ(copies->size(), 3);
+    QMap<QString, QByteArray> kept;
+    for (const QString &copy : *copies) {
+        EXPECT_TRUE(copy.startsWith(location().directory + QStringLiteral("/Unsaved Pages/"))) << copy.toStdString();
+        kept.insert(QFileInfo(copy).dir().dirName() + u'/' + QFileInfo(copy).fileName(), contents(copy));
+    }
+    const QMap<QString, QByteArray> expected{{QStringLiteral("Guide/install.md"), "Edited. # Install\n"},
+                                             {QStringLiteral("a/notes.md"), "Edited. # A\n"},
+                                             {QStringLiteral("b/notes.md"), "Edited. # B\n"}};
+    EXPECT_EQ(kept, expected);
+    // The pages themselves are as they were on disk.
+    EXPECT_EQ(contents(root + QStringLiteral("/install.md")), "# Install\n");
+    EXPECT_EQ(contents(root + QStringLiteral("/a/notes.md")), "# A\n");
+    EXPECT_TRUE(model->isTerminating());
+    EXPECT_EQ(SessionFile::read(location()).windows.size(), 2);
+}
+
+TEST_F(QuitFlowTest, ACopyTheStateFolderCannotTakeGoesBesideThePageAndReplacesNothing)
+{
+    edit("install.md");
+    const QString root = folder->url().toLocalFile();
+    // "Unsaved Pages" cannot be made in the state folder: a file stands in its place.
+    const QString blocked = location().directory + QStringLiteral("/Unsaved Pages");
+    writeTextFile(blocked, "not a folder");
+    QStringList kept;
+    for (int round = 0; round < 2; ++round) {
+        std::optional<QStringList> copies;
+        QuitFlow::terminate(*model, [&](const QStringList &written) { copies = written; });
+        ASSERT_TRUE(waitUntil([&] { return copies.has_value(); }));
+        ASSERT_EQ(copies->size(), 1);
+        kept += *copies;
+    }
+    EXPECT_EQ(QFileInfo(kept[0]).fileName(), QStringLiteral("install (unsaved changes).md"));
+    EXPECT_EQ(QFileInfo(kept[1]).fileName(), QStringLiteral("install (unsaved changes) 2.md"));
+    for (const QString &copy : kept) {
+        EXPECT_EQ(QFileInfo(copy).dir(), QDir(root));
+        EXPECT_EQ(contents(copy), "Edited. # Install\n");
+    }
+    EXPECT_EQ(contents(blocked), "not a folder");
+    EXPECT_EQ(contents(root + QStringLiteral("/install.md")), "# Install\n");
+}
 
 TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsOnAFolderLosesNothing)
 {

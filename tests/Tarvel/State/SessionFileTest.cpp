@@ -66,6 +66,31 @@ TEST(SessionFile, UnknownMembersAreIgnoredAndNullOptionalsReadAsAbsent)
     EXPECT_EQ(file.windows[0], goldenWindows()[1]);
 }
 
+TEST(SessionFile, TheReadingPositionRoundTripsAndAnUnusableOneReadsAsNone)
+{
+    WindowState window = goldenWindows()[1];
+    window.topSourceOffset = 48213;
+    const QByteArray written = SessionFile::jsonData(2, {window}).value_or(QByteArray());
+    EXPECT_TRUE(written.contains(R"("topSourceOffset" : 48213)")) << written.toStdString();
+    EXPECT_EQ(SessionFile::load(written).windows, QList<WindowState>{window});
+    // No position, no member: files of windows that never scrolled stay as they were.
+    EXPECT_FALSE(SessionFile::jsonData(2, goldenWindows()).value_or(QByteArray()).contains("topSourceOffset"));
+
+    const struct
+    {
+        const char *name;
+        QByteArray value;
+    } unusable[] = {{"negative", "-5"}, {"fraction", "2.5"}, {"text", R"("12")"}, {"null", "null"}};
+    for (const auto &row : unusable) {
+        SCOPED_TRACE(row.name);
+        QByteArray bytes = written;
+        bytes.replace("48213", row.value);
+        const SessionFile file = SessionFile::load(bytes);
+        ASSERT_EQ(file.windows.size(), 1);
+        EXPECT_EQ(file.windows[0], goldenWindows()[1]);
+    }
+}
+
 namespace {
 
 struct UnreadableSession

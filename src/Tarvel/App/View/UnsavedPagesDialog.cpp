@@ -16,6 +16,8 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
     QPushButton *saveCopy = box->addButton(alert.saveCopyButton, QMessageBox::AcceptRole);
     QPushButton *cancel = box->addButton(alert.cancelButton, QMessageBox::RejectRole);
     QPushButton *discard = box->addButton(alert.discardButton, QMessageBox::DestructiveRole);
+    m_open.removeAll(nullptr);
+    m_open.append(box);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, box, [box, saveCopy, discard, answer] {
@@ -33,6 +35,17 @@ void UnsavedPagesDialog::ask(const UnsavedPagesAlert &alert, std::function<void(
     } else {
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
+    }
+}
+
+void UnsavedPagesDialog::dismiss()
+{
+    const QList<QPointer<QWidget>> open = std::exchange(m_open, {});
+    for (const QPointer<QWidget> &box : open) {
+        if (!box)
+            continue;
+        box->disconnect();
+        box->close();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Tarvel/App/QuitFlow.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,9 +21,12 @@ public:
 
     void ask(const UnsavedPagesAlert &alert, std::function<void(Choice)> answer) override;
     void saveCopies(const QList<std::shared_ptr<PageDocument>> &documents, std::function<void()> done) override;
+    // Closes the warnings still open without answering them.
+    void dismiss();
 
 private:
     QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_open;
 };
 
 } // namespace Tarvel

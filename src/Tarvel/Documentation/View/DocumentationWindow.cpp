@@ -4,6 +4,7 @@
 #include "Tarvel/Compare/View/CompareSession.h"
 #include "Tarvel/Compare/View/FolderBanner.h"
 #include "Tarvel/Compare/View/PageBanner.h"
+#include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documentation/View/DocumentationSwitcher.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -34,6 +35,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -51,6 +53,18 @@ constexpr CommandID::Case windowCommands[] = {
     CommandID::quickOpen, CommandID::searchDocumentation, CommandID::visual, CommandID::markdown, CommandID::preview,
     CommandID::sideBySide, CommandID::sidebar, CommandID::pageInfo,
 };
+
+// Why a page file could not be opened, where the file itself tells.
+QString unreadableReason(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isFile() && info.size() > CoordinatedPageWriter::maximumPageSize) {
+        const QLocale locale;
+        return DocumentationWindow::tr("At %1 it is larger than the %2 a page can have.")
+            .arg(locale.formattedDataSize(info.size()), locale.formattedDataSize(CoordinatedPageWriter::maximumPageSize));
+    }
+    return {};
+}
 
 } // namespace
 
@@ -229,11 +243,16 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     filterField->setIndexing(folder.indexProgress());
     SidebarFlows::setSources(sidebar, {filter, &m_model.starredPages(), &m_model.settings()});
 
-    applyRestoredState();
+    const std::optional<WindowState> restored = applyRestoredState();
     if (m_route.page)
         m_navigation->select(*m_route.page);
+    // A restored page opens where it was being read.
+    if (restored && restored->topSourceOffset && m_route.page && restored->route.page == m_route.page)
+        m_navigation->restorePosition(*m_route.page, *restored->topSourceOffset);
     if (m_route.mode)
         m_presentation->setMode(*m_route.mode);
+    else if (!restored)
+        m_presentation->setMode(m_model.settings().defaultMode());
     m_navigation->applyTree(folder.tree());
 
     connect(m_navigation, &WindowNavigation::selectionChanged, this, &DocumentationWindow::selectionChanged);
@@ -245,7 +264,7 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     connect(m_navigation, &WindowNavigation::newPagesChanged, this, &DocumentationWindow::updateTitles);
     for (auto signal : {&WindowPresentation::isSideBySideChanged, &WindowPresentation::splitFractionChanged,
                         &WindowPresentation::columnVisibilityChanged, &WindowPresentation::isPageInfoShownChanged,
-                        &WindowPresentation::modeChanged})
+                        &WindowPresentation::modeChanged, &WindowPresentation::currentSourceOffsetChanged})
         connect(m_presentation, signal, this, &DocumentationWindow::scheduleStateReport);
     for (auto signal : {&WindowNavigation::expandedChanged, &WindowNavigation::starredCollapsedChanged,
                         &WindowNavigation::selectionChanged})
@@ -260,11 +279,11 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     Q_EMIT folderViewShown();
 }
 
-void DocumentationWindow::applyRestoredState()
+std::optional<WindowState> DocumentationWindow::applyRestoredState()
 {
     const std::optional<WindowState> restored = m_model.restoredState(m_route.id);
     if (!restored)
-        return;
+        return std::nullopt;
     m_presentation->restore(*restored);
     if (restored->sidebarWidth)
         m_presentation->sidebarWidth = *restored->sidebarWidth;
@@ -275,6 +294,7 @@ void DocumentationWindow::applyRestoredState()
         m_route.page = restored->route.page;
     if (restored->route.mode && !m_route.mode)
         m_route.mode = restored->route.mode;
+    return restored;
 }
 
 void DocumentationWindow::showOpeningFailed()
@@ -333,7 +353,8 @@ void DocumentationWindow::selectionChanged()
     m_pageArea->showLoading(*page);
     QPointer<DocumentationWindow> self(this);
     whenFinished(this, folder->documents().open(*page, *node->fileURL),
-                 [self, request](const std::optional<std::shared_ptr<PageDocument>> &opened) {
+                 [self, request, page = *page, file = node->fileURL->toLocalFile()](
+                     const std::optional<std::shared_ptr<PageDocument>> &opened) {
                      if (!self || request != self->m_openRequest)
                          return;
                      const std::shared_ptr<PageDocument> document = opened.value_or(nullptr);
@@ -343,7 +364,7 @@ void DocumentationWindow::selectionChanged()
                                                          &DocumentationWindow::updateTitles);
                          self->m_pageArea->showPage(document);
                      } else {
-                         self->m_pageArea->showNoPage();
+                         self->m_pageArea->showUnreadable(page, unreadableReason(file));
                      }
                      self->updateTitles();
                  });
@@ -548,6 +569,8 @@ void DocumentationWindow::reportState()
     if (m_navigation->starredCollapsed())
         state.starredCollapsed = true;
     state.pageInfoShown = m_presentation->isPageInfoShown();
+    if (state.route.page)
+        state.topSourceOffset = m_presentation->topSourceOffset;
     m_model.windowStateChanged(state);
 }
 

@@ -59,6 +59,7 @@ public:
     WindowToolbar *toolbar() const { return m_toolbar; }
     const std::shared_ptr<PageDocument> &shownDocument() const { return m_shownDocument; }
     WindowTitles titles() const { return m_titles; }
+    AppModel &model() const { return m_model; }
     // The window's action for a command with a shortcut; null when it has none.
     QAction *commandAction(CommandID id) const;
     // Where Undo (or Redo) goes, and the name of that step: the shown page's own edits
@@ -105,7 +106,8 @@ private:
     void openFolder();
     void showFolder();
     void buildFolderView(OpenFolder &folder);
-    void applyRestoredState();
+    // The window's state from the last session, applied; none for a new window.
+    std::optional<WindowState> applyRestoredState();
     void showOpeningFailed();
     void closeUnknownFolder();
     void selectionChanged();

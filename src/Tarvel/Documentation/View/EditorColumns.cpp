@@ -51,6 +51,8 @@ public:
             window->takeUndoStep(!undo);
             return true;
         });
+        if (m_window)
+            m_view->setSettings(&m_window->model().settings());
         // The link targets follow the folder's pages, its link index and the back history.
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();
@@ -158,6 +160,13 @@ public:
             }
         }
         m_view->showNoPage();
+    }
+
+    void showUnreadable(const QString &pageID, const QString &reason) override
+    {
+        if (m_view)
+            m_view->showUnreadable(reason);
+        Q_UNUSED(pageID);
     }
 
     void showLoading(const QString &pageID) override

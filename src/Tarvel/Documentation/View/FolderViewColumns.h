@@ -22,6 +22,13 @@ public:
     virtual void showNoPage() = 0;
     // The page is being opened; its document follows with showPage.
     virtual void showLoading(const QString &pageID) { Q_UNUSED(pageID); }
+    // The page could not be opened; reason says why in the user's words, when known.
+    virtual void showUnreadable(const QString &pageID, const QString &reason)
+    {
+        Q_UNUSED(pageID);
+        Q_UNUSED(reason);
+        showNoPage();
+    }
 };
 
 // Makes the sidebar and page columns of a documentation window. The sidebar shows the

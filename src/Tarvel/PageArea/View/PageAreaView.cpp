@@ -20,9 +20,14 @@
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/PageArea/LeadingRender.h"
+#include "Tarvel/PageArea/PageNesting.h"
+#include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
@@ -147,6 +152,46 @@ private:
     QPointer<SourceTextView> m_view;
 };
 
+// A side-by-side pane: its title (and accessory) in a 28-point header above a line,
+// then the content. The header shows only while the panes are side by side.
+QWidget *makePane(QWidget *parent, const QString &title, QWidget *accessory, QWidget *content, QWidget **header)
+{
+    auto *pane = new QWidget(parent);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *top = new QWidget(pane);
+    auto *row = new QHBoxLayout(top);
+    row->setContentsMargins(16, 6, 12, 6);
+    row->setSpacing(8);
+    auto *label = new QLabel(title, top);
+    label->setObjectName(QStringLiteral("paneTitle"));
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.8);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setAccessibleName(title);
+    row->addWidget(label);
+    row->addStretch(1);
+    if (accessory)
+        row->addWidget(accessory);
+    top->setFixedHeight(28);
+    auto *line = new QFrame(pane);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *headerBox = new QWidget(pane);
+    auto *headerColumn = new QVBoxLayout(headerBox);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    headerColumn->addWidget(top);
+    headerColumn->addWidget(line);
+    column->addWidget(headerBox);
+    column->addWidget(content, 1);
+    *header = headerBox;
+    return pane;
+}
+
 } // namespace
 
 PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
@@ -158,6 +203,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
       m_banner(new QLabel(this)),
       m_stack(new QStackedWidget(this)),
       m_empty(new QLabel(tr("No Page Selected"), m_stack)),
+      m_unreadableLabel(new QLabel(m_stack)),
       m_loading(new PageLoadingView(m_stack)),
       m_section(new SectionIndexView(m_stack)),
       m_splitter(new PageSplitter(presentation, m_stack)),
@@ -176,11 +222,31 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setEnabled(false);
 
+    m_scrollTogetherSwitch = new QCheckBox(tr("Scroll Together"), m_splitter);
+    m_scrollTogetherSwitch->setObjectName(QStringLiteral("scrollTogetherSwitch"));
+    m_scrollTogetherSwitch->setToolTip(tr("Scroll Markdown and Preview together"));
+    m_scrollTogetherSwitch->setChecked(true);
+    {
+        QFont font = m_scrollTogetherSwitch->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        m_scrollTogetherSwitch->setFont(font);
+    }
+    connect(m_scrollTogetherSwitch, &QCheckBox::toggled, this, [this](bool on) { setScrollTogether(on); });
+    m_sourceBox = makePane(m_splitter, tr("MARKDOWN"), nullptr, m_source, &m_sourceHeader);
+    m_previewBox = makePane(m_splitter, tr("PREVIEW"), m_scrollTogetherSwitch, m_pages, &m_previewHeader);
+    m_sourceHeader->hide();
+    m_previewHeader->hide();
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(9);
-    m_splitter->insertWidget(sourcePane, m_source);
-    m_splitter->insertWidget(visualPane, m_pages);
+    m_splitter->insertWidget(sourcePane, m_sourceBox);
+    m_splitter->insertWidget(visualPane, m_previewBox);
+    m_unreadableLabel->setObjectName(QStringLiteral("pageUnreadable"));
+    m_unreadableLabel->setAlignment(Qt::AlignCenter);
+    m_unreadableLabel->setWordWrap(true);
+    m_unreadableLabel->setTextFormat(Qt::PlainText);
+    m_unreadableLabel->setContentsMargins(24, 24, 24, 24);
     m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_unreadableLabel);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_section);
     m_stack->addWidget(m_splitter);
@@ -200,6 +266,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
     connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
     connect(&m_presentation, &WindowPresentation::isSideBySideChanged, this, &PageAreaView::applyMode);
+    connect(&m_presentation, &WindowPresentation::hasSideBySideRoomChanged, this, &PageAreaView::applyMode);
     connect(&m_presentation, &WindowPresentation::splitFractionChanged, this, &PageAreaView::applySplit);
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         if (m_applyingSplit)
@@ -219,6 +286,19 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_scrollSync.attachSource(m_sourcePane);
     connect(m_source->textView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { m_scrollSync.paneDidScroll(ScrollSync::Pane::Source); });
+    // The reading position: the source's while it shows, else the rendered page's.
+    connect(m_source, &SourceEditorView::topOffsetChanged, this, [this](qsizetype offset) {
+        if (m_showsSource && m_record.document())
+            reportTopOffset(offset);
+    });
+    // The dictionaries load off the main thread, so the window is not held up by them.
+    whenSystemSpellCheckerLoaded(this, [this](std::shared_ptr<const SpellChecker> checker) {
+        m_spellChecker = std::move(checker);
+        for (PageTextView *view : m_pages->keptViews()) {
+            if (view)
+                installSpellChecker(view);
+        }
+    });
 
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
@@ -239,9 +319,56 @@ void PageAreaView::setLinkTargets(LinkTargets targets)
 
 PathCompletion PageAreaView::completion() const { return m_linkTargets.completion(); }
 
+void PageAreaView::setSettings(AppSettings *settings)
+{
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (settings)
+        connect(settings, &AppSettings::settingChanged, this, &PageAreaView::applySettings);
+    applySettings();
+}
+
+void PageAreaView::applySettings()
+{
+    const bool together = m_settings ? m_settings->scrollTogether() : m_scrollTogether;
+    if (together != m_scrollTogether) {
+        m_scrollTogether = together;
+        applyScrollSync();
+    }
+    {
+        const QSignalBlocker blocker(m_scrollTogetherSwitch);
+        m_scrollTogetherSwitch->setChecked(m_scrollTogether);
+    }
+    for (PageTextView *view : m_pages->keptViews()) {
+        if (view)
+            installSpellChecker(view);
+    }
+    SourceEditorConfiguration configuration = m_source->configuration();
+    configuration.showsLineNumbers = !m_settings || m_settings->showLineNumbers();
+    configuration.wrapsLines = !m_settings || m_settings->wrapLongLines();
+    configuration.autoPairs = !m_settings || m_settings->autoCloseBrackets();
+    if (!(configuration == m_source->configuration()))
+        m_source->setConfiguration(configuration);
+}
+
+void PageAreaView::installSpellChecker(PageTextView *view)
+{
+    const bool checks = !m_settings || m_settings->checkSpelling();
+    view->commands().setSpellChecker(checks ? m_spellChecker : nullptr);
+}
+
 void PageAreaView::setScrollTogether(bool on)
 {
+    if (m_settings) {
+        m_settings->setScrollTogether(on); // every area follows through applySettings
+        return;
+    }
     m_scrollTogether = on;
+    {
+        const QSignalBlocker blocker(m_scrollTogetherSwitch);
+        m_scrollTogetherSwitch->setChecked(on);
+    }
     applyScrollSync();
 }
 
@@ -266,10 +393,7 @@ void PageAreaView::setUpVisual(PageTextView *view)
     static const PageCommandCatalogLabels catalogLabels;
     view->commands().setLabels(&catalogLabels);
     view->commands().setShowsFormatBar(true);
-    // The dictionaries load off the main thread, so the window is not held up by them.
-    whenSystemSpellCheckerLoaded(&view->commands(), [commands = &view->commands()](auto checker) {
-        commands->setSpellChecker(std::move(checker));
-    });
+    installSpellChecker(view);
     // The window's formatting controls follow the editing context at the caret.
     connect(&view->commands(), &PageCommands::editingContextChanged, this,
             [this, view](const PageEditing::Context &context) {
@@ -335,7 +459,12 @@ RenderedPage PageAreaView::renderedPage(const std::shared_ptr<const PageSnapshot
     value.editing = &m_record;
     value.setUpView = [this](PageTextView *view) { setUpVisual(view); };
     value.onTextView = [this](PageTextView *view) { visualChanged(view); };
-    if (m_jump && m_record.document() && m_record.document()->pageID() == m_jumpPage) {
+    value.onTopSourceOffset = [this](qsizetype offset) {
+        if (!m_showsSource && m_record.document())
+            reportTopOffset(offset);
+    };
+    // A jump is the rendered page's while it shows; the source alone takes its own.
+    if (m_jump && m_record.document() && m_record.document()->pageID() == m_jumpPage && visualShown()) {
         value.jump = m_jump;
         value.onJumpHandled = [self = QPointer<PageAreaView>(this)](qint64 id) {
             if (!self)
@@ -352,10 +481,70 @@ void PageAreaView::setJump(std::optional<PageJump> jump, const QString &pageID)
 {
     m_jump = std::move(jump);
     m_jumpPage = m_jump ? pageID : QString();
+    // The source alone carries out a jump at once when it shows the page already.
+    if (!m_sourcePagePending) {
+        if (const std::optional<qsizetype> offset = takeSourceJump()) {
+            m_source->jump(*offset, false);
+            return;
+        }
+    }
     // A page already shown jumps now; another one when its first render arrives.
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (m_jump && page && m_presented && m_presentedKey == pageKeyOf(*page))
         m_pages->update(renderedPage(m_presented));
+}
+
+std::optional<qsizetype> PageAreaView::takeSourceJump()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!m_jump || !page || page->pageID() != m_jumpPage || !sourceShown() || visualShown())
+        return std::nullopt;
+    const qsizetype offset = m_jump->sourceOffset;
+    const qint64 id = m_jump->id;
+    m_jump.reset();
+    ++m_placeGeneration; // the jump decides where the source stands
+    Q_EMIT jumpHandled(id);
+    return offset;
+}
+
+std::optional<qsizetype> PageAreaView::shownTopOffset() const
+{
+    if (!m_record.document())
+        return std::nullopt;
+    if (m_showsSource)
+        return m_source->textView()->topByteOffset();
+    if (m_showsVisual && m_visual)
+        return PageViewport::of(m_visual.data()).topSourceOffset();
+    return std::nullopt;
+}
+
+void PageAreaView::reportTopOffset(std::optional<qsizetype> offset)
+{
+    const std::optional<qint64> previous = m_presentation.topSourceOffset;
+    m_presentation.topSourceOffset = offset ? std::optional<qint64>(*offset) : std::nullopt;
+    m_presentation.syncCurrentSourceOffset(previous);
+}
+
+void PageAreaView::placeTop(qsizetype offset)
+{
+    const quint64 generation = ++m_placeGeneration;
+    const auto place = [this, offset] {
+        if (m_showsSource) {
+            m_source->textView()->scrollByteOffsetToTop(offset);
+        } else if (m_showsVisual && m_visual) {
+            m_visual->completeMirror();
+            PageViewport::of(m_visual.data()).scrollToSourceOffset(offset);
+        }
+    };
+    place();
+    // Once the newly shown view has its size and layout, the place is taken again,
+    // unless the reader or a jump moved on meanwhile.
+    QTimer::singleShot(0, this, [this, generation, place, offset] {
+        if (generation != m_placeGeneration)
+            return;
+        place();
+        reportTopOffset(offset);
+    });
 }
 
 void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
@@ -506,6 +695,8 @@ void PageAreaView::showNoPage()
     m_renders.cancel();
     m_lead.reset();
     m_record.setDocument(nullptr);
+    m_unreadable = false;
+    m_tooDeep = false;
     m_location.reset();
     m_header->clear();
     m_header->hide();
@@ -528,6 +719,14 @@ void PageAreaView::showSection(const PageLocation &location)
     }
     m_section->setSection(location.title, location.index.value_or(QList<TreeNode>()));
     m_stack->setCurrentWidget(m_section);
+}
+
+void PageAreaView::showUnreadable(const QString &reason)
+{
+    showNoPage();
+    const QString text = tr("This page can’t be read.");
+    m_unreadableLabel->setText(reason.isEmpty() ? text : text + QStringLiteral("\n\n") + reason);
+    m_stack->setCurrentWidget(m_unreadableLabel);
 }
 
 void PageAreaView::showLoading(const QString &title)
@@ -554,7 +753,12 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     // page's renders.
     if (m_visual && m_record.document() != document)
         m_visual->cycle().setEditedRevision(-1);
+    const bool samePage = m_record.document() && m_record.document()->pageID() == document->pageID();
     m_record.setDocument(std::move(document));
+    // Whether the page is text is decided once per page shown: edits that make it
+    // valid UTF-8 do not switch its views.
+    m_unreadable = !TextOffsets::isEditable(m_record.document()->bytes());
+    m_tooDeep = !m_unreadable && PageNesting::isTooDeep(m_record.document()->bytes());
     m_links.setFolder(settings.root.toLocalFile());
     m_record.setRenderSettings(std::move(settings));
     const std::shared_ptr<PageDocument> &page = m_record.document();
@@ -608,14 +812,23 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_visualStale = false;
     // A hidden source view takes the page when it is first shown.
     m_sourcePagePending = !sourceShown();
-    if (!m_sourcePagePending)
-        m_source->showPage(page->pageID());
-    m_sourceStale = false;
-    applyEditability();
     m_showsVisual = visualShown();
     m_showsSource = sourceShown();
+    if (!m_sourcePagePending)
+        m_source->showPage(page->pageID(), takeSourceJump());
+    m_sourceStale = false;
+    applyEditability();
     // Another page keeps its own caret and scroll position.
     showViews(false);
+    // The reading position is now the shown page's, once its view has settled.
+    if (!samePage) {
+        const quint64 generation = ++m_placeGeneration;
+        reportTopOffset(std::nullopt);
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_placeGeneration)
+                reportTopOffset(shownTopOffset());
+        });
+    }
 }
 
 RenderKey PageAreaView::currentKey() const
@@ -627,20 +840,23 @@ RenderKey PageAreaView::currentKey() const
 
 bool PageAreaView::isUnreadable() const
 {
-    const std::shared_ptr<PageDocument> &page = m_record.document();
-    return page && !TextOffsets::isEditable(page->bytes());
+    return m_record.document() && (m_unreadable || m_tooDeep);
 }
 
-// A page that is not text is never rendered: only its source shows, under the source
-// view's banner.
+// A page that is not text, or nests too deep to be read as a page, is never
+// rendered: only its source shows, under a banner that says why. The preview beside the source belongs to markdown mode alone, and
+// only while the window has room for it.
 bool PageAreaView::visualShown() const
 {
-    return !isUnreadable() && (m_presentation.isSideBySide() || m_presentation.mode() != EditorMode::markdown);
+    if (isUnreadable())
+        return false;
+    return m_presentation.mode() != EditorMode::markdown
+        || (m_presentation.isSideBySide() && m_presentation.isSideBySideAvailable());
 }
 
 bool PageAreaView::sourceShown() const
 {
-    return isUnreadable() || m_presentation.isSideBySide() || m_presentation.mode() == EditorMode::markdown;
+    return isUnreadable() || m_presentation.mode() == EditorMode::markdown;
 }
 
 std::optional<qint64> PageAreaView::caretSourceOffset() const
@@ -656,22 +872,32 @@ std::optional<qint64> PageAreaView::caretSourceOffset() const
     return cycle.caretSourceOffset();
 }
 
-void PageAreaView::moveCaretTo(std::optional<qint64> offset)
+void PageAreaView::moveCaretTo(std::optional<qint64> offset, bool keepsScroll)
 {
     if (!offset)
         return;
-    if (sourceShown() && !visualShown()) {
+    // The source has the caret wherever it shows; beside it the preview is only read.
+    if (sourceShown()) {
+        QScrollBar *bar = m_source->textView()->verticalScrollBar();
+        const int top = bar->value();
         m_source->textView()->placeCaret(qsizetype(*offset));
+        if (keepsScroll)
+            bar->setValue(top);
         m_source->textView()->setFocus(Qt::OtherFocusReason);
         return;
     }
     const PageEditCycle &cycle = m_visual->cycle();
     m_visual->completeMirror();
     if (auto index = characterIndexForSourceOffset(*offset, cycle.editStyle(), cycle.text())) {
+        QScrollBar *bar = m_visual->verticalScrollBar();
+        const int top = bar->value();
         QTextCursor cursor = m_visual->textCursor();
         cursor.setPosition(int(*index));
         m_visual->setTextCursor(cursor);
-        m_visual->ensureCursorVisible();
+        if (keepsScroll)
+            bar->setValue(top);
+        else
+            m_visual->ensureCursorVisible();
     }
     m_visual->setFocus();
 }
@@ -687,10 +913,17 @@ void PageAreaView::showViews(bool movesCaret)
     if (!m_record.document())
         return;
     const std::optional<qint64> caret = caretSourceOffset();
+    // The view in charge of the reading position changes when the source comes or goes.
+    const std::optional<qsizetype> top = movesCaret ? shownTopOffset() : std::nullopt;
     const bool showVisual = visualShown();
     const bool showSource = sourceShown();
+    const bool chargeChanges = showSource != m_showsSource;
+    std::optional<qsizetype> sourceJump;
     if (showSource && m_sourcePagePending) {
-        m_source->showPage(m_record.document()->pageID());
+        m_showsSource = showSource;
+        m_showsVisual = showVisual;
+        sourceJump = takeSourceJump();
+        m_source->showPage(m_record.document()->pageID(), sourceJump ? sourceJump : chargeChanges ? top : std::nullopt);
         m_sourcePagePending = false;
         m_sourceStale = false;
     }
@@ -706,16 +939,27 @@ void PageAreaView::showViews(bool movesCaret)
     }
     m_showsSource = showSource;
     m_showsVisual = showVisual;
-    m_source->setVisible(showSource);
-    m_pages->setVisible(showVisual);
+    m_sourceBox->setVisible(showSource);
+    m_previewBox->setVisible(showVisual);
+    const bool sideBySide = showSource && showVisual;
+    m_sourceHeader->setVisible(sideBySide);
+    m_previewHeader->setVisible(sideBySide);
     applyEditability();
     applySplit();
+    // The caret moves without scrolling: the reading place stays where it was.
+    const bool placesTop = movesCaret && chargeChanges && top;
     if (movesCaret)
-        moveCaretTo(caret);
-    else if (showVisual && m_visual)
-        m_visual->setFocus();
+        moveCaretTo(caret, top.has_value());
     else if (showSource)
         m_source->textView()->setFocus(Qt::OtherFocusReason);
+    else if (showVisual && m_visual)
+        m_visual->setFocus();
+    if (!sourceJump) {
+        if (const std::optional<qsizetype> jump = takeSourceJump())
+            m_source->jump(*jump, false);
+        else if (placesTop)
+            placeTop(*top);
+    }
     applyScrollSync();
 }
 
@@ -743,8 +987,10 @@ void PageAreaView::applyEditability()
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!page)
         return;
-    const bool readOnly = page->isReadOnly() || isUnreadable();
-    const bool visualEditable = !readOnly && m_presentation.mode() != EditorMode::preview;
+    // The source edits whatever is not read only, bytes that are not UTF-8 included;
+    // the rendered page is edited in visual mode alone.
+    const bool readOnly = page->isReadOnly();
+    const bool visualEditable = !readOnly && !isUnreadable() && m_presentation.mode() == EditorMode::visual;
     m_visual->cycle().setEditable(visualEditable);
     m_visual->setReadOnly(!visualEditable);
     SourceEditorConfiguration configuration = m_source->configuration();
@@ -754,6 +1000,11 @@ void PageAreaView::applyEditability()
     }
     if (page->readOnlyReason()) {
         m_banner->setText(*page->readOnlyReason());
+        m_banner->show();
+    } else if (m_tooDeep) {
+        m_banner->setText(tr("This page nests lists or quotes more than %n levels deep, too deep to show as a page. "
+                             "It opens in Markdown.",
+                             nullptr, PageNesting::readableDepth));
         m_banner->show();
     } else {
         m_banner->hide();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <unordered_map>
 
+class QCheckBox;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -33,15 +34,19 @@ class SectionIndexView;
 class PageTextView;
 class RenderedPageHost;
 struct RenderedPage;
+class AppSettings;
 class SourceEditorView;
+class SpellChecker;
 class WindowPresentation;
 
 // The page area of a documentation window: one page document shown as its rendered
-// page (visual and preview modes), its Markdown source (markdown mode) or both side by
-// side, under a header with the page's place in the folder and, for a page that cannot
-// be changed, a banner saying why. A page that is not UTF-8 text shows only as
-// read-only source. Follows the presentation's mode, side-by-side
-// switch and split fraction. Switching modes keeps the caret at its source offset.
+// page (visual and preview modes), its Markdown source (markdown mode) or, in markdown
+// mode with room for it, the source beside a read-only preview, under a header with
+// the page's place in the folder and, for a page that cannot be changed, a banner
+// saying why. A page that is not UTF-8 text shows only as its source, edited byte for
+// byte; so does a page nested too deep to be read rendered. Follows the presentation's mode, side-by-side switch and split fraction.
+// Switching modes keeps the caret and the source offset at the top of the view; the
+// shown view's top offset is written to the presentation as the reader scrolls.
 class PageAreaView final : public QWidget, private CompletionSource
 {
     Q_OBJECT
@@ -57,6 +62,9 @@ public:
     // The page's place changed (the tree was reloaded, the page moved).
     void setLocation(std::optional<PageLocation> location);
     void showNoPage();
+    // The page could not be opened: "This page can’t be read.", and why when known.
+    void showUnreadable(const QString &reason = {});
+    QLabel *unreadableLabel() const { return m_unreadableLabel; }
     // A page is opening: after a short delay, a placeholder with its title.
     void showLoading(const QString &title);
     PageLoadingView *loadingView() const { return m_loading; }
@@ -78,11 +86,18 @@ public:
     // typed in the source. Cleared when another page is shown.
     void setLinkTargets(LinkTargets targets);
     const LinkTargets &linkTargets() const { return m_linkTargets; }
-    // Side by side, the panes scroll together while this is on (the default).
+    // The application's settings the area follows: scrolling together, spelling, and
+    // the source's line numbers, wrapping and automatic pairs. Without them (tests) the
+    // defaults hold. Must outlive the area.
+    void setSettings(AppSettings *settings);
+    // Side by side, the panes scroll together while this is on (the default); written
+    // to the settings when the area has them.
     void setScrollTogether(bool on);
     // Undo (true) or Redo of the window, asked when the page has no step of its own;
     // answers whether it took one.
     void setUndoFallback(std::function<bool(bool undo)> fallback) { m_undoFallback = std::move(fallback); }
+    // The "Scroll Together" switch over the preview pane.
+    QCheckBox *scrollTogetherSwitch() const { return m_scrollTogetherSwitch; }
     ScrollSync &scrollSync() { return m_scrollSync; }
     // The caret of the view that has it, as a byte offset of the page's source.
     std::optional<qint64> caretSourceOffset() const;
@@ -108,6 +123,15 @@ protected:
 private:
     void applyMode();
     void showViews(bool movesCaret);
+    void applySettings();
+    void installSpellChecker(PageTextView *view);
+    // The source offset at the top of the view in charge of the reading position.
+    std::optional<qsizetype> shownTopOffset() const;
+    void reportTopOffset(std::optional<qsizetype> offset);
+    // Puts offset at the top of the view in charge, now and once more after layout.
+    void placeTop(qsizetype offset);
+    // The pending jump's offset when it is the source's to carry out; consumes it.
+    std::optional<qsizetype> takeSourceJump();
     void applySplit();
     void applyEditability();
     void documentChanged(PageEditingRecord::Origin origin);
@@ -119,7 +143,7 @@ private:
     bool isUnreadable() const;
     bool visualShown() const;
     bool sourceShown() const;
-    void moveCaretTo(std::optional<qint64> offset);
+    void moveCaretTo(std::optional<qint64> offset, bool keepsScroll);
     // Hands a render of the current page to the rendered page host.
     void present(const std::shared_ptr<const PageSnapshot> &snapshot);
     RenderedPage renderedPage(const std::shared_ptr<const PageSnapshot> &snapshot);
@@ -155,6 +179,12 @@ private:
     QLabel *m_banner;
     QStackedWidget *m_stack;
     QLabel *m_empty;
+    QLabel *m_unreadableLabel;
+    QWidget *m_sourceBox;
+    QWidget *m_previewBox;
+    QWidget *m_sourceHeader;
+    QWidget *m_previewHeader;
+    QCheckBox *m_scrollTogetherSwitch;
     PageLoadingView *m_loading;
     SectionIndexView *m_section;
     QSplitter *m_splitter;
@@ -168,6 +198,13 @@ private:
     bool m_sourcePagePending = false;
     bool m_visualStale = false;
     bool m_applyingSplit = false;
+    // The shown page is not UTF-8 text (decided when it is shown).
+    bool m_unreadable = false;
+    // The shown page nests too deep to be read rendered (decided when it is shown).
+    bool m_tooDeep = false;
+    quint64 m_placeGeneration = 0;
+    QPointer<AppSettings> m_settings;
+    std::shared_ptr<const SpellChecker> m_spellChecker;
     std::optional<PageLocation> m_location;
     void updateHeader();
     void updateAttachmentContext();

@@ -1,10 +1,12 @@
 #include "App/View/ViewTestSupport.h"
 
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/App/View/UnsavedPagesDialog.h"
 #include "Tarvel/App/View/WelcomeWindow.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
+#include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Folder/OpenFolder.h"
 
 #include <QLabel>
 #include <QAbstractButton>
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -237,6 +240,69 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
     }
     ASSERT_TRUE(waitForCondition([&] { return guarded.isNull(); }));
     EXPECT_TRUE(app->model().openFolders().empty());
+}
+
+// The session logging out sends SIGTERM, also while the quit warning waits for an
+// answer: nothing is asked, the page that cannot be saved is kept as a copy, the
+// session is written and the program ends.
+TEST_F(ApplicationTest, TerminateWhileTheQuitWarningIsUpKeepsACopyAndEnds)
+{
+    AppModelServices services;
+    services.documents.writer = std::make_shared<RefusingWriter>();
+    start(home.path(QStringLiteral("Guide")), services);
+    ASSERT_TRUE(waitForCondition([&] {
+        QWidget *window = visibleWindow(QStringLiteral("documentationWindow"));
+        return window && window->windowTitle() == QStringLiteral("Home");
+    }));
+    OpenFolder *folder = app->model().openFolders().begin()->second;
+    auto document = folder->documents().open(QStringLiteral("install.md"),
+                                             QUrl::fromLocalFile(home.path(QStringLiteral("Guide/install.md"))));
+    ASSERT_TRUE(waitForCondition([&] { return document.isFinished(); }));
+    ASSERT_TRUE(document.result());
+    document.result()->replace(0, 0, "Edited. ", QStringLiteral("Typing"), true);
+
+    std::optional<bool> answered;
+    QObject::connect(app.get(), &Application::quitAnswered, [&](bool quitting) { answered = quitting; });
+    std::optional<QStringList> copies;
+    QObject::connect(app.get(), &Application::terminated, [&](const QStringList &written) { copies = written; });
+    app->requestQuit();
+    QPointer<QWidget> alert;
+    ASSERT_TRUE(waitForCondition([&] {
+        alert = visibleWindow(QStringLiteral("unsavedPagesAlert"));
+        return !alert.isNull();
+    }));
+    const QString session = home.path(QStringLiteral("data/Tarvel/session.json"));
+    QFile::remove(session);
+
+    app->terminate(); // what the program does on SIGTERM
+    ASSERT_TRUE(waitForCondition([&] { return copies.has_value(); }));
+    EXPECT_FALSE(answered.has_value()); // the warning went unanswered
+    EXPECT_TRUE(waitForCondition([&] { return alert.isNull() || !alert->isVisible(); }));
+    ASSERT_EQ(copies->size(), 1);
+    QFile copy(copies->first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "Edited. # Install\n");
+    QFile page(home.path(QStringLiteral("Guide/install.md")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll(), "# Install\n");
+    QFile written(session);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\"route\""));
+    EXPECT_TRUE(app->model().isTerminating());
+}
+
+// Coming back to the program makes the open folders look for what changed meanwhile.
+TEST_F(ApplicationTest, OnlyBecomingActiveIsPostedForTheOpenFoldersToCheck)
+{
+    start(std::nullopt);
+    QSignalSpy active(&NotificationHub::instance(), &NotificationHub::applicationBecameActive);
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    ASSERT_NE(gui, nullptr);
+    for (const Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationHidden})
+        Q_EMIT gui->applicationStateChanged(state);
+    EXPECT_EQ(active.count(), 0);
+    Q_EMIT gui->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(active.count(), 1);
 }
 
 // Quitting has no window to put the warning on: it stops the whole application.

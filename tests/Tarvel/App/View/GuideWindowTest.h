@@ -2,7 +2,7 @@
 
 #include "App/View/ViewTestSupport.h"
 
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
 

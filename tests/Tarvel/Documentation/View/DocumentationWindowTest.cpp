@@ -4,7 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "Preview/View/PageTextView.h"
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Compare/View/CompareSession.h"
 #include "Tarvel/Compare/View/CompareSheet.h"

@@ -1,7 +1,7 @@
 #include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/App/View/WindowTabHost.h"
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"

@@ -1,7 +1,7 @@
 #include "App/View/ViewTestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"

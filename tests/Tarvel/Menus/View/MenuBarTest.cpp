@@ -6,7 +6,7 @@
 #include "Platform/Scheduler.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"

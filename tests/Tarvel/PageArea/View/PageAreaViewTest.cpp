@@ -8,11 +8,16 @@
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Preview/View/SpellChecking.h"
 #include "Tarvel/PageArea/View/PageLoadingView.h"
+#include "Tarvel/State/AppSettings.h"
+#include "Tarvel/State/JsonSettingsFormat.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -83,6 +88,114 @@ TEST_F(PageAreaViewTest, ModeFollowsThePresentation)
     EXPECT_FALSE(area.splitter()->isVisible());
 }
 
+TEST_F(PageAreaViewTest, SideBySideShowsOnlyInMarkdownModeWithRoomAndOnlyTheModesViewEdits)
+{
+    struct Case
+    {
+        const char *name;
+        EditorMode mode;
+        bool sideBySide;
+        bool room;
+        bool visual; // shown
+        bool source; // shown
+    };
+    const Case cases[] = {
+        {"visual, split wanted", EditorMode::visual, true, true, true, false},
+        {"preview, split wanted", EditorMode::preview, true, true, true, false},
+        {"markdown beside its preview", EditorMode::markdown, true, true, true, true},
+        {"markdown, window too narrow", EditorMode::markdown, true, false, false, true},
+        {"markdown, split off", EditorMode::markdown, false, true, false, true},
+        {"visual again after the split", EditorMode::visual, true, true, true, false},
+    };
+    auto document = open("# Title\n\nBody text.\n");
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        presentation.windowWidth = test.room ? 1440 : 700;
+        presentation.updateLayout();
+        ASSERT_EQ(presentation.hasSideBySideRoom(), test.room);
+        presentation.setMode(test.mode);
+        presentation.setIsSideBySide(test.sideBySide);
+        QApplication::processEvents();
+
+        EXPECT_EQ(area.visualView()->isVisible(), test.visual);
+        EXPECT_EQ(area.sourceView()->isVisible(), test.source);
+        EXPECT_EQ(area.scrollTogetherSwitch()->isVisible(), test.visual && test.source);
+        // The rendered page takes typing in visual mode alone; the source wherever it shows.
+        if (test.visual) {
+            const qsizetype before = document->bytes().size();
+            area.visualView()->setFocus();
+            QTest::keyClicks(area.visualView(), QStringLiteral("v"));
+            EXPECT_EQ(document->bytes().size() - before, test.mode == EditorMode::visual ? 1 : 0);
+        }
+        if (test.source) {
+            const qsizetype before = document->bytes().size();
+            area.sourceView()->textView()->setFocus();
+            QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("s"));
+            EXPECT_EQ(document->bytes().size() - before, 1);
+        }
+        // The preference itself is never changed by the area.
+        EXPECT_EQ(presentation.isSideBySide(), test.sideBySide);
+    }
+}
+
+TEST_F(PageAreaViewTest, TheAreaFollowsTheApplicationSettings)
+{
+    QTemporaryDir folder;
+    const std::unique_ptr<QSettings> store = openSettingsFile(folder.filePath(QStringLiteral("settings.json")));
+    AppSettings settings(store.get(), QStringLiteral("tarvel"));
+    settings.setShowLineNumbers(false);
+    settings.setWrapLongLines(false);
+    settings.setAutoCloseBrackets(false);
+    settings.setScrollTogether(false);
+    settings.setCheckSpelling(false);
+    area.setSettings(&settings);
+    auto document = open("# Title\n\nSome wrds.\n");
+    presentation.setMode(EditorMode::markdown);
+    presentation.setIsSideBySide(true);
+
+    const auto configuration = [&] { return area.sourceView()->configuration(); };
+    EXPECT_FALSE(configuration().showsLineNumbers);
+    EXPECT_FALSE(configuration().wrapsLines);
+    EXPECT_FALSE(configuration().autoPairs);
+    EXPECT_FALSE(area.scrollTogetherSwitch()->isChecked());
+    EXPECT_FALSE(area.scrollSync().isEnabled());
+    SourceTextView *source = area.sourceView()->textView();
+    source->placeCaret(document->bytes().indexOf("Some"));
+    source->setFocus();
+    QTest::keyClicks(source, QStringLiteral("("));
+    EXPECT_EQ(document->bytes(), "# Title\n\n(Some wrds.\n");
+
+    // A change of a setting reaches the shown page at once.
+    settings.setAutoCloseBrackets(true);
+    settings.setShowLineNumbers(true);
+    settings.setWrapLongLines(true);
+    EXPECT_TRUE(configuration().showsLineNumbers);
+    EXPECT_TRUE(configuration().wrapsLines);
+    EXPECT_TRUE(source->autoPairs());
+    QTest::keyClicks(source, QStringLiteral("["));
+    EXPECT_EQ(document->bytes(), "# Title\n\n([]Some wrds.\n");
+
+    // The switch over the preview is the setting itself.
+    area.scrollTogetherSwitch()->click();
+    EXPECT_TRUE(settings.scrollTogether());
+    EXPECT_TRUE(area.scrollSync().isEnabled());
+    settings.setScrollTogether(false);
+    EXPECT_FALSE(area.scrollTogetherSwitch()->isChecked());
+    EXPECT_FALSE(area.scrollSync().isEnabled());
+
+    // Spelling marks come with the setting, once the dictionaries are loaded.
+    presentation.setMode(EditorMode::visual);
+    auto *spelling = area.visualView()->findChild<PageSpelling *>();
+    ASSERT_NE(spelling, nullptr);
+    settings.setCheckSpelling(true);
+    Testing::waitUntil([&] { return spelling->checker() != nullptr; }, 8000);
+    const bool dictionaries = spelling->checker() != nullptr;
+    settings.setCheckSpelling(false);
+    EXPECT_EQ(spelling->checker(), nullptr);
+    if (!dictionaries)
+        GTEST_SKIP() << "no spelling dictionaries on this system";
+}
+
 TEST_F(PageAreaViewTest, SwitchingModesKeepsTheCaretBySourceOffset)
 {
     const QByteArray page = "# Title\n\nSome **bold** words here.\n";
@@ -103,15 +216,101 @@ TEST_F(PageAreaViewTest, SwitchingModesKeepsTheCaretBySourceOffset)
     EXPECT_EQ(sourceOffsetForCharacterIndex(visualCaretIndex(), cycle.editStyle(), cycle.text()), moved);
 }
 
+namespace {
+
+QByteArray longPage(int paragraphs)
+{
+    QByteArray page = "# Title\n\n";
+    for (int n = 0; n < paragraphs; ++n)
+        page += "Paragraph " + QByteArray::number(n) + " with a few words of text to read.\n\n";
+    return page;
+}
+
+// The number of the paragraph an offset of longPage lies in.
+int paragraphAt(const QByteArray &page, qint64 offset)
+{
+    const qsizetype start = page.lastIndexOf("Paragraph ", std::max<qint64>(offset, 0) + 10);
+    return start < 0 ? -1 : page.mid(start + 10, 4).split(' ').value(0).toInt();
+}
+
+void settle()
+{
+    for (int round = 0; round < 6; ++round)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(PageAreaViewTest, SwitchingBetweenMarkdownAndTheRenderedPageKeepsTheReadingPlace)
+{
+    const QByteArray page = longPage(400);
+    open(page);
+    SourceTextView *source = area.sourceView()->textView();
+    for (const EditorMode rendered : {EditorMode::visual, EditorMode::preview}) {
+        SCOPED_TRACE(rendered == EditorMode::visual ? "visual" : "preview");
+        presentation.setMode(rendered);
+        settle();
+        // Read on in the rendered page: the caret stays near the top of the page.
+        placeVisualCaret(page.indexOf("Paragraph 3 ") + 2);
+        area.visualView()->completeMirror();
+        PageViewport::of(area.visualView()).scrollToSourceOffset(page.indexOf("Paragraph 250 "));
+        settle();
+        ASSERT_EQ(paragraphAt(page, *PageViewport::of(area.visualView()).topSourceOffset()), 250);
+        // The position reaches the window once the scrolling pauses.
+        ASSERT_TRUE(Testing::waitUntil([&] {
+            return presentation.currentSourceOffset() && paragraphAt(page, *presentation.currentSourceOffset()) == 250;
+        }));
+
+        presentation.setMode(EditorMode::markdown);
+        settle();
+        EXPECT_NEAR(paragraphAt(page, source->topByteOffset()), 250, 1);
+        EXPECT_EQ(source->caretByteOffset(), page.indexOf("Paragraph 3 ") + 2);
+        EXPECT_NEAR(paragraphAt(page, presentation.topSourceOffset.value_or(-1)), 250, 1);
+
+        source->scrollByteOffsetToTop(page.indexOf("Paragraph 120 "));
+        settle();
+        presentation.setMode(rendered);
+        settle();
+        const std::optional<qsizetype> top = PageViewport::of(area.visualView()).topSourceOffset();
+        ASSERT_TRUE(top.has_value());
+        EXPECT_NEAR(paragraphAt(page, *top), 120, 1);
+    }
+}
+
+TEST_F(PageAreaViewTest, AJumpInMarkdownModeScrollsTheSourceAndIsReportedOnce)
+{
+    const QByteArray page = longPage(300);
+    auto document = open(page);
+    presentation.setMode(EditorMode::markdown);
+    settle();
+    QSignalSpy handled(&area, &PageAreaView::jumpHandled);
+    area.setJump(PageJump{41, std::nullopt, page.indexOf("Paragraph 200 "), false}, document->pageID());
+    settle();
+    ASSERT_EQ(handled.count(), 1);
+    EXPECT_EQ(handled.at(0).at(0).toLongLong(), 41);
+    EXPECT_NEAR(paragraphAt(page, area.sourceView()->textView()->topByteOffset()), 200, 1);
+
+    // A jump for a page shown later waits for it; in the source it is taken with the page.
+    area.showNoPage();
+    area.setJump(PageJump{42, std::nullopt, page.indexOf("Paragraph 90 "), false}, document->pageID());
+    EXPECT_EQ(handled.count(), 1);
+    area.showPage(document);
+    settle();
+    ASSERT_EQ(handled.count(), 2);
+    EXPECT_NEAR(paragraphAt(page, area.sourceView()->textView()->topByteOffset()), 90, 1);
+}
+
 TEST_F(PageAreaViewTest, EditsOfEitherViewReachTheDocumentAndTheOtherView)
 {
-    presentation.setIsSideBySide(true);
     auto document = open("# Title\n\nHello\n");
 
     placeVisualCaret(document->bytes().indexOf("Hello") + 5);
     area.visualView()->setFocus();
     QTest::keyClicks(area.visualView(), QStringLiteral("!!"));
     EXPECT_EQ(document->bytes(), "# Title\n\nHello!!\n");
+    presentation.setMode(EditorMode::markdown);
+    presentation.setIsSideBySide(true);
+    ASSERT_TRUE(area.visualView()->isVisible() && area.sourceView()->isVisible());
     EXPECT_EQ(TextOffsets::editorText(document->bytes()), area.sourceView()->textView()->toPlainText());
 
     area.sourceView()->textView()->placeCaret(2);
@@ -412,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
+TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsItsSourceAndIsEditedByteForByte)
 {
     const QByteArray bytes("caf\xe9 menu\n");
     auto document = open(bytes);
@@ -421,10 +620,22 @@ TEST_F(PageAreaViewTest, PageThatIsNotUtf8ShowsOnlyAsReadOnlySource)
     EXPECT_TRUE(area.sourceView()->isVisible());
     EXPECT_TRUE(area.sourceView()->isShowingUnreadableBytes());
     EXPECT_TRUE(area.visualView()->cycle().text().string().isEmpty()); // never rendered
+    presentation.setMode(EditorMode::markdown);
     presentation.setIsSideBySide(true);
     EXPECT_FALSE(area.visualView()->isVisible());
-    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("xyz"));
-    EXPECT_EQ(document->bytes(), bytes);
+    presentation.setMode(EditorMode::visual);
+    EXPECT_TRUE(area.sourceView()->isVisible());
+
+    // Typed text goes in where the caret is; the byte that is not UTF-8 stays itself.
+    area.sourceView()->textView()->placeCaret(bytes.indexOf(" menu"));
+    area.sourceView()->textView()->setFocus();
+    QTest::keyClicks(area.sourceView()->textView(), QStringLiteral("s"));
+    EXPECT_EQ(document->bytes(), QByteArray("caf\xe9s menu\n"));
+    // Fixing the page does not switch its views while it is shown.
+    area.sourceView()->textView()->placeCaret(4);
+    QTest::keyClick(area.sourceView()->textView(), Qt::Key_Backspace);
+    EXPECT_EQ(document->bytes(), QByteArray("cafs menu\n"));
+    EXPECT_FALSE(area.visualView()->isVisible());
 }
 
 TEST_F(PageAreaViewTest, PageOutsideTheFolderIsReadOnlyUnderItsBanner)
@@ -462,6 +673,7 @@ TEST_F(PageAreaViewTest, PageOutsideTheFolderIsReadOnlyUnderItsBanner)
 
 TEST_F(PageAreaViewTest, DividerStopsAtItsClamps)
 {
+    presentation.setMode(EditorMode::markdown);
     presentation.setIsSideBySide(true);
     open("# Title\n");
     QSplitterHandle *handle = area.splitter()->handle(1);

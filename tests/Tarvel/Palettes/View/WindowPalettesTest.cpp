@@ -1,6 +1,6 @@
 #include "App/View/GuideWindowTest.h"
 
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"

@@ -1,4 +1,4 @@
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/View/AppAppearance.h"
@@ -12,6 +12,7 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
+#include "Tarvel/Folder/NotificationHub.h"
 #include "Preview/View/ImageCache.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 #include "Tarvel/Printing/View/PagePrinting.h"
@@ -80,6 +81,11 @@ Application::Application(Options options, QObject *parent)
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
+        // Coming back to the program is when open folders look for what changed meanwhile.
+        connect(app, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                NotificationHub::instance().postApplicationBecameActive();
+        });
     }
 }
 
@@ -160,12 +166,12 @@ void Application::openHandedOver(const QString &folder)
 
 void Application::requestQuit()
 {
-    if (m_quitRunning)
+    if (m_quitRunning || m_terminating)
         return;
     m_quitRunning = true;
     QPointer<Application> self(this);
     QuitFlow::run(*m_model, m_quitPrompter, [self](bool quitting) {
-        if (!self)
+        if (!self || self->m_terminating)
             return;
         self->m_quitRunning = false;
         Q_EMIT self->quitAnswered(quitting);
@@ -173,6 +179,22 @@ void Application::requestQuit()
             self->m_quitting = true;
             QCoreApplication::quit();
         }
+    });
+}
+
+void Application::terminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_quitPrompter.dismiss();
+    QPointer<Application> self(this);
+    QuitFlow::terminate(*m_model, [self](const QStringList &copies) {
+        if (!self)
+            return;
+        self->m_quitting = true;
+        Q_EMIT self->terminated(copies);
+        QCoreApplication::quit();
     });
 }
 

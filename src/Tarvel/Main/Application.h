@@ -57,6 +57,10 @@ public:
     void openHandedOver(const QString &folder);
     // Runs the quit flow; quits the application when it ends in quitting.
     void requestQuit();
+    // Ends the program at the system's request, without asking: saves what can be
+    // saved, keeps a copy of every other page, writes the session and quits. Also
+    // while the quit warning is up, which goes unanswered.
+    void terminate();
 
     AppModel &model() { return *m_model; }
     Updater &updater() { return *m_updater; }
@@ -67,6 +71,8 @@ public:
 
 Q_SIGNALS:
     void quitAnswered(bool quitting);
+    // terminate() ended; copies are the files that keep the pages it could not save.
+    void terminated(const QStringList &copies);
 
 private:
     QWidget *makeWelcome();
@@ -87,6 +93,7 @@ private:
     UnsavedPagesDialog m_quitPrompter;
     bool m_quitting = false;
     bool m_quitRunning = false;
+    bool m_terminating = false;
 };
 
 } // namespace Tarvel
