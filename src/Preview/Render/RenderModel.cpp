@@ -654,7 +654,21 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
         while (p > o && (bytes[p - 1] == ' ' || bytes[p - 1] == '\n' || bytes[p - 1] == '\r'))
             --p;
         const QByteArrayView body(bytes.constData() + o, p - o);
-        if (!body.contains('\n') && !body.contains('\r')) {
+        // One paragraph, over one line or more: no blank line inside.
+        const auto oneParagraph = [&body] {
+            bool lineBlank = false;
+            for (const char c : body) {
+                if (c == '\n' || c == '\r') {
+                    if (lineBlank)
+                        return false;
+                    lineBlank = true;
+                } else if (c != ' ' && c != '\t') {
+                    lineBlank = false;
+                }
+            }
+            return true;
+        };
+        if (oneParagraph()) {
             const auto savedLines = std::move(lineTable);
             const qsizetype savedStart = blockStart, savedEnd = blockEnd;
             lineTable = LineTable::build(bytes, o, p);
@@ -663,16 +677,19 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             TextContainer container({o, p}, TextContainer::Kind::of(TextContainer::Kind::Tag::nested),
                                     QStringLiteral("    "), false, ByteRange{a, e});
             QList<InlineRun> runs;
+            // Over several lines the text must read as that one paragraph, all of it.
+            const bool lines = body.contains('\n') || body.contains('\r');
             if (o < p) {
                 QByteArray text = body.toByteArray() + "\n\n";
                 const MarkdownTree tree = parseForRender(text, &references());
                 const MarkdownNode first = tree.root().firstChild();
-                if (first.type() == MarkdownNode::Type::Paragraph) {
+                if (first.type() == MarkdownNode::Type::Paragraph && (!lines || !first.next())) {
                     runs = inlineRuns(first, container);
                     checkContainers(runs);
                 }
             }
-            if (runs.isEmpty()) {
+            const bool read = !lines || (!runs.isEmpty() && runs.first().container);
+            if (runs.isEmpty() && !lines) {
                 InlineRun empty(QString(), {});
                 empty.container = container;
                 runs = {empty};
@@ -680,7 +697,8 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             lineTable = savedLines;
             blockStart = savedStart;
             blockEnd = savedEnd;
-            return runs;
+            if (read)
+                return runs;
         }
     }
     const QString source = document.text(block);
