@@ -546,8 +546,11 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
             commit(*list, bytes);
         else if (auto quote = QuoteEditing::quoteShortcut(m_text, caret, bytes, m_editStyle))
             commit(*quote, bytes);
-        else if (auto shortcut = PageEditing::typedShortcut(m_text, caret, m_editStyle))
-            apply(*shortcut);
+        else if (auto shortcut = PageEditing::typedShortcut(m_text, caret, m_editStyle)) {
+            // A new heading leaves its characters as they were: it is shown as saved.
+            if (apply(*shortcut) && shortcut->characters.length > 0 && shortcut->text.isEmpty())
+                showSavedBytes();
+        }
     }
     return true;
 }

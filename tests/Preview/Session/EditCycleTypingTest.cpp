@@ -190,6 +190,17 @@ TEST(EditCycleTyping, HeadingShortcutShowsAHeading)
     const auto rendered = page.host.renderCurrent();
     ASSERT_GE(rendered->blocks.size(), 2);
     EXPECT_TRUE(rendered->blocks[1].kind.is(RenderBlock::Kind::Tag::heading));
+    // Shown in the heading's look, as a fresh render of the bytes shows it.
+    const qsizetype z = page.indexOf(QStringLiteral("z"));
+    ASSERT_GE(z, 0);
+    const AttributeValue *shownFont = page.cycle.text().attribute(PageAttribute::font, z);
+    const AttributeValue *renderedFont = rendered->pageText.string.attribute(PageAttribute::font, z);
+    ASSERT_TRUE(shownFont && renderedFont);
+    EXPECT_TRUE(*shownFont == *renderedFont);
+    // Typing goes on in the heading.
+    page.caretAfter(QStringLiteral("z"));
+    page.type(QStringLiteral("y"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n## zy\n");
 }
 
 // Backspace at the start of a paragraph after a heading joins them: the saved bytes
