@@ -27,7 +27,7 @@ public:
     // marksShown, when given, tells whether marks show now (none where nothing can be
     // edited); marksShownChanged draws them again after its answer changed.
     PageSpelling(QTextDocument *document, std::function<const AttributedText &()> text, QObject *owner,
-                 std::function<bool()> marksShown = {});
+                 std::function<bool()> marksShown);
 
     void setChecker(std::shared_ptr<const SpellChecker> checker);
     void marksShownChanged();
