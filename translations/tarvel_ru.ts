@@ -298,6 +298,38 @@
             <source> lines</source>
             <translation> строк</translation>
         </message>
+        <message numerus="yes">
+            <source>Page properties · %n field</source>
+            <translation>
+                <numerusform>Свойства страницы · %n поле</numerusform>
+                <numerusform>Свойства страницы · %n поля</numerusform>
+                <numerusform>Свойства страницы · %n полей</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Page properties · %n fields</source>
+            <translation>
+                <numerusform>Свойства страницы · %n поле</numerusform>
+                <numerusform>Свойства страницы · %n поля</numerusform>
+                <numerusform>Свойства страницы · %n полей</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>HTML block · %n line</source>
+            <translation>
+                <numerusform>Блок HTML · %n строка</numerusform>
+                <numerusform>Блок HTML · %n строки</numerusform>
+                <numerusform>Блок HTML · %n строк</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>HTML block · %n lines</source>
+            <translation>
+                <numerusform>Блок HTML · %n строка</numerusform>
+                <numerusform>Блок HTML · %n строки</numerusform>
+                <numerusform>Блок HTML · %n строк</numerusform>
+            </translation>
+        </message>
         <message>
             <source>Comment</source>
             <translation>Комментарий</translation>
@@ -2425,6 +2457,10 @@
         <message>
             <source>This page can’t be read.</source>
             <translation>Эту страницу не удаётся прочитать.</translation>
+        </message>
+        <message>
+            <source>This part of the page can’t be edited here. Markdown mode shows its source.</source>
+            <translation>Эту часть страницы здесь изменить нельзя. В режиме Markdown виден её исходный текст.</translation>
         </message>
         <message>
             <source>Untitled</source>

@@ -107,6 +107,19 @@ Outcome outdentRule(const KeyPlace &place)
     QByteArray bytes = place.bytes;
     qsizetype caret = place.caretByte();
     const qsizetype first = context.item.range.start;
+    // Numbered items left behind now follow the item's text: only a list that starts
+    // at 1 may break into a paragraph, so they count from 1 again, or they would read
+    // as more of the item's text.
+    if (context.marker.tag == ListItemContext::Marker::Tag::ordered) {
+        for (qsizetype k = context.list.children.size() - 1; k > context.index; --k) {
+            const qsizetype at = context.list.children[k].range.start;
+            qsizetype digits = at;
+            while (digits < bytes.size() && bytes[digits] >= '0' && bytes[digits] <= '9')
+                ++digits;
+            if (at >= 0 && digits > at)
+                bytes.replace(at, digits - at, QByteArray::number(k - context.index));
+        }
+    }
     const QByteArray marker = nextMarker(*parent, bytes, parentNumbering);
     const qsizetype change = marker.size() - (context.markerEnd - first);
     bytes.replace(first, context.markerEnd - first, marker);
@@ -151,7 +164,21 @@ Outcome newItemRule(const KeyPlace &place)
     const std::optional<Numbering> wanted = place.listNumbering();
     if (place.contentLength > 0) {
         const qsizetype first = context.item.range.start;
-        const qsizetype upper = context.item.range.end;
+        qsizetype upper = context.item.range.end;
+        // Reference definitions written inside the item after its text show nothing:
+        // the new item goes right after the text line, before them.
+        if (!context.item.children.isEmpty()) {
+            const ByteRange shown = context.item.children.last().range;
+            qsizetype end = std::clamp<qsizetype>(shown.end, shown.start, std::min<qsizetype>(upper, place.bytes.size()));
+            const QByteArrayView rest = QByteArrayView(place.bytes).sliced(end, std::min<qsizetype>(upper, place.bytes.size()) - end);
+            const bool hidden = std::any_of(rest.begin(), rest.end(),
+                                            [](char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; });
+            if (hidden && end >= place.container.byteRange.end) {
+                while (end > shown.start && isLineBreakByte(place.bytes[end - 1]))
+                    --end;
+                upper = end;
+            }
+        }
         const QByteArray before = place.md(place.beforeText());
         const QByteArray after = place.md(place.afterText());
         QByteArray line = place.lineEnding() + place.bytes.mid(context.lineStart, first - context.lineStart)
@@ -705,6 +732,79 @@ Outcome indentItem(const ListItemContext &context, const QByteArray &bytes, qsiz
         !previous.children.isEmpty() && previous.children.last().kind.tag == BlockTag::list;
     if (!previousEndsWithList && isEmptyListItem(context, bytes))
         return indentEmptyListItem(context, previous, column, bytes);
+
+    // The nested list the item goes into already stands in the source, at most a
+    // little deeper than the column: the previous item's last child, or the item's
+    // own last child written deeper than its text (where Shift-Tab left the item's
+    // former siblings). The item takes that list's depth and marker, so Tab undoes
+    // Shift-Tab; the own list's lines stay where they are and its items become the
+    // item's siblings again.
+    const auto lineStartOf = [&](qsizetype at) {
+        while (at > 0 && !isLineBreakByte(bytes[at - 1]))
+            --at;
+        return at;
+    };
+    const bool ownEndsWithList = !context.item.children.isEmpty()
+                              && context.item.children.last().kind.tag == BlockTag::list
+                              && !context.item.children.last().children.isEmpty();
+    const MarkdownBlock *joined = previousEndsWithList && !previous.children.last().children.isEmpty()
+                                    ? &previous.children.last()
+                                    : !previousEndsWithList && ownEndsWithList ? &context.item.children.last()
+                                                                               : nullptr;
+    if (joined) {
+        const MarkdownBlock &model = joined == &context.item.children.last() ? joined->children.first()
+                                                                              : joined->children.last();
+        const qsizetype depth = model.range.start - lineStartOf(model.range.start);
+        // An own list written at the item's content column is the item's own child
+        // list, which moves along; one written deeper is where the item came from.
+        const bool own = joined == &context.item.children.last();
+        const bool formerLevel = !own || depth > context.markerEnd - context.lineStart;
+        if (formerLevel && model.range.start >= 0 && model.range.start < bytes.size() && depth >= column
+            && depth - column <= 3 && depth > context.indent) {
+            const qsizetype deeper = depth - context.indent;
+            const qsizetype linesEnd = joined == &context.item.children.last() ? lineStartOf(model.range.start)
+                                                                               : context.item.range.end;
+            const qsizetype modelMarkerEnd = ListItems::parseLine(model.range.start, bytes, false).markerEnd;
+            QByteArray marker = bytes.mid(model.range.start, modelMarkerEnd - model.range.start);
+            // A number: one past the last item it follows, one before the first it precedes.
+            std::optional<qint64> ownNumber;
+            qsizetype digits = 0;
+            while (digits < marker.size() && marker[digits] >= '0' && marker[digits] <= '9')
+                ++digits;
+            if (digits > 0) {
+                const qint64 number = marker.left(digits).toLongLong();
+                ownNumber = joined == &context.item.children.last() ? std::max<qint64>(number - 1, 1) : number + 1;
+                marker.replace(0, digits, QByteArray::number(*ownNumber));
+            }
+            QByteArray result = bytes;
+            const QList<qsizetype> starts = lineStarts(context.lineStart, linesEnd, bytes);
+            const QByteArray spaces(deeper, ' ');
+            const auto indentLine = [&](qsizetype start) {
+                qsizetype at = start;
+                while (at < result.size() && isBlankByte(result[at]))
+                    ++at;
+                if (at >= result.size() || isLineBreakByte(result[at]))
+                    return;
+                result.insert(start, spaces);
+                if (start <= caret)
+                    caret += deeper;
+            };
+            for (qsizetype k = starts.size() - 1; k >= 1; --k)
+                indentLine(starts[k]);
+            const qsizetype first = context.item.range.start;
+            const qsizetype change = marker.size() - (context.markerEnd - first);
+            result.replace(first, context.markerEnd - first, marker);
+            if (caret >= context.markerEnd)
+                caret += change;
+            else if (caret > first)
+                caret = first + std::min<qsizetype>(caret - first, marker.size());
+            indentLine(context.lineStart);
+            renumber(result, caret, {previous.range.start}, numbering(context.list, bytes));
+            if (ownNumber && joined == &context.item.children.last())
+                renumber(result, caret, {first + deeper}, Numbering::sequential(int(*ownNumber)));
+            return Outcome::makeEdit(editOf(result, caret));
+        }
+    }
 
     QByteArray result = bytes;
     const QByteArray spaces(shift, ' ');

@@ -363,6 +363,23 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                         lastEnd = sourceOffset(childRange->end);
                     }
                 }
+                // Link text that ends in a line break ("[text" newline "][label]"): the
+                // break is the soft break's atom, and the suffix starts after it.
+                if (anyChild && lastEnd && child.lastChild().type() == Type::SoftBreak) {
+                    qsizetype j = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
+                    while (j < range->end && (bytes[j] == ' ' || bytes[j] == '\t'))
+                        ++j;
+                    const qsizetype lineBreak = j;
+                    if (j < range->end && bytes[j] == '\r')
+                        ++j;
+                    if (j < range->end && bytes[j] == '\n')
+                        ++j;
+                    if (j > lineBreak) {
+                        while (j < range->end && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
+                            ++j;
+                        lastEnd = j;
+                    }
+                }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
                     ++linkCount;
                     // A shortcut or collapsed reference ends in a suffix that needs no copy

@@ -364,6 +364,16 @@ std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) cons
     if (!start || !end || *end < *start)
         return std::nullopt;
     ByteRange result{*start, *end};
+    // Inside a quote or a list item the library places an angle autolink as if its
+    // block began the line; its text is placed right, and the brackets stand around it.
+    if (node.type() == MarkdownNode::Type::Link
+        && (result.start >= bytes.size() || (bytes[result.start] != '<' && bytes[result.start] != '['))) {
+        const MarkdownNode text = node.firstChild();
+        const auto inside = text.type() == MarkdownNode::Type::Text && !text.next() ? byteRange(text) : std::nullopt;
+        if (inside && inside->start >= 1 && inside->end < bytes.size() && bytes[inside->start - 1] == '<'
+            && bytes[inside->end] == '>')
+            return ByteRange{inside->start - 1, inside->end + 1};
+    }
     // Before a line break the library's text range covers the blanks that it
     // strips from the text itself; those belong to the break.
     if (node.type() == MarkdownNode::Type::Text) {
@@ -615,11 +625,34 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
         qsizetype o = bracket + 2;
         while (o < e && (bytes[o] == ' ' || bytes[o] == '\t'))
             ++o;
+        // Text that starts on the next line, indented, as site generators write it.
+        if (o < e && (bytes[o] == '\n' || bytes[o] == '\r')) {
+            qsizetype next = o + (bytes[o] == '\r' && o + 1 < e && bytes[o + 1] == '\n' ? 2 : 1);
+            const qsizetype indented = next;
+            while (next < e && (bytes[next] == ' ' || bytes[next] == '\t'))
+                ++next;
+            if (next > indented && next < e && bytes[next] != '\n' && bytes[next] != '\r')
+                o = next;
+        }
         qsizetype p = e;
         while (p > o && (bytes[p - 1] == ' ' || bytes[p - 1] == '\n' || bytes[p - 1] == '\r'))
             --p;
         const QByteArrayView body(bytes.constData() + o, p - o);
-        if (!body.contains('\n') && !body.contains('\r')) {
+        // One paragraph, over one line or more: no blank line inside.
+        const auto oneParagraph = [&body] {
+            bool lineBlank = false;
+            for (const char c : body) {
+                if (c == '\n' || c == '\r') {
+                    if (lineBlank)
+                        return false;
+                    lineBlank = true;
+                } else if (c != ' ' && c != '\t') {
+                    lineBlank = false;
+                }
+            }
+            return true;
+        };
+        if (oneParagraph()) {
             const auto savedLines = std::move(lineTable);
             const qsizetype savedStart = blockStart, savedEnd = blockEnd;
             lineTable = LineTable::build(bytes, o, p);
@@ -628,16 +661,19 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             TextContainer container({o, p}, TextContainer::Kind::of(TextContainer::Kind::Tag::nested),
                                     QStringLiteral("    "), false, ByteRange{a, e});
             QList<InlineRun> runs;
+            // Over several lines the text must read as that one paragraph, all of it.
+            const bool lines = body.contains('\n') || body.contains('\r');
             if (o < p) {
                 QByteArray text = body.toByteArray() + "\n\n";
                 const MarkdownTree tree = parseForRender(text, &references());
                 const MarkdownNode first = tree.root().firstChild();
-                if (first.type() == MarkdownNode::Type::Paragraph) {
+                if (first.type() == MarkdownNode::Type::Paragraph && (!lines || !first.next())) {
                     runs = inlineRuns(first, container);
                     checkContainers(runs);
                 }
             }
-            if (runs.isEmpty()) {
+            const bool read = !lines || (!runs.isEmpty() && runs.first().container);
+            if (runs.isEmpty() && !lines) {
                 InlineRun empty(QString(), {});
                 empty.container = container;
                 runs = {empty};
@@ -645,7 +681,8 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             lineTable = savedLines;
             blockStart = savedStart;
             blockEnd = savedEnd;
-            return runs;
+            if (read)
+                return runs;
         }
     }
     const QString source = document.text(block);
@@ -655,7 +692,9 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
         return c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) && c != QChar(0x2029) && c.isSpace();
     };
     qsizetype from = 0, to = rest.size();
-    while (from < to && blank(rest[from]))
+    // Leading line breaks too: text that starts on the next, indented line is the
+    // note's first paragraph, not code.
+    while (from < to && (blank(rest[from]) || rest[from] == QLatin1Char('\n') || rest[from] == QLatin1Char('\r')))
         ++from;
     while (to > from && blank(rest[to - 1]))
         --to;

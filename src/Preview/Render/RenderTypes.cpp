@@ -642,11 +642,12 @@ QString RenderBlock::Labelled::Kind::caption() const
 {
     switch (tag) {
     case Tag::frontMatter:
-        return QCoreApplication::translate("Preview", "Page properties · ") + QString::number(count)
-            + QCoreApplication::translate("Preview", " fields");
+        // English has no plural forms of its own loaded: one source text per form.
+        return count == 1 ? QCoreApplication::translate("Preview", "Page properties · %n field", nullptr, 1)
+                          : QCoreApplication::translate("Preview", "Page properties · %n fields", nullptr, int(count));
     case Tag::html:
-        return QCoreApplication::translate("Preview", "HTML block · ") + QString::number(count)
-            + QCoreApplication::translate("Preview", " lines");
+        return count == 1 ? QCoreApplication::translate("Preview", "HTML block · %n line", nullptr, 1)
+                          : QCoreApplication::translate("Preview", "HTML block · %n lines", nullptr, int(count));
     case Tag::comment:
         return QCoreApplication::translate("Preview", "Comment");
     }

@@ -38,8 +38,17 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     const auto lastRange = node.lastChild().sourceRangeWithDelimiters();
     if (!firstRange || !lastRange)
         return std::nullopt;
-    const auto startOffset = sourceOffset(firstRange->start);
-    const auto endOffset = sourceOffset(lastRange->end);
+    auto startOffset = sourceOffset(firstRange->start);
+    auto endOffset = sourceOffset(lastRange->end);
+    // An autolink's own place is misread in quotes and list items: byteRange mends it.
+    if (firstChild.type() == MarkdownNode::Type::Link) {
+        if (const auto range = byteRange(firstChild))
+            startOffset = range->start;
+    }
+    if (node.lastChild().type() == MarkdownNode::Type::Link) {
+        if (const auto range = byteRange(node.lastChild()))
+            endOffset = range->end;
+    }
     if (!startOffset || !endOffset || *endOffset < *startOffset)
         return std::nullopt;
     const qsizetype start = *startOffset;

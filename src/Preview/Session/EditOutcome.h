@@ -19,6 +19,7 @@ struct EditOutcome
     PageEditing::Change change;
     PageEditing::Edit typing;
     QString typed; // the text that takes the place of typing.characters
+    bool rendersAfter = false; // a change whose text is shown again from the bytes it wrote
 
     static EditOutcome passed() { return {}; }
     static EditOutcome refused()

@@ -1,7 +1,10 @@
 #include "Preview/Session/PageEditCycle.h"
 
+#include "Preview/Editing/BlockDeletion.h"
 #include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/Editing/Footnotes.h"
+#include "Preview/Editing/Headings.h"
+#include "Preview/Editing/ListAutoformat.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/ListKeys.h"
 #include "Preview/Editing/PageReturn.h"
@@ -394,8 +397,25 @@ EditOutcome PageEditCycle::ruleForText(const QString &text)
         const auto snapshot = currentSnapshot();
         const PageEditing::ChangeResult joined =
             PageEditing::joinContainers(m_text, range.location, range.length, text, snapshot->bytes, m_editStyle);
-        if (const auto *change = std::get_if<PageEditing::Change>(&joined))
-            return EditOutcome::makeChange(*change);
+        if (const auto *change = std::get_if<PageEditing::Change>(&joined)) {
+            // The joined text keeps the look of the blocks it came from: the page is
+            // shown again from the bytes the join wrote.
+            EditOutcome outcome = EditOutcome::makeChange(*change);
+            outcome.rendersAfter = true;
+            return outcome;
+        }
+        // Only a range that runs from one block or text into another: a marker or a
+        // line break deleted inside one block never takes the block with it.
+        const qsizetype last = range.end() - 1;
+        const BoxPointer firstBox = PageEditing::boxAt(m_text, range.location);
+        const BoxPointer lastBox = PageEditing::boxAt(m_text, last);
+        const bool spansBlocks = sourceOffsetAtCharacter(range.location, m_text) != sourceOffsetAtCharacter(last, m_text)
+                              || (firstBox && lastBox && firstBox != lastBox);
+        if (spansBlocks) {
+            if (auto edit = PageEditing::deleteAcrossBlocks(m_text, range.location, range.length, text,
+                                                            snapshot->bytes, m_editStyle))
+                return EditOutcome::makeStructural(*edit);
+        }
     }
     return EditOutcome::refused();
 }
@@ -411,7 +431,13 @@ bool PageEditCycle::perform(const EditOutcome &outcome)
         releaseLater(std::move(before));
         return committed;
     }
-    case EditOutcome::Tag::change: return apply(outcome.change);
+    case EditOutcome::Tag::change: {
+        if (!apply(outcome.change))
+            return false;
+        if (outcome.rendersAfter)
+            showSavedBytes();
+        return true;
+    }
     case EditOutcome::Tag::typing: return applyTyping(outcome.typing, outcome.typed);
     }
     return false;
@@ -511,6 +537,21 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     moveSelection({characters.location + typed.size(), 0});
     commitLocalEdit(edit.byteRange, edit.replacement, {PageEditing::ContainerUpdate{edit.container, edit.updated}},
                     boxes, QStringLiteral("Typing"), true);
+    // The typed prefix and shortcut rules, for text typed at a caret: a list marker,
+    // then "> ", then heading marks or a closing inline marker.
+    if (characters.isEmpty() && !typed.isEmpty() && m_selection.isEmpty() && !m_composing && m_host) {
+        const qsizetype caret = m_selection.location;
+        const QByteArray bytes = m_host->documentBytes();
+        if (auto list = ListEditing::autoformat(m_text, caret, bytes, m_editStyle))
+            commit(*list, bytes);
+        else if (auto quote = QuoteEditing::quoteShortcut(m_text, caret, bytes, m_editStyle))
+            commit(*quote, bytes);
+        else if (auto shortcut = PageEditing::typedShortcut(m_text, caret, m_editStyle)) {
+            // A new heading leaves its characters as they were: it is shown as saved.
+            if (apply(*shortcut) && shortcut->characters.length > 0 && shortcut->text.isEmpty())
+                showSavedBytes();
+        }
+    }
     return true;
 }
 
@@ -531,6 +572,26 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
     PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
     if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);
+}
+
+void PageEditCycle::showSavedBytes()
+{
+    if (!m_host)
+        return;
+    const std::optional<qint64> caret = sourceOffsetForCharacterIndex(m_selection.location, m_editStyle, m_text);
+    const std::shared_ptr<const PageSnapshot> rendered = m_host->renderFrom(m_host->documentBytes(), m_rendered);
+    if (!rendered)
+        return;
+    // Shown whole: the joined block's characters still carry the keys of the blocks
+    // they came from, which a block-by-block show would keep with their old look.
+    if (!show(rendered->pageText, m_style, false, m_editedRevision))
+        return;
+    m_caretSourceOffset = caret;
+    m_selectionSourceAnchor.reset();
+    restoreSelection({});
+    m_rendered = rendered->rendered ? rendered : nullptr;
+    if (rendered->bytes == m_host->documentBytes())
+        m_snapshot = rendered;
 }
 
 void PageEditCycle::removeOrphanedFootnotes(const QByteArray &before, const QString &actionName)

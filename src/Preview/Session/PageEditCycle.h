@@ -105,6 +105,8 @@ private:
     // A second report, with the typing flag set, removing the footnote definitions
     // that an edit of bytes holding "^" left without a reference.
     void removeOrphanedFootnotes(const QByteArray &before, const QString &actionName);
+    // Renders the host's bytes and shows them, the caret kept at its source offset.
+    void showSavedBytes();
     bool show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision,
               const PageSnapshot::TextChange *change);
     // Replaces the blocks of the shown text that differ in built. change: how built

@@ -183,6 +183,7 @@ BlockControls::BlockControls(PageTextView *view)
     };
     m_handle->onCancel = [this] { m_dropLine->hide(); };
     view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
     m_handle->installEventFilter(this);
     m_insert->installEventFilter(this);
 }
@@ -402,6 +403,11 @@ bool BlockControls::eventFilter(QObject *watched, QEvent *event)
     // While the view is being destroyed (down to a plain widget) nothing is handled.
     if (!qobject_cast<PageTextView *>(static_cast<QObject *>(m_view)))
         return false;
+    // A view that stops being editable (preview) shows no controls, not even those
+    // left standing from before.
+    if (watched == m_view && event->type() == QEvent::ReadOnlyChange && m_view->isReadOnly()
+        && !m_handle->gesture().active())
+        hide();
     const bool onControl = watched == m_handle || watched == m_insert;
     if (watched != m_view->viewport() && !onControl)
         return false;

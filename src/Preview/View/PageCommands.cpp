@@ -167,7 +167,7 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
     clearNativeSelection();
     view->installEventFilter(this);
     m_spelling = new PageSpelling(view->document(), [view]() -> const AttributedText & { return view->cycle().text(); },
-                                  this);
+                                  this, [view] { return !view->isReadOnly(); });
     connect(view, &QTextEdit::cursorPositionChanged, this, &PageCommands::reportEditingContext);
     connect(view, &QTextEdit::selectionChanged, this, [this] {
         reportEditingContext();
@@ -204,6 +204,9 @@ bool PageCommands::eventFilter(QObject *watched, QEvent *event)
         clearNativeSelection();
         paintSelectionTint();
     }
+    // Spelling marks show only where the page can be edited.
+    if (watched == m_view && event->type() == QEvent::ReadOnlyChange)
+        m_spelling->marksShownChanged();
     return QObject::eventFilter(watched, event);
 }
 

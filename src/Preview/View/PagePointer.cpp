@@ -306,11 +306,12 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
     }
     if (doubleClick || shift)
         return false;
-    // Links follow on a read-only page or with Ctrl; tasks toggle on a plain click.
+    // Links follow on a read-only page or with Ctrl; tasks toggle on a plain click,
+    // in preview too (the page's host refuses where the page cannot change).
     if (std::optional<qsizetype> index = linkCharacterAt(point)) {
         const QString value = *linkValue(m_view->cycle().text(), *index);
         const bool task = value.startsWith(QLatin1String("tarvel-task:"));
-        if (task ? editable() : (!editable() || ctrl)) {
+        if (task || !editable() || ctrl) {
             m_pendingLink = PendingLink{*index, value, point};
             return true; // no selection starts; the release decides
         }

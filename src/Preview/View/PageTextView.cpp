@@ -35,6 +35,7 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -583,6 +584,10 @@ public:
     int topBlockNumber = 0;
     DocumentMirrorFill fill{*q->document()};
     bool inSlices = false;
+    // The flashed paragraph, in document coordinates, fading from 1 to 0.
+    QRectF flashRect;
+    double flashOpacity = 0;
+    QPointer<QVariantAnimation> flashFade;
 };
 
 namespace {
@@ -985,6 +990,69 @@ void PageTextView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
+void PageTextView::flashParagraph(qsizetype sourceOffset)
+{
+    const AttributedText &text = d->cycle.text();
+    if (!d->cycle.pageText() || text.isEmpty())
+        return;
+    const std::optional<qsizetype> index = characterIndexForSourceOffset(sourceOffset, d->cycle.editStyle(), text);
+    if (!index)
+        return;
+    d->fill.complete();
+    const auto [start, end] = text.paragraphRange(std::min(*index, text.length() - 1));
+    qsizetype length = end - start;
+    if (length > 1)
+        --length;
+    length = std::max<qsizetype>(length, 1);
+    // The lines of the paragraph's text.
+    QRectF united;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    for (QTextBlock block = document()->findBlock(int(start)); block.isValid() && block.position() < start + length;
+         block = block.next()) {
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int lineStart = block.position() + line.textStart();
+            if (lineStart + line.textLength() <= start || lineStart >= start + length)
+                continue;
+            united |= line.naturalTextRect().translated(blockRect.topLeft());
+        }
+    }
+    if (united.isEmpty())
+        return;
+    if (d->flashFade)
+        d->flashFade->stop();
+    d->flashRect = united.adjusted(-6, -3, 6, 3);
+    d->flashOpacity = 1;
+    auto *fade = new QVariantAnimation(this);
+    d->flashFade = fade;
+    const bool reducedMotion = !QApplication::isEffectEnabled(Qt::UI_General);
+    // Stays fully shown for a moment with reduced motion, fades at once otherwise.
+    fade->setStartValue(1.0);
+    fade->setEndValue(reducedMotion ? 1.0 : 0.0);
+    fade->setDuration(reducedMotion ? 1500 : 1000);
+    fade->setEasingCurve(QEasingCurve::InQuad);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        d->flashOpacity = value.toDouble();
+        viewport()->update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [this, fade] {
+        if (d->flashFade == fade) {
+            d->flashOpacity = 0;
+            d->flashRect = {};
+            viewport()->update();
+        }
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    viewport()->update();
+}
+
+bool PageTextView::isFlashing() const
+{
+    return d->flashOpacity > 0 && !d->flashRect.isEmpty();
+}
+
 void PageTextView::paintEvent(QPaintEvent *event)
 {
     const PageDecorations &measured = d->visibleDecorations();
@@ -994,6 +1062,14 @@ void PageTextView::paintEvent(QPaintEvent *event)
         QPainter painter(viewport());
         painter.translate(-scroll);
         measured.paintBehind(painter, exposed, palette());
+        if (isFlashing()) {
+            QColor accent = palette().color(QPalette::Highlight);
+            accent.setAlphaF(float(0.22 * d->flashOpacity));
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(d->flashRect, 6, 6);
+        }
     }
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());

@@ -80,6 +80,10 @@ public:
     const ListMarkerLabels &listMarkers() const;
     // Places the hosted views over the viewport now (normally after each layout).
     void placeAttachmentViews();
+    // Shows where a jump landed: a rounded tint behind the paragraph at the source
+    // offset that fades away within a second and a half.
+    void flashParagraph(qsizetype sourceOffset);
+    bool isFlashing() const;
     // Space left and right of the text column, outside the viewport; the view's
     // background fills it.
     void setColumnMargins(int left, int right);

@@ -42,6 +42,11 @@ RenderedPageHost::RenderedPageHost(QWidget *parent, Scheduler &scheduler)
         if (m_onTopSourceOffset)
             m_onTopSourceOffset(offset);
     });
+    // A jump that flashes marks where it landed on the page shown.
+    connect(this, &RenderedPageHost::flashRequested, this, [this](qsizetype offset) {
+        if (PageTextView *view = currentView())
+            view->flashParagraph(offset);
+    });
     MemoryPressure &pressure = MemoryPressure::instance();
     connect(&pressure, &MemoryPressure::pressure, this, [this] { keepOnlyCurrent(); });
     pressure.start();

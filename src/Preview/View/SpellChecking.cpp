@@ -20,9 +20,16 @@ class ProvisionalAnswers : public QTextBlockUserData
 
 } // namespace
 
-PageSpelling::PageSpelling(QTextDocument *document, std::function<const AttributedText &()> text, QObject *owner)
-    : QObject(owner), m_document(document), m_text(std::move(text))
+PageSpelling::PageSpelling(QTextDocument *document, std::function<const AttributedText &()> text, QObject *owner,
+                           std::function<bool()> marksShown)
+    : QObject(owner), m_document(document), m_text(std::move(text)), m_marksShown(std::move(marksShown))
 {
+}
+
+void PageSpelling::marksShownChanged()
+{
+    if (PageLayout *layout = pageLayout(); layout && m_attached)
+        layout->overlayChanged();
 }
 
 PageLayout *PageSpelling::pageLayout() const
@@ -56,7 +63,7 @@ void PageSpelling::setChecker(std::shared_ptr<const SpellChecker> checker)
 QList<QTextLayout::FormatRange> PageSpelling::marks(const QTextBlock &block) const
 {
     QList<QTextLayout::FormatRange> ranges;
-    if (!m_checker)
+    if (!m_checker || (m_marksShown && !m_marksShown()))
         return ranges;
     const AttributedText &text = m_text();
     const QString blockText = block.text();

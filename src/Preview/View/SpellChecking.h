@@ -24,9 +24,13 @@ class PageSpelling : public QObject
 {
     Q_OBJECT
 public:
-    PageSpelling(QTextDocument *document, std::function<const AttributedText &()> text, QObject *owner);
+    // marksShown, when given, tells whether marks show now (none where nothing can be
+    // edited); marksShownChanged draws them again after its answer changed.
+    PageSpelling(QTextDocument *document, std::function<const AttributedText &()> text, QObject *owner,
+                 std::function<bool()> marksShown);
 
     void setChecker(std::shared_ptr<const SpellChecker> checker);
+    void marksShownChanged();
     const SpellChecker *checker() const { return m_checker.get(); }
 
 private:
@@ -36,6 +40,7 @@ private:
 
     QTextDocument *m_document;
     std::function<const AttributedText &()> m_text;
+    std::function<bool()> m_marksShown;
     std::shared_ptr<const SpellChecker> m_checker;
     bool m_attached = false;
 };

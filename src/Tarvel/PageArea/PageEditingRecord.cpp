@@ -59,6 +59,19 @@ qint64 PageEditingRecord::edit(const ByteRange &range, const QByteArray &bytes, 
                  typing);
 }
 
+bool PageEditingRecord::toggleTask(const ByteRange &range)
+{
+    if (!m_document || m_document->isReadOnly())
+        return false;
+    const QByteArray bytes = m_document->bytes();
+    if (range.start < 0 || range.end > bytes.size() || range.isEmpty())
+        return false;
+    const QByteArray mark = bytes[range.start] == ' ' ? QByteArray("x") : QByteArray(" ");
+    const qint64 before = m_document->revision();
+    apply(Origin::other, range, mark, QStringLiteral(QT_TRANSLATE_NOOP("Tarvel", "Toggle Task")), false);
+    return m_document->revision() != before;
+}
+
 std::shared_ptr<const PageSnapshot> PageEditingRecord::renderNow(const QByteArray &bytes)
 {
     const qint64 rev = m_document && bytes == m_document->bytes() ? m_document->revision() : -1;

@@ -306,6 +306,31 @@ TEST(RenderProperty, FixtureCodeAndEscapedPipeCellsAreEditable)
     }
 }
 
+// Shapes of real documentation pages that once left their paragraph read-only: link
+// text running over a line break before its reference, and a note whose text starts
+// on the next, indented line.
+TEST(RenderProperty, FixtureLinksAndNotesOverLinesAreEditable)
+{
+    QFile file(QStringLiteral(TARVEL_FIXTURES "/pages/render-notes-references.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<RenderBlock> blocks = render(file.readAll());
+    QList<QList<InlineRun>> paragraphs;
+    for (const RenderBlock &block : blocks)
+        collectParagraphs(block.kind, paragraphs);
+    EXPECT_GE(paragraphs.size(), 3);
+    for (const QList<InlineRun> &runs : paragraphs) {
+        EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const InlineRun &run) { return run.container.has_value(); }))
+            << "not editable: " << shown(runs).toStdString();
+    }
+    const auto notes = std::find_if(blocks.begin(), blocks.end(),
+                                    [](const RenderBlock &block) { return block.kind.is(RenderBlock::Kind::Tag::footnotes); });
+    ASSERT_NE(notes, blocks.end());
+    const QList<InlineRun> &first = notes->kind.footnoteList().first().runs;
+    EXPECT_TRUE(shown(first).startsWith(QStringLiteral("The note's text starts on the next line"))) << shown(first).toStdString();
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](const InlineRun &run) { return run.container.has_value(); }));
+    EXPECT_TRUE(shown(notes->kind.footnoteList().last().runs).contains(QStringLiteral("A first paragraph of the note.")));
+}
+
 TEST(RenderProperty, CorpusPagesMapShownTextToTheirBytes)
 {
     for (const CorpusPage &page : corpusPages({.systemPages = true})) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,25 @@ TEST(RenderedPageHost, AJumpIsTakenOnceTheRequestedPageIsShownAndNeverTwice)
     QApplication::processEvents();
     EXPECT_EQ(handled, QList<qint64>{5});
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+}
+
+// A jump that flashes tints the paragraph it landed on for a moment, then not.
+TEST(RenderedPageHost, AFlashingJumpTintsItsParagraphUntilTheFadeEnds)
+{
+    Fixture fixture;
+    fixture.show(QStringLiteral("a"));
+    const QByteArray bytes = "# Top\n\nFirst.\n\n## Target\n\nEnd.\n";
+    RenderedPage value = fixture.page(QStringLiteral("b"), bytes);
+    value.jump = PageJump{7, std::nullopt, bytes.indexOf("## Target"), true};
+    fixture.host.update(value);
+    QApplication::processEvents();
+    PageTextView *view = fixture.host.currentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isFlashing());
+    fixture.scheduler.advance(RenderedPageHost::flashDelayMilliseconds);
+    EXPECT_TRUE(view->isFlashing());
+    QTest::qWait(1800);
+    EXPECT_FALSE(view->isFlashing());
 }
 
 TEST(RenderedPageHost, ScrollReportsComeAtMostOncePerTenthOfASecondAndOnlyFromTheCurrentPage)

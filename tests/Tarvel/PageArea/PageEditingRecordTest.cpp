@@ -106,3 +106,44 @@ TEST_F(PageEditingRecordTest, ReadOnlyOrMissingPageTakesNoEdit)
 
 } // namespace
 } // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+// A task box's mark flips between a space and "x" as one undo step of its own;
+// a range that is no mark of the page changes nothing.
+TEST_F(PageEditingRecordTest, TogglingATaskFlipsItsMarkAsOneStep)
+{
+    struct Row
+    {
+        QByteArray page;
+        ByteRange mark;
+        QByteArray after; // the page unchanged when the toggle is refused
+    };
+    const Row rows[] = {
+        {"- [ ] a\n", {3, 4}, "- [x] a\n"},
+        {"- [x] a\n", {3, 4}, "- [ ] a\n"},
+        {"- [X] a\n", {3, 4}, "- [ ] a\n"},
+        {"- [ ] a\n", {7, 9}, "- [ ] a\n"},
+        {"- [ ] a\n", {3, 3}, "- [ ] a\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.page.toStdString());
+        auto document = makeDocument(row.page);
+        record.setDocument(document);
+        QSignalSpy changed(&record, &PageEditingRecord::changed);
+        const bool toggled = record.toggleTask(row.mark);
+        EXPECT_EQ(document->bytes(), row.after);
+        EXPECT_EQ(toggled, row.after != row.page);
+        if (toggled) {
+            // The rendered page did not make this edit: it is told as another's.
+            ASSERT_FALSE(changed.isEmpty());
+            EXPECT_EQ(changed.back().at(0).value<Origin>(), Origin::other);
+            record.undo();
+            EXPECT_EQ(document->bytes(), row.page);
+        }
+    }
+}
+
+} // namespace
+} // namespace Tarvel

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -404,6 +405,11 @@ void PageAreaView::setUpVisual(PageTextView *view)
     view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
     };
+    // A task check box toggles in the page in every mode, preview included.
+    view->hooks().onToggleTask = [this](const ByteRange &range) {
+        if (!m_record.toggleTask(range))
+            PageSound::beep();
+    };
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };
     view->hooks().onRedo = [this] { return undoStep(false); };
@@ -426,6 +432,16 @@ void PageAreaView::setUpVisual(PageTextView *view)
             view->completeMirror();
             view->verticalScrollBar()->setSliderPosition(view->verticalScrollBar()->maximum());
         }
+    });
+    // A refused edit beeps; where no bell sounds the window's status line flashes and
+    // says why nothing changed.
+    connect(view, &PageTextView::refused, this, [this] {
+        auto *bar = window() ? window()->findChild<QStatusBar *>() : nullptr;
+        if (!bar)
+            return;
+        bar->showMessage(tr("This part of the page can’t be edited here. Markdown mode shows its source."), 4000);
+        bar->setStyleSheet(QStringLiteral("QStatusBar { background: palette(highlight); color: palette(highlighted-text); }"));
+        QTimer::singleShot(300, bar, [bar] { bar->setStyleSheet(QString()); });
     });
     connect(view, &PageTextView::textShown, this, [this, view] {
         if (view == m_visual)

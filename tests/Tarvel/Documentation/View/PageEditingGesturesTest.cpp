@@ -1,0 +1,212 @@
+#include "App/View/GuideWindowTest.h"
+#include "App/View/ViewTestSupport.h"
+
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/PageTextView.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Gestures of the rendered page in the real window: keys and clicks in, the page
+// file's bytes checked after the autosave.
+class PageGestures : public GuideWindowTest
+{
+protected:
+    PageTextView *open(const QByteArray &bytes)
+    {
+        writeText(page(QStringLiteral("README.md")), bytes);
+        initial = bytes;
+        AppModelServices services;
+        services.documents.clock = &clock;
+        services.documents.scheduler = &scheduler;
+        Application::Options options;
+        options.services = std::move(services);
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
+        app = std::make_unique<Application>(std::move(options));
+        window = launchOnGuide();
+        if (!window)
+            return nullptr;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        auto *area = window->findChild<PageAreaView *>();
+        PageTextView *view = area ? area->visualView() : nullptr;
+        if (!view || !waitForCondition([&] { return view->cycle().text().string().contains(u'\n'); }))
+            return nullptr;
+        view->setFocus();
+        return view;
+    }
+
+    static void caretAt(PageTextView *view, const QString &needle, qsizetype offset)
+    {
+        const qsizetype index = view->cycle().text().string().indexOf(needle);
+        ASSERT_GE(index, 0) << needle.toStdString();
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(index + offset));
+        view->setTextCursor(cursor);
+    }
+
+    static void select(PageTextView *view, const QString &from, const QString &to)
+    {
+        const QString &text = view->cycle().text().string();
+        const qsizetype start = text.indexOf(from);
+        const qsizetype end = text.indexOf(to);
+        ASSERT_GE(start, 0);
+        ASSERT_GE(end, 0);
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(end + to.size()), QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+    }
+
+    // The page file after the autosave.
+    QByteArray saved()
+    {
+        scheduler.advance(PageDocument::autosaveDelay);
+        const QString file = page(QStringLiteral("README.md"));
+        waitForCondition([&] { return readFile(file) != initial; });
+        return readFile(file);
+    }
+
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    DocumentationWindow *window = nullptr;
+    QByteArray initial;
+};
+
+TEST_F(PageGestures, TypingInAQuoteKeepsItsAutolink)
+{
+    PageTextView *view = open("# Tool\n\n> More information: <https://example.org/x>.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("information"), 11);
+    QTest::keyClicks(view, QStringLiteral(" typed"));
+    EXPECT_EQ(saved(), "# Tool\n\n> More information typed: <https://example.org/x>.\n");
+}
+
+TEST_F(PageGestures, TypedMarkdownBecomesAListAndAHeading)
+{
+    PageTextView *view = open("# Notes\n\nfirst\n\nsecond\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("first"), 0);
+    QTest::keyClicks(view, QStringLiteral("- "));
+    caretAt(view, QStringLiteral("second"), 0);
+    QTest::keyClicks(view, QStringLiteral("## "));
+    EXPECT_EQ(saved(), "# Notes\n\n- first\n\n## second\n");
+}
+
+TEST_F(PageGestures, BackspaceAfterAHeadingShowsWhatItSaves)
+{
+    PageTextView *view = open("# Notes\n\n## Configuration\n\nThis enables\nit.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("This"), 0);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(saved(), "# Notes\n\n## ConfigurationThis enables it.\n");
+    // The shown text is the saved page's.
+    const auto rendered = PageSnapshot::render(readFile(page(QStringLiteral("README.md"))), 0, {});
+    EXPECT_EQ(view->cycle().text().string(), rendered->pageText.string.string());
+}
+
+TEST_F(PageGestures, ClickingATaskBoxTogglesIt)
+{
+    PageTextView *view = open("# Tasks\n\n- [ ] write\n- [x] read\n");
+    ASSERT_NE(view, nullptr);
+    const AttributedText &text = view->cycle().text();
+    qsizetype box = -1;
+    for (qsizetype i = 0; i < text.length() && box < 0; ++i) {
+        const AttributeValue *link = text.attribute(PageAttribute::link, i);
+        if (link && std::holds_alternative<QString>(*link)
+            && std::get<QString>(*link).startsWith(QLatin1String("tarvel-task:")))
+            box = i;
+    }
+    ASSERT_GE(box, 0);
+    QTextCursor at(view->document());
+    at.setPosition(int(box));
+    QTextCursor next(view->document());
+    next.setPosition(int(box + 1));
+    const QRect left = view->cursorRect(at);
+    const QRect right = view->cursorRect(next);
+    const QPoint point((left.left() + std::max(right.left(), left.left() + 4)) / 2, left.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(saved(), "# Tasks\n\n- [x] write\n- [x] read\n");
+}
+
+TEST_F(PageGestures, DeletingASelectionAcrossBlocksJoinsWhatIsLeft)
+{
+    PageTextView *view = open("# Notes\n\nKeep this part\n\n- drop\n- also dropped\n\nand this end.\n");
+    ASSERT_NE(view, nullptr);
+    select(view, QStringLiteral("part"), QStringLiteral("and "));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(saved(), "# Notes\n\nKeep this this end.\n");
+}
+
+TEST_F(PageGestures, ShiftTabThenTabGivesTheNestedItemBack)
+{
+    const QByteArray bytes = "# List\n\n- Parent\n    * Nested new\n    * Sibling\n";
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Nested"), 3);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    caretAt(view, QStringLiteral("Nested"), 3);
+    QTest::keyClick(view, Qt::Key_Tab);
+    scheduler.advance(PageDocument::autosaveDelay);
+    QApplication::processEvents();
+    EXPECT_EQ(window->shownDocument()->bytes(), bytes);
+}
+
+TEST_F(PageGestures, TypingWhereNothingCanChangeSaysSo)
+{
+    PageTextView *view = open("# Code\n\n```\nlet x = 1;\n```\n");
+    ASSERT_NE(view, nullptr);
+    auto *bar = window->findChild<QStatusBar *>();
+    ASSERT_NE(bar, nullptr);
+    caretAt(view, QStringLiteral("let"), 1);
+    QTest::keyClicks(view, QStringLiteral("z"));
+    EXPECT_FALSE(bar->currentMessage().isEmpty());
+    EXPECT_EQ(window->shownDocument()->bytes(), initial);
+}
+
+TEST_F(PageGestures, APageInPreviewShowsNoBlockHandles)
+{
+    PageTextView *view = open("# Look\n\nA paragraph to point at.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("paragraph"), 0);
+    const QPoint point = view->cursorRect().center();
+    QTest::mouseMove(view->viewport(), point);
+    QMouseEvent move(QEvent::MouseMove, point, view->viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(view->findChild<QWidget *>(QStringLiteral("blockHandle"))->isVisible());
+    window->presentation()->setMode(EditorMode::preview);
+    QApplication::processEvents();
+    for (const char *name : {"blockHandle", "insertBelow"}) {
+        auto *control = view->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_FALSE(control->isVisible()) << name;
+    }
+}
+
+} // namespace
+} // namespace Tarvel
