@@ -192,7 +192,7 @@ TEST_F(Layout, ExpandingAnotherTable_KeepsTheFirstSnapshotAndStartsAFreshModel)
     presentation.setExpandedTableTitle(QStringLiteral("Prices"));
     presentation.expandTable(1);
     EXPECT_NE(presentation.expandedTableModel(), firstModel);
-    EXPECT_TRUE(presentation.expandedTableModel()->filter.isEmpty());
+    EXPECT_TRUE(presentation.expandedTableModel()->filter().isEmpty());
     EXPECT_EQ(presentation.expandedTableTitle(), QStringLiteral("Table"));
     presentation.closeExpandedTable();
     EXPECT_TRUE(presentation.isPageInfoShown());
