@@ -19,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <vector>
 
 using namespace Tarvel;
 
@@ -66,16 +69,20 @@ qsizetype smallTableOffset()
     return page().indexOf("| a | b |");
 }
 
-// Milliseconds of one parse of the page, the figure the edits are read against.
+// Milliseconds of one parse of the page (the median of nine), the figure the edits
+// are read against.
 double parseMilliseconds()
 {
     static const double milliseconds = [] {
-        QElapsedTimer timer;
-        const int runs = 10;
-        timer.start();
-        for (int i = 0; i < runs; ++i)
+        std::vector<double> runs;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer timer;
+            timer.start();
             benchmark::DoNotOptimize(MarkdownDocument(page()).blocks().size());
-        return timer.nsecsElapsed() / 1e6 / runs;
+            runs.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
     }();
     return milliseconds;
 }
@@ -172,7 +179,8 @@ void BM_DeleteRow(benchmark::State &state)
 
 void BM_SortColumn(benchmark::State &state)
 {
-    editBigTable(state, [&](const MarkdownTable &table) { return TableEditing::sortColumn(state.range(0), table, page()); });
+    editBigTable(state,
+                 [&](const MarkdownTable &table) { return TableEditing::sortColumn(state.range(0), table, page()); });
 }
 
 void BM_PasteBlock(benchmark::State &state)
@@ -215,6 +223,8 @@ BENCHMARK(BM_PasteBlock)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     MemoryPressure::keepFreedMemoryUntilReleased(); // as the application does
+    std::printf("page: %lld bytes, a %d x %d table; one parse: %.1f ms\n", (long long)page().size(), bigRows,
+                bigColumns, parseMilliseconds());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -396,15 +396,12 @@ std::optional<ListEditing::Edit> sortColumn(qsizetype column, const MarkdownTabl
     });
     if (std::is_sorted(order.cbegin(), order.cend()))
         return std::nullopt;
-    QByteArray sorted = reorderBody(order, table, bytes);
-    const std::optional<MarkdownTable> found = tableAt(table.range.start, sorted);
-    qsizetype caret = table.range.start;
-    if (found) {
-        const QList<Cell> &header = found->header.cells;
-        caret = header.isEmpty() ? found->header.line.start
-                                 : header[std::min(column, header.size() - 1)].content.start;
-    }
-    return makeEdit(std::move(sorted), caret, QCoreApplication::translate("Preview", "Sort A→Z"));
+    // The header stands before the reordered body and keeps its bytes: the caret in
+    // it is where it was.
+    const QList<Cell> &header = table.header.cells;
+    const qsizetype caret =
+        header.isEmpty() ? table.header.line.start : header[std::min(column, header.size() - 1)].content.start;
+    return makeEdit(reorderBody(order, table, bytes), caret, QCoreApplication::translate("Preview", "Sort A→Z"));
 }
 
 CellPaste pasteCells(const CellRows &block, qsizetype row, qsizetype column, const MarkdownTable &table,

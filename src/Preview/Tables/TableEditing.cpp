@@ -22,7 +22,7 @@ bool Detail::isBlank(QByteArrayView bytes)
 
 namespace {
 
-QString text(const char *english)
+QString translated(const char *english)
 {
     return QCoreApplication::translate("Preview", english);
 }
@@ -139,11 +139,11 @@ std::optional<Edit> insertRow(qsizetype row, bool below, const MarkdownTable &ta
     if (below) {
         const qsizetype at = row == 0 ? table.delimiter.line.end : rowAt(table, row).line.end;
         return makeEdit(spliced(bytes, {{{at, at}, lineEnding + newRow.line}}), at + lineEnding.size() + newRow.caret,
-                        text("Insert Row Below"));
+                        translated(QT_TRANSLATE_NOOP("Preview", "Insert Row Below")));
     }
     const qsizetype at = rowAt(table, row).line.start;
     return makeEdit(spliced(bytes, {{{at, at}, newRow.line + lineEnding}}), at + newRow.caret,
-                    text("Insert Row Above"));
+                    translated(QT_TRANSLATE_NOOP("Preview", "Insert Row Above")));
 }
 
 std::optional<Edit> duplicateRow(qsizetype row, const MarkdownTable &table, const QByteArray &bytes,
@@ -156,7 +156,8 @@ std::optional<Edit> duplicateRow(qsizetype row, const MarkdownTable &table, cons
     const qsizetype at = original.line.end;
     const qsizetype copyStart = at + lineEnding.size();
     return makeEdit(spliced(bytes, {{{at, at}, lineEnding + slice(bytes, original.line).toByteArray()}}),
-                    copyStart + firstContentStart(original) - original.line.start, text("Duplicate Row"));
+                    copyStart + firstContentStart(original) - original.line.start,
+                    translated(QT_TRANSLATE_NOOP("Preview", "Duplicate Row")));
 }
 
 std::optional<Edit> deleteRow(qsizetype row, const MarkdownTable &table, qsizetype caret, const QByteArray &bytes)
@@ -174,7 +175,8 @@ std::optional<Edit> deleteRow(qsizetype row, const MarkdownTable &table, qsizety
     }
     const qsizetype reference = firstContentStart(rowAt(table, row - 1));
     const qsizetype newCaret = caret < start ? std::min(caret, reference) : reference;
-    return makeEdit(spliced(bytes, {{{start, line.line.end}, {}}}), newCaret, text("Delete Row"));
+    return makeEdit(spliced(bytes, {{{start, line.line.end}, {}}}), newCaret,
+                    translated(QT_TRANSLATE_NOOP("Preview", "Delete Row")));
 }
 
 QByteArray reorderBody(const QList<qsizetype> &permutation, const MarkdownTable &table, const QByteArray &bytes)
@@ -201,11 +203,20 @@ std::optional<Edit> moveRow(qsizetype from, qsizetype to, const MarkdownTable &t
     std::iota(permutation.begin(), permutation.end(), 0);
     permutation.remove(from - 1);
     permutation.insert(to - 1, from - 1);
-    QByteArray moved = reorderBody(permutation, table, bytes);
-    const qsizetype caret = caretInLookup(moved, table.range.start, [&](const MarkdownTable &found) {
-        return to < rowCount(found) ? firstContentStart(rowAt(found, to)) : found.range.start;
-    });
-    return makeEdit(std::move(moved), caret, text("Move Row"));
+    // Reordering keeps every line's prefix and line break in place, so row `to` of
+    // the new page is found without reading it again: it starts where it did, moved
+    // by the rows before it that changed length, and holds old row `from`'s text.
+    qsizetype shift = 0;
+    for (qsizetype i = 0; i < to - 1; ++i) {
+        const Row &source = table.body[permutation[i]];
+        const Row &target = table.body[i];
+        shift += (source.line.end - source.prefix.end) - (target.line.end - target.prefix.end);
+    }
+    const Row &moved = table.body[from - 1];
+    const qsizetype caret =
+        table.body[to - 1].prefix.end + shift + (firstContentStart(moved) - moved.prefix.end);
+    return makeEdit(reorderBody(permutation, table, bytes), caret,
+                    translated(QT_TRANSLATE_NOOP("Preview", "Move Row")));
 }
 
 QString newColumnTitle(qint64 number)
@@ -232,7 +243,8 @@ std::optional<Edit> insertColumn(qsizetype column, bool right, const MarkdownTab
         const bool trail = model.content.end < model.range.end;
         if (index == 0)
             headerLead = lead;
-        const QByteArray cell = (lead ? " " : "") + (index == 0 ? title : index == 1 ? QByteArray("---") : QByteArray(" ")) + (trail ? " " : "");
+        const QByteArray text = index == 0 ? title : index == 1 ? QByteArray("---") : QByteArray(" ");
+        const QByteArray cell = (lead ? " " : "") + text + (trail ? " " : "");
         if (position < count) {
             const qsizetype at = line.cells[position].range.start;
             splices.append({{at, at}, cell + '|'});
@@ -244,8 +256,9 @@ std::optional<Edit> insertColumn(qsizetype column, bool right, const MarkdownTab
     const QList<MarkdownTable::Cell> &header = table.header.cells;
     const qsizetype caret = (position < header.size() ? header[position].range.start : header.last().range.end + 1)
         + (headerLead ? 1 : 0);
-    return makeEdit(spliced(bytes, std::move(splices)), caret,
-                    right ? text("Insert Column Right") : text("Insert Column Left"), caret + title.size());
+    const QString name = right ? translated(QT_TRANSLATE_NOOP("Preview", "Insert Column Right"))
+                               : translated(QT_TRANSLATE_NOOP("Preview", "Insert Column Left"));
+    return makeEdit(spliced(bytes, std::move(splices)), caret, name, caret + title.size());
 }
 
 std::optional<Edit> deleteColumn(qsizetype column, const MarkdownTable &table, const QByteArray &bytes)
@@ -279,7 +292,7 @@ std::optional<Edit> deleteColumn(qsizetype column, const MarkdownTable &table, c
     const qsizetype caret = caretInLookup(result, table.range.start, [&](const MarkdownTable &found) {
         return headerContentStart(found, std::min(column, columns - 2));
     });
-    return makeEdit(std::move(result), caret, text("Delete Column"));
+    return makeEdit(std::move(result), caret, translated(QT_TRANSLATE_NOOP("Preview", "Delete Column")));
 }
 
 std::optional<Edit> moveColumn(qsizetype from, qsizetype to, const MarkdownTable &table, const QByteArray &bytes)
@@ -303,7 +316,7 @@ std::optional<Edit> moveColumn(qsizetype from, qsizetype to, const MarkdownTable
     QByteArray result = spliced(bytes, std::move(splices));
     const qsizetype caret = caretInLookup(result, table.range.start,
                                           [&](const MarkdownTable &found) { return headerContentStart(found, to); });
-    return makeEdit(std::move(result), caret, text("Move Column"));
+    return makeEdit(std::move(result), caret, translated(QT_TRANSLATE_NOOP("Preview", "Move Column")));
 }
 
 std::optional<Edit> alignColumn(qsizetype column, Alignment alignment, const MarkdownTable &table, qsizetype caret,
@@ -317,10 +330,22 @@ std::optional<Edit> alignColumn(qsizetype column, Alignment alignment, const Mar
     QByteArray written;
     QString name;
     switch (alignment) {
-    case Alignment::none: written = dashes; name = text("Align Column"); break;
-    case Alignment::left: written = ':' + dashes; name = text("Align Left"); break;
-    case Alignment::center: written = ':' + dashes + ':'; name = text("Align Center"); break;
-    case Alignment::right: written = dashes + ':'; name = text("Align Right"); break;
+    case Alignment::none:
+        written = dashes;
+        name = translated(QT_TRANSLATE_NOOP("Preview", "Align Column"));
+        break;
+    case Alignment::left:
+        written = ':' + dashes;
+        name = translated(QT_TRANSLATE_NOOP("Preview", "Align Left"));
+        break;
+    case Alignment::center:
+        written = ':' + dashes + ':';
+        name = translated(QT_TRANSLATE_NOOP("Preview", "Align Center"));
+        break;
+    case Alignment::right:
+        written = dashes + ':';
+        name = translated(QT_TRANSLATE_NOOP("Preview", "Align Right"));
+        break;
     }
     if (written == old)
         return std::nullopt;
@@ -350,7 +375,7 @@ Edit deleteTable(const MarkdownTable &table, const QByteArray &bytes)
     }
     QByteArray result = spliced(bytes, {{{start, end}, {}}});
     const qsizetype caret = std::min(start, result.size());
-    return makeEdit(std::move(result), caret, text("Delete Table"));
+    return makeEdit(std::move(result), caret, translated(QT_TRANSLATE_NOOP("Preview", "Delete Table")));
 }
 
 TableTemplate newTableText(const QString &lineEnding)
@@ -400,8 +425,8 @@ std::optional<Edit> insertTable(const AttributedText &pageText, qsizetype caretI
     if (!inserted)
         return std::nullopt;
     const qsizetype start = inserted->textStart;
-    return makeEdit(std::move(inserted->bytes), start + table.selection.start, text("Insert Table"),
-                    start + table.selection.end);
+    return makeEdit(std::move(inserted->bytes), start + table.selection.start,
+                    translated(QT_TRANSLATE_NOOP("Preview", "Insert Table")), start + table.selection.end);
 }
 
 } // namespace Tarvel::TableEditing

@@ -72,24 +72,18 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
         columns = std::max(columns, row.size());
     layout.columnWidths = QList<double>(columns, 60 * zoom);
 
-    QList<AttributedText> headerTexts;
+    // Each cell's text is built once for its width and again for its height, so
+    // that no more than one is held at a time.
     QList<double> headerNatural(columns, 0.0);
     for (qsizetype column = 0; column < table.header.size(); ++column) {
-        headerTexts.append(cellString(table.header[column], true, fontSize));
-        headerNatural[column] = measurer.naturalWidth(headerTexts.last());
+        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize));
         layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding);
     }
-    QList<QList<AttributedText>> bodyTexts;
-    bodyTexts.reserve(table.rows.size());
     for (const auto &row : table.rows) {
-        QList<AttributedText> texts;
-        texts.reserve(row.size());
         for (qsizetype column = 0; column < row.size(); ++column) {
-            texts.append(cellString(row[column], false, fontSize));
-            const double width = measurer.naturalWidth(texts.last());
+            const double width = measurer.naturalWidth(cellString(row[column], false, fontSize));
             layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(width) + padding);
         }
-        bodyTexts.append(std::move(texts));
     }
     for (double &width : layout.columnWidths)
         width = std::min(width, 360 * zoom);
@@ -110,18 +104,18 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
             std::min(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding));
 
     const double lineFloor = std::ceil(1.25 * fontSize);
-    auto tallest = [&](const QList<AttributedText> &texts) {
-        double height = 0;
-        for (qsizetype column = 0; column < texts.size() && column < columns; ++column) {
+    auto rowHeight = [&](const QList<QList<InlineRun>> &cells, bool header) {
+        double tallest = 0;
+        for (qsizetype column = 0; column < cells.size() && column < columns; ++column) {
             const double width = layout.columnWidths[column] - 2 * layout.horizontalPadding;
-            height = std::max(height, std::ceil(measurer.height(texts[column], width)));
+            tallest = std::max(tallest, std::ceil(measurer.height(cellString(cells[column], header, fontSize), width)));
         }
-        return height;
+        return 2 * layout.verticalPadding + std::max(tallest, lineFloor) + 1;
     };
-    layout.headerHeight = 2 * layout.verticalPadding + std::max(tallest(headerTexts), lineFloor) + 1;
-    layout.rowHeights.reserve(bodyTexts.size());
-    for (const QList<AttributedText> &texts : bodyTexts)
-        layout.rowHeights.append(2 * layout.verticalPadding + std::max(tallest(texts), lineFloor) + 1);
+    layout.headerHeight = rowHeight(table.header, true);
+    layout.rowHeights.reserve(table.rows.size());
+    for (const auto &row : table.rows)
+        layout.rowHeights.append(rowHeight(row, false));
     return layout;
 }
 
