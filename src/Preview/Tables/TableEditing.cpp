@@ -112,9 +112,11 @@ std::optional<TableCellPosition> cellAt(qsizetype offset, const MarkdownTable &t
 
 EmptyRow emptyRow(const Row &model, qsizetype cellCount, const QByteArray &bytes)
 {
-    // Without outer pipes, one or two empty cells ("  " or "  |  ") do not read as a
-    // table row: the line would end the table. Such a row gets both outer pipes.
-    const bool closed = !model.leadingPipe && !model.trailingPipe && cellCount <= 2;
+    // Empty cells with fewer than two pipes among them ("  ", "|  ", "  |  ") do not
+    // read as a table row: the line would end the table. Such a row gets both
+    // outer pipes.
+    const qsizetype pipes = (model.leadingPipe ? 1 : 0) + (model.trailingPipe ? 1 : 0) + cellCount - 1;
+    const bool closed = pipes < 2;
     EmptyRow row;
     row.line = slice(bytes, model.prefix).toByteArray();
     if (model.leadingPipe || closed)

@@ -44,6 +44,9 @@ const ShapeCase shapeCases[] = {
     {"InsertRow_WithoutOuterPipesTwoCells", "a | b\n--|--\n1 | 2\n",
      [](auto &t, auto &b, qsizetype, auto &s) { return TableEditing::insertRow(1, true, t, b, s); },
      "a | b\n--|--\n1 | 2\n| ^ |  |\n", "Insert Row Below"},
+    {"InsertRow_OnePipeWouldNotReadAsARow", "|a\n|-\n|1\n",
+     [](auto &t, auto &b, qsizetype, auto &s) { return TableEditing::insertRow(1, true, t, b, s); },
+     "|a\n|-\n|1\n| ^ |\n", "Insert Row Below"},
     {"InsertRow_WithoutOuterPipesThreeCells", "a | b | c\n--|--|--\n1 | 2 | 3\n",
      [](auto &t, auto &b, qsizetype, auto &s) { return TableEditing::insertRow(1, false, t, b, s); },
      "a | b | c\n--|--|--\n ^ |  |  \n1 | 2 | 3\n", "Insert Row Above"},
@@ -160,6 +163,11 @@ TEST_P(TableShape, GivesBytesCaretAndUndoName)
     EXPECT_FALSE(edit->paragraphAfter);
     EXPECT_FALSE(edit->pendingItem);
     ASSERT_TRUE(expected.caret) << "the expected page marks no caret";
+    if (QByteArray(row.undoName).startsWith("Insert Row") || QByteArray(row.undoName) == "Duplicate Row") {
+        const auto grown = TableEditing::tableAt(edit->caret, edit->bytes);
+        ASSERT_TRUE(grown) << "the new row is outside the table";
+        EXPECT_EQ(grown->body.size(), table->body.size() + 1) << "the new line does not read as a row";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TableEditing, TableShape,
