@@ -31,11 +31,6 @@ QString clearName()
     return QCoreApplication::translate("Preview", "Clear Contents");
 }
 
-bool isBreakByte(char c)
-{
-    return c == '\n' || c == '\r';
-}
-
 // Removes the contents of cells, given in page order; the caret follows each removal.
 std::optional<ListEditing::Edit> clearing(const QList<ByteRange> &contents, qsizetype caret, const QByteArray &bytes,
                                           bool evenWhenUnchanged)

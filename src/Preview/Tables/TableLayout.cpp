@@ -5,6 +5,8 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Tables/CellTextMeasurer.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -79,9 +81,12 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
         headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize));
         layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding);
     }
+    // The body cells' natural widths, in reading order, for the heights below.
+    QList<double> bodyNatural;
     for (const auto &row : table.rows) {
         for (qsizetype column = 0; column < row.size(); ++column) {
             const double width = measurer.naturalWidth(cellString(row[column], false, fontSize));
+            bodyNatural.append(width);
             layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(width) + padding);
         }
     }
@@ -104,18 +109,47 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
             std::min(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding));
 
     const double lineFloor = std::ceil(1.25 * fontSize);
-    auto rowHeight = [&](const QList<QList<InlineRun>> &cells, bool header) {
+    // A text that fits its width on one line is as tall as any other one-line text in
+    // the same fonts: that height is measured once per set of fonts.
+    QHash<quint32, double> oneLineHeights;
+    auto cellHeight = [&](const QList<InlineRun> &runs, bool header, double natural, double width) {
+        std::optional<quint32> fonts = runs.isEmpty() ? 1u : 0u;
+        for (const InlineRun &run : runs) {
+            if (run.text.contains(QChar(0x2028)) || run.text.contains(u'\n') || natural > width) {
+                fonts.reset();
+                break;
+            }
+            const bool code = run.style.contains(InlineRun::Style::code);
+            const bool bold = header || run.style.contains(InlineRun::Style::strong);
+            const bool italic = run.style.contains(InlineRun::Style::emphasis);
+            *fonts |= 2u << ((code ? 1 : 0) | (bold ? 2 : 0) | (italic ? 4 : 0));
+            if (!run.text.isEmpty())
+                *fonts |= 1u << 10; // an empty text may measure otherwise
+        }
+        if (fonts) {
+            if (const auto known = oneLineHeights.constFind(*fonts); known != oneLineHeights.cend())
+                return *known;
+        }
+        const double height = std::ceil(measurer.height(cellString(runs, header, fontSize), width));
+        if (fonts)
+            oneLineHeights.insert(*fonts, height);
+        return height;
+    };
+    qsizetype natural = 0;
+    auto rowHeight = [&](const QList<QList<InlineRun>> &cells, const QList<double> &naturalWidths, bool header) {
         double tallest = 0;
         for (qsizetype column = 0; column < cells.size() && column < columns; ++column) {
             const double width = layout.columnWidths[column] - 2 * layout.horizontalPadding;
-            tallest = std::max(tallest, std::ceil(measurer.height(cellString(cells[column], header, fontSize), width)));
+            tallest = std::max(tallest, cellHeight(cells[column], header, naturalWidths[natural + column], width));
         }
         return 2 * layout.verticalPadding + std::max(tallest, lineFloor) + 1;
     };
-    layout.headerHeight = rowHeight(table.header, true);
+    layout.headerHeight = rowHeight(table.header, headerNatural, true);
     layout.rowHeights.reserve(table.rows.size());
-    for (const auto &row : table.rows)
-        layout.rowHeights.append(rowHeight(row, false));
+    for (const auto &row : table.rows) {
+        layout.rowHeights.append(rowHeight(row, bodyNatural, false));
+        natural += row.size();
+    }
     return layout;
 }
 

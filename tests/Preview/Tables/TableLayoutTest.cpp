@@ -27,7 +27,17 @@ public:
         double lines = 0;
         for (const QString &line : text.string().split(u'\n'))
             lines += std::max(1.0, std::ceil(line.size() * unit(text) / width));
-        return lines * 17 * unit(text);
+        return lines * lineHeight(text) * unit(text);
+    }
+    // Code lines are taller: 20 points at 14.
+    static double lineHeight(const AttributedText &text)
+    {
+        for (qsizetype i = 0; i < text.length(); ++i) {
+            const auto *font = text.value<FontDescriptor>(PageAttribute::font, i);
+            if (font && font->family == QLatin1String("monospaced"))
+                return 20;
+        }
+        return 17;
     }
 
 private:
@@ -94,6 +104,16 @@ TEST(TableLayout, Measure_RowsColumnsAndClamps)
         EXPECT_EQ(layout.horizontalPadding, 12 * row.zoom) << row.name;
         EXPECT_EQ(layout.verticalPadding, 7 * row.zoom) << row.name;
     }
+}
+
+TEST(TableLayout, Heights_EachRowByItsOwnFonts)
+{
+    const GridMeasurer measurer;
+    RenderBlock::Table table = tableOf({"h"}, {{"plain"}, {""}, {"code"}, {"plain"}, {"x"}});
+    table.rows[2][0] = {InlineRun(QStringLiteral("a "), {}), InlineRun(QStringLiteral("code"), {InlineRun::Style::code})};
+    table.rows[4][0] = runs(chars(400));
+    const TableLayout layout = TableLayout::measure(table, 0, true, 1, measurer);
+    EXPECT_EQ(layout.rowHeights, (QList<double>{33, 33, 35, 33, 14 + 2 * 17 + 1}));
 }
 
 TEST(TableLayout, Fit_WidensInProportionNeverNarrows)
