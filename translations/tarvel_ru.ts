@@ -334,6 +334,83 @@
             <source>Comment</source>
             <translation>Комментарий</translation>
         </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставка</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистка содержимого</translation>
+        </message>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировка А→Я</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставка строки ниже</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставка строки выше</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублирование строки</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удаление строки</translation>
+        </message>
+        <message>
+            <source>Move Row</source>
+            <translation>Перемещение строки</translation>
+        </message>
+        <message>
+            <source>Column %1</source>
+            <comment>The header of a new table column</comment>
+            <translation>Столбец %1</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставка столбца справа</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставка столбца слева</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удаление столбца</translation>
+        </message>
+        <message>
+            <source>Move Column</source>
+            <translation>Перемещение столбца</translation>
+        </message>
+        <message>
+            <source>Align Column</source>
+            <translation>Выравнивание столбца</translation>
+        </message>
+        <message>
+            <source>Align Left</source>
+            <translation>Выравнивание по левому краю</translation>
+        </message>
+        <message>
+            <source>Align Center</source>
+            <translation>Выравнивание по центру</translation>
+        </message>
+        <message>
+            <source>Align Right</source>
+            <translation>Выравнивание по правому краю</translation>
+        </message>
+        <message>
+            <source>Delete Table</source>
+            <translation>Удаление таблицы</translation>
+        </message>
+        <message>
+            <source>Insert Table</source>
+            <translation>Вставка таблицы</translation>
+        </message>
     </context>
     <context>
         <name>SaveCopy</name>

@@ -4,36 +4,12 @@
 #include "Preview/Render/InlineRun.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Render/TextContainer.h"
+#include "Preview/Tables/TableCells.h"
 
 #include <optional>
 #include <ostream>
 
 namespace Tarvel {
-
-// Row 0 is a table's header row.
-struct TableCellPosition
-{
-    qint64 row = 0;
-    qint64 column = 0;
-    friend bool operator==(const TableCellPosition &, const TableCellPosition &) = default;
-};
-
-struct TableCellRange
-{
-    TableCellPosition anchor;
-    TableCellPosition head;
-    friend bool operator==(const TableCellRange &, const TableCellRange &) = default;
-};
-
-// A selected row, column or range of cells of a table.
-struct TableLineSelection
-{
-    enum class Tag { row, column, cells };
-    Tag tag = Tag::row;
-    qint64 index = 0; // row or column
-    TableCellRange cells;
-    friend bool operator==(const TableLineSelection &, const TableLineSelection &) = default;
-};
 
 namespace PageEditing {
 

@@ -4,7 +4,7 @@
 #include "Platform/Scheduler.h"
 #include "Preview/Editing/PageEditingContext.h"
 #include "Tarvel/State/EditorMode.h"
-#include "Tarvel/Window/ExpandedTableModel.h"
+#include "Preview/Tables/ExpandedTableModel.h"
 #include "Tarvel/Window/PageOperationsFooter.h"
 #include "Tarvel/Window/ToolbarForm.h"
 

@@ -188,11 +188,11 @@ TEST_F(Layout, ExpandingAnotherTable_KeepsTheFirstSnapshotAndStartsAFreshModel)
     presentation.setPageInfoShown(true);
     presentation.expandTable(0);
     const auto firstModel = presentation.expandedTableModel();
-    firstModel->filter = QStringLiteral("x");
+    firstModel->setFilter(QStringLiteral("x"));
     presentation.setExpandedTableTitle(QStringLiteral("Prices"));
     presentation.expandTable(1);
     EXPECT_NE(presentation.expandedTableModel(), firstModel);
-    EXPECT_TRUE(presentation.expandedTableModel()->filter.isEmpty());
+    EXPECT_TRUE(presentation.expandedTableModel()->filter().isEmpty());
     EXPECT_EQ(presentation.expandedTableTitle(), QStringLiteral("Table"));
     presentation.closeExpandedTable();
     EXPECT_TRUE(presentation.isPageInfoShown());

@@ -35,7 +35,7 @@ TEST_F(Presentation, NewWindow_HasItsInitialState)
     EXPECT_FALSE(presentation.pageRequest() || presentation.newSectionRequest());
     EXPECT_EQ(presentation.expandedTableTitle(), QStringLiteral("Table"));
     ASSERT_TRUE(presentation.expandedTableModel());
-    EXPECT_EQ(presentation.expandedTableModel()->zoom, 1.0);
+    EXPECT_EQ(presentation.expandedTableModel()->zoom(), 1.0);
 }
 
 TEST_F(Presentation, EqualAssignments_NotifyNobody_ChangesNotifyOnce)

@@ -357,7 +357,7 @@ MenuState WindowMenus::state() const
         state.currentTable = presentation->currentTable();
         state.expandedTable = presentation->expandedTable();
         if (presentation->expandedTableModel())
-            state.expandedTableZoom = presentation->expandedTableModel()->zoom;
+            state.expandedTableZoom = presentation->expandedTableModel()->zoom();
         state.isReadOnly = state.selection && presentation->readOnlyPages().contains(*state.selection);
         state.zoom = presentation->zoom();
         state.visualEditing = presentation->visualEditing();
@@ -644,12 +644,13 @@ void WindowMenus::perform(CommandID id)
         if (!presentation)
             return;
         if (presentation->expandedTable() && presentation->expandedTableModel()) {
-            // An expanded table zooms by tenths between 0.7 and 1.5.
-            double &zoom = presentation->expandedTableModel()->zoom;
-            const double tenths = std::round(zoom * 10) / 10;
-            zoom = id == CommandID::actualSize ? 1.0
-                   : id == CommandID::zoomIn   ? std::min(1.5, tenths + 0.1)
-                                               : std::max(0.7, tenths - 0.1);
+            ExpandedTableModel &model = *presentation->expandedTableModel();
+            if (id == CommandID::actualSize)
+                model.resetZoom();
+            else if (id == CommandID::zoomIn)
+                model.zoomIn();
+            else
+                model.zoomOut();
             Q_EMIT presentation->expandedTableModelChanged();
         } else if (id == CommandID::actualSize) {
             presentation->actualSize();

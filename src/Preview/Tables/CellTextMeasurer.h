@@ -1,0 +1,19 @@
+#pragma once
+
+namespace Tarvel {
+
+class AttributedText;
+
+// Lays out the text of a table cell for the table's measurements; the view library
+// gives one backed by real fonts. Lengths in points. Main thread only.
+class CellTextMeasurer
+{
+public:
+    virtual ~CellTextMeasurer() = default;
+    // The width of the text's widest line, its lines never wrapped.
+    virtual double naturalWidth(const AttributedText &text) const = 0;
+    // The height of the text wrapped into width, each line with its font's leading.
+    virtual double height(const AttributedText &text, double width) const = 0;
+};
+
+} // namespace Tarvel

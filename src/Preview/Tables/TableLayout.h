@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Platform/AttributedText.h"
+#include "Preview/Render/RenderBlock.h"
+#include "Preview/Tables/TableCells.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+namespace Tarvel {
+
+class CellTextMeasurer;
+
+// The geometry of one table at one zoom: every length in points, the zoom applied.
+// Immutable once measured.
+struct TableLayout
+{
+    QList<double> columnWidths;      // one per column
+    QList<double> rowHeights;        // one per body row, the header not among them
+    double headerHeight = 0;
+    double horizontalPadding = 0;    // between a cell's side and its text
+    double verticalPadding = 0;      // above and below a cell's text
+    QList<double> headerLabelWidths; // what each header label needs, at most its column's width
+
+    qsizetype columnCount() const { return columnWidths.size(); }
+    double tableWidth() const;
+    double tableHeight() const;
+    double columnLeft(qsizetype column) const;
+    // Of body row index (0-based).
+    double rowTop(qsizetype index) const;
+
+    // The columns are the larger of the header's and the widest body row's cell
+    // count. naturalWidths false widens the columns in proportion until they fill
+    // fitWidth; they are never narrowed.
+    static TableLayout measure(const RenderBlock::Table &table, double fitWidth, bool naturalWidths, double zoom,
+                               const CellTextMeasurer &measurer);
+    // The text of one cell as the table draws it at fontSize: each run's text (line
+    // separators as line feeds) in the system font, code in the monospaced one at 0.9
+    // of the size, semibold in the header and for strong runs, italic for emphasis.
+    static AttributedText cellString(const QList<InlineRun> &runs, bool header, double fontSize);
+    // How far each header label slides right to stay in view while its column is
+    // partly hidden left of visibleLeft, as far as the label still fits its column;
+    // a shown frozen first column's label stays.
+    static QList<double> headerLabelOffsets(bool frozenFirstColumn, const QList<double> &columnWidths,
+                                            const QList<double> &headerLabelWidths, double visibleLeft);
+
+    friend bool operator==(const TableLayout &, const TableLayout &) = default;
+};
+
+// The table with the source ranges of its cells' containers moved by delta bytes
+// where they start at or after offset: what an edit elsewhere in the page did to
+// them, without rendering the table again.
+RenderBlock::Table shifted(const RenderBlock::Table &table, qint64 offset, qint64 delta);
+
+// Cells and points of a table area as shown: y = 0 at the top of the header row,
+// the scrolled grid at x = -scrollX, a shown frozen first column kept at x = 0.
+struct TableAreaGeometry
+{
+    const TableLayout &layout;
+    bool frozenFirstColumn = false;
+    double scrollX = 0;
+
+    std::optional<TableCellPosition> cellAt(QPointF point) const;
+    // The top point of every body row lies outside its cell's frame.
+    std::optional<QRectF> cellFrame(qsizetype row, qsizetype column) const;
+};
+
+} // namespace Tarvel
