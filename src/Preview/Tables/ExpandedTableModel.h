@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Preview/Editing/PageEditingContext.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/Render/RenderBlock.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/MarkdownBlock.h"
 #include "Platform/MarkdownTree.h"
-#include "Preview/Editing/InlineMarkdown.h"
+#include "Preview/Render/InlineMarkdown.h"
 #include "Preview/Tables/TableEditing.h"
 #include "Preview/Tables/TableEditing_p.h"
 

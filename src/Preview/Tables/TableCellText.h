@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/MarkdownTable.h"
 #include "Preview/Editing/PageEditing.h"
-#include "Preview/Editing/PageEditingStyle.h"
+#include "Preview/Render/PageEditingStyle.h"
 #include "Preview/Tables/TableCells.h"
 
 #include <QByteArray>
