@@ -710,6 +710,7 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
         };
     }
     m_formatBar->setContext(context);
+    m_formatBar->setLinkEditingAvailable(bool(m_hooks.onEditLink));
     const QSize size = m_formatBar->sizeHint();
     QTextCursor first = cursor;
     first.setPosition(cursor.selectionStart());
