@@ -4391,6 +4391,14 @@ Folders you open appear here.</source>
             <translation>%1 из %2</translation>
         </message>
         <message numerus="yes">
+            <source>%n match</source>
+            <translation>
+                <numerusform>%n совпадение</numerusform>
+                <numerusform>%n совпадения</numerusform>
+                <numerusform>%n совпадений</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>%n matches</source>
             <translation>
                 <numerusform>%n совпадение</numerusform>

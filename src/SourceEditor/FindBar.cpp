@@ -1,6 +1,7 @@
 #include "SourceEditor/FindBar.h"
 
 #include <QAbstractScrollArea>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -283,7 +284,8 @@ void FindBar::updateStatus()
     else if (m_current)
         m_status->setText(tr("%1 of %2").arg(*m_current + 1).arg(m_matches.size()));
     else
-        m_status->setText(tr("%n matches", nullptr, int(m_matches.size())));
+        m_status->setText(m_matches.size() == 1 ? tr("%n match", nullptr, 1)
+                                                : tr("%n matches", nullptr, int(m_matches.size())));
 }
 
 void FindBar::place()

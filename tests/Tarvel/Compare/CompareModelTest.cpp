@@ -70,7 +70,7 @@ TEST(CompareModel, PrimaryActionAndTitleFollowTheChoices)
         {"two open conflicts", twoConflictsDisk, twoConflictsMine, Choice::takeAll, P::resolve(2),
          "Resolve 2 Conflicts"},
         {"one of two resolved", twoConflictsDisk, twoConflictsMine, Choice::resolveFirst, P::resolve(1),
-         "Resolve 1 Conflicts"},
+         "Resolve 1 Conflict"},
         {"all resolved, nothing included", twoConflictsDisk, twoConflictsMine, Choice::resolveAllLeaveOutAll,
          P::of(Kind::result), "Save Result"},
     };
@@ -236,9 +236,7 @@ TEST(CompareModel, ExplanationSaysReadWhenNothingWasSaved)
 // the page as it was.
 TEST(CompareModel, AnAppendFromOutsideIsAnAdditionAndLeavesTheRestUntouched)
 {
-    const QByteArray disk = base + "
-Added from outside.
-";
+    const QByteArray disk = base + "\nAdded from outside.\n";
     CompareModel model(initial(base, disk, replaced(base, "Intro.", "Intro of mine.")));
     ASSERT_TRUE(model.merge().conflicts.isEmpty());
     const auto fromDisk = std::find_if(model.merge().changes.cbegin(), model.merge().changes.cend(),
@@ -249,8 +247,7 @@ Added from outside.
         if (piece.bytes.contains("Beta.") || piece.bytes.contains("## Usage"))
             EXPECT_EQ(piece.origin.tag, BlockMerge::Origin::Tag::base) << piece.bytes.toStdString();
     }
-    EXPECT_TRUE(model.resultBytes().endsWith("Added from outside.
-"));
+    EXPECT_TRUE(model.resultBytes().endsWith("Added from outside.\n"));
     EXPECT_TRUE(model.resultBytes().contains("Intro of mine."));
 }
 

@@ -100,6 +100,13 @@ FindBar *findBarFor(QWidget *window)
         if (widget == window)
             break;
     }
+    // Focus elsewhere in the window (the sidebar, the toolbar): the editor it shows.
+    for (SourceTextView *source : window->findChildren<SourceTextView *>())
+        if (source->isVisible())
+            return SourceFindBar::attach(source);
+    for (PageTextView *page : window->findChildren<PageTextView *>())
+        if (page->isVisible())
+            return PageFindBar::attach(page);
     return nullptr;
 }
 
