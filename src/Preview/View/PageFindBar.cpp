@@ -55,16 +55,21 @@ public:
     {
         if (!canReplace() || !m_view->textCursor().hasSelection())
             return false;
+        const QTextCursor selected = m_view->textCursor();
+        const qsizetype start = selected.selectionStart();
+        const qsizetype end = selected.selectionEnd();
         const QString before = DocumentMirror::plainText(*m_view->document());
         if (replacement.isEmpty()) {
             // Deleting the selection is the Backspace key's edit.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QApplication::sendEvent(m_view, &press);
+            press(Qt::Key_Backspace);
         } else {
-            // Typed as a committed input method text: the page's typing path.
-            QInputMethodEvent commit;
-            commit.setCommitString(replacement);
-            QApplication::sendEvent(m_view, &commit);
+            // The new text is typed after the match's first character, inside its styles
+            // (a bold word stays bold), then that character goes: both are the page's
+            // typing, one step of its history.
+            select(start + 1, end);
+            type(replacement);
+            select(start, start + 1);
+            press(Qt::Key_Backspace);
         }
         return DocumentMirror::plainText(*m_view->document()) != before;
     }
@@ -82,6 +87,22 @@ public:
     }
 
 private:
+    // Typed as a committed input method text: the page's typing path.
+    void type(const QString &text)
+    {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(m_view, &commit);
+    }
+
+    void press(Qt::Key key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(m_view, &up);
+    }
+
     QPointer<PageTextView> m_view;
 };
 

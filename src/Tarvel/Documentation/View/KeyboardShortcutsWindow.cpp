@@ -58,8 +58,10 @@ KeyboardShortcutsWindow::KeyboardShortcutsWindow(QWidget *parent)
     addAction(escape);
     auto *closing = new QAction(this);
     closing->setObjectName(QStringLiteral("closeShortcuts"));
-    closing->setShortcuts(QKeySequence::keyBindings(QKeySequence::Close)
-                          << QKeySequence(Qt::CTRL | Qt::Key_W));
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        closeKeys.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closing->setShortcuts(closeKeys);
     closing->setShortcutContext(Qt::WindowShortcut);
     connect(closing, &QAction::triggered, this, &QWidget::close);
     addAction(closing);

@@ -208,7 +208,6 @@ private:
     QPointer<DocumentationWindow> m_documentation;
     QList<Item> m_items;
     QPointer<QMenu> m_goToSection;
-    QList<QPointer<QMenu>> m_menus; // the menu bar's menus, in order
     WindowFocusSource *m_source = nullptr;
     QTimer m_refreshTimer;
     // What the window's state signals are connected to, reconnected when it changes.
@@ -259,7 +258,6 @@ void WindowMenus::build(MenuName name)
 {
     QMenu *menu = m_window->menuBar()->addMenu(title(name));
     menu->setObjectName(QStringLiteral("menu:") + rawValue(name));
-    m_menus.append(menu);
     menu->setToolTipsVisible(true);
     connect(menu, &QMenu::aboutToShow, this, &WindowMenus::refresh);
     QMenu *target = menu;
@@ -780,6 +778,7 @@ void WindowMenus::fillSections(QMenu *menu)
         presentation && navigation ? presentation->outlineForPage(navigation->selection()) : QList<PageOutline::Entry>();
     if (outline.isEmpty()) {
         menu->addAction(QCoreApplication::translate("Tarvel::AppMenus", "No Headings"))->setEnabled(false);
+        markMnemonics(menu->actions());
         return;
     }
     qint64 smallest = outline.first().level;
@@ -809,6 +808,7 @@ void WindowMenus::fillStarred(QMenu *menu)
     const QList<TreeNode> nodes = open ? m_menus.starredPages().nodes(open->tree()) : QList<TreeNode>();
     if (nodes.isEmpty()) {
         menu->addAction(QCoreApplication::translate("Tarvel::AppMenus", "No Starred Pages"))->setEnabled(false);
+        markMnemonics(menu->actions());
         return;
     }
     const std::optional<TreeNode> &home = open->tree().home();

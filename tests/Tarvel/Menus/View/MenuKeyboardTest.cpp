@@ -110,6 +110,9 @@ protected:
         for (QAction *action : shown->findChildren<QAction *>())
             if (action->objectName() == QStringLiteral("command:") + id.name())
                 return action;
+        for (QAction *action : shown->actions())
+            if (action->objectName() == QStringLiteral("command:") + id.name())
+                return action;
         for (QMenu *sub : shown->findChildren<QMenu *>())
             for (QAction *action : sub->actions())
                 if (action->objectName() == QStringLiteral("command:") + id.name())
@@ -154,6 +157,7 @@ TEST_F(MenuKeyboardTest, FindAndReplaceInTheSourceFromTheKeyboard)
 
     // One undo step takes both replacements back.
     window->shownDocument()->closeTypingGroup();
+    QApplication::processEvents(); // the menus follow the edited page
     QTest::keyClick(source, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("install.md"))) == replaced; }));
     window->commandAction(CommandID::undo)->trigger();
