@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -180,7 +182,7 @@ void FindBar::findPrevious()
 void FindBar::useSelectionForFind()
 {
     const auto [start, end] = m_target->selection();
-    const QString selected = m_target->text().mid(start, end - start).section(QLatin1Char('\n'), 0, 0);
+    const QString selected = readText().mid(start, end - start).section(QLatin1Char('\n'), 0, 0);
     if (selected.isEmpty()) {
         QApplication::beep();
         return;
@@ -194,7 +196,7 @@ void FindBar::useSelectionForFind()
 void FindBar::search(bool fromSelectionStart)
 {
     m_replacedNotice.clear();
-    const QString text = m_target->text();
+    const QString text = readText();
     m_matches = TextFinder::matches(text, m_query->text(), {m_matchCase->isChecked()});
     m_current.reset();
     if (isVisible())
@@ -220,7 +222,7 @@ void FindBar::step(bool backward)
         raise();
     }
     m_replacedNotice.clear();
-    m_matches = TextFinder::matches(m_target->text(), m_query->text(), {m_matchCase->isChecked()});
+    m_matches = TextFinder::matches(readText(), m_query->text(), {m_matchCase->isChecked()});
     m_target->highlight(m_matches);
     const auto [start, end] = m_target->selection();
     m_current = TextFinder::nearest(m_matches, backward ? start : end, backward);
@@ -239,12 +241,17 @@ void FindBar::replace()
     }
     const auto [start, end] = m_target->selection();
     const QList<TextFinder::Match> found =
-        TextFinder::matches(m_target->text(), m_query->text(), {m_matchCase->isChecked()});
+        TextFinder::matches(readText(), m_query->text(), {m_matchCase->isChecked()});
     const bool onMatch = std::any_of(found.cbegin(), found.cend(), [&](const TextFinder::Match &match) {
         return match.start == start && match.end() == end;
     });
     // Only a selected match is replaced; otherwise the next one is selected first.
-    if (onMatch && !m_target->replaceSelection(m_replacement->text())) {
+    bool replaced = false;
+    if (onMatch) {
+        const QScopedValueRollback busy(m_busy, true);
+        replaced = m_target->replaceSelection(m_replacement->text());
+    }
+    if (onMatch && !replaced) {
         QApplication::beep();
         return;
     }
@@ -258,18 +265,58 @@ void FindBar::replaceAllMatches()
         return;
     }
     const QList<TextFinder::Match> found =
-        TextFinder::matches(m_target->text(), m_query->text(), {m_matchCase->isChecked()});
+        TextFinder::matches(readText(), m_query->text(), {m_matchCase->isChecked()});
     if (found.isEmpty()) {
         QApplication::beep();
         return;
     }
-    const qsizetype replaced = m_target->replaceAll(found, m_replacement->text());
-    m_matches = TextFinder::matches(m_target->text(), m_query->text(), {m_matchCase->isChecked()});
+    qsizetype replaced = 0;
+    {
+        const QScopedValueRollback busy(m_busy, true);
+        replaced = m_target->replaceAll(found, m_replacement->text());
+    }
+    m_matches = TextFinder::matches(readText(), m_query->text(), {m_matchCase->isChecked()});
     m_target->highlight(m_matches);
     m_current.reset();
     updateStatus();
     m_replacedNotice = tr("%n replaced", nullptr, int(replaced));
     m_status->setText(m_replacedNotice);
+}
+
+QString FindBar::readText()
+{
+    // A page may finish building its text while it is read.
+    const QScopedValueRollback busy(m_busy, true);
+    return m_target->text();
+}
+
+void FindBar::noteTextChanged()
+{
+    if (m_busy || m_refreshPending || isHidden())
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, &FindBar::refresh);
+}
+
+void FindBar::refresh()
+{
+    m_refreshPending = false;
+    if (isHidden() || m_query->text().isEmpty())
+        return;
+    QList<TextFinder::Match> found = TextFinder::matches(readText(), m_query->text(), {m_matchCase->isChecked()});
+    if (found == m_matches)
+        return;
+    m_matches = std::move(found);
+    m_replacedNotice.clear();
+    m_target->highlight(m_matches);
+    // The current match stays current while it is still selected.
+    const auto [start, end] = m_target->selection();
+    m_current.reset();
+    for (qsizetype i = 0; i < m_matches.size(); ++i) {
+        if (m_matches[i].start == start && m_matches[i].end() == end)
+            m_current = i;
+    }
+    updateStatus();
 }
 
 void FindBar::updateStatus()

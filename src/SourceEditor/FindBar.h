@@ -67,6 +67,9 @@ public Q_SLOTS:
     void replace();
     void replaceAllMatches();
     void close();
+    // The searched text changed under the bar: while it is open, its matches, count and
+    // marks are found again once the change is done.
+    void noteTextChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +80,8 @@ private:
     void step(bool backward);
     void place();
     void updateStatus();
+    void refresh();
+    QString readText();
 
     QPointer<QAbstractScrollArea> m_view;
     std::unique_ptr<FindTarget> m_target;
@@ -93,6 +98,9 @@ private:
     QList<TextFinder::Match> m_matches;
     std::optional<qsizetype> m_current;
     QString m_replacedNotice;
+    // Set while the bar itself reads or edits the text, whose changes it already knows.
+    bool m_busy = false;
+    bool m_refreshPending = false;
 };
 
 } // namespace Tarvel

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace Tarvel {
 
@@ -101,7 +102,9 @@ FindBar *SourceFindBar::attach(SourceTextView *view)
         return nullptr;
     if (FindBar *bar = FindBar::of(view))
         return bar;
-    return new FindBar(view, std::make_unique<SourceTarget>(view));
+    auto *bar = new FindBar(view, std::make_unique<SourceTarget>(view));
+    QObject::connect(view->document(), &QTextDocument::contentsChanged, bar, &FindBar::noteTextChanged);
+    return bar;
 }
 
 } // namespace Tarvel

@@ -96,6 +96,42 @@ TEST(SourceFindBar, FindsAsTheUserTypesAndStepsThroughTheMatchesBothWays)
     EXPECT_TRUE(editor.host.edits.isEmpty()) << "finding changes nothing";
 }
 
+// The count and the marks follow the text while the bar is open: what the user types
+// or deletes in the view is searched again, and a match still selected stays current.
+TEST(SourceFindBar, TheCountFollowsEditsMadeInTheView)
+{
+    Editor editor("tea and tea\n");
+    editor.bar->showFind();
+    QTest::keyClicks(editor.bar->queryField(), QStringLiteral("tea"));
+    ASSERT_EQ(editor.bar->statusText(), QStringLiteral("1 of 2"));
+
+    QTextCursor caret = editor.text()->textCursor();
+    caret.movePosition(QTextCursor::End);
+    editor.text()->setTextCursor(caret);
+    editor.text()->setFocus();
+    QTest::keyClicks(editor.text(), QStringLiteral(" tea"));
+    QApplication::processEvents();
+    EXPECT_EQ(editor.bar->statusText(), QStringLiteral("3 matches"));
+    EXPECT_EQ(editor.text()->extraSelections().size(), 3);
+
+    editor.bar->findNext(); // wraps round to the first
+    ASSERT_EQ(editor.selectionStart(), 0);
+    QTest::keyClick(editor.text(), Qt::Key_Delete); // the first match goes
+    QApplication::processEvents();
+    EXPECT_EQ(editor.bar->statusText(), QStringLiteral("2 matches"));
+    EXPECT_EQ(editor.text()->extraSelections().size(), 2);
+
+    editor.bar->findNext();
+    ASSERT_EQ(editor.bar->statusText(), QStringLiteral("1 of 2"));
+    QTextCursor elsewhere = editor.text()->textCursor();
+    const QTextCursor current = elsewhere;
+    elsewhere.movePosition(QTextCursor::End);
+    elsewhere.insertText(QStringLiteral(" tea"));
+    editor.text()->setTextCursor(current);
+    QApplication::processEvents();
+    EXPECT_EQ(editor.bar->statusText(), QStringLiteral("1 of 3"));
+}
+
 struct ReplaceAllCase
 {
     const char *name;

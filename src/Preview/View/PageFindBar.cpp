@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace Tarvel {
 
@@ -114,7 +115,9 @@ FindBar *PageFindBar::attach(PageTextView *view)
         return nullptr;
     if (FindBar *bar = FindBar::of(view))
         return bar;
-    return new FindBar(view, std::make_unique<PageTarget>(view));
+    auto *bar = new FindBar(view, std::make_unique<PageTarget>(view));
+    QObject::connect(view->document(), &QTextDocument::contentsChanged, bar, &FindBar::noteTextChanged);
+    return bar;
 }
 
 } // namespace Tarvel

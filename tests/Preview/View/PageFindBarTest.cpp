@@ -67,6 +67,22 @@ TEST(PageFindBar, ReplaceAllTypesOverEachMatchThroughThePagesEditPath)
     EXPECT_EQ(page.bar->statusText(), QStringLiteral("3 replaced"));
 }
 
+// What the user types in the page while the bar is open is counted.
+TEST(PageFindBar, TheCountFollowsTypingInThePage)
+{
+    ShownPage page("# Notes\n\nOne cat.\n");
+    page.bar->showFind();
+    QTest::keyClicks(page.bar->queryField(), QStringLiteral("cat"));
+    ASSERT_EQ(page.bar->statusText(), QStringLiteral("1 of 1"));
+    QTextCursor caret = page.view.textCursor();
+    caret.movePosition(QTextCursor::End);
+    page.view.setTextCursor(caret);
+    page.view.setFocus();
+    QTest::keyClicks(&page.view, QStringLiteral(" Two cats."));
+    QApplication::processEvents();
+    EXPECT_EQ(page.bar->statusText(), QStringLiteral("2 matches"));
+}
+
 TEST(PageFindBar, AReadOnlyPageFindsButOffersNoReplacing)
 {
     ShownPage page("# Notes\n\nA cat.\n");
