@@ -107,6 +107,10 @@ FindBar::FindBar(QAbstractScrollArea *view, std::unique_ptr<FindTarget> target)
     connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::replaceAllMatches);
     m_query->installEventFilter(this);
     m_replacement->installEventFilter(this);
+    // Escape closes the bar from any of its controls, not only from its fields.
+    for (QWidget *control : std::initializer_list<QWidget *>{m_previous, m_next, m_matchCase, m_done, m_replace,
+                                                             m_replaceAll})
+        control->installEventFilter(this);
     if (m_view)
         m_view->installEventFilter(this);
     hide();
@@ -359,6 +363,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
         close();
         return true;
     }
+    if (watched != m_query && watched != m_replacement)
+        return false;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (watched == m_replacement)
             replace();

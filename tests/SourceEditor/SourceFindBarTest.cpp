@@ -197,6 +197,12 @@ TEST(SourceFindBar, ReplaceChangesOnlyTheSelectedMatchThenSelectsTheNext)
     QTest::mouseClick(editor.button("replaceButton"), Qt::LeftButton);
     EXPECT_EQ(editor.host.bytes, QByteArray("blue, red, red\n"));
     EXPECT_EQ(editor.selectionStart(), 6);
+
+    // Escape closes the bar from its buttons too.
+    editor.button("replaceAllButton")->setFocus();
+    QTest::keyClick(editor.button("replaceAllButton"), Qt::Key_Escape);
+    EXPECT_FALSE(editor.bar->isVisible());
+    EXPECT_TRUE(editor.text()->hasFocus());
 }
 
 TEST(SourceFindBar, AReadOnlyViewFindsButReplacesNothing)
