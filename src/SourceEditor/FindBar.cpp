@@ -349,6 +349,25 @@ void FindBar::place()
     setGeometry(std::max(area.left(), area.right() - width - margin), area.top() + 4, width, height);
 }
 
+bool FindBar::focusNextPrevChild(bool next)
+{
+    // The bar is a child of its text view, which keeps Tab for typing: the focus goes
+    // round the bar's own controls instead, so a Tab never reaches the text.
+    QList<QWidget *> chain;
+    for (QWidget *control : std::initializer_list<QWidget *>{m_query, m_previous, m_next, m_matchCase, m_done,
+                                                             m_replacement, m_replace, m_replaceAll}) {
+        if (control->isVisibleTo(this) && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+            chain.append(control);
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view) {

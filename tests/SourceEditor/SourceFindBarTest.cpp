@@ -132,6 +132,30 @@ TEST(SourceFindBar, TheCountFollowsEditsMadeInTheView)
     EXPECT_EQ(editor.bar->statusText(), QStringLiteral("1 of 3"));
 }
 
+// Tab and Shift+Tab move among the bar's own controls and round again: they never reach
+// the text underneath, where a tab would type over the selected match.
+TEST(SourceFindBar, TabMovesAmongTheBarsControlsAndNeverTypesIntoTheText)
+{
+    Editor editor("tea and tea\n");
+    editor.bar->showFindAndReplace();
+    QTest::keyClicks(editor.bar->queryField(), QStringLiteral("tea"));
+    ASSERT_EQ(editor.selected(), QStringLiteral("tea"));
+    QList<QWidget *> visited;
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && editor.bar->isAncestorOf(focus)) << "Tab left the bar at step " << i;
+        if (!visited.contains(focus))
+            visited.append(focus);
+    }
+    EXPECT_TRUE(visited.contains(editor.bar->replacementField()));
+    EXPECT_TRUE(visited.contains(editor.bar->queryField())) << "Tab comes round to the start";
+    QTest::keyClick(editor.bar->queryField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(editor.bar->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(editor.host.edits.isEmpty());
+    EXPECT_EQ(editor.host.bytes, QByteArray("tea and tea\n"));
+}
+
 struct ReplaceAllCase
 {
     const char *name;
