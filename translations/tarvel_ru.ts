@@ -1394,6 +1394,10 @@
             <source>Untitled</source>
             <translation>Без названия</translation>
         </message>
+        <message>
+            <source>Find</source>
+            <translation>Поиск</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::AppModel</name>
@@ -1719,6 +1723,58 @@
         <message>
             <source>The file changed on disk again at %1. Tarvel compared the versions again; the result preview below is up to date. Choices you already made are kept where they still apply.</source>
             <translation>Файл снова изменился на диске в %1. Tarvel сравнил версии заново; предпросмотр результата ниже актуален. Уже сделанный выбор сохранён там, где он ещё применим.</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n conflict</source>
+            <translation>
+                <numerusform>%n конфликт</numerusform>
+                <numerusform>%n конфликта</numerusform>
+                <numerusform>%n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>Resolve %n Conflict</source>
+            <translation>
+                <numerusform>Разрешить %n конфликт</numerusform>
+                <numerusform>Разрешить %n конфликта</numerusform>
+                <numerusform>Разрешить %n конфликтов</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Both versions changed the same heading since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили один и тот же заголовок с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same list since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили один и тот же список с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same paragraph since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили один и тот же абзац с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same code block since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили один и тот же блок кода с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same table since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили одну и ту же таблицу с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same block since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили один и тот же блок с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Tarvel compared them with the version it read then.</source>
+            <translation>Tarvel сравнил их с версией, прочитанной тогда.</translation>
+        </message>
+        <message>
+            <source>Both versions changed the same parts of the page since %1, when Tarvel read this page.</source>
+            <translation>Обе версии изменили одни и те же части страницы с %1, когда Tarvel прочитал эту страницу.</translation>
+        </message>
+        <message>
+            <source>Both were compared with the version Tarvel read at %1.</source>
+            <translation>Обе сравнены с версией, которую Tarvel прочитал в %1.</translation>
         </message>
     </context>
     <context>
@@ -2177,6 +2233,22 @@
         <message>
             <source>Callout</source>
             <translation>Выноска</translation>
+        </message>
+        <message>
+            <source>Bold (%1)</source>
+            <translation>Жирный (%1)</translation>
+        </message>
+        <message>
+            <source>Italic (%1)</source>
+            <translation>Курсив (%1)</translation>
+        </message>
+        <message>
+            <source>Insert table, callout, code block, quote, divider, image or file</source>
+            <translation>Вставить таблицу, выноску, блок кода, цитату, разделитель, изображение или файл</translation>
+        </message>
+        <message>
+            <source>Insert or Edit Link (%1)</source>
+            <translation>Вставить или изменить ссылку (%1)</translation>
         </message>
     </context>
     <context>
@@ -2949,6 +3021,10 @@
         <message>
             <source>Heading %1</source>
             <translation>Заголовок %1</translation>
+        </message>
+        <message>
+            <source>Not available yet — links are added in the page in a later version.</source>
+            <translation>Пока недоступно — ссылки на странице появятся в следующей версии.</translation>
         </message>
     </context>
     <context>
@@ -4140,6 +4216,18 @@ Folders you open appear here.</source>
             <source>Indexing pages — %1 of %2; results so far</source>
             <translation>Индексация страниц — %1 из %2; результаты пока неполные</translation>
         </message>
+        <message>
+            <source>%1 New Window</source>
+            <translation>%1 Новое окно</translation>
+        </message>
+        <message>
+            <source>Titles only: Quick Open %1</source>
+            <translation>Только заголовки: быстрое открытие %1</translation>
+        </message>
+        <message>
+            <source>Full-text search: %1</source>
+            <translation>Полнотекстовый поиск: %1</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::WindowPresentation</name>
@@ -4267,6 +4355,58 @@ Folders you open appear here.</source>
         <message>
             <source>Enter Focus Mode</source>
             <translation>Войти в режим фокуса</translation>
+        </message>
+        <message>
+            <source>Formatting</source>
+            <translation>Форматирование</translation>
+        </message>
+        <message>
+            <source>Formatting (narrow window)</source>
+            <translation>Форматирование (узкое окно)</translation>
+        </message>
+        <message>
+            <source>Mode (symbols)</source>
+            <translation>Режим (значки)</translation>
+        </message>
+        <message>
+            <source>Mode (menu)</source>
+            <translation>Режим (меню)</translation>
+        </message>
+        <message>
+            <source>Page Info</source>
+            <translation>Сведения о странице</translation>
+        </message>
+        <message>
+            <source>Outline (Focus Mode)</source>
+            <translation>Структура (режим фокусировки)</translation>
+        </message>
+        <message>
+            <source>Exit Focus (Focus Mode)</source>
+            <translation>Выйти из фокусировки (режим фокусировки)</translation>
+        </message>
+        <message>
+            <source>Done (expanded table)</source>
+            <translation>Готово (развёрнутая таблица)</translation>
+        </message>
+        <message>
+            <source>Back to the page (Esc or %1)</source>
+            <translation>Назад к странице (Esc или %1)</translation>
+        </message>
+        <message>
+            <source>Show Outline (%1)</source>
+            <translation>Показать структуру (%1)</translation>
+        </message>
+        <message>
+            <source>Exit Focus Mode (%1)</source>
+            <translation>Выйти из режима фокусировки (%1)</translation>
+        </message>
+        <message>
+            <source>Mode: %1 (%2)</source>
+            <translation>Режим: %1 (%2)</translation>
+        </message>
+        <message>
+            <source>Search Documentation (%1)</source>
+            <translation>Поиск по документации (%1)</translation>
         </message>
     </context>
     <context>
@@ -4529,6 +4669,130 @@ Folders you open appear here.</source>
         <message>
             <source>Markdown</source>
             <translation>Markdown</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::FindBar</name>
+        <message>
+            <source>Find</source>
+            <translation>Найти</translation>
+        </message>
+        <message>
+            <source>Previous Match</source>
+            <translation>Предыдущее совпадение</translation>
+        </message>
+        <message>
+            <source>Next Match</source>
+            <translation>Следующее совпадение</translation>
+        </message>
+        <message>
+            <source>Match Case</source>
+            <translation>Учитывать регистр</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Replace</source>
+            <translation>Заменить</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>Все</translation>
+        </message>
+        <message>
+            <source>Replace All</source>
+            <translation>Заменить все</translation>
+        </message>
+        <message>
+            <source>This page can't be edited here, so nothing can be replaced</source>
+            <translation>Эту страницу здесь нельзя править, поэтому заменять нечего</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n replaced</source>
+            <translation>
+                <numerusform>Заменено: %n</numerusform>
+                <numerusform>Заменено: %n</numerusform>
+                <numerusform>Заменено: %n</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>No matches</source>
+            <translation>Нет совпадений</translation>
+        </message>
+        <message>
+            <source>%1 of %2</source>
+            <translation>%1 из %2</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n match</source>
+            <translation>
+                <numerusform>%n совпадение</numerusform>
+                <numerusform>%n совпадения</numerusform>
+                <numerusform>%n совпадений</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n matches</source>
+            <translation>
+                <numerusform>%n совпадение</numerusform>
+                <numerusform>%n совпадения</numerusform>
+                <numerusform>%n совпадений</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PaletteFrame</name>
+        <message>
+            <source>Esc</source>
+            <translation>Esc</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PendingCommands</name>
+        <message>
+            <source>Not available yet — links are added in the page in a later version. In Markdown mode, Link… works now.</source>
+            <translation>Пока недоступно — ссылки на странице появятся в следующей версии. В режиме Markdown «Ссылка…» уже работает.</translation>
+        </message>
+        <message>
+            <source>Not available yet — inserting tables comes in a later version.</source>
+            <translation>Пока недоступно — вставка таблиц появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — inserting code blocks comes in a later version.</source>
+            <translation>Пока недоступно — вставка блоков кода появится в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — diagrams come in a later version.</source>
+            <translation>Пока недоступно — диаграммы появятся в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — formulas come in a later version.</source>
+            <translation>Пока недоступно — формулы появятся в следующей версии.</translation>
+        </message>
+        <message>
+            <source>Not available yet — adding images and files comes in a later version.</source>
+            <translation>Пока недоступно — добавление изображений и файлов появится в следующей версии.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ToolbarCustomizeSheet</name>
+        <message>
+            <source>Customize Toolbar</source>
+            <translation>Настройка панели инструментов</translation>
+        </message>
+        <message>
+            <source>Choose the items the toolbar shows. Some appear only in a wide or narrow window, in Focus Mode or with a table expanded.</source>
+            <translation>Выберите элементы панели инструментов. Некоторые из них видны только в широком или узком окне, в режиме фокусировки или при развёрнутой таблице.</translation>
+        </message>
+        <message>
+            <source>Restore Defaults</source>
+            <translation>Восстановить стандартные</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
         </message>
     </context>
 </TS>

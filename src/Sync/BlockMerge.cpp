@@ -51,13 +51,37 @@ private:
     QHash<QByteArray, int> m_ids;
 };
 
-QList<Hunk> hunksOf(const QList<Unit> &side, const std::vector<int> &baseIds,
+bool isBlank(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; });
+}
+
+// A block followed by nothing has no blank line after it; text that one side adds
+// after it gives it one. The block itself is as it was: the blank lines go with the
+// text added after it, so that the difference is the addition alone.
+void moveBlankLinesToTheAddition(Hunk &hunk, const QList<Unit> &base)
+{
+    if (hunk.range.upper <= hunk.range.lower || hunk.units.size() < 2)
+        return;
+    const QByteArray &kept = base[hunk.range.lower].bytes;
+    const QByteArray &first = hunk.units.first().bytes;
+    if (first.size() <= kept.size() || !first.startsWith(kept) || !isBlank(QByteArrayView(first).sliced(kept.size())))
+        return;
+    const QByteArray blankLines = first.sliced(kept.size());
+    hunk.units.removeFirst();
+    hunk.units.first().bytes.prepend(blankLines);
+    hunk.range.lower += 1;
+}
+
+QList<Hunk> hunksOf(const QList<Unit> &side, const QList<Unit> &base, const std::vector<int> &baseIds,
                     const std::vector<int> &sideIds)
 {
     QList<Hunk> result;
-    for (const BlockDiff::IndexHunk &hunk : BlockDiff::hunks(baseIds, sideIds))
-        result.append({{hunk.baseLower, hunk.baseUpper},
-                       side.mid(hunk.sideLower, hunk.sideUpper - hunk.sideLower)});
+    for (const BlockDiff::IndexHunk &hunk : BlockDiff::hunks(baseIds, sideIds)) {
+        Hunk made{{hunk.baseLower, hunk.baseUpper}, side.mid(hunk.sideLower, hunk.sideUpper - hunk.sideLower)};
+        moveBlankLinesToTheAddition(made, base);
+        result.append(std::move(made));
+    }
     return result;
 }
 
@@ -155,7 +179,7 @@ QList<Hunk> BlockMerge::diff(const QList<Unit> &baseUnits, const QList<Unit> &si
 {
     UnitIds ids;
     const std::vector<int> baseIds = ids.ids(baseUnits);
-    return hunksOf(sideUnits, baseIds, ids.ids(sideUnits));
+    return hunksOf(sideUnits, baseUnits, baseIds, ids.ids(sideUnits));
 }
 
 QString BlockMerge::changeID(Side side, UnitRange range, const QList<QList<Unit>> &versions)
@@ -194,7 +218,8 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         lap("units");
         QList<Hunk> sideHunks[2];
         parallelFor(2, [&](std::size_t side) {
-            sideHunks[side] = hunksOf(side == 0 ? merge.disk : merge.mine, versions.ids[0], versions.ids[side + 1]);
+            sideHunks[side] =
+                hunksOf(side == 0 ? merge.disk : merge.mine, merge.base, versions.ids[0], versions.ids[side + 1]);
         });
         for (Hunk &hunk : sideHunks[0])
             hunks.push_back({Side::disk, std::move(hunk)});

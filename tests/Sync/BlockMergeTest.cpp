@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"editsInDifferentSections", "# T\n\n## One\n\nA\n\n## Two\n\nB\n",
                   "# T\n\n## One\n\nA2\n\n## Two\n\nB\n", "# T\n\n## One\n\nA\n\n## Two\n\nB2\n",
                   {"disk 2..<3 [A2] @One", "mine 4..<5 [B2] @Two"}},
+        // Text added after the last block gives that block a blank line; the block
+        // itself is unchanged and the addition carries the blank line.
+        MergeCase{"appendAfterTheLastBlock", "A\n\nB\n", "A\n\nB\n\nN\n", "A2\n\nB\n",
+                  {"mine 0..<1 [A2] @Introduction", "disk 2..<2 [\nN] @Introduction"}},
+        MergeCase{"appendAfterALastBlockWithoutLineFeed", "A\n\nB", "A\n\nB\n\nN\n\nM\n", "A\n\nB",
+                  {"disk 2..<2 [\n\nN,M] @Introduction"}},
         MergeCase{"swappedBlocks", "A\n\nB\n\n", "B\n\nA\n\n", "A\n\nB\n\n",
                   {"disk 0..<0 [B] @Introduction", "disk 1..<2 [] @Introduction"}},
         MergeCase{"emptyDiskVersion", "A\n\nB\n\nC\n", "", "A\n\nB\n\nC\n", {"disk 0..<3 [] @Introduction"}},

@@ -67,7 +67,7 @@ const QList<CommandDefault> &commandDefaults()
         {PageCommand::cautionCallout, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Caution"), {}},
         {PageCommand::insertQuote, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Quote"), {}},
         {PageCommand::divider, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Divider"), {}},
-        {PageCommand::footnote, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Insert Footnote"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_N)},
+        {PageCommand::footnote, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Insert Footnote"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N)},
         {PageCommand::link, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Link…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
         {PageCommand::moveBlockUp, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Move Block Up"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up)},
         {PageCommand::moveBlockDown, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Move Block Down"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down)},
@@ -713,6 +713,7 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
         };
     }
     m_formatBar->setContext(context);
+    m_formatBar->setLinkEditingAvailable(bool(m_hooks.onEditLink));
     const QSize size = m_formatBar->sizeHint();
     QTextCursor first = cursor;
     first.setPosition(cursor.selectionStart());

@@ -94,6 +94,13 @@ PageFormatBar::PageFormatBar(QWidget *parent) : QWidget(parent)
     setContext({});
 }
 
+void PageFormatBar::setLinkEditingAvailable(bool available)
+{
+    m_link->setEnabled(available);
+    m_link->setToolTip(available ? tr("Insert or Edit Link")
+                                 : tr("Not available yet — links are added in the page in a later version."));
+}
+
 QRectF PageFormatBar::bodyRect() const
 {
     return QRectF(rect()).adjusted(outerInset, outerInset, -outerInset, -outerInset);

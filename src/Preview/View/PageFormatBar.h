@@ -20,6 +20,8 @@ public:
     explicit PageFormatBar(QWidget *parent = nullptr);
 
     void setContext(const PageEditing::Context &context);
+    // Without a link editor the link button is disabled and says why.
+    void setLinkEditingAvailable(bool available);
 
     std::function<void(int level)> onLevel;
     std::function<void(qint64 style)> onStyle;

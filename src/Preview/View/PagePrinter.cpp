@@ -6,7 +6,14 @@
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageTextView.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QPrinter>
 #include <QSet>
@@ -24,6 +31,14 @@ namespace A = PageAttribute;
 namespace {
 
 constexpr qsizetype titleWindow = 400;
+
+// A widget the user works with rather than reads.
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QAbstractSlider *>(widget);
+}
 
 // Local picture files of the page's image attachments that are not missing.
 QStringList picturePaths(const PageText &text)
@@ -192,16 +207,35 @@ bool PagePrint::paint(QPrinter &printer)
     PageDecorations decorations;
     decorations.measure(document, m_view->cycle().text());
     const QPalette palette = m_view->palette();
-    // Only the views of attachments: the page's controls (block handles, kind menus)
-    // are no part of the printout.
+    // Only the views of attachments that show the page's content: the page's controls
+    // (block handles, kind menus, a code block's header with its language field) are
+    // no part of the printout.
     QList<QWidget *> hosted;
     const AttributedText &string = m_view->cycle().text();
     string.enumerate(A::attachment, 0, string.length(), [&](const AttributeValue *value, qsizetype, qsizetype) {
         const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
         const auto *attachment = object ? dynamic_cast<const PageAttachment *>(object->get()) : nullptr;
-        QWidget *view = attachment ? m_view->hostedView(attachment) : nullptr;
+        if (!attachment || attachment->content.tag == PageAttachment::Content::Tag::codeHeader)
+            return;
+        QWidget *view = m_view->hostedView(attachment);
         if (view && view->isVisible() && !hosted.contains(view))
             hosted.append(view);
+    });
+    // Controls inside the printed views (buttons, fields, menus) are hidden while the
+    // pages are drawn, and shown again afterwards.
+    QList<QPointer<QWidget>> hiddenControls;
+    for (QWidget *view : std::as_const(hosted)) {
+        for (QWidget *child : view->findChildren<QWidget *>()) {
+            if (child->isVisibleTo(view) && isControl(child)) {
+                child->hide();
+                hiddenControls.append(child);
+            }
+        }
+    }
+    const auto restoreControls = qScopeGuard([&] {
+        for (const QPointer<QWidget> &control : std::as_const(hiddenControls))
+            if (control)
+                control->show();
     });
     const double scale = printer.resolution() / dpi;
     double top = 0;

@@ -157,9 +157,7 @@ std::optional<QString> CommandInfo::shortcutText() const
 {
     if (!shortcut)
         return std::nullopt;
-    // Ctrl, Alt, Shift and Meta with "+", key names in English: on Linux the portable
-    // and the native text of a key sequence are the same.
-    return shortcut->portableText();
+    return shortcut->nativeText();
 }
 
 const QList<CommandInfo> &allCommands()

@@ -44,11 +44,13 @@ struct CommandInfo
     std::optional<QString> keyHint = std::nullopt;   // shown where a shortcut would be ("⌘-click")
     std::optional<Feature> feature = std::nullopt;   // not yet available: controls are disabled
     bool isSystem = false;            // an item the standard menus supply
+    // Further keys that run the command; menus and lists show only `shortcut`.
+    QList<KeyboardShortcut> alternateShortcuts = {};
 
     // One line for lists and search: "Show / Hide Sidebar", "Table ▸ Insert Row Above".
     QString listTitle() const;
     // The shortcut as shown to the user, when there is one: as this desktop writes it,
-    // "Ctrl+Shift+K" (QKeySequence's native text, which the interface tests check).
+    // "Ctrl+Shift+K" (QKeySequence's native text, in the language of Qt's own texts).
     std::optional<QString> shortcutText() const;
 
     friend bool operator==(const CommandInfo &, const CommandInfo &) = default;

@@ -17,6 +17,7 @@ struct Row
     const char *keyHint = nullptr;
     std::optional<Feature> feature = std::nullopt;
     bool isSystem = false;
+    QList<KeyboardShortcut> alternates = {};
 };
 
 std::optional<QString> resolved(const char *text)
@@ -30,7 +31,7 @@ CommandInfo entry(MenuName menu, const Row &row)
 {
     return CommandInfo{row.id,          menu,         *resolved(row.title), resolved(row.submenu),
                        resolved(row.titleWhenOn), row.shortcut, resolved(row.keyHint), row.feature,
-                       row.isSystem};
+                       row.isSystem, row.alternates};
 }
 
 QList<CommandInfo> build(MenuName menu, std::initializer_list<Row> rows)
@@ -121,7 +122,9 @@ const QList<CommandInfo> &editMenuCommands()
         {.id = CommandID::undo, .title = QT_TRANSLATE_NOOP("Tarvel", "Undo"),
           .shortcut = shortcut(U'z', EventModifier::command), .isSystem = true},
         {.id = CommandID::redo, .title = QT_TRANSLATE_NOOP("Tarvel", "Redo"),
-          .shortcut = shortcut(U'z', EventModifier::command | EventModifier::shift), .isSystem = true},
+          .shortcut = shortcut(U'z', EventModifier::command | EventModifier::shift), .isSystem = true,
+          // Ctrl+Y as well, as on other Linux programs.
+          .alternates = {shortcut(U'y', EventModifier::command)}},
         {.id = CommandID::cut, .title = QT_TRANSLATE_NOOP("Tarvel", "Cut"),
           .shortcut = shortcut(U'x', EventModifier::command), .isSystem = true},
         {.id = CommandID::copy, .title = QT_TRANSLATE_NOOP("Tarvel", "Copy"),
@@ -161,9 +164,10 @@ const QList<CommandInfo> &viewMenuCommands()
           .shortcut = shortcut(U'3', EventModifier::command)},
         {.id = CommandID::sideBySide, .title = QT_TRANSLATE_NOOP("Tarvel", "Preview Side by Side"),
           .shortcut = shortcut(U'p', EventModifier::command | EventModifier::option)},
+        // The desktops take the Super key: where the catalog adds Control, Alt stands in.
         {.id = CommandID::sidebar, .title = QT_TRANSLATE_NOOP("Tarvel", "Show Sidebar"),
           .titleWhenOn = QT_TRANSLATE_NOOP("Tarvel", "Hide Sidebar"),
-          .shortcut = shortcut(U's', EventModifier::command | EventModifier::control)},
+          .shortcut = shortcut(U's', EventModifier::command | EventModifier::option)},
         {.id = CommandID::showOutline, .title = QT_TRANSLATE_NOOP("Tarvel", "Show Outline"),
           .shortcut = shortcut(U'o', EventModifier::command | EventModifier::option)},
         {.id = CommandID::pageInfo, .title = QT_TRANSLATE_NOOP("Tarvel", "Show Page Info"),
@@ -186,7 +190,7 @@ const QList<CommandInfo> &viewMenuCommands()
           .shortcut = shortcut(KeyEquivalent::Named::returnKey, EventModifier::command | EventModifier::shift)},
         {.id = CommandID::fullScreen, .title = QT_TRANSLATE_NOOP("Tarvel", "Enter Full Screen"),
           .titleWhenOn = QT_TRANSLATE_NOOP("Tarvel", "Exit Full Screen"),
-          .shortcut = shortcut(U'f', EventModifier::command | EventModifier::control), .isSystem = true},
+          .shortcut = shortcut(KeyEquivalent::Named::f11, {}), .isSystem = true},
         {.id = CommandID::actualSize, .title = QT_TRANSLATE_NOOP("Tarvel", "Actual Size"),
           .shortcut = shortcut(U'0', EventModifier::command)},
         {.id = CommandID::zoomIn, .title = QT_TRANSLATE_NOOP("Tarvel", "Zoom In"),
@@ -238,7 +242,9 @@ const QList<CommandInfo> &insertMenuCommands()
         {.id = CommandID::quote, .title = QT_TRANSLATE_NOOP("Tarvel", "Quote"), .feature = Feature::editing},
         {.id = CommandID::divider, .title = QT_TRANSLATE_NOOP("Tarvel", "Divider"), .feature = Feature::editing},
         {.id = CommandID::footnote, .title = QT_TRANSLATE_NOOP("Tarvel", "Footnote"),
-          .shortcut = shortcut(U'n', EventModifier::command | EventModifier::control), .feature = Feature::editing},
+          // Ctrl+Alt+N is New Window.
+          .shortcut = shortcut(U'n', EventModifier::command | EventModifier::option | EventModifier::shift),
+          .feature = Feature::editing},
         {.id = CommandID::image, .title = QT_TRANSLATE_NOOP("Tarvel", "Image…"), .feature = Feature::editing},
         {.id = CommandID::file, .title = QT_TRANSLATE_NOOP("Tarvel", "File…"), .feature = Feature::editing},
         }));
@@ -351,9 +357,11 @@ const QList<CommandInfo> &navigateMenuCommands()
 {
     static const QList<CommandInfo> list = build(MenuName::navigate, {
         {.id = CommandID::back, .title = QT_TRANSLATE_NOOP("Tarvel", "Back"),
-          .shortcut = shortcut(U'[', EventModifier::command)},
+          .shortcut = shortcut(U'[', EventModifier::command),
+          .alternates = {shortcut(KeyEquivalent::Named::leftArrow, EventModifier::option)}},
         {.id = CommandID::forward, .title = QT_TRANSLATE_NOOP("Tarvel", "Forward"),
-          .shortcut = shortcut(U']', EventModifier::command)},
+          .shortcut = shortcut(U']', EventModifier::command),
+          .alternates = {shortcut(KeyEquivalent::Named::rightArrow, EventModifier::option)}},
         {.id = CommandID::searchDocumentation, .title = QT_TRANSLATE_NOOP("Tarvel", "Search Documentation…"),
           .shortcut = shortcut(U'f', EventModifier::command | EventModifier::shift)},
         {.id = CommandID::quickOpen, .title = QT_TRANSLATE_NOOP("Tarvel", "Quick Open…"),

@@ -25,6 +25,7 @@ CompareModel::CompareModel(const Initial &initial, QObject *parent)
     , m_mine(initial.mine)
     , m_included(changeIDs(m_merge))
     , m_baseDate(initial.baseDate)
+    , m_baseWasSaved(initial.baseWasSaved)
     , m_editDate(initial.editDate)
     , m_diskDate(initial.diskDate)
 {
@@ -93,7 +94,8 @@ QString CompareModel::countText() const
     const int conflicts = int(m_merge.conflicts.size());
     if (conflicts == 0)
         return count;
-    return count + QStringLiteral(" · ") + tr("%n conflicts", nullptr, conflicts);
+    return count + QStringLiteral(" · ")
+         + (conflicts == 1 ? tr("%n conflict", nullptr, conflicts) : tr("%n conflicts", nullptr, conflicts));
 }
 
 CompareModel::Primary CompareModel::primary() const
@@ -117,7 +119,8 @@ QString CompareModel::primaryTitle() const
     const Primary action = primary();
     switch (action.kind) {
     case Primary::Kind::resolve:
-        return tr("Resolve %n Conflicts", nullptr, action.unresolved);
+        return action.unresolved == 1 ? tr("Resolve %n Conflict", nullptr, action.unresolved)
+                                      : tr("Resolve %n Conflicts", nullptr, action.unresolved);
     case Primary::Kind::combined:
         return tr("Save Combined Version");
     case Primary::Kind::mine:
@@ -162,38 +165,58 @@ QString CompareModel::conflictSentence(const BlockMerge::Conflict &conflict, con
     if (!kind && !conflict.mine.isEmpty())
         kind = conflict.mine.constFirst().kind;
     using K = MarkdownBlock::Kind::Tag;
+    const bool saved = m_baseWasSaved;
     switch (kind ? kind->tag : K::unknown) {
     case K::heading:
-        return tr("Both versions changed the same heading since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same heading since %1, when this page was last saved.")
+                      : tr("Both versions changed the same heading since %1, when Tarvel read this page."))
+            .arg(baseTime);
     case K::list:
-        return tr("Both versions changed the same list since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same list since %1, when this page was last saved.")
+                      : tr("Both versions changed the same list since %1, when Tarvel read this page."))
+            .arg(baseTime);
     case K::paragraph:
-        return tr("Both versions changed the same paragraph since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same paragraph since %1, when this page was last saved.")
+                      : tr("Both versions changed the same paragraph since %1, when Tarvel read this page."))
+            .arg(baseTime);
     case K::fencedCode:
     case K::indentedCode:
-        return tr("Both versions changed the same code block since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same code block since %1, when this page was last saved.")
+                      : tr("Both versions changed the same code block since %1, when Tarvel read this page."))
+            .arg(baseTime);
     case K::table:
-        return tr("Both versions changed the same table since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same table since %1, when this page was last saved.")
+                      : tr("Both versions changed the same table since %1, when Tarvel read this page."))
+            .arg(baseTime);
     default:
-        return tr("Both versions changed the same block since %1, when this page was last saved.").arg(baseTime);
+        return (saved ? tr("Both versions changed the same block since %1, when this page was last saved.")
+                      : tr("Both versions changed the same block since %1, when Tarvel read this page."))
+            .arg(baseTime);
     }
 }
 
 QString CompareModel::explanation() const
 {
+    // The base is the version last saved, or, when nothing was saved since the page
+    // was read, the version read then.
     const QString baseTime = timeText(m_baseDate);
-    const QString compared = tr("Tarvel compared them with that saved version.");
+    const QString compared = m_baseWasSaved ? tr("Tarvel compared them with that saved version.")
+                                            : tr("Tarvel compared them with the version it read then.");
     if (m_merge.conflicts.size() == 1)
         return conflictSentence(m_merge.conflicts.constFirst(), baseTime) + u' ' + compared;
     if (m_merge.conflicts.size() > 1)
-        return tr("Both versions changed the same parts of the page since %1, when this page was last saved.")
+        return (m_baseWasSaved
+                    ? tr("Both versions changed the same parts of the page since %1, when this page was last saved.")
+                    : tr("Both versions changed the same parts of the page since %1, when Tarvel read this page."))
                    .arg(baseTime)
             + u' ' + compared;
     const QString disk = m_diskDate ? tr("The file changed on disk at %1.").arg(timeText(*m_diskDate))
                                     : tr("The file changed on disk.");
     const QString edits = m_editDate ? tr("You have unsaved edits since %1.").arg(timeText(*m_editDate))
                                      : tr("You have unsaved edits.");
-    return disk + u' ' + edits + u' ' + tr("Both were compared with the version saved at %1.").arg(baseTime);
+    const QString base = m_baseWasSaved ? tr("Both were compared with the version saved at %1.").arg(baseTime)
+                                        : tr("Both were compared with the version Tarvel read at %1.").arg(baseTime);
+    return disk + u' ' + edits + u' ' + base;
 }
 
 void CompareModel::update(const QByteArray &base, const QByteArray &disk, const QByteArray &mine,

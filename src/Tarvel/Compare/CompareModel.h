@@ -44,6 +44,9 @@ public:
         QByteArray disk;
         QByteArray mine;
         QDateTime baseDate;
+        // The base was written by a save; otherwise it was read when the page opened
+        // or reloaded, and the sentences say so.
+        bool baseWasSaved = true;
         std::optional<QDateTime> editDate;
         std::optional<QDateTime> diskDate;
     };
@@ -59,6 +62,7 @@ public:
     const QHash<QString, BlockMerge::Resolution> &resolutions() const { return m_resolutions; }
     const std::optional<QString> &notice() const { return m_notice; }
     const QDateTime &baseDate() const { return m_baseDate; }
+    bool baseWasSaved() const { return m_baseWasSaved; }
     const std::optional<QDateTime> &editDate() const { return m_editDate; }
     const std::optional<QDateTime> &diskDate() const { return m_diskDate; }
     bool showsMarkdown() const { return m_showsMarkdown; }
@@ -102,6 +106,7 @@ private:
     QHash<QString, BlockMerge::Resolution> m_resolutions;
     std::optional<QString> m_notice;
     QDateTime m_baseDate;
+    bool m_baseWasSaved = true;
     std::optional<QDateTime> m_editDate;
     std::optional<QDateTime> m_diskDate;
     bool m_showsMarkdown = false;

@@ -133,6 +133,7 @@ void PageDocument::takeBase(const QByteArray &bytes)
     m_baseBytes = bytes;
     m_baseHash = sha256(bytes);
     m_baseDate = m_environment.clock->now();
+    m_baseWasSaved = false;
 }
 
 void PageDocument::clearUndoHistory()
@@ -381,6 +382,7 @@ void PageDocument::finishWrite(const WriteResult &result, const QByteArray &writ
     m_baseBytes = written;
     m_baseHash = result.hash;
     m_baseDate = m_environment.clock->now();
+    m_baseWasSaved = true;
     setConflictDisk(std::nullopt);
     const bool clean = m_revision == revisionAtStart || m_bytes == m_baseBytes;
     if (!clean) {
@@ -426,6 +428,7 @@ void PageDocument::assignFile(const QString &pageID, const QUrl &fileURL, const 
     setAwaitingName(false);
     m_baseBytes = bytes;
     m_baseHash = sha256(bytes);
+    m_baseWasSaved = true; // the page's file was just written with these bytes
     if (m_bytes == bytes) {
         setState(State::rest());
     } else {

@@ -79,6 +79,9 @@ public:
     const QByteArray &baseBytes() const { return m_baseBytes; }
     const QByteArray &baseHash() const { return m_baseHash; }
     const QDateTime &baseDate() const { return m_baseDate; }
+    // Whether the base was written by a save, rather than read when the page opened
+    // or reloaded.
+    bool baseWasSaved() const { return m_baseWasSaved; }
     const std::optional<QDateTime> &lastEditDate() const { return m_lastEditDate; }
     const std::optional<QDateTime> &editedSince() const { return m_editedSince; }
     const std::optional<QByteArray> &conflictDisk() const { return m_conflictDisk; }
@@ -181,6 +184,7 @@ private:
     QByteArray m_baseBytes;
     QByteArray m_baseHash;
     QDateTime m_baseDate;
+    bool m_baseWasSaved = false;
     std::optional<QDateTime> m_lastEditDate;
     std::optional<QDateTime> m_editedSince;
     std::optional<QByteArray> m_conflictDisk;

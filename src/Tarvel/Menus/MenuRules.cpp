@@ -3,6 +3,7 @@
 #include "Preview/Clipboard/ClipboardFormats.h"
 #include "Preview/Clipboard/PageLinkPasteboard.h"
 
+#include "Tarvel/Commands/PendingCommands.h"
 #include "Tarvel/PageArea/PageLocation.h"
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 
@@ -425,6 +426,13 @@ MenuItemState item(CommandID id, const MenuState &state)
     }
     case CommandID::copyLink:
         return button(id, copyLinkReason(state));
+    // The find bar of the page or of its Markdown source.
+    case CommandID::find:
+    case CommandID::findAndReplace:
+    case CommandID::findNext:
+    case CommandID::findPrevious:
+    case CommandID::useSelectionForFind:
+        return button(id, pageReason(state));
 
     // View
     case CommandID::visual:
@@ -472,16 +480,21 @@ MenuItemState item(CommandID id, const MenuState &state)
     case CommandID::focusMode:
         return button(id, firstOf(pageReason(state), state.expandedTable ? Reason(expandedTableText()) : Reason()),
                       whenOn(id, state.hasPresentation && state.isFocusMode));
+    case CommandID::fullScreen:
+        return button(id, state.hasWindow ? Reason() : Reason(noWindowReason()),
+                      whenOn(id, state.hasWindow && state.isFullScreen));
     case CommandID::actualSize:
     case CommandID::zoomIn:
     case CommandID::zoomOut:
         return zoomItem(id, state);
 
     // Insert
-    case CommandID::link:
-        return button(id, textReason(state), std::nullopt, sourceOrVisual(state));
+    case CommandID::link: {
+        // The rendered page has no link editor yet; the Markdown source view answers.
+        const Reason pending = visual(state) ? PendingCommands::inPage(id) : Reason();
+        return button(id, firstOf(pending, textReason(state)), std::nullopt, sourceOrVisual(state));
+    }
     case CommandID::table:
-    case CommandID::callout:
     case CommandID::codeBlock:
     case CommandID::mermaidDiagram:
     case CommandID::plantumlDiagram:
@@ -494,11 +507,14 @@ MenuItemState item(CommandID id, const MenuState &state)
     case CommandID::vegaLiteChart:
     case CommandID::vegaChart:
     case CommandID::formula:
+    case CommandID::image:
+    case CommandID::file:
+        return button(id, firstOf(visual(state) ? PendingCommands::inPage(id) : Reason(), blockReason(state)),
+                      std::nullopt, visual(state));
+    case CommandID::callout:
     case CommandID::quote:
     case CommandID::divider:
     case CommandID::footnote:
-    case CommandID::image:
-    case CommandID::file:
     case CommandID::moveSectionUp:
     case CommandID::moveSectionDown:
         return button(id, blockReason(state), std::nullopt, visual(state));

@@ -22,6 +22,7 @@ class SidebarPageRules;
 struct MenuState
 {
     bool hasWindow = false;     // a documentation window is focused
+    bool isFullScreen = false;  // its frame fills the screen
     bool hasOpenFolder = false; // and its folder is among the open folders
     std::optional<DocumentationTree> tree;
     std::optional<QString> selection;

@@ -27,6 +27,11 @@ std::optional<PrintSource> PrintSource::of(const std::optional<QString> &selecti
 
 namespace PrintRendering {
 
+bool pagesDrawDiagrams()
+{
+    return false;
+}
+
 PageRenderSettings settings(const DocumentationTree &tree, const QUrl &fileURL, bool drawsDiagrams)
 {
     PageRenderSettings settings;
@@ -38,7 +43,9 @@ PageRenderSettings settings(const DocumentationTree &tree, const QUrl &fileURL, 
     settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
     settings.style.zoom = 1;
     settings.style.codeLineNumbers = false;
-    settings.style.drawsDiagrams = drawsDiagrams;
+    // Diagrams print drawn only once pages draw them; until then a diagram fence
+    // prints as the code it is.
+    settings.style.drawsDiagrams = drawsDiagrams && pagesDrawDiagrams();
     settings.style.openDiagrams.clear();
     settings.style.diagramChrome = false;
     settings.style.appearance = PageAppearance::light;

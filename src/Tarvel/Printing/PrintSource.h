@@ -32,8 +32,11 @@ struct PrintSource
 
 namespace PrintRendering {
 
+// Whether the program's pages draw diagrams; the printout follows them.
+bool pagesDrawDiagrams();
 // A page renders for paper at zoom 1, without code line numbers, diagram chrome or
 // the title line offered to an untitled page; links resolve against the files on disk.
+// Diagrams are drawn only when asked and pages draw them.
 PageRenderSettings settings(const DocumentationTree &tree, const QUrl &fileURL, bool drawsDiagrams);
 // The page text of the bytes; none when they are not UTF-8 or hold a NUL byte.
 std::optional<PageText> render(const QByteArray &bytes, const PageRenderSettings &settings);

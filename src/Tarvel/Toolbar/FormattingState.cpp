@@ -1,8 +1,39 @@
 #include "Tarvel/Toolbar/FormattingState.h"
 
+#include "Tarvel/Commands/PendingCommands.h"
+
 #include <algorithm>
 
 namespace Tarvel {
+
+namespace {
+
+// The command of an action, for the ones that may be waiting for their part.
+std::optional<CommandID> commandOf(FormattingAction action)
+{
+    using A = FormattingAction;
+    switch (action) {
+    case A::insertLink: return CommandID(CommandID::link);
+    case A::insertTable: return CommandID(CommandID::table);
+    case A::formatCodeBlock:
+    case A::insertCodeBlock: return CommandID(CommandID::codeBlock);
+    case A::insertImage: return CommandID(CommandID::image);
+    case A::insertFile: return CommandID(CommandID::file);
+    default: return std::nullopt;
+    }
+}
+
+// Disables an item whose command is not built yet in the page, with the reason.
+void markPending(FormattingItem &item)
+{
+    const std::optional<CommandID> command = commandOf(item.action);
+    if (const std::optional<QString> reason = command ? PendingCommands::inPage(*command) : std::nullopt) {
+        item.enabled = false;
+        item.pendingReason = reason;
+    }
+}
+
+} // namespace
 
 FormattingState FormattingState::make(const PageEditing::Context &c, bool compact, bool readOnly)
 {
@@ -54,6 +85,12 @@ FormattingState FormattingState::make(const PageEditing::Context &c, bool compac
         s.insertMenu.append({callout, false, live && blocks});
     for (A insert : {A::insertCodeBlock, A::insertQuote, A::insertDivider, A::insertImage, A::insertFile})
         s.insertMenu.append({insert, false, live && blocks});
+
+    for (QList<FormattingItem> *menu : {&s.styleMenu, &s.listsMenu, &s.insertMenu})
+        for (FormattingItem &item : *menu)
+            markPending(item);
+    markPending(s.link);
+    markPending(s.table);
 
     s.styleNameIndex = inCode ? -1 : int(std::clamp<qint64>(c.level.value_or(0), 0, 4));
     return s;

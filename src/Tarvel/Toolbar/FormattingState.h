@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace Tarvel {
 
 // The commands the formatting controls send to the focused editor.
@@ -23,6 +25,8 @@ struct FormattingItem
     FormattingAction action = FormattingAction::toggleBold;
     bool on = false;
     bool enabled = false;
+    // Why a command waiting for its part of the program is disabled.
+    std::optional<QString> pendingReason = std::nullopt;
     friend bool operator==(const FormattingItem &, const FormattingItem &) = default;
 };
 

@@ -72,4 +72,27 @@ ToolbarPlan toolbarPlan(const ToolbarInputs &in)
     return plan;
 }
 
+QList<CustomizableToolbarItem> customizableToolbarItems()
+{
+    const auto item = [](const char *id, const char *title) {
+        return CustomizableToolbarItem{QString::fromLatin1(id),
+                                       QCoreApplication::translate("Tarvel::WindowToolbar", title)};
+    };
+    return {item("back", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Back")),
+            item("forward", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Forward")),
+            item("format-wide", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Formatting")),
+            item("format-compact", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Formatting (narrow window)")),
+            item("allow-editing", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Allow Editing")),
+            item("mode-wide", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Mode")),
+            item("mode-compact", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Mode (symbols)")),
+            item("mode-menu", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Mode (menu)")),
+            item("side-by-side", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Preview Side by Side")),
+            item("search", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Search")),
+            item("more", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "More")),
+            item("page-info", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Page Info")),
+            item("focus-outline", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Outline (Focus Mode)")),
+            item("exit-focus", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Exit Focus (Focus Mode)")),
+            item("done", QT_TRANSLATE_NOOP("Tarvel::WindowToolbar", "Done (expanded table)"))};
+}
+
 } // namespace Tarvel

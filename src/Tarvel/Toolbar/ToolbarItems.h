@@ -54,4 +54,13 @@ struct ToolbarPlan
 
 ToolbarPlan toolbarPlan(const ToolbarInputs &inputs);
 
+// The items the user may take off the toolbar and put back, each shape of an item
+// an item of its own, with the names the customizing sheet gives them.
+struct CustomizableToolbarItem
+{
+    QString id;
+    QString title;
+};
+QList<CustomizableToolbarItem> customizableToolbarItems();
+
 } // namespace Tarvel

@@ -143,6 +143,21 @@ TEST(PagePrinterTest, ExportedPdfHoldsALinkForEachLinkOfThePage)
     EXPECT_TRUE(bytes.contains("tarvel-link:1"));
 }
 
+// A code block prints as its code: the header with its language field and buttons
+// is the editor's, not the page's.
+TEST(PagePrinterTest, ExportedPdfLeavesOutTheCodeBlocksHeader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    PagePrint print(renderPage("# Sample\n\n```swift\nlet answer = 42\n```\n\nAfter the code.\n"),
+                    ImageCache::shared());
+    ASSERT_TRUE(exportWhenReady(print, path));
+    const QString text = pdfPages(path).join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("let answer = 42"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("After the code."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("swift"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
 TEST(PagePrinterTest, JobTitleIsTheFirstLineOfTheFirstBlockWithText)
 {
     EXPECT_EQ(PagePrint::jobTitle(renderPage("# Release notes\n\nText.\n")), QStringLiteral("Release notes"));

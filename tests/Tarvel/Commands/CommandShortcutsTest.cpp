@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeySequence>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMetaEnum>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,26 @@ TEST(CommandShortcuts, TextsAreTheNativeTextOfTheirKeySequences)
     EXPECT_EQ(commandInfo(CommandID::pasteAndMatchStyle).shortcutText(), QStringLiteral("Ctrl+Alt+Shift+V"));
 }
 
+// With Qt's own Russian texts installed, the catalog writes the key names as the menus do.
+TEST(CommandShortcuts, TextsFollowQtsTranslatedKeyNames)
+{
+    ensureGuiApplication();
+    QTranslator qtTexts;
+    if (!qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        GTEST_SKIP() << "Qt's Russian texts are not installed";
+    ASSERT_TRUE(QCoreApplication::installTranslator(&qtTexts));
+    bool anyTranslated = false;
+    for (const CommandInfo &info : allCommands()) {
+        if (!info.shortcut)
+            continue;
+        const QString native = sequence(*info.shortcut).toString(QKeySequence::NativeText);
+        EXPECT_EQ(info.shortcutText(), native) << info.id.name().toStdString();
+        anyTranslated = anyTranslated || native != info.shortcut->portableText();
+    }
+    QCoreApplication::removeTranslator(&qtTexts);
+    EXPECT_TRUE(anyTranslated) << "no key name changed with the language";
+}
+
 // Keys the Linux desktops (GNOME, KDE Plasma, Xfce) take before a window sees them
 // in their default setup: switching windows and workspaces, the window menu, running
 // a terminal, locking, logging out, screenshots and screen recording.
@@ -113,11 +135,50 @@ TEST(CommandShortcuts, LeaveTheDesktopsReservedKeysAlone)
             continue;
         const QKeySequence keys = sequence(*info.shortcut);
         EXPECT_FALSE(reserved.contains(keys)) << info.id.name().toStdString() << " takes " << keys.toString().toStdString();
-        // The Super key with nothing but Shift is the desktop's own (overview, tiling, launchers).
-        const EventModifiers mods = info.shortcut->modifiers;
-        EXPECT_FALSE(mods.testFlag(EventModifier::control) && !mods.testFlag(EventModifier::command)
-                     && !mods.testFlag(EventModifier::option))
-            << info.id.name().toStdString() << " takes the Super key " << keys.toString().toStdString();
+        // The desktops take the Super key in any combination (overview, tiling, launchers, window moves).
+        QList<KeyboardShortcut> all = info.alternateShortcuts;
+        all.prepend(*info.shortcut);
+        for (const KeyboardShortcut &each : all)
+            EXPECT_FALSE(each.modifiers.testFlag(EventModifier::control))
+                << info.id.name().toStdString() << " takes the Super key " << sequence(each).toString().toStdString();
+    }
+}
+
+// Where Linux programs answer a command with more keys than the catalog's, so does Tarvel;
+// full screen takes the platform's own key.
+TEST(CommandShortcuts, TakeTheKeysLinuxProgramsUse)
+{
+    ensureGuiApplication();
+    const struct
+    {
+        CommandID id;
+        const char *keys;
+    } rows[] = {
+        {CommandID::redo, "Ctrl+Y"},     {CommandID::back, "Alt+Left"},
+        {CommandID::forward, "Alt+Right"}, {CommandID::fullScreen, "F11"},
+    };
+    for (const auto &row : rows) {
+        const CommandInfo &info = commandInfo(row.id);
+        QList<QKeySequence> keys;
+        if (info.shortcut)
+            keys.append(sequence(*info.shortcut));
+        for (const KeyboardShortcut &each : info.alternateShortcuts)
+            keys.append(sequence(each));
+        EXPECT_TRUE(keys.contains(QKeySequence::fromString(QString::fromLatin1(row.keys), QKeySequence::PortableText)))
+            << info.id.name().toStdString() << " lacks " << row.keys;
+    }
+    EXPECT_TRUE(QKeySequence::keyBindings(QKeySequence::FullScreen)
+                    .contains(sequence(*commandInfo(CommandID::fullScreen).shortcut)));
+    // No alternate repeats a key another command takes.
+    QHash<QKeySequence, QString> owners;
+    for (const CommandInfo &info : allCommands()) {
+        if (info.shortcut)
+            owners.insert(sequence(*info.shortcut), info.id.name());
+    }
+    for (const CommandInfo &info : allCommands()) {
+        for (const KeyboardShortcut &each : info.alternateShortcuts)
+            EXPECT_FALSE(owners.contains(sequence(each)))
+                << info.id.name().toStdString() << " and " << owners.value(sequence(each)).toStdString();
     }
 }
 

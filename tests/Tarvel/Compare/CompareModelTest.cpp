@@ -70,7 +70,7 @@ TEST(CompareModel, PrimaryActionAndTitleFollowTheChoices)
         {"two open conflicts", twoConflictsDisk, twoConflictsMine, Choice::takeAll, P::resolve(2),
          "Resolve 2 Conflicts"},
         {"one of two resolved", twoConflictsDisk, twoConflictsMine, Choice::resolveFirst, P::resolve(1),
-         "Resolve 1 Conflicts"},
+         "Resolve 1 Conflict"},
         {"all resolved, nothing included", twoConflictsDisk, twoConflictsMine, Choice::resolveAllLeaveOutAll,
          P::of(Kind::result), "Save Result"},
     };
@@ -185,6 +185,70 @@ TEST(CompareModel, ExplanationWithoutConflictsNamesTheKnownTimes)
                              "the version saved at %2.")
                   .arg(CompareModel::timeText(*values.diskDate), time));
     EXPECT_NE(CompareModel::timeText(*values.diskDate), time) << "another day shows its date";
+}
+
+// One conflict reads as one, two as more: the counts take the number's form.
+TEST(CompareModel, CountsReadInTheFormOfTheirNumber)
+{
+    const QByteArray alpha = replaced(base, "Alpha.", "Alpha on disk.");
+    const QByteArray both = replaced(alpha, "Beta.", "Beta on disk.");
+    const QByteArray mineAlpha = replaced(base, "Alpha.", "Alpha of mine.");
+    const QByteArray mineBoth = replaced(mineAlpha, "Beta.", "Beta of mine.");
+    const struct
+    {
+        const char *name;
+        QByteArray disk;
+        QByteArray mine;
+        QString count;
+        QString primary;
+    } rows[] = {
+        {"one", alpha, mineAlpha, QStringLiteral("1 · 1 conflict"), QStringLiteral("Resolve 1 Conflict")},
+        {"two", both, mineBoth, QStringLiteral("2 · 2 conflicts"), QStringLiteral("Resolve 2 Conflicts")},
+    };
+    for (const auto &row : rows) {
+        CompareModel model(initial(base, row.disk, row.mine));
+        EXPECT_EQ(model.countText(), row.count) << row.name;
+        EXPECT_EQ(model.primaryTitle(), row.primary) << row.name;
+    }
+}
+
+// A base read from disk (the page opened, nothing saved since) is not called saved.
+TEST(CompareModel, ExplanationSaysReadWhenNothingWasSaved)
+{
+    CompareModel::Initial values = initial(base, replaced(base, "Beta.", "B."), replaced(base, "Alpha.", "A."));
+    values.baseWasSaved = false;
+    const QString time = CompareModel::timeText(values.baseDate);
+    EXPECT_EQ(CompareModel(values).explanation(),
+              QStringLiteral("The file changed on disk. You have unsaved edits. Both were compared with the version "
+                             "Tarvel read at %1.")
+                  .arg(time));
+    CompareModel::Initial conflict =
+        initial(base, replaced(base, "Alpha.", "Alpha on disk."), replaced(base, "Alpha.", "Alpha of mine."));
+    conflict.baseWasSaved = false;
+    const QString sentence = CompareModel(conflict).explanation();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("saved"))) << sentence.toStdString();
+    EXPECT_EQ(sentence, QStringLiteral("Both versions changed the same paragraph since %1, when Tarvel read this page. "
+                                       "Tarvel compared them with the version it read then.")
+                            .arg(time));
+}
+
+// Text added at the end from outside is an addition, and the blocks before it are
+// the page as it was.
+TEST(CompareModel, AnAppendFromOutsideIsAnAdditionAndLeavesTheRestUntouched)
+{
+    const QByteArray disk = base + "\nAdded from outside.\n";
+    CompareModel model(initial(base, disk, replaced(base, "Intro.", "Intro of mine.")));
+    ASSERT_TRUE(model.merge().conflicts.isEmpty());
+    const auto fromDisk = std::find_if(model.merge().changes.cbegin(), model.merge().changes.cend(),
+                                       [](const BlockMerge::Change &change) { return change.side == BlockMerge::Side::disk; });
+    ASSERT_NE(fromDisk, model.merge().changes.cend());
+    EXPECT_TRUE(fromDisk->summary.startsWith(QStringLiteral("Added"))) << fromDisk->summary.toStdString();
+    for (const BlockMerge::Piece &piece : model.pieces()) {
+        if (piece.bytes.contains("Beta.") || piece.bytes.contains("## Usage"))
+            EXPECT_EQ(piece.origin.tag, BlockMerge::Origin::Tag::base) << piece.bytes.toStdString();
+    }
+    EXPECT_TRUE(model.resultBytes().endsWith("Added from outside.\n"));
+    EXPECT_TRUE(model.resultBytes().contains("Intro of mine."));
 }
 
 TEST(CompareModel, UpdateKeepsLeftOutChangesAndDropsDeadResolutions)

@@ -1,5 +1,7 @@
 #include "Tarvel/Menus/MenuRules.h"
 
+#include "Tarvel/Commands/PendingCommands.h"
+
 #include "Preview/Clipboard/PageLinkPasteboard.h"
 
 #include "Sidebar/SidebarTestSupport.h"
@@ -298,6 +300,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
              std::nullopt, std::nullopt, true},
 
     // Insert and Format.
+    // Commands whose part is not built yet are off in the page with their reason,
+    // however good the caret's place; Link still works in the source.
+    ItemCase{"Visual_TablePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::table, false, PendingCommands::inPage(CommandID::table)},
+    ItemCase{"Visual_CodeBlockPending",
+             with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::codeBlock, false, PendingCommands::inPage(CommandID::codeBlock)},
+    ItemCase{"Visual_DiagramPending",
+             with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::plantumlDiagram, false, PendingCommands::inPage(CommandID::plantumlDiagram)},
+    ItemCase{"Visual_FormulaPending",
+             with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::formula, false, PendingCommands::inPage(CommandID::formula)},
+    ItemCase{"Visual_ImagePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::image, false, PendingCommands::inPage(CommandID::image)},
+    ItemCase{"Visual_FilePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::file, false, PendingCommands::inPage(CommandID::file)},
+    ItemCase{"Visual_LinkPending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::link, false, PendingCommands::inPage(CommandID::link)},
+    ItemCase{"Visual_QuoteBuilt", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::quote, true, std::nullopt},
+    // Find works in every mode once a page is shown.
+    ItemCase{"NoWindow_Find", noWindow, CommandID::find, false, W},
+    ItemCase{"NoPage_FindNext", windowWithoutPage, CommandID::findNext, false, P},
+    ItemCase{"Preview_FindAndReplace", with(pageSelected, [](MenuState &s) { s.mode = EditorMode::preview; }),
+             CommandID::findAndReplace, true, std::nullopt},
+    ItemCase{"FullScreenOff", pageSelected, CommandID::fullScreen, true, std::nullopt,
+             QStringLiteral("Enter Full Screen")},
+    ItemCase{"FullScreenOn", with(pageSelected, [](MenuState &s) { s.isFullScreen = true; }), CommandID::fullScreen,
+             true, std::nullopt, QStringLiteral("Exit Full Screen")},
     ItemCase{"Markdown_BoldEnabled", with(pageSelected, [](MenuState &s) { s.mode = EditorMode::markdown; }),
              CommandID::bold, true, std::nullopt},
     ItemCase{"Markdown_LinkEnabled", with(pageSelected, [](MenuState &s) { s.mode = EditorMode::markdown; }),

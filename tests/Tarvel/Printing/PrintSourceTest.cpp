@@ -71,6 +71,22 @@ TEST(PrintSourceTest, RendersAtZoomOneWithoutEditingAidsAndRefusesBytesThatAreNo
     }
 }
 
+// While pages draw no diagrams, the printout does not either, whatever the setting: a
+// diagram fence prints as its code, not as an empty box.
+TEST(PrintSourceTest, ADiagramFencePrintsAsItsCodeWhilePagesDrawNoDiagrams)
+{
+    ASSERT_FALSE(PrintRendering::pagesDrawDiagrams());
+    for (bool drawDiagrams : {true, false}) {
+        const PageRenderSettings settings =
+            PrintRendering::settings(docs(), QUrl::fromLocalFile(QStringLiteral("/docs/guide.md")), drawDiagrams);
+        EXPECT_FALSE(settings.style.drawsDiagrams) << drawDiagrams;
+        const auto text = PrintRendering::render("# Flow\n\n```mermaid\ngraph TD; Start-->Finish\n```\n", settings);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(text->string.string().contains(QStringLiteral("graph TD; Start-->Finish")))
+            << drawDiagrams << ": " << text->string.string().toStdString();
+    }
+}
+
 TEST(PrintSourceTest, ProposesThePageFileNameWithPdf)
 {
     struct Row

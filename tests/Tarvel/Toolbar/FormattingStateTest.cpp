@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tarvel;
 using A = FormattingAction;
 using List = TextContainer::ListType;
@@ -43,7 +45,9 @@ TEST(FormattingStateTest, CodeBlockChecksOnlyCodeBlockAndKeepsParagraphAvailable
     c.level = 0;
     const FormattingState s = FormattingState::make(c, false, false);
     EXPECT_TRUE(s.styleMenu[codeBlockItem].on);
-    EXPECT_TRUE(s.styleMenu[codeBlockItem].enabled);
+    // The page cannot turn a block into code yet: the item says so instead of doing nothing.
+    EXPECT_FALSE(s.styleMenu[codeBlockItem].enabled);
+    EXPECT_TRUE(s.styleMenu[codeBlockItem].pendingReason.has_value());
     EXPECT_TRUE(s.styleMenu[paragraphItem].enabled);
     for (int i = 0; i <= heading4Item; ++i)
         EXPECT_FALSE(s.styleMenu[i].on) << i;
@@ -72,8 +76,9 @@ TEST(FormattingStateTest, TableCellDisablesOnlyTableInsertion)
     const FormattingState s = FormattingState::make(c, false, false);
     EXPECT_FALSE(s.table.enabled);
     EXPECT_FALSE(s.insertMenu[0].enabled);
+    // Every other insertion is offered, except the ones still waiting for their part.
     for (qsizetype i = 1; i < s.insertMenu.size(); ++i)
-        EXPECT_TRUE(s.insertMenu[i].enabled) << i;
+        EXPECT_EQ(s.insertMenu[i].enabled, !s.insertMenu[i].pendingReason.has_value()) << i;
     EXPECT_TRUE(s.bold.enabled);
 }
 
@@ -126,6 +131,30 @@ TEST(FormattingStateTest, StylesTurnTogglesOnAndReadOnlyDisablesEverything)
     for (const QList<FormattingItem> &menu : {s.styleMenu, s.listsMenu, s.insertMenu})
         for (const FormattingItem &item : menu)
             EXPECT_FALSE(item.enabled) << int(item.action);
+}
+
+// The controls whose command the page cannot run yet are off with the reason, however
+// good the caret's place; the others follow the context.
+TEST(FormattingStateTest, CommandsNotBuiltInThePageAreOffWithTheirReason)
+{
+    const FormattingState s = FormattingState::make(paragraph(), false, false);
+    EXPECT_FALSE(s.link.enabled);
+    EXPECT_TRUE(s.link.pendingReason.has_value());
+    EXPECT_FALSE(s.table.enabled);
+    EXPECT_TRUE(s.table.pendingReason.has_value());
+    QList<FormattingAction> pending;
+    for (const FormattingItem &item : s.insertMenu) {
+        if (item.pendingReason) {
+            EXPECT_FALSE(item.enabled) << int(item.action);
+            pending.append(item.action);
+        }
+    }
+    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable, A::insertCodeBlock, A::insertImage, A::insertFile}));
+    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider})
+        EXPECT_TRUE(std::any_of(s.insertMenu.cbegin(), s.insertMenu.cend(), [&](const FormattingItem &item) {
+            return item.action == built && item.enabled;
+        })) << int(built);
+    EXPECT_TRUE(s.bold.enabled);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ CompareModel::Initial initialValues(const PageDocument &document, const QString 
     values.disk = diskVersion(document);
     values.mine = document.bytes();
     values.baseDate = document.baseDate();
+    values.baseWasSaved = document.baseWasSaved();
     values.editDate = document.editedSince() ? document.editedSince() : document.lastEditDate();
     const PageDocumentState &state = document.state();
     if (state.kind == PageDocumentState::Kind::conflict && state.modified)

@@ -1,5 +1,7 @@
 #include "Tarvel/Compare/View/CompareSheet.h"
 
+#include "Tarvel/Compare/CompareInline.h"
+
 #include "Tarvel/Compare/View/ConflictEditor.h"
 
 #include <QButtonGroup>
@@ -57,6 +59,18 @@ QLabel *textLabel(const QString &text, QWidget *parent, bool secondary = false)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// Markdown shown as read: its inline styles rendered, its markers gone.
+QLabel *markdownLabel(const QString &markdown, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("renderedMarkdown"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    label->setText(CompareInline::html(markdown));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -270,7 +284,7 @@ QWidget *CompareSheet::buildRows()
         stack->addWidget(heading);
         for (const auto &[label, units] : {std::pair{tr("On disk"), conflict.disk}, std::pair{tr("Yours"), conflict.mine}}) {
             stack->addWidget(captionLabel(label, row));
-            QLabel *excerpt = textLabel(unitsText(units), row);
+            QLabel *excerpt = markdownLabel(unitsText(units), row);
             excerpt->setMaximumHeight(excerpt->fontMetrics().lineSpacing() * 4 + 2);
             stack->addWidget(excerpt);
         }
@@ -455,7 +469,7 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
                 marker->setFont(bold);
                 lines->addWidget(marker);
             } else {
-                lines->addWidget(textLabel(line, quote));
+                lines->addWidget(markdownLabel(line, quote));
             }
         }
         layout->addWidget(quote);
@@ -466,7 +480,7 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
         const QList<QStringList> rows = tableRows(text);
         for (int row = 0; row < rows.size(); ++row) {
             for (int column = 0; column < rows.at(row).size(); ++column) {
-                QLabel *cell = textLabel(rows.at(row).at(column), frame);
+                QLabel *cell = markdownLabel(rows.at(row).at(column), frame);
                 QFont font = cell->font();
                 font.setBold(row == 0);
                 cell->setFont(font);
@@ -476,7 +490,7 @@ QWidget *CompareSheet::pieceView(const BlockMerge::Piece &piece)
         grid->setColumnStretch(grid->columnCount(), 1);
         layout->addLayout(grid);
     } else {
-        layout->addWidget(textLabel(text, frame));
+        layout->addWidget(markdownLabel(text, frame));
     }
     return frame;
 }

@@ -13,6 +13,7 @@
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Inspector/View/InspectorView.h"
+#include "Tarvel/Menus/View/CommandKeys.h"
 #include "Tarvel/Palettes/PageFilter.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -214,6 +215,8 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
         },
         m_navigation, m_presentation, this);
     m_toolbar->setShowsFormattingControls(m_model.settings().showFormattingControls());
+    m_toolbar->setCustomizationStore(m_model.settings().defaults(),
+                                     QStringLiteral("tarvel.window.") + m_route.id.toString(QUuid::WithoutBraces).toUpper());
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     // The selected page's headings, for the focus-mode outline and Go to Section.
     new OutlineSource(folder, m_navigation, m_presentation, Scheduler::mainThread(), this);
@@ -581,7 +584,7 @@ void DocumentationWindow::addCommandActions()
         if (!info.shortcut)
             continue;
         auto *action = new QAction(info.title, this);
-        action->setShortcut(QKeySequence(info.shortcut->portableText(), QKeySequence::PortableText));
+        action->setShortcuts(commandKeys(info));
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         addAction(action);

@@ -2,6 +2,7 @@
 
 #include "Tarvel/Documentation/ShortcutSections.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,27 @@ KeyboardShortcutsWindow::KeyboardShortcutsWindow(QWidget *parent)
     layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
     connect(m_search, &QLineEdit::textChanged, this, &KeyboardShortcutsWindow::rebuild);
+
+    // Escape clears the search first, then closes; Close (Ctrl+W) closes at once.
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!m_search->text().isEmpty())
+            m_search->clear();
+        else
+            close();
+    });
+    addAction(escape);
+    auto *closing = new QAction(this);
+    closing->setObjectName(QStringLiteral("closeShortcuts"));
+    QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        closeKeys.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closing->setShortcuts(closeKeys);
+    closing->setShortcutContext(Qt::WindowShortcut);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
     rebuild();
 }
 

@@ -9,9 +9,12 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/PageOperationSubject.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/Commands/PendingCommands.h"
 #include "Tarvel/Menus/MenuRules.h"
+#include "Tarvel/Menus/Mnemonics.h"
 #include "Tarvel/Menus/MenuServices.h"
 #include "Tarvel/Menus/UserGuide.h"
+#include "Tarvel/Menus/View/CommandKeys.h"
 #include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/Sidebar/View/ShowInFileManager.h"
 #include "Tarvel/State/StarredPages.h"
@@ -20,7 +23,10 @@
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include "Preview/View/PageSound.h"
+
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +41,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 
 #include <cmath>
@@ -46,7 +53,7 @@ namespace {
 // A row of a menu's layout.
 struct Entry
 {
-    enum class Kind { command, separator, submenuStart, submenuEnd, openRecent, goToSection, starred, tip };
+    enum class Kind { command, separator, submenuStart, submenuEnd, openRecent, goToSection, starred, tip, windows };
     Kind kind = Kind::command;
     std::optional<CommandID> id = std::nullopt;
     QString title = {}; // submenus
@@ -72,14 +79,17 @@ QList<Entry> layout(MenuName menu)
         return {command(CommandID::undo), command(CommandID::redo), separator(), command(CommandID::cut),
                 command(CommandID::copy), command(CommandID::paste), command(CommandID::pasteAndMatchStyle),
                 command(CommandID::selectAll), separator(), command(CommandID::copyLink),
-                command(CommandID::copyFilePath)};
+                command(CommandID::copyFilePath), separator(),
+                {Entry::Kind::submenuStart, std::nullopt, QCoreApplication::translate("Tarvel::AppMenus", "Find")},
+                command(CommandID::find), command(CommandID::findAndReplace), command(CommandID::findNext),
+                command(CommandID::findPrevious), command(CommandID::useSelectionForFind), {Entry::Kind::submenuEnd}};
     case MenuName::view:
         return {command(CommandID::visual), command(CommandID::markdown), command(CommandID::preview),
                 command(CommandID::sideBySide), separator(), command(CommandID::sidebar),
                 command(CommandID::showOutline), command(CommandID::pageInfo), command(CommandID::formattingControls),
                 command(CommandID::toolbar), command(CommandID::customizeToolbar), command(CommandID::expandTable),
                 command(CommandID::openTableInNewWindow), separator(), command(CommandID::readOnly),
-                command(CommandID::focusMode), separator(), command(CommandID::actualSize),
+                command(CommandID::focusMode), command(CommandID::fullScreen), separator(), command(CommandID::actualSize),
                 command(CommandID::zoomIn), command(CommandID::zoomOut)};
     case MenuName::insert: {
         QList<Entry> entries{command(CommandID::link), separator(), command(CommandID::table),
@@ -99,8 +109,10 @@ QList<Entry> layout(MenuName menu)
         entries.append(command(CommandID::formula));
         entries.append({Entry::Kind::submenuEnd});
         entries.append({command(CommandID::quote), command(CommandID::divider), command(CommandID::footnote),
-                        separator(), command(CommandID::image), command(CommandID::file), separator(),
-                        {Entry::Kind::tip}});
+                        separator(), command(CommandID::image), command(CommandID::file)});
+        // The tip points at the page's own insert menu, once the page has one.
+        if (PendingCommands::hasInsertMenuInPage())
+            entries.append({separator(), {Entry::Kind::tip}});
         return entries;
     }
     case MenuName::format: {
@@ -121,7 +133,8 @@ QList<Entry> layout(MenuName menu)
                 command(CommandID::revealInSidebar), {Entry::Kind::goToSection}, command(CommandID::filterOutline),
                 separator(), {Entry::Kind::starred}};
     case MenuName::window:
-        return {command(CommandID::minimize), separator(), command(CommandID::nextTab), command(CommandID::previousTab)};
+        return {command(CommandID::minimize), separator(), command(CommandID::nextTab), command(CommandID::previousTab),
+                separator(), {Entry::Kind::windows}};
     case MenuName::help:
         return {command(CommandID::tarvelHelp), command(CommandID::keyboardShortcuts), command(CommandID::whatsNew)};
     default:
@@ -131,9 +144,33 @@ QList<Entry> layout(MenuName menu)
 
 QString escapedAmpersands(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
+// Gives every item of the menu, its submenus' titles included, a mnemonic of its own;
+// the letter an item had before is kept while its title still holds it.
+void markMnemonics(const QList<QAction *> &actions)
+{
+    static const char *const letterProperty = "tarvelMnemonic";
+    QList<QAction *> items;
+    QStringList titles;
+    QList<QChar> preferred;
+    for (QAction *action : actions) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        items.append(action);
+        titles.append(escapedAmpersands(Mnemonics::plain(action->text())));
+        preferred.append(action->property(letterProperty).value<QChar>());
+    }
+    const QList<QChar> letters = Mnemonics::choose(titles, preferred);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items[i]->setProperty(letterProperty, QVariant::fromValue(letters[i]));
+        items[i]->setText(Mnemonics::marked(titles[i], letters[i]).value_or(titles[i]));
+        if (QMenu *submenu = items[i]->menu())
+            markMnemonics(submenu->actions());
+    }
+}
+
 QKeySequence keysOf(const CommandInfo &info)
 {
-    return info.shortcut ? QKeySequence(info.shortcut->portableText(), QKeySequence::PortableText) : QKeySequence();
+    return info.shortcut ? keySequence(*info.shortcut) : QKeySequence();
 }
 
 // One window's menus: its actions and what they do.
@@ -162,6 +199,7 @@ private:
     void fillRecent(QMenu *menu);
     void fillSections(QMenu *menu);
     void fillStarred(QMenu *menu);
+    void fillWindows(QMenu *menu);
     std::optional<QString> selectedFilePath() const;
     QObject *toolbarCustomizer() const;
 
@@ -260,6 +298,13 @@ void WindowMenus::build(MenuName name)
             fillStarred(starred);
             break;
         }
+        case Entry::Kind::windows: {
+            // The open documentation windows, one item each, filled when the menu opens.
+            auto *windows = new QActionGroup(menu);
+            windows->setObjectName(QStringLiteral("windowList"));
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindows(menu); });
+            break;
+        }
         case Entry::Kind::tip: {
             QAction *tip = menu->addAction(
                 QCoreApplication::translate("Tarvel::AppMenus", "Tip: type / in the page for the same items."));
@@ -279,7 +324,7 @@ QAction *WindowMenus::actionFor(CommandID id, QMenu *menu)
     if (!action) {
         const CommandInfo &info = commandInfo(id);
         action = new QAction(info.title, menu);
-        action->setShortcut(keysOf(info));
+        action->setShortcuts(commandKeys(info));
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, id] { perform(id); });
     }
@@ -316,6 +361,7 @@ MenuState WindowMenus::state() const
     if (!m_documentation)
         return state;
     state.hasWindow = true;
+    state.isFullScreen = m_window && WindowManager::frameWindow(m_window)->isFullScreen();
     OpenFolder *open = folder();
     state.hasOpenFolder = open != nullptr;
     WindowNavigation *navigation = m_documentation->navigation();
@@ -439,6 +485,8 @@ void WindowMenus::refresh()
     }
     if (m_goToSection)
         m_goToSection->setEnabled(MenuRules::item(CommandID::goToSection, current).control.enabled);
+    if (m_window)
+        markMnemonics(m_window->menuBar()->actions());
 }
 
 std::optional<QString> WindowMenus::selectedFilePath() const
@@ -679,6 +727,15 @@ void WindowMenus::perform(CommandID id)
         if (presentation)
             presentation->filterOutline();
         break;
+    case CommandID::fullScreen:
+        if (m_window) {
+            QWidget *frame = WindowManager::frameWindow(m_window);
+            if (frame->isFullScreen())
+                frame->showNormal();
+            else
+                frame->showFullScreen();
+        }
+        break;
     case CommandID::tarvelHelp:
         m_menus.openUserGuide();
         break;
@@ -686,7 +743,9 @@ void WindowMenus::perform(CommandID id)
         KeyboardShortcutsWindow::showShared();
         break;
     default:
-        EditingActions::send(m_window, EditingActions::selector(id));
+        // A message no editor takes beeps, as a refused edit does.
+        if (!EditingActions::send(m_window, EditingActions::selector(id)))
+            PageSound::beep();
         break;
     }
     scheduleRefresh();
@@ -711,6 +770,7 @@ void WindowMenus::fillRecent(QMenu *menu)
     clear->setObjectName(QStringLiteral("clearRecent"));
     clear->setEnabled(!entries.isEmpty());
     connect(clear, &QAction::triggered, this, [this] { m_menus.model().clearRecents(); });
+    markMnemonics(menu->actions());
 }
 
 void WindowMenus::fillSections(QMenu *menu)
@@ -722,6 +782,7 @@ void WindowMenus::fillSections(QMenu *menu)
         presentation && navigation ? presentation->outlineForPage(navigation->selection()) : QList<PageOutline::Entry>();
     if (outline.isEmpty()) {
         menu->addAction(QCoreApplication::translate("Tarvel::AppMenus", "No Headings"))->setEnabled(false);
+        markMnemonics(menu->actions());
         return;
     }
     qint64 smallest = outline.first().level;
@@ -741,6 +802,7 @@ void WindowMenus::fillSections(QMenu *menu)
                 navigation->jump(slug, offset, presentation ? presentation->topSourceOffset : std::nullopt, true);
         });
     }
+    markMnemonics(menu->actions());
 }
 
 void WindowMenus::fillStarred(QMenu *menu)
@@ -750,6 +812,7 @@ void WindowMenus::fillStarred(QMenu *menu)
     const QList<TreeNode> nodes = open ? m_menus.starredPages().nodes(open->tree()) : QList<TreeNode>();
     if (nodes.isEmpty()) {
         menu->addAction(QCoreApplication::translate("Tarvel::AppMenus", "No Starred Pages"))->setEnabled(false);
+        markMnemonics(menu->actions());
         return;
     }
     const std::optional<TreeNode> &home = open->tree().home();
@@ -763,6 +826,39 @@ void WindowMenus::fillStarred(QMenu *menu)
                 navigation->navigate(id);
         });
     }
+    markMnemonics(menu->actions());
+}
+
+void WindowMenus::fillWindows(QMenu *menu)
+{
+    static const char *const windowItem = "tarvelWindowItem";
+    for (QAction *action : menu->actions()) {
+        if (action->property(windowItem).toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    auto *group = menu->findChild<QActionGroup *>(QStringLiteral("windowList"));
+    for (QWidget *shown : m_menus.windows().documentationWindows()) {
+        auto *window = qobject_cast<DocumentationWindow *>(shown);
+        if (!window)
+            continue;
+        const WindowTitles titles = window->titles();
+        const QString text = titles.subtitle.isEmpty() ? titles.title
+                                                       : QStringLiteral("%1 — %2").arg(titles.title, titles.subtitle);
+        QAction *item = menu->addAction(escapedAmpersands(text));
+        item->setProperty(windowItem, true);
+        item->setCheckable(true);
+        item->setChecked(window == m_documentation);
+        if (group)
+            group->addAction(item);
+        const QPointer<DocumentationWindow> target(window);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_menus.windows().bringForward(target->route());
+        });
+    }
+    markMnemonics(menu->actions());
 }
 
 } // namespace
@@ -782,11 +878,75 @@ StarredPages &AppMenus::starredPages() const
     return m_model.starredPages();
 }
 
+namespace {
+
+// The menu bar of the documentation window a widget is in, when it has our menus.
+QMenuBar *menuBarOf(QObject *watched)
+{
+    for (QObject *object = watched; object; object = object->parent()) {
+        if (auto *window = qobject_cast<QMainWindow *>(object))
+            if (window->findChild<QObject *>(QStringLiteral("windowMenus"), Qt::FindDirectChildrenOnly))
+                return window->menuBar();
+    }
+    return nullptr;
+}
+
+void openMenuBar(QMenuBar *bar)
+{
+    for (QAction *action : bar->actions()) {
+        if (action->isVisible() && action->isEnabled() && action->menu()) {
+            bar->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+bool isTextEditor(QObject *watched)
+{
+    return qobject_cast<QTextEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched);
+}
+
+} // namespace
+
 bool AppMenus::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut)
+        m_altAlone = false;
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (type == QEvent::KeyPress) {
+            m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat() && modifiers == Qt::AltModifier;
+            if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+                if (QMenuBar *bar = menuBarOf(watched)) {
+                    openMenuBar(bar);
+                    return true;
+                }
+            }
+            // Alt with a letter chooses a menu; one that no menu has must not reach
+            // a page as typed text.
+            if ((modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier))
+                && !key->text().isEmpty() && key->text().at(0).isPrint() && isTextEditor(watched)
+                && menuBarOf(watched)) {
+                PageSound::beep();
+                return true;
+            }
+        } else if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
+            // Alt pressed and released alone: the menu bar takes the keyboard, where the
+            // style does not do so itself.
+            m_altAlone = false;
+            QMenuBar *bar = menuBarOf(watched);
+            if (bar && !bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar)) {
+                openMenuBar(bar);
+                return true;
+            }
+        }
+        return false;
+    }
     // Move to Trash's keys keep their editing meaning while the user types: an editable
     // text field takes them before the menu item does.
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+    if (type != QEvent::ShortcutOverride || !watched->isWidgetType())
         return false;
     static const QKeySequence trashKeys = keysOf(commandInfo(CommandID::moveToTrash));
     auto *key = static_cast<QKeyEvent *>(event);

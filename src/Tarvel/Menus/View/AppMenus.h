@@ -72,6 +72,7 @@ private:
     FocusTracker m_focus;
     MenuPageFlows *m_flows = nullptr;
     MenuPrinting *m_printing = nullptr;
+    bool m_altAlone = false; // Alt is down and no other key came with it
 };
 
 } // namespace Tarvel

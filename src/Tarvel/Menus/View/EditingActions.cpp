@@ -2,10 +2,18 @@
 
 #include "Tarvel/Commands/CommandID.h"
 
+#include "Preview/View/PageFindBar.h"
+#include "Preview/View/PageTextView.h"
+#include "SourceEditor/FindBar.h"
+#include "SourceEditor/SourceFindBar.h"
+#include "SourceEditor/SourceTextView.h"
+
 #include <QByteArray>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Tarvel::EditingActions {
 
@@ -16,6 +24,11 @@ QByteArray selector(CommandID id)
     case CommandID::copy: return QByteArrayLiteral("copy");
     case CommandID::paste: return QByteArrayLiteral("paste");
     case CommandID::selectAll: return QByteArrayLiteral("selectAll");
+    case CommandID::find: return QByteArrayLiteral("showFind");
+    case CommandID::findAndReplace: return QByteArrayLiteral("showFindAndReplace");
+    case CommandID::findNext: return QByteArrayLiteral("findNext");
+    case CommandID::findPrevious: return QByteArrayLiteral("findPrevious");
+    case CommandID::useSelectionForFind: return QByteArrayLiteral("useSelectionForFind");
     case CommandID::link: return QByteArrayLiteral("insertLink");
     case CommandID::table: return QByteArrayLiteral("insertTable");
     case CommandID::callout:
@@ -64,10 +77,49 @@ QByteArray selector(CommandID id)
     return {};
 }
 
+namespace {
+
+bool isFindMessage(const QByteArray &selector)
+{
+    static const QByteArray names[] = {"showFind", "showFindAndReplace", "findNext", "findPrevious",
+                                       "useSelectionForFind"};
+    return std::find(std::begin(names), std::end(names), selector) != std::end(names);
+}
+
+// The find bar the focused editor has, or makes for it: the bar itself when the
+// focus is in it, else the bar of the page view or source view holding the focus.
+FindBar *findBarFor(QWidget *window)
+{
+    for (QWidget *widget = window->focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *bar = qobject_cast<FindBar *>(widget))
+            return bar;
+        if (auto *page = qobject_cast<PageTextView *>(widget))
+            return PageFindBar::attach(page);
+        if (auto *source = qobject_cast<SourceTextView *>(widget))
+            return SourceFindBar::attach(source);
+        if (widget == window)
+            break;
+    }
+    // Focus elsewhere in the window (the sidebar, the toolbar): the editor it shows.
+    for (SourceTextView *source : window->findChildren<SourceTextView *>())
+        if (source->isVisible())
+            return SourceFindBar::attach(source);
+    for (PageTextView *page : window->findChildren<PageTextView *>())
+        if (page->isVisible())
+            return PageFindBar::attach(page);
+    return nullptr;
+}
+
+} // namespace
+
 bool send(QWidget *window, const QByteArray &selector)
 {
     if (!window || selector.isEmpty())
         return false;
+    if (isFindMessage(selector)) {
+        FindBar *bar = findBarFor(window);
+        return bar && QMetaObject::invokeMethod(bar, selector.constData(), Qt::DirectConnection);
+    }
     const QByteArray signature = selector + QByteArrayLiteral("()");
     for (QWidget *widget = window->focusWidget(); widget; widget = widget->parentWidget()) {
         const QMetaObject *meta = widget->metaObject();

@@ -3,6 +3,7 @@
 #include "Tarvel/PageArea/View/PageCommandCatalogLabels.h"
 #include "Tarvel/PageArea/View/PageLoadingView.h"
 #include "Tarvel/PageArea/View/SectionIndexView.h"
+#include "Tarvel/Sidebar/View/ShowInFileManager.h"
 
 #include "Platform/MemoryPressure.h"
 #include "Preview/Commands/SystemSpellChecker.h"
@@ -409,6 +410,11 @@ void PageAreaView::setUpVisual(PageTextView *view)
     view->hooks().onToggleTask = [this](const ByteRange &range) {
         if (!m_record.toggleTask(range))
             PageSound::beep();
+    };
+    // A file chip's "Show in Folder": the desktop's file manager with the file selected.
+    view->commands().hooks().onShowInFolder = [this](const QUrl &file) {
+        if (file.isLocalFile())
+            showInFileManager(file.toLocalFile(), this);
     };
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };

@@ -68,7 +68,8 @@ PaletteFrame::PaletteFrame(PaletteModel *model, const QString &placeholder, cons
     queryFont.setPointSizeF(queryFont.pointSizeF() * 1.25);
     m_query->setFont(queryFont);
     m_query->installEventFilter(this);
-    auto *esc = new QLabel(QStringLiteral("esc"), this);
+    auto *esc = new QLabel(tr("Esc"), this);
+    esc->setObjectName(QStringLiteral("paletteEscape"));
     QPalette secondary = esc->palette();
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     esc->setPalette(secondary);

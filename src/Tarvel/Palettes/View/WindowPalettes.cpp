@@ -10,6 +10,7 @@
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QKeySequence>
 #include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -124,10 +125,14 @@ void WindowPalettes::showFrame(PaletteModel *model, bool search)
     m_overlay->setObjectName(QStringLiteral("paletteOverlay"));
     m_overlay->setAttribute(Qt::WA_NoSystemBackground);
     m_overlay->installEventFilter(this);
+    // Key texts as the menus write them.
+    const QString quickOpenKeys = commandInfo(CommandID::quickOpen).shortcutText().value_or(QString());
+    const QString searchKeys = commandInfo(CommandID::searchDocumentation).shortcutText().value_or(QString());
+    const QString newWindow =
+        tr("%1 New Window").arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return).toString(QKeySequence::NativeText));
     const QStringList footer = search
-        ? QStringList{tr("↑↓ Select"), tr("↵ Open"), tr("Ctrl+Shift+↵ New Window"),
-                      tr("Titles only: Quick Open Shift+Ctrl+O")}
-        : QStringList{tr("↵ Open"), tr("Ctrl+Shift+↵ New Window"), tr("Full-text search: Shift+Ctrl+F")};
+        ? QStringList{tr("↑↓ Select"), tr("↵ Open"), newWindow, tr("Titles only: Quick Open %1").arg(quickOpenKeys)}
+        : QStringList{tr("↵ Open"), newWindow, tr("Full-text search: %1").arg(searchKeys)};
     m_frame = new PaletteFrame(model, search ? tr("Search documentation") : tr("Quick Open"), footer, !search,
                                m_overlay);
     m_frame->setObjectName(search ? QStringLiteral("searchPalette") : QStringLiteral("quickOpenPalette"));

@@ -1,5 +1,7 @@
 #include "Tarvel/Sidebar/View/SidebarView.h"
 
+#include "Tarvel/Flows/PageOperationSubject.h"
+#include "Tarvel/Menus/MenuRules.h"
 #include "Tarvel/Sidebar/SidebarPageRules.h"
 #include "Tarvel/Sidebar/View/ShowInFileManager.h"
 #include "Tarvel/Sidebar/View/SidebarAccessible.h"
@@ -430,6 +432,20 @@ void SidebarView::mouseReleaseEvent(QMouseEvent *event)
 void SidebarView::paintEvent(QPaintEvent *event)
 {
     QTreeView::paintEvent(event);
+    // The keyboard's place: a ring around the current row while the outline has the focus.
+    if (hasFocus() && currentIndex().isValid()) {
+        const QRect row = visualRect(currentIndex());
+        if (row.isValid()) {
+            QPainter ring(viewport());
+            ring.setRenderHint(QPainter::Antialiasing);
+            QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+            ring.setPen(QPen(colour, 2));
+            ring.setBrush(Qt::NoBrush);
+            ring.drawRoundedRect(QRectF(viewport()->rect().left() + 6, row.top() + 1, viewport()->width() - 12,
+                                        row.height() - 2),
+                                 6, 6);
+        }
+    }
     if (m_dropIndicator.isNull())
         return;
     QPainter painter(viewport());
@@ -647,8 +663,12 @@ void SidebarView::performMenuAction(const SidebarMenuEntry &entry)
         return;
     }
     case Action::copyLink:
-        if (m_callbacks.copyLink)
-            m_callbacks.copyLink(page);
+        // The page's link as Markdown text and in the page-link format a paste reads;
+        // nothing for an untitled page or a section without a page.
+        if (tree)
+            if (const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(page, *tree))
+                QGuiApplication::clipboard()->setMimeData(
+                    MenuRules::pageLinkData(subject->title, subject->page.file).release());
         return;
     case Action::copyFilePath:
         if (node && node->fileURL)

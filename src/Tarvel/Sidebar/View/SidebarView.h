@@ -45,8 +45,6 @@ public:
         std::function<void(WindowPresentation::PageRequest::Kind, const QString &page)> onPageOperation;
         std::function<void(const SidebarDrop &)> onDrop;
         std::function<void(const QString &page, OpenTarget)> openElsewhere;
-        // Puts a link to the page on the clipboard.
-        std::function<void(const QString &page)> copyLink;
     };
 
     // `navigation` and `rules` must outlive the view.

@@ -1,5 +1,7 @@
 #include "Tarvel/Toolbar/View/FormattingControls.h"
 
+#include "Tarvel/Commands/CommandCatalog.h"
+#include "Tarvel/Commands/PendingCommands.h"
 #include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
 
@@ -110,7 +112,8 @@ QToolButton *makeButton(QWidget *parent, const QString &name, const QString &hel
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolTip(help);
-    button->setFocusPolicy(Qt::NoFocus); // the editor keeps the focus
+    // Tab reaches the controls; a click leaves the focus in the editor.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -129,10 +132,12 @@ FormattingControls::FormattingControls(QWidget *parent)
     m_style->setText(QStringLiteral("Aa"));
     m_style->setAccessibleName(tr("Text style"));
     m_styleMenu = new QMenu(m_style);
+    m_styleMenu->setToolTipsVisible(true);
     m_style->setMenu(m_styleMenu);
     m_style->setPopupMode(QToolButton::InstantPopup);
 
-    m_bold = makeButton(this, QStringLiteral("bold"), tr("Bold (Ctrl+B)"));
+    m_bold = makeButton(this, QStringLiteral("bold"),
+                        tr("Bold (%1)").arg(commandInfo(CommandID::bold).shortcutText().value_or(QString())));
     m_bold->setText(QStringLiteral("B"));
     m_bold->setCheckable(true);
     QFont boldFont = m_bold->font();
@@ -141,7 +146,8 @@ FormattingControls::FormattingControls(QWidget *parent)
     m_bold->setAccessibleName(tr("Bold"));
     m_bold->setFixedSize(26, 22);
 
-    m_italic = makeButton(this, QStringLiteral("italic"), tr("Italic (Ctrl+I)"));
+    m_italic = makeButton(this, QStringLiteral("italic"),
+                          tr("Italic (%1)").arg(commandInfo(CommandID::italic).shortcutText().value_or(QString())));
     m_italic->setText(QStringLiteral("I"));
     m_italic->setCheckable(true);
     QFont italicFont(QStringLiteral("serif"));
@@ -150,7 +156,7 @@ FormattingControls::FormattingControls(QWidget *parent)
     m_italic->setAccessibleName(tr("Italic"));
     m_italic->setFixedSize(26, 22);
 
-    m_link = makeButton(this, QStringLiteral("link"), tr("Insert or Edit Link (Ctrl+K)"));
+    m_link = makeButton(this, QStringLiteral("link"), QString());
     m_link->setIcon(symbolIcon(QStringLiteral("link")));
     if (m_link->icon().isNull())
         m_link->setText(tr("Link")); // without a theme icon
@@ -171,12 +177,15 @@ FormattingControls::FormattingControls(QWidget *parent)
     m_table->setFixedSize(30, 28);
 
     m_insert = makeButton(this, QStringLiteral("insert"),
-                          tr("Insert table, callout, code block, quote, divider, image or file — or type / in the page"));
+                          PendingCommands::hasInsertMenuInPage()
+                              ? tr("Insert table, callout, code block, quote, divider, image or file — or type / in the page")
+                              : tr("Insert table, callout, code block, quote, divider, image or file"));
     m_insert->setIcon(symbolIcon(QStringLiteral("plus")));
     if (m_insert->icon().isNull())
         m_insert->setText(tr("Insert")); // without a theme icon
     m_insert->setAccessibleName(tr("Insert"));
     m_insertMenu = new QMenu(m_insert);
+    m_insertMenu->setToolTipsVisible(true);
     m_insert->setMenu(m_insertMenu);
     m_insert->setPopupMode(QToolButton::InstantPopup);
 
@@ -209,8 +218,10 @@ void FormattingControls::setState(const FormattingState &state)
 
 void FormattingControls::trigger(FormattingAction action)
 {
-    // Toggles send their command either way; the editor decides what it does.
-    FormattingActionEvent::send(action);
+    // Toggles send their command either way; the editor decides what it does. A
+    // command no editor takes beeps.
+    if (!FormattingActionEvent::send(action))
+        QApplication::beep();
     Q_EMIT sent(action);
     // The face follows the context the editor reports back, not the click.
     m_bold->setChecked(m_state.bold.on);
@@ -245,6 +256,8 @@ void FormattingControls::fill(QMenu *menu, const QList<FormattingItem> &items, c
         action->setCheckable(item.on);
         action->setChecked(item.on);
         action->setEnabled(item.enabled);
+        if (item.pendingReason)
+            action->setToolTip(*item.pendingReason);
         const FormattingAction sent = item.action;
         connect(action, &QAction::triggered, this, [this, sent] { trigger(sent); });
     }
@@ -258,11 +271,14 @@ void FormattingControls::rebuild()
     m_italic->setChecked(m_state.italic.on);
     m_italic->setEnabled(m_state.italic.enabled);
     m_link->setEnabled(m_state.link.enabled);
+    m_link->setToolTip(m_state.link.pendingReason.value_or(tr("Insert or Edit Link (%1)")
+                                                               .arg(commandInfo(CommandID::link).shortcutText().value_or(QString()))));
     m_lists->setEnabled(m_state.listsEnabled);
     m_lists->setIcon(symbolIcon(m_state.listsSymbol));
     if (m_lists->icon().isNull())
         m_lists->setText(tr("Lists"));
     m_table->setEnabled(m_state.table.enabled);
+    m_table->setToolTip(m_state.table.pendingReason.value_or(tr("Insert Table")));
     m_style->setEnabled(live);
     m_insert->setEnabled(live);
     m_style->setAccessibleDescription(styleName());
@@ -290,6 +306,8 @@ void FormattingControls::rebuild()
                 m_insertMenu->addSeparator();
             QAction *action = m_insertMenu->addAction(itemTitle(insert[i].action));
             action->setEnabled(insert[i].enabled);
+            if (insert[i].pendingReason)
+                action->setToolTip(*insert[i].pendingReason);
             const FormattingAction sent = insert[i].action;
             connect(action, &QAction::triggered, this, [this, sent] { trigger(sent); });
         }

@@ -1,9 +1,11 @@
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 
+#include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Toolbar/View/FormattingControls.h"
 #include "Tarvel/Toolbar/View/OutlinePopover.h"
 #include "Tarvel/Toolbar/View/PageInfoToggle.h"
 #include "Tarvel/Toolbar/View/SymbolIcons.h"
+#include "Tarvel/Toolbar/View/ToolbarCustomizeSheet.h"
 #include "Tarvel/Window/EditorModeText.h"
 #include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
@@ -28,6 +30,12 @@ QString modeSymbol(EditorMode mode)
     case EditorMode::preview: return QStringLiteral("eye");
     }
     return {};
+}
+
+// The keys of a command as the menus write them.
+QString keysText(CommandID::Case id)
+{
+    return commandInfo(id).shortcutText().value_or(QString());
 }
 
 void fadeIn(QWidget *widget)
@@ -80,6 +88,49 @@ WindowToolbar::WindowToolbar(Tree tree, WindowNavigation *navigation, WindowPres
                         &WindowNavigation::forwardStackChanged})
         connect(navigation, signal, this, &WindowToolbar::refresh);
     refresh();
+}
+
+void WindowToolbar::setCustomizationStore(QSettings *store, const QString &identifier)
+{
+    m_store = store;
+    m_identifier = identifier;
+    const QStringList hidden = store ? store->value(QStringLiteral("ToolbarHiddenItems/") + identifier).toStringList()
+                                     : QStringList();
+    m_hidden = QSet<QString>(hidden.begin(), hidden.end());
+    m_built = false;
+    refresh();
+}
+
+void WindowToolbar::setHiddenItems(const QSet<QString> &hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    if (m_store && !m_identifier.isEmpty()) {
+        QStringList list(hidden.begin(), hidden.end());
+        list.sort();
+        const QString key = QStringLiteral("ToolbarHiddenItems/") + m_identifier;
+        if (list.isEmpty())
+            m_store->remove(key);
+        else
+            m_store->setValue(key, list);
+    }
+    m_built = false;
+    refresh();
+}
+
+void WindowToolbar::customizeToolbar()
+{
+    if (findChild<ToolbarCustomizeSheet *>())
+        return;
+    QPointer<WindowToolbar> self(this);
+    auto *sheet = new ToolbarCustomizeSheet(m_hidden, [self](const QSet<QString> &hidden) {
+        if (self)
+            self->setHiddenItems(hidden);
+    }, window());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 void WindowToolbar::setShowsFormattingControls(bool shows)
@@ -229,16 +280,18 @@ void WindowToolbar::rebuild()
     };
     for (const ToolbarItem &item : m_plan.items) {
         const QString &id = item.id;
-        if (id == u"done") {
-            QAction *a = button(item, {}, tr("Done"), tr("Back to the page (Esc or Ctrl+Alt+Return)"));
+        if (m_hidden.contains(id)) {
+            // Taken off by the user.
+        } else if (id == u"done") {
+            QAction *a = button(item, {}, tr("Done"), tr("Back to the page (Esc or %1)").arg(keysText(CommandID::expandTable)));
             a->setShortcut(QKeySequence(Qt::Key_Escape));
             connect(a, &QAction::triggered, p, &WindowPresentation::closeExpandedTable);
         } else if (id == u"focus-outline") {
-            QAction *a = button(item, QStringLiteral("list.bullet.indent"), tr("Outline"), tr("Show Outline (Ctrl+Alt+O)"));
+            QAction *a = button(item, QStringLiteral("list.bullet.indent"), tr("Outline"), tr("Show Outline (%1)").arg(keysText(CommandID::showOutline)));
             connect(a, &QAction::triggered, p, [p] { p->toggleOutline(); });
             outlineAnchor = widgetForAction(a);
         } else if (id == u"exit-focus") {
-            QAction *a = button(item, {}, tr("Exit Focus"), tr("Exit Focus Mode (Shift+Ctrl+Return)"));
+            QAction *a = button(item, {}, tr("Exit Focus"), tr("Exit Focus Mode (%1)").arg(keysText(CommandID::focusMode)));
             connect(a, &QAction::triggered, p, &WindowPresentation::exitFocusMode);
         } else if (id == u"back") {
             QAction *a = button(item, QStringLiteral("chevron.left"), tr("Back"), tr("Back"));
@@ -275,7 +328,11 @@ void WindowToolbar::rebuild()
             menuButton->setIcon(symbolIcon(modeSymbol(p->mode())));
             if (menuButton->icon().isNull())
                 menuButton->setText(editorModeTitle(p->mode()));
-            menuButton->setToolTip(tr("Mode: %1 (Ctrl+1, Ctrl+2, Ctrl+3)").arg(editorModeTitle(p->mode())));
+            menuButton->setToolTip(tr("Mode: %1 (%2)")
+                                        .arg(editorModeTitle(p->mode()),
+                                             QStringList{keysText(CommandID::visual), keysText(CommandID::markdown),
+                                                         keysText(CommandID::preview)}
+                                                 .join(QStringLiteral(", "))));
             menuButton->setAccessibleName(tr("Mode"));
             menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(menuButton);
@@ -287,7 +344,7 @@ void WindowToolbar::rebuild()
             a->setCheckable(true);
             connect(a, &QAction::triggered, p, [p](bool on) { p->setIsSideBySide(on); });
         } else if (id == u"search") {
-            QAction *a = button(item, QStringLiteral("magnifyingglass"), tr("Search"), tr("Search Documentation (Shift+Ctrl+F)"));
+            QAction *a = button(item, QStringLiteral("magnifyingglass"), tr("Search"), tr("Search Documentation (%1)").arg(keysText(CommandID::searchDocumentation)));
             a->setCheckable(true);
             connect(a, &QAction::triggered, p, [p] { p->togglePalette(WindowPresentation::Palette::search); });
         } else if (id == u"more") {
@@ -312,7 +369,7 @@ void WindowToolbar::rebuild()
             widgetItem(item, menuButton)->setEnabled(item.enabled);
             menuButton->setEnabled(item.enabled);
         }
-        if (id == u"more") {
+        if (id == u"more" && !m_hidden.contains(QStringLiteral("page-info"))) {
             // The inspector's own toggle, until the inspector has a toolbar of its own.
             QAction *toggle = addWidget(new PageInfoToggle(n, p, this));
             toggle->setObjectName(QStringLiteral("page-info"));
@@ -323,6 +380,9 @@ void WindowToolbar::rebuild()
             addWidget(spacer);
         }
     }
+    // Tab reaches every button of the toolbar; a click leaves the focus where it was.
+    for (QToolButton *face : findChildren<QToolButton *>())
+        face->setFocusPolicy(Qt::TabFocus);
     // The outline popup hangs below the focus-mode "Outline" button, and goes with it.
     m_outline->follow(outlineAnchor);
 }

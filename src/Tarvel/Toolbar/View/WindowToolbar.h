@@ -3,6 +3,8 @@
 #include "Tarvel/Toolbar/ToolbarItems.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QSettings>
 #include <QToolBar>
 
 namespace Tarvel {
@@ -35,6 +37,15 @@ public:
     void setShowsFormattingControls(bool shows);
     void refresh();
 
+    // Where the user's choice of items is kept: under the toolbar's identifier
+    // ("tarvel.window." and the window's id) in the settings. Without a store the
+    // choice lasts as long as the toolbar.
+    void setCustomizationStore(QSettings *store, const QString &identifier);
+    const QSet<QString> &hiddenItems() const { return m_hidden; }
+    void setHiddenItems(const QSet<QString> &hidden);
+    // Opens the sheet in which items are taken off and put back.
+    Q_INVOKABLE void customizeToolbar();
+
 private:
     ToolbarInputs inputs() const;
     void rebuild();
@@ -49,6 +60,9 @@ private:
     bool m_built = false;
     FormattingControls *m_formatting = nullptr;
     OutlinePopover *m_outline = nullptr;
+    QSet<QString> m_hidden;
+    QPointer<QSettings> m_store;
+    QString m_identifier;
 };
 
 } // namespace Tarvel

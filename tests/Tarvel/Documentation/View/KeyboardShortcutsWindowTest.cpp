@@ -49,5 +49,33 @@ TEST(KeyboardShortcutsWindowTest, TypingFiltersTheRowsAndAnAccentedQueryFindsThe
     EXPECT_EQ(empty->text(), QStringLiteral("No Results for “Ctrl+”"));
 }
 
+// Escape clears a search and then closes the window; Ctrl+W closes it at once.
+TEST(KeyboardShortcutsWindowTest, EscapeAndCtrlWCloseTheWindow)
+{
+    const struct
+    {
+        const char *name;
+        QList<QKeyCombination> keys;
+        const char *typed;
+    } rows[] = {
+        {"Escape", {QKeyCombination(Qt::Key_Escape)}, ""},
+        {"EscapeAfterSearch", {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::Key_Escape)}, "zoom"},
+        {"CtrlW", {QKeyCombination(Qt::ControlModifier, Qt::Key_W)}, "zoom"},
+    };
+    for (const auto &row : rows) {
+        KeyboardShortcutsWindow window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << row.name;
+        window.searchField()->setFocus();
+        QTest::keyClicks(window.searchField(), QString::fromLatin1(row.typed));
+        for (qsizetype i = 0; i < row.keys.size(); ++i) {
+            EXPECT_TRUE(window.isVisible()) << row.name << " closed before key " << i;
+            QTest::keyClick(window.searchField(), row.keys[i].key(), row.keys[i].keyboardModifiers());
+        }
+        EXPECT_FALSE(window.isVisible()) << row.name;
+    }
+}
+
 } // namespace
 } // namespace Tarvel

@@ -11,6 +11,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Menus/MenuServices.h"
+#include "Tarvel/Menus/Mnemonics.h"
 #include "Tarvel/State/StarredPages.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 #include "Preview/View/PageTextView.h"
@@ -307,14 +308,14 @@ QStringList texts(QMenu *menu)
     QStringList shown;
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
-            shown.append(action->text());
+            shown.append(Mnemonics::plain(action->text()));
     return shown;
 }
 
 QAction *titled(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions())
-        if (action->text() == text)
+        if (Mnemonics::plain(action->text()) == text)
             return action;
     return nullptr;
 }

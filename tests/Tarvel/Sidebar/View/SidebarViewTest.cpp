@@ -56,8 +56,7 @@ protected:
                             .onNewSection = {},
                             .onPageOperation = {},
                             .onDrop = [this](const SidebarDrop &drop) { drops.append(drop); },
-                            .openElsewhere = {},
-                            .copyLink = {}});
+                            .openElsewhere = {}});
         tester = std::make_unique<QAbstractItemModelTester>(&view->sidebarModel(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         in.tree = fixture();
