@@ -31,7 +31,7 @@ TEST(CommonEndsTest, BytesListsAndTextsTrimTheSameEnds)
         {"aaa", "aaaa", 3, 0},
         {"xab", "yab", 0, 2},
         {block + "1" + block, block + "22" + block, CommonEnds::byteBlock, CommonEnds::byteBlock},
-        {block + block, block + "b" + block, 2 * CommonEnds::byteBlock, 0},
+        {block + block, block + "b" + block, CommonEnds::byteBlock, CommonEnds::byteBlock},
         {"b" + block + block, block + block, 0, 2 * CommonEnds::byteBlock},
     };
     for (const EndsCase &row : cases) {
@@ -52,7 +52,7 @@ TEST(CommonEndsTest, BytesListsAndTextsTrimTheSameEnds)
 TEST(CommonEndsTest, ASuffixLeavesTheKeptPartAlone)
 {
     const QStringList before{QStringLiteral("a"), QStringLiteral("b")};
-    const QStringList after{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b")};
+    const QStringList after{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b")};
     EXPECT_EQ(CommonEnds::prefix(before, after), 2);
     EXPECT_EQ(CommonEnds::suffix(before, after, 2), 0);
     EXPECT_EQ(CommonEnds::suffix(before, after, 0), 2);
