@@ -8,7 +8,7 @@
 #include "SourceEditor/FindBar.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
-#include "Tarvel/App/View/Application.h"
+#include "Tarvel/Main/Application.h"
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Commands/PendingCommands.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
