@@ -42,16 +42,23 @@ struct Folded
 
 void fold(QStringView field, Folded &into)
 {
-    if (isSimple(field)) {
-        into.simple = true;
-        into.text.resize(field.size());
-        QChar *out = into.text.data();
-        for (qsizetype i = 0; i < field.size(); ++i)
-            out[i] = field[i].toLower();
-        return;
+    // One pass lowers while it checks: most fields are simple, and reading each field
+    // once is what a search over many targets costs.
+    into.simple = true;
+    into.text.resize(field.size());
+    QChar *out = into.text.data();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char16_t unit = field[i].unicode();
+        if (unit >= 0x300 || unit == u'\r') {
+            into.simple = false;
+            into.text = field.toString().toLower().normalized(QString::NormalizationForm_C);
+            return;
+        }
+        if (unit < 0x80)
+            out[i] = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
+        else
+            out[i] = QChar(char16_t(QChar::toLower(char32_t(unit))));
     }
-    into.simple = false;
-    into.text = field.toString().toLower().normalized(QString::NormalizationForm_C);
 }
 
 QString composed(const QString &text)
@@ -108,13 +115,17 @@ int rankOf(const Folded &field, const Query &query)
     if (q.isEmpty() || q.size() > f.size())
         return -1;
     const bool simple = field.simple && query.simple;
+    // Built only once an occurrence needs checking: most fields hold none.
     std::optional<QTextBoundaryFinder> boundaries;
-    if (!simple)
-        boundaries.emplace(QTextBoundaryFinder::Grapheme, field.text);
+    const auto finder = [&]() -> QTextBoundaryFinder & {
+        if (!boundaries)
+            boundaries.emplace(QTextBoundaryFinder::Grapheme, field.text);
+        return *boundaries;
+    };
     const auto onBoundaries = [&](qsizetype at) {
         if (simple)
             return true;
-        boundaries->setPosition(at);
+        finder().setPosition(at);
         if (!boundaries->isAtBoundary())
             return false;
         boundaries->setPosition(at + q.size());
@@ -125,8 +136,8 @@ int rankOf(const Folded &field, const Query &query)
             return true;
         if (simple)
             return !isWordScalar(f[at - 1].unicode());
-        boundaries->setPosition(at);
-        const qsizetype previous = boundaries->toPreviousBoundary();
+        finder().setPosition(at);
+        const qsizetype previous = finder().toPreviousBoundary();
         return previous < 0 || !isWordScalar(scalarAt(f, previous));
     };
 
