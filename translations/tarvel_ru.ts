@@ -124,6 +124,53 @@
         </message>
     </context>
     <context>
+        <name>LinkSearch</name>
+        <message>
+            <source>Recent Pages</source>
+            <translation>Недавние страницы</translation>
+        </message>
+        <message>
+            <source>Pages</source>
+            <translation>Страницы</translation>
+        </message>
+        <message>
+            <source>Headings</source>
+            <translation>Заголовки</translation>
+        </message>
+        <message>
+            <source>Files</source>
+            <translation>Файлы</translation>
+        </message>
+        <message>
+            <source>in %1</source>
+            <translation>на странице «%1»</translation>
+        </message>
+        <message>
+            <source>in %1 · %2 of %3</source>
+            <translation>на странице «%1» · %2 из %3</translation>
+        </message>
+        <message>
+            <source>%1th</source>
+            <comment>ordinal number</comment>
+            <translation>%1-й</translation>
+        </message>
+        <message>
+            <source>%1st</source>
+            <comment>ordinal number</comment>
+            <translation>%1-й</translation>
+        </message>
+        <message>
+            <source>%1nd</source>
+            <comment>ordinal number</comment>
+            <translation>%1-й</translation>
+        </message>
+        <message>
+            <source>%1rd</source>
+            <comment>ordinal number</comment>
+            <translation>%1-й</translation>
+        </message>
+    </context>
+    <context>
         <name>Preview</name>
         <message>
             <source>Move Block</source>

@@ -19,6 +19,10 @@ struct LinkTargets
         QString title;
         QString location; // titles of the sections holding the page, joined by " › "
         QString destination;
+
+        // location + " › " + title, or the title alone at the top level.
+        QString breadcrumb() const;
+
         friend bool operator==(const Page &, const Page &) = default;
     };
 
@@ -31,6 +35,14 @@ struct LinkTargets
         QString destination;
         int ordinal = 1; // among the page's offered headings with this text
         int count = 1;
+
+        QString id() const; // pageID + "#" + slug
+        // "in <page>", or "in <page> · 2nd of 3" for a text that repeats on its page,
+        // in the interface's language.
+        QString subtitle() const;
+        // 1st, 2nd, 3rd, 4th … in the interface's language.
+        static QString ordinalText(qint64 number);
+
         friend bool operator==(const Heading &, const Heading &) = default;
     };
 
