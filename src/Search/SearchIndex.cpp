@@ -288,14 +288,23 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     std::atomic_bool cancelled = false;
     const auto matchRun = [&](std::size_t run) {
         Found &out = found[run];
-        const qsizetype end = std::min(pageCount, qsizetype(run + 1) * runLength);
-        for (qsizetype position = qsizetype(run) * runLength; position < end; ++position) {
+        const qsizetype begin = qsizetype(run) * runLength;
+        const qsizetype end = std::min(pageCount, begin + runLength);
+        // Narrowing costs about what matching a page that lacks the words does: once
+        // most of a run's first pages pass, the rest of the run is matched outright.
+        bool narrow = !trigrams.empty();
+        qsizetype passed = 0;
+        for (qsizetype position = begin; position < end; ++position) {
             if (position % cancellationStride == 0 && (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled())) {
                 cancelled = true;
                 return;
             }
-            if (!trigrams.empty() && !m_trigrams->pageHolds(size_t(position), trigrams))
-                continue;
+            if (narrow) {
+                if (!m_trigrams->pageHolds(size_t(position), trigrams))
+                    continue;
+                if (++passed >= 12 && position - begin < 16)
+                    narrow = false;
+            }
             const Indexed *page = m_pages[size_t(position)];
             const FoldedTexts &texts = m_foldedTexts[size_t(position)];
             if (auto score = byteMatchScore(texts.title, bytes))
