@@ -144,6 +144,15 @@ SearchIndex::Indexed SearchIndex::indexed(PageEntry entry, qsizetype packLimit)
     for (const PageEntry::Heading &heading : entry.headings)
         page.headings.append(Folded::of(heading.text));
     page.blocks = PackedBlocks::make(entry.blocks, packLimit);
+    page.titleKey.emplace(localizedStandardSortKey(entry.title));
+    QList<QByteArrayView> texts;
+    texts.reserve(page.headings.size() + 3);
+    texts.append(page.title.bytes);
+    texts.append(page.fileName.bytes);
+    for (const Folded &heading : page.headings)
+        texts.append(heading.bytes);
+    texts.append(page.blocks.folded);
+    page.trigrams = TrigramIndex::pageCodes(texts);
     entry.blocks.clear();
     page.entry = std::move(entry);
     return page;
@@ -209,93 +218,38 @@ void SearchIndex::State::refresh() const
     if (!m_stale)
         return;
     m_stale = false;
-    QList<const Indexed *> pages;
-    pages.reserve(qsizetype(m_entries.size()));
+    std::vector<const Indexed *> pages;
+    pages.reserve(m_entries.size());
     for (const auto &[id, page] : m_entries)
-        pages.append(&page);
-    {
-        // Each title's collation key is made once, on every core; the keys order as
-        // the titles compare.
-        std::vector<std::optional<QCollatorSortKey>> keys(size_t(pages.size()));
-        parallelFor(keys.size(), [&](size_t i) { keys[i].emplace(localizedStandardSortKey(pages[qsizetype(i)]->entry.title)); });
-        std::vector<std::uint32_t> byTitle(keys.size());
-        std::iota(byTitle.begin(), byTitle.end(), 0u);
-        std::stable_sort(byTitle.begin(), byTitle.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return keys[a]->compare(*keys[b]) < 0; });
-        QList<const Indexed *> sorted;
-        sorted.reserve(pages.size());
-        for (std::uint32_t i : byTitle)
-            sorted.append(pages[qsizetype(i)]);
-        pages = std::move(sorted);
-    }
-    // Each page's place in the run of folded bytes comes first; the bytes are then
-    // copied on every core. The trigrams' views stay on this thread: many small lists
-    // made on pooled threads cost more (their arenas' fresh pages) than they save.
+        pages.push_back(&page);
+    // Each page came with its title's collation key; the keys order as the titles compare.
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const Indexed *a, const Indexed *b) { return a->titleKey->compare(*b->titleKey) < 0; });
+    // Queries read each page's texts where the page holds them: nothing is copied.
     m_order.clear();
-    m_order.reserve(pages.size());
+    m_order.reserve(qsizetype(pages.size()));
     m_foldedTexts.clear();
-    m_foldedTexts.reserve(size_t(pages.size()));
-    qsizetype foldedSize = 0, headingCount = 0, startCount = 0;
-    const auto place = [&foldedSize](const QByteArray &bytes, qsizetype &start, qsizetype &size) {
-        start = foldedSize;
-        size = bytes.size();
-        foldedSize += size;
-    };
+    m_foldedTexts.reserve(pages.size());
+    m_headings.clear();
+    std::vector<std::span<const std::uint32_t>> trigrams;
+    trigrams.reserve(pages.size());
     for (const Indexed *page : pages) {
         m_order.append(page->entry.id);
         FoldedTexts &texts = m_foldedTexts.emplace_back();
-        place(page->title.bytes, texts.title, texts.titleSize);
-        place(page->fileName.bytes, texts.fileName, texts.fileNameSize);
-        texts.headingsBegin = headingCount;
+        texts.title = page->title.bytes;
+        texts.fileName = page->fileName.bytes;
+        texts.blocks = page->blocks.folded;
+        texts.blockStarts = blockStarts(page->blocks);
+        texts.headingsBegin = qsizetype(m_headings.size());
         for (const Folded &heading : page->headings)
-            foldedSize += heading.bytes.size();
-        headingCount += page->headings.size();
-        texts.headingsEnd = headingCount;
-        place(page->blocks.folded, texts.blocks, texts.blocksSize);
-        texts.blockStarts = startCount;
-        texts.blockCount = qsizetype(blockStarts(page->blocks).size()) - 1;
-        startCount += texts.blockCount + 1;
+            m_headings.push_back(heading.bytes);
+        texts.headingsEnd = qsizetype(m_headings.size());
+        trigrams.push_back(page->trigrams);
     }
-    m_folded.clear();
-    m_folded.reserve(foldedSize); // exact; resize alone would round the room up
-    m_folded.resize(foldedSize);
-    m_headingRanges.assign(size_t(headingCount), {});
-    m_blockStarts.assign(size_t(startCount), 0);
-    char *folded = m_folded.data();
-    parallelFor(size_t(pages.size()), [&](size_t p) {
-        const Indexed &page = *pages[qsizetype(p)];
-        const FoldedTexts &placed = m_foldedTexts[p];
-        const auto copy = [folded](const QByteArray &bytes, qsizetype start) {
-            std::copy(bytes.begin(), bytes.end(), folded + start);
-        };
-        copy(page.title.bytes, placed.title);
-        copy(page.fileName.bytes, placed.fileName);
-        qsizetype at = placed.fileName + placed.fileNameSize;
-        for (qsizetype h = 0; h < page.headings.size(); ++h) {
-            const QByteArray &heading = page.headings[h].bytes;
-            m_headingRanges[size_t(placed.headingsBegin + h)] = {at, heading.size()};
-            copy(heading, at);
-            at += heading.size();
-        }
-        copy(page.blocks.folded, placed.blocks);
-        const std::span<const std::int32_t> starts = blockStarts(page.blocks);
-        std::copy(starts.begin(), starts.end(), m_blockStarts.begin() + std::ptrdiff_t(placed.blockStarts));
-    });
-    std::vector<QList<QByteArrayView>> texts;
-    texts.reserve(size_t(pages.size()));
-    for (const FoldedTexts &page : m_foldedTexts) {
-        QList<QByteArrayView> &pageTexts = texts.emplace_back();
-        pageTexts.reserve(page.headingsEnd - page.headingsBegin + 3);
-        pageTexts.append(QByteArrayView(folded + page.title, page.titleSize));
-        pageTexts.append(QByteArrayView(folded + page.fileName, page.fileNameSize));
-        for (qsizetype h = page.headingsBegin; h < page.headingsEnd; ++h)
-            pageTexts.append(QByteArrayView(folded + m_headingRanges[size_t(h)].first, m_headingRanges[size_t(h)].second));
-        pageTexts.append(QByteArrayView(folded + page.blocks, page.blocksSize));
-    }
-    m_pages.assign(pages.begin(), pages.end());
-    auto trigrams = std::make_shared<TrigramIndex>();
-    trigrams->build(texts);
-    m_trigrams = std::move(trigrams);
+    m_pages = std::move(pages);
+    if (!m_trigrams)
+        m_trigrams = std::make_shared<TrigramIndex>();
+    m_trigrams->assign(std::move(trigrams));
 }
 
 std::optional<PageEntry> SearchIndex::State::entry(const QString &id) const
@@ -318,45 +272,51 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
         return SearchResults{};
     const QList<QByteArray> bytes = utf8Words(words);
     refresh();
-    const std::optional<std::vector<std::uint32_t>> candidates = m_trigrams->candidates(bytes);
-    const qsizetype candidateCount = candidates ? qsizetype(candidates->size()) : qsizetype(m_pages.size());
+    // Pages without every trigram of the query are passed over.
+    const TrigramIndex::Codes trigrams = TrigramIndex::queryCodes(bytes);
+    const qsizetype pageCount = qsizetype(m_pages.size());
 
-    // Runs of candidates are matched on every core, each into lists of its own that
-    // are then joined in run order: the same matches in the same order as one pass.
+    // Runs of pages are narrowed and matched on every core, each into lists of its own
+    // that are then joined in run order: the same matches in the same order as one pass.
     struct Found
     {
         QList<Match> pages, headings, text;
     };
     const qsizetype runLength = 128;
-    const qsizetype runs = std::max<qsizetype>((candidateCount + runLength - 1) / runLength, 1);
+    const qsizetype runs = std::max<qsizetype>((pageCount + runLength - 1) / runLength, 1);
     std::vector<Found> found(static_cast<std::size_t>(runs));
     std::atomic_bool cancelled = false;
     const auto matchRun = [&](std::size_t run) {
         Found &out = found[run];
-        const qsizetype end = std::min(candidateCount, qsizetype(run + 1) * runLength);
-        for (qsizetype candidate = qsizetype(run) * runLength; candidate < end; ++candidate) {
-            if (candidate % cancellationStride == 0 && (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled())) {
+        const qsizetype begin = qsizetype(run) * runLength;
+        const qsizetype end = std::min(pageCount, begin + runLength);
+        // Narrowing costs about what matching a page that lacks the words does: once
+        // most of a run's first pages pass, the rest of the run is matched outright.
+        bool narrow = !trigrams.empty();
+        qsizetype passed = 0;
+        for (qsizetype position = begin; position < end; ++position) {
+            if (position % cancellationStride == 0 && (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled())) {
                 cancelled = true;
                 return;
             }
-            const qsizetype position = candidates ? qsizetype((*candidates)[size_t(candidate)]) : candidate;
+            if (narrow) {
+                if (!m_trigrams->pageHolds(size_t(position), trigrams))
+                    continue;
+                if (++passed >= 12 && position - begin < 16)
+                    narrow = false;
+            }
             const Indexed *page = m_pages[size_t(position)];
             const FoldedTexts &texts = m_foldedTexts[size_t(position)];
-            const char *folded = m_folded.constData();
-            if (auto score = byteMatchScore(QByteArrayView(folded + texts.title, texts.titleSize), bytes))
+            if (auto score = byteMatchScore(texts.title, bytes))
                 out.pages.append({*score, position, page, 0, false});
-            else if (auto byName = byteMatchScore(QByteArrayView(folded + texts.fileName, texts.fileNameSize), bytes))
+            else if (auto byName = byteMatchScore(texts.fileName, bytes))
                 out.pages.append({*byName - 1, position, page, 0, true});
             for (qsizetype h = texts.headingsBegin; h < texts.headingsEnd; ++h) {
-                const auto &[start, size] = m_headingRanges[size_t(h)];
-                if (auto score = byteMatchScore(QByteArrayView(folded + start, size), bytes))
+                if (auto score = byteMatchScore(m_headings[size_t(h)], bytes))
                     out.headings.append({*score, position, page, h - texts.headingsBegin, false});
             }
             qsizetype block = 0;
-            const QByteArrayView blocks(folded + texts.blocks, texts.blocksSize);
-            const std::span<const std::int32_t> starts(m_blockStarts.data() + texts.blockStarts,
-                                                       size_t(texts.blockCount + 1));
-            if (auto score = firstMatchingBlock(blocks, starts, bytes, block))
+            if (auto score = firstMatchingBlock(texts.blocks, texts.blockStarts, bytes, block))
                 out.text.append({*score, position, page, block, false});
         }
     };
@@ -381,35 +341,35 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     results.pages.resize(pageMatches.size());
     results.headings.resize(headingMatches.size());
     results.text.resize(textMatches.size());
-    const qsizetype pageCount = pageMatches.size(), headingCount = headingMatches.size();
+    const qsizetype pageHits = pageMatches.size(), headingCount = headingMatches.size();
     const auto makeHit = [&](std::size_t slot) {
         const qsizetype at = qsizetype(slot);
-        if (at < pageCount) {
+        if (at < pageHits) {
             const Match &match = pageMatches[at];
             const Indexed &page = *match.page;
             SearchHit hit{SearchHit::Kind::page, page.entry.id, page.entry.title, {}, page.entry.location, {}, {}};
             if (!match.byFileName)
                 hit.matches = matchRanges(words, QString::fromUtf8(page.title.bytes));
             results.pages[at] = std::move(hit);
-        } else if (at < pageCount + headingCount) {
-            const Match &match = headingMatches[at - pageCount];
+        } else if (at < pageHits + headingCount) {
+            const Match &match = headingMatches[at - pageHits];
             const Indexed &page = *match.page;
             const PageEntry::Heading &heading = page.entry.headings[match.index];
-            results.headings[at - pageCount] = {SearchHit::Kind::heading, page.entry.id, heading.text,
+            results.headings[at - pageHits] = {SearchHit::Kind::heading, page.entry.id, heading.text,
                                                 matchRanges(words, QString::fromUtf8(page.headings[match.index].bytes)),
                                                 page.entry.title, heading.slug, heading.offset};
         } else {
-            const Match &match = textMatches[at - pageCount - headingCount];
+            const Match &match = textMatches[at - pageHits - headingCount];
             const Indexed &page = *match.page;
             const Snippet snippet =
                 makeSnippet(Utf8::decodeRepairing(page.blocks.textBlock(match.index)), words);
-            results.text[at - pageCount - headingCount] = {SearchHit::Kind::text, page.entry.id, snippet.text,
+            results.text[at - pageHits - headingCount] = {SearchHit::Kind::text, page.entry.id, snippet.text,
                                                            snippet.matches, page.entry.title, {},
                                                            qint64(page.blocks.offsets[match.index])};
         }
     };
     // A page of hits is made faster on this thread than handed out to busy cores.
-    const std::size_t hitCount = std::size_t(pageCount + headingCount + textMatches.size());
+    const std::size_t hitCount = std::size_t(pageHits + headingCount + textMatches.size());
     if (hitCount <= 256) {
         for (std::size_t slot = 0; slot < hitCount; ++slot)
             makeHit(slot);

@@ -7,14 +7,17 @@
 
 #include "Platform/CancelToken.h"
 
+#include <QCollatorSortKey>
 #include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Tarvel {
@@ -27,8 +30,9 @@ class TrigramIndex;
 
 // The in-memory index of one folder's pages: folded titles, file names, headings
 // and packed readable text, answered by byte searches of the pages whose trigrams
-// hold every word. Every operation runs on the index's own serial executor; a
-// cancelled query gives none.
+// hold every word. Everything a page needs is made with the page (by indexed(), on
+// any thread), so that filing and ordering pages only arranges what is made. Every
+// operation runs on the index's own serial executor; a cancelled query gives none.
 class SearchIndex
 {
 public:
@@ -39,6 +43,10 @@ public:
         Folded fileName;
         QList<Folded> headings;
         PackedBlocks blocks;
+        std::optional<QCollatorSortKey> titleKey; // orders as entry.title compares
+        // The sorted distinct byte trigrams of title, fileName, each heading and
+        // blocks.folded, none spanning two of them.
+        std::vector<std::uint32_t> trigrams;
     };
 
     // The index's state, used on the executor; plain and synchronous for tests.
@@ -64,26 +72,20 @@ public:
         // entries on the first read after a change, so a run of updates sorts once.
         void refresh() const;
 
-        // One page's folded texts as ranges of m_folded.
+        // One page's folded texts, viewed where the page holds them.
         struct FoldedTexts
         {
-            qsizetype title = 0, titleSize = 0;
-            qsizetype fileName = 0, fileNameSize = 0;
-            qsizetype blocks = 0, blocksSize = 0;
-            qsizetype headingsBegin = 0, headingsEnd = 0; // into m_headingRanges
-            qsizetype blockStarts = 0, blockCount = 0;    // into m_blockStarts, one more than blocks
+            QByteArrayView title, fileName, blocks;
+            std::span<const std::int32_t> blockStarts; // one more than blocks
+            qsizetype headingsBegin = 0, headingsEnd = 0; // into m_headings
         };
 
         std::map<QString, Indexed> m_entries;
         mutable QStringList m_order;
         mutable std::vector<const Indexed *> m_pages; // in m_order
-        // Every page's folded texts in page order in one run of bytes, so that a query
-        // reads them one after the other rather than each from its own allocation.
-        mutable QByteArray m_folded;
         mutable std::vector<FoldedTexts> m_foldedTexts; // in m_order
-        mutable std::vector<std::pair<qsizetype, qsizetype>> m_headingRanges;
-        mutable std::vector<std::int32_t> m_blockStarts; // each page's PackedBlocks::foldedStarts
-        mutable std::shared_ptr<const Search::TrigramIndex> m_trigrams;
+        mutable std::vector<QByteArrayView> m_headings;
+        mutable std::shared_ptr<Search::TrigramIndex> m_trigrams; // pages in m_order
         mutable bool m_stale = true;
         qint64 m_version = 0;
     };

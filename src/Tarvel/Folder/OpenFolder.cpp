@@ -55,10 +55,15 @@ void onMainThread(std::function<void()> fn)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
 
-// Batches read and prepared behind the one awaited: a batch takes a millisecond or two
-// on a full pool, so with only one ahead the pool runs dry while the main thread takes
-// in the batch that finished.
-constexpr std::size_t indexBatchesAhead = 4;
+// Batches read and prepared behind the one awaited: two for each core, so that the
+// pool has work while the main thread takes in the batch that finished (a batch takes
+// a millisecond or two on a full pool, a wake-up of a loaded main thread as long), yet
+// other work queued on the pool waits behind only a few batches.
+std::size_t indexBatchesAhead()
+{
+    static const std::size_t ahead = std::size_t(std::max(4, 2 * QThread::idealThreadCount()));
+    return ahead;
+}
 
 struct FileStamp
 {
@@ -803,7 +808,7 @@ void OpenFolder::indexPages(Done done)
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
             IndexBatch first = startIndexBatch(*pass);
-            while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
+            while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
                 pass->ahead.push_back(startIndexBatch(*pass));
             indexBatch(pass, std::move(first), done);
         });
@@ -855,7 +860,7 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
             next = std::move(pass->ahead.front());
             pass->ahead.pop_front();
         }
-        while (pass->ahead.size() < indexBatchesAhead && pass->started < qint64(pass->pages.size()))
+        while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
         QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
         QStringList fed;
