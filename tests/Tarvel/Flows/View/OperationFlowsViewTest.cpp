@@ -410,7 +410,7 @@ TEST_F(OperationFlowsMenuTest, UndoAndRedo_ReachTheOperationByMenuAndKeysWithIts
     QAction *redo = window->commandAction(CommandID::redo);
     ASSERT_TRUE(undo && redo);
     EXPECT_TRUE(waitForCondition([&] { return undo->isEnabled(); })) << "the page has no edits: the operation undoes";
-    EXPECT_TRUE(waitForCondition([&] { return undo->text().startsWith(QStringLiteral("Undo Rename “Setup Guide”")); }))
+    EXPECT_TRUE(waitForCondition([&] { return undo->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Undo Rename “Setup Guide”")); }))
         << undo->text().toStdString();
 
     ASSERT_TRUE(activate()) << "back from the sheet";
@@ -418,7 +418,7 @@ TEST_F(OperationFlowsMenuTest, UndoAndRedo_ReachTheOperationByMenuAndKeysWithIts
     // Through the window, as the window system delivers keys: shortcuts are matched there.
     QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitForCondition([&] { return contents(guide()) == before; })) << "Ctrl+Z in the sidebar undoes it";
-    EXPECT_TRUE(waitForCondition([&] { return redo->isEnabled() && redo->text().startsWith(QStringLiteral("Redo Rename")); }));
+    EXPECT_TRUE(waitForCondition([&] { return redo->isEnabled() && redo->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Redo Rename")); }));
 
     window->pageArea()->widget()->setFocus();
     ASSERT_TRUE(focusIn(window->pageArea()->widget()));
