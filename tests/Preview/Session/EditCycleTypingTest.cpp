@@ -290,11 +290,13 @@ TEST(EditCycleTyping, ShiftTabThenTabGiveANestedItemBack)
         // The sibling stays as deep as it was.
         const auto depth = [](const QByteArray &page) {
             const qsizetype sibling = page.indexOf("Sibling");
+            if (sibling < 0)
+                return qsizetype(-1);
             const qsizetype lineStart = page.lastIndexOf('\n', sibling) + 1;
             qsizetype end = lineStart;
-            while (page[end] == ' ')
+            while (end < page.size() && page[end] == ' ')
                 ++end;
-            return sibling < 0 ? -1 : end - lineStart;
+            return end - lineStart;
         };
         EXPECT_EQ(depth(page.host.bytes), depth(bytes)) << page.host.bytes.toStdString();
         page.caretAfter(QStringLiteral("Nested"));
