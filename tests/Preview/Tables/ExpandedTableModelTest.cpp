@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 
 using namespace Tarvel;
@@ -79,7 +81,12 @@ TEST(ExpandedTableModel, MatchingRows_ShownTextCaseInsensitive)
         {QStringLiteral("nothing"), {}},
     };
     for (const Row &row : cases)
-        EXPECT_EQ(ExpandedTableModel::matchingRows(rows, row.filter), row.rows) << row.filter.toStdString();
+    {
+        // Compared as vectors: Qt's equality of two empty lists passes memcmp a null pointer.
+        const auto matched = ExpandedTableModel::matchingRows(rows, row.filter);
+        EXPECT_EQ(std::vector(matched.begin(), matched.end()), std::vector(row.rows.begin(), row.rows.end()))
+            << row.filter.toStdString();
+    }
 }
 
 TEST(ExpandedTableModel, KeptRowsFollowEdits)
