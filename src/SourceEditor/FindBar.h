@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -35,6 +36,37 @@ public:
     virtual bool replaceSelection(const QString &replacement) = 0;
     // Replaces every match as one undo step; how many were replaced.
     virtual qsizetype replaceAll(const QList<TextFinder::Match> &matches, const QString &replacement) = 0;
+};
+
+// The selection part of a find target over a text edit with a cursor (a QTextEdit or
+// a QPlainTextEdit); the view may go away before the bar.
+template<class View>
+class CursorFindTarget : public FindTarget
+{
+public:
+    explicit CursorFindTarget(View *view) : m_view(view) {}
+
+    std::pair<qsizetype, qsizetype> selection() const override
+    {
+        if (!m_view)
+            return {0, 0};
+        const QTextCursor cursor = m_view->textCursor();
+        return {cursor.selectionStart(), cursor.selectionEnd()};
+    }
+
+    void select(qsizetype start, qsizetype end) override
+    {
+        if (!m_view)
+            return;
+        QTextCursor cursor = m_view->textCursor();
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        m_view->setTextCursor(cursor);
+        m_view->ensureCursorVisible();
+    }
+
+protected:
+    QPointer<View> m_view;
 };
 
 // The find bar of a text view: it floats at the top of the view's visible area,

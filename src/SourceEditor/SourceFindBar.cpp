@@ -12,34 +12,15 @@ namespace Tarvel {
 
 namespace {
 
-class SourceTarget final : public FindTarget
+class SourceTarget final : public CursorFindTarget<SourceTextView>
 {
 public:
-    explicit SourceTarget(SourceTextView *view) : m_view(view) {}
+    using CursorFindTarget::CursorFindTarget;
 
     QString text() override
     {
         // One position per character: the document's block separators read as line feeds.
         return m_view ? m_view->document()->toPlainText() : QString();
-    }
-
-    std::pair<qsizetype, qsizetype> selection() const override
-    {
-        if (!m_view)
-            return {0, 0};
-        const QTextCursor cursor = m_view->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd()};
-    }
-
-    void select(qsizetype start, qsizetype end) override
-    {
-        if (!m_view)
-            return;
-        QTextCursor cursor = m_view->textCursor();
-        cursor.setPosition(int(start));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        m_view->setTextCursor(cursor);
-        m_view->ensureCursorVisible();
     }
 
     void highlight(const QList<TextFinder::Match> &matches) override
@@ -90,8 +71,6 @@ public:
         return matches.size();
     }
 
-private:
-    QPointer<SourceTextView> m_view;
 };
 
 } // namespace

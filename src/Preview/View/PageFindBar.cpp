@@ -15,10 +15,10 @@ namespace Tarvel {
 
 namespace {
 
-class PageTarget final : public FindTarget
+class PageTarget final : public CursorFindTarget<PageTextView>
 {
 public:
-    explicit PageTarget(PageTextView *view) : m_view(view) {}
+    using CursorFindTarget::CursorFindTarget;
 
     QString text() override
     {
@@ -29,25 +29,6 @@ public:
             m_view->hooks().onWholePageNeeded();
         m_view->completeMirror();
         return DocumentMirror::plainText(*m_view->document());
-    }
-
-    std::pair<qsizetype, qsizetype> selection() const override
-    {
-        if (!m_view)
-            return {0, 0};
-        const QTextCursor cursor = m_view->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd()};
-    }
-
-    void select(qsizetype start, qsizetype end) override
-    {
-        if (!m_view)
-            return;
-        QTextCursor cursor = m_view->textCursor();
-        cursor.setPosition(int(start));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        m_view->setTextCursor(cursor);
-        m_view->ensureCursorVisible();
     }
 
     bool canReplace() const override { return m_view && m_view->cycle().editable() && !m_view->isReadOnly(); }
@@ -104,7 +85,6 @@ private:
         QApplication::sendEvent(m_view, &up);
     }
 
-    QPointer<PageTextView> m_view;
 };
 
 } // namespace
