@@ -3,6 +3,7 @@
 #include "MarkdownCore/PageTitle.h"
 #include "Platform/FileSystem.h"
 #include "Platform/RelativePaths.h"
+#include "Platform/UnicodeText.h"
 #include "Workspace/DocumentationTree.h"
 #include "Workspace/PageNames.h"
 #include "Workspace/PageOrder.h"
@@ -56,17 +57,6 @@ void appendDestinations(const TreeNode &node, int depth, const DocumentationTree
 bool isHorizontalSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBy(const QString &text, const std::function<bool(QChar)> &strip)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && strip(text.at(start)))
-        ++start;
-    while (end > start && strip(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -294,10 +284,10 @@ std::optional<QString> pageTitleFromFirstLine(const QByteArray &bytes)
     QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decode(bytes.left(4096));
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-    const QString line = trimmedBy(lineEnd < 0 ? text : text.left(lineEnd), isHorizontalSpace);
+    const QString line = UnicodeText::trimmedBy(lineEnd < 0 ? text : text.left(lineEnd), isHorizontalSpace);
     if (!line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("##")))
         return std::nullopt;
-    const QString title = trimmedBy(line.mid(1), [](QChar c) {
+    const QString title = UnicodeText::trimmedBy(line.mid(1), [](QChar c) {
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('#') || c == QLatin1Char('\r');
     });
     return title.isEmpty() ? std::nullopt : std::optional(title);
