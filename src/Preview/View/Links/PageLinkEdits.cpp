@@ -24,7 +24,11 @@ bool perform(PageTextView &view, const PageEditing::ChangeResult &result)
         view.perform(EditOutcome::refused());
         return false;
     }
-    return view.perform(EditOutcome::makeChange(std::get<PageEditing::Change>(result)));
+    // The link's look and target come from the rendered page: it is shown again from
+    // the bytes the change wrote.
+    EditOutcome outcome = EditOutcome::makeChange(std::get<PageEditing::Change>(result));
+    outcome.rendersAfter = true;
+    return view.perform(outcome);
 }
 
 bool refuse(PageTextView &view)

@@ -4,6 +4,7 @@
 #include "Preview/View/Links/LinkEditorView.h"
 #include "Preview/View/Links/LinkHoverCard.h"
 #include "Preview/View/Links/LinkPopover.h"
+#include "Preview/View/Links/PageLinkEdits.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 
@@ -157,6 +158,11 @@ TEST_F(LinkEditorTest, ASelectionWrappedWithoutTouchingItsTextKeepsItsStyles)
     EXPECT_EQ(editor().model(), nullptr);
     EXPECT_EQ(host->reported.size(), 1);
     EXPECT_EQ(host->reported.last().actionName, u"Add Link"_qs);
+    // The new link is shown as one at once: it has its target and can be hovered.
+    const auto made = PageLinkEdits::linkAt(*view, indexOf(u"manual"_qs) + 1);
+    ASSERT_TRUE(made && made->resolved);
+    EXPECT_EQ(made->range, (Range{indexOf(u"manual"_qs), 6}));
+    EXPECT_EQ(made->source.suffix, u"](guide/setup.md)"_qs);
 }
 
 TEST_F(LinkEditorTest, AnEditedTextReplacesTheSelection)
@@ -325,6 +331,7 @@ TEST_F(LinkEditorTest, RemoveLinkLeavesTheText)
     popoverView()->button(u"Remove Link"_qs)->click();
     EXPECT_EQ(host->bytes, "See Install now.\n");
     EXPECT_EQ(editor().popover(), nullptr);
+    EXPECT_FALSE(PageLinkEdits::linkAt(*view, indexOf(u"Install"_qs) + 1));
 }
 
 TEST_F(LinkEditorTest, ANewPopoverClosesTheOpenOneWithoutRestoringItsSelection)
