@@ -163,6 +163,7 @@ TEST_F(LinkEditorTest, ASelectionWrappedWithoutTouchingItsTextKeepsItsStyles)
     ASSERT_TRUE(made && made->resolved);
     EXPECT_EQ(made->range, (Range{indexOf(u"manual"_qs), 6}));
     EXPECT_EQ(made->source.suffix, u"](guide/setup.md)"_qs);
+    EXPECT_EQ(selection(), (Range{indexOf(u"manual"_qs) + 6, 0})); // the caret right after the link
 }
 
 TEST_F(LinkEditorTest, AnEditedTextReplacesTheSelection)
@@ -195,6 +196,20 @@ TEST_F(LinkEditorTest, TypedBracketsAreReplacedByTheChosenPageAndNothingElse)
     ASSERT_FALSE(host->reported.isEmpty());
     EXPECT_EQ(host->reported.last().actionName, u"Add Link"_qs);
     EXPECT_EQ(host->reported.last().replacement.bytes, "See [Setup](guide/setup.md)here.");
+    EXPECT_EQ(selection(), (Range{indexOf(u"here"_qs), 0}));
+}
+
+TEST_F(LinkEditorTest, BracketsAtTheEndOfAParagraphLeaveTheCaretAfterTheLink)
+{
+    open("See here.\n\nNext.\n");
+    QTextCursor cursor(view->document());
+    cursor.setPosition(int(indexOf(u"here."_qs) + 5));
+    view->setTextCursor(cursor);
+    QTest::keyClicks(view.get(), u" [["_qs);
+    search(u"Setup"_qs);
+    QTest::keyClick(popoverView()->searchField(), Qt::Key_Return);
+    EXPECT_EQ(host->bytes, "See here. [Setup](guide/setup.md)\n\nNext.\n");
+    EXPECT_EQ(selection(), (Range{indexOf(u"Setup"_qs) + 5, 0}));
 }
 
 TEST_F(LinkEditorTest, BracketsInCodeOpenNothing)
