@@ -1,7 +1,7 @@
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/TaskMarkers.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 #include "Platform/UnicodeText.h"
 
 namespace Tarvel {

@@ -7,7 +7,7 @@
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Platform/UnicodeText.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/TaskMarkers.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <algorithm>
 #include <cstring>

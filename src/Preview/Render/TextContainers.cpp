@@ -1,4 +1,4 @@
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include "Platform/StringSlices.h"
 #include "Preview/Render/InlineMarkdown.h"

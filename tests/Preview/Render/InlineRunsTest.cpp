@@ -1,5 +1,5 @@
 #include "PreviewTestSupport.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <QMap>
 #include <QSet>

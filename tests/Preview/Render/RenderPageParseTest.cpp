@@ -3,7 +3,7 @@
 #include "PreviewTestSupport.h"
 
 #include "Preview/PageText/PageTextBuilder.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <QDirIterator>
 #include <QFile>
