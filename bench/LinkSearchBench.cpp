@@ -1,7 +1,8 @@
 // The link editor's search, once per keystroke, over 10k pages, 100k headings and 10k
-// files (a fifth of the titles in Cyrillic). Each run types a few queries letter by
-// letter and reports the median and 99th percentile of one search, beside a floor that
-// only lower-cases every field and looks for the query in it.
+// files (a fifth of the titles in Cyrillic), prepared as the page area prepares them in
+// the background. Each run types a few queries letter by letter and reports the median
+// and 99th percentile of one search, beside a floor that only lower-cases every field
+// and looks for the query in it, and the one-time preparation of the targets.
 
 #include "Preview/Links/LinkSearch.h"
 
@@ -38,28 +39,35 @@ QString phrase(QRandomGenerator &random, int words, bool cyrillic)
     return picked.join(u' ');
 }
 
+LinkTargets makeTargets()
+{
+    QRandomGenerator random(72);
+    LinkTargets made;
+    constexpr int pages = 10'000;
+    for (int p = 0; p < pages; ++p) {
+        const bool cyrillic = p % 5 == 0;
+        const QString section = QStringLiteral("section-%1").arg(p % 100);
+        const QString title = phrase(random, 1 + random.bounded(4), cyrillic) + QStringLiteral(" %1").arg(p);
+        const QString id = QStringLiteral("%1/page-%2.md").arg(section).arg(p);
+        made.pages.append({id, title, phrase(random, 1, cyrillic), QStringLiteral("../") + id});
+        for (int h = 0; h < 10; ++h) {
+            const QString text = phrase(random, 1 + random.bounded(3), cyrillic);
+            made.headings.append({id, title, text, text.toLower().replace(u' ', u'-'),
+                                  QStringLiteral("../%1#h%2").arg(id).arg(h), 1, 1});
+        }
+        const QString fileName = phrase(random, 2, false).toLower().replace(u' ', u'-') + QStringLiteral("-%1.png").arg(p);
+        made.files.append({QStringLiteral("assets/") + fileName, fileName, QStringLiteral("../assets/") + fileName});
+    }
+    for (int r = 0; r < 20; ++r)
+        made.recent.append(made.pages[r * 37].id);
+    return made;
+}
+
 const LinkTargets &generatedTargets()
 {
     static const LinkTargets targets = [] {
-        QRandomGenerator random(72);
-        LinkTargets made;
-        constexpr int pages = 10'000;
-        for (int p = 0; p < pages; ++p) {
-            const bool cyrillic = p % 5 == 0;
-            const QString section = QStringLiteral("section-%1").arg(p % 100);
-            const QString title = phrase(random, 1 + random.bounded(4), cyrillic) + QStringLiteral(" %1").arg(p);
-            const QString id = QStringLiteral("%1/page-%2.md").arg(section).arg(p);
-            made.pages.append({id, title, phrase(random, 1, cyrillic), QStringLiteral("../") + id});
-            for (int h = 0; h < 10; ++h) {
-                const QString text = phrase(random, 1 + random.bounded(3), cyrillic);
-                made.headings.append({id, title, text, text.toLower().replace(u' ', u'-'),
-                                      QStringLiteral("../%1#h%2").arg(id).arg(h), 1, 1});
-            }
-            const QString fileName = phrase(random, 2, false).toLower().replace(u' ', u'-') + QStringLiteral("-%1.png").arg(p);
-            made.files.append({QStringLiteral("assets/") + fileName, fileName, QStringLiteral("../assets/") + fileName});
-        }
-        for (int r = 0; r < 20; ++r)
-            made.recent.append(made.pages[r * 37].id);
+        LinkTargets made = makeTargets();
+        LinkSearch::prepare(made);
         return made;
     }();
     return targets;
@@ -130,9 +138,22 @@ void BM_LowerCaseAndContainsFloor(benchmark::State &state)
     reportPercentiles(state, milliseconds);
 }
 
+// What the page area does once in the background when the targets are built.
+void BM_PrepareTargets(benchmark::State &state)
+{
+    const LinkTargets made = makeTargets();
+    for (auto _ : state) {
+        LinkTargets targets = made;
+        LinkSearch::prepare(targets);
+        benchmark::DoNotOptimize(targets.searchIndex);
+    }
+    state.counters["fields"] = double(made.pages.size() + made.headings.size() + made.files.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_LinkSearchPerKeystroke)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LowerCaseAndContainsFloor)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareTargets)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2367,6 +2367,166 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::LinkEditor</name>
+        <message>
+            <source>Show as Block</source>
+            <translation>Показать блоком</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LinkEditorModel</name>
+        <message>
+            <source>Link to web address %1</source>
+            <translation>Ссылка на веб-адрес %1</translation>
+        </message>
+        <message>
+            <source>Opens in the default browser</source>
+            <translation>Откроется в браузере по умолчанию</translation>
+        </message>
+        <message>
+            <source>Search pages or paste a link</source>
+            <translation>Найдите страницу или вставьте ссылку</translation>
+        </message>
+        <message>
+            <source>Pages, headings or a URL</source>
+            <translation>Страницы, заголовки или URL</translation>
+        </message>
+        <message>
+            <source>↵ Insert Link</source>
+            <translation>↵ Вставить ссылку</translation>
+        </message>
+        <message>
+            <source>⇥ Edit text</source>
+            <translation>⇥ Изменить текст</translation>
+        </message>
+        <message>
+            <source>esc Cancel — selection stays</source>
+            <translation>esc Отмена — выделение останется</translation>
+        </message>
+        <message>
+            <source>↵ Insert</source>
+            <translation>↵ Вставить</translation>
+        </message>
+        <message>
+            <source>esc Cancel</source>
+            <translation>esc Отмена</translation>
+        </message>
+        <message>
+            <source>↵ Change Link</source>
+            <translation>↵ Изменить ссылку</translation>
+        </message>
+        <message>
+            <source>in %1 · heading</source>
+            <translation>на странице «%1» · заголовок</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>Web address</source>
+            <translation>Веб-адрес</translation>
+        </message>
+        <message>
+            <source>on this page</source>
+            <translation>на этой странице</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LinkEditorView</name>
+        <message>
+            <source>No recent pages</source>
+            <translation>Недавних страниц нет</translation>
+        </message>
+        <message>
+            <source>No pages or headings match</source>
+            <translation>Подходящих страниц и заголовков нет</translation>
+        </message>
+        <message>
+            <source>Search pages, headings or a web address</source>
+            <translation>Поиск страниц, заголовков или веб-адреса</translation>
+        </message>
+        <message>
+            <source>Text</source>
+            <translation>Текст</translation>
+        </message>
+        <message>
+            <source>Uses the page title</source>
+            <translation>Будет взят заголовок страницы</translation>
+        </message>
+        <message>
+            <source>Links to</source>
+            <translation>Ведёт на</translation>
+        </message>
+        <message>
+            <source>“%1” can’t be found</source>
+            <translation>«%1» не найдено</translation>
+        </message>
+        <message>
+            <source>It was moved or deleted outside Tarvel. The link text stays as it is.</source>
+            <translation>Цель перемещена или удалена вне Tarvel. Текст ссылки останется как есть.</translation>
+        </message>
+        <message>
+            <source>Choose New Destination…</source>
+            <translation>Выбрать новую цель…</translation>
+        </message>
+        <message>
+            <source>Remove Link</source>
+            <translation>Удалить ссылку</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Change Destination…</source>
+            <translation>Изменить цель…</translation>
+        </message>
+        <message>
+            <source>This link is defined elsewhere on the page — edit it in Markdown</source>
+            <translation>Эта ссылка задана в другом месте страницы — измените её в Markdown</translation>
+        </message>
+        <message>
+            <source>Edit Text</source>
+            <translation>Изменить текст</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LinkHoverCard</name>
+        <message>
+            <source>“%1” can’t be found</source>
+            <translation>«%1» не найдено</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Edit Link</source>
+            <translation>Изменить ссылку</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+        <message>
+            <source>Unlink</source>
+            <translation>Убрать ссылку</translation>
+        </message>
+        <message>
+            <source>Show as Block</source>
+            <translation>Показать блоком</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::MenuRules</name>
         <message>
             <source>Already at actual size</source>
@@ -3773,7 +3933,7 @@
         </message>
         <message>
             <source>Page title</source>
-            <translation>Заголовок страницы</translation>
+            <translation>Будет взят заголовок страницы</translation>
         </message>
         <message>
             <source>Also rename the file</source>
@@ -4798,10 +4958,6 @@ Folders you open appear here.</source>
     </context>
     <context>
         <name>Tarvel::PendingCommands</name>
-        <message>
-            <source>Not available yet — links are added in the page in a later version. In Markdown mode, Link… works now.</source>
-            <translation>Пока недоступно — ссылки на странице появятся в следующей версии. В режиме Markdown «Ссылка…» уже работает.</translation>
-        </message>
         <message>
             <source>Not available yet — inserting tables comes in a later version.</source>
             <translation>Пока недоступно — вставка таблиц появится в следующей версии.</translation>

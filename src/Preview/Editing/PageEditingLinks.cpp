@@ -165,6 +165,8 @@ ChangeResult insertLink(const AttributedText &text, const QString &linkText, con
     change.actionName = addLinkName();
     change.characters = edit.characters;
     change.text = AttributedText(linkText, linkTypingAttributes(text, edit.characters.location, source));
+    if (edit.container)
+        change.text.setAttribute(A::container, std::shared_ptr<AttributeObject>(edit.container), 0, linkText.size());
     change.caret = edit.characters.location + linkText.size();
     change.updates = {ContainerUpdate{edit.container, edit.updated}};
     return change;

@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace Tarvel {
@@ -33,32 +34,42 @@ char32_t scalarAt(QStringView text, qsizetype at)
     return c.unicode();
 }
 
-// Lower-cased and canonically composed; simple texts are folded into the reused buffer.
+// Lower-cased and canonically composed.
 struct Folded
 {
     QString text;
     bool simple = true;
 };
 
-void fold(QStringView field, Folded &into)
+Folded fold(const QString &field)
 {
-    // One pass lowers while it checks: most fields are simple, and reading each field
-    // once is what a search over many targets costs.
-    into.simple = true;
-    into.text.resize(field.size());
-    QChar *out = into.text.data();
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char16_t unit = field[i].unicode();
-        if (unit >= 0x300 || unit == u'\r') {
-            into.simple = false;
-            into.text = field.toString().toLower().normalized(QString::NormalizationForm_C);
-            return;
-        }
-        if (unit < 0x80)
-            out[i] = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit);
-        else
-            out[i] = QChar(char16_t(QChar::toLower(char32_t(unit))));
+    // Most fields are simple (below U+0300) and many are lower case already: those
+    // share the field's own text.
+    const qsizetype size = field.size();
+    const QChar *in = field.constData();
+    qsizetype first = 0;
+    for (; first < size; ++first) {
+        const char16_t unit = in[first].unicode();
+        if (unit >= 0x300 || unit == u'\r')
+            return {field.toLower().normalized(QString::NormalizationForm_C), false};
+        const char16_t lower = unit < 0x80 ? (unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit)
+                                           : char16_t(QChar::toLower(char32_t(unit)));
+        if (lower != unit)
+            break;
     }
+    if (first == size)
+        return {field, true};
+    QString lowered(size, Qt::Uninitialized);
+    QChar *out = lowered.data();
+    std::copy(in, in + first, out);
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t unit = in[i].unicode();
+        if (unit >= 0x300 || unit == u'\r')
+            return {field.toLower().normalized(QString::NormalizationForm_C), false};
+        out[i] = QChar(unit < 0x80 ? (unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit)
+                                   : char16_t(QChar::toLower(char32_t(unit))));
+    }
+    return {lowered, true};
 }
 
 QString composed(const QString &text)
@@ -107,19 +118,17 @@ struct Query
 };
 
 // Rank 0: the field starts with the query; 1: one of its words does; 2: it contains
-// the query; -1: no match. Matches fall on character boundaries.
-int rankOf(const Folded &field, const Query &query)
+// the query; -1: no match. Matches fall on character boundaries. first is the
+// query's first occurrence in the field.
+int rankOf(QStringView f, bool fieldSimple, const Query &query, qsizetype first)
 {
-    const QStringView f = field.text;
     const QStringView q = query.text;
-    if (q.isEmpty() || q.size() > f.size())
-        return -1;
-    const bool simple = field.simple && query.simple;
+    const bool simple = fieldSimple && query.simple;
     // Built only once an occurrence needs checking: most fields hold none.
     std::optional<QTextBoundaryFinder> boundaries;
     const auto finder = [&]() -> QTextBoundaryFinder & {
         if (!boundaries)
-            boundaries.emplace(QTextBoundaryFinder::Grapheme, field.text);
+            boundaries.emplace(QTextBoundaryFinder::Grapheme, f.toString());
         return *boundaries;
     };
     const auto onBoundaries = [&](qsizetype at) {
@@ -142,7 +151,10 @@ int rankOf(const Folded &field, const Query &query)
     };
 
     bool contained = false;
-    for (qsizetype at = f.indexOf(q); at >= 0; at = f.indexOf(q, at + 1)) {
+    const std::u16string_view haystack(f.utf16(), size_t(f.size()));
+    const std::u16string_view needle(q.utf16(), size_t(q.size()));
+    for (size_t found = size_t(first); found != std::u16string_view::npos; found = haystack.find(needle, found + 1)) {
+        const qsizetype at = qsizetype(found);
         if (!onBoundaries(at))
             continue;
         if (at == 0)
@@ -160,7 +172,7 @@ struct Match
 {
     int rank = 0;
     qsizetype length = 0;
-    QString order;
+    const QString *order = nullptr;
     int ordinal = 0;
     qsizetype index = 0;
 };
@@ -174,7 +186,7 @@ QList<T> best(std::vector<Match> &matches, const QList<T> &from, int limit, bool
             return a.rank < b.rank;
         if (byLength && a.length != b.length)
             return a.length < b.length;
-        if (const int order = compareScalars(a.order, b.order))
+        if (const int order = compareScalars(*a.order, *b.order))
             return order < 0;
         if (a.ordinal != b.ordinal)
             return a.ordinal < b.ordinal;
@@ -303,6 +315,103 @@ QList<LinkSearch::Section> LinkSearch::sections(const Results &results)
     return shown;
 }
 
+namespace {
+
+// One searched field of every entry of a list, folded and written end to end, with
+// the sort keys of the entries: a search scans the whole column at once.
+struct SearchColumn
+{
+    QString text;                  // the folded fields, each followed by U+0000
+    std::vector<qsizetype> starts; // where each field starts, then the end of the text
+    std::vector<bool> simple;
+    std::vector<qsizetype> lengths; // in characters, where the order asks for them
+    std::vector<QString> orders;    // composed
+
+    void append(const QString &field, qsizetype length, QString order)
+    {
+        const Folded folded = fold(field);
+        starts.push_back(text.size());
+        text.append(folded.text);
+        text.append(QChar(u'\0'));
+        simple.push_back(folded.simple);
+        lengths.push_back(length);
+        orders.push_back(std::move(order));
+    }
+    void finish() { starts.push_back(text.size()); }
+};
+
+} // namespace
+
+// The searched fields of one LinkTargets, folded once, with the sort keys of their
+// entries. It keeps the lists it was made from: a list changed since then holds other
+// data, and the index is not used for it.
+struct LinkSearchIndex
+{
+    QList<LinkTargets::Page> pages;
+    QList<LinkTargets::Heading> headings;
+    QList<LinkTargets::File> files;
+    SearchColumn pageTitles;
+    SearchColumn headingTexts;
+    SearchColumn fileNames;
+
+    explicit LinkSearchIndex(const LinkTargets &targets)
+        : pages(targets.pages), headings(targets.headings), files(targets.files)
+    {
+        for (const LinkTargets::Page &page : std::as_const(pages))
+            pageTitles.append(page.title, characterCount(page.title), composed(page.breadcrumb()));
+        for (const LinkTargets::Heading &heading : std::as_const(headings))
+            headingTexts.append(heading.text, 0, composed(heading.pageTitle));
+        for (const LinkTargets::File &file : std::as_const(files))
+            fileNames.append(file.name, characterCount(file.name), composed(file.id));
+        pageTitles.finish();
+        headingTexts.finish();
+        fileNames.finish();
+    }
+
+    bool isFor(const LinkTargets &targets) const
+    {
+        return pages.constData() == targets.pages.constData() && pages.size() == targets.pages.size()
+            && headings.constData() == targets.headings.constData() && headings.size() == targets.headings.size()
+            && files.constData() == targets.files.constData() && files.size() == targets.files.size();
+    }
+};
+
+namespace {
+
+// The entries whose field holds the query, with their ranks: one scan of the column
+// from occurrence to occurrence, each field ranked from its first occurrence on.
+std::vector<Match> matching(const SearchColumn &column, const Query &query, const QList<LinkTargets::Heading> *headings)
+{
+    std::vector<Match> matches;
+    if (query.text.isEmpty())
+        return matches;
+    const std::u16string_view haystack(QStringView(column.text).utf16(), size_t(column.text.size()));
+    const std::u16string_view needle(QStringView(query.text).utf16(), size_t(query.text.size()));
+    qsizetype entry = 0;
+    for (size_t found = haystack.find(needle); found != std::u16string_view::npos;) {
+        const qsizetype at = qsizetype(found);
+        while (column.starts[size_t(entry) + 1] <= at)
+            ++entry;
+        const qsizetype start = column.starts[size_t(entry)];
+        const qsizetype end = column.starts[size_t(entry) + 1] - 1; // before the separator
+        if (at + query.text.size() <= end) {
+            const QStringView field = QStringView(column.text).mid(start, end - start);
+            if (const int rank = rankOf(field, column.simple[size_t(entry)], query, at - start); rank >= 0)
+                matches.push_back({rank, column.lengths[size_t(entry)], &column.orders[size_t(entry)],
+                                   headings ? (*headings)[entry].ordinal : 0, entry});
+        }
+        found = haystack.find(needle, size_t(end + 1));
+    }
+    return matches;
+}
+
+} // namespace
+
+void LinkSearch::prepare(LinkTargets &targets)
+{
+    targets.searchIndex = std::make_shared<const LinkSearchIndex>(targets);
+}
+
 LinkSearch::Results LinkSearch::search(const QString &query, const LinkTargets &targets, int limit)
 {
     Results results;
@@ -323,8 +432,7 @@ LinkSearch::Results LinkSearch::search(const QString &query, const LinkTargets &
 
     Query q;
     {
-        Folded folded;
-        fold(trimmed, folded);
+        const Folded folded = fold(trimmed);
         q.text = folded.text;
         q.simple = folded.simple;
         for (QStringView word : words(q.text))
@@ -332,34 +440,18 @@ LinkSearch::Results LinkSearch::search(const QString &query, const LinkTargets &
         q.wordy = q.wordy && !q.text.isEmpty();
     }
 
-    Folded field;
-    std::vector<Match> matches;
+    // Targets made without an index are folded for this search alone.
+    std::optional<LinkSearchIndex> local;
+    const LinkSearchIndex *index = targets.searchIndex.get();
+    if (!index || !index->isFor(targets))
+        index = &local.emplace(targets);
 
-    for (qsizetype i = 0; i < targets.pages.size(); ++i) {
-        const LinkTargets::Page &page = targets.pages[i];
-        fold(page.title, field);
-        if (const int rank = rankOf(field, q); rank >= 0)
-            matches.push_back({rank, characterCount(page.title), composed(page.breadcrumb()), 0, i});
-    }
-    results.pages = best(matches, targets.pages, limit, true);
-
-    matches.clear();
-    for (qsizetype i = 0; i < targets.headings.size(); ++i) {
-        const LinkTargets::Heading &heading = targets.headings[i];
-        fold(heading.text, field);
-        if (const int rank = rankOf(field, q); rank >= 0)
-            matches.push_back({rank, 0, composed(heading.pageTitle), heading.ordinal, i});
-    }
-    results.headings = best(matches, targets.headings, limit, false);
-
-    matches.clear();
-    for (qsizetype i = 0; i < targets.files.size(); ++i) {
-        const LinkTargets::File &file = targets.files[i];
-        fold(file.name, field);
-        if (const int rank = rankOf(field, q); rank >= 0)
-            matches.push_back({rank, characterCount(file.name), composed(file.id), 0, i});
-    }
-    results.files = best(matches, targets.files, limit, true);
+    std::vector<Match> matches = matching(index->pageTitles, q, nullptr);
+    results.pages = best(matches, index->pages, limit, true);
+    matches = matching(index->headingTexts, q, &index->headings);
+    results.headings = best(matches, index->headings, limit, false);
+    matches = matching(index->fileNames, q, nullptr);
+    results.files = best(matches, index->files, limit, true);
     return results;
 }
 

@@ -50,6 +50,9 @@ public:
     static constexpr int recentLimit = 5;
     static constexpr int editorLimit = 8;
 
+    // Folds the searched fields of targets once, so that each search only compares.
+    static void prepare(LinkTargets &targets);
+
     // limit caps each of pages, headings and files; recent is capped at recentLimit.
     static Results search(const QString &query, const LinkTargets &targets, int limit = editorLimit);
 

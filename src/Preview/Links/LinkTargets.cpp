@@ -4,6 +4,30 @@
 
 namespace Tarvel {
 
+namespace {
+
+// 1st, 2nd, 3rd, 4th … in the interface's language.
+QString ordinalText(qint64 number)
+{
+    // The English suffix picks the text; each language words its own ordinal for it.
+    const qint64 magnitude = number < 0 ? -number : number;
+    const QString digits = QString::number(number);
+    if (magnitude % 100 >= 11 && magnitude % 100 <= 13)
+        return QCoreApplication::translate("LinkSearch", "%1th", "ordinal number").arg(digits);
+    switch (magnitude % 10) {
+    case 1:
+        return QCoreApplication::translate("LinkSearch", "%1st", "ordinal number").arg(digits);
+    case 2:
+        return QCoreApplication::translate("LinkSearch", "%1nd", "ordinal number").arg(digits);
+    case 3:
+        return QCoreApplication::translate("LinkSearch", "%1rd", "ordinal number").arg(digits);
+    default:
+        return QCoreApplication::translate("LinkSearch", "%1th", "ordinal number").arg(digits);
+    }
+}
+
+} // namespace
+
 QString LinkTargets::Page::breadcrumb() const
 {
     return location.isEmpty() ? title : location + QStringLiteral(" › ") + title;
@@ -21,25 +45,6 @@ QString LinkTargets::Heading::subtitle() const
         return QCoreApplication::translate("LinkSearch", "in %1").arg(pageTitle);
     return QCoreApplication::translate("LinkSearch", "in %1 · %2 of %3")
         .arg(pageTitle, ordinalText(ordinal), QString::number(qint64(count)));
-}
-
-QString LinkTargets::Heading::ordinalText(qint64 number)
-{
-    // The English suffix picks the text; each language words its own ordinal for it.
-    const qint64 magnitude = number < 0 ? -number : number;
-    const QString digits = QString::number(number);
-    if (magnitude % 100 >= 11 && magnitude % 100 <= 13)
-        return QCoreApplication::translate("LinkSearch", "%1th", "ordinal number").arg(digits);
-    switch (magnitude % 10) {
-    case 1:
-        return QCoreApplication::translate("LinkSearch", "%1st", "ordinal number").arg(digits);
-    case 2:
-        return QCoreApplication::translate("LinkSearch", "%1nd", "ordinal number").arg(digits);
-    case 3:
-        return QCoreApplication::translate("LinkSearch", "%1rd", "ordinal number").arg(digits);
-    default:
-        return QCoreApplication::translate("LinkSearch", "%1th", "ordinal number").arg(digits);
-    }
 }
 
 PathCompletion LinkTargets::completion() const

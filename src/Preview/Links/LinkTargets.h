@@ -3,10 +3,13 @@
 #include "SourceEditor/PathCompletion.h"
 
 #include <QList>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 namespace Tarvel {
+
+struct LinkSearchIndex;
 
 // What a link on one page can point to: the other pages, the headings of every page,
 // the attachment files and the recently visited pages, each destination written
@@ -40,8 +43,6 @@ struct LinkTargets
         // "in <page>", or "in <page> · 2nd of 3" for a text that repeats on its page,
         // in the interface's language.
         QString subtitle() const;
-        // 1st, 2nd, 3rd, 4th … in the interface's language.
-        static QString ordinalText(qint64 number);
 
         friend bool operator==(const Heading &, const Heading &) = default;
     };
@@ -59,11 +60,19 @@ struct LinkTargets
     QList<File> files;
     QStringList recent; // page ids, newest first, once each, the current page left out
 
+    // The searched fields folded once for LinkSearch::search, made by LinkSearch::prepare
+    // when the lists are complete. Not part of the value: lists changed afterwards no
+    // longer share their data with it and are searched without it.
+    std::shared_ptr<const LinkSearchIndex> searchIndex;
+
     // The candidates the source editor offers while a destination is typed: pages,
     // then headings, then files.
     PathCompletion completion() const;
 
-    friend bool operator==(const LinkTargets &, const LinkTargets &) = default;
+    friend bool operator==(const LinkTargets &a, const LinkTargets &b)
+    {
+        return a.pages == b.pages && a.headings == b.headings && a.files == b.files && a.recent == b.recent;
+    }
 };
 
 } // namespace Tarvel

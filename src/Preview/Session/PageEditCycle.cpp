@@ -595,6 +595,7 @@ void PageEditCycle::showSavedBytes()
     if (!m_host)
         return;
     const std::optional<qint64> caret = sourceOffsetForCharacterIndex(m_selection.location, m_editStyle, m_text);
+    const CharacterRange kept{m_selection.location, 0};
     const std::shared_ptr<const PageSnapshot> rendered = m_host->renderFrom(m_host->documentBytes(), m_rendered);
     if (!rendered)
         return;
@@ -604,7 +605,8 @@ void PageEditCycle::showSavedBytes()
         return;
     m_caretSourceOffset = caret;
     m_selectionSourceAnchor.reset();
-    restoreSelection({});
+    // A caret without a source offset (at the end of a block) keeps its character.
+    restoreSelection(kept);
     m_rendered = rendered->rendered ? rendered : nullptr;
     if (rendered->bytes == m_host->documentBytes())
         m_snapshot = rendered;

@@ -560,6 +560,12 @@ bool PageCommands::handleKey(QKeyEvent *event)
         run(*found);
         return true;
     }
+    // Ctrl+K, the link key of other editors, opens the link editor as well: the page has
+    // no delete-to-end-of-line for it to shadow.
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_K)) {
+        run(PageCommand::link);
+        return true;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // A selected image, file, diagram or table: the caret goes just after it.
         const QTextCursor cursor = m_view->textCursor();

@@ -1,10 +1,12 @@
 #include "Preview/View/PagePointer.h"
 
 #include "Preview/Editing/BlockMoves.h"
+#include "Preview/Editing/PageEditingLinks.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/BlockControls.h"
+#include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
@@ -243,6 +245,16 @@ PointerShape PagePointer::shapeAt(QPoint point, Qt::KeyboardModifiers modifiers)
 void PagePointer::hover(QPoint point, Qt::KeyboardModifiers modifiers)
 {
     m_view->viewport()->setCursor(cursorShape(shapeAt(point, modifiers)));
+    // The link under the pointer, for its hover card.
+    std::optional<PageEditing::CharacterRange> hovered;
+    if (const std::optional<qsizetype> index = linkCharacterAt(point)) {
+        if (const auto link = PageEditing::linkSourceAt(m_view->cycle().text(), *index);
+            link && *index >= link->first.location && *index < link->first.end())
+            hovered = link->first;
+    }
+    LinkEditor &links = m_view->linkEditor();
+    links.hoverLink(std::nullopt, QString(), QRect());
+    links.setHovered(hovered);
 }
 
 void PagePointer::placeCaret(qsizetype index, qsizetype length)
@@ -562,6 +574,10 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: return press(static_cast<QMouseEvent *>(event), false);
     case QEvent::MouseButtonDblClick: return press(static_cast<QMouseEvent *>(event), true);
     case QEvent::MouseButtonRelease: return release(static_cast<QMouseEvent *>(event));
+    case QEvent::Leave:
+        m_view->linkEditor().hoverLink(std::nullopt, QString(), QRect());
+        m_view->linkEditor().setHovered(std::nullopt);
+        return false;
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_mediaDrag.active() && (mouse->buttons() & Qt::LeftButton))

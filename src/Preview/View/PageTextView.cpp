@@ -11,6 +11,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/ListMarkerLabels.h"
@@ -201,7 +202,8 @@ public:
         takeSelectionFromCursor();
         if (input.typeOverSelection(text))
             return;
-        run(cycle.ruleForText(text));
+        if (run(cycle.ruleForText(text)) && text.endsWith(u'['))
+            q->linkEditor().bracketsTyped();
     }
 
     // Attachments and their widgets.
@@ -578,6 +580,8 @@ public:
     ListMarkerLabels markers{q->viewport()};
     PageDecorations decorations;
     PageCommands *commands = nullptr;
+    LinkTargets linkTargets;
+    QPointer<LinkEditor> linkEditor;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -656,6 +660,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         d->input.updateMediaSelection();
     });
     d->commands = new PageCommands(this);
+    d->commands->hooks().onEditLink = [this](CharacterRange) { linkEditor().beginEditing(); };
     new PagePointer(this);
     new BlockControls(this);
     // Installed last, so that it sees input before the other filters do.
@@ -797,6 +802,23 @@ void PageTextView::cut()
 {
     d->takeSelectionFromCursor();
     d->input.cut();
+}
+
+void PageTextView::setLinkTargets(LinkTargets targets)
+{
+    d->linkTargets = std::move(targets);
+}
+
+const LinkTargets &PageTextView::linkTargets() const
+{
+    return d->linkTargets;
+}
+
+LinkEditor &PageTextView::linkEditor()
+{
+    if (!d->linkEditor)
+        d->linkEditor = new LinkEditor(this);
+    return *d->linkEditor;
 }
 
 PageCommands &PageTextView::commands()

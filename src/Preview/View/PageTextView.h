@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Preview/Editing/PageEditing.h"
+#include "Preview/Links/LinkTargets.h"
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/Session/PageEditCycle.h"
 #include "Preview/View/PageViewHooks.h"
@@ -11,6 +12,7 @@
 
 namespace Tarvel {
 
+class LinkEditor;
 class ListMarkerLabels;
 class OffscreenViews;
 class PageHost;
@@ -68,6 +70,12 @@ public:
     // Runs the command a menu or toolbar message names: the page's commands and cut,
     // copy, paste and select all. False for a name the page does not answer.
     Q_INVOKABLE bool performCommand(const QByteArray &name);
+
+    // What links on the shown page can point to, set by the host; empty until then.
+    void setLinkTargets(LinkTargets targets);
+    const LinkTargets &linkTargets() const;
+    // The link popover and hover card of this view, made on first use.
+    LinkEditor &linkEditor();
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;

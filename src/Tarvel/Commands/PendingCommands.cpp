@@ -7,10 +7,6 @@ namespace Tarvel::PendingCommands {
 std::optional<QString> inPage(CommandID id)
 {
     switch (id.kind()) {
-    case CommandID::link:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — links are added in the page in a later version. "
-                                           "In Markdown mode, Link… works now.");
     case CommandID::table:
         return QCoreApplication::translate("Tarvel::PendingCommands",
                                            "Not available yet — inserting tables comes in a later version.");

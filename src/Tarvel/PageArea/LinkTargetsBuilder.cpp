@@ -1,5 +1,7 @@
 #include "Tarvel/PageArea/LinkTargetsBuilder.h"
 
+#include "Preview/Links/LinkSearch.h"
+
 #include "FileOps/AttachmentPlanner.h"
 #include "MarkdownCore/LinkTarget.h"
 #include "Tarvel/PageArea/PageLocation.h"
@@ -78,6 +80,7 @@ LinkTargets buildLinkTargets(const DocumentationTree &tree, const QString &curre
                                   LinkTarget::relativeDestination(currentPath, file.path)});
         }
     }
+    LinkSearch::prepare(targets);
     return targets;
 }
 

@@ -206,6 +206,8 @@ TEST(NewLinks, InsertedTextCarriesTheNewLink)
     ASSERT_TRUE(box);
     EXPECT_GE(box->source.index, firstNewLinkIndex);
     EXPECT_EQ(box->source.suffix, QStringLiteral("](a.md)"));
+    // It belongs to the paragraph it goes into, so that its characters have source offsets.
+    EXPECT_EQ(change.text.object<TextContainerBox>(A::container, 0), boxAt(page.string, at(page.string, "now")));
 }
 
 TEST(LinkEditKeeps, TheLinkNumberWhenItsTextOrDestinationChanges)

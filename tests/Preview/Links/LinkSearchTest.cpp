@@ -301,6 +301,26 @@ INSTANTIATE_TEST_SUITE_P(
         WebRow{"BrokenEscape", u"https://example.com/%zz"_qs, std::nullopt}),
     [](const testing::TestParamInfo<WebRow> &info) { return std::string(info.param.name); });
 
+TEST(LinkSearchTest, PreparedTargetsFindTheSameAndAListChangedLaterIsSearchedAnew)
+{
+    LinkTargets targets;
+    targets.pages = {page(u"Admin"_qs, u"Setup"_qs), page(QString(), u"Reset"_qs), page(QString(), decomposedUber)};
+    targets.headings = {heading(u"Guide"_qs, u"Setup steps"_qs), heading(u"Guide"_qs, u"Asset sets"_qs)};
+    targets.files = {{u"assets/set.png"_qs, u"set.png"_qs, u"assets/set.png"_qs}};
+    LinkTargets prepared = targets;
+    LinkSearch::prepare(prepared);
+    EXPECT_EQ(prepared, targets); // the index is no part of the value
+    for (const QString &query : {u"set"_qs, u"ÜBER"_qs, u"s"_qs, u"zz"_qs})
+        EXPECT_EQ(LinkSearch::search(query, prepared), LinkSearch::search(query, targets)) << query.toStdString();
+
+    prepared.pages[1].title = u"Offset"_qs;
+    targets.pages[1].title = u"Offset"_qs;
+    const LinkSearch::Results found = LinkSearch::search(u"offs"_qs, prepared);
+    ASSERT_EQ(found.pages.size(), 1);
+    EXPECT_EQ(found.pages[0].title, u"Offset"_qs);
+    EXPECT_EQ(found, LinkSearch::search(u"offs"_qs, targets));
+}
+
 TEST(LinkSearchTest, WordsAreRunsOfLettersAndNumbers)
 {
     const struct
@@ -331,13 +351,15 @@ TEST(LinkSearchTest, HeadingSubtitleAndOrdinalsInEnglish)
 
     const struct
     {
-        qint64 number;
-        const char *ordinal;
-    } rows[] = {{1, "1st"},   {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"}, {12, "12th"},
-                {13, "13th"}, {21, "21st"},   {22, "22nd"},   {23, "23rd"},   {101, "101st"}, {111, "111th"},
-                {112, "112th"}, {1002, "1002nd"}, {0, "0th"}};
+        int ordinal;
+        const char *ordinalText;
+    } rows[] = {{1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"}, {12, "12th"},
+                {13, "13th"},   {21, "21st"},   {22, "22nd"},   {23, "23rd"},   {101, "101st"}, {111, "111th"},
+                {112, "112th"}, {1002, "1002nd"}};
     for (const auto &row : rows)
-        EXPECT_EQ(LinkTargets::Heading::ordinalText(row.number), QString::fromLatin1(row.ordinal)) << row.number;
+        EXPECT_EQ(heading(u"Guide"_qs, u"Notes"_qs, row.ordinal, 2000).subtitle(),
+                  u"in Guide · "_qs + QString::fromLatin1(row.ordinalText) + u" of 2000"_qs)
+            << row.ordinal;
 }
 
 TEST(LinkSearchTest, TextsInRussian)
@@ -354,8 +376,7 @@ TEST(LinkSearchTest, TextsInRussian)
 
     EXPECT_EQ(heading(u"Guide"_qs, u"Notes"_qs).subtitle(), text("на странице «Guide»"));
     EXPECT_EQ(heading(u"Guide"_qs, u"Notes"_qs, 2, 3).subtitle(), text("на странице «Guide» · 2-й из 3"));
-    EXPECT_EQ(LinkTargets::Heading::ordinalText(13), text("13-й"));
-    EXPECT_EQ(LinkTargets::Heading::ordinalText(21), text("21-й"));
+    EXPECT_EQ(heading(u"Guide"_qs, u"Notes"_qs, 13, 21).subtitle(), text("на странице «Guide» · 13-й из 21"));
     EXPECT_EQ(LinkSearch::sectionTitle(LinkSearch::Section::recentPages), text("Недавние страницы"));
     EXPECT_EQ(LinkSearch::sectionTitle(LinkSearch::Section::pages), text("Страницы"));
     EXPECT_EQ(LinkSearch::sectionTitle(LinkSearch::Section::headings), text("Заголовки"));

@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
 
     // Insert and Format.
     // Commands whose part is not built yet are off in the page with their reason,
-    // however good the caret's place; Link still works in the source.
+    // however good the caret's place.
     ItemCase{"Visual_TablePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
              CommandID::table, false, PendingCommands::inPage(CommandID::table)},
     ItemCase{"Visual_CodeBlockPending",
@@ -317,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
              CommandID::image, false, PendingCommands::inPage(CommandID::image)},
     ItemCase{"Visual_FilePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
              CommandID::file, false, PendingCommands::inPage(CommandID::file)},
-    ItemCase{"Visual_LinkPending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
-             CommandID::link, false, PendingCommands::inPage(CommandID::link)},
+    ItemCase{"Visual_LinkBuilt", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::link, true, std::nullopt},
     ItemCase{"Visual_QuoteBuilt", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
              CommandID::quote, true, std::nullopt},
     // Find works in every mode once a page is shown.

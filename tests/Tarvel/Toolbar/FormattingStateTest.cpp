@@ -138,8 +138,8 @@ TEST(FormattingStateTest, StylesTurnTogglesOnAndReadOnlyDisablesEverything)
 TEST(FormattingStateTest, CommandsNotBuiltInThePageAreOffWithTheirReason)
 {
     const FormattingState s = FormattingState::make(paragraph(), false, false);
-    EXPECT_FALSE(s.link.enabled);
-    EXPECT_TRUE(s.link.pendingReason.has_value());
+    EXPECT_TRUE(s.link.enabled);
+    EXPECT_FALSE(s.link.pendingReason.has_value());
     EXPECT_FALSE(s.table.enabled);
     EXPECT_TRUE(s.table.pendingReason.has_value());
     QList<FormattingAction> pending;

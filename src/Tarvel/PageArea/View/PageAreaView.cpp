@@ -317,6 +317,8 @@ void PageAreaView::setLinkTargets(LinkTargets targets)
 {
     m_linkTargets = std::move(targets);
     m_source->textView()->setCompletion(m_linkTargets.completion());
+    if (m_visual)
+        m_visual->setLinkTargets(m_linkTargets);
 }
 
 PathCompletion PageAreaView::completion() const { return m_linkTargets.completion(); }
@@ -458,6 +460,7 @@ void PageAreaView::setUpVisual(PageTextView *view)
 void PageAreaView::visualChanged(PageTextView *view)
 {
     m_visual = view;
+    view->setLinkTargets(m_linkTargets);
     // Only the current page's view edits the record; the others wait, hidden.
     for (PageTextView *kept : m_pages->keptViews()) {
         if (kept && kept != view)
@@ -769,8 +772,11 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_lead.reset();
     if (m_record.document())
         disconnect(m_record.document().get(), nullptr, this, nullptr);
-    if (!m_record.document() || m_record.document()->pageID() != document->pageID())
+    if (!m_record.document() || m_record.document()->pageID() != document->pageID()) {
         m_linkTargets = {}; // destinations are written from the page they are offered on
+        if (m_visual)
+            m_visual->setLinkTargets({});
+    }
     // Revisions count per page: the last edit of another page must not hold back this
     // page's renders.
     if (m_visual && m_record.document() != document)

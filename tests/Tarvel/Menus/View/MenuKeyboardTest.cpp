@@ -208,7 +208,7 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     cursor.setPosition(view->toPlainText().indexOf(QStringLiteral("installer")));
     view->setTextCursor(cursor);
     QApplication::processEvents();
-    for (CommandID id : {CommandID::link, CommandID::table, CommandID::codeBlock, CommandID::mermaidDiagram,
+    for (CommandID id : {CommandID::table, CommandID::codeBlock, CommandID::mermaidDiagram,
                          CommandID::vegaChart, CommandID::formula, CommandID::image, CommandID::file}) {
         QAction *action = item(*window, QStringLiteral("Insert"), id);
         ASSERT_NE(action, nullptr) << id.name().toStdString();
@@ -217,6 +217,7 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     }
     QAction *quote = item(*window, QStringLiteral("Insert"), CommandID::quote);
     ASSERT_TRUE(waitForCondition([&] { return item(*window, QStringLiteral("Insert"), CommandID::quote)->isEnabled(); }));
+    EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::link)->isEnabled());
     // No line of the menu points at a "/" menu the page does not have.
     for (QAction *action : menu(*window, QStringLiteral("Insert"))->actions())
         EXPECT_FALSE(action->text().contains(u'/')) << action->text().toStdString();
