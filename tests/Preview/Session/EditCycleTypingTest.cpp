@@ -271,40 +271,68 @@ INSTANTIATE_TEST_SUITE_P(
         AcrossCase{"TableAndParagraph", "Before\n\n| a | b |\n|---|---|\n| c | d |\n\nAfter\n", "fore", "Af", "",
                    "Beter\n"}));
 
-// Shift-Tab then Tab on a nested item give the page back as it was; the item's
-// former siblings keep their bytes in between.
-TEST(EditCycleTyping, ShiftTabThenTabGiveANestedItemBack)
+// Shift-Tab then Tab on a nested item, or Tab then Shift-Tab, give the page back as
+// it was; the item's siblings keep their bytes and their depth in between.
+struct ShiftCase
 {
-    const QByteArray pages[] = {
-        "- Parent\n    * Nested new\n    * Sibling\n",
-        "- a\n- Parent\n    - Nested new\n    - Sibling\n- c\n",
-        "1. Parent\n    1. Nested new\n    2. Sibling\n",
-        "- Parent\n  - first\n  - Nested new\n",
-        "1. Parent\n   1. first\n   2. Nested new\n",
-    };
-    for (const QByteArray &bytes : pages) {
-        SCOPED_TRACE(bytes.toStdString());
-        Shown page(bytes);
-        page.caretAfter(QStringLiteral("Nested"));
-        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::outdent)));
-        // The sibling stays as deep as it was.
-        const auto depth = [](const QByteArray &page) {
-            const qsizetype sibling = page.indexOf("Sibling");
-            if (sibling < 0)
-                return qsizetype(-1);
-            const qsizetype lineStart = page.lastIndexOf('\n', sibling) + 1;
-            qsizetype end = lineStart;
-            while (end < page.size() && page[end] == ' ')
-                ++end;
-            return end - lineStart;
-        };
-        EXPECT_EQ(depth(page.host.bytes), depth(bytes)) << page.host.bytes.toStdString();
-        page.caretAfter(QStringLiteral("Nested"));
-        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::indent)));
-        EXPECT_EQ(page.host.bytes.toStdString(), bytes.toStdString());
-        EXPECT_EQ(page.cycle.text().string(), page.rendered());
-    }
+    const char *name;
+    QByteArray page;
+    Key first;
+};
+
+void PrintTo(const ShiftCase &row, std::ostream *out)
+{
+    *out << row.name;
 }
+
+class ListShiftRoundTrip : public testing::TestWithParam<ShiftCase>
+{
+};
+
+TEST_P(ListShiftRoundTrip, GivesThePageBack)
+{
+    const ShiftCase &row = GetParam();
+    Shown page(row.page);
+    page.caretAfter(QStringLiteral("Nested"));
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(row.first)));
+    ASSERT_NE(page.host.bytes, row.page);
+    const auto depth = [](const QByteArray &bytes) {
+        const qsizetype sibling = bytes.indexOf("Sibling");
+        if (sibling < 0)
+            return qsizetype(-1);
+        const qsizetype lineStart = bytes.lastIndexOf('\n', sibling) + 1;
+        qsizetype end = lineStart;
+        while (end < bytes.size() && bytes[end] == ' ')
+            ++end;
+        return end - lineStart;
+    };
+    EXPECT_EQ(depth(page.host.bytes), depth(row.page)) << page.host.bytes.toStdString();
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    const qsizetype caret = page.cycle.selection().location;
+    EXPECT_EQ(page.cycle.text().string().mid(caret - 6, 6), QStringLiteral("Nested"));
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(row.first == Key::outdent ? Key::indent : Key::outdent)));
+    EXPECT_EQ(page.host.bytes.toStdString(), row.page.toStdString());
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(page.cycle.text().string().mid(page.cycle.selection().location - 6, 6), QStringLiteral("Nested"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditCycleTyping, ListShiftRoundTrip,
+    testing::Values(
+        ShiftCase{"FourSpaceStarItem", "- Parent\n    * Nested new\n    * Sibling\n", Key::outdent},
+        ShiftCase{"FourSpaceBetweenItems", "- a\n- Parent\n    - Nested new\n    - Sibling\n- c\n", Key::outdent},
+        ShiftCase{"FourSpaceOrdered", "1. Parent\n    1. Nested new\n    2. Sibling\n", Key::outdent},
+        ShiftCase{"LastNestedItem", "- Parent\n  - first\n  - Nested new\n", Key::outdent},
+        ShiftCase{"LastNestedOrderedItem", "1. Parent\n   1. first\n   2. Nested new\n", Key::outdent},
+        ShiftCase{"TwoSpaceFirstItemWithASibling", "- Parent\n  - Nested new\n  - Sibling\n", Key::outdent},
+        ShiftCase{"TwoSpaceMiddleItem", "- Parent\n  - first\n  - Nested new\n  - Sibling\n", Key::outdent},
+        ShiftCase{"TwoSpaceOrderedMiddleItem", "1. Parent\n   1. first\n   2. Nested new\n   3. Sibling\n",
+                  Key::outdent},
+        ShiftCase{"TwoSpaceItemWithItsOwnItems", "- Parent\n  - Nested new\n    - own\n  - Sibling\n",
+                  Key::outdent},
+        ShiftCase{"TabOnAnItemWithItsOwnItems", "- a\n- Nested new\n    - own\n- Sibling\n", Key::indent},
+        ShiftCase{"TabOnATwoSpaceItem", "- a\n- Nested new\n  - own\n- Sibling\n", Key::indent}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Return at the end of an item's text puts the new item right after that line,
 // before reference definitions written inside the item.
