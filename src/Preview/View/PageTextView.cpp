@@ -19,6 +19,7 @@
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/TextFormats.h"
+#include "Preview/View/TitleNote.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -475,6 +477,7 @@ public:
         }
         finishPlacement(placed);
         markers.finishPass();
+        titleNote->place(text);
         measureVisibleDecorations(first, last);
         q->viewport()->update();
     }
@@ -578,6 +581,7 @@ public:
     ListMarkerLabels markers{q->viewport()};
     PageDecorations decorations;
     PageCommands *commands = nullptr;
+    TitleNote *titleNote = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -656,6 +660,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         d->input.updateMediaSelection();
     });
     d->commands = new PageCommands(this);
+    d->titleNote = new TitleNote(this);
     new PagePointer(this);
     new BlockControls(this);
     // Installed last, so that it sees input before the other filters do.
@@ -1046,6 +1051,25 @@ void PageTextView::flashParagraph(qsizetype sourceOffset)
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     viewport()->update();
+}
+
+void PageTextView::setTitleNote(std::function<void()> action)
+{
+    if (d->titleNote->setAction(std::move(action)))
+        d->layoutChanged();
+}
+
+QAbstractButton *PageTextView::titleNoteButton() const
+{
+    return d->titleNote->button();
+}
+
+void PageTextView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // Controls that show only on an editable page are placed again.
+    if (event->type() == QEvent::ReadOnlyChange)
+        d->layoutChanged();
 }
 
 bool PageTextView::isFlashing() const

@@ -8,9 +8,16 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -175,6 +182,88 @@ TEST_F(PageGestures, ShiftTabThenTabGivesTheNestedItemBack)
     scheduler.advance(PageDocument::autosaveDelay);
     QApplication::processEvents();
     EXPECT_EQ(window->shownDocument()->bytes(), bytes);
+}
+
+TEST_F(PageGestures, ShiftTabThenTabGivesATwoSpaceItemBack)
+{
+    const QByteArray bytes = "# List\n\n- Parent\n  - Nested new\n  - Sibling\n";
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Nested"), 3);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(window->shownDocument()->bytes(), "# List\n\n- Parent\n- Nested new\n  - Sibling\n");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(window->shownDocument()->bytes(), bytes);
+}
+
+TEST_F(PageGestures, ATitleThatNoLongerMatchesItsFileOffersTheRename)
+{
+    PageTextView *view = open("# Field Guide\n\nSee [Install](install.md).\n");
+    ASSERT_NE(view, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    auto *area = window->findChild<PageAreaView *>();
+    ASSERT_TRUE(waitForCondition([&] {
+        return shows(window, QStringLiteral("install.md")) && area->visualView()
+            && area->visualView()->cycle().text().string().startsWith(QStringLiteral("Install\n"));
+    }));
+    view = area->visualView();
+    view->setFocus();
+    QApplication::processEvents();
+    const auto noteShown = [&] { return view->titleNoteButton() && view->titleNoteButton()->isVisible(); };
+    EXPECT_FALSE(noteShown()) << "the title still gives the file's name";
+
+    caretAt(view, QStringLiteral("Install"), 7);
+    QTest::keyClicks(view, QStringLiteral("ing"));
+    ASSERT_TRUE(waitForCondition(noteShown));
+    QAbstractButton *note = view->titleNoteButton();
+    EXPECT_EQ(note->text(), QStringLiteral("Rename File and Update Links…"));
+    EXPECT_EQ(note->toolTip(), QStringLiteral("The title no longer matches the file name"));
+    // Under the title, at the text's left edge.
+    QTextCursor title(view->document());
+    title.setPosition(0);
+    const QRect titleRect = view->cursorRect(title);
+    EXPECT_GE(note->geometry().top(), titleRect.bottom());
+    EXPECT_LE(std::abs(note->geometry().left() - titleRect.left()), 4);
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("install.md"))).startsWith("# Installing\n"); }));
+    // The folder's tree reads the saved title.
+    auto *sidebar = window->findChild<SidebarView *>();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        const SidebarModel &rows = sidebar->sidebarModel();
+        return rows.match(rows.index(0, 0), Qt::DisplayRole, QStringLiteral("Installing"), 1,
+                          Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0)
+            .isValid();
+    }));
+
+    QTest::mouseClick(note, Qt::LeftButton);
+    QDialog *sheet = nullptr;
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<QDialog *>(QStringLiteral("renameSheet"));
+        confirm = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm")) : nullptr;
+        return sheet && sheet->isVisible() && confirm && confirm->isEnabled();
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] {
+        scheduler.advance(PageDocument::autosaveDelay);
+        return QFileInfo::exists(page(QStringLiteral("installing.md"))) && !QFileInfo::exists(page(QStringLiteral("install.md")));
+    }));
+    EXPECT_TRUE(readFile(page(QStringLiteral("installing.md"))).startsWith("# Installing\n"));
+    // The page linking to it follows the new name.
+    EXPECT_TRUE(waitForCondition([&] {
+        scheduler.advance(PageDocument::autosaveDelay);
+        return readFile(page(QStringLiteral("README.md"))) == "# Field Guide\n\nSee [Install](installing.md).\n";
+    })) << readFile(page(QStringLiteral("README.md"))).toStdString();
+    EXPECT_TRUE(waitForCondition([&] { return !noteShown(); })) << "the names agree again";
+
+    // A page in preview offers no rename from its title.
+    caretAt(view, QStringLiteral("Installing"), 10);
+    QTest::keyClicks(view, QStringLiteral(" Now"));
+    ASSERT_TRUE(waitForCondition(noteShown));
+    window->presentation()->setMode(EditorMode::preview);
+    EXPECT_TRUE(waitForCondition([&] { return !noteShown(); }));
 }
 
 TEST_F(PageGestures, TypingWhereNothingCanChangeSaysSo)
