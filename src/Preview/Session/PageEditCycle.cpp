@@ -604,6 +604,15 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
         before = QByteArray();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
     PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
+    // The task boxes after the edit moved with it: a click on one toggles its own mark.
+    if (m_pageText) {
+        for (ByteRange &task : m_pageText->tasks) {
+            if (task.start >= range.end) {
+                task.start += bytes.size() - range.size();
+                task.end += bytes.size() - range.size();
+            }
+        }
+    }
     if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);
 }

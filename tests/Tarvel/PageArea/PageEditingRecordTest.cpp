@@ -126,6 +126,9 @@ TEST_F(PageEditingRecordTest, TogglingATaskFlipsItsMarkAsOneStep)
         {"- [X] a\n", {3, 4}, "- [ ] a\n"},
         {"- [ ] a\n", {7, 9}, "- [ ] a\n"},
         {"- [ ] a\n", {3, 3}, "- [ ] a\n"},
+        // A range beside the box, as one left behind by an edit before it, is no mark.
+        {"- [ ] a\n", {1, 2}, "- [ ] a\n"},
+        {"ab - [ ] a\n", {3, 4}, "ab - [ ] a\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.page.toStdString());

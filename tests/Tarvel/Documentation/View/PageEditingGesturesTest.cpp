@@ -90,6 +90,27 @@ protected:
         view->setTextCursor(cursor);
     }
 
+    static void clickFirstTaskBox(PageTextView *view)
+    {
+        const AttributedText &text = view->cycle().text();
+        qsizetype box = -1;
+        for (qsizetype i = 0; i < text.length() && box < 0; ++i) {
+            const AttributeValue *link = text.attribute(PageAttribute::link, i);
+            if (link && std::holds_alternative<QString>(*link)
+                && std::get<QString>(*link).startsWith(QLatin1String("tarvel-task:")))
+                box = i;
+        }
+        ASSERT_GE(box, 0);
+        QTextCursor at(view->document());
+        at.setPosition(int(box));
+        QTextCursor next(view->document());
+        next.setPosition(int(box + 1));
+        const QRect left = view->cursorRect(at);
+        const QRect right = view->cursorRect(next);
+        const QPoint point((left.left() + std::max(right.left(), left.left() + 4)) / 2, left.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    }
+
     // The page file after the autosave.
     QByteArray saved()
     {
@@ -141,24 +162,20 @@ TEST_F(PageGestures, ClickingATaskBoxTogglesIt)
 {
     PageTextView *view = open("# Tasks\n\n- [ ] write\n- [x] read\n");
     ASSERT_NE(view, nullptr);
-    const AttributedText &text = view->cycle().text();
-    qsizetype box = -1;
-    for (qsizetype i = 0; i < text.length() && box < 0; ++i) {
-        const AttributeValue *link = text.attribute(PageAttribute::link, i);
-        if (link && std::holds_alternative<QString>(*link)
-            && std::get<QString>(*link).startsWith(QLatin1String("tarvel-task:")))
-            box = i;
-    }
-    ASSERT_GE(box, 0);
-    QTextCursor at(view->document());
-    at.setPosition(int(box));
-    QTextCursor next(view->document());
-    next.setPosition(int(box + 1));
-    const QRect left = view->cursorRect(at);
-    const QRect right = view->cursorRect(next);
-    const QPoint point((left.left() + std::max(right.left(), left.left() + 4)) / 2, left.center().y());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    clickFirstTaskBox(view);
     EXPECT_EQ(saved(), "# Tasks\n\n- [x] write\n- [x] read\n");
+}
+
+// Typing above a task list moves its boxes' bytes; the click still toggles the box's
+// own mark.
+TEST_F(PageGestures, ClickingATaskBoxAfterTypingAboveItTogglesThatBox)
+{
+    PageTextView *view = open("# Tasks\n\nAbove\n\n- [ ] write\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Above"), 5);
+    QTest::keyClicks(view, QStringLiteral(" more"));
+    clickFirstTaskBox(view);
+    EXPECT_EQ(saved(), "# Tasks\n\nAbove more\n\n- [x] write\n");
 }
 
 TEST_F(PageGestures, DeletingASelectionAcrossBlocksJoinsWhatIsLeft)
