@@ -203,6 +203,37 @@ TEST(EditCycleTyping, HeadingShortcutShowsAHeading)
     EXPECT_EQ(page.host.bytes, "Intro\n\n## zy\n");
 }
 
+// Text typed at the end of a bold run takes the run's style: the page shows it bold
+// and the file holds it inside the strong markers, whether the run was there or
+// was just made by typing its markers.
+TEST(EditCycleTyping, TextTypedAfterABoldRunIsBoldOnThePageAndInTheFile)
+{
+    struct Row
+    {
+        QByteArray page;
+        QString after;
+        QString typed;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        {"Text **bold** then.\n", QStringLiteral("bold"), QStringLiteral("er"), "Text **bolder** then.\n"},
+        {"End **bold**\n", QStringLiteral("bold"), QStringLiteral(" more"), "End **bold more**\n"},
+        {"Start\n", QStringLiteral("Start"), QStringLiteral(" **word** more"), "Start **word more**\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.page.toStdString());
+        Shown page(row.page);
+        page.caretAfter(row.after);
+        page.type(row.typed);
+        EXPECT_EQ(page.host.bytes.toStdString(), row.expected.toStdString());
+        const qsizetype last = page.cycle.selection().location - 1;
+        const auto *style = page.cycle.text().value<qint64>(PageAttribute::inlineStyle, last);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(*style & 1, 1);
+        EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    }
+}
+
 // Backspace at the start of a paragraph after a heading joins them: the saved bytes
 // and the shown text agree, the join is shown as the page renders it.
 TEST(EditCycleTyping, BackspaceIntoAHeadingShowsWhatItSaves)
