@@ -1059,11 +1059,6 @@ void PageTextView::setTitleNote(std::function<void()> action)
         d->layoutChanged();
 }
 
-QAbstractButton *PageTextView::titleNoteButton() const
-{
-    return d->titleNote->button();
-}
-
 void PageTextView::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);

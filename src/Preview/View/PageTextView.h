@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractButton;
 
 namespace Tarvel {
 
@@ -90,8 +89,6 @@ public:
     // The host's action for the note under the title, "Rename File and Update Links…",
     // shown while the action is set and the page can be edited; none removes it at once.
     void setTitleNote(std::function<void()> action);
-    // The note's button; null until it is first shown.
-    QAbstractButton *titleNoteButton() const;
     // Space left and right of the text column, outside the viewport; the view's
     // background fills it.
     void setColumnMargins(int left, int right);

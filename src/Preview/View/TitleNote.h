@@ -25,11 +25,8 @@ public:
     // None hides the button at once. Returns whether the note went from offered to
     // not offered or back, which takes a new placement.
     bool setAction(std::function<void()> action);
-    bool isOffered() const { return bool(m_action); }
     // Places the button for the view's current layout of text, or hides it.
     void place(const AttributedText &text);
-    // Null until the note is first shown.
-    QToolButton *button() const { return m_button; }
 
 private:
     QToolButton *makeButton();

@@ -226,13 +226,14 @@ TEST_F(PageGestures, ATitleThatNoLongerMatchesItsFileOffersTheRename)
     view = area->visualView();
     view->setFocus();
     QApplication::processEvents();
-    const auto noteShown = [&] { return view->titleNoteButton() && view->titleNoteButton()->isVisible(); };
+    const auto titleNote = [&] { return view->findChild<QAbstractButton *>(QStringLiteral("titleNote")); };
+    const auto noteShown = [&] { return titleNote() && titleNote()->isVisible(); };
     EXPECT_FALSE(noteShown()) << "the title still gives the file's name";
 
     caretAt(view, QStringLiteral("Install"), 7);
     QTest::keyClicks(view, QStringLiteral("ing"));
     ASSERT_TRUE(waitForCondition(noteShown));
-    QAbstractButton *note = view->titleNoteButton();
+    QAbstractButton *note = titleNote();
     EXPECT_EQ(note->text(), QStringLiteral("Rename File and Update Links…"));
     EXPECT_EQ(note->toolTip(), QStringLiteral("The title no longer matches the file name"));
     // Under the title, at the text's left edge.
