@@ -4158,6 +4158,17 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::TitleNote</name>
+        <message>
+            <source>Rename File and Update Links…</source>
+            <translation>Переименовать файл и обновить ссылки…</translation>
+        </message>
+        <message>
+            <source>The title no longer matches the file name</source>
+            <translation>Заголовок больше не совпадает с именем файла</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::UnusedAttachmentsSheet</name>
         <message>
             <source>Unused Attachments</source>

@@ -307,7 +307,11 @@ const PageTextBuilder::FontValue &PageTextBuilder::runFont(int baseFont, int fla
     const bool strong = flags & 2;
     const bool emphasis = flags & 4;
     FontDescriptor font = base;
-    if (code) {
+    if (code && (baseFont == titleStyleFont || baseFont >= headingStyleFont)) {
+        // Code in a title or heading keeps the heading's size and weight: smaller
+        // and lighter, a heading made of code alone would read as body text.
+        font = FontCache::monospacedFont(base.pointSize, base.weight);
+    } else if (code) {
         font = FontCache::monospacedFont(base.pointSize * 0.86, strong ? FontWeight::semibold : FontWeight::regular);
     } else if (strong || emphasis) {
         font = FontCache::withTraits(base, (strong ? FontDescriptor::boldTrait : 0)

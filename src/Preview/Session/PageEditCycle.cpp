@@ -1,5 +1,6 @@
 #include "Preview/Session/PageEditCycle.h"
 
+#include "Platform/PageBytes.h"
 #include "Preview/Editing/BlockDeletion.h"
 #include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/Editing/Footnotes.h"
@@ -327,11 +328,26 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
 
     // Deleting a selection is ordinary editing whatever the blocks.
     const bool deletesSelection = (key == Key::backspace || key == Key::deleteForward) && length > 0;
+    const bool shiftsItem = (key == Key::indent || key == Key::outdent) && length == 0;
+    std::optional<qint64> caretByte;
+    if (shiftsItem) {
+        caretByte = sourceOffsetForCharacterIndex(caret, m_editStyle, m_text);
+        if (caretByte) {
+            if (std::optional<ListEditing::Edit> reverse = reverseListShift(key, bytes, *caretByte)) {
+                m_lastListShift = ListShift{key, bytes, reverse->bytes, qsizetype(*caretByte), reverse->caret};
+                return EditOutcome::makeStructural(*reverse);
+            }
+        }
+    }
     if (listKey && !deletesSelection) {
         const ListEditing::Outcome outcome =
             ListEditing::handleKey(*listKey, m_text, caret, length, *snapshot->document, m_editStyle);
-        if (outcome.tag == ListEditing::Outcome::Tag::edit)
-            return EditOutcome::makeStructural(outcome.edit);
+        if (outcome.tag == ListEditing::Outcome::Tag::edit) {
+            const ListEditing::Edit &edit = outcome.edit;
+            if (shiftsItem && caretByte && !edit.pendingItem && !edit.paragraphAfter && !edit.paragraphInQuote)
+                m_lastListShift = ListShift{key, bytes, edit.bytes, qsizetype(*caretByte), edit.caret};
+            return EditOutcome::makeStructural(edit);
+        }
         if (outcome.tag == ListEditing::Outcome::Tag::refused)
             return EditOutcome::refused();
     }
@@ -441,6 +457,24 @@ bool PageEditCycle::perform(const EditOutcome &outcome)
     case EditOutcome::Tag::typing: return applyTyping(outcome.typing, outcome.typed);
     }
     return false;
+}
+
+std::optional<ListEditing::Edit> PageEditCycle::reverseListShift(Key key, const QByteArray &bytes,
+                                                                 qsizetype caretByte) const
+{
+    if (!m_lastListShift || m_lastListShift->key == key || m_lastListShift->after != bytes)
+        return std::nullopt;
+    const ListShift &last = *m_lastListShift;
+    // The caret must stand on the line the last shift left it on; it keeps its place
+    // in that line's text.
+    if (caretByte < PageBytes::lineStart(last.afterCaret, bytes)
+        || caretByte > PageBytes::lineContentEnd(last.afterCaret, bytes))
+        return std::nullopt;
+    ListEditing::Edit edit;
+    edit.bytes = last.before;
+    edit.caret = std::clamp<qsizetype>(last.beforeCaret + (caretByte - last.afterCaret), 0, last.before.size());
+    edit.actionName = QStringLiteral("Typing");
+    return edit;
 }
 
 // The three roads.

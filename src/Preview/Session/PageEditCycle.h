@@ -140,6 +140,21 @@ private:
     bool m_editedSinceShow = false;
     bool m_editedBeforeShow = false;
     bool m_editedSinceReset = false; // since the last show of a whole page
+    // The last Tab or Shift-Tab that the list rules answered: the page before and after
+    // it, with the caret's source offset in each. The opposite key on the page it
+    // left, on the same line, gives the page back as it was: the two keys undo each
+    // other even where the bytes left cannot tell the item's own nested items from
+    // the siblings it took in.
+    struct ListShift
+    {
+        Key key;
+        QByteArray before;
+        QByteArray after;
+        qsizetype beforeCaret = 0;
+        qsizetype afterCaret = 0;
+    };
+    std::optional<ListShift> m_lastListShift;
+    std::optional<ListEditing::Edit> reverseListShift(Key key, const QByteArray &bytes, qsizetype caretByte) const;
 };
 
 } // namespace Tarvel

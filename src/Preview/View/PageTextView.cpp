@@ -20,6 +20,7 @@
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/TextFormats.h"
+#include "Preview/View/TitleNote.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTimer>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -477,6 +479,7 @@ public:
         }
         finishPlacement(placed);
         markers.finishPass();
+        titleNote->place(text);
         measureVisibleDecorations(first, last);
         q->viewport()->update();
     }
@@ -582,6 +585,7 @@ public:
     PageCommands *commands = nullptr;
     LinkTargets linkTargets;
     QPointer<LinkEditor> linkEditor;
+    TitleNote *titleNote = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -661,6 +665,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     });
     d->commands = new PageCommands(this);
     d->commands->hooks().onEditLink = [this](CharacterRange) { linkEditor().beginEditing(); };
+    d->titleNote = new TitleNote(this);
     new PagePointer(this);
     new BlockControls(this);
     // Installed last, so that it sees input before the other filters do.
@@ -1068,6 +1073,20 @@ void PageTextView::flashParagraph(qsizetype sourceOffset)
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     viewport()->update();
+}
+
+void PageTextView::setTitleNote(std::function<void()> action)
+{
+    if (d->titleNote->setAction(std::move(action)))
+        d->layoutChanged();
+}
+
+void PageTextView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // Controls that show only on an editable page are placed again.
+    if (event->type() == QEvent::ReadOnlyChange)
+        d->layoutChanged();
 }
 
 bool PageTextView::isFlashing() const

@@ -8,7 +8,9 @@
 
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
+
 
 namespace Tarvel {
 
@@ -92,6 +94,9 @@ public:
     // offset that fades away within a second and a half.
     void flashParagraph(qsizetype sourceOffset);
     bool isFlashing() const;
+    // The host's action for the note under the title, "Rename File and Update Links…",
+    // shown while the action is set and the page can be edited; none removes it at once.
+    void setTitleNote(std::function<void()> action);
     // Space left and right of the text column, outside the viewport; the view's
     // background fills it.
     void setColumnMargins(int left, int right);
@@ -122,6 +127,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Private;

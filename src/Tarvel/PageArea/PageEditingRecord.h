@@ -49,8 +49,8 @@ public:
 
     // A task check box of the rendered page was clicked: the mark inside its "[ ]"
     // (range) becomes "x", or a space when it was not one, as its own undo step.
-    // Nothing on a read-only page or for a range beyond the page. Returns whether the
-    // page changed.
+    // Nothing on a read-only page or for a range that is not inside a box's brackets.
+    // Returns whether the page changed.
     bool toggleTask(const ByteRange &range);
 
     // The action name of plain typing, as the undo history names it.

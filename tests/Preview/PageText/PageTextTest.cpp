@@ -610,6 +610,29 @@ TEST(PageTextBuilder, BrokenLinkIsUnderlinedRedEvenWhenUnderlined)
     EXPECT_EQ(*page.string.value<Color>(A::underlineColor, y), SemanticColor::systemRed());
 }
 
+// Code in a heading is set in the heading's size and weight, so that a heading of
+// code alone still reads as a heading; in body text it stays a little smaller.
+TEST(PageTextBuilder, CodeInAHeadingKeepsTheHeadingsSizeAndWeight)
+{
+    const PageText page = build("Intro\n\n#### `name`\n\n### A `call` here\n\nBody `code`.\n");
+    const auto fontAt = [&](const QString &needle) {
+        const qsizetype at = page.string.string().indexOf(needle);
+        EXPECT_GE(at, 0) << needle.toStdString();
+        return *page.string.value<FontDescriptor>(A::font, at);
+    };
+    const PageStyle style;
+    const FontDescriptor name = fontAt(QStringLiteral("name"));
+    EXPECT_EQ(name.family, QStringLiteral("monospaced"));
+    EXPECT_EQ(name.pointSize, style.headingFont(4).pointSize);
+    EXPECT_EQ(name.weight, FontWeight::semibold);
+    const FontDescriptor call = fontAt(QStringLiteral("call"));
+    EXPECT_EQ(call.pointSize, fontAt(QStringLiteral("here")).pointSize);
+    EXPECT_EQ(call.weight, fontAt(QStringLiteral("here")).weight);
+    const FontDescriptor body = fontAt(QStringLiteral("code"));
+    EXPECT_DOUBLE_EQ(body.pointSize, style.bodyFont().pointSize * 0.86);
+    EXPECT_EQ(body.weight, FontWeight::regular);
+}
+
 TEST(PageTextBuilder, ImagesOfOneDiagramFileGetTheirOwnSlots)
 {
     RenderBlock::Image diagram;

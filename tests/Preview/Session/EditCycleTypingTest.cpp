@@ -203,6 +203,37 @@ TEST(EditCycleTyping, HeadingShortcutShowsAHeading)
     EXPECT_EQ(page.host.bytes, "Intro\n\n## zy\n");
 }
 
+// Text typed at the end of a bold run takes the run's style: the page shows it bold
+// and the file holds it inside the strong markers, whether the run was there or
+// was just made by typing its markers.
+TEST(EditCycleTyping, TextTypedAfterABoldRunIsBoldOnThePageAndInTheFile)
+{
+    struct Row
+    {
+        QByteArray page;
+        QString after;
+        QString typed;
+        QByteArray expected;
+    };
+    const Row rows[] = {
+        {"Text **bold** then.\n", QStringLiteral("bold"), QStringLiteral("er"), "Text **bolder** then.\n"},
+        {"End **bold**\n", QStringLiteral("bold"), QStringLiteral(" more"), "End **bold more**\n"},
+        {"Start\n", QStringLiteral("Start"), QStringLiteral(" **word** more"), "Start **word more**\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.page.toStdString());
+        Shown page(row.page);
+        page.caretAfter(row.after);
+        page.type(row.typed);
+        EXPECT_EQ(page.host.bytes.toStdString(), row.expected.toStdString());
+        const qsizetype last = page.cycle.selection().location - 1;
+        const auto *style = page.cycle.text().value<qint64>(PageAttribute::inlineStyle, last);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(*style & 1, 1);
+        EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    }
+}
+
 // Backspace at the start of a paragraph after a heading joins them: the saved bytes
 // and the shown text agree, the join is shown as the page renders it.
 TEST(EditCycleTyping, BackspaceIntoAHeadingShowsWhatItSaves)
@@ -271,40 +302,68 @@ INSTANTIATE_TEST_SUITE_P(
         AcrossCase{"TableAndParagraph", "Before\n\n| a | b |\n|---|---|\n| c | d |\n\nAfter\n", "fore", "Af", "",
                    "Beter\n"}));
 
-// Shift-Tab then Tab on a nested item give the page back as it was; the item's
-// former siblings keep their bytes in between.
-TEST(EditCycleTyping, ShiftTabThenTabGiveANestedItemBack)
+// Shift-Tab then Tab on a nested item, or Tab then Shift-Tab, give the page back as
+// it was; the item's siblings keep their bytes and their depth in between.
+struct ShiftCase
 {
-    const QByteArray pages[] = {
-        "- Parent\n    * Nested new\n    * Sibling\n",
-        "- a\n- Parent\n    - Nested new\n    - Sibling\n- c\n",
-        "1. Parent\n    1. Nested new\n    2. Sibling\n",
-        "- Parent\n  - first\n  - Nested new\n",
-        "1. Parent\n   1. first\n   2. Nested new\n",
-    };
-    for (const QByteArray &bytes : pages) {
-        SCOPED_TRACE(bytes.toStdString());
-        Shown page(bytes);
-        page.caretAfter(QStringLiteral("Nested"));
-        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::outdent)));
-        // The sibling stays as deep as it was.
-        const auto depth = [](const QByteArray &page) {
-            const qsizetype sibling = page.indexOf("Sibling");
-            if (sibling < 0)
-                return qsizetype(-1);
-            const qsizetype lineStart = page.lastIndexOf('\n', sibling) + 1;
-            qsizetype end = lineStart;
-            while (end < page.size() && page[end] == ' ')
-                ++end;
-            return end - lineStart;
-        };
-        EXPECT_EQ(depth(page.host.bytes), depth(bytes)) << page.host.bytes.toStdString();
-        page.caretAfter(QStringLiteral("Nested"));
-        ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::indent)));
-        EXPECT_EQ(page.host.bytes.toStdString(), bytes.toStdString());
-        EXPECT_EQ(page.cycle.text().string(), page.rendered());
-    }
+    const char *name;
+    QByteArray page;
+    Key first;
+};
+
+void PrintTo(const ShiftCase &row, std::ostream *out)
+{
+    *out << row.name;
 }
+
+class ListShiftRoundTrip : public testing::TestWithParam<ShiftCase>
+{
+};
+
+TEST_P(ListShiftRoundTrip, GivesThePageBack)
+{
+    const ShiftCase &row = GetParam();
+    Shown page(row.page);
+    page.caretAfter(QStringLiteral("Nested"));
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(row.first)));
+    ASSERT_NE(page.host.bytes, row.page);
+    const auto depth = [](const QByteArray &bytes) {
+        const qsizetype sibling = bytes.indexOf("Sibling");
+        if (sibling < 0)
+            return qsizetype(-1);
+        const qsizetype lineStart = bytes.lastIndexOf('\n', sibling) + 1;
+        qsizetype end = lineStart;
+        while (end < bytes.size() && bytes[end] == ' ')
+            ++end;
+        return end - lineStart;
+    };
+    EXPECT_EQ(depth(page.host.bytes), depth(row.page)) << page.host.bytes.toStdString();
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    const qsizetype caret = page.cycle.selection().location;
+    EXPECT_EQ(page.cycle.text().string().mid(caret - 6, 6), QStringLiteral("Nested"));
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(row.first == Key::outdent ? Key::indent : Key::outdent)));
+    EXPECT_EQ(page.host.bytes.toStdString(), row.page.toStdString());
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+    EXPECT_EQ(page.cycle.text().string().mid(page.cycle.selection().location - 6, 6), QStringLiteral("Nested"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditCycleTyping, ListShiftRoundTrip,
+    testing::Values(
+        ShiftCase{"FourSpaceStarItem", "- Parent\n    * Nested new\n    * Sibling\n", Key::outdent},
+        ShiftCase{"FourSpaceBetweenItems", "- a\n- Parent\n    - Nested new\n    - Sibling\n- c\n", Key::outdent},
+        ShiftCase{"FourSpaceOrdered", "1. Parent\n    1. Nested new\n    2. Sibling\n", Key::outdent},
+        ShiftCase{"LastNestedItem", "- Parent\n  - first\n  - Nested new\n", Key::outdent},
+        ShiftCase{"LastNestedOrderedItem", "1. Parent\n   1. first\n   2. Nested new\n", Key::outdent},
+        ShiftCase{"TwoSpaceFirstItemWithASibling", "- Parent\n  - Nested new\n  - Sibling\n", Key::outdent},
+        ShiftCase{"TwoSpaceMiddleItem", "- Parent\n  - first\n  - Nested new\n  - Sibling\n", Key::outdent},
+        ShiftCase{"TwoSpaceOrderedMiddleItem", "1. Parent\n   1. first\n   2. Nested new\n   3. Sibling\n",
+                  Key::outdent},
+        ShiftCase{"TwoSpaceItemWithItsOwnItems", "- Parent\n  - Nested new\n    - own\n  - Sibling\n",
+                  Key::outdent},
+        ShiftCase{"TabOnAnItemWithItsOwnItems", "- a\n- Nested new\n    - own\n- Sibling\n", Key::indent},
+        ShiftCase{"TabOnATwoSpaceItem", "- a\n- Nested new\n  - own\n- Sibling\n", Key::indent}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Return at the end of an item's text puts the new item right after that line,
 // before reference definitions written inside the item.

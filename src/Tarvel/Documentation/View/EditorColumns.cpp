@@ -18,6 +18,12 @@
 
 namespace Tarvel {
 
+// Declared again here: its header brings the page planner's snapshot type, whose
+// name the rendered page's own snapshot type also takes.
+namespace PageOperationFlow {
+bool titleDiffersFromFileName(const QString &pageID, const QByteArray &bytes, const DocumentationTree &tree);
+} // namespace PageOperationFlow
+
 namespace {
 
 // The page area as the window's page column; pages render against the folder they lie in.
@@ -53,6 +59,11 @@ public:
         });
         if (m_window)
             m_view->setSettings(&m_window->model().settings());
+        // The note under a page's title offers a rename once the title and the file
+        // name part ways.
+        m_view->setTitleDiffersCheck([folder = QPointer<OpenFolder>(&folder)](const QString &page, const QByteArray &bytes) {
+            return folder && PageOperationFlow::titleDiffersFromFileName(page, bytes, folder->tree());
+        });
         // The link targets follow the folder's pages, its link index and the back history.
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();

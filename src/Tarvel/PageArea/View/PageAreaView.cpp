@@ -267,6 +267,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     connect(&m_record, &PageEditingRecord::changed, this, &PageAreaView::documentChanged);
     connect(&m_renders, &RenderScheduler::rendered, this, &PageAreaView::showRender);
     connect(&m_presentation, &WindowPresentation::modeChanged, this, &PageAreaView::applyMode);
+    connect(&m_presentation, &WindowPresentation::folderUnavailableChanged, this, &PageAreaView::updateTitleNote);
     connect(&m_presentation, &WindowPresentation::isSideBySideChanged, this, &PageAreaView::applyMode);
     connect(&m_presentation, &WindowPresentation::hasSideBySideRoomChanged, this, &PageAreaView::applyMode);
     connect(&m_presentation, &WindowPresentation::splitFractionChanged, this, &PageAreaView::applySplit);
@@ -463,8 +464,10 @@ void PageAreaView::visualChanged(PageTextView *view)
     view->setLinkTargets(m_linkTargets);
     // Only the current page's view edits the record; the others wait, hidden.
     for (PageTextView *kept : m_pages->keptViews()) {
-        if (kept && kept != view)
+        if (kept && kept != view) {
             kept->setHost(nullptr);
+            kept->setTitleNote(nullptr);
+        }
     }
     view->setHost(&m_record);
     // Focus given to the page area goes to the rendered page shown.
@@ -648,6 +651,38 @@ void PageAreaView::setLocation(std::optional<PageLocation> location)
 {
     m_location = std::move(location);
     updateHeader();
+    // The tree or the page's place changed: its file name may be another.
+    updateTitleNote();
+}
+
+void PageAreaView::setTitleDiffersCheck(std::function<bool(const QString &, const QByteArray &)> check)
+{
+    m_titleDiffers = std::move(check);
+    updateTitleNote();
+}
+
+void PageAreaView::updateTitleNote()
+{
+    if (!m_visual)
+        return;
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    // Offered on the edited page alone, and not while it waits for its name, after its
+    // file was deleted or while the folder is away.
+    const bool offered = page && m_titleDiffers && !m_visual->isReadOnly() && !page->awaitingName()
+                      && page->state().kind != PageDocumentState::Kind::deleted && !m_presentation.folderUnavailable()
+                      && m_titleDiffers(page->pageID(), page->bytes());
+    if (!offered) {
+        m_visual->setTitleNote(nullptr);
+        return;
+    }
+    m_visual->setTitleNote([self = QPointer<PageAreaView>(this)] {
+        if (!self || !self->m_record.document())
+            return;
+        WindowPresentation::PageRequest request;
+        request.kind = WindowPresentation::PageRequest::Kind::rename;
+        request.page = self->m_record.document()->pageID();
+        self->m_presentation.setPageRequest(request);
+    });
 }
 
 // Undoes or redoes one step of the page; the caret goes to the first byte it changed.
@@ -793,6 +828,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateAttachmentContext);
+    connect(page.get(), &PageDocument::awaitingNameChanged, this, &PageAreaView::updateTitleNote);
+    connect(page.get(), &PageDocument::stateChanged, this, &PageAreaView::updateTitleNote);
     updateAttachmentContext();
 
     m_location = std::move(location);
@@ -1037,10 +1074,12 @@ void PageAreaView::applyEditability()
     } else {
         m_banner->hide();
     }
+    updateTitleNote();
 }
 
 void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
 {
+    updateTitleNote();
     if (origin != PageEditingRecord::Origin::source) {
         if (sourceShown())
             m_source->documentChanged();

@@ -105,6 +105,12 @@ public:
     // that page is shown; each jump id is carried out once. Empty clears it.
     void setJump(std::optional<PageJump> jump, const QString &pageID = {});
 
+    // Whether the page's title no longer matches its file name (the folder's tree
+    // knows the file), for the note under the title that offers to rename the file.
+    void setTitleDiffersCheck(std::function<bool(const QString &pageID, const QByteArray &bytes)> check);
+    // Shows or withdraws the note for the page as it is now.
+    void updateTitleNote();
+
     // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
     // Without a location, the folders and file name of the page id.
     static QString headerText(const std::optional<PageLocation> &location, const QString &pageID);
@@ -210,6 +216,7 @@ private:
     void updateAttachmentContext();
     std::optional<qsizetype> undoStep(bool undo);
     std::function<bool(bool undo)> m_undoFallback;
+    std::function<bool(const QString &pageID, const QByteArray &bytes)> m_titleDiffers;
     void applyScrollSync();
     PathCompletion completion() const override;
     LinkTargets m_linkTargets;

@@ -8,9 +8,16 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Sidebar/View/SidebarModel.h"
+#include "Tarvel/Sidebar/View/SidebarView.h"
+#include "Tarvel/Window/WindowNavigation.h"
 #include "Tarvel/Window/WindowPresentation.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -83,6 +90,27 @@ protected:
         view->setTextCursor(cursor);
     }
 
+    static void clickFirstTaskBox(PageTextView *view)
+    {
+        const AttributedText &text = view->cycle().text();
+        qsizetype box = -1;
+        for (qsizetype i = 0; i < text.length() && box < 0; ++i) {
+            const AttributeValue *link = text.attribute(PageAttribute::link, i);
+            if (link && std::holds_alternative<QString>(*link)
+                && std::get<QString>(*link).startsWith(QLatin1String("tarvel-task:")))
+                box = i;
+        }
+        ASSERT_GE(box, 0);
+        QTextCursor at(view->document());
+        at.setPosition(int(box));
+        QTextCursor next(view->document());
+        next.setPosition(int(box + 1));
+        const QRect left = view->cursorRect(at);
+        const QRect right = view->cursorRect(next);
+        const QPoint point((left.left() + std::max(right.left(), left.left() + 4)) / 2, left.center().y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    }
+
     // The page file after the autosave.
     QByteArray saved()
     {
@@ -134,24 +162,20 @@ TEST_F(PageGestures, ClickingATaskBoxTogglesIt)
 {
     PageTextView *view = open("# Tasks\n\n- [ ] write\n- [x] read\n");
     ASSERT_NE(view, nullptr);
-    const AttributedText &text = view->cycle().text();
-    qsizetype box = -1;
-    for (qsizetype i = 0; i < text.length() && box < 0; ++i) {
-        const AttributeValue *link = text.attribute(PageAttribute::link, i);
-        if (link && std::holds_alternative<QString>(*link)
-            && std::get<QString>(*link).startsWith(QLatin1String("tarvel-task:")))
-            box = i;
-    }
-    ASSERT_GE(box, 0);
-    QTextCursor at(view->document());
-    at.setPosition(int(box));
-    QTextCursor next(view->document());
-    next.setPosition(int(box + 1));
-    const QRect left = view->cursorRect(at);
-    const QRect right = view->cursorRect(next);
-    const QPoint point((left.left() + std::max(right.left(), left.left() + 4)) / 2, left.center().y());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    clickFirstTaskBox(view);
     EXPECT_EQ(saved(), "# Tasks\n\n- [x] write\n- [x] read\n");
+}
+
+// Typing above a task list moves its boxes' bytes; the click still toggles the box's
+// own mark.
+TEST_F(PageGestures, ClickingATaskBoxAfterTypingAboveItTogglesThatBox)
+{
+    PageTextView *view = open("# Tasks\n\nAbove\n\n- [ ] write\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Above"), 5);
+    QTest::keyClicks(view, QStringLiteral(" more"));
+    clickFirstTaskBox(view);
+    EXPECT_EQ(saved(), "# Tasks\n\nAbove more\n\n- [x] write\n");
 }
 
 TEST_F(PageGestures, DeletingASelectionAcrossBlocksJoinsWhatIsLeft)
@@ -175,6 +199,89 @@ TEST_F(PageGestures, ShiftTabThenTabGivesTheNestedItemBack)
     scheduler.advance(PageDocument::autosaveDelay);
     QApplication::processEvents();
     EXPECT_EQ(window->shownDocument()->bytes(), bytes);
+}
+
+TEST_F(PageGestures, ShiftTabThenTabGivesATwoSpaceItemBack)
+{
+    const QByteArray bytes = "# List\n\n- Parent\n  - Nested new\n  - Sibling\n";
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Nested"), 3);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(window->shownDocument()->bytes(), "# List\n\n- Parent\n- Nested new\n  - Sibling\n");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(window->shownDocument()->bytes(), bytes);
+}
+
+TEST_F(PageGestures, ATitleThatNoLongerMatchesItsFileOffersTheRename)
+{
+    PageTextView *view = open("# Field Guide\n\nSee [Install](install.md).\n");
+    ASSERT_NE(view, nullptr);
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    auto *area = window->findChild<PageAreaView *>();
+    ASSERT_TRUE(waitForCondition([&] {
+        return shows(window, QStringLiteral("install.md")) && area->visualView()
+            && area->visualView()->cycle().text().string().startsWith(QStringLiteral("Install\n"));
+    }));
+    view = area->visualView();
+    view->setFocus();
+    QApplication::processEvents();
+    const auto titleNote = [&] { return view->findChild<QAbstractButton *>(QStringLiteral("titleNote")); };
+    const auto noteShown = [&] { return titleNote() && titleNote()->isVisible(); };
+    EXPECT_FALSE(noteShown()) << "the title still gives the file's name";
+
+    caretAt(view, QStringLiteral("Install"), 7);
+    QTest::keyClicks(view, QStringLiteral("ing"));
+    ASSERT_TRUE(waitForCondition(noteShown));
+    QAbstractButton *note = titleNote();
+    EXPECT_EQ(note->text(), QStringLiteral("Rename File and Update Links…"));
+    EXPECT_EQ(note->toolTip(), QStringLiteral("The title no longer matches the file name"));
+    // Under the title, at the text's left edge.
+    QTextCursor title(view->document());
+    title.setPosition(0);
+    const QRect titleRect = view->cursorRect(title);
+    EXPECT_GE(note->geometry().top(), titleRect.bottom());
+    EXPECT_LE(std::abs(note->geometry().left() - titleRect.left()), 4);
+    scheduler.advance(PageDocument::autosaveDelay);
+    ASSERT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("install.md"))).startsWith("# Installing\n"); }));
+    // The folder's tree reads the saved title.
+    auto *sidebar = window->findChild<SidebarView *>();
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        const SidebarModel &rows = sidebar->sidebarModel();
+        return rows.match(rows.index(0, 0), Qt::DisplayRole, QStringLiteral("Installing"), 1,
+                          Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0)
+            .isValid();
+    }));
+
+    QTest::mouseClick(note, Qt::LeftButton);
+    QDialog *sheet = nullptr;
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        sheet = window->findChild<QDialog *>(QStringLiteral("renameSheet"));
+        confirm = sheet ? sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm")) : nullptr;
+        return sheet && sheet->isVisible() && confirm && confirm->isEnabled();
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] {
+        scheduler.advance(PageDocument::autosaveDelay);
+        return QFileInfo::exists(page(QStringLiteral("installing.md"))) && !QFileInfo::exists(page(QStringLiteral("install.md")));
+    }));
+    EXPECT_TRUE(readFile(page(QStringLiteral("installing.md"))).startsWith("# Installing\n"));
+    // The page linking to it follows the new name.
+    EXPECT_TRUE(waitForCondition([&] {
+        scheduler.advance(PageDocument::autosaveDelay);
+        return readFile(page(QStringLiteral("README.md"))) == "# Field Guide\n\nSee [Install](installing.md).\n";
+    })) << readFile(page(QStringLiteral("README.md"))).toStdString();
+    EXPECT_TRUE(waitForCondition([&] { return !noteShown(); })) << "the names agree again";
+
+    // A page in preview offers no rename from its title.
+    caretAt(view, QStringLiteral("Installing"), 10);
+    QTest::keyClicks(view, QStringLiteral(" Now"));
+    ASSERT_TRUE(waitForCondition(noteShown));
+    window->presentation()->setMode(EditorMode::preview);
+    EXPECT_TRUE(waitForCondition([&] { return !noteShown(); }));
 }
 
 TEST_F(PageGestures, TypingWhereNothingCanChangeSaysSo)
