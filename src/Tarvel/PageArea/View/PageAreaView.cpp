@@ -804,14 +804,16 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         std::shared_ptr<const PageSnapshot> snapshot;
         if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
             const auto found = m_keptViews.find(kept);
-            if (found != m_keptViews.end() && found->second.bytes == page->bytes())
+            if (found != m_keptViews.end() && found->second.bytes == page->bytes()
+                && found->second.handed->isCurrentFor(m_record.renderSettings()))
                 snapshot = found->second.handed;
         }
         const RenderKey key = currentKey();
         if (!snapshot) {
             snapshot = m_renders.recent().find(key);
-            // A render of another document under the same name and revision is not this page.
-            if (snapshot && snapshot->bytes != page->bytes())
+            // A render of another document under the same name and revision is not this
+            // page, and one whose links resolve otherwise now is out of date.
+            if (snapshot && (snapshot->bytes != page->bytes() || !snapshot->isCurrentFor(m_record.renderSettings())))
                 snapshot.reset();
         }
         // A long page shows the render of its leading blocks first; the whole render
@@ -1053,6 +1055,19 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         else
             m_visualStale = true;
     }
+}
+
+void PageAreaView::setRenderSettings(PageRenderSettings settings)
+{
+    if (!m_record.document())
+        return;
+    m_record.setRenderSettings(std::move(settings));
+    if (isUnreadable() || (m_presented && m_presented->isCurrentFor(m_record.renderSettings())))
+        return;
+    if (visualShown())
+        requestRender();
+    else
+        m_visualStale = true;
 }
 
 void PageAreaView::requestRender()

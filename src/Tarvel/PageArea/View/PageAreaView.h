@@ -61,6 +61,9 @@ public:
                   std::optional<PageLocation> location = std::nullopt);
     // The page's place changed (the tree was reloaded, the page moved).
     void setLocation(std::optional<PageLocation> location);
+    // What the shown page renders against changed (the folder's tree or link index, the
+    // page's own place): it renders again when its links would show otherwise.
+    void setRenderSettings(PageRenderSettings settings);
     void showNoPage();
     // The page could not be opened: "This page can’t be read.", and why when known.
     void showUnreadable(const QString &reason = {});
