@@ -121,6 +121,12 @@ public:
         refreshLinkTargets();
     }
 
+    void placeCaret(qint64 sourceOffset) override
+    {
+        if (m_view)
+            m_view->placeCaretWhenShown(sourceOffset);
+    }
+
     void showNoPage() override
     {
         if (!m_view)

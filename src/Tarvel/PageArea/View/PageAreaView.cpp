@@ -580,6 +580,7 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
     m_presenting = true;
     m_pages->update(renderedPage(snapshot));
     m_presenting = false;
+    placePendingCaret();
     // A render replaces a whole page of boxes; once the page has been quiet for a
     // moment, the memory the old ones held goes back to the system.
     m_releaseMemory->start();
@@ -775,6 +776,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     // page's renders.
     if (m_visual && m_record.document() != document)
         m_visual->cycle().setEditedRevision(-1);
+    if (m_record.document() != document)
+        m_pendingCaret.reset();
     const bool samePage = m_record.document() && m_record.document()->pageID() == document->pageID();
     m_record.setDocument(std::move(document));
     // Whether the page is text is decided once per page shown: edits that make it
@@ -1055,6 +1058,25 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         else
             m_visualStale = true;
     }
+}
+
+void PageAreaView::placeCaretWhenShown(qint64 sourceOffset)
+{
+    if (!m_record.document())
+        return;
+    m_pendingCaret = sourceOffset;
+    placePendingCaret();
+}
+
+void PageAreaView::placePendingCaret()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!m_pendingCaret || !page || !m_presented || m_presented->bytes != page->bytes()
+        || m_presentedKey != pageKeyOf(*page))
+        return;
+    if (visualShown() && (!m_visual || !m_pages->currentShows(m_presented.get())))
+        return;
+    moveCaretTo(*std::exchange(m_pendingCaret, std::nullopt), false);
 }
 
 void PageAreaView::setRenderSettings(PageRenderSettings settings)

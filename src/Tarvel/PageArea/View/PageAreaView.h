@@ -107,6 +107,10 @@ public:
     // Scrolls the rendered page of pageID to the jump's heading or source offset once
     // that page is shown; each jump id is carried out once. Empty clears it.
     void setJump(std::optional<PageJump> jump, const QString &pageID = {});
+    // Puts the caret at a byte offset of the shown page's source once the page shows
+    // its current bytes: now, or when the render on its way arrives. Showing another
+    // document drops it.
+    void placeCaretWhenShown(qint64 sourceOffset);
 
     // The header's text: the crumbs, then the page's title ("Docs › Guide › … › Install").
     // Without a location, the folders and file name of the page id.
@@ -162,6 +166,8 @@ private:
     std::unordered_map<const PageTextView *, KeptView> m_keptViews;
     std::optional<PageJump> m_jump;
     QString m_jumpPage;
+    std::optional<qint64> m_pendingCaret;
+    void placePendingCaret();
     // The render handed to the host last, and the key of the page it belongs to.
     std::shared_ptr<const PageSnapshot> m_presented;
     std::optional<QString> m_presentedKey;
