@@ -4494,6 +4494,34 @@ Folders you open appear here.</source>
             <source>Close Without Saving</source>
             <translation>Закрыть без сохранения</translation>
         </message>
+        <message>
+            <source>It changed on disk while you were editing it.</source>
+            <translation>Страница изменилась на диске, пока вы её редактировали.</translation>
+        </message>
+        <message>
+            <source>It was deleted on disk.</source>
+            <translation>Страница удалена с диска.</translation>
+        </message>
+        <message>
+            <source>Its folder is not available.</source>
+            <translation>Папка страницы недоступна.</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk.</source>
+            <translation>Страница «%1» изменилась на диске.</translation>
+        </message>
+        <message>
+            <source>“%1” was deleted on disk.</source>
+            <translation>Страница «%1» удалена с диска.</translation>
+        </message>
+        <message>
+            <source>“%1”: %2</source>
+            <translation>«%1»: %2</translation>
+        </message>
+        <message>
+            <source>“%1” is in a folder that is not available.</source>
+            <translation>Страница «%1» находится в недоступной папке.</translation>
+        </message>
     </context>
     <context>
         <name>UpdateCheckResult</name>

@@ -799,7 +799,8 @@ void DocumentationWindow::closeEvent(QCloseEvent *event)
             self->close();
             return;
         }
-        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(blocking, false, &UnsavedPagesAlert::fileNameTitle);
+        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(
+            blocking, false, [self](const PageDocument &document) { return self->m_model.pageTitle(document); });
         self->m_prompter.ask(alert, [self, blocking](UnsavedPagesPrompter::Choice choice) {
             if (!self)
                 return;

@@ -203,8 +203,9 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
             alert = window->findChild<QMessageBox *>(QStringLiteral("unsavedPagesAlert"));
             return alert && alert->isVisible();
         }));
-        EXPECT_EQ(alert->text(), QStringLiteral("“install” couldn’t be saved."));
-        EXPECT_EQ(alert->informativeText(), QStringLiteral("If you close the window, your recent changes will be lost."));
+        EXPECT_EQ(alert->text(), QStringLiteral("“Install” couldn’t be saved.")) << "the page's title names it";
+        EXPECT_EQ(alert->informativeText(), QStringLiteral("Tarvel couldn’t save this page because the disk is full. "
+                                                           "If you close the window, your recent changes will be lost."));
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *button : alert->buttons()) {
