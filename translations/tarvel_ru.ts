@@ -4109,30 +4109,6 @@
             <translation>Показывать это окно при запуске Tarvel</translation>
         </message>
         <message>
-            <source>Choose a folder that contains Markdown documentation.</source>
-            <translation>Выберите папку с документацией в формате Markdown.</translation>
-        </message>
-        <message>
-            <source>Open</source>
-            <translation>Открыть</translation>
-        </message>
-        <message>
-            <source>Choose a name and location for the new documentation folder.</source>
-            <translation>Выберите имя и место для новой папки документации.</translation>
-        </message>
-        <message>
-            <source>Documentation</source>
-            <translation>Документация</translation>
-        </message>
-        <message>
-            <source>Name:</source>
-            <translation>Имя:</translation>
-        </message>
-        <message>
-            <source>Create</source>
-            <translation>Создать</translation>
-        </message>
-        <message>
             <source>No recent documentation.
 Folders you open appear here.</source>
             <translation>Недавней документации нет.

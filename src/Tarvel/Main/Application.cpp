@@ -66,11 +66,7 @@ Application::Application(Options options, QObject *parent)
         if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
             welcome->createDocumentation();
     };
-    menuServices.openFolder = [this] {
-        m_windows->showWelcome();
-        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
-            welcome->chooseAndOpenFolder();
-    };
+    menuServices.openFolder = [this] { chooseAndOpenFolder(); };
     menuServices.quit = [this] { requestQuit(); };
     menuServices.extendHelp = [this](QMenu &help) { addUpdateItems(help); };
     m_menus = std::make_unique<AppMenus>(*m_model, *m_windows, std::move(menuServices));
@@ -104,6 +100,28 @@ QWidget *Application::makeWelcome()
     auto *welcome = new WelcomeWindow(*m_model, *m_windows);
     welcome->setAttribute(Qt::WA_DeleteOnClose);
     return welcome;
+}
+
+void Application::chooseAndOpenFolder()
+{
+    QWidget *front = QApplication::activeWindow();
+    if (!front || front == m_windows->welcomeWindow()) {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->chooseAndOpenFolder();
+        return;
+    }
+    QPointer<Application> self(this);
+    WelcomeWindow::standardFolderChooser()(front, {}, [self](const std::optional<QUrl> &folder) {
+        if (!self || !folder)
+            return;
+        FolderOpening::openFolderInWindow(*self->m_model, *self->m_windows, *folder, [self](const AppModel::OpenResult &) {
+            // Open errors are shown by the welcome window.
+            using Kind = AppModel::OpenState::Kind;
+            if (self && (self->m_model->openState().kind == Kind::denied || self->m_model->openState().kind == Kind::failed))
+                self->m_windows->showWelcome();
+        });
+    });
 }
 
 void Application::launch(const std::optional<QString> &folder)

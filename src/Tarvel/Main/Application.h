@@ -76,6 +76,9 @@ Q_SIGNALS:
 
 private:
     QWidget *makeWelcome();
+    // File ▸ Open Folder…: the chooser over the window in front; the welcome window
+    // comes forward only when it is that window, there is none, or the open fails.
+    void chooseAndOpenFolder();
     void lastWindowClosed();
     void showUpdateResult(const UpdateCheckResult &result);
     void addUpdateItems(QMenu &help);

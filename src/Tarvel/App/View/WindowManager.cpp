@@ -67,10 +67,18 @@ void WindowManager::openWindow(const WindowRoute &route)
     QList<QRectF> screens;
     for (QScreen *screen : QGuiApplication::screens())
         screens.append(QRectF(screen->availableGeometry()));
-    if (const std::optional<QRectF> frame = restorableFrame(m_model.takeRestoredFrame(route.id), screens))
+    const std::optional<QString> savedFrame = m_model.takeRestoredFrame(route.id);
+    if (const std::optional<QRectF> frame = restorableFrame(savedFrame, screens))
         created->setGeometry(frame->toRect());
-    if (!placeAsTab(route.id, created))
+    if (!placeAsTab(route.id, created)) {
         created->show();
+        // A window opened now takes the keyboard; windows of the last session come
+        // back in their own order.
+        if (!savedFrame) {
+            created->raise();
+            created->activateWindow();
+        }
+    }
     Q_EMIT windowOpened(created);
 
     // The first documentation window shown opens the rest of the restored windows.
