@@ -2517,11 +2517,27 @@
             <translation>Будут обновлены %1 и %2.</translation>
         </message>
         <message numerus="yes">
+            <source>%n link in other pages</source>
+            <translation>
+                <numerusform>%n ссылка на других страницах</numerusform>
+                <numerusform>%n ссылки на других страницах</numerusform>
+                <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>%n links in other pages</source>
             <translation>
                 <numerusform>%n ссылка на других страницах</numerusform>
                 <numerusform>%n ссылки на других страницах</numerusform>
                 <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n link inside the page</source>
+            <translation>
+                <numerusform>%n ссылка внутри страницы</numerusform>
+                <numerusform>%n ссылки внутри страницы</numerusform>
+                <numerusform>%n ссылок внутри страницы</numerusform>
             </translation>
         </message>
         <message numerus="yes">
@@ -3778,6 +3794,14 @@
         <message>
             <source>Also rename the file</source>
             <translation>Переименовать и файл</translation>
+        </message>
+        <message numerus="yes">
+            <source>Update links in %n other page</source>
+            <translation>
+                <numerusform>Обновить ссылки на %n другой странице</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
         </message>
         <message numerus="yes">
             <source>Update links in %n other pages</source>

@@ -715,6 +715,8 @@ TEST_F(OperationFlowsWindowTest, RenameThroughTheSheet_UpdatesEveryLinkAndTheFoo
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("renameNamePreview"))->text(),
               QStringLiteral("install.md → setup-guide.md"));
     EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("renameLinkingTitles"))->text().endsWith(QStringLiteral(", Alpha")));
+    EXPECT_EQ(sheet->findChild<QCheckBox *>(QStringLiteral("renameUpdateLinks"))->text(),
+              QStringLiteral("Update links in 2 other pages"));
     saveShot(sheet, "flows-rename-sheet");
 
     QTest::mouseClick(confirm, Qt::LeftButton);
