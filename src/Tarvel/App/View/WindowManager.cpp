@@ -3,7 +3,8 @@
 #include "Tarvel/App/View/WindowTabHost.h"
 #include "Tarvel/State/WindowFrame.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QSet>
 
@@ -30,6 +31,29 @@ WindowManager::WindowManager(AppModel &model, std::unique_ptr<DocumentationWindo
         }
         return placement;
     });
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+bool WindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Hide || !watched->isWidgetType())
+        return false;
+    auto *sheet = static_cast<QWidget *>(watched);
+    if (!sheet->isWindow() || sheet->windowModality() != Qt::WindowModal || !sheet->parentWidget())
+        return false;
+    // Without a window manager to hand the keyboard back, a closed sheet would leave
+    // its window without it.
+    QMetaObject::invokeMethod(
+        this,
+        [owner = QPointer<QWidget>(sheet->parentWidget()->window())] {
+            // Another sheet or alert shown meanwhile keeps the keyboard.
+            const QWidget *active = QApplication::activeWindow();
+            if (owner && owner->isVisible() && !QApplication::activeModalWidget() && (!active || !active->isVisible()))
+                owner->activateWindow();
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 WindowManager::~WindowManager()

@@ -522,6 +522,39 @@ TEST_F(OperationFlowsWindowTest, SidebarKeys_F2RenamesAClickKeepsTheKeyboardAndA
     EXPECT_EQ(window->presentation()->pageRequest()->page, QStringLiteral("install.md"));
 }
 
+TEST_F(OperationFlowsWindowTest, SheetClosed_TheWindowTakesTheKeyboardBack)
+{
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md"); }));
+    ASSERT_TRUE(activate());
+    sidebar->setFocus();
+    const auto closedSheet = [&](auto close) {
+        QTest::keyClick(sidebar, Qt::Key_F2);
+        RenameSheet *sheet = nullptr;
+        EXPECT_TRUE(waitForCondition([&] {
+            for (RenameSheet *shown : window->findChildren<RenameSheet *>(QStringLiteral("renameSheet"))) {
+                if (shown->isVisible())
+                    sheet = shown;
+            }
+            return sheet && QApplication::activeWindow() == sheet;
+        }));
+        if (!sheet)
+            return;
+        close(sheet);
+        EXPECT_TRUE(waitForCondition([&] { return QApplication::activeWindow() == window && focusIn(sidebar); }, 2000))
+            << "keys go to the window again, to the control that had them";
+    };
+    closedSheet([](RenameSheet *sheet) { QTest::keyClick(sheet, Qt::Key_Escape); });
+    closedSheet([](RenameSheet *sheet) {
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Setup"));
+        ASSERT_TRUE(waitForCondition([&] { return sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm"))->isEnabled(); }));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_TRUE(waitForCondition([&] { return QFile::exists(page("setup.md")); }));
+}
+
 TEST_F(OperationFlowsWindowTest, FolderRenamedOutside_TheOpenPageFollowsItsFile)
 {
     window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
