@@ -67,20 +67,46 @@ QString documentationFolderFor(const QString &folder)
     }
 }
 
-std::optional<LaunchTarget> launchTarget(const QString &path)
+std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList &knownFolders)
 {
     const QFileInfo info(QDir::cleanPath(path));
     if (info.isDir())
         return LaunchTarget{info.absoluteFilePath(), std::nullopt};
     if (!isPageFile(info))
         return std::nullopt;
-    const QString folder = documentationFolderFor(info.absolutePath());
-    QString page = QDir(folder).relativeFilePath(info.absoluteFilePath());
+    // A folder already known as documentation holds the page before any guess does;
+    // the closest of them when they nest.
+    const QString file = info.canonicalFilePath();
+    QString folder;
+    QString page;
+    qsizetype closest = 0;
+    for (const QString &known : knownFolders) {
+        const QString root = QFileInfo(known).canonicalFilePath();
+        if (!root.isEmpty() && file.startsWith(root + u'/') && root.size() > closest) {
+            closest = root.size();
+            folder = QDir::cleanPath(known);
+            page = QDir(root).relativeFilePath(file);
+        }
+    }
+    if (folder.isEmpty()) {
+        folder = documentationFolderFor(info.absolutePath());
+        page = QDir(folder).relativeFilePath(info.absoluteFilePath());
+    }
     // A section page is shown by its section, the folder that holds it.
     const QString name = info.fileName().toLower();
     if ((name == QLatin1String("readme.md") || name == QLatin1String("index.md")) && page.contains(u'/'))
         page = page.left(page.lastIndexOf(u'/'));
     return LaunchTarget{folder, page};
+}
+
+QStringList knownFolders(const AppModel &model)
+{
+    QStringList folders;
+    for (const auto &[id, folder] : model.openFolders())
+        folders.append(folder->url().toLocalFile());
+    for (const RecentFolder &recent : model.recent().entries)
+        folders.append(recent.path);
+    return folders;
 }
 
 void showPageOnOpening(const QUrl &folder, const QString &page)

@@ -110,6 +110,33 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
 }
 
+// A site whose root holds no Home page or order file: only the open folder tells that
+// its sections belong to it.
+TEST_F(ApplicationTest, APageGivenAtLaunchOrHandedOverOpensAtThatPageInTheFolderAlreadyOpenOnIt)
+{
+    writeText(home.path(QStringLiteral("Site/alpha.md")), "# Alpha\n");
+    writeText(home.path(QStringLiteral("Site/section/beta.md")), "# Beta\n");
+    writeText(home.path(QStringLiteral("Site/section/gamma.md")), "# Gamma\n");
+    const auto shown = [](const QString &title) {
+        return waitForCondition([&] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (widget->objectName() == QStringLiteral("documentationWindow") && widget->isVisible()
+                    && widget->windowTitle() == title)
+                    return true;
+            }
+            return false;
+        });
+    };
+    start(home.path(QStringLiteral("Site/alpha.md")));
+    ASSERT_TRUE(shown(QStringLiteral("Alpha")));
+    ASSERT_EQ(app->model().openFolders().size(), 1u);
+    EXPECT_EQ(app->model().openFolders().begin()->second->url(), QUrl::fromLocalFile(home.path(QStringLiteral("Site"))));
+
+    app->openHandedOver(home.path(QStringLiteral("Site/section/beta.md")));
+    EXPECT_TRUE(shown(QStringLiteral("Beta"))) << "a later start's page is shown, not only its folder";
+    EXPECT_EQ(app->model().openFolders().size(), 1u) << "the section is not opened as documentation of its own";
+}
+
 TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsError)
 {
     start(std::nullopt);
