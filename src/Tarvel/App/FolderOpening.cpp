@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,13 +80,12 @@ std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList 
     const QString file = info.canonicalFilePath();
     QString folder;
     QString page;
-    qsizetype closest = 0;
     for (const QString &known : knownFolders) {
         const QString root = QFileInfo(known).canonicalFilePath();
-        if (!root.isEmpty() && file.startsWith(root + u'/') && root.size() > closest) {
-            closest = root.size();
+        if (!root.isEmpty() && file.startsWith(root + u'/')) {
             folder = QDir::cleanPath(known);
             page = QDir(root).relativeFilePath(file);
+            break;
         }
     }
     if (folder.isEmpty()) {
@@ -101,12 +101,20 @@ std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList 
 
 QStringList knownFolders(const AppModel &model)
 {
-    QStringList folders;
+    // Within each group the deeper folders first, so nested ones are found before
+    // the folders around them.
+    const auto deepestFirst = [](QStringList folders) {
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
+        return folders;
+    };
+    QStringList open;
     for (const auto &[id, folder] : model.openFolders())
-        folders.append(folder->url().toLocalFile());
-    for (const RecentFolder &recent : model.recent().entries)
-        folders.append(recent.path);
-    return folders;
+        open.append(QDir::cleanPath(folder->url().toLocalFile()));
+    QStringList recent;
+    for (const RecentFolder &entry : model.recent().entries)
+        recent.append(entry.path);
+    return deepestFirst(open) + deepestFirst(recent);
 }
 
 void showPageOnOpening(const QUrl &folder, const QString &page)

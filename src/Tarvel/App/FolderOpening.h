@@ -16,7 +16,7 @@ namespace Tarvel {
 namespace FolderOpening {
 
 // What a path given on the command line opens: a folder, or a Markdown page in the
-// documentation folder that holds it: the closest of knownFolders that does, else the
+// documentation folder that holds it: the first of knownFolders that does, else the
 // one documentationFolderFor finds. None for anything else.
 struct LaunchTarget
 {
@@ -25,7 +25,8 @@ struct LaunchTarget
     friend bool operator==(const LaunchTarget &, const LaunchTarget &) = default;
 };
 std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList &knownFolders = {});
-// The folders open in the application, then the recent ones.
+// The folders open in the application, then the recent ones; deeper ones first in
+// each group.
 QStringList knownFolders(const AppModel &model);
 
 // The documentation folder of a page in `folder`: `folder` itself, or the outermost
