@@ -1,8 +1,16 @@
+#include "Preview/Render/BlockBuilder_p.h"
+
 #include "MarkdownCore/ListItems.h"
 #include "MarkdownCore/MarkdownDocument.h"
-#include "MarkdownCore/TaskMarkers.h"
-#include "Preview/Render/RenderContext_p.h"
 #include "Platform/UnicodeText.h"
+#include "Preview/Render/CodeBlockBuilder_p.h"
+#include "Preview/Render/ContainerBuilder_p.h"
+#include "Preview/Render/InlineRunBuilder_p.h"
+#include "Preview/Render/LinkBuilder_p.h"
+#include "Preview/Render/MediaBuilder_p.h"
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
+#include "Preview/Render/TableBuilder_p.h"
 
 namespace Tarvel {
 
@@ -24,7 +32,7 @@ bool isBareCheckbox(const MarkdownNode &paragraph)
             continue;
         for (const char c : current.literalView()) {
             if (uchar(c) >= 0x80) {
-                const QString plain = UnicodeText::trimmedHorizontal(RenderContext::plainText(paragraph));
+                const QString plain = UnicodeText::trimmedHorizontal(InlineRunBuilder::plainText(paragraph));
                 return plain == QLatin1String("[ ]") || plain == QLatin1String("[x]") || plain == QLatin1String("[X]");
             }
             const bool blank = c == ' ' || c == '\t';
@@ -53,11 +61,18 @@ struct NestingGuard
 
 } // namespace
 
-std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
+BlockBuilder::BlockBuilder(const RenderSource &source, const Builders &builders)
+    : m_source(source), m_bytes(source.bytes), m_positions(builders.positions), m_links(builders.links),
+      m_runs(builders.runs), m_containers(builders.containers), m_media(builders.media), m_code(builders.code),
+      m_tables(builders.tables)
 {
-    if (blockNesting >= maximumNesting)
+}
+
+std::optional<Kind> BlockBuilder::blockKind(const MarkdownNode &node, const std::optional<QString> &anchor, bool nested)
+{
+    if (m_nesting >= RenderSource::maximumNesting)
         return flattenedBlock(node);
-    const NestingGuard guard(blockNesting);
+    const NestingGuard guard(m_nesting);
     switch (node.type()) {
     case Type::Heading: {
         std::optional<QString> headingAnchor = anchor;
@@ -66,17 +81,20 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
             headingAnchor = nestedAnchors.isEmpty() ? std::nullopt : std::optional<QString>(nestedAnchors.takeFirst());
             containerKind = TextContainer::Kind::of(ContainerTag::nested);
         }
-        const auto container = textContainer(node, containerKind, 0);
-        QList<InlineRun> runs = inlineRuns(node, container);
-        checkContainers(runs);
+        InlineRunBuilder::ArenaRoom room;
+        const auto container = m_containers.textContainer(node, containerKind, 0, room);
+        QList<InlineRun> runs = m_runs.inlineRuns(node, container, room);
+        m_containers.checkContainers(runs);
         return Kind::heading(node.headingLevel(), headingAnchor, std::move(runs));
     }
     case Type::Paragraph: {
-        if (auto media = mediaKind(node))
+        if (auto media = m_media.mediaKind(node))
             return media;
-        const auto container = textContainer(node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0);
-        QList<InlineRun> runs = inlineRuns(node, container);
-        checkContainers(runs);
+        InlineRunBuilder::ArenaRoom room;
+        const auto container = m_containers.textContainer(
+            node, TextContainer::Kind::of(nested ? ContainerTag::nested : ContainerTag::paragraph), 0, room);
+        QList<InlineRun> runs = m_runs.inlineRuns(node, container, room);
+        m_containers.checkContainers(runs);
         return Kind::paragraph(std::move(runs));
     }
     case Type::List: {
@@ -98,9 +116,9 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
     case Type::BlockQuote:
         return quoteKind(node);
     case Type::CodeBlock:
-        return codeKind(node);
+        return m_code.codeKind(node);
     case Type::Table:
-        return Kind::table(renderTable(node));
+        return Kind::table(m_tables.renderTable(node));
     case Type::ThematicBreak:
         return Kind::divider();
     case Type::HtmlBlock:
@@ -110,7 +128,7 @@ std::optional<Kind> RenderContext::blockKind(const MarkdownNode &node, const std
     }
 }
 
-std::optional<Kind> RenderContext::flattenedBlock(const MarkdownNode &node)
+std::optional<Kind> BlockBuilder::flattenedBlock(const MarkdownNode &node)
 {
     // The task markers and heading anchors of the subtree leave their queues with it,
     // so the blocks after it take their own.
@@ -149,7 +167,7 @@ std::optional<Kind> RenderContext::flattenedBlock(const MarkdownNode &node)
     return Kind::paragraph({InlineRun(text, {})});
 }
 
-RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, bool ordered)
+RenderBlock::ListItem BlockBuilder::listItemBlock(const MarkdownNode &item, bool ordered)
 {
     using ListType = TextContainer::ListType;
     RenderBlock::ListItem result;
@@ -159,7 +177,7 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     if (isTask && !taskMarkers.isEmpty())
         result.taskMarker = taskMarkers.takeFirst();
     const auto itemRange = item.sourceRange();
-    const std::optional<qint64> itemStart = itemRange ? sourceOffset(itemRange->start) : std::nullopt;
+    const std::optional<qint64> itemStart = itemRange ? m_positions.sourceOffset(itemRange->start) : std::nullopt;
 
     // The content is kept with the render: a list of its size, grown once.
     qsizetype children = 0;
@@ -169,20 +187,21 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
         result.content.reserve(children);
     qsizetype position = 0;
     for (MarkdownNode child = item.firstChild(); child; child = child.next(), ++position) {
-        itemType = position == 0 ? std::optional<ListType>(type) : std::nullopt;
-        taskShift.reset();
+        m_containers.pendingListItem = position == 0 ? std::optional<ListType>(type) : std::nullopt;
+        m_positions.taskShift.reset();
         if (isTask && position == 0 && child.type() == Type::Paragraph && item.checkboxShiftsContinuationColumns()) {
             const auto childRange = child.sourceRange();
-            if (childRange && itemStart && *itemStart < bytes.size()) {
-                const auto line = ListItems::parseLine(*itemStart, bytes, true);
-                taskShift = std::pair<qint64, qint64>(childRange->start.line, line.contentStart - line.markerEnd);
+            if (childRange && itemStart && *itemStart < m_bytes.size()) {
+                const auto line = ListItems::parseLine(*itemStart, m_bytes, true);
+                m_positions.taskShift =
+                    std::pair<qint64, qint64>(childRange->start.line, line.contentStart - line.markerEnd);
             }
         }
         if (auto kind = blockKind(child, std::nullopt, true))
             result.content.append(std::move(*kind));
     }
-    itemType.reset();
-    taskShift.reset();
+    m_containers.pendingListItem.reset();
+    m_positions.taskShift.reset();
     if (isTask)
         result.checked = checkbox == MarkdownNode::Checkbox::Checked;
 
@@ -196,11 +215,11 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
     const MarkdownNode only = item.firstChild();
     if (!isTask && only && !only.next() && only.type() == Type::Paragraph) {
         if (isBareCheckbox(only)) {
-            if (itemStart && *itemStart < bytes.size()) {
-                const auto line = ListItems::parseLine(*itemStart, bytes, true);
-                if (line.checkbox && line.checkbox->start + 1 < bytes.size()) {
+            if (itemStart && *itemStart < m_bytes.size()) {
+                const auto line = ListItems::parseLine(*itemStart, m_bytes, true);
+                if (line.checkbox && line.checkbox->start + 1 < m_bytes.size()) {
                     const qsizetype b = line.checkbox->start;
-                    result.checked = bytes[b + 1] != ' ';
+                    result.checked = m_bytes[b + 1] != ' ';
                     result.taskMarker = ByteRange{b + 1, b + 2};
                     result.content = {Kind::paragraph({})};
                     const qsizetype c = line.contentStart;
@@ -211,20 +230,19 @@ RenderBlock::ListItem RenderContext::listItemBlock(const MarkdownNode &item, boo
             }
         }
     }
-    if (result.content.isEmpty() && itemStart && *itemStart < bytes.size()) {
+    if (result.content.isEmpty() && itemStart && *itemStart < m_bytes.size()) {
         const qsizetype s = *itemStart;
-        const auto line = ListItems::parseLine(s, bytes, isTask);
+        const auto line = ListItems::parseLine(s, m_bytes, isTask);
         const qsizetype c = line.contentStart;
-        const bool blankBefore = s < c && (bytes[c - 1] == ' ' || bytes[c - 1] == '\t');
+        const bool blankBefore = s < c && (m_bytes[c - 1] == ' ' || m_bytes[c - 1] == '\t');
         result.content = {Kind::paragraph({})};
         result.emptyContainer = emptyContainer(c, type, blankBefore ? QString() : QStringLiteral(" "));
     }
     return result;
 }
 
-Kind RenderContext::quoteKind(const MarkdownNode &quote)
+Kind BlockBuilder::quoteKind(const MarkdownNode &quote)
 {
-    ++quoteDepth;
     QList<MarkdownNode> children = quote.children();
     std::optional<MarkdownBlock::AlertType> alert;
     QString marker;
@@ -239,8 +257,10 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
     Kind result;
     if (alert) {
         const MarkdownNode paragraph = children.takeFirst();
-        const auto container = textContainer(paragraph, TextContainer::Kind::of(ContainerTag::nested), 2);
-        QList<InlineRun> runs = inlineRuns(paragraph, container);
+        InlineRunBuilder::ArenaRoom room;
+        const auto container =
+            m_containers.textContainer(paragraph, TextContainer::Kind::of(ContainerTag::nested), 2, room);
+        QList<InlineRun> runs = m_runs.inlineRuns(paragraph, container, room);
         if (!runs.isEmpty() && runs.first().text.startsWith(marker)) {
             QString rest = runs.first().text.mid(marker.size());
             qsizetype skip = 0;
@@ -255,9 +275,9 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
         if (!runs.isEmpty() && runs.first().atom
             && (runs.first().text == QLatin1String(" ") || runs.first().text == QString(QChar(0x2028))))
             runs.removeFirst();
-        checkContainers(runs);
+        m_containers.checkContainers(runs);
         QList<Kind> content;
-        if (auto media = mediaKindFrom(paragraph.firstChild().next()))
+        if (auto media = m_media.mediaKindFrom(paragraph.firstChild().next()))
             content = {*media};
         else if (!runs.isEmpty())
             content = {Kind::paragraph(runs)};
@@ -282,31 +302,32 @@ Kind RenderContext::quoteKind(const MarkdownNode &quote)
         }
         result = Kind::quote(content);
     }
-    --quoteDepth;
     return result;
 }
 
-std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote, bool callout)
+std::optional<InlineRun> BlockBuilder::emptyQuoteRun(const MarkdownNode &quote, bool callout) const
 {
-    if (!lineTable || lineTable->lineCount() == 0)
+    if (!m_positions.lineTable || m_positions.lineTable->lineCount() == 0)
         return std::nullopt;
     const auto range = quote.sourceRange();
-    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
+    const std::optional<qint64> start = range ? m_positions.sourceOffset(range->start) : std::nullopt;
     if (!start)
         return std::nullopt;
     if (!callout && quote.firstChild())
         return std::nullopt;
     const qsizetype h = *start;
-    const qsizetype m = lineTable->line(h);
-    const qsizetype p = lineTable->contentEnd(m);
-    const QString prefix = pageText(lineTable->lineStart(m), h) + QStringLiteral("> ");
+    const qsizetype m = m_positions.lineTable->line(h);
+    const qsizetype p = m_positions.lineTable->contentEnd(m);
+    const QString prefix = m_source.pageText(m_positions.lineTable->lineStart(m), h) + QStringLiteral("> ");
     QString insertPrefix;
     if (callout) {
         // The body's first line ends the marker line with that line's own break.
-        QString lineBreak = QString::fromLatin1(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
-        if (p < bytes.size() && bytes[p] == '\r')
-            lineBreak = p + 1 < bytes.size() && bytes[p + 1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
-        else if (p < bytes.size() && bytes[p] == '\n')
+        QString lineBreak =
+            QString::fromLatin1(MarkdownSource::rawValue(m_source.document.source().effectiveLineEnding()));
+        if (p < m_bytes.size() && m_bytes[p] == '\r')
+            lineBreak =
+                p + 1 < m_bytes.size() && m_bytes[p + 1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+        else if (p < m_bytes.size() && m_bytes[p] == '\n')
             lineBreak = QStringLiteral("\n");
         insertPrefix = lineBreak + prefix;
     }
@@ -319,16 +340,16 @@ std::optional<InlineRun> RenderContext::emptyQuoteRun(const MarkdownNode &quote,
     return run;
 }
 
-std::optional<Kind> RenderContext::htmlBlockKind(const MarkdownNode &html)
+std::optional<Kind> BlockBuilder::htmlBlockKind(const MarkdownNode &html) const
 {
     const auto range = html.sourceRange();
-    const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt;
-    const std::optional<qint64> end = range ? sourceOffset(range->end) : std::nullopt;
+    const std::optional<qint64> start = range ? m_positions.sourceOffset(range->start) : std::nullopt;
+    const std::optional<qint64> end = range ? m_positions.sourceOffset(range->end) : std::nullopt;
     if (start && end) {
         qsizetype e = *end;
-        while (e < blockEnd && e < bytes.size() && bytes[e] != '\n')
+        while (e < m_positions.blockEnd && e < m_bytes.size() && m_bytes[e] != '\n')
             ++e;
-        if (const auto found = htmlImages(bytes, *start, e)) {
+        if (const auto found = MediaBuilder::htmlImages(m_bytes, *start, e)) {
             QList<RenderBlock::Image> images;
             for (const auto &[parsed, offset] : *found) {
                 RenderBlock::Image image;
@@ -337,8 +358,8 @@ std::optional<Kind> RenderContext::htmlBlockKind(const MarkdownNode &html)
                 if (parsed.title && !parsed.title->isEmpty())
                     image.caption = parsed.title;
                 image.width = parsed.width;
-                links.placeImage(image);
-                image.offset = *start + offset - blockStart;
+                m_links.placeImage(image);
+                image.offset = *start + offset - m_positions.blockStart;
                 images.append(image);
             }
             if (images.size() == 1)

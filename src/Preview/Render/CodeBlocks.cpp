@@ -1,4 +1,7 @@
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/CodeBlockBuilder_p.h"
+
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
 
 #include <QVarLengthArray>
 
@@ -9,7 +12,7 @@ namespace Tarvel {
 using Kind = RenderBlock::Kind;
 using ContainerTag = TextContainer::Kind::Tag;
 
-Kind RenderContext::codeKind(const MarkdownNode &code)
+Kind CodeBlockBuilder::codeKind(const MarkdownNode &code) const
 {
     const QString info = QString::fromUtf8(code.fenceInfo());
     // An absent literal is empty text, not null.
@@ -25,13 +28,15 @@ Kind RenderContext::codeKind(const MarkdownNode &code)
 // with the page's own line ending, so a block whose breaks differ from it (a page of
 // mixed endings) is not editable either. The library gives every CR LF and lone CR
 // of code text as one line feed, so such pages still match line by line.
-RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) const
+RenderBlock::CodePosition CodeBlockBuilder::codePosition(const MarkdownNode &code) const
 {
+    const QByteArray &bytes = m_source.bytes;
     const auto range = code.sourceRange();
-    const std::optional<qint64> start = lineTable && range ? sourceOffset(range->start) : std::nullopt;
+    const std::optional<qint64> start =
+        m_positions.lineTable && range ? m_positions.sourceOffset(range->start) : std::nullopt;
     if (!start)
         return {};
-    const LineTable &lines = *lineTable;
+    const LineTable &lines = *m_positions.lineTable;
     const qsizetype h = *start;
     const qsizetype k = lines.line(h);
 
@@ -82,7 +87,7 @@ RenderBlock::CodePosition RenderContext::codePosition(const MarkdownNode &code) 
         return {std::move(container)};
     }
 
-    const QByteArray lineEnding = MarkdownSource::rawValue(document.source().effectiveLineEnding());
+    const QByteArray lineEnding = MarkdownSource::rawValue(m_source.document.source().effectiveLineEnding());
     const qsizetype *const lineStarts = lines.starts.constData();
     const qsizetype *const contentEnds = lines.contentEnds.constData();
     const qsizetype lineCount = lines.lineCount();

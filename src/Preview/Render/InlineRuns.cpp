@@ -1,6 +1,10 @@
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/InlineRunBuilder_p.h"
 
 #include "Platform/StringSlices.h"
+#include "Preview/Render/LinkBuilder_p.h"
+#include "Preview/Render/MediaBuilder_p.h"
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
 
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -125,31 +129,28 @@ InlineRun &appendRun(QList<InlineRun> &runs, QString text, Style style, const Sh
 
 } // namespace
 
-const SharedOptional<QString> &RenderContext::escapeAtom(char c) const
+InlineRunBuilder::InlineRunBuilder(const RenderSource &source, SourcePositions &positions, const LinkBuilder &links)
+    : m_source(source), m_bytes(source.bytes), m_positions(positions), m_links(links)
 {
-    SharedOptional<QString> &atom = escapeAtoms[size_t(uchar(c) & 0x7F)];
+}
+
+const SharedOptional<QString> &InlineRunBuilder::escapeAtom(char c) const
+{
+    SharedOptional<QString> &atom = m_escapeAtoms[size_t(uchar(c) & 0x7F)];
     if (!atom)
         atom = QString(QChar(u'\\')) + QChar(QLatin1Char(c));
     return atom;
 }
 
-const SharedOptional<QString> &RenderContext::softBreakAtom(qsizetype blanks) const
+const SharedOptional<QString> &InlineRunBuilder::softBreakAtom(qsizetype blanks) const
 {
-    SharedOptional<QString> &atom = softBreakAtoms[size_t(blanks)];
+    SharedOptional<QString> &atom = m_softBreakAtoms[size_t(blanks)];
     if (!atom)
         atom = QString(QChar(u'\n')) + QString(blanks, u' ');
     return atom;
 }
 
-const SharedOptional<QString> &RenderContext::bracketAtom(char c) const
-{
-    SharedOptional<QString> &atom = bracketAtoms[c == '[' ? 0 : 1];
-    if (!atom)
-        atom = c == '[' ? QStringLiteral("[") : QStringLiteral("]");
-    return atom;
-}
-
-QString RenderContext::plainText(const MarkdownNode &node)
+QString InlineRunBuilder::plainText(const MarkdownNode &node)
 {
     QByteArray utf8;
     for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
@@ -159,7 +160,7 @@ QString RenderContext::plainText(const MarkdownNode &node)
     return QString::fromUtf8(utf8);
 }
 
-QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
+QList<InlineRun> InlineRunBuilder::mergedRuns(QList<InlineRun> &&runs)
 {
     // Merged in place: merging leaves no more runs than came in. The runs are kept
     // with the render blocks, so the list gives its spare room back.
@@ -187,9 +188,10 @@ QList<InlineRun> RenderContext::mergedRuns(QList<InlineRun> &&runs)
     return merged;
 }
 
-QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container)
+QList<InlineRun> InlineRunBuilder::inlineRuns(const MarkdownNode &node, const std::optional<TextContainer> &container,
+                                              const std::optional<ArenaRoom> &room)
 {
-    linkCount = 0;
+    m_linkCount = 0;
     // Room for a run per child and the trailing blanks if any, so that a flat text
     // seldom grows its list and, one run a child, fills it: the merge then keeps it
     // as it is and gives back only what merging left over.
@@ -203,9 +205,9 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
     // when the text is ASCII.
     qsizetype literals = 0;
     qsizetype linkRoom = 0;
-    if (literalsFound && literalsFound->node == node) {
-        literals = literalsFound->literals;
-        linkRoom = literalsFound->links;
+    if (room) {
+        literals = room->literals;
+        linkRoom = room->links;
     } else {
         for (MarkdownNode current = node.firstChild(); current; current = current.nextInPreOrder(node)) {
             const Type type = current.type();
@@ -217,26 +219,25 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
                 literals += size + 1;
         }
     }
-    literalsFound.reset();
     if (literals > 0)
-        textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
+        m_textArena.emplace(TextArena{QString(literals, Qt::Uninitialized), 0});
     if (linkRoom > 0)
-        linkArena.emplace(TextArena{QString(linkRoom, Qt::Uninitialized), 0});
+        m_linkArena.emplace(TextArena{QString(linkRoom, Qt::Uninitialized), 0});
     qint64 tagStyles = 0;
     appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
-    if (textArena) {
+    if (m_textArena) {
         // Room left over by text that is not ASCII is not kept with the runs: their
         // texts then take strings of their own, which the block joins in one.
-        const qsizetype unused = textArena->buffer.size() - textArena->used;
-        if (unused > 64 && unused > textArena->used / 4) {
+        const qsizetype unused = m_textArena->buffer.size() - m_textArena->used;
+        if (unused > 64 && unused > m_textArena->used / 4) {
             for (InlineRun &run : runs) {
-                if (StringSlices::isSliceOf(run.text, textArena->buffer))
+                if (StringSlices::isSliceOf(run.text, m_textArena->buffer))
                     run.text = QString(run.text.constData(), run.text.size());
             }
         }
-        textArena.reset();
+        m_textArena.reset();
     }
-    linkArena.reset();
+    m_linkArena.reset();
     if (container) {
         if (trailing)
             runs.append(InlineRun(container->trailingWhitespace(), {}));
@@ -246,22 +247,33 @@ QList<InlineRun> RenderContext::inlineRuns(const MarkdownNode &node, const std::
                          [data](qsizetype i) -> SharedOptional<TextContainer> & { return data[i].container; });
     }
     QList<InlineRun> merged = mergedRuns(std::move(runs));
-    breakChain.reset();
-    inlineBlock.reset();
+    m_positions.breakChain.reset();
+    m_positions.inlineBlock.reset();
     return merged;
 }
 
-void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, const SharedOptional<RenderLink> &link,
-                                     const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles,
-                                     QList<InlineRun> &runs)
+QList<InlineRun> InlineRunBuilder::looseRuns(const MarkdownNode &node)
 {
-    if (inlineNesting >= maximumNesting) {
+    m_linkCount = 0;
+    QList<InlineRun> runs;
+    qint64 tagStyles = 0;
+    appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
+    m_positions.breakChain.reset();
+    return mergedRuns(std::move(runs));
+}
+
+void InlineRunBuilder::appendInlineRuns(const MarkdownNode &node, Style baseStyle,
+                                        const SharedOptional<RenderLink> &link,
+                                        const SharedOptional<LinkSource> &linkSource, qint64 &tagStyles,
+                                        QList<InlineRun> &runs)
+{
+    if (m_nesting >= RenderSource::maximumNesting) {
         appendRun(runs, plainText(node), baseStyle.adding(tagStyles), link,
                             linkSource, {});
         return;
     }
-    ++inlineNesting;
-    const auto leave = qScopeGuard([this] { --inlineNesting; });
+    ++m_nesting;
+    const auto leave = qScopeGuard([this] { --m_nesting; });
     for (MarkdownNode child = node.firstChild(); child; child = child.next()) {
         const Style style = baseStyle.adding(tagStyles);
         switch (child.type()) {
@@ -273,37 +285,37 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             break;
         case Type::SoftBreak: {
             // Most breaks are a bare line feed; those share one box.
-            SharedOptional<QString> atom = lineFeedAtom;
+            SharedOptional<QString> atom = m_lineFeedAtom;
             if (const MarkdownNode previous = child.previous()) {
-                const auto range = byteRange(previous);
+                const auto range = m_positions.byteRange(previous);
                 if (range) {
                     qsizetype b = range->end;
                     qsizetype j = b;
-                    while (j < blockEnd && j < bytes.size() && (bytes[j] == ' ' || bytes[j] == '\t'))
+                    while (j < m_positions.blockEnd && j < m_bytes.size() && (m_bytes[j] == ' ' || m_bytes[j] == '\t'))
                         ++j;
-                    if (j < blockEnd && j < bytes.size()) {
+                    if (j < m_positions.blockEnd && j < m_bytes.size()) {
                         // One line break: CR LF, LF or a lone CR.
                         bool broke = false;
-                        if (bytes[j] == '\r') {
+                        if (m_bytes[j] == '\r') {
                             ++j;
                             broke = true;
                         }
-                        if (j < bytes.size() && bytes[j] == '\n') {
+                        if (j < m_bytes.size() && m_bytes[j] == '\n') {
                             ++j;
                             broke = true;
                         }
                         if (broke) {
-                            while (j < blockEnd && j < bytes.size()
-                                   && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
+                            while (j < m_positions.blockEnd && j < m_bytes.size()
+                                   && (m_bytes[j] == ' ' || m_bytes[j] == '\t' || m_bytes[j] == '>'))
                                 ++j;
-                            if (j != b + 1 || bytes[b] != '\n') {
+                            if (j != b + 1 || m_bytes[b] != '\n') {
                                 // A line feed and a few blanks, as list items continue, share a box.
                                 const auto blank = [&](char c) { return c == ' '; };
-                                if (bytes[b] == '\n' && j - b - 1 < qsizetype(softBreakAtoms.size())
-                                    && std::all_of(bytes.constData() + b + 1, bytes.constData() + j, blank))
+                                if (m_bytes[b] == '\n' && j - b - 1 < qsizetype(m_softBreakAtoms.size())
+                                    && std::all_of(m_bytes.constData() + b + 1, m_bytes.constData() + j, blank))
                                     atom = softBreakAtom(j - b - 1);
                                 else
-                                    atom = pageText(b, j);
+                                    atom = m_source.pageText(b, j);
                             }
                         }
                     }
@@ -316,24 +328,24 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             std::optional<QString> atom;
             if (const MarkdownNode next = child.next()) {
                 const auto range = next.sourceRangeWithDelimiters();
-                const std::optional<qint64> b = range ? sourceOffset(range->start) : std::nullopt;
-                if (b && *b > 0 && *b <= bytes.size()) {
+                const std::optional<qint64> b = range ? m_positions.sourceOffset(range->start) : std::nullopt;
+                if (b && *b > 0 && *b <= m_bytes.size()) {
                     // The line break before the next line: LF, CR LF or a lone CR.
                     qsizetype lineFeed = *b - 1;
-                    while (lineFeed >= 0 && bytes[lineFeed] != '\n' && bytes[lineFeed] != '\r')
+                    while (lineFeed >= 0 && m_bytes[lineFeed] != '\n' && m_bytes[lineFeed] != '\r')
                         --lineFeed;
                     if (lineFeed >= 0) {
                         qsizetype before = lineFeed;
-                        if (bytes[before] == '\n' && before > 0 && bytes[before - 1] == '\r')
+                        if (m_bytes[before] == '\n' && before > 0 && m_bytes[before - 1] == '\r')
                             --before;
                         qsizetype from = before;
-                        if (before > 0 && bytes[before - 1] == '\\') {
+                        if (before > 0 && m_bytes[before - 1] == '\\') {
                             from = before - 1;
                         } else {
-                            while (from > 0 && bytes[from - 1] == ' ')
+                            while (from > 0 && m_bytes[from - 1] == ' ')
                                 --from;
                         }
-                        atom = pageText(from, *b);
+                        atom = m_source.pageText(from, *b);
                     }
                 }
             }
@@ -351,51 +363,51 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
             appendInlineRuns(child, style.adding(Style::strikethrough), link, linkSource, tagStyles, runs);
             break;
         case Type::Link: {
-            const QString destination = arenaText(linkArena, child.urlView());
-            const SharedOptional<RenderLink> newLink(links.renderLink(destination));
-            const auto range = byteRange(child);
-            if (range && range->start < bytes.size() && bytes[range->start] == '[') {
+            const QString destination = arenaText(m_linkArena, child.urlView());
+            const SharedOptional<RenderLink> newLink(m_links.renderLink(destination));
+            const auto range = m_positions.byteRange(child);
+            if (range && range->start < m_bytes.size() && m_bytes[range->start] == '[') {
                 std::optional<qint64> lastEnd;
                 bool anyChild = false;
                 for (MarkdownNode grandchild = child.firstChild(); grandchild; grandchild = grandchild.next()) {
                     if (const auto childRange = grandchild.sourceRangeWithDelimiters()) {
                         anyChild = true;
-                        lastEnd = sourceOffset(childRange->end);
+                        lastEnd = m_positions.sourceOffset(childRange->end);
                     }
                 }
                 // Link text that ends in a line break ("[text" newline "][label]"): the
                 // break is the soft break's atom, and the suffix starts after it.
                 if (anyChild && lastEnd && child.lastChild().type() == Type::SoftBreak) {
-                    qsizetype j = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
-                    while (j < range->end && (bytes[j] == ' ' || bytes[j] == '\t'))
+                    qsizetype j = std::clamp<qsizetype>(*lastEnd, 0, m_bytes.size());
+                    while (j < range->end && (m_bytes[j] == ' ' || m_bytes[j] == '\t'))
                         ++j;
                     const qsizetype lineBreak = j;
-                    if (j < range->end && bytes[j] == '\r')
+                    if (j < range->end && m_bytes[j] == '\r')
                         ++j;
-                    if (j < range->end && bytes[j] == '\n')
+                    if (j < range->end && m_bytes[j] == '\n')
                         ++j;
                     if (j > lineBreak) {
-                        while (j < range->end && (bytes[j] == ' ' || bytes[j] == '\t' || bytes[j] == '>'))
+                        while (j < range->end && (m_bytes[j] == ' ' || m_bytes[j] == '\t' || m_bytes[j] == '>'))
                             ++j;
                         lastEnd = j;
                     }
                 }
                 if (anyChild && lastEnd && range->end >= *lastEnd) {
-                    ++linkCount;
+                    ++m_linkCount;
                     // A shortcut or collapsed reference ends in a suffix that needs no copy
                     // of the page's bytes.
-                    const qsizetype from = std::clamp<qsizetype>(*lastEnd, 0, bytes.size());
-                    const qsizetype to = std::clamp<qsizetype>(range->end, from, bytes.size());
-                    const QByteArrayView written(bytes.constData() + from, to - from);
+                    const qsizetype from = std::clamp<qsizetype>(*lastEnd, 0, m_bytes.size());
+                    const qsizetype to = std::clamp<qsizetype>(range->end, from, m_bytes.size());
+                    const QByteArrayView written(m_bytes.constData() + from, to - from);
                     LinkSource source;
-                    source.index = linkCount;
+                    source.index = m_linkCount;
                     const bool shortcut = written.size() == 1 && written[0] == ']';
                     const bool collapsed = written.size() == 3 && written[0] == ']' && written[1] == '[' && written[2] == ']';
                     if (shortcut || collapsed) {
                         source.suffix = shortcut ? QStringLiteral("]") : QStringLiteral("][]");
-                        source.label = arenaText(linkArena, pageBytes(range->start + 1, *lastEnd));
+                        source.label = arenaText(m_linkArena, m_source.pageBytes(range->start + 1, *lastEnd));
                     } else {
-                        source.suffix = arenaText(linkArena, written);
+                        source.suffix = arenaText(m_linkArena, written);
                     }
                     appendInlineRuns(child, style, newLink, SharedOptional<LinkSource>(std::move(source)), tagStyles,
                                      runs);
@@ -403,11 +415,12 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                     QString text = plainText(child);
                     if (text.isEmpty())
                         text = destination;
-                    appendRun(runs, text, style, newLink, linkSource, pageText(range->start, range->end));
+                    appendRun(runs, text, style, newLink, linkSource, m_source.pageText(range->start, range->end));
                 }
-            } else if (range && range->start < bytes.size() && bytes[range->start] == '<') {
+            } else if (range && range->start < m_bytes.size() && m_bytes[range->start] == '<') {
                 // An angle autolink is written back as it stands, brackets and all.
-                appendRun(runs, plainText(child), style, newLink, linkSource, pageText(range->start, range->end));
+                appendRun(runs, plainText(child), style, newLink, linkSource,
+                          m_source.pageText(range->start, range->end));
             } else {
                 appendInlineRuns(child, style, newLink, linkSource, tagStyles, runs);
             }
@@ -415,10 +428,10 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
         }
         case Type::Image: {
             const QString destination = QString::fromUtf8(child.urlView());
-            const auto range = byteRange(child);
-            InlineRun &run = appendRun(runs, plainText(child), style, links.renderLink(destination), linkSource,
-                                       range ? pageText(range->start, range->end) : QString());
-            run.image = links.imageFileURL(destination);
+            const auto range = m_positions.byteRange(child);
+            InlineRun &run = appendRun(runs, plainText(child), style, m_links.renderLink(destination), linkSource,
+                                       range ? m_source.pageText(range->start, range->end) : QString());
+            run.image = m_links.imageFileURL(destination);
             break;
         }
         case Type::HtmlInline: {
@@ -454,8 +467,9 @@ void RenderContext::appendInlineRuns(const MarkdownNode &node, Style baseStyle, 
                            mayBeHTMLImage(raw) ? ImageMarkdown::parse(raw.toByteArray(), 0) : std::nullopt;
                        image && image->form == ImageMarkdown::Form::html) {
                 InlineRun &run =
-                    appendRun(runs, image->alt, style, links.renderLink(image->source), linkSource, QString::fromUtf8(raw));
-                run.image = links.imageFileURL(image->source);
+                    appendRun(runs, image->alt, style, m_links.renderLink(image->source), linkSource,
+                              QString::fromUtf8(raw));
+                run.image = m_links.imageFileURL(image->source);
             } else {
                 appendRun(runs, staticCharacter(wordJoiner.unicode()), style, link, linkSource, QString::fromUtf8(raw));
             }
@@ -485,16 +499,16 @@ bool widenAscii(const char *from, qsizetype size, char16_t *to)
 
 } // namespace
 
-void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOptional<RenderLink> &link,
-                               const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void InlineRunBuilder::appendText(QByteArrayView utf8, Style style, const SharedOptional<RenderLink> &link,
+                                  const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     const qsizetype size = utf8.size();
-    if (!textArena || size == 0 || textArena->used + size + 1 > textArena->buffer.size()) {
+    if (!m_textArena || size == 0 || m_textArena->used + size + 1 > m_textArena->buffer.size()) {
         appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
-    QString &arena = textArena->buffer;
-    char16_t *const end = StringSlices::roomOf(arena) + textArena->used; // past the last slice's null
+    QString &arena = m_textArena->buffer;
+    char16_t *const end = StringSlices::roomOf(arena) + m_textArena->used; // past the last slice's null
     // Written past the arena's last slice (over its null when extending it); text
     // that is not ASCII leaves it as it was.
     const auto write = [&](char16_t *at) {
@@ -515,7 +529,7 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
                 appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
                 return;
             }
-            textArena->used += size;
+            m_textArena->used += size;
             last.text = StringSlices::slice(arena, StringSlices::unitsOf(last.text), last.text.size() + size);
             return;
         }
@@ -524,13 +538,13 @@ void RenderContext::appendText(QByteArrayView utf8, Style style, const SharedOpt
         appendRun(runs, QString::fromUtf8(utf8), style, link, linkSource, {});
         return;
     }
-    textArena->used += size + 1;
+    m_textArena->used += size + 1;
     // Made in its place in the list: no run to move there and destroy.
     InlineRun &run = runs.emplace_back(StringSlices::slice(arena, end, size), style, link);
     run.linkSource = linkSource;
 }
 
-QString RenderContext::arenaText(std::optional<TextArena> &arena, QByteArrayView utf8)
+QString InlineRunBuilder::arenaText(std::optional<TextArena> &arena, QByteArrayView utf8)
 {
     const qsizetype size = utf8.size();
     if (arena && size > 0 && arena->used + size + 1 <= arena->buffer.size()) {
@@ -544,7 +558,7 @@ QString RenderContext::arenaText(std::optional<TextArena> &arena, QByteArrayView
     return QString::fromUtf8(utf8);
 }
 
-qsizetype RenderContext::linkArenaRoom(const MarkdownNode &link)
+qsizetype InlineRunBuilder::linkArenaRoom(const MarkdownNode &link)
 {
     qsizetype room = link.urlView().size() + 1;
     const auto range = link.sourceRange();
@@ -562,13 +576,13 @@ qsizetype RenderContext::linkArenaRoom(const MarkdownNode &link)
     return room;
 }
 
-void RenderContext::appendTextNode(const MarkdownNode &text, Style style, const SharedOptional<RenderLink> &link,
-                                   const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void InlineRunBuilder::appendTextNode(const MarkdownNode &text, Style style, const SharedOptional<RenderLink> &link,
+                                      const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     // Bytes shown as they stand: what appendFootnoteReferences gives text without a
     // reference or address is made without decoding them.
     const auto appendBytes = [&](QByteArrayView utf8) {
-        if (takesShortcuts && !mayHoldReferenceOrAddress(utf8, bool(link))) {
+        if (m_source.takesShortcuts && !mayHoldReferenceOrAddress(utf8, bool(link))) {
             if (!utf8.isEmpty())
                 appendText(utf8, style, link, linkSource, runs);
             return;
@@ -588,29 +602,31 @@ void RenderContext::appendTextNode(const MarkdownNode &text, Style style, const 
     }
 }
 
-bool RenderContext::textPieces(const MarkdownNode &text, TextPieces &pieces) const
+bool InlineRunBuilder::textPieces(const MarkdownNode &text, TextPieces &pieces) const
 {
     pieces.clear();
     // A text reads other than written only through a "&" or "\\" in its bytes, which
     // lie between the line table's start and blockEnd: the bytes there are looked at
     // once per block, not the range of each text.
-    if (!lineTable)
+    if (!m_positions.lineTable)
         return false;
-    if (takesShortcuts) {
-        const qsizetype from = lineTable->lineCount() > 0 ? lineTable->lineStart(0) : lineTable->count;
-        const qsizetype to = std::clamp<qsizetype>(blockEnd, 0, bytes.size());
-        if (decodableScan.from != from || decodableScan.to != to) {
-            const QByteArrayView region = from < to ? QByteArrayView(bytes.constData() + from, to - from) : QByteArrayView();
-            decodableScan = {from, to, region.contains('&') || region.contains('\\')};
+    if (m_source.takesShortcuts) {
+        const LineTable &lines = *m_positions.lineTable;
+        const qsizetype from = lines.lineCount() > 0 ? lines.lineStart(0) : lines.count;
+        const qsizetype to = std::clamp<qsizetype>(m_positions.blockEnd, 0, m_bytes.size());
+        if (m_decodableScan.from != from || m_decodableScan.to != to) {
+            const QByteArrayView region =
+                from < to ? QByteArrayView(m_bytes.constData() + from, to - from) : QByteArrayView();
+            m_decodableScan = {from, to, region.contains('&') || region.contains('\\')};
         }
-        if (!decodableScan.holds)
+        if (!m_decodableScan.holds)
             return false;
     }
-    const auto range = byteRange(text);
+    const auto range = m_positions.byteRange(text);
     if (!range)
         return false;
     const QByteArrayView decoded = text.literalView();
-    const QByteArrayView source(bytes.constData() + range->start, range->size());
+    const QByteArrayView source(m_bytes.constData() + range->start, range->size());
     if (source == QByteArrayView(decoded))
         return false;
     const auto fail = [&] {
@@ -670,8 +686,9 @@ bool RenderContext::textPieces(const MarkdownNode &text, TextPieces &pieces) con
     return true;
 }
 
-void RenderContext::appendFootnoteReferences(const QString &text, Style style, const SharedOptional<RenderLink> &link,
-                                             const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void InlineRunBuilder::appendFootnoteReferences(const QString &text, Style style,
+                                                const SharedOptional<RenderLink> &link,
+                                                const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     QString rest = text;
     while (true) {
@@ -701,8 +718,8 @@ void RenderContext::appendFootnoteReferences(const QString &text, Style style, c
     }
 }
 
-void RenderContext::appendTextRun(InlineRun run, const SharedOptional<RenderLink> &link,
-                                  const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
+void InlineRunBuilder::appendTextRun(InlineRun run, const SharedOptional<RenderLink> &link,
+                                     const SharedOptional<LinkSource> &linkSource, QList<InlineRun> &runs)
 {
     run.linkSource = linkSource;
     if (link || run.atom) {
@@ -726,7 +743,7 @@ void RenderContext::appendTextRun(InlineRun run, const SharedOptional<RenderLink
         const QString destination = address.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
             ? QStringLiteral("http://") + address
             : address;
-        InlineRun autolink(address, run.style, links.renderLink(destination));
+        InlineRun autolink(address, run.style, m_links.renderLink(destination));
         autolink.atom = address;
         autolink.linkSource = linkSource;
         runs.append(autolink);
@@ -851,7 +868,7 @@ bool holdsWwwDot(QStringView text)
 
 } // namespace
 
-QList<std::pair<qsizetype, qsizetype>> RenderContext::autolinkRanges(const QString &text)
+QList<std::pair<qsizetype, qsizetype>> InlineRunBuilder::autolinkRanges(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> ranges;
     // The character searches are the quicker; most texts hold no ":" at all.

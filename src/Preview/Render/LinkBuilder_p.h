@@ -36,4 +36,8 @@ private:
     mutable TextTable<QUrl> m_webOrigins;
 };
 
+// QUrl(address, QUrl::StrictMode), parsed the cheaper way where that gives the same URL.
+// origins keeps the sites parsed on the way, for the next addresses.
+QUrl strictURL(const QString &address, TextTable<QUrl> &origins);
+
 } // namespace Tarvel

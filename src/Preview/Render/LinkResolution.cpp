@@ -2,7 +2,7 @@
 
 #include "MarkdownCore/LinkTarget.h"
 #include "Platform/DiagramNotation.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/MediaBuilder_p.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,5 +1,10 @@
+#include "Preview/Render/MediaBuilder_p.h"
+
 #include "MarkdownCore/LinkTarget.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/InlineRunBuilder_p.h"
+#include "Preview/Render/LinkBuilder_p.h"
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
 
 #include <algorithm>
 
@@ -53,7 +58,12 @@ bool mayBeHTMLImage(QByteArrayView tag)
         && (tag[3] | 0x20) == 'g';
 }
 
-std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
+MediaBuilder::MediaBuilder(const RenderSource &source, const SourcePositions &positions, const LinkBuilder &links)
+    : m_source(source), m_positions(positions), m_links(links)
+{
+}
+
+std::optional<Kind> MediaBuilder::mediaKind(const MarkdownNode &paragraph) const
 {
     // Any inline but a break, blank text, an image, HTML or a link rules media out:
     // most paragraphs are settled by their first node, without listing them.
@@ -100,7 +110,7 @@ std::optional<Kind> RenderContext::mediaKind(const MarkdownNode &paragraph)
     return mediaKind(paragraph.children());
 }
 
-std::optional<Kind> RenderContext::mediaKindFrom(const MarkdownNode &first)
+std::optional<Kind> MediaBuilder::mediaKindFrom(const MarkdownNode &first) const
 {
     // A node but a break, blank text, an image, HTML or a link is neither an image
     // nor a file link, which rules media out below: such inlines are not listed.
@@ -115,7 +125,7 @@ std::optional<Kind> RenderContext::mediaKindFrom(const MarkdownNode &first)
     return mediaKind(inlines);
 }
 
-std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
+std::optional<Kind> MediaBuilder::mediaKind(const QList<MarkdownNode> &inlines) const
 {
     QList<MarkdownNode> counted;
     for (const MarkdownNode &node : inlines) {
@@ -158,12 +168,12 @@ std::optional<Kind> RenderContext::mediaKind(const QList<MarkdownNode> &inlines)
     return std::nullopt;
 }
 
-std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &node)
+std::optional<RenderBlock::Image> MediaBuilder::imageBlock(const MarkdownNode &node) const
 {
     RenderBlock::Image image;
     if (node.type() == Type::Image) {
         image.destination = QString::fromUtf8(node.urlView());
-        image.alt = plainText(node);
+        image.alt = InlineRunBuilder::plainText(node);
         const QString title = QString::fromUtf8(node.title());
         if (!title.isEmpty())
             image.caption = title;
@@ -181,35 +191,33 @@ std::optional<RenderBlock::Image> RenderContext::imageBlock(const MarkdownNode &
     } else {
         return std::nullopt;
     }
-    links.placeImage(image);
+    m_links.placeImage(image);
     if (const auto range = node.sourceRange()) {
-        if (const auto start = sourceOffset(range->start))
-            image.offset = *start - blockStart;
+        if (const auto start = m_positions.sourceOffset(range->start))
+            image.offset = *start - m_positions.blockStart;
     }
     return image;
 }
 
-std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode &node)
+std::optional<RenderBlock::FileChip> MediaBuilder::chipBlock(const MarkdownNode &node) const
 {
     if (node.type() != Type::Link)
         return std::nullopt;
     const QString destination = QString::fromUtf8(node.urlView());
-    if (destination.isEmpty() || !resolve)
+    if (destination.isEmpty() || !m_source.resolve)
         return std::nullopt;
     // The link's bytes are read only for a link to a file, which a chip may show.
-    const LinkIndex::Resolution resolution = resolve(destination);
+    const LinkIndex::Resolution resolution = m_source.resolve(destination);
     if (resolution.target.tag != ResolvedLink::Target::Tag::file || imageExtensions().contains(extensionOf(resolution.target.text)))
         return std::nullopt;
-    const auto range = byteRange(node);
+    const auto range = m_positions.byteRange(node);
     if (!destination.contains(QLatin1Char(' ')) && range) {
-        const qsizetype start = std::clamp<qsizetype>(range->start, 0, bytes.size());
-        const qsizetype end = std::clamp<qsizetype>(range->end, start, bytes.size());
-        if (QByteArrayView(bytes).sliced(start, end - start).contains("](<"))
+        if (m_source.pageBytes(range->start, range->end).contains("](<"))
             return std::nullopt;
     }
     RenderBlock::FileChip chip;
-    chip.url = links.fileURL(resolution.target.text);
-    chip.name = plainText(node);
+    chip.url = m_links.fileURL(resolution.target.text);
+    chip.name = InlineRunBuilder::plainText(node);
     chip.link.destination = destination;
     if (resolution.problem) {
         chip.link.problem = LinkBuilder::linkProblemMessage(*resolution.problem, destination);
@@ -217,13 +225,13 @@ std::optional<RenderBlock::FileChip> RenderContext::chipBlock(const MarkdownNode
         chip.link.target = RenderLink::Target::file(chip.url);
     }
     if (const auto nodeRange = node.sourceRange()) {
-        if (const auto start = sourceOffset(nodeRange->start))
-            chip.offset = *start - blockStart;
+        if (const auto start = m_positions.sourceOffset(nodeRange->start))
+            chip.offset = *start - m_positions.blockStart;
     }
     return chip;
 }
 
-std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> RenderContext::htmlImages(const QByteArray &bytes,
+std::optional<QList<std::pair<ImageMarkdown, qsizetype>>> MediaBuilder::htmlImages(const QByteArray &bytes,
                                                                                    qsizetype start, qsizetype end)
 {
     QList<std::pair<ImageMarkdown, qsizetype>> found;

@@ -7,10 +7,11 @@
 #include "MarkdownCore/ReferenceDefinitions.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Platform/UnicodeText.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <cstring>
 #include <functional>
@@ -50,9 +51,9 @@ qint64 frontMatterFieldCount(const QString &text)
     return fields;
 }
 
-RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
-                             const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
-                             const HouseStyle *style, bool findsAnchors)
+PageBuilder::PageBuilder(const MarkdownDocument &document, const QUrl &root, const QString &pageFile,
+                         const LinkResolver &resolve, const RenderModel::FileExists &fileExists,
+                         const HouseStyle *style, bool findsAnchors)
     : RenderSource(document, root, pageFile, resolve, fileExists, style)
 {
     if (findsAnchors) {
@@ -61,7 +62,7 @@ RenderContext::RenderContext(const MarkdownDocument &document, const QUrl &root,
         for (HeadingSlugs::Anchor &anchor : found)
             anchors.insert(anchor.blockID, std::move(anchor.slug));
     }
-    taskMarkers = TaskMarkers::ranges(document);
+    blockBuilder.taskMarkers = TaskMarkers::ranges(document);
 }
 
 namespace {
@@ -169,11 +170,11 @@ bool holdsOnlyBlankLines(QByteArrayView text)
 
 } // namespace
 
-const MarkdownReferences &RenderContext::references()
+const MarkdownReferences &PageBuilder::references()
 {
-    if (!pageReferences)
-        pageReferences.emplace(definitionsText(document));
-    return *pageReferences;
+    if (!m_pageReferences)
+        m_pageReferences.emplace(definitionsText(document));
+    return *m_pageReferences;
 }
 
 namespace {
@@ -207,13 +208,13 @@ bool rendersFromParse(const MarkdownBlock &block)
 // own skips. Where a block runs on over its separator, the blocks keep their own
 // parse. The blocks go in runs of some tens of kilobytes, each parsed when the walk
 // reaches it: the nodes of a whole page would take several times its size at once.
-void RenderContext::parseBlocksFrom(qsizetype index)
+void PageBuilder::parseBlocksFrom(qsizetype index)
 {
-    pageNodes.clear();
-    pageTree.reset();
-    if (!pageDefinitions)
-        pageDefinitions = definitionsText(document);
-    const qsizetype target = std::max<qsizetype>(64 * 1024, 8 * pageDefinitions->size());
+    m_pageNodes.clear();
+    m_pageTree.reset();
+    if (!m_pageDefinitions)
+        m_pageDefinitions = definitionsText(document);
+    const qsizetype target = std::max<qsizetype>(64 * 1024, 8 * m_pageDefinitions->size());
     const QList<MarkdownBlock> &blocks = document.blocks();
     QByteArray text;
     struct Placed
@@ -240,10 +241,10 @@ void RenderContext::parseBlocksFrom(qsizetype index)
         text.append(blockSeparator);
         line = separatorLine + 2;
     }
-    blocksParsedUpTo = index;
+    m_blocksParsedUpTo = index;
     if (placed.isEmpty())
         return;
-    text.append(*pageDefinitions);
+    text.append(*m_pageDefinitions);
     MarkdownTree tree = parseForRender(text);
     QList<std::pair<MarkdownNode, MarkdownNode>> found(index - from);
     MarkdownNode node = tree.root().firstChild();
@@ -263,9 +264,9 @@ void RenderContext::parseBlocksFrom(qsizetype index)
         found[at.index - from] = {first, node};
         node = node.next();
     }
-    pageTree.emplace(std::move(tree));
-    pageNodes = std::move(found);
-    pageNodesFrom = from;
+    m_pageTree.emplace(std::move(tree));
+    m_pageNodes = std::move(found);
+    m_pageNodesFrom = from;
 }
 
 // The page's own parse gives a top-level block the nodes a parse of the block alone
@@ -274,7 +275,7 @@ void RenderContext::parseBlocksFrom(qsizetype index)
 // definitions (nested, or opening another block, footnote definitions among them)
 // reaches every block there, and a block starting with a byte order mark is read
 // without it alone. The others keep a parse of their own.
-bool RenderContext::takeKeptParse()
+bool PageBuilder::takeKeptParse()
 {
     std::shared_ptr<const PageParse> parse = document.keptParse();
     if (!parse || parse->topLevel.isEmpty())
@@ -339,56 +340,13 @@ bool RenderContext::takeKeptParse()
     }
     if (!serves)
         return false;
-    keptParse = std::move(parse);
-    pageNodes = std::move(found);
-    pageNodesFrom = 0;
+    m_keptParse = std::move(parse);
+    m_pageNodes = std::move(found);
+    m_pageNodesFrom = 0;
     return true;
 }
 
-qsizetype RenderContext::continuationContentStart(qsizetype line) const
-{
-    qsizetype at = lineTable->lineStart(line);
-    const qsizetype end = lineTable->contentEnd(line);
-    while (at < end && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '>'))
-        ++at;
-    return at;
-}
-
-std::optional<ByteRange> RenderContext::byteRange(const MarkdownNode &node) const
-{
-    const auto range = node.sourceRangeWithDelimiters();
-    if (!range)
-        return std::nullopt;
-    const auto start = sourceOffset(range->start);
-    const auto end = sourceOffset(range->end);
-    if (!start || !end || *end < *start)
-        return std::nullopt;
-    ByteRange result{*start, *end};
-    // Inside a quote or a list item the library places an angle autolink as if its
-    // block began the line; its text is placed right, and the brackets stand around it.
-    if (node.type() == MarkdownNode::Type::Link
-        && (result.start >= bytes.size() || (bytes[result.start] != '<' && bytes[result.start] != '['))) {
-        const MarkdownNode text = node.firstChild();
-        const auto inside = text.type() == MarkdownNode::Type::Text && !text.next() ? byteRange(text) : std::nullopt;
-        if (inside && inside->start >= 1 && inside->end < bytes.size() && bytes[inside->start - 1] == '<'
-            && bytes[inside->end] == '>')
-            return ByteRange{inside->start - 1, inside->end + 1};
-    }
-    // Before a line break the library's text range covers the blanks that it
-    // strips from the text itself; those belong to the break.
-    if (node.type() == MarkdownNode::Type::Text) {
-        const MarkdownNode::Type next = node.next().type();
-        const QByteArrayView literal = node.literalView();
-        if ((next == MarkdownNode::Type::SoftBreak || next == MarkdownNode::Type::LineBreak)
-            && !literal.endsWith(' ') && !literal.endsWith('\t')) {
-            while (result.end > result.start && (bytes[result.end - 1] == ' ' || bytes[result.end - 1] == '\t'))
-                --result.end;
-        }
-    }
-    return result;
-}
-
-QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) const
+QList<QString> PageBuilder::nestedHeadingAnchors(const MarkdownBlock &block) const
 {
     QList<QString> result;
     if (anchors.isEmpty())
@@ -410,27 +368,27 @@ QList<QString> RenderContext::nestedHeadingAnchors(const MarkdownBlock &block) c
     return result;
 }
 
-const std::pair<MarkdownNode, MarkdownNode> *RenderContext::pageNodesOf(const MarkdownBlock &block) const
+const std::pair<MarkdownNode, MarkdownNode> *PageBuilder::pageNodesOf(const MarkdownBlock &block) const
 {
-    if (pageNodes.isEmpty())
+    if (m_pageNodes.isEmpty())
         return nullptr;
     // Only the page's own top-level blocks have nodes here.
-    const MarkdownBlock *const first = document.blocks().constData() + pageNodesFrom;
+    const MarkdownBlock *const first = document.blocks().constData() + m_pageNodesFrom;
     const std::less<const MarkdownBlock *> before;
-    if (before(&block, first) || !before(&block, first + pageNodes.size()))
+    if (before(&block, first) || !before(&block, first + m_pageNodes.size()))
         return nullptr;
-    const std::pair<MarkdownNode, MarkdownNode> &nodes = pageNodes[&block - first];
+    const std::pair<MarkdownNode, MarkdownNode> &nodes = m_pageNodes[&block - first];
     return nodes.first ? &nodes : nullptr;
 }
 
-QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
+QList<RenderBlock::Kind> &PageBuilder::blockKinds(const MarkdownBlock &block, const std::optional<QString> &anchor)
 {
     std::optional<MarkdownTree> own;
     MarkdownNode first, stop;
-    if (parsesBlocksTogether) {
+    if (m_parsesBlocksTogether) {
         const QList<MarkdownBlock> &blocks = document.blocks();
         const qsizetype index = std::distance(blocks.constData(), &block);
-        if (index >= blocksParsedUpTo && index < blocks.size())
+        if (index >= m_blocksParsedUpTo && index < blocks.size())
             parseBlocksFrom(index);
     }
     if (const auto *found = pageNodesOf(block)) {
@@ -446,26 +404,26 @@ QList<RenderBlock::Kind> &RenderContext::blockKinds(const MarkdownBlock &block, 
         own = parseForRender(text, !isCode && text.contains('[') ? &references() : nullptr);
         first = own->root().firstChild();
     }
-    lineTable = std::move(spareLines);
-    LineTable::buildInto(*lineTable, bytes, block.range.start, block.range.end);
-    blockStart = block.range.start;
-    blockEnd = block.range.end;
-    nestedAnchors = nestedHeadingAnchors(block);
+    positions.lineTable = std::move(m_spareLines);
+    LineTable::buildInto(*positions.lineTable, bytes, block.range.start, block.range.end);
+    positions.blockStart = block.range.start;
+    positions.blockEnd = block.range.end;
+    blockBuilder.nestedAnchors = nestedHeadingAnchors(block);
     // Most blocks make one kind: the list keeps its room from block to block.
-    QList<Kind> &kinds = kindsFound;
+    QList<Kind> &kinds = m_kindsFound;
     kinds.clear();
     for (MarkdownNode node = first; node != stop; node = node.next()) {
-        if (auto kind = blockKind(node, anchor, false))
+        if (auto kind = blockBuilder.blockKind(node, anchor, false))
             kinds.append(std::move(*kind));
     }
-    if (lineTable)
-        spareLines = std::move(*lineTable);
-    lineTable.reset();
-    nestedAnchors.clear();
+    if (positions.lineTable)
+        m_spareLines = std::move(*positions.lineTable);
+    positions.lineTable.reset();
+    blockBuilder.nestedAnchors.clear();
     return kinds;
 }
 
-std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &block)
+std::optional<RenderBlock> PageBuilder::topLevelHTML(const MarkdownBlock &block)
 {
     const QByteArray raw = bytes.mid(block.range.start, block.range.size());
     qsizetype from = 0, to = raw.size();
@@ -483,13 +441,14 @@ std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &bloc
             image.caption = parsed.title;
         image.width = parsed.width;
         image.offset = offset;
-        links.placeImage(image);
+        linkBuilder.placeImage(image);
         return image;
     };
     if (const auto parsed = ImageMarkdown::parse(trimmed, 0);
         parsed && parsed->form == ImageMarkdown::Form::html && trimmed.count('<') == 1)
         return RenderBlock{block.id, Kind::image(makeImage(*parsed, std::nullopt)), {}};
-    if (const auto found = htmlImages(bytes, block.range.start, block.range.end); found && found->size() >= 2) {
+    if (const auto found = MediaBuilder::htmlImages(bytes, block.range.start, block.range.end);
+        found && found->size() >= 2) {
         QList<RenderBlock::Image> images;
         for (const auto &[parsed, offset] : *found)
             images.append(makeImage(parsed, offset));
@@ -505,7 +464,7 @@ std::optional<RenderBlock> RenderContext::topLevelHTML(const MarkdownBlock &bloc
     return RenderBlock{block.id, Kind::labelled({RenderBlock::Labelled::Kind::html(lines)}), {}};
 }
 
-void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &state, QList<RenderBlock> &result)
+void PageBuilder::renderTopLevel(const MarkdownBlock &block, TopLevelState &state, QList<RenderBlock> &result)
 {
     const qint64 id = block.id;
     auto anchor = [&]() -> std::optional<QString> {
@@ -571,21 +530,21 @@ void RenderContext::renderTopLevel(const MarkdownBlock &block, TopLevelState &st
         result.append({id, std::move(kind), {}});
 }
 
-QList<RenderBlock> RenderContext::renderBlocks()
+QList<RenderBlock> PageBuilder::renderBlocks()
 {
     QList<RenderBlock> result;
     // About one render block per page block (and a title line and footnotes): the
     // list grows once, not by doubling.
     result.reserve(document.blocks().size() + 2);
     TopLevelState state;
-    parsesBlocksTogether = parsesRunsOfBlocks && !(takesKeptParse && takeKeptParse());
-    blocksParsedUpTo = 0;
+    m_parsesBlocksTogether = parsesRunsOfBlocks && !(takesKeptParse && takeKeptParse());
+    m_blocksParsedUpTo = 0;
     for (const MarkdownBlock &block : document.blocks())
         renderTopLevel(block, state, result);
-    parsesBlocksTogether = false;
-    pageNodes.clear();
-    pageTree.reset();
-    keptParse.reset();
+    m_parsesBlocksTogether = false;
+    m_pageNodes.clear();
+    m_pageTree.reset();
+    m_keptParse.reset();
     QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound = state.definitionsFound;
     const bool titleFound = state.titleFound;
     if (offersTitleLine && !titleFound) {
@@ -601,22 +560,22 @@ QList<RenderBlock> RenderContext::renderBlocks()
 }
 
 QList<RenderBlock::Footnote>
-RenderContext::footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound)
+PageBuilder::footnotesSection(const QList<std::pair<QString, const MarkdownBlock *>> &definitionsFound)
 {
     for (const auto &[label, block] : definitionsFound)
-        footnoteBodies.insert(label, footnoteBody(*block));
+        m_footnoteBodies.insert(label, footnoteBody(*block));
     for (const auto &[label, block] : definitionsFound) {
-        if (!footnoteNumbers.contains(label))
-            footnoteNumbers.insert(label, footnoteNumbers.size() + 1);
+        if (!runBuilder.footnoteNumbers.contains(label))
+            runBuilder.footnoteNumbers.insert(label, runBuilder.footnoteNumbers.size() + 1);
     }
     QList<RenderBlock::Footnote> notes;
-    for (auto it = footnoteNumbers.constBegin(); it != footnoteNumbers.constEnd(); ++it)
-        notes.append({it.value(), it.key(), footnoteBodies.value(it.key())});
+    for (auto it = runBuilder.footnoteNumbers.constBegin(); it != runBuilder.footnoteNumbers.constEnd(); ++it)
+        notes.append({it.value(), it.key(), m_footnoteBodies.value(it.key())});
     std::sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a.number < b.number; });
     return notes;
 }
 
-QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
+QList<InlineRun> PageBuilder::footnoteBody(const MarkdownBlock &block)
 {
     const qsizetype a = block.range.start;
     const qsizetype e = std::min<qsizetype>(block.range.end, bytes.size());
@@ -653,11 +612,11 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
             return true;
         };
         if (oneParagraph()) {
-            const auto savedLines = std::move(lineTable);
-            const qsizetype savedStart = blockStart, savedEnd = blockEnd;
-            lineTable = LineTable::build(bytes, o, p);
-            blockStart = a;
-            blockEnd = p;
+            const auto savedLines = std::move(positions.lineTable);
+            const qsizetype savedStart = positions.blockStart, savedEnd = positions.blockEnd;
+            positions.lineTable = LineTable::build(bytes, o, p);
+            positions.blockStart = a;
+            positions.blockEnd = p;
             TextContainer container({o, p}, TextContainer::Kind::of(TextContainer::Kind::Tag::nested),
                                     QStringLiteral("    "), false, ByteRange{a, e});
             QList<InlineRun> runs;
@@ -668,8 +627,8 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
                 const MarkdownTree tree = parseForRender(text, &references());
                 const MarkdownNode first = tree.root().firstChild();
                 if (first.type() == MarkdownNode::Type::Paragraph && (!lines || !first.next())) {
-                    runs = inlineRuns(first, container);
-                    checkContainers(runs);
+                    runs = runBuilder.inlineRuns(first, container);
+                    containerBuilder.checkContainers(runs);
                 }
             }
             const bool read = !lines || (!runs.isEmpty() && runs.first().container);
@@ -678,9 +637,9 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
                 empty.container = container;
                 runs = {empty};
             }
-            lineTable = savedLines;
-            blockStart = savedStart;
-            blockEnd = savedEnd;
+            positions.lineTable = savedLines;
+            positions.blockStart = savedStart;
+            positions.blockEnd = savedEnd;
             if (read)
                 return runs;
         }
@@ -699,25 +658,20 @@ QList<InlineRun> RenderContext::footnoteBody(const MarkdownBlock &block)
     while (to > from && blank(rest[to - 1]))
         --to;
     QByteArray text = rest.mid(from, to - from).toUtf8() + "\n\n";
-    const auto savedLines = std::move(lineTable);
-    lineTable.reset();
+    const auto savedLines = std::move(positions.lineTable);
+    positions.lineTable.reset();
     const MarkdownTree tree = parseForRender(text, &references());
     QList<InlineRun> body;
     for (MarkdownNode node = tree.root().firstChild(); node; node = node.next()) {
         if (node.type() != MarkdownNode::Type::Paragraph)
             continue;
-        linkCount = 0;
-        QList<InlineRun> runs;
-        qint64 tagStyles = 0;
-        appendInlineRuns(node, {}, std::nullopt, std::nullopt, tagStyles, runs);
-        body += mergedRuns(std::move(runs));
-        breakChain.reset();
+        body += runBuilder.looseRuns(node);
     }
-    lineTable = savedLines;
+    positions.lineTable = savedLines;
     return body;
 }
 
-RenderBlock::TitleLine RenderContext::titleLine(const TextContainer &container) const
+RenderBlock::TitleLine PageBuilder::titleLine(const TextContainer &container) const
 {
     const QString hint = QCoreApplication::translate(
         "Preview", "Press Return to start writing. Type / or use Insert to add a table, callout or image.");
@@ -737,7 +691,7 @@ RenderBlock::TitleLine RenderContext::titleLine(const TextContainer &container) 
     return line;
 }
 
-TextContainer RenderContext::titleLineForHeading(const MarkdownBlock &block) const
+TextContainer PageBuilder::titleLineForHeading(const MarkdownBlock &block) const
 {
     const qsizetype a = block.range.start, e = block.range.end;
     qsizetype j = a;
@@ -760,7 +714,7 @@ TextContainer RenderContext::titleLineForHeading(const MarkdownBlock &block) con
     return container;
 }
 
-TextContainer RenderContext::titleLineBeforeContent() const
+TextContainer PageBuilder::titleLineBeforeContent() const
 {
     const QString lineEnding = QString::fromLatin1(MarkdownSource::rawValue(document.source().effectiveLineEnding()));
     for (const MarkdownBlock &block : document.blocks()) {
@@ -784,7 +738,7 @@ TextContainer RenderContext::titleLineBeforeContent() const
     return container;
 }
 
-bool RenderContext::hasContentBesidesTitle() const
+bool PageBuilder::hasContentBesidesTitle() const
 {
     bool firstOther = true;
     for (const MarkdownBlock &block : document.blocks()) {
@@ -807,10 +761,10 @@ QList<RenderBlock> build(const MarkdownDocument &document, const QUrl &root, con
 {
     if (!document.source().isUTF8() || document.source().containsNUL())
         return {};
-    RenderContext context(document, root, pageFile, resolve, fileExists);
-    context.offersTitleLine = offersTitleLine;
-    context.titlePlaceholder = titlePlaceholder;
-    QList<RenderBlock> blocks = context.renderBlocks();
+    PageBuilder builder(document, root, pageFile, resolve, fileExists);
+    builder.offersTitleLine = offersTitleLine;
+    builder.titlePlaceholder = titlePlaceholder;
+    QList<RenderBlock> blocks = builder.renderBlocks();
     // Render blocks come in the order of the page's blocks, whose ids are unique: each
     // source is looked for at the page block of the render block before and the one
     // after it, and only where neither is it among all of them.

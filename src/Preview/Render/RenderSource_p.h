@@ -35,6 +35,15 @@ struct RenderSource
     const QString pageFile;
     const LinkResolver resolve;
     const RenderModel::FileExists fileExists; // never empty: the file system by default
+
+    // Builders recurse once per level of nesting; pathological pages nest deeper
+    // than any stack allows. Blocks and inline content below this depth are shown as
+    // their plain text.
+    static constexpr int maximumNesting = 128;
+    // Texts and container checks decide what they can from the bytes before the
+    // general walk and the inline writer; off, everything takes the general path.
+    // Set before the build.
+    bool takesShortcuts = true;
 };
 
 } // namespace Tarvel

@@ -5,7 +5,7 @@
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
 #include "MarkdownCore/TaskMarkers.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -396,13 +396,13 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         && std::all_of(replacedAnchors.begin(), replacedAnchors.end(), [](const auto &a) { return a.has_value(); })
         && slugBases(previous, oldHeadings) == slugBases(document, newHeadings);
 
-    RenderContext context(document, root, pageFile, resolve, fileExists, &*style, !anchorsKept);
-    context.offersTitleLine = offersTitleLine;
-    context.titlePlaceholder = titlePlaceholder;
+    PageBuilder builder(document, root, pageFile, resolve, fileExists, &*style, !anchorsKept);
+    builder.offersTitleLine = offersTitleLine;
+    builder.titlePlaceholder = titlePlaceholder;
 
     if (anchorsKept) {
         for (qsizetype i = 0; i < newHeadings.size(); ++i)
-            context.anchors.insert(newHeadings[i]->id, *replacedAnchors[i]);
+            builder.anchors.insert(newHeadings[i]->id, *replacedAnchors[i]);
     } else {
         // A heading's anchor depends on the headings before it only: those before the
         // edit keep theirs, and those after must have kept theirs.
@@ -412,7 +412,7 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
         QList<std::optional<QString>> newAnchors;
         for (qsizetype i = now.size() - suffix; i < now.size(); ++i) {
             forEachHeading(now[i], [&](const MarkdownBlock &heading) {
-                const QString *found = context.anchors.find(heading.id);
+                const QString *found = builder.anchors.find(heading.id);
                 newAnchors.append(found ? std::optional<QString>(*found) : std::nullopt);
             });
         }
@@ -425,12 +425,13 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     // alone, so the kept blocks hold the same markers in both pages.
     const qsizetype newMiddleStart = prefix < now.size() ? now[prefix].range.start : after.size();
     const qsizetype newSuffixStart = suffix > 0 ? now[now.size() - suffix].range.start : after.size();
-    const qsizetype markersInPrefix = markersBefore(context.taskMarkers, newMiddleStart);
-    const qsizetype markersAfterMiddle = context.taskMarkers.size() - markersBefore(context.taskMarkers, newSuffixStart);
+    QList<ByteRange> &taskMarkers = builder.blockBuilder.taskMarkers;
+    const qsizetype markersInPrefix = markersBefore(taskMarkers, newMiddleStart);
+    const qsizetype markersAfterMiddle = taskMarkers.size() - markersBefore(taskMarkers, newSuffixStart);
     if (taskMarkersHeld(previousBlocks, 0, previousFirst) != markersInPrefix
         || taskMarkersHeld(previousBlocks, previousSuffix, previousBlocks.size()) != markersAfterMiddle)
         return rebuild();
-    context.taskMarkers.remove(0, std::min(markersInPrefix, context.taskMarkers.size()));
+    taskMarkers.remove(0, std::min(markersInPrefix, taskMarkers.size()));
 
     Update result;
     result.style = style;
@@ -439,18 +440,18 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     result.blocks.reserve(previousBlocks.size() + (now.size() - old.size()));
     result.blocks.append(previousBlocks.mid(0, previousFirst));
     result.firstChanged = result.blocks.size();
-    RenderContext::TopLevelState state;
+    PageBuilder::TopLevelState state;
     state.contentSeen = true;
     state.titleFound = true;
     for (qsizetype i = prefix; i < now.size() - suffix; ++i) {
         const qsizetype from = result.blocks.size();
-        context.renderTopLevel(now[i], state, result.blocks);
+        builder.renderTopLevel(now[i], state, result.blocks);
         for (qsizetype j = from; j < result.blocks.size(); ++j) {
             if (result.blocks[j].sourceID == now[i].id)
                 result.blocks[j].sourceOffset = now[i].range.start;
         }
     }
-    if (!state.definitionsFound.isEmpty() || context.taskMarkers.size() != markersAfterMiddle)
+    if (!state.definitionsFound.isEmpty() || taskMarkers.size() != markersAfterMiddle)
         return rebuild();
     result.endChanged = result.blocks.size();
     result.previousEndChanged = previousSuffix;

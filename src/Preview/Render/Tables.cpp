@@ -1,5 +1,11 @@
+#include "Preview/Render/TableBuilder_p.h"
+
+#include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/MarkdownTable.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/ContainerBuilder_p.h"
+#include "Preview/Render/InlineRunBuilder_p.h"
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
 
 #include <algorithm>
 
@@ -7,21 +13,27 @@ namespace Tarvel {
 
 using ContainerTag = TextContainer::Kind::Tag;
 
-const MarkdownBlock *RenderContext::tableBlockAt(qsizetype offset)
+TableBuilder::TableBuilder(const RenderSource &source, SourcePositions &positions, InlineRunBuilder &runs,
+                           const ContainerBuilder &containers)
+    : m_source(source), m_positions(positions), m_runs(runs), m_containers(containers)
 {
-    if (!tableBlocksFound) {
-        for (const MarkdownBlock *block : document.allBlocks()) {
+}
+
+const MarkdownBlock *TableBuilder::tableBlockAt(qsizetype offset)
+{
+    if (!m_tableBlocksFound) {
+        for (const MarkdownBlock *block : m_source.document.allBlocks()) {
             if (block->kind.is(MarkdownBlock::Kind::Tag::table))
-                tableBlocks.append(block);
+                m_tableBlocks.append(block);
         }
-        tableBlocksFound = true;
+        m_tableBlocksFound = true;
     }
     // Table blocks hold no blocks, so they never overlap: in depth-first order they
     // stand in page order, and only the last one starting at or before offset can
     // hold it.
-    auto after = std::upper_bound(tableBlocks.cbegin(), tableBlocks.cend(), offset,
+    auto after = std::upper_bound(m_tableBlocks.cbegin(), m_tableBlocks.cend(), offset,
                                   [](qsizetype at, const MarkdownBlock *block) { return at < block->range.start; });
-    if (after == tableBlocks.cbegin())
+    if (after == m_tableBlocks.cbegin())
         return nullptr;
     const MarkdownBlock *block = *(after - 1);
     return offset < block->range.end ? block : nullptr;
@@ -29,10 +41,10 @@ const MarkdownBlock *RenderContext::tableBlockAt(qsizetype offset)
 
 // The rows (header first) of the page's table block that holds offset; none when
 // no table block holds it or the page's table reader refuses it.
-QList<MarkdownTable::Row> RenderContext::sourceRows(qsizetype offset)
+QList<MarkdownTable::Row> TableBuilder::sourceRows(qsizetype offset)
 {
     if (const MarkdownBlock *block = tableBlockAt(offset)) {
-        if (const auto table = MarkdownTable::fromBlock(*block, document.source().bytes()))
+        if (const auto table = MarkdownTable::fromBlock(*block, m_source.document.source().bytes()))
             return table->rows();
     }
     return {};
@@ -40,7 +52,7 @@ QList<MarkdownTable::Row> RenderContext::sourceRows(qsizetype offset)
 
 // Cell bytes come from the page's table reader, not from the parser: the parser's
 // cell positions do not see the backslashes that escape pipes.
-RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
+RenderBlock::Table TableBuilder::renderTable(const MarkdownNode &tableNode)
 {
     RenderBlock::Table table;
     for (MarkdownNode::Alignment alignment : tableNode.tableAlignments()) {
@@ -52,38 +64,34 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
     }
     QList<MarkdownTable::Row> rows;
     const auto range = tableNode.sourceRange();
-    if (const std::optional<qint64> start = range ? sourceOffset(range->start) : std::nullopt)
+    if (const std::optional<qint64> start = range ? m_positions.sourceOffset(range->start) : std::nullopt)
         rows = sourceRows(*start);
 
     auto plainRuns = [&](const MarkdownNode &cell) {
-        linkCount = 0;
-        QList<InlineRun> runs;
-        qint64 tagStyles = 0;
-        appendInlineRuns(cell, {}, std::nullopt, std::nullopt, tagStyles, runs);
-        breakChain.reset();
-        cellEscapes.clear();
-        return mergedRuns(std::move(runs));
+        QList<InlineRun> runs = m_runs.looseRuns(cell);
+        m_positions.cellEscapes.clear();
+        return runs;
     };
     auto cellRuns = [&](const MarkdownNode &cell, qsizetype rowIndex, qsizetype column) {
         if (rowIndex >= rows.size() || column >= rows[rowIndex].cells.size())
             return plainRuns(cell);
         const ByteRange content = rows[rowIndex].cells[column].content;
-        cellEscapes.clear();
+        m_positions.cellEscapes.clear();
         for (qsizetype p = content.start; p + 1 < content.end; ++p) {
-            if (bytes[p] == '\\' && bytes[p + 1] == '|')
-                cellEscapes.append(p);
+            if (m_source.bytes[p] == '\\' && m_source.bytes[p + 1] == '|')
+                m_positions.cellEscapes.append(p);
         }
         const auto container = cellContainer(cell, content);
         if (!container)
             return plainRuns(cell);
-        QList<InlineRun> runs = inlineRuns(cell, container);
-        checkContainers(runs);
+        QList<InlineRun> runs = m_runs.inlineRuns(cell, container);
+        m_containers.checkContainers(runs);
         if (runs.isEmpty()) {
             InlineRun empty(QString(), {});
             empty.container = container;
             runs.append(empty);
         }
-        cellEscapes.clear();
+        m_positions.cellEscapes.clear();
         return runs;
     };
 
@@ -108,7 +116,7 @@ RenderBlock::Table RenderContext::renderTable(const MarkdownNode &tableNode)
     return table;
 }
 
-std::optional<TextContainer> RenderContext::cellContainer(const MarkdownNode &cell, ByteRange content)
+std::optional<TextContainer> TableBuilder::cellContainer(const MarkdownNode &cell, ByteRange content) const
 {
     const TextContainer container(content, TextContainer::Kind::of(ContainerTag::cell), QString(), false);
     const MarkdownNode first = cell.firstChild();
@@ -118,9 +126,9 @@ std::optional<TextContainer> RenderContext::cellContainer(const MarkdownNode &ce
     const auto lastRange = cell.lastChild().sourceRangeWithDelimiters();
     if (!firstRange || !lastRange)
         return content.isEmpty() ? std::optional(container) : std::nullopt;
-    const std::optional<qint64> start = sourceOffset(firstRange->start);
-    const std::optional<qint64> end = sourceOffset(lastRange->end);
-    if (!start || !end || *start != content.start || *end != content.end || !positionsAgree(cell))
+    const std::optional<qint64> start = m_positions.sourceOffset(firstRange->start);
+    const std::optional<qint64> end = m_positions.sourceOffset(lastRange->end);
+    if (!start || !end || *start != content.start || *end != content.end || !m_containers.positionsAgree(cell))
         return std::nullopt;
     return container;
 }

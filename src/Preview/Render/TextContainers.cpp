@@ -1,7 +1,9 @@
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/ContainerBuilder_p.h"
 
 #include "Platform/StringSlices.h"
 #include "Preview/Render/InlineMarkdown.h"
+#include "Preview/Render/RenderSource_p.h"
+#include "Preview/Render/SourcePositions_p.h"
 
 #include <QSysInfo>
 #include <QVarLengthArray>
@@ -20,15 +22,21 @@ namespace Tarvel {
 using Type = MarkdownNode::Type;
 using ContainerTag = TextContainer::Kind::Tag;
 
-std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &node, TextContainer::Kind kind,
-                                                          qsizetype skipping)
+ContainerBuilder::ContainerBuilder(const RenderSource &source, SourcePositions &positions)
+    : m_source(source), m_bytes(source.bytes), m_positions(positions)
+{
+}
+
+std::optional<TextContainer> ContainerBuilder::textContainer(const MarkdownNode &node, TextContainer::Kind kind,
+                                                             qsizetype skipping, InlineRunBuilder::ArenaRoom &room)
 {
     // The block's range serves the break chain, the inline starts and the container.
     const auto nodeRange = node.sourceRange();
-    breakChain = lineTable ? BreakChain::build(nodeRange, *lineTable, bytes) : std::nullopt;
+    m_positions.breakChain =
+        m_positions.lineTable ? BreakChain::build(nodeRange, *m_positions.lineTable, m_bytes) : std::nullopt;
     const InlineStarts inlines = inlineStarts(node, nodeRange);
-    inlineBlock = inlines.continuation;
-    literalsFound = ArenaRoom{node, inlines.literals, inlines.links};
+    m_positions.inlineBlock = inlines.continuation;
+    room = inlines.room;
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
@@ -38,30 +46,31 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     const auto lastRange = node.lastChild().sourceRangeWithDelimiters();
     if (!firstRange || !lastRange)
         return std::nullopt;
-    auto startOffset = sourceOffset(firstRange->start);
-    auto endOffset = sourceOffset(lastRange->end);
+    auto startOffset = m_positions.sourceOffset(firstRange->start);
+    auto endOffset = m_positions.sourceOffset(lastRange->end);
     // An autolink's own place is misread in quotes and list items: byteRange mends it.
     if (firstChild.type() == MarkdownNode::Type::Link) {
-        if (const auto range = byteRange(firstChild))
+        if (const auto range = m_positions.byteRange(firstChild))
             startOffset = range->start;
     }
     if (node.lastChild().type() == MarkdownNode::Type::Link) {
-        if (const auto range = byteRange(node.lastChild()))
+        if (const auto range = m_positions.byteRange(node.lastChild()))
             endOffset = range->end;
     }
     if (!startOffset || !endOffset || *endOffset < *startOffset)
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    const std::optional<qint64> nodeStart = nodeRange ? sourceOffset(nodeRange->start) : std::nullopt;
+    const std::optional<qint64> nodeStart = nodeRange ? m_positions.sourceOffset(nodeRange->start) : std::nullopt;
     if (startsLikeReferenceDefinition(nodeStart) || !positionsAgree(inlines))
         return std::nullopt;
 
     qsizetype blanksEnd = end;
-    while (blanksEnd < blockEnd && blanksEnd < bytes.size() && (bytes[blanksEnd] == ' ' || bytes[blanksEnd] == '\t'))
+    while (blanksEnd < m_positions.blockEnd && blanksEnd < m_bytes.size()
+           && (m_bytes[blanksEnd] == ' ' || m_bytes[blanksEnd] == '\t'))
         ++blanksEnd;
-    const bool endsLine = blanksEnd >= blockEnd || blanksEnd >= bytes.size() || bytes[blanksEnd] == '\n'
-        || bytes[blanksEnd] == '\r';
+    const bool endsLine = blanksEnd >= m_positions.blockEnd || blanksEnd >= m_bytes.size() || m_bytes[blanksEnd] == '\n'
+        || m_bytes[blanksEnd] == '\r';
     if (!endsLine)
         blanksEnd = end;
 
@@ -69,17 +78,17 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     container.byteRange = {start, blanksEnd};
     container.kind = kind;
     if (blanksEnd > end)
-        container.setTrailingWhitespace(pageText(end, blanksEnd));
+        container.setTrailingWhitespace(m_source.pageText(end, blanksEnd));
     if (node.type() == Type::Heading && nodeStart) {
         qsizetype i = *nodeStart;
-        while (i < bytes.size() && bytes[i] == ' ')
+        while (i < m_bytes.size() && m_bytes[i] == ' ')
             ++i;
-        container.isATX = i < bytes.size() && bytes[i] == '#';
+        container.isATX = i < m_bytes.size() && m_bytes[i] == '#';
     }
     if (kind.tag == ContainerTag::nested) {
-        if (lineTable) {
-            const qsizetype lineStart = lineTable->lineStart(lineTable->line(start));
-            const QByteArrayView before(bytes.constData() + lineStart, start - lineStart);
+        if (m_positions.lineTable) {
+            const qsizetype lineStart = m_positions.lineTable->lineStart(m_positions.lineTable->line(start));
+            const QByteArrayView before(m_bytes.constData() + lineStart, start - lineStart);
             if (!before.contains('>')) {
                 // Blanks only, as in most list items: one string per width serves them all.
                 container.continuationPrefix = blanks(before.size());
@@ -92,26 +101,27 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
                 container.continuationPrefix = QString::fromUtf8(prefix);
             }
         }
-        container.listItem = itemType;
-        itemType.reset();
+        container.listItem = pendingListItem;
+        pendingListItem.reset();
         container.blockRange = container.byteRange;
-    } else if (lineTable && nodeStart && *nodeStart <= start) {
+    } else if (m_positions.lineTable && nodeStart && *nodeStart <= start) {
         const qsizetype s = *nodeStart;
-        const std::optional<qint64> nodeEnd = sourceOffset(nodeRange->end);
+        const std::optional<qint64> nodeEnd = m_positions.sourceOffset(nodeRange->end);
         qsizetype blockRangeEnd = end;
         if (nodeEnd) {
-            const qsizetype candidate = std::min<qsizetype>(blockEnd, *nodeEnd);
+            const qsizetype candidate = std::min<qsizetype>(m_positions.blockEnd, *nodeEnd);
             if (candidate >= end)
                 blockRangeEnd = candidate;
         }
         if (node.type() == Type::Heading) {
-            const bool marked = QByteArrayView(bytes.constData() + s, start - s).contains('#');
-            qsizetype line = lineTable->line(end);
+            const bool marked = QByteArrayView(m_bytes.constData() + s, start - s).contains('#');
+            qsizetype line = m_positions.lineTable->line(end);
             if (!marked)
-                line = std::min<qsizetype>(line + 1, lineTable->lineCount() - 1);
-            const qsizetype lineEnd = std::min<qsizetype>(blockEnd, lineTable->contentEnd(line));
+                line = std::min<qsizetype>(line + 1, m_positions.lineTable->lineCount() - 1);
+            const qsizetype lineEnd =
+                std::min<qsizetype>(m_positions.blockEnd, m_positions.lineTable->contentEnd(line));
             blockRangeEnd = std::max(blockRangeEnd, lineEnd);
-            while (blockRangeEnd > end && (bytes[blockRangeEnd - 1] == ' ' || bytes[blockRangeEnd - 1] == '\t'))
+            while (blockRangeEnd > end && (m_bytes[blockRangeEnd - 1] == ' ' || m_bytes[blockRangeEnd - 1] == '\t'))
                 --blockRangeEnd;
         }
         container.blockRange = {s, blockRangeEnd};
@@ -121,8 +131,8 @@ std::optional<TextContainer> RenderContext::textContainer(const MarkdownNode &no
     return container;
 }
 
-RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node,
-                                                        const std::optional<MarkdownNode::SourceRange> &range)
+ContainerBuilder::InlineStarts ContainerBuilder::inlineStarts(const MarkdownNode &node,
+                                                              const std::optional<MarkdownNode::SourceRange> &range)
 {
     InlineStarts inlines;
     bool found = false;
@@ -132,16 +142,16 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
             const QByteArrayView literal = current.literalView();
             if (literal.isEmpty())
                 continue;
-            inlines.literals += literal.size() + 1;
+            inlines.room.literals += literal.size() + 1;
             if (const auto at = current.sourceRange())
                 inlines.starts.append({at->start, literal[0]});
         } else if (type == Type::Code) {
             if (const qsizetype size = current.literalView().size())
-                inlines.literals += size + 1;
+                inlines.room.literals += size + 1;
             if (const auto at = current.sourceRangeWithDelimiters())
                 inlines.starts.append({at->start, '`'});
         } else if (type == Type::Link) {
-            inlines.links += linkArenaRoom(current);
+            inlines.room.links += InlineRunBuilder::linkArenaRoom(current);
         } else if ((type == Type::SoftBreak || type == Type::LineBreak) && range && !found) {
             // What follows a line break the library saw as a line end starts that line's text.
             const auto next = current.next() ? current.next().sourceRangeWithDelimiters() : std::nullopt;
@@ -157,51 +167,51 @@ RenderContext::InlineStarts RenderContext::inlineStarts(const MarkdownNode &node
     return inlines;
 }
 
-QString RenderContext::blanks(qsizetype width) const
+QString ContainerBuilder::blanks(qsizetype width) const
 {
     if (width <= 0)
         return QString();
-    if (width >= blankPrefixes.size())
-        blankPrefixes.resize(width + 1);
-    QString &prefix = blankPrefixes[width];
+    if (width >= m_blankPrefixes.size())
+        m_blankPrefixes.resize(width + 1);
+    QString &prefix = m_blankPrefixes[width];
     if (prefix.isNull())
         prefix = QString(width, u' ');
     return prefix;
 }
 
-bool RenderContext::startsLikeReferenceDefinition(std::optional<qint64> start) const
+bool ContainerBuilder::startsLikeReferenceDefinition(std::optional<qint64> start) const
 {
-    if (!start || !lineTable)
+    if (!start || !m_positions.lineTable)
         return false;
     // Most blocks start with neither: their line is not looked up.
-    if (*start >= 0 && *start < bytes.size() && bytes[*start] != ' ' && bytes[*start] != '[')
+    if (*start >= 0 && *start < m_bytes.size() && m_bytes[*start] != ' ' && m_bytes[*start] != '[')
         return false;
-    const qsizetype lineEnd = lineTable->contentEnd(lineTable->line(*start));
+    const qsizetype lineEnd = m_positions.lineTable->contentEnd(m_positions.lineTable->line(*start));
     qsizetype i = *start;
-    while (i < lineEnd && bytes[i] == ' ')
+    while (i < lineEnd && m_bytes[i] == ' ')
         ++i;
-    if (i >= lineEnd || bytes[i] != '[')
+    if (i >= lineEnd || m_bytes[i] != '[')
         return false;
     ++i;
-    while (i < lineEnd && bytes[i] != ']')
-        i += bytes[i] == '\\' ? 2 : 1;
-    return i < lineEnd && i + 1 < bytes.size() && bytes[i + 1] == ':';
+    while (i < lineEnd && m_bytes[i] != ']')
+        i += m_bytes[i] == '\\' ? 2 : 1;
+    return i < lineEnd && i + 1 < m_bytes.size() && m_bytes[i + 1] == ':';
 }
 
-bool RenderContext::positionsAgree(const InlineStarts &inlines) const
+bool ContainerBuilder::positionsAgree(const InlineStarts &inlines) const
 {
     for (const auto &[start, expected] : inlines.starts) {
-        const auto offset = sourceOffset(start);
-        if (!offset || *offset < 0 || *offset >= bytes.size())
+        const auto offset = m_positions.sourceOffset(start);
+        if (!offset || *offset < 0 || *offset >= m_bytes.size())
             return false;
-        const char actual = bytes[*offset];
+        const char actual = m_bytes[*offset];
         if (actual != expected && actual != '\\' && actual != '&')
             return false;
     }
     return true;
 }
 
-bool RenderContext::positionsAgree(const MarkdownNode &node) const
+bool ContainerBuilder::positionsAgree(const MarkdownNode &node) const
 {
     return positionsAgree(inlineStarts(node, node.sourceRange()));
 }
@@ -615,7 +625,7 @@ void mapCharacters(QList<InlineRun> &runs, qsizetype first, qsizetype end, QByte
 
 } // namespace
 
-void RenderContext::checkContainers(QList<InlineRun> &runs) const
+void ContainerBuilder::checkContainers(QList<InlineRun> &runs) const
 {
     qsizetype i = 0;
     while (i < runs.size()) {
@@ -626,7 +636,7 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
         const qsizetype first = i;
         bool maps = false;
         QByteArrayView source;
-        QByteArray &form = formBuffer;
+        QByteArray &form = m_formBuffer;
         bool formKnown = false;
         CharacterOffsets::Builder units;
         AlignedForm aligned;
@@ -642,17 +652,18 @@ void RenderContext::checkContainers(QList<InlineRun> &runs) const
                     ++i;
             }
             const ByteRange range = container.byteRange;
-            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= bytes.size();
+            const bool inside = range.start >= 0 && range.start <= range.end && range.end <= m_bytes.size();
             if (inside) {
-                source = QByteArrayView(bytes.constData() + range.start, range.size());
+                source = QByteArrayView(m_bytes.constData() + range.start, range.size());
                 maps = container.kind.tag != TextContainer::Kind::Tag::code;
                 VerbatimRanges verbatim;
                 sourceForm(runs, first, i, maps ? &units : nullptr, form, &verbatim);
                 formKnown = !form.isEmpty();
                 // Without backticks a form equal to the bytes spells them out, each
                 // form byte at its own place.
-                formIsSource = takesShortcuts && form == source && !source.contains('`');
-                spelled = formIsSource || spellsOut(form, verbatim, source, takesShortcuts && maps ? &aligned : nullptr);
+                formIsSource = m_source.takesShortcuts && form == source && !source.contains('`');
+                spelled = formIsSource
+                    || spellsOut(form, verbatim, source, m_source.takesShortcuts && maps ? &aligned : nullptr);
             }
             if (spelled) {
                 const qsizetype before = runs.size();
@@ -989,8 +1000,16 @@ std::optional<SourceFixes> bracketFixes(const QList<InlineRun> &runs, qsizetype 
 
 } // namespace
 
-bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                                   const TextContainer &container, bool *sameForm) const
+const SharedOptional<QString> &ContainerBuilder::bracketAtom(char c) const
+{
+    SharedOptional<QString> &atom = m_bracketAtoms[c == '[' ? 0 : 1];
+    if (!atom)
+        atom = c == '[' ? QStringLiteral("[") : QStringLiteral("]");
+    return atom;
+}
+
+bool ContainerBuilder::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                      const TextContainer &container, bool *sameForm) const
 {
     if (sameForm)
         *sameForm = false;
@@ -998,36 +1017,38 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     const bool cell = container.kind.tag == Tag::cell;
     if (container.kind.tag == Tag::code || first >= end)
         return false;
-    const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= bytes.size();
+    const bool inside = container.byteRange.start >= 0 && container.byteRange.end <= m_bytes.size();
     // Only code spans and characters the writer escapes can write back otherwise:
     // nothing to keep when it escapes none of the text and the page's code spans
     // are as it writes them. escapesNone: it escapes none, so only code spans differ.
     bool escapesNone = false;
-    if (takesShortcuts) {
+    if (m_source.takesShortcuts) {
         using InlineMarkdown::WriteScan;
         const WriteScan scan = InlineMarkdown::scanWrite(runs, first, end, container.isATX, cell);
         if (scan == WriteScan::asShown)
             return false;
         escapesNone = scan == WriteScan::asShownButCode;
         if (escapesNone && inside
-            && codeSpansAsWritten(QByteArrayView(bytes).sliced(container.byteRange.start, container.byteRange.size())))
+            && codeSpansAsWritten(
+                QByteArrayView(m_bytes).sliced(container.byteRange.start, container.byteRange.size())))
             return false;
     }
     // Literal brackets, the common case, are found without writing the runs as they
     // stand: only the runs with those brackets as atoms are written. (The writer
     // escapes every bracket, so the scan above lets no such runs go.)
-    const auto fixes = takesShortcuts && inside
+    const auto fixes = m_source.takesShortcuts && inside
         ? bracketFixes(runs, first, end, cell, bracketAtom('['), bracketAtom(']'))
         : std::nullopt;
     if (fixes) {
         QList<InlineRun> fixed = withFixes(runs, first, end, *fixes);
         // The page's bytes as pageText() bounds them.
-        const qsizetype from = std::clamp<qsizetype>(container.byteRange.start, 0, bytes.size());
-        const qsizetype to = std::clamp<qsizetype>(container.byteRange.end, from, bytes.size());
+        const qsizetype from = std::clamp<qsizetype>(container.byteRange.start, 0, m_bytes.size());
+        const qsizetype to = std::clamp<qsizetype>(container.byteRange.end, from, m_bytes.size());
         // Most fixed runs are shown to write back their bytes without writing them.
-        const QByteArrayView source = QByteArrayView(bytes).sliced(from, to - from);
-        if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, cell, source)
-            || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell),
+        const QByteArrayView source = QByteArrayView(m_bytes).sliced(from, to - from);
+        if (InlineMarkdown::writesBytes(fixed, 0, fixed.size(), m_source.markers, container.isATX, cell, source)
+            || spellsBytes(InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), m_source.markers,
+                                                 container.isATX, cell),
                            source)) {
             replaceWithFixed(runs, first, end, std::move(fixed));
             // Each bracket, now an atom of itself, stands in the form as its text did.
@@ -1041,12 +1062,12 @@ bool RenderContext::keepSourceForm(QList<InlineRun> &runs, qsizetype first, qsiz
     return keepSourceFormByWriting(runs, first, end, container);
 }
 
-bool RenderContext::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                                        const TextContainer &container) const
+bool ContainerBuilder::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                           const TextContainer &container) const
 {
     // Each code run takes the next code span of the page; the check below rules out
     // a span taken amiss.
-    const QString original = pageText(container.byteRange.start, container.byteRange.end);
+    const QString original = m_source.pageText(container.byteRange.start, container.byteRange.end);
     SourceFixes fixes;
     qsizetype at = 0;
     for (qsizetype r = first; r < end; ++r) {
@@ -1068,28 +1089,28 @@ bool RenderContext::keepCodeSpanSources(QList<InlineRun> &runs, qsizetype first,
     // stand, to have none of their text escaped, the walk of keepSourceFormByWriting
     // finds the same fixes: the two writes differ in those code spans alone.
     QList<InlineRun> fixed = withFixes(runs, first, end, fixes);
-    if (!InlineMarkdown::writesBytes(fixed, 0, fixed.size(), markers, container.isATX, false,
-                                     pageBytes(container.byteRange.start, container.byteRange.end)))
+    if (!InlineMarkdown::writesBytes(fixed, 0, fixed.size(), m_source.markers, container.isATX, false,
+                                     m_source.pageBytes(container.byteRange.start, container.byteRange.end)))
         return false;
     replaceWithFixed(runs, first, end, std::move(fixed));
     return true;
 }
 
-bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
-                                            const TextContainer &container) const
+bool ContainerBuilder::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype first, qsizetype end,
+                                               const TextContainer &container) const
 {
     const bool cell = container.kind.tag == TextContainer::Kind::Tag::cell;
     const bool inside = container.byteRange.start >= 0 && container.byteRange.start <= container.byteRange.end
-        && container.byteRange.end <= bytes.size();
-    if (takesShortcuts && !cell && inside
-        && lessThanSignsRuleOut(runs, first, end, QByteArrayView(bytes).sliced(container.byteRange.start,
+        && container.byteRange.end <= m_bytes.size();
+    if (m_source.takesShortcuts && !cell && inside
+        && lessThanSignsRuleOut(runs, first, end, QByteArrayView(m_bytes).sliced(container.byteRange.start,
                                                                                container.byteRange.size())))
         return false;
     const QList<InlineRun> slice = runs.mid(first, end - first);
     QList<qsizetype> positions;
-    const QString written =
-        InlineMarkdown::write(InlineMarkdown::piecesFromRuns(slice), markers, container.isATX, cell, &positions);
-    const QString original = pageText(container.byteRange.start, container.byteRange.end);
+    const QString written = InlineMarkdown::write(InlineMarkdown::piecesFromRuns(slice), m_source.markers,
+                                                  container.isATX, cell, &positions);
+    const QString original = m_source.pageText(container.byteRange.start, container.byteRange.end);
     if (written == original)
         return false;
 
@@ -1159,7 +1180,8 @@ bool RenderContext::keepSourceFormByWriting(QList<InlineRun> &runs, qsizetype fi
 
     QList<InlineRun> fixed = withFixes(slice, 0, slice.size(), fixes);
     // Keep the change only when it makes the container write back its bytes.
-    if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), markers, container.isATX, cell) != original)
+    if (InlineMarkdown::write(InlineMarkdown::piecesFromRuns(fixed), m_source.markers, container.isATX, cell)
+        != original)
         return false;
     replaceWithFixed(runs, first, end, std::move(fixed));
     return true;

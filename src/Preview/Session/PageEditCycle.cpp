@@ -570,8 +570,24 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
         before = QByteArray();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
     PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
+    shiftTasks(range, bytes.size());
     if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);
+}
+
+// A local edit leaves the shown page text in place: the task marks after it move
+// with their bytes, so a task box clicked later toggles its own mark.
+void PageEditCycle::shiftTasks(const ByteRange &range, qsizetype newLength)
+{
+    const qsizetype delta = newLength - range.size();
+    if (!m_pageText || delta == 0)
+        return;
+    for (ByteRange &task : m_pageText->tasks) {
+        if (task.start >= range.end) {
+            task.start += delta;
+            task.end += delta;
+        }
+    }
 }
 
 void PageEditCycle::showSavedBytes()

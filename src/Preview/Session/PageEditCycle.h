@@ -102,6 +102,7 @@ public:
 private:
     void commitLocalEdit(const ByteRange &range, const QByteArray &bytes, const QList<PageEditing::ContainerUpdate> &updates,
                          const QList<BoxPointer> &boxes, const QString &actionName, bool typing);
+    void shiftTasks(const ByteRange &range, qsizetype newLength);
     // A second report, with the typing flag set, removing the footnote definitions
     // that an edit of bytes holding "^" left without a reference.
     void removeOrphanedFootnotes(const QByteArray &before, const QString &actionName);

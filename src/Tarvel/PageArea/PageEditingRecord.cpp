@@ -64,7 +64,10 @@ bool PageEditingRecord::toggleTask(const ByteRange &range)
     if (!m_document || m_document->isReadOnly())
         return false;
     const QByteArray bytes = m_document->bytes();
-    if (range.start < 0 || range.end > bytes.size() || range.isEmpty())
+    // Only a mark between its brackets is flipped: a range from an older text of the
+    // page must never write over other bytes.
+    if (range.size() != 1 || range.start < 1 || range.end >= bytes.size() || bytes[range.start - 1] != '['
+        || bytes[range.end] != ']' || !QByteArrayView(" xX").contains(bytes[range.start]))
         return false;
     const QByteArray mark = bytes[range.start] == ' ' ? QByteArray("x") : QByteArray(" ");
     const qint64 before = m_document->revision();

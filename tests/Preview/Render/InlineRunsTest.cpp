@@ -1,5 +1,6 @@
 #include "PreviewTestSupport.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/InlineRunBuilder_p.h"
+#include "Preview/Render/LinkBuilder_p.h"
 
 #include <QMap>
 #include <QSet>
@@ -320,7 +321,7 @@ class AutolinkRanges : public testing::TestWithParam<AutolinkCase>
 TEST_P(AutolinkRanges, FindAddresses)
 {
     QStringList found;
-    for (const auto &[start, end] : RenderContext::autolinkRanges(GetParam().text))
+    for (const auto &[start, end] : InlineRunBuilder::autolinkRanges(GetParam().text))
         found.append(GetParam().text.mid(start, end - start));
     EXPECT_EQ(found, GetParam().addresses);
 }

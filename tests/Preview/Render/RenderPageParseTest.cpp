@@ -3,7 +3,7 @@
 #include "PreviewTestSupport.h"
 
 #include "Preview/PageText/PageTextBuilder.h"
-#include "Preview/Render/RenderContext_p.h"
+#include "Preview/Render/PageBuilder_p.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -25,7 +25,7 @@ enum class Parsing { together, own, kept };
 // containers checked with or without the shortcuts.
 QList<RenderBlock> renderParsed(const MarkdownDocument &document, Parsing parsing, bool shortcuts = true)
 {
-    RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+    PageBuilder context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                           fakeResolve, [](const QString &) { return false; });
     context.offersTitleLine = true;
     context.parsesRunsOfBlocks = parsing != Parsing::own;
@@ -301,7 +301,7 @@ TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
                           "- item\n- [ ] task\n\n  ```js\n  nested();\n  ```\n\n> quoted\n\n"
                           "| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```\n\n---\n\nUse [x][]: it.\n\n[a]: a.md\n");
     const MarkdownDocument document = MarkdownDocument::keepingParse(page);
-    RenderContext context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+    PageBuilder context(document, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                           fakeResolve, [](const QString &) { return false; });
     ASSERT_TRUE(context.takeKeptParse());
     for (const MarkdownBlock &block : document.blocks()) {
@@ -324,7 +324,7 @@ TEST(RenderPageParse, KeptParseServesEveryBlockOfAPage)
     };
     for (const auto &[page, served] : pages) {
         const MarkdownDocument other = MarkdownDocument::keepingParse(page);
-        RenderContext otherContext(other, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
+        PageBuilder otherContext(other, QUrl::fromLocalFile(QStringLiteral("/docs")), QStringLiteral("page.md"),
                                    fakeResolve, [](const QString &) { return false; });
         EXPECT_EQ(otherContext.takeKeptParse(), served) << page;
     }

@@ -368,6 +368,21 @@ TEST(EditCycle, TypingSeveralPlacesKeepsContainersInStepWithTheSource)
     EXPECT_EQ(page.host.renders, 0);
 }
 
+// Typing before a task list moves its marks with the bytes, without a render.
+TEST(EditCycle, TypingBeforeTasksKeepsTheirMarksOnTheirBytes)
+{
+    Shown page("1. Thank them.\n\n- [x] Headings\n- [ ] Lists\n");
+    page.caretAt("Thank them.", 11);
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(" now")));
+    ASSERT_EQ(page.host.bytes, "1. Thank them. now\n\n- [x] Headings\n- [ ] Lists\n");
+    EXPECT_EQ(page.host.renders, 0);
+    ASSERT_TRUE(page.cycle.pageText());
+    const QList<ByteRange> expected = page.host.renderCurrent()->pageText.tasks;
+    EXPECT_EQ(page.cycle.pageText()->tasks, expected);
+    for (const ByteRange &task : page.cycle.pageText()->tasks)
+        EXPECT_TRUE(QByteArrayView(" xX").contains(page.host.bytes.at(task.start)));
+}
+
 TEST(EditCycle, StructuralEditRendersOnceAndPutsTheCaretByItsSourceOffset)
 {
     Shown page("- one\n- two\n");

@@ -126,6 +126,10 @@ TEST_F(PageEditingRecordTest, TogglingATaskFlipsItsMarkAsOneStep)
         {"- [X] a\n", {3, 4}, "- [ ] a\n"},
         {"- [ ] a\n", {7, 9}, "- [ ] a\n"},
         {"- [ ] a\n", {3, 3}, "- [ ] a\n"},
+        // Ranges of an older text of the page, now over other bytes.
+        {"1. a\n\n- [x] b\n", {5, 6}, "1. a\n\n- [x] b\n"},
+        {"- [ ] a\n", {2, 5}, "- [ ] a\n"},
+        {"- [ ] a now\n", {7, 8}, "- [ ] a now\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.page.toStdString());
