@@ -2677,11 +2677,27 @@
             <translation>Будут обновлены %1 и %2.</translation>
         </message>
         <message numerus="yes">
+            <source>%n link in other pages</source>
+            <translation>
+                <numerusform>%n ссылка на других страницах</numerusform>
+                <numerusform>%n ссылки на других страницах</numerusform>
+                <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>%n links in other pages</source>
             <translation>
                 <numerusform>%n ссылка на других страницах</numerusform>
                 <numerusform>%n ссылки на других страницах</numerusform>
                 <numerusform>%n ссылок на других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n link inside the page</source>
+            <translation>
+                <numerusform>%n ссылка внутри страницы</numerusform>
+                <numerusform>%n ссылки внутри страницы</numerusform>
+                <numerusform>%n ссылок внутри страницы</numerusform>
             </translation>
         </message>
         <message numerus="yes">
@@ -3940,6 +3956,14 @@
             <translation>Переименовать и файл</translation>
         </message>
         <message numerus="yes">
+            <source>Update links in %n other page</source>
+            <translation>
+                <numerusform>Обновить ссылки на %n другой странице</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+                <numerusform>Обновить ссылки на %n других страницах</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
             <source>Update links in %n other pages</source>
             <translation>
                 <numerusform>Обновить ссылки на %n другой странице</numerusform>
@@ -4278,30 +4302,6 @@
         <message>
             <source>Show this window when Tarvel opens</source>
             <translation>Показывать это окно при запуске Tarvel</translation>
-        </message>
-        <message>
-            <source>Choose a folder that contains Markdown documentation.</source>
-            <translation>Выберите папку с документацией в формате Markdown.</translation>
-        </message>
-        <message>
-            <source>Open</source>
-            <translation>Открыть</translation>
-        </message>
-        <message>
-            <source>Choose a name and location for the new documentation folder.</source>
-            <translation>Выберите имя и место для новой папки документации.</translation>
-        </message>
-        <message>
-            <source>Documentation</source>
-            <translation>Документация</translation>
-        </message>
-        <message>
-            <source>Name:</source>
-            <translation>Имя:</translation>
-        </message>
-        <message>
-            <source>Create</source>
-            <translation>Создать</translation>
         </message>
         <message>
             <source>No recent documentation.
@@ -4664,6 +4664,34 @@ Folders you open appear here.</source>
         <message>
             <source>Close Without Saving</source>
             <translation>Закрыть без сохранения</translation>
+        </message>
+        <message>
+            <source>It changed on disk while you were editing it.</source>
+            <translation>Страница изменилась на диске, пока вы её редактировали.</translation>
+        </message>
+        <message>
+            <source>It was deleted on disk.</source>
+            <translation>Страница удалена с диска.</translation>
+        </message>
+        <message>
+            <source>Its folder is not available.</source>
+            <translation>Папка страницы недоступна.</translation>
+        </message>
+        <message>
+            <source>“%1” changed on disk.</source>
+            <translation>Страница «%1» изменилась на диске.</translation>
+        </message>
+        <message>
+            <source>“%1” was deleted on disk.</source>
+            <translation>Страница «%1» удалена с диска.</translation>
+        </message>
+        <message>
+            <source>“%1”: %2</source>
+            <translation>«%1»: %2</translation>
+        </message>
+        <message>
+            <source>“%1” is in a folder that is not available.</source>
+            <translation>Страница «%1» находится в недоступной папке.</translation>
         </message>
     </context>
     <context>

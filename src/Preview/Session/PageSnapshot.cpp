@@ -4,6 +4,8 @@
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/Session/SourceTrim.h"
 
+#include <QSet>
+
 namespace Tarvel {
 
 namespace {
@@ -60,7 +62,7 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     snapshot->settings = settings;
     const LinkResolver resolve = resolverOf(settings);
 
-    if (previous && previous->rendered && previous->document && sameRendering(previous->settings, settings)) {
+    if (previous && previous->document && previous->isCurrentFor(settings)) {
         const ByteReplacement replacement = trimmedReplacement(previous->bytes, bytes);
         const RenderModel::Edit edit{replacement.range, replacement.bytes.size()};
         RenderModel::Update blocks =
@@ -96,6 +98,25 @@ std::shared_ptr<const PageSnapshot> PageSnapshot::render(const QByteArray &bytes
     snapshot->textCheckpoints = std::move(text.checkpoints);
     snapshot->textWholeBuildOnly = text.wholeBuildOnly;
     return snapshot;
+}
+
+bool PageSnapshot::isCurrentFor(const PageRenderSettings &other) const
+{
+    if (!rendered || !sameRendering(settings, other))
+        return false;
+    if (settings.linksVersion == other.linksVersion)
+        return true;
+    const LinkResolver before = resolverOf(settings);
+    const LinkResolver after = resolverOf(other);
+    QSet<QString> checked;
+    for (const RenderLink &link : pageText.links) {
+        if (checked.contains(link.destination))
+            continue;
+        checked.insert(link.destination);
+        if (before(link.destination) != after(link.destination))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Tarvel

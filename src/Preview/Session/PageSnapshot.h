@@ -28,6 +28,8 @@ struct PageRenderSettings
     LinkResolver resolve;
     RenderModel::FileExists fileExists;
     PageStyle style;
+    // Names the resolver: settings of one version resolve every destination alike.
+    qint64 linksVersion = 0;
 };
 
 // One revision of a page, parsed once: its bytes, document, render blocks, the page
@@ -74,6 +76,10 @@ struct PageSnapshot
                                                       const PageRenderSettings &settings,
                                                       const std::shared_ptr<const PageSnapshot> &previous = {},
                                                       std::shared_ptr<const MarkdownDocument> document = {});
+
+    // Whether this render shows what one with settings would: rendered with the same
+    // look, and each of its links resolving alike under both resolvers.
+    bool isCurrentFor(const PageRenderSettings &settings) const;
 };
 
 } // namespace Tarvel

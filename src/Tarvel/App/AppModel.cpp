@@ -1,5 +1,7 @@
 #include "Tarvel/App/AppModel.h"
 
+#include "Tarvel/App/QuitFlow.h"
+
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Inspector/OutlineCollapse.h"
 #include "Tarvel/State/StarredPages.h"
@@ -461,6 +463,21 @@ QList<std::shared_ptr<PageDocument>> AppModel::unsavedDocuments() const
         documents += folder->documents().unsavedDocuments();
     }
     return documents;
+}
+
+QString AppModel::pageTitle(const PageDocument &document) const
+{
+    for (const auto &[id, folder] : m_openFolders) {
+        Q_UNUSED(id);
+        if (folder->documents().document(document.pageID()).get() != &document)
+            continue;
+        const DocumentationTree &tree = folder->tree();
+        if (tree.home() && tree.home()->id == document.pageID())
+            return tree.displayName();
+        if (const std::optional<TreeNode> node = tree.node(document.pageID()))
+            return node->title;
+    }
+    return UnsavedPagesAlert::fileNameTitle(document);
 }
 
 void AppModel::closeFolder(OpenFolder *folder)

@@ -181,6 +181,9 @@ public:
     QFuture<void> flushAll();
     // The documents that still need attention, folder after folder.
     QList<std::shared_ptr<PageDocument>> unsavedDocuments() const;
+    // The document's title in the tree of the open folder that holds it; the file name
+    // without its extension for a page the tree does not list.
+    QString pageTitle(const PageDocument &document) const;
 
     // Window records and the session.
     const QHash<QUuid, WindowRecord> &windows() const { return m_windows; }

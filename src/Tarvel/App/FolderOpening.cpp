@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,20 +68,53 @@ QString documentationFolderFor(const QString &folder)
     }
 }
 
-std::optional<LaunchTarget> launchTarget(const QString &path)
+std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList &knownFolders)
 {
     const QFileInfo info(QDir::cleanPath(path));
     if (info.isDir())
         return LaunchTarget{info.absoluteFilePath(), std::nullopt};
     if (!isPageFile(info))
         return std::nullopt;
-    const QString folder = documentationFolderFor(info.absolutePath());
-    QString page = QDir(folder).relativeFilePath(info.absoluteFilePath());
+    // A folder already known as documentation holds the page before any guess does;
+    // the closest of them when they nest.
+    const QString file = info.canonicalFilePath();
+    QString folder;
+    QString page;
+    for (const QString &known : knownFolders) {
+        const QString root = QFileInfo(known).canonicalFilePath();
+        if (!root.isEmpty() && file.startsWith(root + u'/')) {
+            folder = QDir::cleanPath(known);
+            page = QDir(root).relativeFilePath(file);
+            break;
+        }
+    }
+    if (folder.isEmpty()) {
+        folder = documentationFolderFor(info.absolutePath());
+        page = QDir(folder).relativeFilePath(info.absoluteFilePath());
+    }
     // A section page is shown by its section, the folder that holds it.
     const QString name = info.fileName().toLower();
     if ((name == QLatin1String("readme.md") || name == QLatin1String("index.md")) && page.contains(u'/'))
         page = page.left(page.lastIndexOf(u'/'));
     return LaunchTarget{folder, page};
+}
+
+QStringList knownFolders(const AppModel &model)
+{
+    // Within each group the deeper folders first, so nested ones are found before
+    // the folders around them.
+    const auto deepestFirst = [](QStringList folders) {
+        std::stable_sort(folders.begin(), folders.end(),
+                         [](const QString &a, const QString &b) { return a.count(u'/') > b.count(u'/'); });
+        return folders;
+    };
+    QStringList open;
+    for (const auto &[id, folder] : model.openFolders())
+        open.append(QDir::cleanPath(folder->url().toLocalFile()));
+    QStringList recent;
+    for (const RecentFolder &entry : model.recent().entries)
+        recent.append(entry.path);
+    return deepestFirst(open) + deepestFirst(recent);
 }
 
 void showPageOnOpening(const QUrl &folder, const QString &page)

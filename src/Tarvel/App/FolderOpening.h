@@ -3,6 +3,7 @@
 #include "Tarvel/App/AppModel.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -15,14 +16,18 @@ namespace Tarvel {
 namespace FolderOpening {
 
 // What a path given on the command line opens: a folder, or a Markdown page in the
-// documentation folder that holds it. None for anything else.
+// documentation folder that holds it: the first of knownFolders that does, else the
+// one documentationFolderFor finds. None for anything else.
 struct LaunchTarget
 {
     QString folder;              // absolute
     std::optional<QString> page; // the page's id in that folder
     friend bool operator==(const LaunchTarget &, const LaunchTarget &) = default;
 };
-std::optional<LaunchTarget> launchTarget(const QString &path);
+std::optional<LaunchTarget> launchTarget(const QString &path, const QStringList &knownFolders = {});
+// The folders open in the application, then the recent ones; deeper ones first in
+// each group.
+QStringList knownFolders(const AppModel &model);
 
 // The documentation folder of a page in `folder`: `folder` itself, or the outermost
 // of its ancestors reached through folders that each hold a section page (README.md

@@ -15,16 +15,70 @@
 
 namespace Tarvel {
 
+namespace {
+
+// Why the page is unsaved, for an alert that names it already; empty when its state
+// does not tell.
+QString reason(const PageDocument &document)
+{
+    const PageDocument::State &state = document.state();
+    switch (state.kind) {
+    case PageDocument::State::Kind::conflict:
+        return UnsavedPagesAlert::tr("It changed on disk while you were editing it.");
+    case PageDocument::State::Kind::deleted:
+        return UnsavedPagesAlert::tr("It was deleted on disk.");
+    case PageDocument::State::Kind::failed:
+        return state.failure.cause();
+    default:
+        break;
+    }
+    return document.isWaitingForFolder() ? UnsavedPagesAlert::tr("Its folder is not available.") : QString();
+}
+
+// The same, naming the page among others.
+QString namedReason(const PageDocument &document, const QString &title)
+{
+    const PageDocument::State &state = document.state();
+    switch (state.kind) {
+    case PageDocument::State::Kind::conflict:
+        return UnsavedPagesAlert::tr("“%1” changed on disk.").arg(title);
+    case PageDocument::State::Kind::deleted:
+        return UnsavedPagesAlert::tr("“%1” was deleted on disk.").arg(title);
+    case PageDocument::State::Kind::failed:
+        return UnsavedPagesAlert::tr("“%1”: %2").arg(title, state.failure.cause());
+    default:
+        break;
+    }
+    return document.isWaitingForFolder() ? UnsavedPagesAlert::tr("“%1” is in a folder that is not available.").arg(title)
+                                         : QString();
+}
+
+} // namespace
+
 UnsavedPagesAlert UnsavedPagesAlert::make(const QList<std::shared_ptr<PageDocument>> &documents, bool quitting,
                                           const std::function<QString(const PageDocument &)> &title)
 {
     UnsavedPagesAlert alert;
-    if (documents.size() == 1)
+    QStringList reasons;
+    if (documents.size() == 1) {
         alert.message = tr("“%1” couldn’t be saved.").arg(title(*documents.first()));
-    else
+        reasons.append(reason(*documents.first()));
+    } else {
         alert.message = tr("%n pages couldn’t be saved.", nullptr, int(documents.size()));
-    alert.informativeText = quitting ? tr("If you quit, your recent changes will be lost.")
-                                     : tr("If you close the window, your recent changes will be lost.");
+        for (const std::shared_ptr<PageDocument> &document : documents) {
+            if (document)
+                reasons.append(namedReason(*document, title(*document)));
+        }
+    }
+    reasons.removeAll(QString());
+    const QString loss = quitting ? tr("If you quit, your recent changes will be lost.")
+                                  : tr("If you close the window, your recent changes will be lost.");
+    if (reasons.isEmpty())
+        alert.informativeText = loss;
+    else if (documents.size() == 1)
+        alert.informativeText = reasons.first() + u' ' + loss;
+    else
+        alert.informativeText = reasons.join(u'\n') + QStringLiteral("\n\n") + loss;
     alert.saveCopyButton = tr("Save a Copy…");
     alert.cancelButton = tr("Cancel");
     alert.discardButton = quitting ? tr("Quit Without Saving") : tr("Close Without Saving");
@@ -62,7 +116,10 @@ void QuitFlow::run(AppModel &model, UnsavedPagesPrompter &prompter, std::functio
             quitNow();
             return;
         }
-        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(unsaved, true, &UnsavedPagesAlert::fileNameTitle);
+        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(
+            unsaved, true, [guarded](const PageDocument &document) {
+                return guarded ? guarded->pageTitle(document) : UnsavedPagesAlert::fileNameTitle(document);
+            });
         prompter.ask(alert, [&prompter, unsaved, answer, quitNow](UnsavedPagesPrompter::Choice choice) {
             switch (choice) {
             case UnsavedPagesPrompter::Choice::saveCopy:

@@ -27,10 +27,12 @@ public:
     QString cancelButton;
     QString discardButton; // destructive
 
-    // `title` gives a document's title; one document is named, more are counted.
+    // `title` gives a document's title; one document is named, more are counted. The
+    // informative text says first why each page is unsaved, where its state tells
+    // (changed or deleted on disk, a failed write, its folder gone).
     static UnsavedPagesAlert make(const QList<std::shared_ptr<PageDocument>> &documents, bool quitting,
                                   const std::function<QString(const PageDocument &)> &title);
-    // The quit path's title: the page file's name without its extension.
+    // A page's title when no tree names it: the page file's name without its extension.
     static QString fileNameTitle(const PageDocument &document);
 };
 

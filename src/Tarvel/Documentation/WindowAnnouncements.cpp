@@ -79,14 +79,7 @@ QString WindowAnnouncements::availabilityText(bool isUnavailable, const QString 
 
 QString WindowAnnouncements::firstSentence(const QString &message)
 {
-    const qsizetype stop = message.indexOf(u'.');
-    if (stop < 0)
-        return message.isEmpty() ? message : message + u'.';
-    const QString before = message.left(stop);
-    if (!before.isEmpty())
-        return before + u'.';
-    const QString after = message.mid(stop + 1);
-    return after.isEmpty() ? message : after + u'.';
+    return SaveFailure::firstSentence(message);
 }
 
 } // namespace Tarvel

@@ -22,6 +22,9 @@ struct SaveFailure
     static SaveFailure outsideFolder() { return {Kind::outsideFolder, {}}; }
 
     QString message() const;
+    // The message's first sentence: the one that names the cause.
+    QString cause() const { return firstSentence(message()); }
+    static QString firstSentence(const QString &message);
 
     friend bool operator==(const SaveFailure &, const SaveFailure &) = default;
 };

@@ -7,6 +7,18 @@
 
 namespace Tarvel {
 
+QString SaveFailure::firstSentence(const QString &message)
+{
+    const qsizetype stop = message.indexOf(u'.');
+    if (stop < 0)
+        return message.isEmpty() ? message : message + u'.';
+    const QString before = message.left(stop);
+    if (!before.isEmpty())
+        return before + u'.';
+    const QString after = message.mid(stop + 1);
+    return after.isEmpty() ? message : after + u'.';
+}
+
 QString SaveFailure::message() const
 {
     switch (kind) {

@@ -78,8 +78,12 @@ QString summaryText(const PageOperationSubject &subject, const MoveDestination &
     const QString first = QCoreApplication::translate("Tarvel::MoveChoices", "%1 moves into %2.").arg(subject.title, place);
     const QString second =
         QCoreApplication::translate("Tarvel::MoveChoices", "%1 and %2 are updated.", "2 links in other pages and 1 link inside the page are updated.")
-            .arg(QCoreApplication::translate("Tarvel::MoveChoices", "%n links in other pages", nullptr, int(summary.linksInOtherPages)),
-                 QCoreApplication::translate("Tarvel::MoveChoices", "%n links inside the page", nullptr, int(summary.linksInsidePage)));
+            .arg(summary.linksInOtherPages == 1
+                     ? QCoreApplication::translate("Tarvel::MoveChoices", "%n link in other pages", nullptr, 1)
+                     : QCoreApplication::translate("Tarvel::MoveChoices", "%n links in other pages", nullptr, int(summary.linksInOtherPages)),
+                 summary.linksInsidePage == 1
+                     ? QCoreApplication::translate("Tarvel::MoveChoices", "%n link inside the page", nullptr, 1)
+                     : QCoreApplication::translate("Tarvel::MoveChoices", "%n links inside the page", nullptr, int(summary.linksInsidePage)));
     return first + u' ' + second + u' ' + QCoreApplication::translate("Tarvel::MoveChoices", "Its images stay in assets/.");
 }
 

@@ -66,11 +66,7 @@ Application::Application(Options options, QObject *parent)
         if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
             welcome->createDocumentation();
     };
-    menuServices.openFolder = [this] {
-        m_windows->showWelcome();
-        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
-            welcome->chooseAndOpenFolder();
-    };
+    menuServices.openFolder = [this] { chooseAndOpenFolder(); };
     menuServices.quit = [this] { requestQuit(); };
     menuServices.extendHelp = [this](QMenu &help) { addUpdateItems(help); };
     m_menus = std::make_unique<AppMenus>(*m_model, *m_windows, std::move(menuServices));
@@ -106,7 +102,29 @@ QWidget *Application::makeWelcome()
     return welcome;
 }
 
-void Application::launch(const std::optional<QString> &folder)
+void Application::chooseAndOpenFolder()
+{
+    QWidget *front = QApplication::activeWindow();
+    if (!front || front == m_windows->welcomeWindow()) {
+        m_windows->showWelcome();
+        if (auto *welcome = qobject_cast<WelcomeWindow *>(m_windows->welcomeWindow()))
+            welcome->chooseAndOpenFolder();
+        return;
+    }
+    QPointer<Application> self(this);
+    WelcomeWindow::standardFolderChooser()(front, {}, [self](const std::optional<QUrl> &folder) {
+        if (!self || !folder)
+            return;
+        FolderOpening::openFolderInWindow(*self->m_model, *self->m_windows, *folder, [self](const AppModel::OpenResult &) {
+            // Open errors are shown by the welcome window.
+            using Kind = AppModel::OpenState::Kind;
+            if (self && (self->m_model->openState().kind == Kind::denied || self->m_model->openState().kind == Kind::failed))
+                self->m_windows->showWelcome();
+        });
+    });
+}
+
+void Application::launch(const std::optional<QString> &path)
 {
     m_appearance->apply();
     checkWhatsNew(); // before the launch windows write any state
@@ -114,9 +132,8 @@ void Application::launch(const std::optional<QString> &folder)
         QTimer::singleShot(5000, m_updater.get(), [this] { m_updater->checkForUpdates(); });
     if (!m_model->launchPlan().windows.isEmpty())
         m_windows->openWindow(m_model->routeForNewWindow());
-    if (folder) {
-        const QUrl url = QUrl::fromLocalFile(QDir(*folder).absolutePath());
-        FolderOpening::openFolderInWindow(*m_model, *m_windows, url);
+    if (path) {
+        openGivenPath(*path);
     } else if (m_model->shouldShowWelcomeAtLaunch()) {
         m_windows->showWelcome();
     } else if (m_model->launchPlan().windows.isEmpty()) {
@@ -148,9 +165,9 @@ void Application::checkWhatsNew()
     });
 }
 
-void Application::openHandedOver(const QString &folder)
+void Application::openHandedOver(const QString &path)
 {
-    if (folder.isEmpty()) {
+    if (path.isEmpty()) {
         const QList<QWidget *> shown = m_windows->documentationWindows();
         if (!shown.isEmpty()) {
             QWidget *frame = WindowManager::frameWindow(shown.first());
@@ -161,7 +178,18 @@ void Application::openHandedOver(const QString &folder)
         }
         return;
     }
-    FolderOpening::openFolderInWindow(*m_model, *m_windows, QUrl::fromLocalFile(folder));
+    openGivenPath(path);
+}
+
+void Application::openGivenPath(const QString &path)
+{
+    const std::optional<FolderOpening::LaunchTarget> target =
+        FolderOpening::launchTarget(path, FolderOpening::knownFolders(*m_model));
+    // A folder that is missing is opened all the same: the opening reports it.
+    const QUrl folder = QUrl::fromLocalFile(target ? target->folder : QDir(path).absolutePath());
+    if (target && target->page)
+        FolderOpening::showPageOnOpening(folder, *target->page);
+    FolderOpening::openFolderInWindow(*m_model, *m_windows, folder);
 }
 
 void Application::requestQuit()

@@ -50,11 +50,11 @@ public:
     ~Application() override;
 
     // Applies the appearance setting, then shows the launch windows: the restored
-    // session windows, the welcome window when it is due, and the folder given on
-    // the command line.
-    void launch(const std::optional<QString> &folder);
-    // A folder handed over by a later process (empty: just come forward).
-    void openHandedOver(const QString &folder);
+    // session windows, the welcome window when it is due, and the folder or page given
+    // on the command line.
+    void launch(const std::optional<QString> &path);
+    // A folder or page handed over by a later process (empty: just come forward).
+    void openHandedOver(const QString &path);
     // Runs the quit flow; quits the application when it ends in quitting.
     void requestQuit();
     // Ends the program at the system's request, without asking: saves what can be
@@ -76,6 +76,11 @@ Q_SIGNALS:
 
 private:
     QWidget *makeWelcome();
+    // File ▸ Open Folder…: the chooser over the window in front; the welcome window
+    // comes forward only when it is that window, there is none, or the open fails.
+    void chooseAndOpenFolder();
+    // A folder, or a page in a window on its documentation folder.
+    void openGivenPath(const QString &path);
     void lastWindowClosed();
     void showUpdateResult(const UpdateCheckResult &result);
     void addUpdateItems(QMenu &help);

@@ -112,16 +112,14 @@ int main(int argc, char *argv[])
                                  QCoreApplication::translate("Tarvel", "The documentation folder to open, or a Markdown page in it."),
                                  QStringLiteral("[FOLDER | PAGE]"));
     parser.process(app);
-    std::optional<QString> folder;
+    std::optional<QString> path; // a folder or a page
     if (!parser.positionalArguments().isEmpty()) {
         const QString given = QDir::cleanPath(QDir::current().absoluteFilePath(parser.positionalArguments().first()));
-        // A Markdown page opens its documentation folder at that page.
-        if (const std::optional<Tarvel::FolderOpening::LaunchTarget> target = Tarvel::FolderOpening::launchTarget(given)) {
-            folder = target->folder;
-            if (target->page)
-                Tarvel::FolderOpening::showPageOnOpening(QUrl::fromLocalFile(target->folder), *target->page);
-        } else if (!QFileInfo::exists(given)) {
-            folder = given; // the folder is missing: the opening reports it
+        // A Markdown page opens its documentation folder at that page; a missing folder
+        // is opened all the same, for the opening to report it. The process that shows
+        // it finds the page's folder.
+        if (Tarvel::FolderOpening::launchTarget(given) || !QFileInfo::exists(given)) {
+            path = given;
         } else {
             std::fprintf(stderr, "%s\n",
                          qPrintable(QCoreApplication::translate(
@@ -130,8 +128,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    // One process per user: a later start hands its folder over and ends.
-    if (Tarvel::InstanceChannel::handOver(folder.value_or(QString())))
+    // One process per user: a later start hands its folder or page over and ends.
+    if (Tarvel::InstanceChannel::handOver(path.value_or(QString())))
         return 0;
     Tarvel::InstanceChannel channel;
     channel.listen();
@@ -156,6 +154,6 @@ int main(int argc, char *argv[])
                          else
                              application.requestQuit();
                      });
-    application.launch(folder);
+    application.launch(path);
     return app.exec();
 }

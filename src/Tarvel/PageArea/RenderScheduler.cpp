@@ -53,7 +53,8 @@ void RenderScheduler::request(const RenderKey &key, const QByteArray &bytes, con
     ++m_generation;
     m_settle.cancel();
     m_pending.reset();
-    if (auto snapshot = m_recent.find(key)) {
+    // A kept render stands only while its links still resolve as they would now.
+    if (auto snapshot = m_recent.find(key); snapshot && snapshot->isCurrentFor(settings)) {
         noteLatest(key, snapshot);
         Q_EMIT rendered(key, std::move(snapshot));
         return;

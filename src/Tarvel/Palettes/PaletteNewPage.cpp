@@ -21,6 +21,15 @@ QString trimmedQuery(const QString &text)
     return text.mid(start, end - start);
 }
 
+namespace {
+
+QByteArray titleLine(const QString &title)
+{
+    return "# " + title.toUtf8() + '\n';
+}
+
+} // namespace
+
 std::optional<QString> section(const WindowNavigation &navigation, const DocumentationTree &tree)
 {
     if (const std::optional<WindowNavigation::NewPage> untitled = navigation.newPageWithID(navigation.selection()))
@@ -38,10 +47,16 @@ QString start(PageOperationFlows &flows, WindowNavigation &navigation, const QSt
     const std::shared_ptr<PageDocument> document = folder.documents().document(id);
     if (!document || !navigation.newPageWithID(id))
         return id;
-    document->replace(0, document->bytes().size(), "# " + title.toUtf8() + '\n',
+    document->replace(0, document->bytes().size(), titleLine(title),
                       QCoreApplication::translate("Tarvel::PageOperationFlow", "Typing"), false);
     flows.createNewPageFile(id);
     return id;
+}
+
+qsizetype caretAfter(const QString &query)
+{
+    const QString title = trimmedQuery(query);
+    return title.isEmpty() ? 0 : titleLine(title).size() - 1;
 }
 
 } // namespace Tarvel::PaletteNewPage

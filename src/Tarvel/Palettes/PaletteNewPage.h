@@ -26,6 +26,10 @@ std::optional<QString> section(const WindowNavigation &navigation, const Documen
 // title in the page. Gives the new page's id.
 QString start(PageOperationFlows &flows, WindowNavigation &navigation, const QString &query);
 
+// Where typing goes on in a page started from the query: right after its title, a
+// UTF-8 byte offset of the page; 0 without a query.
+qsizetype caretAfter(const QString &query);
+
 } // namespace PaletteNewPage
 
 } // namespace Tarvel

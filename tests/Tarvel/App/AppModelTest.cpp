@@ -94,6 +94,17 @@ TEST_F(AppModelTest, APageOnTheCommandLineOpensItsDocumentationFolderAtThatPage)
         SCOPED_TRACE(row.given.toStdString());
         EXPECT_EQ(FolderOpening::launchTarget(row.given), row.expected);
     }
+    // A known folder holds its pages whatever its sections hold; the first one wins.
+    const QStringList known{apart, root + QStringLiteral("/loose"), QFileInfo(root).path()};
+    EXPECT_EQ(FolderOpening::launchTarget(root + QStringLiteral("/loose/notes.md"), known),
+              (FolderOpening::LaunchTarget{root + QStringLiteral("/loose"), QStringLiteral("notes.md")}));
+    const QString beside = root + QStringLiteral("2");
+    writeTextFile(beside + QStringLiteral("/notes.md"), "# Notes\n");
+    EXPECT_EQ(FolderOpening::launchTarget(beside + QStringLiteral("/notes.md"), {root}),
+              (FolderOpening::LaunchTarget{beside, QStringLiteral("notes.md")}))
+        << "a folder that only shares a name prefix holds nothing";
+    EXPECT_EQ(FolderOpening::launchTarget(root + QStringLiteral("/setup/README.md"), {QFileInfo(root).path()}),
+              (FolderOpening::LaunchTarget{QFileInfo(root).path(), QStringLiteral("Guide/setup")}));
 
     // The window opened on the folder shows the page, even beside one already on it.
     AppModel &app = makeModel();
@@ -111,6 +122,18 @@ TEST_F(AppModelTest, APageOnTheCommandLineOpensItsDocumentationFolderAtThatPage)
     FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(root), [&](auto) { finished = true; });
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(opener.opened.size(), 2) << "the page is asked for once";
+
+    // The open folder holds its section's page before the section once opened alone.
+    finished = false;
+    FolderOpening::openFolderInWindow(app, opener, QUrl::fromLocalFile(root + QStringLiteral("/setup")),
+                                      [&](auto) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(opener.opened.size(), 3);
+    app.windowAppeared(opener.opened.last());
+    app.windowDisappeared(opener.opened.last());
+    ASSERT_EQ(app.openFolders().size(), 1u);
+    EXPECT_EQ(FolderOpening::launchTarget(root + QStringLiteral("/setup/install.md"), FolderOpening::knownFolders(app)),
+              (FolderOpening::LaunchTarget{root, QStringLiteral("setup/install.md")}));
 }
 
 TEST_F(AppModelTest, ConcurrentOpensOfOneFolderShareOneScan)

@@ -116,6 +116,7 @@ struct QuitCase
     bool quits;
     qsizetype copies;
     const char *message;
+    const char *informative;
 };
 
 class QuitAnswerTest : public QuitFlowTest, public ::testing::WithParamInterface<QuitCase>
@@ -134,7 +135,7 @@ TEST_P(QuitAnswerTest, UnsavedPagesAreListedAndTheAnswerDecides)
     ASSERT_EQ(prompter.alerts.size(), 1);
     const UnsavedPagesAlert &alert = prompter.alerts.first();
     EXPECT_EQ(alert.message, QString::fromUtf8(test.message));
-    EXPECT_EQ(alert.informativeText, QStringLiteral("If you quit, your recent changes will be lost."));
+    EXPECT_EQ(alert.informativeText, QString::fromUtf8(test.informative));
     EXPECT_EQ(std::tuple(alert.saveCopyButton, alert.cancelButton, alert.discardButton),
               std::tuple(QStringLiteral("Save a Copy…"), QStringLiteral("Cancel"), QStringLiteral("Quit Without Saving")));
     EXPECT_EQ(prompter.copiesOffered, test.copies);
@@ -144,11 +145,20 @@ TEST_P(QuitAnswerTest, UnsavedPagesAreListedAndTheAnswerDecides)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, QuitAnswerTest,
-    ::testing::Values(QuitCase{"CancelStays", {"install.md"}, Choice::cancel, false, 0, "“install” couldn’t be saved."},
+    // Pages are named by their titles (Home by the documentation's), and each write
+    // failed because the disk is full.
+    ::testing::Values(QuitCase{"CancelStays", {"install.md"}, Choice::cancel, false, 0, "“Install” couldn’t be saved.",
+                               "Tarvel couldn’t save this page because the disk is full. "
+                               "If you quit, your recent changes will be lost."},
                       QuitCase{"SaveACopyStays", {"install.md", "README.md"}, Choice::saveCopy, false, 2,
-                               "2 pages couldn’t be saved."},
+                               "2 pages couldn’t be saved.",
+                               "“Guide”: Tarvel couldn’t save this page because the disk is full.\n"
+                               "“Install”: Tarvel couldn’t save this page because the disk is full.\n\n"
+                               "If you quit, your recent changes will be lost."},
                       QuitCase{"QuitWithoutSavingQuits", {"install.md"}, Choice::discard, true, 0,
-                               "“install” couldn’t be saved."}),
+                               "“Install” couldn’t be saved.",
+                               "Tarvel couldn’t save this page because the disk is full. "
+                               "If you quit, your recent changes will be lost."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 QByteArray contents(const QString &path)
@@ -223,8 +233,70 @@ TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsOnAFolderLosesNothing)
     const UnsavedPagesAlert alert = UnsavedPagesAlert::make(model->documentsBlockingClose(windows[0].id), false,
                                                             &UnsavedPagesAlert::fileNameTitle);
     EXPECT_EQ(alert.discardButton, QStringLiteral("Close Without Saving"));
-    EXPECT_EQ(alert.informativeText, QStringLiteral("If you close the window, your recent changes will be lost."));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("Tarvel couldn’t save this page because the disk is full. "
+                                                    "If you close the window, your recent changes will be lost."));
 }
+
+// A page whose state tells why it is unsaved, and what the warning says about it.
+struct ReasonCase
+{
+    const char *name;
+    std::function<void(PageDocument &)> make;
+    const char *alone;   // the informative text when it is the only page
+    const char *amongst; // its line when it is one of several
+};
+
+class UnsavedReasonTest : public ::testing::TestWithParam<ReasonCase>
+{
+};
+
+std::shared_ptr<PageDocument> unsavedPage(const char *id, const std::function<void(PageDocument &)> &make)
+{
+    auto document = std::make_shared<PageDocument>(QString::fromUtf8(id), QUrl::fromLocalFile(QStringLiteral("/d/x.md")),
+                                                   QByteArray("# X\n"));
+    make(*document);
+    return document;
+}
+
+QString titleOf(const PageDocument &document)
+{
+    return document.pageID() == QStringLiteral("setup.md") ? QStringLiteral("Setup Guide") : QStringLiteral("Other");
+}
+
+TEST_P(UnsavedReasonTest, TheWarningSaysWhyBeforeWhatIsLost)
+{
+    const ReasonCase &test = GetParam();
+    const UnsavedPagesAlert one = UnsavedPagesAlert::make({unsavedPage("setup.md", test.make)}, true, &titleOf);
+    EXPECT_EQ(one.message, QStringLiteral("“Setup Guide” couldn’t be saved.")) << "named by its title";
+    EXPECT_EQ(one.informativeText, QString::fromUtf8(test.alone));
+
+    const UnsavedPagesAlert two = UnsavedPagesAlert::make(
+        {unsavedPage("setup.md", test.make), unsavedPage("other.md", [](PageDocument &) {})}, false, &titleOf);
+    EXPECT_EQ(two.message, QStringLiteral("2 pages couldn’t be saved."));
+    EXPECT_EQ(two.informativeText,
+              QString::fromUtf8(test.amongst)
+                  + QStringLiteral("\n\nIf you close the window, your recent changes will be lost."))
+        << "a page whose state tells nothing adds no line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, UnsavedReasonTest,
+    ::testing::Values(
+        ReasonCase{"ChangedOnDisk", [](PageDocument &page) { page.setState(PageDocument::State::conflict(std::nullopt)); },
+                   "It changed on disk while you were editing it. If you quit, your recent changes will be lost.",
+                   "“Setup Guide” changed on disk."},
+        ReasonCase{"DeletedOnDisk", [](PageDocument &page) { page.setState(PageDocument::State::deleted()); },
+                   "It was deleted on disk. If you quit, your recent changes will be lost.",
+                   "“Setup Guide” was deleted on disk."},
+        ReasonCase{"WriteFailed",
+                   [](PageDocument &page) { page.setState(PageDocument::State::failed(SaveFailure::permission())); },
+                   "Tarvel couldn’t save this page because it no longer has permission to write to it. "
+                   "If you quit, your recent changes will be lost.",
+                   "“Setup Guide”: Tarvel couldn’t save this page because it no longer has permission to write to it."},
+        ReasonCase{"FolderGone", [](PageDocument &page) { page.setIsWaitingForFolder(true); },
+                   "Its folder is not available. If you quit, your recent changes will be lost.",
+                   "“Setup Guide” is in a folder that is not available."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace Tarvel

@@ -99,7 +99,7 @@ TEST(MoveChoices, ArrowsSkipDimmedRowsAndStopAtTheEnds)
                              {QStringLiteral("other.md"), "[Intro](intro.md) and [again](intro.md#a)\n"},
                              {QStringLiteral("guide/README.md"), "# Guide\n"}};
     EXPECT_EQ(MoveChoices::summaryText(topLevel, destinations[3], files),
-              QStringLiteral("Intro moves into Guidebook, after Intro. 2 links in other pages and 1 links inside the "
+              QStringLiteral("Intro moves into Guidebook, after Intro. 2 links in other pages and 1 link inside the "
                              "page are updated. Its images stay in assets/."));
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         Testing::ensureApplication();
-        renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &,
+        renders->setRenderFunction([this](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
                                           const std::shared_ptr<const PageSnapshot> &previous) {
             ++entered;
             gate.acquire();
@@ -30,6 +30,9 @@ protected:
             auto snapshot = std::make_shared<PageSnapshot>();
             snapshot->bytes = bytes;
             snapshot->revision = revision;
+            // As a real render records what it was rendered with.
+            snapshot->rendered = true;
+            snapshot->settings = settings;
             return std::shared_ptr<const PageSnapshot>(snapshot);
         });
         QObject::connect(renders.get(), &RenderScheduler::rendered, renders.get(),

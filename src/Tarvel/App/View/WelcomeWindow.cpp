@@ -2,10 +2,11 @@
 
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/View/ThemeIcon.h"
+#include "Tarvel/Window/View/FolderPanels.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -167,38 +168,30 @@ WelcomeWindow::~WelcomeWindow()
     m_model.setIsWelcomeVisible(false);
 }
 
+namespace {
+
+std::function<void(const std::optional<QString> &)> asURL(std::function<void(const std::optional<QUrl> &)> chosen)
+{
+    return [chosen = std::move(chosen)](const std::optional<QString> &path) {
+        chosen(path ? std::optional(QUrl::fromLocalFile(*path)) : std::nullopt);
+    };
+}
+
+} // namespace
+
+// The documentation windows' own panels: without a start folder they open in the home folder.
 WelcomeWindow::FolderChooser WelcomeWindow::standardFolderChooser()
 {
     return [](QWidget *parent, const QString &startFolder, std::function<void(const std::optional<QUrl> &)> chosen) {
-        auto *dialog = new QFileDialog(parent, tr("Choose a folder that contains Markdown documentation."), startFolder);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setLabelText(QFileDialog::Accept, tr("Open"));
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
-            const QList<QUrl> urls = dialog->selectedUrls();
-            chosen(result == QDialog::Accepted && !urls.isEmpty() ? std::optional(urls.first()) : std::nullopt);
-        });
-        dialog->open();
+        FolderPanels::chooseDocumentationFolder(parent, startFolder.isEmpty() ? std::nullopt : std::optional(startFolder),
+                                                asURL(std::move(chosen)));
     };
 }
 
 WelcomeWindow::FolderChooser WelcomeWindow::standardLocationChooser()
 {
-    return [](QWidget *parent, const QString &startFolder, std::function<void(const std::optional<QUrl> &)> chosen) {
-        auto *dialog = new QFileDialog(parent, tr("Choose a name and location for the new documentation folder."),
-                                       startFolder);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->selectFile(tr("Documentation"));
-        dialog->setLabelText(QFileDialog::FileName, tr("Name:"));
-        dialog->setLabelText(QFileDialog::Accept, tr("Create"));
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen](int result) {
-            const QList<QUrl> urls = dialog->selectedUrls();
-            chosen(result == QDialog::Accepted && !urls.isEmpty() ? std::optional(urls.first()) : std::nullopt);
-        });
-        dialog->open();
+    return [](QWidget *parent, const QString &, std::function<void(const std::optional<QUrl> &)> chosen) {
+        FolderPanels::chooseNewDocumentationLocation(parent, asURL(std::move(chosen)));
     };
 }
 

@@ -3,7 +3,8 @@
 #include "Tarvel/App/View/WindowTabHost.h"
 #include "Tarvel/State/WindowFrame.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QSet>
 
@@ -30,6 +31,29 @@ WindowManager::WindowManager(AppModel &model, std::unique_ptr<DocumentationWindo
         }
         return placement;
     });
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+bool WindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Hide || !watched->isWidgetType())
+        return false;
+    auto *sheet = static_cast<QWidget *>(watched);
+    if (!sheet->isWindow() || sheet->windowModality() != Qt::WindowModal || !sheet->parentWidget())
+        return false;
+    // Without a window manager to hand the keyboard back, a closed sheet would leave
+    // its window without it.
+    QMetaObject::invokeMethod(
+        this,
+        [owner = QPointer<QWidget>(sheet->parentWidget()->window())] {
+            // Another sheet or alert shown meanwhile keeps the keyboard.
+            const QWidget *active = QApplication::activeWindow();
+            if (owner && owner->isVisible() && !QApplication::activeModalWidget() && (!active || !active->isVisible()))
+                owner->activateWindow();
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 WindowManager::~WindowManager()
@@ -67,10 +91,18 @@ void WindowManager::openWindow(const WindowRoute &route)
     QList<QRectF> screens;
     for (QScreen *screen : QGuiApplication::screens())
         screens.append(QRectF(screen->availableGeometry()));
-    if (const std::optional<QRectF> frame = restorableFrame(m_model.takeRestoredFrame(route.id), screens))
+    const std::optional<QString> savedFrame = m_model.takeRestoredFrame(route.id);
+    if (const std::optional<QRectF> frame = restorableFrame(savedFrame, screens))
         created->setGeometry(frame->toRect());
-    if (!placeAsTab(route.id, created))
+    if (!placeAsTab(route.id, created)) {
         created->show();
+        // A window opened now takes the keyboard; windows of the last session come
+        // back in their own order.
+        if (!savedFrame) {
+            created->raise();
+            created->activateWindow();
+        }
+    }
     Q_EMIT windowOpened(created);
 
     // The first documentation window shown opens the rest of the restored windows.

@@ -60,6 +60,10 @@ public:
 Q_SIGNALS:
     void windowOpened(QWidget *window);
 
+protected:
+    // A window whose sheet closes takes the keyboard back.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool placeAsTab(const QUuid &id, QWidget *window);
     void addTab(QWidget *anchor, QWidget *window, bool after);

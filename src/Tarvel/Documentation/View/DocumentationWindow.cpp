@@ -15,6 +15,7 @@
 #include "Tarvel/Inspector/View/InspectorView.h"
 #include "Tarvel/Menus/View/CommandKeys.h"
 #include "Tarvel/Palettes/PageFilter.h"
+#include "Tarvel/Palettes/PaletteNewPage.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/State/AppSettings.h"
@@ -223,6 +224,14 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_palettes = new WindowPalettes(folder, m_navigation, m_presentation, m_pageArea->widget(), this);
     m_palettes->setMenuBar(menuBar());
     m_palettes->setOpenElsewhere([this](const QString &page, OpenTarget target) { openPageElsewhere(page, target); });
+    // A page started from a query goes on after the title the query gave it.
+    m_palettes->setNewPageFromQuery([this](const QString &query) {
+        if (PageOperationFlows *flows = SidebarFlows::flowsOf(*m_navigation)) {
+            PaletteNewPage::start(*flows, *m_navigation, query);
+            if (const qsizetype caret = PaletteNewPage::caretAfter(query); caret > 0 && m_pageArea)
+                m_pageArea->placeCaret(caret);
+        }
+    });
     auto *outline = qobject_cast<SidebarView *>(sidebar);
     if (!outline)
         outline = sidebar->findChild<SidebarView *>();
@@ -790,7 +799,8 @@ void DocumentationWindow::closeEvent(QCloseEvent *event)
             self->close();
             return;
         }
-        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(blocking, false, &UnsavedPagesAlert::fileNameTitle);
+        const UnsavedPagesAlert alert = UnsavedPagesAlert::make(
+            blocking, false, [self](const PageDocument &document) { return self->m_model.pageTitle(document); });
         self->m_prompter.ask(alert, [self, blocking](UnsavedPagesPrompter::Choice choice) {
             if (!self)
                 return;

@@ -68,6 +68,7 @@ public:
         QObject::connect(&folder, &OpenFolder::treeChanged, m_context.get(), [this] {
             refreshLocation();
             refreshLinkTargets();
+            linksChanged();
         });
         // A crumb goes to its section, or for the documentation to the Home page.
         QObject::connect(m_view, &PageAreaView::entryActivated, m_context.get(),
@@ -83,7 +84,10 @@ public:
                                  target && !openElsewhere(m_window, *target, modifiers))
                                  m_navigation->navigate(*target);
                          });
-        QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] { refreshLinkTargets(); });
+        QObject::connect(&folder, &OpenFolder::linkIndexChanged, m_context.get(), [this] {
+            refreshLinkTargets();
+            linksChanged();
+        });
         QObject::connect(&navigation, &WindowNavigation::backStackChanged, m_context.get(), [this] { refreshLinkTargets(); });
         // The window's jumps (a link to a heading, a search hit, a history step) scroll the
         // rendered page once the page they name is shown.
@@ -114,48 +118,24 @@ public:
     {
         if (!m_view)
             return;
-        PageRenderSettings settings;
-        // Text colours for the palette in use: a dark palette needs light text.
-        settings.style.appearance = m_view->palette().color(QPalette::Base).lightness() < 128 ? PageAppearance::dark
-                                                                                           : PageAppearance::light;
-        // An editable page without a title offers a title line to type it in; an empty
-        // new page is that line alone, with the caret in it.
-        settings.offersTitleLine = true;
-        if (m_folder) {
-            const DocumentationTree &tree = m_folder->tree();
-            const QString &page = document->pageID();
-            if (!page.startsWith(QLatin1String("new-page:"))) {
-                if (tree.home() && tree.home()->id == page)
-                    settings.titlePlaceholder = tree.displayName();
-                else if (const std::optional<TreeNode> node = tree.node(page))
-                    settings.titlePlaceholder = node->title;
-            }
-        }
-        if (m_folder) {
-            const QUrl root = m_folder->tree().rootURL();
-            settings.root = root;
-            settings.pageFile = QDir(root.toLocalFile()).relativeFilePath(document->fileURL().toLocalFile());
-            // Renders run on a worker thread: they read their own copy of the index.
-            if (const std::optional<LinkIndex> &index = m_folder->linkIndex()) {
-                settings.resolve = [index = *index, file = settings.pageFile,
-                                    page = document->pageID()](const QString &destination) {
-                    return index.resolve(destination, file, page);
-                };
-            } else {
-                // Until the folder's link index is built, links resolve against the files on disk.
-                settings.resolve = resolverOnDisk(root.toLocalFile(), settings.pageFile);
-            }
-            settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
-        }
-        // A page renamed or moved while shown keeps its place in the crumbs.
+        PageRenderSettings settings = renderSettings(*document);
+        // A page renamed or moved while shown keeps its place in the crumbs, and its
+        // links resolve from where it is now.
         QObject::disconnect(m_pageIDConnection);
         m_pageIDConnection = QObject::connect(document.get(), &PageDocument::pageIDChanged, m_context.get(), [this] {
             refreshLocation();
             refreshLinkTargets();
+            refreshRenderSettings();
         });
         m_view->showPage(std::move(document), std::move(settings));
         refreshLocation();
         refreshLinkTargets();
+    }
+
+    void placeCaret(qint64 sourceOffset) override
+    {
+        if (m_view)
+            m_view->placeCaretWhenShown(sourceOffset);
     }
 
     void showNoPage() override
@@ -207,6 +187,57 @@ private:
         return false;
     }
 
+    // What a page renders against: the folder, the page's file, the title line and
+    // the folder's link index (or the files on disk until the index is built).
+    PageRenderSettings renderSettings(const PageDocument &document) const
+    {
+        PageRenderSettings settings;
+        // Text colours for the palette in use: a dark palette needs light text.
+        settings.style.appearance = m_view->palette().color(QPalette::Base).lightness() < 128 ? PageAppearance::dark
+                                                                                           : PageAppearance::light;
+        // An editable page without a title offers a title line to type it in; an empty
+        // new page is that line alone, with the caret in it.
+        settings.offersTitleLine = true;
+        settings.linksVersion = m_linksVersion;
+        if (!m_folder)
+            return settings;
+        const DocumentationTree &tree = m_folder->tree();
+        const QString &page = document.pageID();
+        if (!page.startsWith(QLatin1String("new-page:"))) {
+            if (tree.home() && tree.home()->id == page)
+                settings.titlePlaceholder = tree.displayName();
+            else if (const std::optional<TreeNode> node = tree.node(page))
+                settings.titlePlaceholder = node->title;
+        }
+        const QUrl root = tree.rootURL();
+        settings.root = root;
+        settings.pageFile = QDir(root.toLocalFile()).relativeFilePath(document.fileURL().toLocalFile());
+        // Renders run on a worker thread: they read their own copy of the index.
+        if (const std::optional<LinkIndex> &index = m_folder->linkIndex()) {
+            settings.resolve = [index = *index, file = settings.pageFile, page](const QString &destination) {
+                return index.resolve(destination, file, page);
+            };
+        } else {
+            // Until the folder's link index is built, links resolve against the files on disk.
+            settings.resolve = resolverOnDisk(root.toLocalFile(), settings.pageFile);
+        }
+        settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
+        return settings;
+    }
+
+    // The folder's tree or link index changed: links may lead elsewhere now.
+    void linksChanged()
+    {
+        ++m_linksVersion;
+        refreshRenderSettings();
+    }
+
+    void refreshRenderSettings()
+    {
+        if (m_view && m_view->document())
+            m_view->setRenderSettings(renderSettings(*m_view->document()));
+    }
+
     void refreshLocation()
     {
         if (m_view && m_folder && m_view->document())
@@ -242,6 +273,7 @@ private:
     QPointer<DocumentationWindow> m_window;
     QPointer<PageAreaView> m_view;
     quint64 m_linkTargetsRequest = 0;
+    qint64 m_linksVersion = 0;
     // Carries the connections and the pending result; they end with the column.
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     QMetaObject::Connection m_pageIDConnection;

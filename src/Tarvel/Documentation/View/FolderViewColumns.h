@@ -20,6 +20,9 @@ public:
     virtual QWidget *widget() = 0;
     virtual void showPage(std::shared_ptr<PageDocument> document) = 0;
     virtual void showNoPage() = 0;
+    // Puts the caret at a byte offset of the shown page once it shows the page's
+    // current bytes.
+    virtual void placeCaret(qint64 sourceOffset) { Q_UNUSED(sourceOffset); }
     // The page is being opened; its document follows with showPage.
     virtual void showLoading(const QString &pageID) { Q_UNUSED(pageID); }
     // The page could not be opened; reason says why in the user's words, when known.

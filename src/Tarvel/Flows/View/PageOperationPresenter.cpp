@@ -1,5 +1,7 @@
 #include "Tarvel/Flows/View/PageOperationPresenter.h"
 
+#include "MarkdownCore/PageTitle.h"
+#include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Flows/PageOperationFlows.h"
 #include "Tarvel/Flows/PageOperationSubject.h"
 #include "Tarvel/Flows/View/MoveSheet.h"
@@ -169,11 +171,23 @@ QString PageOperationPresenter::titleForFile(const QString &path) const
     return location ? location->title : path;
 }
 
+std::optional<PageOperationSubject> PageOperationPresenter::subjectFor(const QString &page) const
+{
+    std::optional<PageOperationSubject> subject = PageOperationFlow::subject(page, m_folder->tree());
+    if (!subject || subject->isHome)
+        return subject;
+    if (const std::shared_ptr<PageDocument> document = m_folder->documents().document(page)) {
+        if (const std::optional<QString> title = PageTitle::fromData(document->bytes().left(65536)))
+            subject->title = *title;
+    }
+    return subject;
+}
+
 void PageOperationPresenter::openRename(const WindowPresentation::PageRequest &request)
 {
     if (!m_folder || !m_window)
         return;
-    const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(request.page, m_folder->tree());
+    const std::optional<PageOperationSubject> subject = subjectFor(request.page);
     if (!subject) {
         // Nothing to rename any more: the request has nothing to show.
         clearRequest(request.id);
@@ -197,7 +211,7 @@ void PageOperationPresenter::openMove(const WindowPresentation::PageRequest &req
 {
     if (!m_folder || !m_window)
         return;
-    const std::optional<PageOperationSubject> subject = PageOperationFlow::subject(request.page, m_folder->tree());
+    const std::optional<PageOperationSubject> subject = subjectFor(request.page);
     if (!subject) {
         clearRequest(request.id);
         return;

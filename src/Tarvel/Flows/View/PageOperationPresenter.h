@@ -50,6 +50,9 @@ private:
     template<typename Sheet>
     void feed(Sheet *sheet, const QUuid &id);
     QString titleForFile(const QString &path) const;
+    // The page's subject, titled as the page reads now when it is open with edits the
+    // tree has not seen yet.
+    std::optional<PageOperationSubject> subjectFor(const QString &page) const;
 
     PageOperationFlows &m_flows;
     QPointer<OpenFolder> m_folder;

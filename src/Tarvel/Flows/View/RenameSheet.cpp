@@ -132,7 +132,8 @@ void RenameSheet::update()
 
     const QStringList linking = RenameChoices::linkingPages(d->subject, d->state, d->files);
     // The count is of pages; the footer afterwards counts the links themselves.
-    m_updateLinks->setText(tr("Update links in %n other pages", nullptr, int(linking.size())));
+    m_updateLinks->setText(linking.size() == 1 ? tr("Update links in %n other page", nullptr, 1)
+                                               : tr("Update links in %n other pages", nullptr, int(linking.size())));
     m_updateLinks->setChecked(d->state.updateLinks && renameFile);
     m_updateLinks->setEnabled(renameFile);
     QStringList titles;

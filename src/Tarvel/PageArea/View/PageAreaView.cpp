@@ -586,6 +586,7 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
     m_presenting = true;
     m_pages->update(renderedPage(snapshot));
     m_presenting = false;
+    placePendingCaret();
     // A render replaces a whole page of boxes; once the page has been quiet for a
     // moment, the memory the old ones held goes back to the system.
     m_releaseMemory->start();
@@ -816,6 +817,8 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     // page's renders.
     if (m_visual && m_record.document() != document)
         m_visual->cycle().setEditedRevision(-1);
+    if (m_record.document() != document)
+        m_pendingCaret.reset();
     const bool samePage = m_record.document() && m_record.document()->pageID() == document->pageID();
     m_record.setDocument(std::move(document));
     // Whether the page is text is decided once per page shown: edits that make it
@@ -847,14 +850,16 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         std::shared_ptr<const PageSnapshot> snapshot;
         if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
             const auto found = m_keptViews.find(kept);
-            if (found != m_keptViews.end() && found->second.bytes == page->bytes())
+            if (found != m_keptViews.end() && found->second.bytes == page->bytes()
+                && found->second.handed->isCurrentFor(m_record.renderSettings()))
                 snapshot = found->second.handed;
         }
         const RenderKey key = currentKey();
         if (!snapshot) {
             snapshot = m_renders.recent().find(key);
-            // A render of another document under the same name and revision is not this page.
-            if (snapshot && snapshot->bytes != page->bytes())
+            // A render of another document under the same name and revision is not this
+            // page, and one whose links resolve otherwise now is out of date.
+            if (snapshot && (snapshot->bytes != page->bytes() || !snapshot->isCurrentFor(m_record.renderSettings())))
                 snapshot.reset();
         }
         // A long page shows the render of its leading blocks first; the whole render
@@ -1098,6 +1103,38 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         else
             m_visualStale = true;
     }
+}
+
+void PageAreaView::placeCaretWhenShown(qint64 sourceOffset)
+{
+    if (!m_record.document())
+        return;
+    m_pendingCaret = sourceOffset;
+    placePendingCaret();
+}
+
+void PageAreaView::placePendingCaret()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!m_pendingCaret || !page || !m_presented || m_presented->bytes != page->bytes()
+        || m_presentedKey != pageKeyOf(*page))
+        return;
+    if (visualShown() && (!m_visual || !m_pages->currentShows(m_presented.get())))
+        return;
+    moveCaretTo(*std::exchange(m_pendingCaret, std::nullopt), false);
+}
+
+void PageAreaView::setRenderSettings(PageRenderSettings settings)
+{
+    if (!m_record.document())
+        return;
+    m_record.setRenderSettings(std::move(settings));
+    if (isUnreadable() || (m_presented && m_presented->isCurrentFor(m_record.renderSettings())))
+        return;
+    if (visualShown())
+        requestRender();
+    else
+        m_visualStale = true;
 }
 
 void PageAreaView::requestRender()

@@ -61,6 +61,9 @@ public:
                   std::optional<PageLocation> location = std::nullopt);
     // The page's place changed (the tree was reloaded, the page moved).
     void setLocation(std::optional<PageLocation> location);
+    // What the shown page renders against changed (the folder's tree or link index, the
+    // page's own place): it renders again when its links would show otherwise.
+    void setRenderSettings(PageRenderSettings settings);
     void showNoPage();
     // The page could not be opened: "This page can’t be read.", and why when known.
     void showUnreadable(const QString &reason = {});
@@ -104,6 +107,10 @@ public:
     // Scrolls the rendered page of pageID to the jump's heading or source offset once
     // that page is shown; each jump id is carried out once. Empty clears it.
     void setJump(std::optional<PageJump> jump, const QString &pageID = {});
+    // Puts the caret at a byte offset of the shown page's source once the page shows
+    // its current bytes: now, or when the render on its way arrives. Showing another
+    // document drops it.
+    void placeCaretWhenShown(qint64 sourceOffset);
 
     // Whether the page's title no longer matches its file name (the folder's tree
     // knows the file), for the note under the title that offers to rename the file.
@@ -165,6 +172,8 @@ private:
     std::unordered_map<const PageTextView *, KeptView> m_keptViews;
     std::optional<PageJump> m_jump;
     QString m_jumpPage;
+    std::optional<qint64> m_pendingCaret;
+    void placePendingCaret();
     // The render handed to the host last, and the key of the page it belongs to.
     std::shared_ptr<const PageSnapshot> m_presented;
     std::optional<QString> m_presentedKey;

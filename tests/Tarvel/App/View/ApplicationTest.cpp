@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -109,6 +110,33 @@ TEST_F(ApplicationTest, AFolderGivenAtLaunchOpensInADocumentationWindowAndIsRest
     EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
 }
 
+// A site whose root holds no Home page or order file: only the open folder tells that
+// its sections belong to it.
+TEST_F(ApplicationTest, APageGivenAtLaunchOrHandedOverOpensAtThatPageInTheFolderAlreadyOpenOnIt)
+{
+    writeText(home.path(QStringLiteral("Site/alpha.md")), "# Alpha\n");
+    writeText(home.path(QStringLiteral("Site/section/beta.md")), "# Beta\n");
+    writeText(home.path(QStringLiteral("Site/section/gamma.md")), "# Gamma\n");
+    const auto shown = [](const QString &title) {
+        return waitForCondition([&] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (widget->objectName() == QStringLiteral("documentationWindow") && widget->isVisible()
+                    && widget->windowTitle() == title)
+                    return true;
+            }
+            return false;
+        });
+    };
+    start(home.path(QStringLiteral("Site/alpha.md")));
+    ASSERT_TRUE(shown(QStringLiteral("Alpha")));
+    ASSERT_EQ(app->model().openFolders().size(), 1u);
+    EXPECT_EQ(app->model().openFolders().begin()->second->url(), QUrl::fromLocalFile(home.path(QStringLiteral("Site"))));
+
+    app->openHandedOver(home.path(QStringLiteral("Site/section/beta.md")));
+    EXPECT_TRUE(shown(QStringLiteral("Beta"))) << "a later start's page is shown, not only its folder";
+    EXPECT_EQ(app->model().openFolders().size(), 1u) << "the section is not opened as documentation of its own";
+}
+
 TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsError)
 {
     start(std::nullopt);
@@ -128,6 +156,64 @@ TEST_F(ApplicationTest, FirstLaunchShowsTheWelcomeWindowAndAFailedOpenShowsItsEr
     alert->reject();
     EXPECT_EQ(app->model().openState(), AppModel::OpenState::idle());
     EXPECT_EQ(visibleWindow(QStringLiteral("documentationWindow")), nullptr);
+}
+
+// File ▸ Open Folder… from a documentation window asks over that window; the welcome
+// window stays where it is, and the folder's new window takes the keyboard.
+TEST_F(ApplicationTest, OpenFolderFromADocumentationWindowAsksOverItAndTheNewWindowTakesTheKeyboard)
+{
+    writeText(home.path(QStringLiteral("Other/README.md")), "# Other Guide\n");
+    start(home.path(QStringLiteral("Guide")));
+    QWidget *first = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        first = visibleWindow(QStringLiteral("documentationWindow"));
+        return first && first->windowTitle() == QStringLiteral("Home");
+    }));
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+
+    QTest::keyClick(first->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    QFileDialog *panel = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        panel = first->findChild<QFileDialog *>();
+        return panel && panel->isVisible();
+    })) << "the chooser opens over the window the keys were typed in";
+    EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr) << "and the welcome window stays away";
+    EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir::home().canonicalPath());
+
+    panel->selectFile(home.path(QStringLiteral("Other")));
+    static_cast<QDialog *>(panel)->accept();
+    QWidget *second = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window != first && window->objectName() == QStringLiteral("documentationWindow") && window->isVisible())
+                second = window;
+        }
+        return second != nullptr;
+    }));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(second)) << "the new window has the keyboard";
+    EXPECT_EQ(visibleWindow(QStringLiteral("welcomeWindow")), nullptr);
+}
+
+TEST_F(ApplicationTest, TheWelcomeWindowsChoosersStartInTheHomeFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path()); // the program may be started from anywhere
+    const auto scope = qScopeGuard([&] { QDir::setCurrent(working); });
+    start(std::nullopt);
+    auto *welcome = qobject_cast<WelcomeWindow *>(visibleWindow(QStringLiteral("welcomeWindow")));
+    ASSERT_NE(welcome, nullptr);
+    for (const auto &open : {std::function<void()>([&] { welcome->chooseAndOpenFolder(); }),
+                             std::function<void()>([&] { welcome->createDocumentation(); })}) {
+        open();
+        QPointer<QFileDialog> panel = welcome->findChild<QFileDialog *>();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir::home().canonicalPath());
+        panel->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(panel.isNull());
+    }
 }
 
 TEST_F(ApplicationTest, ARecentFolderGoneSinceTheWelcomeRowsWereMadeOpensNothingAndShowsAsMissing)
@@ -203,8 +289,9 @@ TEST_F(ApplicationTest, ClosingTheLastWindowOfAFolderWithAnUnsavedPageAsksFirst)
             alert = window->findChild<QMessageBox *>(QStringLiteral("unsavedPagesAlert"));
             return alert && alert->isVisible();
         }));
-        EXPECT_EQ(alert->text(), QStringLiteral("“install” couldn’t be saved."));
-        EXPECT_EQ(alert->informativeText(), QStringLiteral("If you close the window, your recent changes will be lost."));
+        EXPECT_EQ(alert->text(), QStringLiteral("“Install” couldn’t be saved.")) << "the page's title names it";
+        EXPECT_EQ(alert->informativeText(), QStringLiteral("Tarvel couldn’t save this page because the disk is full. "
+                                                           "If you close the window, your recent changes will be lost."));
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
         QAbstractButton *chosen = nullptr;
         for (QAbstractButton *button : alert->buttons()) {

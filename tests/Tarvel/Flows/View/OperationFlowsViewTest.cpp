@@ -13,6 +13,8 @@
 #include "Tarvel/Flows/View/NewSectionSheet.h"
 #include "Tarvel/Flows/View/RenameSheet.h"
 #include "Tarvel/Flows/View/UnusedAttachmentsSheet.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -520,6 +522,39 @@ TEST_F(OperationFlowsWindowTest, SidebarKeys_F2RenamesAClickKeepsTheKeyboardAndA
     EXPECT_EQ(window->presentation()->pageRequest()->page, QStringLiteral("install.md"));
 }
 
+TEST_F(OperationFlowsWindowTest, SheetClosed_TheWindowTakesTheKeyboardBack)
+{
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md"); }));
+    ASSERT_TRUE(activate());
+    sidebar->setFocus();
+    const auto closedSheet = [&](auto close) {
+        QTest::keyClick(sidebar, Qt::Key_F2);
+        RenameSheet *sheet = nullptr;
+        EXPECT_TRUE(waitForCondition([&] {
+            for (RenameSheet *shown : window->findChildren<RenameSheet *>(QStringLiteral("renameSheet"))) {
+                if (shown->isVisible())
+                    sheet = shown;
+            }
+            return sheet && QApplication::activeWindow() == sheet;
+        }));
+        if (!sheet)
+            return;
+        close(sheet);
+        EXPECT_TRUE(waitForCondition([&] { return QApplication::activeWindow() == window && focusIn(sidebar); }, 2000))
+            << "keys go to the window again, to the control that had them";
+    };
+    closedSheet([](RenameSheet *sheet) { QTest::keyClick(sheet, Qt::Key_Escape); });
+    closedSheet([](RenameSheet *sheet) {
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Setup"));
+        ASSERT_TRUE(waitForCondition([&] { return sheet->findChild<QPushButton *>(QStringLiteral("renameConfirm"))->isEnabled(); }));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_TRUE(waitForCondition([&] { return QFile::exists(page("setup.md")); }));
+}
+
 TEST_F(OperationFlowsWindowTest, FolderRenamedOutside_TheOpenPageFollowsItsFile)
 {
     window->navigation()->navigate(QStringLiteral("topics/alpha.md"));
@@ -530,6 +565,81 @@ TEST_F(OperationFlowsWindowTest, FolderRenamedOutside_TheOpenPageFollowsItsFile)
         << "the selection follows the page, not Home";
     EXPECT_EQ(window->shownDocument(), shown);
     EXPECT_EQ(shown->pageID(), QStringLiteral("subjects/alpha.md"));
+}
+
+TEST_F(OperationFlowsWindowTest, FolderRenamedOutside_LinksIntoItShowAsBrokenOnTheShownPageAndOnPagesShownAgain)
+{
+    writeText(page("links.md"), "# Links\n\nSee [Alpha](topics/alpha.md).\n");
+    writeText(page("overview.md"), "# Overview\n\nStart with [Alpha](topics/alpha.md).\n");
+    ASSERT_TRUE(waitForCondition([&] { return row(QStringLiteral("Overview")).isValid() && row(QStringLiteral("Links")).isValid(); }));
+    auto *area = qobject_cast<PageAreaView *>(window->pageArea()->widget());
+    ASSERT_NE(area, nullptr);
+    // The target of the shown page's link to Alpha, once that page is on screen.
+    const auto alphaTarget = [&](const QString &pageID) -> std::optional<RenderLink::Target::Tag> {
+        PageTextView *view = area->visualView();
+        if (!window->shownDocument() || window->shownDocument()->pageID() != pageID || !view
+            || !view->cycle().pageText())
+            return std::nullopt;
+        for (const RenderLink &link : view->cycle().pageText()->links) {
+            if (link.destination == QStringLiteral("topics/alpha.md"))
+                return link.target.tag;
+        }
+        return std::nullopt;
+    };
+    using Tag = RenderLink::Target::Tag;
+    window->navigation()->navigate(QStringLiteral("links.md"));
+    ASSERT_TRUE(waitForCondition([&] { return alphaTarget(QStringLiteral("links.md")) == Tag::page; }));
+    window->navigation()->navigate(QStringLiteral("overview.md"));
+    ASSERT_TRUE(waitForCondition([&] { return alphaTarget(QStringLiteral("overview.md")) == Tag::page; }));
+
+    ASSERT_TRUE(QDir(guide()).rename(QStringLiteral("topics"), QStringLiteral("subjects")));
+    EXPECT_TRUE(waitForCondition([&] { return alphaTarget(QStringLiteral("overview.md")) == Tag::broken; }, 15000))
+        << "the shown page marks the link that leads nowhere now";
+    window->navigation()->navigate(QStringLiteral("links.md"));
+    EXPECT_TRUE(waitForCondition([&] { return alphaTarget(QStringLiteral("links.md")) == Tag::broken; }))
+        << "so does a page shown before, whose render was kept";
+    saveShot(window, "flows-links-into-renamed-folder");
+}
+
+// The file toggle starts as the Part's rule has it, from the title the page has now,
+// whatever the tree has caught up with: the same on every open.
+TEST_F(OperationFlowsWindowTest, RenameSheet_TheFileToggleStartsFromThePagesTitleAsItReadsNowOnEveryOpen)
+{
+    window->navigation()->navigate(QStringLiteral("install.md"));
+    ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() && window->shownDocument()->pageID() == QStringLiteral("install.md"); }));
+    const auto openSheet = [&]() -> RenameSheet * {
+        sidebar->callbacks().onPageOperation(WindowPresentation::PageRequest::Kind::rename, QStringLiteral("install.md"));
+        RenameSheet *sheet = nullptr;
+        EXPECT_TRUE(waitForCondition([&] {
+            for (RenameSheet *shown : window->findChildren<RenameSheet *>(QStringLiteral("renameSheet"))) {
+                if (shown->isVisible())
+                    sheet = shown;
+            }
+            return sheet != nullptr;
+        }));
+        return sheet;
+    };
+    const auto state = [](RenameSheet *sheet) {
+        return std::pair(sheet->findChild<QLineEdit *>(QStringLiteral("renameTitle"))->text(),
+                         sheet->findChild<QCheckBox *>(QStringLiteral("renameFile"))->isChecked());
+    };
+    for (int open = 0; open < 2; ++open) {
+        RenameSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(state(sheet), std::pair(QStringLiteral("Install"), false)) << "open " << open;
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    }
+
+    // A title typed in the page, not yet saved or scanned.
+    const std::shared_ptr<PageDocument> document = window->shownDocument();
+    document->replace(2, 9, "Installing Tarvel", QStringLiteral("Typing"), true);
+    for (int open = 0; open < 2; ++open) {
+        RenameSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(state(sheet), std::pair(QStringLiteral("Installing Tarvel"), true)) << "open " << open;
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        ASSERT_TRUE(waitForCondition([&] { return !window->presentation()->pageRequest(); }));
+    }
 }
 
 TEST_F(OperationFlowsWindowTest, DuplicateFromTheRowMenu_ShowsTheFooterAndItsUndoPutsTheFolderBack)
@@ -638,6 +748,8 @@ TEST_F(OperationFlowsWindowTest, RenameThroughTheSheet_UpdatesEveryLinkAndTheFoo
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("renameNamePreview"))->text(),
               QStringLiteral("install.md → setup-guide.md"));
     EXPECT_TRUE(sheet->findChild<QLabel *>(QStringLiteral("renameLinkingTitles"))->text().endsWith(QStringLiteral(", Alpha")));
+    EXPECT_EQ(sheet->findChild<QCheckBox *>(QStringLiteral("renameUpdateLinks"))->text(),
+              QStringLiteral("Update links in 2 other pages"));
     saveShot(sheet, "flows-rename-sheet");
 
     QTest::mouseClick(confirm, Qt::LeftButton);

@@ -5,7 +5,9 @@
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Palettes/View/PaletteFrame.h"
+#include "Preview/View/PageTextView.h"
 #include "Tarvel/Palettes/View/WindowPalettes.h"
 #include "Tarvel/Toolbar/View/WindowToolbar.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -272,6 +274,18 @@ TEST_F(WindowPalettesTest, TheNewPageRowFilesAPageTitledByTheQueryInTheSelectedP
     QFile written(page(*window->navigation()->selection()));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("# Release notes\n"));
+
+    // The caret waits after the title, so typing goes on from there.
+    auto *area = qobject_cast<PageAreaView *>(window->pageArea()->widget());
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        return area->visualView() && area->visualView()->textCursor().position() == QStringLiteral("Release notes").size();
+    })) << "at the end of the title line";
+    QTest::keyClicks(area->visualView(), QStringLiteral(" 2"));
+    QTest::keyClick(area->visualView(), Qt::Key_Return);
+    QTest::keyClicks(area->visualView(), QStringLiteral("First"));
+    EXPECT_TRUE(waitForCondition([&] { return document->bytes() == QByteArray("# Release notes 2\n\nFirst\n"); }))
+        << document->bytes().constData();
 }
 
 TEST_F(WindowPalettesTest, AClickBesideThePaletteClosesIt)
