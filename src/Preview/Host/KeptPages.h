@@ -69,6 +69,21 @@ public:
         return built;
     }
 
+    // The page kept under from is kept under to from now on (its page took a new name);
+    // another entry under to is dropped.
+    void rekey(const Key &from, const Key &to)
+    {
+        if (from == to || std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry &entry) { return entry.key == from; }))
+            return;
+        std::erase_if(m_entries, [&](const Entry &entry) { return entry.key == to && entry.page != m_current; });
+        for (Entry &entry : m_entries) {
+            if (entry.key == from)
+                entry.key = to;
+        }
+        if (m_currentKey == from)
+            m_currentKey = to;
+    }
+
     // Drops every entry but those of the current page (memory is short).
     void keepOnlyCurrent()
     {

@@ -86,6 +86,11 @@ void RenderedPageHost::keepOnlyCurrent()
     m_pages.keepOnlyCurrent();
 }
 
+void RenderedPageHost::rekey(const std::optional<QString> &from, const std::optional<QString> &to)
+{
+    m_pages.rekey(from, to);
+}
+
 std::shared_ptr<RenderedPageHost::Page> RenderedPageHost::makePage(const RenderedPage &value)
 {
     auto page = std::make_shared<Page>();

@@ -72,6 +72,8 @@ public:
 
     // Drops every kept page but the current one.
     void keepOnlyCurrent();
+    // The view kept under from is kept under to: its page was renamed while kept.
+    void rekey(const std::optional<QString> &from, const std::optional<QString> &to);
 
 Q_SIGNALS:
     // A jump asked for the block at this source offset to flash.

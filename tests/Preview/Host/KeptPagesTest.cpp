@@ -46,6 +46,23 @@ TEST(KeptPages, TheTenthPageEvictsTheFirst)
     EXPECT_EQ(host.built, builtBefore + 1);
 }
 
+TEST(KeptPages, ARenamedPageKeepsItsViewUnderTheNewKeyAndDropsAStaleOne)
+{
+    Host host;
+    host.show(QStringLiteral("b")); // a page kept under the key the current one takes
+    host.show(QStringLiteral("p0"));
+    const std::shared_ptr<Page> current = host.pages.current();
+    host.pages.rekey(QStringLiteral("p0"), QStringLiteral("b"));
+    EXPECT_EQ(host.pages.currentKey(), QStringLiteral("b"));
+    ASSERT_EQ(host.pages.entries().size(), 1u) << "the stale page under the new key goes";
+    EXPECT_EQ(host.pages.entries()[0].page, current);
+    const int builtBefore = host.built;
+    EXPECT_EQ(host.show(QStringLiteral("b")), current->serial) << "the renamed page is not built again";
+    EXPECT_EQ(host.built, builtBefore);
+    host.pages.rekey(QStringLiteral("gone"), QStringLiteral("c"));
+    EXPECT_EQ(host.pages.currentKey(), QStringLiteral("b")) << "an unknown key changes nothing";
+}
+
 TEST(KeptPages, ShowingAgainMovesTheEntryToTheEndAndKeepsEachKeyOnce)
 {
     Host host;

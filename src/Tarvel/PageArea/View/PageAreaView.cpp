@@ -830,6 +830,16 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     const std::shared_ptr<PageDocument> &page = m_record.document();
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
+    // A page renamed while shown (a new page given its file among them) keeps its view,
+    // with its caret and the paragraphs opened but not yet written.
+    connect(page.get(), &PageDocument::pageIDChanged, this, [this] {
+        const std::shared_ptr<PageDocument> &shown = m_record.document();
+        if (!shown || !m_presentedKey)
+            return;
+        const QString key = pageKeyOf(*shown);
+        m_pages->rekey(m_presentedKey, key);
+        m_presentedKey = key;
+    });
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateAttachmentContext);
     connect(page.get(), &PageDocument::awaitingNameChanged, this, &PageAreaView::updateTitleNote);
     connect(page.get(), &PageDocument::stateChanged, this, &PageAreaView::updateTitleNote);

@@ -391,6 +391,20 @@ TEST_F(OperationFlowsWindowTest, NewPage_TakesTheTypedTitleAtOnceAndGetsItsFileW
     QFile file(page("release-notes.md"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("# Release Notes"));
+    file.close();
+
+    // The Return that gave the page its file opened the body, and typing goes on there.
+    ASSERT_TRUE(focusIn(pageArea)) << "the page keeps the keyboard when it gets its file";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("- first step"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second"));
+    const QByteArray expected("# Release Notes\n\n- first step\n- second\n");
+    EXPECT_TRUE(waitForCondition([&] { return window->shownDocument()->bytes() == expected; }))
+        << window->shownDocument()->bytes().constData();
+    EXPECT_TRUE(waitForCondition([&] {
+        QFile saved(page("release-notes.md"));
+        return saved.open(QIODevice::ReadOnly) && saved.readAll() == expected;
+    }, 5000)) << "the body typed after the title is saved";
 }
 
 class OperationFlowsMenuTest : public OperationFlowsWindowTest
@@ -398,6 +412,36 @@ class OperationFlowsMenuTest : public OperationFlowsWindowTest
 protected:
     bool withMenus() const override { return true; }
 };
+
+// Keys as the window system delivers them, through the window's shortcuts: Ctrl+N, the
+// title, Return into the body and the body itself all land on disk.
+TEST_F(OperationFlowsMenuTest, NewPageByKeys_TitleReturnAndBodyAreTypedAndSaved)
+{
+    ASSERT_TRUE(activate());
+    QWidget *pageArea = window->pageArea()->widget();
+    pageArea->setFocus();
+    QWindow *handle = window->windowHandle();
+    QTest::keyClick(handle, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCondition([&] {
+        const std::optional<QString> shown = window->navigation()->selection();
+        return shown && shown->startsWith(QStringLiteral("new-page:")) && focusIn(pageArea);
+    }));
+    const auto type = [handle](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(handle, *c);
+    };
+    // Pauses as a person leaves them: the page renders between the keys.
+    type("Release Notes");
+    QTest::qWait(600);
+    QTest::keyClick(handle, Qt::Key_Return);
+    QTest::qWait(600);
+    type("- first step");
+    const QByteArray expected("# Release Notes\n\n- first step\n");
+    EXPECT_TRUE(waitForCondition([&] {
+        QFile saved(page("release-notes.md"));
+        return saved.open(QIODevice::ReadOnly) && saved.readAll() == expected;
+    })) << (window->shownDocument() ? window->shownDocument()->bytes().constData() : "no page");
+}
 
 TEST_F(OperationFlowsMenuTest, UndoAndRedo_ReachTheOperationByMenuAndKeysWithItsName)
 {
