@@ -284,14 +284,15 @@ TEST_F(PageGestures, ATitleThatNoLongerMatchesItsFileOffersTheRename)
     EXPECT_TRUE(waitForCondition([&] { return !noteShown(); }));
 }
 
-TEST_F(PageGestures, TypingWhereNothingCanChangeSaysSo)
+TEST_F(PageGestures, AKeyThatChangesNothingSaysSo)
 {
     PageTextView *view = open("# Code\n\n```\nlet x = 1;\n```\n");
     ASSERT_NE(view, nullptr);
     auto *bar = window->findChild<QStatusBar *>();
     ASSERT_NE(bar, nullptr);
     caretAt(view, QStringLiteral("let"), 1);
-    QTest::keyClicks(view, QStringLiteral("z"));
+    // Shift-Tab on a code line without indentation.
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_FALSE(bar->currentMessage().isEmpty());
     EXPECT_EQ(window->shownDocument()->bytes(), initial);
 }
@@ -313,6 +314,20 @@ TEST_F(PageGestures, APageInPreviewShowsNoBlockHandles)
         ASSERT_NE(control, nullptr) << name;
         EXPECT_FALSE(control->isVisible()) << name;
     }
+}
+
+TEST_F(PageGestures, TypingInACodeBlockWritesOnlyItsBytes)
+{
+    PageTextView *view = open("# Tool\n\n- step\n\n  ```sh\n  echo hi\n  ```\n\nafter\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("echo hi"), 7);
+    // Return keeps the block's indentation inside the list item.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("ls -l"));
+    caretAt(view, QStringLiteral("echo hi"), 4);
+    QTest::keyClicks(view, QStringLiteral("!"));
+    EXPECT_EQ(saved(), "# Tool\n\n- step\n\n  ```sh\n  echo! hi\n  ls -l\n  ```\n\nafter\n");
+    EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Typing"));
 }
 
 } // namespace
