@@ -1,6 +1,7 @@
 #include "Preview/Editing/CodeEditing.h"
 
 #include "Editing/EditTestSupport.h"
+#include "Preview/Editing/DiagramSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,22 @@ TEST(CodeLanguageWord, ACaretInsideTheWordGoesToItsEnd)
     const auto after = CodeEditing::setLanguage(QStringLiteral("rust"), box->container(), 6, bytes, styleOf(bytes));
     ASSERT_TRUE(after);
     EXPECT_EQ(withCaret(after->bytes, after->caret), "```rust\n|x\n```\n");
+}
+
+TEST(DiagramSamples, EveryFencedNotationStartsFromOne)
+{
+    using C = DiagramNotation::Case;
+    const std::pair<C, qsizetype> lines[] = {{C::mermaid, 4}, {C::plantuml, 4}, {C::graphviz, 6}, {C::vegaLite, 8},
+                                             {C::vega, 17},   {C::wavedrom, 5}, {C::nomnoml, 3},  {C::pikchr, 5},
+                                             {C::svgbob, 3},  {C::d2, 2},       {C::math, 1}};
+    for (const auto &[notation, count] : lines) {
+        const auto sample = DiagramSamples::sampleSource(notation);
+        ASSERT_TRUE(sample) << DiagramNotation(notation).rawValue().toStdString();
+        EXPECT_EQ(sample->count(u'\n') + 1, count) << DiagramNotation(notation).rawValue().toStdString();
+        EXPECT_FALSE(sample->endsWith(u'\n'));
+    }
+    EXPECT_FALSE(DiagramSamples::sampleSource(C::bpmn));
+    EXPECT_FALSE(DiagramSamples::sampleSource(C::drawio));
 }
 
 } // namespace

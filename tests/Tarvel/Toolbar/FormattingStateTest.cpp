@@ -45,9 +45,8 @@ TEST(FormattingStateTest, CodeBlockChecksOnlyCodeBlockAndKeepsParagraphAvailable
     c.level = 0;
     const FormattingState s = FormattingState::make(c, false, false);
     EXPECT_TRUE(s.styleMenu[codeBlockItem].on);
-    // The page cannot turn a block into code yet: the item says so instead of doing nothing.
-    EXPECT_FALSE(s.styleMenu[codeBlockItem].enabled);
-    EXPECT_TRUE(s.styleMenu[codeBlockItem].pendingReason.has_value());
+    EXPECT_TRUE(s.styleMenu[codeBlockItem].enabled);
+    EXPECT_FALSE(s.styleMenu[codeBlockItem].pendingReason.has_value());
     EXPECT_TRUE(s.styleMenu[paragraphItem].enabled);
     for (int i = 0; i <= heading4Item; ++i)
         EXPECT_FALSE(s.styleMenu[i].on) << i;

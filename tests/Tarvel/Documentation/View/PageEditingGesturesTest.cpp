@@ -14,6 +14,8 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAbstractButton>
+#include <QMenuBar>
+#include <QMenu>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -328,6 +330,24 @@ TEST_F(PageGestures, TypingInACodeBlockWritesOnlyItsBytes)
     QTest::keyClicks(view, QStringLiteral("!"));
     EXPECT_EQ(saved(), "# Tool\n\n- step\n\n  ```sh\n  echo! hi\n  ls -l\n  ```\n\nafter\n");
     EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Typing"));
+}
+
+TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
+{
+    PageTextView *view = open("# Tool\n\nintro\n\nlast\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("intro"), 2);
+    QAction *insert = nullptr;
+    for (QMenu *menu : window->menuBar()->findChildren<QMenu *>())
+        Q_EMIT menu->aboutToShow();
+    for (QAction *action : window->menuBar()->findChildren<QAction *>())
+        if (action->objectName() == QStringLiteral("command:codeBlock") && action->isEnabled())
+            insert = action;
+    ASSERT_NE(insert, nullptr);
+    insert->trigger();
+    EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Code Block"));
+    QTest::keyClicks(view, QStringLiteral("x = 1"));
+    EXPECT_EQ(saved(), "# Tool\n\nintro\n\n```\nx = 1\n```\n\nlast\n");
 }
 
 } // namespace
