@@ -5073,4 +5073,50 @@ Folders you open appear here.</source>
             <translation>Готово</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::CodeHeaderView</name>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>Hide Source</source>
+            <translation>Скрыть исходный текст</translation>
+        </message>
+        <message>
+            <source>Copied</source>
+            <translation>Скопировано</translation>
+        </message>
+        <message>
+            <source>Copy code</source>
+            <translation>Копировать код</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LanguagePicker</name>
+        <message>
+            <source>Plain Text</source>
+            <translation>Обычный текст</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>Use “%1”</source>
+            <translation>Использовать «%1»</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>Show Line Numbers</source>
+            <translation>Показывать номера строк</translation>
+        </message>
+        <message>
+            <source>Line numbers in code blocks come in a later version.</source>
+            <translation>Номера строк в блоках кода появятся в следующей версии.</translation>
+        </message>
+    </context>
 </TS>

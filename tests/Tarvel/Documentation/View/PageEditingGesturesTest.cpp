@@ -4,9 +4,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/CodeHeader.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -14,8 +17,9 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAbstractButton>
-#include <QMenuBar>
-#include <QMenu>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -337,17 +342,42 @@ TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
     PageTextView *view = open("# Tool\n\nintro\n\nlast\n");
     ASSERT_NE(view, nullptr);
     caretAt(view, QStringLiteral("intro"), 2);
-    QAction *insert = nullptr;
-    for (QMenu *menu : window->menuBar()->findChildren<QMenu *>())
-        Q_EMIT menu->aboutToShow();
-    for (QAction *action : window->menuBar()->findChildren<QAction *>())
-        if (action->objectName() == QStringLiteral("command:codeBlock") && action->isEnabled())
-            insert = action;
-    ASSERT_NE(insert, nullptr);
-    insert->trigger();
+    // Insert ▸ Code Block: the menu item's message to the focused editor.
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::codeBlock))));
     EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Code Block"));
     QTest::keyClicks(view, QStringLiteral("x = 1"));
     EXPECT_EQ(saved(), "# Tool\n\nintro\n\n```\nx = 1\n```\n\nlast\n");
+}
+
+TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
+{
+    PageTextView *view = open("# Tool\n\n```js\nlet a = 1;\n```\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("let"), 1);
+    CodeHeaderView *header = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->languageButton()->isVisible();
+    }));
+    EXPECT_EQ(header->languageButton()->text(), QStringLiteral("JavaScript ▾"));
+
+    QTest::mouseClick(header->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("let a = 1;"));
+    EXPECT_TRUE(header->copied());
+
+    QTest::mouseClick(header->languageButton(), Qt::LeftButton);
+    LanguagePicker *picker = header->picker();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->filterField(), QStringLiteral("pyth"));
+    QTest::keyClick(picker->filterField(), Qt::Key_Return);
+    const std::shared_ptr<PageDocument> document = window->shownDocument();
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Language"));
+    EXPECT_EQ(saved(), "# Tool\n\n```python\nlet a = 1;\n```\n");
+
+    // One undo step gives the old word back.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
 }
 
 } // namespace
