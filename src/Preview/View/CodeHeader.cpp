@@ -165,6 +165,7 @@ void CodeHeaderView::updateParts()
     QPalette palette = this->palette();
     palette.setColor(QPalette::ButtonText, secondary(palette));
     palette.setColor(QPalette::WindowText, secondary(palette));
+    palette.setColor(QPalette::Text, secondary(palette));
     m_languageButton->setPalette(palette);
     m_languageLabel->setPalette(palette);
     m_copyButton->setPalette(palette);

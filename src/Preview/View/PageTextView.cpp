@@ -148,8 +148,10 @@ public:
         mirroring = true;
         fill.replace(cycle.text(), location, removed, inserted);
         mirroring = false;
-        if (attachmentOnly)
-            refreshViewsIn(location, inserted);
+        // A reused attachment keeps its view: that view shows what it now holds
+        // (a code header its new language and code).
+        refreshViewsIn(location, inserted);
+        (void)attachmentOnly;
         layoutChanged();
     }
     void textRestyled(qsizetype location, qsizetype length) override
@@ -236,16 +238,20 @@ public:
     void refreshViewsIn(qsizetype location, qsizetype length)
     {
         const AttributedText &text = cycle.text();
-        for (qsizetype i = location; i < location + length; ++i) {
-            auto attachment = text.object<PageAttachment>(A::attachment, i);
+        if (hosted.isEmpty() || length <= 0)
+            return;
+        text.enumerate(A::attachment, location, std::min(length, text.length() - location),
+                       [&](const AttributeValue *value, qsizetype, qsizetype) {
+            const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+            auto attachment = object ? std::dynamic_pointer_cast<PageAttachment>(*object) : nullptr;
             if (!attachment)
-                continue;
+                return;
             if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && found->view) {
                 if (factory)
                     factory->refreshView(*attachment, found->view);
                 plainViews.refreshView(*attachment, found->view);
             }
-        }
+        });
     }
 
     void pruneHostedViews()

@@ -373,9 +373,19 @@ TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
     const std::shared_ptr<PageDocument> document = window->shownDocument();
     EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Language"));
     EXPECT_EQ(saved(), "# Tool\n\n```python\nlet a = 1;\n```\n");
+    // The header shows the new language, and copies code typed after it was made.
+    caretAt(view, QStringLiteral("1;"), 1);
+    QTest::keyClicks(view, QStringLiteral("0"));
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->languageButton()->text() == QStringLiteral("Python ▾");
+    }));
+    QTest::mouseClick(header->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("let a = 10;"));
 
     // One undo step gives the old word back.
     view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
 }
