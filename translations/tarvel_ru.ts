@@ -5080,10 +5080,6 @@ Folders you open appear here.</source>
             <translation>Язык</translation>
         </message>
         <message>
-            <source>Hide Source</source>
-            <translation>Скрыть исходный текст</translation>
-        </message>
-        <message>
             <source>Copied</source>
             <translation>Скопировано</translation>
         </message>

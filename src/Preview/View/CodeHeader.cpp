@@ -98,13 +98,6 @@ CodeHeaderView::CodeHeaderView(const PageAttachment &attachment, CodeHeaderContr
     m_languageButton->setCursor(Qt::PointingHandCursor);
     connect(m_languageButton, &QToolButton::clicked, this, &CodeHeaderView::openPicker);
     m_languageLabel = new QLabel(this);
-    m_hideSource = new QToolButton(this);
-    m_hideSource->setAutoRaise(true);
-    m_hideSource->setText(tr("Hide Source"));
-    connect(m_hideSource, &QToolButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->hideDiagramSource(m_attachment);
-    });
     m_copyButton = new QToolButton(this);
     m_copyButton->setAutoRaise(true);
     m_copyButton->setCursor(Qt::PointingHandCursor);
@@ -112,7 +105,6 @@ CodeHeaderView::CodeHeaderView(const PageAttachment &attachment, CodeHeaderContr
     m_row->addWidget(m_languageButton);
     m_row->addWidget(m_languageLabel);
     m_row->addStretch(1);
-    m_row->addWidget(m_hideSource);
     m_row->addWidget(m_copyButton);
     if (m_controller) {
         connect(m_controller, &CodeHeaderController::activeChanged, this, &CodeHeaderView::updateParts);
@@ -133,7 +125,6 @@ void CodeHeaderView::refresh(const PageAttachment &attachment)
     const QFont label = sized(font(), 11 * z, QFont::DemiBold);
     m_languageButton->setFont(label);
     m_languageLabel->setFont(label);
-    m_hideSource->setFont(sized(font(), 11 * z, QFont::Normal));
     m_copyButton->setFont(sized(font(), 12 * z, QFont::Normal));
     m_copyButton->setIconSize(QSize(int(16 * z), int(14 * z)));
     updateParts();
@@ -174,8 +165,6 @@ void CodeHeaderView::updateParts()
     m_languageButton->setText(displayName() + QStringLiteral(" ▾"));
     m_languageButton->setAccessibleDescription(displayName());
     m_languageLabel->setText(languageWord().value_or(QString()).toUpper());
-    m_hideSource->setVisible(m_controller && m_controller->editable() && m_controller->holds(m_attachment)
-                             && m_controller->isOpenDiagram(m_attachment));
     const QIcon icon = QIcon::fromTheme(m_copied ? QStringLiteral("object-select") : QStringLiteral("edit-copy"));
     m_copyButton->setIcon(icon);
     m_copyButton->setText(icon.isNull() ? (m_copied ? QStringLiteral("✓") : QStringLiteral("⧉")) : QString());
@@ -208,14 +197,10 @@ void CodeHeaderView::openPicker()
     if (!canChooseLanguage())
         return;
     m_choosing = true;
-    const bool canToggle = m_controller && bool(m_controller->toggleLineNumbers);
-    auto *picker = new LanguagePicker(languageWord(), m_controller && m_controller->showsLineNumbers(), canToggle, this);
+    // The page draws no line numbers in code blocks yet: the switch stays disabled.
+    auto *picker = new LanguagePicker(languageWord(), m_controller && m_controller->showsLineNumbers(), false, this);
     m_picker = picker;
     connect(picker, &LanguagePicker::chosen, this, &CodeHeaderView::choose);
-    connect(picker, &LanguagePicker::lineNumbersToggled, this, [this] {
-        if (m_controller && m_controller->toggleLineNumbers)
-            m_controller->toggleLineNumbers();
-    });
     connect(picker, &LanguagePicker::closed, this, [this] {
         m_choosing = false;
         updateParts();

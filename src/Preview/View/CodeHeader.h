@@ -42,11 +42,7 @@ public:
     void setCaretHeader(Attachment attachment);
 
     std::function<void(Attachment, const std::optional<QString> &word)> chooseLanguage = [](Attachment, const auto &) {};
-    // Empty while the view has no switch for code line numbers.
-    std::function<void()> toggleLineNumbers;
     std::function<std::optional<QString>(Attachment)> currentCode = [](Attachment) { return std::nullopt; };
-    std::function<bool(Attachment)> isOpenDiagram = [](Attachment) { return false; };
-    std::function<void(Attachment)> hideDiagramSource = [](Attachment) {};
     // Whether the attachment still stands in the view's text.
     std::function<bool(Attachment)> holds = [](Attachment) { return false; };
 
@@ -116,7 +112,6 @@ private:
     QHBoxLayout *m_row = nullptr;
     QToolButton *m_languageButton = nullptr;
     QLabel *m_languageLabel = nullptr;
-    QToolButton *m_hideSource = nullptr;
     QToolButton *m_copyButton = nullptr;
     QPointer<LanguagePicker> m_picker;
 };
