@@ -70,6 +70,54 @@ void BM_Keystroke(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+// A keystroke inside a 5,000-line code block of a 1 MB page, in the visual mode: the key
+// through the code rules to the page document, the character shown in the view.
+void BM_CodeKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    presentation.setMode(EditorMode::visual);
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    QByteArray code = "# Code\n\n```cpp\n";
+    for (int line = 0; line < 5000; ++line)
+        code += "    int value" + QByteArray::number(line) + " = compute(" + QByteArray::number(line) + ");\n";
+    code += "```\n\n";
+    const QByteArray bytes = code + generatedPage(std::max<qsizetype>(1024, 1024 * 1024 - code.size()));
+    auto document = benchDocument(dir, QStringLiteral("page.md"), bytes);
+    area.showPage(document);
+    QApplication::processEvents();
+    PageTextView *view = area.visualView();
+    view->completeMirror();
+    const qsizetype caret = view->cycle().text().string().indexOf(QStringLiteral("value2500 ="));
+    if (caret < 0) {
+        state.SkipWithError("the code line is not shown");
+        return;
+    }
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(int(caret + 5));
+    view->setTextCursor(cursor);
+    state.counters["page_bytes"] = double(bytes.size());
+
+    std::vector<double> times;
+    for (auto _ : state) {
+        const qint64 before = document->revision();
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view, &press);
+        view->viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (document->revision() == before)
+            state.SkipWithError("the keystroke did not reach the page document");
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    reportPercentiles(state, times);
+}
+
 // Switches to a page not among the recent renders, until its first viewport is painted
 // or, untilWritten, until the event loop has written the whole page into the view's
 // document (also reporting the longest turn of the loop on the way). settled: each
@@ -183,6 +231,7 @@ BENCHMARK(BM_Keystroke)
     ->ArgNames({"bytes", "markdown"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+BENCHMARK(BM_CodeKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageSettled)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageRender)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -2932,6 +2932,54 @@
     <context>
         <name>Tarvel::PageCommands</name>
         <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Mermaid Diagram</source>
+            <translation>Диаграмма Mermaid</translation>
+        </message>
+        <message>
+            <source>PlantUML Diagram</source>
+            <translation>Диаграмма PlantUML</translation>
+        </message>
+        <message>
+            <source>Graphviz Diagram</source>
+            <translation>Диаграмма Graphviz</translation>
+        </message>
+        <message>
+            <source>Vega-Lite Chart</source>
+            <translation>График Vega-Lite</translation>
+        </message>
+        <message>
+            <source>Vega Chart</source>
+            <translation>График Vega</translation>
+        </message>
+        <message>
+            <source>WaveDrom Timing Diagram</source>
+            <translation>Временная диаграмма WaveDrom</translation>
+        </message>
+        <message>
+            <source>nomnoml Diagram</source>
+            <translation>Диаграмма nomnoml</translation>
+        </message>
+        <message>
+            <source>Pikchr Diagram</source>
+            <translation>Диаграмма Pikchr</translation>
+        </message>
+        <message>
+            <source>Svgbob Diagram</source>
+            <translation>Диаграмма Svgbob</translation>
+        </message>
+        <message>
+            <source>D2 Diagram</source>
+            <translation>Диаграмма D2</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
             <source>Paragraph</source>
             <translation>Абзац</translation>
         </message>
@@ -5002,18 +5050,6 @@ Folders you open appear here.</source>
             <translation>Пока недоступно — вставка таблиц появится в следующей версии.</translation>
         </message>
         <message>
-            <source>Not available yet — inserting code blocks comes in a later version.</source>
-            <translation>Пока недоступно — вставка блоков кода появится в следующей версии.</translation>
-        </message>
-        <message>
-            <source>Not available yet — diagrams come in a later version.</source>
-            <translation>Пока недоступно — диаграммы появятся в следующей версии.</translation>
-        </message>
-        <message>
-            <source>Not available yet — formulas come in a later version.</source>
-            <translation>Пока недоступно — формулы появятся в следующей версии.</translation>
-        </message>
-        <message>
             <source>Not available yet — adding images and files comes in a later version.</source>
             <translation>Пока недоступно — добавление изображений и файлов появится в следующей версии.</translation>
         </message>
@@ -5035,6 +5071,48 @@ Folders you open appear here.</source>
         <message>
             <source>Done</source>
             <translation>Готово</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CodeHeaderView</name>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>Copied</source>
+            <translation>Скопировано</translation>
+        </message>
+        <message>
+            <source>Copy code</source>
+            <translation>Копировать код</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::LanguagePicker</name>
+        <message>
+            <source>Plain Text</source>
+            <translation>Обычный текст</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>Use “%1”</source>
+            <translation>Использовать «%1»</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>Show Line Numbers</source>
+            <translation>Показывать номера строк</translation>
+        </message>
+        <message>
+            <source>Line numbers in code blocks come in a later version.</source>
+            <translation>Номера строк в блоках кода появятся в следующей версии.</translation>
         </message>
     </context>
 </TS>

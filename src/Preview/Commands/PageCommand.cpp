@@ -1,6 +1,8 @@
 #include "Preview/Commands/PageCommand.h"
 
 #include "Preview/Editing/BlockMoves.h"
+#include "Preview/Editing/CodeEditing.h"
+#include "Preview/Editing/DiagramSamples.h"
 #include "Preview/Editing/Footnotes.h"
 #include "Preview/Editing/Headings.h"
 #include "Preview/Editing/InlineStyles.h"
@@ -172,7 +174,7 @@ const QList<PageCommand> &allPageCommands()
 {
     static const QList<PageCommand> all = [] {
         QList<PageCommand> commands;
-        for (int c = int(PageCommand::paragraph); c <= int(PageCommand::moveSectionDown); ++c)
+        for (int c = int(PageCommand::paragraph); c <= int(PageCommand::formula); ++c)
             commands.append(PageCommand(c));
         return commands;
     }();
@@ -210,6 +212,19 @@ std::optional<PageCommand> pageCommandNamed(QByteArrayView name)
         {"moveBlockDown", C::moveBlockDown},
         {"moveSectionUp", C::moveSectionUp},
         {"moveSectionDown", C::moveSectionDown},
+        {"formatCodeBlock", C::codeBlock},
+        {"insertCodeBlock", C::insertCodeBlock},
+        {"insertMermaidDiagram", C::mermaidDiagram},
+        {"insertPlantUMLDiagram", C::plantumlDiagram},
+        {"insertGraphvizDiagram", C::graphvizDiagram},
+        {"insertVegaLiteChart", C::vegaLiteChart},
+        {"insertVegaChart", C::vegaChart},
+        {"insertWaveDromDiagram", C::wavedromDiagram},
+        {"insertNomnomlDiagram", C::nomnomlDiagram},
+        {"insertPikchrDiagram", C::pikchrDiagram},
+        {"insertSvgbobDiagram", C::svgbobDiagram},
+        {"insertD2Diagram", C::d2Diagram},
+        {"insertFormula", C::formula},
     };
     for (const auto &[known, command] : names) {
         if (name == QByteArrayView(known))
@@ -234,7 +249,8 @@ std::optional<MoveAnchor> moveAnchor(const PageCommandInput &input)
 
 EditOutcome pageCommandOutcome(PageCommand command, const PageCommandInput &input)
 {
-    const bool alwaysBeeps = command == PageCommand::divider || command == PageCommand::footnote
+    const bool insertsDiagram = int(command) >= int(PageCommand::mermaidDiagram);
+    const bool alwaysBeeps = command == PageCommand::divider || command == PageCommand::footnote || insertsDiagram
                           || command == PageCommand::moveBlockUp || command == PageCommand::moveBlockDown
                           || command == PageCommand::moveSectionUp || command == PageCommand::moveSectionDown;
     if (!input.editable)
@@ -243,7 +259,10 @@ EditOutcome pageCommandOutcome(PageCommand command, const PageCommandInput &inpu
     using ListType = TextContainer::ListType;
     const qsizetype caret = input.selection.location;
     switch (command) {
-    case PageCommand::paragraph: return heading(0, input);
+    case PageCommand::paragraph:
+        if (CodeEditing::codeBox(input.text, caret, 0))
+            return fromEdit(CodeEditing::makeParagraph(input.text, caret, input.bytes, input.style));
+        return heading(0, input);
     case PageCommand::heading1: return heading(1, input);
     case PageCommand::heading2: return heading(2, input);
     case PageCommand::heading3: return heading(3, input);
@@ -283,6 +302,34 @@ EditOutcome pageCommandOutcome(PageCommand command, const PageCommandInput &inpu
     case PageCommand::moveBlockDown: return moveBlock(1, input);
     case PageCommand::moveSectionUp: return moveSection(-1, input);
     case PageCommand::moveSectionDown: return moveSection(1, input);
+    case PageCommand::codeBlock:
+        if (CodeEditing::codeBox(input.text, caret, 0))
+            return EditOutcome::passed();
+        if (input.cellEditor)
+            return EditOutcome::refused();
+        return fromEdit(CodeEditing::makeCodeBlock(input.text, input.selection, input.bytes, input.style));
+    case PageCommand::insertCodeBlock:
+        if (input.cellEditor)
+            return EditOutcome::refused();
+        return fromEdit(CodeEditing::insertCodeBlock(input.text, caret, input.bytes, input.style));
+    case PageCommand::mermaidDiagram:
+    case PageCommand::plantumlDiagram:
+    case PageCommand::graphvizDiagram:
+    case PageCommand::vegaLiteChart:
+    case PageCommand::vegaChart:
+    case PageCommand::wavedromDiagram:
+    case PageCommand::nomnomlDiagram:
+    case PageCommand::pikchrDiagram:
+    case PageCommand::svgbobDiagram:
+    case PageCommand::d2Diagram:
+    case PageCommand::formula: {
+        const DiagramNotation notation = DiagramNotation::fenced().at(int(command) - int(PageCommand::mermaidDiagram));
+        const auto sample = DiagramSamples::sampleSource(notation);
+        if (input.cellEditor || !sample || notation.fenceWords().isEmpty())
+            return EditOutcome::refused();
+        return fromEdit(CodeEditing::insertDiagram(notation.fenceWords().first(), *sample, input.text, caret,
+                                                   input.bytes, input.style));
+    }
     }
     return EditOutcome::passed();
 }

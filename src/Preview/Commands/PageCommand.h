@@ -44,6 +44,19 @@ enum class PageCommand {
     moveBlockDown,
     moveSectionUp,
     moveSectionDown,
+    codeBlock,       // the selected paragraphs become one fenced code block
+    insertCodeBlock, // an empty fenced code block after the caret's block
+    mermaidDiagram,  // the diagram blocks, each with its notation's sample, in notation order
+    plantumlDiagram,
+    graphvizDiagram,
+    vegaLiteChart,
+    vegaChart,
+    wavedromDiagram,
+    nomnomlDiagram,
+    pikchrDiagram,
+    svgbobDiagram,
+    d2Diagram,
+    formula,
 };
 
 // Every command, in the order above.

@@ -48,7 +48,8 @@ RenderBlock::CodePosition CodeBlockBuilder::codePosition(const MarkdownNode &cod
     qsizetype fence = h;
     while (fence < lines.contentEnd(k) && bytes[fence] == ' ')
         ++fence;
-    const bool fenced = fence + 2 < bytes.size() && (bytes[fence] == '`' || bytes[fence] == '~')
+    // An indented block may start with what looks like a fence: the parse decides.
+    const bool fenced = code.isFencedCode() && fence + 2 < bytes.size() && (bytes[fence] == '`' || bytes[fence] == '~')
         && bytes[fence + 1] == bytes[fence] && bytes[fence + 2] == bytes[fence];
     qsizetype firstLine = k;
     qsizetype prefixEnd = fence;

@@ -2,6 +2,8 @@
 
 #include "Preview/Editing/PageEditing.h"
 
+#include <optional>
+
 namespace Tarvel {
 
 // The answer of the edit rules to one key or input, whichever rule gave it.
@@ -20,6 +22,7 @@ struct EditOutcome
     PageEditing::Edit typing;
     QString typed; // the text that takes the place of typing.characters
     bool rendersAfter = false; // a change whose text is shown again from the bytes it wrote
+    std::optional<qsizetype> caretAfter; // typing: where the caret goes afterwards
 
     static EditOutcome passed() { return {}; }
     static EditOutcome refused()

@@ -2,6 +2,7 @@
 
 #include "Platform/PageBytes.h"
 #include "Preview/Editing/BlockDeletion.h"
+#include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/Editing/Footnotes.h"
 #include "Preview/Editing/Headings.h"
@@ -316,6 +317,15 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
     if (!m_editable)
         return key == Key::indent || key == Key::outdent ? EditOutcome::passed() : EditOutcome::refused();
 
+    // Inside code the code rules decide; the list and quote rules never see the key.
+    const bool inCode = !m_composing && CodeEditing::codeBox(m_text, caret, length);
+    if (inCode && key != Key::backspace && key != Key::deleteForward)
+        return codeKey(key);
+    if (inCode && key == Key::backspace && length == 0) {
+        if (auto edit = CodeEditing::deleteEmptyCodeBlock(m_text, caret, editedBytes()))
+            return EditOutcome::makeStructural(*edit);
+    }
+
     // Return beside an image or table in a quote or callout opens a line inside it:
     // after the attachment, then before it.
     if ((key == Key::newline || key == Key::paragraphBreak) && length == 0) {
@@ -339,7 +349,7 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
             }
         }
     }
-    if (listKey && !deletesSelection) {
+    if (listKey && !deletesSelection && !inCode) {
         const ListEditing::Outcome outcome =
             ListEditing::handleKey(*listKey, m_text, caret, length, *snapshot->document, m_editStyle);
         if (outcome.tag == ListEditing::Outcome::Tag::edit) {
@@ -351,7 +361,7 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
         if (outcome.tag == ListEditing::Outcome::Tag::refused)
             return EditOutcome::refused();
     }
-    if (quoteKey && !deletesSelection) {
+    if (quoteKey && !deletesSelection && !inCode) {
         const QuoteEditing::Outcome outcome =
             QuoteEditing::handleKey(*quoteKey, m_text, caret, length, bytes, m_editStyle);
         switch (outcome.tag) {
@@ -365,6 +375,10 @@ EditOutcome PageEditCycle::ruleForKey(Key key)
     switch (key) {
     case Key::newline:
     case Key::paragraphBreak: {
+        if (key == Key::newline && length == 0) {
+            if (auto edit = CodeEditing::fenceLineToCodeBlock(m_text, caret, bytes, m_editStyle))
+                return EditOutcome::makeStructural(*edit);
+        }
         const PageEditing::ChangeResult result = PageEditing::splitContainer(
             m_text, caret, length, bytes, m_editStyle, PageEditing::typingAttributes(m_text, caret));
         if (const auto *change = std::get_if<PageEditing::Change>(&result))
@@ -406,6 +420,8 @@ EditOutcome PageEditCycle::ruleForText(const QString &text)
     if (!m_editable)
         return EditOutcome::refused();
     const CharacterRange range = m_selection;
+    if (CodeEditing::codeBox(m_text, range.location, range.length))
+        return codeText(text);
     const PageEditing::EditResult result = PageEditing::editReplacing(m_text, range.location, range.length, text, m_editStyle);
     if (const auto *edit = std::get_if<PageEditing::Edit>(&result))
         return EditOutcome::makeTyping(*edit, text);
@@ -454,9 +470,69 @@ bool PageEditCycle::perform(const EditOutcome &outcome)
             showSavedBytes();
         return true;
     }
-    case EditOutcome::Tag::typing: return applyTyping(outcome.typing, outcome.typed);
+    case EditOutcome::Tag::typing: {
+        if (!applyTyping(outcome.typing, outcome.typed))
+            return false;
+        if (outcome.caretAfter)
+            moveSelection({std::clamp<qsizetype>(*outcome.caretAfter, 0, m_text.length()), 0});
+        return true;
+    }
     }
     return false;
+}
+
+QByteArray PageEditCycle::editedBytes()
+{
+    // Typing in code needs the bytes alone: a page is not parsed for each key.
+    return m_host ? m_host->documentBytes() : currentSnapshot()->bytes;
+}
+
+EditOutcome PageEditCycle::codeText(const QString &text)
+{
+    const CharacterRange range = m_selection;
+    const QByteArray bytes = editedBytes();
+    if (auto edit = CodeEditing::edit(m_text, range, text, bytes, m_editStyle))
+        return EditOutcome::makeTyping(*edit, CodeEditing::shownLineBreaks(text));
+    if (range.length > 0) {
+        if (auto edit = PageEditing::deleteAcrossBlocks(m_text, range.location, range.length, text, bytes, m_editStyle))
+            return EditOutcome::makeStructural(*edit);
+    }
+    return EditOutcome::refused();
+}
+
+EditOutcome PageEditCycle::codeKey(Key key)
+{
+    const qsizetype caret = m_selection.location;
+    const bool atCaret = m_selection.isEmpty();
+    switch (key) {
+    case Key::newline:
+    case Key::paragraphBreak:
+        if (atCaret) {
+            const QByteArray bytes = editedBytes();
+            const auto edit = key == Key::paragraphBreak
+                                ? CodeEditing::leaveCodeBlock(m_text, caret, bytes)
+                                : CodeEditing::fenceIndentedCode(m_text, caret, bytes, m_editStyle);
+            if (edit)
+                return EditOutcome::makeStructural(*edit);
+        }
+        return codeText(QStringLiteral("\n"));
+    case Key::indent: return codeText(QStringLiteral("\t"));
+    case Key::outdent: {
+        const auto level = atCaret ? CodeEditing::outdentRange(m_text, caret) : std::nullopt;
+        if (!level)
+            return EditOutcome::refused();
+        const CharacterRange saved = m_selection;
+        m_selection = *level;
+        EditOutcome outcome = codeText(QString());
+        m_selection = saved;
+        if (outcome.tag == EditOutcome::Tag::typing)
+            outcome.caretAfter = caret >= level->end() ? caret - level->length : level->location;
+        return outcome;
+    }
+    case Key::backspace:
+    case Key::deleteForward: break;
+    }
+    return EditOutcome::refused();
 }
 
 std::optional<ListEditing::Edit> PageEditCycle::reverseListShift(Key key, const QByteArray &bytes,
@@ -573,7 +649,8 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
                     boxes, QStringLiteral("Typing"), true);
     // The typed prefix and shortcut rules, for text typed at a caret: a list marker,
     // then "> ", then heading marks or a closing inline marker.
-    if (characters.isEmpty() && !typed.isEmpty() && m_selection.isEmpty() && !m_composing && m_host) {
+    const bool inCode = edit.container && edit.container->held().kind.tag == TextContainer::Kind::Tag::code;
+    if (characters.isEmpty() && !typed.isEmpty() && m_selection.isEmpty() && !m_composing && m_host && !inCode) {
         const qsizetype caret = m_selection.location;
         const QByteArray bytes = m_host->documentBytes();
         if (auto list = ListEditing::autoformat(m_text, caret, bytes, m_editStyle))

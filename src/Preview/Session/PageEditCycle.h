@@ -100,6 +100,11 @@ public:
     AttributedText::Attributes bodyTypingAttributes() const;
 
 private:
+    // The page bytes as the host holds them now.
+    QByteArray editedBytes();
+    // Typing over the selection inside code, and the keys there.
+    EditOutcome codeText(const QString &text);
+    EditOutcome codeKey(Key key);
     void commitLocalEdit(const ByteRange &range, const QByteArray &bytes, const QList<PageEditing::ContainerUpdate> &updates,
                          const QList<BoxPointer> &boxes, const QString &actionName, bool typing);
     void shiftTasks(const ByteRange &range, qsizetype newLength);

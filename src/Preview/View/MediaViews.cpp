@@ -1,5 +1,8 @@
 #include "Preview/View/MediaViews.h"
 
+#include "Preview/View/CodeHeader.h"
+#include "Preview/View/PageTextView.h"
+
 #include "Preview/Images/ImageLayout.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/View/ImageCache.h"
@@ -462,6 +465,11 @@ QWidget *MediaAttachmentViews::makeView(const PageAttachment &attachment, QWidge
     case Tag::image: return new PageImageView(attachment, m_cache, parent);
     case Tag::fileChip: return new FileChipView(attachment.content.chip, zoom, parent);
     case Tag::labelled: return new LabelledBlockView(attachment.content.labelled, zoom, onEditInMarkdown, parent);
+    case Tag::codeHeader: {
+        // A header hosted in a page view takes that view's shared controller.
+        auto *page = parent ? qobject_cast<PageTextView *>(parent->parentWidget()) : nullptr;
+        return new CodeHeaderView(attachment, page ? page->codeHeaders() : nullptr, parent);
+    }
     default: return nullptr;
     }
 }
@@ -474,6 +482,8 @@ void MediaAttachmentViews::refreshView(const PageAttachment &attachment, QWidget
         chip->refresh(attachment.content.chip, attachment.style.zoom);
     else if (auto *labelled = qobject_cast<LabelledBlockView *>(view))
         labelled->refresh(attachment.content.labelled, attachment.style.zoom);
+    else if (auto *header = qobject_cast<CodeHeaderView *>(view))
+        header->refresh(attachment);
 }
 
 } // namespace Tarvel

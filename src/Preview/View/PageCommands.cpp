@@ -73,6 +73,19 @@ const QList<CommandDefault> &commandDefaults()
         {PageCommand::moveBlockDown, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Move Block Down"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down)},
         {PageCommand::moveSectionUp, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Move Section Up"), {}},
         {PageCommand::moveSectionDown, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Move Section Down"), {}},
+        {PageCommand::codeBlock, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Code Block"), {}},
+        {PageCommand::insertCodeBlock, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Code Block"), {}},
+        {PageCommand::mermaidDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Mermaid Diagram"), {}},
+        {PageCommand::plantumlDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "PlantUML Diagram"), {}},
+        {PageCommand::graphvizDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Graphviz Diagram"), {}},
+        {PageCommand::vegaLiteChart, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Vega-Lite Chart"), {}},
+        {PageCommand::vegaChart, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Vega Chart"), {}},
+        {PageCommand::wavedromDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "WaveDrom Timing Diagram"), {}},
+        {PageCommand::nomnomlDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "nomnoml Diagram"), {}},
+        {PageCommand::pikchrDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Pikchr Diagram"), {}},
+        {PageCommand::svgbobDiagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Svgbob Diagram"), {}},
+        {PageCommand::d2Diagram, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "D2 Diagram"), {}},
+        {PageCommand::formula, QT_TRANSLATE_NOOP("Tarvel::PageCommands", "Formula"), {}},
     };
     return defaults;
 }

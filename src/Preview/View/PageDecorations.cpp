@@ -130,31 +130,56 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     });
 }
 
+DecorationTint decorationTint(const QPalette &palette, bool increasedContrast)
+{
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    DecorationTint tint;
+    tint.contrast = increasedContrast;
+    tint.line = palette.color(QPalette::Text);
+    tint.line.setAlphaF(increasedContrast ? 0.55f : 0.26f);
+    tint.fillOpacity = dark ? 0.16 : 0.1;
+    tint.barOpacity = dark ? 0.75 : 0.55;
+    return tint;
+}
+
+QColor blendColor(const QColor &over, const QColor &under)
+{
+    if (!over.isValid() || !under.isValid())
+        return over;
+    const QColor p = over.toRgb();
+    const QColor q = under.toRgb();
+    const double a = p.alphaF();
+    return QColor::fromRgbF(float(a * p.redF() + (1 - a) * q.redF()), float(a * p.greenF() + (1 - a) * q.greenF()),
+                            float(a * p.blueF() + (1 - a) * q.blueF()), 1.0f);
+}
+
 void PageDecorations::paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const DecorationTint tint = decorationTint(palette);
+    const QColor base = palette.color(QPalette::Base);
     for (const Box &box : m_boxes) {
         if (!box.rect.intersects(exposed))
             continue;
         const BlockDecoration &decoration = *box.decoration;
         switch (decoration.kind.tag) {
         case BlockDecoration::Kind::Tag::quote: {
-            QColor bar = palette.color(QPalette::PlaceholderText);
-            bar.setAlphaF(0.5f);
-            painter.fillRect(QRectF(box.rect.left(), box.rect.top(), 3, box.rect.height()), bar);
+            painter.fillRect(QRectF(box.rect.left(), box.rect.top(), 3, box.rect.height()), blendColor(tint.line, base));
             break;
         }
         case BlockDecoration::Kind::Tag::callout: {
-            const bool dark = palette.color(QPalette::Base).lightness() < 128;
-            QColor tint = TextFormats::color(
+            const bool dark = base.lightness() < 128;
+            const QColor color = TextFormats::color(
                 calloutColor(decoration.kind.callout, dark ? PageAppearance::dark : PageAppearance::light));
-            QColor fill = tint;
-            fill.setAlphaF(0.08f);
+            QColor fill = color;
+            fill.setAlphaF(float(tint.fillOpacity));
+            QColor bar = color;
+            bar.setAlphaF(float(tint.barOpacity));
             QPainterPath path;
             path.addRoundedRect(box.rect, 6, 6);
-            painter.fillPath(path, fill);
-            painter.fillRect(QRectF(box.rect.left(), box.rect.top() + 2, 3, box.rect.height() - 4), tint);
+            painter.fillPath(path, blendColor(fill, base));
+            painter.fillRect(QRectF(box.rect.left(), box.rect.top() + 2, 3, box.rect.height() - 4), bar);
             break;
         }
         case BlockDecoration::Kind::Tag::code: {

@@ -2,6 +2,7 @@
 
 #include "Platform/AttributedText.h"
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPalette>
@@ -16,6 +17,24 @@ class QTextDocument;
 namespace Tarvel {
 
 struct BlockDecoration;
+
+// The colours of block decorations in the palette's appearance: with more contrast
+// the line is the secondary label colour and outlines are stroked, else the line is
+// the tertiary label colour; tints are laid over the text background at the fill
+// opacity and drawn as side bars at the bar opacity.
+struct DecorationTint
+{
+    bool contrast = false;
+    QColor line;
+    double fillOpacity = 0.1;
+    double barOpacity = 0.55;
+};
+
+// Dark when the palette's text background is dark.
+DecorationTint decorationTint(const QPalette &palette, bool increasedContrast = false);
+
+// over laid on under as an opaque colour; over unchanged when either is no colour.
+QColor blendColor(const QColor &over, const QColor &under);
 
 // What the page view paints around and over the laid-out text, in document
 // coordinates: the boxes of callouts, quotes and code blocks, the placeholders of

@@ -1,5 +1,6 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Editing/CodeEditing.h"
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
@@ -8,6 +9,7 @@
 #include "Preview/View/AttachmentViews.h"
 #include "Preview/View/PageAccessibility.h"
 #include "Preview/View/BlockControls.h"
+#include "Preview/View/CodeHeader.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/LayoutCompletion.h"
@@ -146,8 +148,10 @@ public:
         mirroring = true;
         fill.replace(cycle.text(), location, removed, inserted);
         mirroring = false;
-        if (attachmentOnly)
-            refreshViewsIn(location, inserted);
+        // A reused attachment keeps its view: that view shows what it now holds
+        // (a code header its new language and code).
+        refreshViewsIn(location, inserted);
+        (void)attachmentOnly;
         layoutChanged();
     }
     void textRestyled(qsizetype location, qsizetype length) override
@@ -234,16 +238,20 @@ public:
     void refreshViewsIn(qsizetype location, qsizetype length)
     {
         const AttributedText &text = cycle.text();
-        for (qsizetype i = location; i < location + length; ++i) {
-            auto attachment = text.object<PageAttachment>(A::attachment, i);
+        if (hosted.isEmpty() || length <= 0)
+            return;
+        text.enumerate(A::attachment, location, std::min(length, text.length() - location),
+                       [&](const AttributeValue *value, qsizetype, qsizetype) {
+            const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+            auto attachment = object ? std::dynamic_pointer_cast<PageAttachment>(*object) : nullptr;
             if (!attachment)
-                continue;
+                return;
             if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && found->view) {
                 if (factory)
                     factory->refreshView(*attachment, found->view);
                 plainViews.refreshView(*attachment, found->view);
             }
-        }
+        });
     }
 
     void pruneHostedViews()
@@ -542,8 +550,77 @@ public:
 
     // After a show: views of attachments that left the text go; the host hears of
     // the show on a later turn of the event loop, once it is complete.
+    // Code headers: where each one stands, the code after it, and the header of the
+    // caret's code block.
+    std::optional<qsizetype> headerIndex(const PageAttachment *attachment) const
+    {
+        const AttributedText &text = cycle.text();
+        for (const auto &span : text.spans(A::attachment)) {
+            if (text.object<PageAttachment>(A::attachment, span.start).get() == attachment)
+                return span.start;
+        }
+        return std::nullopt;
+    }
+
+    // The code box after a header: its line break, then the code's run.
+    BoxPointer codeAfterHeader(const PageAttachment *attachment) const
+    {
+        const auto index = headerIndex(attachment);
+        return index ? CodeEditing::codeBox(cycle.text(), *index + 2, 0) : nullptr;
+    }
+
+    std::optional<QString> currentCode(const PageAttachment *attachment) const
+    {
+        const auto index = headerIndex(attachment);
+        const BoxPointer box = index ? CodeEditing::codeBox(cycle.text(), *index + 2, 0) : nullptr;
+        const auto run = box ? PageEditing::containerRange(box, cycle.text(), *index + 2) : std::nullopt;
+        if (!run)
+            return std::nullopt;
+        QString code = cycle.text().string().mid(run->location, run->length);
+        if (code.endsWith(u'\n'))
+            code.chop(1);
+        return code;
+    }
+
+    void chooseLanguage(const PageAttachment *attachment, const std::optional<QString> &word)
+    {
+        q->setFocus(Qt::OtherFocusReason);
+        if (!cycle.editable() || q->isReadOnly() || !cycle.host())
+            return;
+        fill.complete();
+        const BoxPointer box = codeAfterHeader(attachment);
+        const QByteArray bytes = cycle.host()->documentBytes();
+        const qsizetype caret = sourceOffsetForCharacterIndex(cycle.selection().location, cycle.editStyle(), cycle.text())
+                                    .value_or(box ? box->byteRange().start : 0);
+        const auto edit = box ? CodeEditing::setLanguage(word, box->container(), caret, bytes, cycle.editStyle())
+                              : std::nullopt;
+        if (!edit) {
+            PageSound::beep();
+            return;
+        }
+        run(EditOutcome::makeStructural(*edit));
+        pruneHostedViews();
+    }
+
+    void updateCodeHeaders()
+    {
+        codeHeaders->setEditable(cycle.editable() && !q->isReadOnly() && cycle.host());
+        codeHeaders->setShowsLineNumbers(cycle.style().codeLineNumbers);
+        const AttributedText &text = cycle.text();
+        const qsizetype caret = cycle.selection().location;
+        const BoxPointer box = CodeEditing::codeBox(text, caret, 0);
+        const auto run = box ? PageEditing::containerRange(box, text, caret) : std::nullopt;
+        std::shared_ptr<PageAttachment> header;
+        if (run && run->location >= 2)
+            header = text.object<PageAttachment>(A::attachment, run->location - 2);
+        codeHeaders->setCaretHeader(header && header->content.tag == PageAttachment::Content::Tag::codeHeader
+                                        ? header.get()
+                                        : nullptr);
+    }
+
     void didShow()
     {
+        updateCodeHeaders();
         pruneHostedViews();
         Q_EMIT q->textShown();
         if (hooks.onDidShowText)
@@ -583,6 +660,7 @@ public:
     ListMarkerLabels markers{q->viewport()};
     PageDecorations decorations;
     PageCommands *commands = nullptr;
+    CodeHeaderController *codeHeaders = nullptr;
     LinkTargets linkTargets;
     QPointer<LinkEditor> linkEditor;
     TitleNote *titleNote = nullptr;
@@ -655,9 +733,16 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { d->layoutChanged(); });
+    d->codeHeaders = new CodeHeaderController(this);
+    d->codeHeaders->holds = [this](const PageAttachment *attachment) { return d->headerIndex(attachment).has_value(); };
+    d->codeHeaders->currentCode = [this](const PageAttachment *attachment) { return d->currentCode(attachment); };
+    d->codeHeaders->chooseLanguage = [this](const PageAttachment *attachment, const std::optional<QString> &word) {
+        d->chooseLanguage(attachment, word);
+    };
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         d->takeSelectionFromCursor();
         d->input.updateMediaSelection();
+        d->updateCodeHeaders();
     });
     connect(this, &QTextEdit::selectionChanged, this, [this] {
         d->takeSelectionFromCursor();
@@ -1085,8 +1170,15 @@ void PageTextView::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
     // Controls that show only on an editable page are placed again.
-    if (event->type() == QEvent::ReadOnlyChange)
+    if (event->type() == QEvent::ReadOnlyChange) {
+        d->updateCodeHeaders();
         d->layoutChanged();
+    }
+}
+
+CodeHeaderController *PageTextView::codeHeaders() const
+{
+    return d->codeHeaders;
 }
 
 bool PageTextView::isFlashing() const

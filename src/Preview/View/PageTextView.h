@@ -14,6 +14,7 @@
 
 namespace Tarvel {
 
+class CodeHeaderController;
 class LinkEditor;
 class ListMarkerLabels;
 class OffscreenViews;
@@ -69,6 +70,8 @@ public:
 
     // The page's commands, context menu, drag and drop, spelling and selection tint.
     PageCommands &commands();
+    // What the code block headers of this page share.
+    CodeHeaderController *codeHeaders() const;
     // Runs the command a menu or toolbar message names: the page's commands and cut,
     // copy, paste and select all. False for a name the page does not answer.
     Q_INVOKABLE bool performCommand(const QByteArray &name);

@@ -10,24 +10,6 @@ std::optional<QString> inPage(CommandID id)
     case CommandID::table:
         return QCoreApplication::translate("Tarvel::PendingCommands",
                                            "Not available yet — inserting tables comes in a later version.");
-    case CommandID::codeBlock:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — inserting code blocks comes in a later version.");
-    case CommandID::mermaidDiagram:
-    case CommandID::plantumlDiagram:
-    case CommandID::graphvizDiagram:
-    case CommandID::d2Diagram:
-    case CommandID::nomnomlDiagram:
-    case CommandID::pikchrDiagram:
-    case CommandID::svgbobDiagram:
-    case CommandID::wavedromDiagram:
-    case CommandID::vegaLiteChart:
-    case CommandID::vegaChart:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — diagrams come in a later version.");
-    case CommandID::formula:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — formulas come in a later version.");
     case CommandID::image:
     case CommandID::file:
         return QCoreApplication::translate("Tarvel::PendingCommands",

@@ -111,7 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"QuoteInsertedAfterTheBlock", "one\n", "one", 1, 0, PageCommand::warningCallout,
                     "one\n\n> [!WARNING]\n", "Warning Callout"},
         CommandCase{"FootnoteAfterTheSelection", "Hello world\n", "Hello", 0, 5, PageCommand::footnote,
-                    "Hello[^1] world\n\n[^1]: \n", "Insert Footnote"}),
+                    "Hello[^1] world\n\n[^1]: \n", "Insert Footnote"},
+        CommandCase{"ParagraphBecomesCode", "one\n\ntwo\n", "two", 1, 0, PageCommand::codeBlock,
+                    "one\n\n```\ntwo\n```\n", "Code Block"},
+        CommandCase{"CodeBlockInCodeIsSilent", "```\ncode\n```\n", "code", 1, 0, PageCommand::codeBlock, {}, {},
+                    Tag::passed},
+        CommandCase{"ParagraphInCodeMakesAParagraph", "```\ncode\n```\n", "code", 1, 0, PageCommand::paragraph,
+                    "code\n", "Paragraph"},
+        CommandCase{"InsertCodeBlockAfterTheBlock", "one\n", "one", 1, 0, PageCommand::insertCodeBlock,
+                    "one\n\n```\n```\n", "Code Block"},
+        CommandCase{"InsertFormulaWithItsSample", "one\n", "one", 1, 0, PageCommand::formula,
+                    "one\n\n```math\n\\int_0^1 x^2\\,dx = \\frac{1}{3}\n```\n", "Insert Diagram"}),
     [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
 
 TEST(PageCommands, ReadOnlyPageIgnoresFormatsAndBeepsForInserts)

@@ -386,5 +386,74 @@ TEST(EditCycleTyping, FootnoteTextOnTheNextLineIsShownAndEditable)
     EXPECT_EQ(page.host.bytes, "Text.[^1]\n\n[^1]:\n    The note!'s text.\n");
 }
 
+// Keys and typing inside code: each step is a key ("\n" Return, "\r" Shift-Return,
+// "\t" Tab, "\x01" Shift-Tab, "\b" Backspace) or a typed character. The shown text
+// stays what the page renders to.
+struct CodeCase
+{
+    const char *name;
+    QByteArray page;
+    QString after;
+    QString steps;
+    QByteArray expected;
+    bool opensParagraph = false; // an empty paragraph shown in the view only stays
+};
+
+void PrintTo(const CodeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class CodeInTheCycle : public testing::TestWithParam<CodeCase>
+{
+};
+
+TEST_P(CodeInTheCycle, WritesOnlyTheCodeBytes)
+{
+    const CodeCase &row = GetParam();
+    Shown page(row.page);
+    page.caretAfter(row.after);
+    for (const QChar c : row.steps) {
+        switch (c.unicode()) {
+        case '\n': page.cycle.perform(page.cycle.ruleForKey(Key::newline)); break;
+        case '\r': page.cycle.perform(page.cycle.ruleForKey(Key::paragraphBreak)); break;
+        case '\t': page.cycle.perform(page.cycle.ruleForKey(Key::indent)); break;
+        case 0x01: page.cycle.perform(page.cycle.ruleForKey(Key::outdent)); break;
+        case '\b': page.cycle.perform(page.cycle.ruleForKey(Key::backspace)); break;
+        default: page.cycle.perform(page.cycle.ruleForText(QString(c))); break;
+        }
+    }
+    EXPECT_EQ(page.host.bytes.toStdString(), row.expected.toStdString());
+    if (!row.opensParagraph)
+        EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
+const QString header = QString(QChar(0xFFFC)) + u'\n';
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodeInTheCycle,
+    testing::Values(
+        CodeCase{"ReturnInAQuotedBlock", "> ```\n> ab\n> ```\n", "ab", "\ncd", "> ```\n> ab\n> cd\n> ```\n"},
+        CodeCase{"ReturnKeepsTheListIndentation", "- item\n\n  ```\n  a\n  ```\n", "a", "\nb",
+                 "- item\n\n  ```\n  a\n  b\n  ```\n"},
+        CodeCase{"TabTypesATab", "```\nab\n```\n", header, "\t", "```\n\tab\n```\n"},
+        CodeCase{"ShiftTabTakesFourSpaces", "```\n      ab\n```\n", "ab", "\x01x", "```\n  abx\n```\n"},
+        CodeCase{"Backspace", "```\nabc\n```\n", "abc", "\b", "```\nab\n```\n"},
+        CodeCase{"BackspaceRemovesAnEmptyBlock", "para\n\n```\n```\n", "para\n" + header, "\bz", "para\n\nz\n", true},
+        CodeCase{"ReturnAtTheEndOfAnIndentedBlock", "text\n\n    a\n", "a", "\nb", "text\n\n```\na\nb\n```\n"},
+        CodeCase{"ReturnAfterATypedFenceLine", "para\n", "para", "\n~~~js\nx", "para\n\n~~~js\nx\n~~~\n"},
+        CodeCase{"ReturnAfterFourTypedBackticks", "para\n", "para", "\n````\nx", "para\n\n````\nx\n````\n"},
+        CodeCase{"ShiftReturnLeavesTheBlock", "```\nab\n```\n", "ab", "\rz", "```\nab\n```\n\nz\n", true}),
+    [](const testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
+
+TEST(CodeInTheCycle, PastedLinesTakeThePageLineEnding)
+{
+    Shown page("```\r\nab\r\n```\r\n");
+    page.caretAfter(QStringLiteral("a"));
+    ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForText(QStringLiteral("1\r\n2\u20283"))));
+    EXPECT_EQ(page.host.bytes.toStdString(), "```\r\na1\r\n2\r\n3b\r\n```\r\n");
+    EXPECT_EQ(page.cycle.text().string(), page.rendered());
+}
+
 } // namespace
 } // namespace Tarvel

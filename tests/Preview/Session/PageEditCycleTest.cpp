@@ -418,7 +418,8 @@ TEST(EditCycle, RefusedKeyChangesNothing)
 {
     Shown page("```\ncode\n```\n");
     page.caretAt("code", 2);
-    const EditOutcome outcome = page.cycle.ruleForText(QStringLiteral("x"));
+    // Shift-Tab on a code line without indentation.
+    const EditOutcome outcome = page.cycle.ruleForKey(Key::outdent);
     EXPECT_EQ(outcome.tag, EditOutcome::Tag::refused);
     EXPECT_FALSE(page.cycle.perform(outcome));
     EXPECT_TRUE(page.host.reported.isEmpty());

@@ -185,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {key(Qt::Key_Return), key(Qt::Key_Delete)}, {}, "Hello\n\nNext\n"},
         InputCase{"TypingIntoAViewOnlyParagraphWritesIt", "Hello\n", "Hello", {key(Qt::Key_Return), type("x")},
                   {{{{5, 5}, "\n\nx"}, "Typing", true}}, "Hello\n\nx\n", 0, true},
-        InputCase{"RefusedTypingInCodeBeepsOnce", "```\ncode\n```\n", "co", {type("x")}, {}, "```\ncode\n```\n", 1}),
+        InputCase{"TypingInCodeWritesOnlyItsBytes", "```\ncode\n```\n", "co", {type("x")},
+                  {{{{6, 6}, "x"}, "Typing", true}}, "```\ncoxde\n```\n"},
+        InputCase{"ShiftTabOnAnUnindentedCodeLineBeepsOnce", "```\ncode\n```\n", "co", {key(Qt::Key_Backtab)}, {},
+                  "```\ncode\n```\n", 1}),
     [](const testing::TestParamInfo<InputCase> &info) { return std::string(info.param.name); });
 
 // A folder with a picture and a text file, for media cases.

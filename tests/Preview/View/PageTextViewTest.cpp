@@ -121,7 +121,8 @@ TEST(PageTextView, RefusedTypingChangesNothingAndSignals)
     const QString before = page.shown();
     QSignalSpy refused(&page.view, &PageTextView::refused);
     page.caretAfter(QStringLiteral("co"));
-    typeKeys(&page.view, QStringLiteral("x"));
+    // Shift-Tab on a code line without indentation.
+    QTest::keyClick(&page.view, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(refused.count(), 1);
     EXPECT_TRUE(page.host.reported.isEmpty());
     EXPECT_EQ(page.shown(), before);

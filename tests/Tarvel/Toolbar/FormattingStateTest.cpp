@@ -45,9 +45,8 @@ TEST(FormattingStateTest, CodeBlockChecksOnlyCodeBlockAndKeepsParagraphAvailable
     c.level = 0;
     const FormattingState s = FormattingState::make(c, false, false);
     EXPECT_TRUE(s.styleMenu[codeBlockItem].on);
-    // The page cannot turn a block into code yet: the item says so instead of doing nothing.
-    EXPECT_FALSE(s.styleMenu[codeBlockItem].enabled);
-    EXPECT_TRUE(s.styleMenu[codeBlockItem].pendingReason.has_value());
+    EXPECT_TRUE(s.styleMenu[codeBlockItem].enabled);
+    EXPECT_FALSE(s.styleMenu[codeBlockItem].pendingReason.has_value());
     EXPECT_TRUE(s.styleMenu[paragraphItem].enabled);
     for (int i = 0; i <= heading4Item; ++i)
         EXPECT_FALSE(s.styleMenu[i].on) << i;
@@ -149,8 +148,8 @@ TEST(FormattingStateTest, CommandsNotBuiltInThePageAreOffWithTheirReason)
             pending.append(item.action);
         }
     }
-    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable, A::insertCodeBlock, A::insertImage, A::insertFile}));
-    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider})
+    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable, A::insertImage, A::insertFile}));
+    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider, A::insertCodeBlock})
         EXPECT_TRUE(std::any_of(s.insertMenu.cbegin(), s.insertMenu.cend(), [&](const FormattingItem &item) {
             return item.action == built && item.enabled;
         })) << int(built);

@@ -35,6 +35,19 @@ std::optional<CommandID> PageCommandCatalogLabels::commandID(PageCommand command
     case PageCommand::moveBlockDown: return CommandID(CommandID::moveBlockDown);
     case PageCommand::moveSectionUp: return CommandID(CommandID::moveSectionUp);
     case PageCommand::moveSectionDown: return CommandID(CommandID::moveSectionDown);
+    case PageCommand::codeBlock:
+    case PageCommand::insertCodeBlock: return CommandID(CommandID::codeBlock);
+    case PageCommand::mermaidDiagram: return CommandID(CommandID::mermaidDiagram);
+    case PageCommand::plantumlDiagram: return CommandID(CommandID::plantumlDiagram);
+    case PageCommand::graphvizDiagram: return CommandID(CommandID::graphvizDiagram);
+    case PageCommand::vegaLiteChart: return CommandID(CommandID::vegaLiteChart);
+    case PageCommand::vegaChart: return CommandID(CommandID::vegaChart);
+    case PageCommand::wavedromDiagram: return CommandID(CommandID::wavedromDiagram);
+    case PageCommand::nomnomlDiagram: return CommandID(CommandID::nomnomlDiagram);
+    case PageCommand::pikchrDiagram: return CommandID(CommandID::pikchrDiagram);
+    case PageCommand::svgbobDiagram: return CommandID(CommandID::svgbobDiagram);
+    case PageCommand::d2Diagram: return CommandID(CommandID::d2Diagram);
+    case PageCommand::formula: return CommandID(CommandID::formula);
     }
     return std::nullopt;
 }

@@ -4,9 +4,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/CodeHeader.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Sidebar/View/SidebarModel.h"
 #include "Tarvel/Sidebar/View/SidebarView.h"
@@ -14,6 +17,9 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -284,14 +291,15 @@ TEST_F(PageGestures, ATitleThatNoLongerMatchesItsFileOffersTheRename)
     EXPECT_TRUE(waitForCondition([&] { return !noteShown(); }));
 }
 
-TEST_F(PageGestures, TypingWhereNothingCanChangeSaysSo)
+TEST_F(PageGestures, AKeyThatChangesNothingSaysSo)
 {
     PageTextView *view = open("# Code\n\n```\nlet x = 1;\n```\n");
     ASSERT_NE(view, nullptr);
     auto *bar = window->findChild<QStatusBar *>();
     ASSERT_NE(bar, nullptr);
     caretAt(view, QStringLiteral("let"), 1);
-    QTest::keyClicks(view, QStringLiteral("z"));
+    // Shift-Tab on a code line without indentation.
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_FALSE(bar->currentMessage().isEmpty());
     EXPECT_EQ(window->shownDocument()->bytes(), initial);
 }
@@ -313,6 +321,73 @@ TEST_F(PageGestures, APageInPreviewShowsNoBlockHandles)
         ASSERT_NE(control, nullptr) << name;
         EXPECT_FALSE(control->isVisible()) << name;
     }
+}
+
+TEST_F(PageGestures, TypingInACodeBlockWritesOnlyItsBytes)
+{
+    PageTextView *view = open("# Tool\n\n- step\n\n  ```sh\n  echo hi\n  ```\n\nafter\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("echo hi"), 7);
+    // Return keeps the block's indentation inside the list item.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("ls -l"));
+    caretAt(view, QStringLiteral("echo hi"), 4);
+    QTest::keyClicks(view, QStringLiteral("!"));
+    EXPECT_EQ(saved(), "# Tool\n\n- step\n\n  ```sh\n  echo! hi\n  ls -l\n  ```\n\nafter\n");
+    EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Typing"));
+}
+
+TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
+{
+    PageTextView *view = open("# Tool\n\nintro\n\nlast\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("intro"), 2);
+    // Insert ▸ Code Block: the menu item's message to the focused editor.
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::codeBlock))));
+    EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Code Block"));
+    QTest::keyClicks(view, QStringLiteral("x = 1"));
+    EXPECT_EQ(saved(), "# Tool\n\nintro\n\n```\nx = 1\n```\n\nlast\n");
+}
+
+TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
+{
+    PageTextView *view = open("# Tool\n\n```js\nlet a = 1;\n```\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("let"), 1);
+    CodeHeaderView *header = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->languageButton()->isVisible();
+    }));
+    EXPECT_EQ(header->languageButton()->text(), QStringLiteral("JavaScript ▾"));
+
+    QTest::mouseClick(header->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("let a = 1;"));
+    EXPECT_TRUE(header->copied());
+
+    QTest::mouseClick(header->languageButton(), Qt::LeftButton);
+    LanguagePicker *picker = header->picker();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->filterField(), QStringLiteral("pyth"));
+    QTest::keyClick(picker->filterField(), Qt::Key_Return);
+    const std::shared_ptr<PageDocument> document = window->shownDocument();
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Language"));
+    EXPECT_EQ(saved(), "# Tool\n\n```python\nlet a = 1;\n```\n");
+    // The header shows the new language, and copies code typed after it was made.
+    caretAt(view, QStringLiteral("1;"), 1);
+    QTest::keyClicks(view, QStringLiteral("0"));
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->languageButton()->text() == QStringLiteral("Python ▾");
+    }));
+    QTest::mouseClick(header->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("let a = 10;"));
+
+    // One undo step gives the old word back.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
 }
 
 } // namespace
