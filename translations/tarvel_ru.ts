@@ -5021,10 +5021,6 @@ Folders you open appear here.</source>
             <source>Not available yet — formulas come in a later version.</source>
             <translation>Пока недоступно — формулы появятся в следующей версии.</translation>
         </message>
-        <message>
-            <source>Not available yet — adding images and files comes in a later version.</source>
-            <translation>Пока недоступно — добавление изображений и файлов появится в следующей версии.</translation>
-        </message>
     </context>
     <context>
         <name>Tarvel::ToolbarCustomizeSheet</name>

@@ -13,6 +13,9 @@ namespace Tarvel {
 // answer cancel and refuse.
 struct AttachmentContext
 {
+    AttachmentContext() = default;
+    AttachmentContext(QString root, QString page) : rootPath(std::move(root)), pageID(std::move(page)) {}
+
     QString rootPath; // the documentation folder
     QString pageID;   // the page's path within it, "/"-separated
     // How many pages link to a documentation path.

@@ -28,10 +28,6 @@ std::optional<QString> inPage(CommandID id)
     case CommandID::formula:
         return QCoreApplication::translate("Tarvel::PendingCommands",
                                            "Not available yet — formulas come in a later version.");
-    case CommandID::image:
-    case CommandID::file:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — adding images and files comes in a later version.");
     default:
         return std::nullopt;
     }

@@ -15,15 +15,21 @@
 namespace Tarvel {
 namespace {
 
-void ensureApplication()
+// The adder's futures and timers need an application; the test makes one for its
+// own time when none exists, and ends it after the adders are gone.
+struct ApplicationScope
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "TestPreviewEditing";
-    static char *argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-}
+    ApplicationScope()
+    {
+        if (QCoreApplication::instance())
+            return;
+        static int argc = 1;
+        static char name[] = "TestPreviewEditing";
+        static char *argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    std::unique_ptr<QCoreApplication> application;
+};
 
 bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
 {
@@ -71,9 +77,8 @@ class AttachmentAdding : public testing::Test
 protected:
     void SetUp() override
     {
-        ensureApplication();
         ASSERT_TRUE(root.isValid());
-        page.context = {root.path(), QStringLiteral("page.md"), {}, {}, {}, {}};
+        page.context = AttachmentContext(root.path(), QStringLiteral("page.md"));
         adder.setSuffixSource([] { return QStringLiteral("abc123"); });
     }
 
@@ -94,6 +99,7 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
+    ApplicationScope scope; // first, so that it ends last
     QTemporaryDir root;
     QTemporaryDir outside;
     FakePage page;

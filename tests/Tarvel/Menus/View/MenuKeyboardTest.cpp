@@ -209,7 +209,7 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     view->setTextCursor(cursor);
     QApplication::processEvents();
     for (CommandID id : {CommandID::table, CommandID::codeBlock, CommandID::mermaidDiagram,
-                         CommandID::vegaChart, CommandID::formula, CommandID::image, CommandID::file}) {
+                         CommandID::vegaChart, CommandID::formula}) {
         QAction *action = item(*window, QStringLiteral("Insert"), id);
         ASSERT_NE(action, nullptr) << id.name().toStdString();
         EXPECT_FALSE(action->isEnabled()) << id.name().toStdString();
@@ -218,6 +218,8 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     QAction *quote = item(*window, QStringLiteral("Insert"), CommandID::quote);
     ASSERT_TRUE(waitForCondition([&] { return item(*window, QStringLiteral("Insert"), CommandID::quote)->isEnabled(); }));
     EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::link)->isEnabled());
+    EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::image)->isEnabled());
+    EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::file)->isEnabled());
     // No line of the menu points at a "/" menu the page does not have.
     for (QAction *action : menu(*window, QStringLiteral("Insert"))->actions())
         EXPECT_FALSE(action->text().contains(u'/')) << action->text().toStdString();
