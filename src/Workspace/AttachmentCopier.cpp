@@ -219,9 +219,30 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
 
     std::optional<qint64> lastReport;
     qint64 written = 0;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    QByteArray chunk;
+    // The kernel copies each piece where it can (no round trip through this process);
+    // file systems that refuse it get read and write.
+    bool kernelCopy = true;
     for (;;) {
-        const ssize_t got = ::read(input, chunk.data(), size_t(chunk.size()));
+        if (cancel.isCancelled())
+            return fail(Cancelled{});
+        ssize_t got = -1;
+        if (kernelCopy) {
+            got = ::copy_file_range(input, nullptr, output, nullptr, size_t(chunkSize), 0);
+            if (got < 0 && written == 0
+                && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (chunk.isEmpty())
+                chunk = QByteArray(chunkSize, Qt::Uninitialized);
+            got = ::read(input, chunk.data(), size_t(chunk.size()));
+            if (got > 0) {
+                if (std::optional<FileError> error = writeFully(output, chunk.constData(), got))
+                    return fail(*error);
+            }
+        }
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -229,10 +250,6 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
         }
         if (got == 0)
             break;
-        if (cancel.isCancelled())
-            return fail(Cancelled{});
-        if (std::optional<FileError> error = writeFully(output, chunk.constData(), got))
-            return fail(*error);
         written += got;
         const qint64 now = clock.monotonicMilliseconds();
         if (!lastReport || now - *lastReport > progressInterval || written == total) {
