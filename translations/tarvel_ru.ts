@@ -4791,6 +4791,14 @@ Folders you open appear here.</source>
             <source>Home</source>
             <translation>Главная</translation>
         </message>
+        <message>
+            <source>folders can’t be added</source>
+            <translation>папки добавлять нельзя</translation>
+        </message>
+        <message>
+            <source>only ordinary files can be added</source>
+            <translation>добавлять можно только обычные файлы</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::InspectorTabs</name>
@@ -5049,10 +5057,6 @@ Folders you open appear here.</source>
             <source>Not available yet — inserting tables comes in a later version.</source>
             <translation>Пока недоступно — вставка таблиц появится в следующей версии.</translation>
         </message>
-        <message>
-            <source>Not available yet — adding images and files comes in a later version.</source>
-            <translation>Пока недоступно — добавление изображений и файлов появится в следующей версии.</translation>
-        </message>
     </context>
     <context>
         <name>Tarvel::ToolbarCustomizeSheet</name>
@@ -5113,6 +5117,67 @@ Folders you open appear here.</source>
         <message>
             <source>Line numbers in code blocks come in a later version.</source>
             <translation>Номера строк в блоках кода появятся в следующей версии.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AttachmentAdder</name>
+        <message>
+            <source>%1 of %2 KB</source>
+            <translation>%1 из %2 КБ</translation>
+        </message>
+        <message>
+            <source>%1 of %2 MB</source>
+            <translation>%1 из %2 МБ</translation>
+        </message>
+        <message>
+            <source>Waiting to copy %1…</source>
+            <translation>Ожидает копирования: %1…</translation>
+        </message>
+        <message>
+            <source>Copying %1… %2</source>
+            <translation>Копирование %1… %2</translation>
+        </message>
+        <message>
+            <source>%1 wasn’t added — %2.</source>
+            <translation>Файл %1 не добавлен — %2.</translation>
+        </message>
+        <message>
+            <source>Pasted image</source>
+            <translation>Вставленное изображение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AttachmentPlaceholderView</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Try Again</source>
+            <translation>Повторить</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Убрать</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PageAttachmentAdding</name>
+        <message>
+            <source>Insert</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Images and diagrams (%1)</source>
+            <translation>Изображения и диаграммы (%1)</translation>
+        </message>
+        <message>
+            <source>the image can’t be read</source>
+            <translation>изображение не удаётся прочитать</translation>
+        </message>
+        <message>
+            <source>the image can’t be converted</source>
+            <translation>изображение не удаётся преобразовать</translation>
         </message>
     </context>
 </TS>

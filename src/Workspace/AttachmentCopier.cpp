@@ -56,17 +56,23 @@ std::optional<FileError> writeFully(int fd, const char *data, qint64 size)
     return std::nullopt;
 }
 
-// A fresh partial file: whatever lies at its name (an earlier attempt's file, or a
-// planted link) is removed, never opened or written through.
-std::variant<int, FileError> createPartial(const QString &partial)
+// A fresh partial file beside the target, created exclusively so that nothing at
+// its name (another copy's partial file, a planted link) is opened or written
+// through: ".<name>.tarvel-partial", else ".<name>.<N>.tarvel-partial".
+std::variant<std::pair<int, QString>, FileError> createPartial(const QString &targetPath)
 {
-    const QByteArray path = QFile::encodeName(partial);
-    if (::unlink(path.constData()) != 0 && errno != ENOENT)
-        return FileError::fromErrno(errno);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return FileError::fromErrno(errno);
-    return fd;
+    const QString first = AttachmentCopier::partialPath(targetPath);
+    const QString stem = first.chopped(int(qstrlen(".tarvel-partial")));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString partial = attempt == 0 ? first : stem + u'.' + QString::number(attempt) + QLatin1String(".tarvel-partial");
+        const int fd = ::open(QFile::encodeName(partial).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return std::pair{fd, partial};
+        if (errno != EEXIST)
+            return FileError::fromErrno(errno);
+    }
+    return FileError::fromErrno(EEXIST);
 }
 
 std::optional<FileError> moveIntoPlace(const QString &partial, const QString &target, bool replaceExisting)
@@ -80,6 +86,8 @@ std::optional<FileError> moveIntoPlace(const QString &partial, const QString &ta
 
 void removePartial(const QString &partial)
 {
+    if (partial.isEmpty())
+        return;
     ::unlink(QFile::encodeName(partial).constData());
 }
 
@@ -175,20 +183,29 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
 {
     const QString sourcePath = source.toLocalFile();
     const QString targetPath = target.toLocalFile();
-    const QString partial = partialPath(targetPath);
 
     if (std::optional<FileError> error = FileSystem::makeFolders(QFileInfo(targetPath).absolutePath()))
         return Failure{failureReason(*error)};
     const qint64 total = std::max<qint64>(0, sizeOf(sourcePath));
-    const int input = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe cannot hold the copier; checked after opening.
+    const int input = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (input < 0)
         return Failure{text(QT_TRANSLATE_NOOP("Workspace", "the original file can\u2019t be read"))};
-    std::variant<int, FileError> created = createPartial(partial);
+    struct stat sourceInfo;
+    if (::fstat(input, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+        const bool folder = S_ISDIR(sourceInfo.st_mode);
+        ::close(input);
+        return Failure{folder ? text(QT_TRANSLATE_NOOP("Workspace", "folders can\u2019t be added"))
+                              : text(QT_TRANSLATE_NOOP("Workspace", "only ordinary files can be added"))};
+    }
+    ::fcntl(input, F_SETFL, ::fcntl(input, F_GETFL) & ~O_NONBLOCK);
+    auto created = createPartial(targetPath);
     if (const auto *error = std::get_if<FileError>(&created)) {
         ::close(input);
         return Failure{failureReason(*error)};
     }
-    int output = std::get<int>(created);
+    int output = std::get<0>(created).first;
+    const QString partial = std::get<0>(created).second;
 
     const auto fail = [&](std::variant<FileError, Cancelled> why) -> CopyResult {
         ::close(input);
@@ -202,9 +219,30 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
 
     std::optional<qint64> lastReport;
     qint64 written = 0;
-    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    QByteArray chunk;
+    // The kernel copies each piece where it can (no round trip through this process);
+    // file systems that refuse it get read and write.
+    bool kernelCopy = true;
     for (;;) {
-        const ssize_t got = ::read(input, chunk.data(), size_t(chunk.size()));
+        if (cancel.isCancelled())
+            return fail(Cancelled{});
+        ssize_t got = -1;
+        if (kernelCopy) {
+            got = ::copy_file_range(input, nullptr, output, nullptr, size_t(chunkSize), 0);
+            if (got < 0 && written == 0
+                && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (chunk.isEmpty())
+                chunk = QByteArray(chunkSize, Qt::Uninitialized);
+            got = ::read(input, chunk.data(), size_t(chunk.size()));
+            if (got > 0) {
+                if (std::optional<FileError> error = writeFully(output, chunk.constData(), got))
+                    return fail(*error);
+            }
+        }
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -212,10 +250,6 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
         }
         if (got == 0)
             break;
-        if (cancel.isCancelled())
-            return fail(Cancelled{});
-        if (std::optional<FileError> error = writeFully(output, chunk.constData(), got))
-            return fail(*error);
         written += got;
         const qint64 now = clock.monotonicMilliseconds();
         if (!lastReport || now - *lastReport > progressInterval || written == total) {
@@ -235,8 +269,11 @@ AttachmentCopier::CopyResult AttachmentCopier::copyFileNow(const QUrl &source, c
         return fail(FileError::fromErrno(closeError));
     if (cancel.isCancelled())
         return fail(Cancelled{});
-    if (std::optional<FileError> error = moveIntoPlace(partial, targetPath, replaceExisting))
-        return fail(*error);
+    if (std::optional<FileError> error = moveIntoPlace(partial, targetPath, replaceExisting)) {
+        CopyResult failed = fail(*error);
+        std::get<Failure>(failed).nameTaken = error->isAlreadyExists();
+        return failed;
+    }
     if (progress)
         progress(written, std::max(total, written));
     ::close(input);
@@ -261,7 +298,7 @@ AttachmentCopier::WriteResult AttachmentCopier::writeImageNow(const QByteArray &
                                                               bool replaceExisting)
 {
     const QString targetPath = target.toLocalFile();
-    const QString partial = partialPath(targetPath);
+    QString partial;
     const auto failed = [&](const FileError &error) -> WriteResult {
         removePartial(partial);
         return Failure{failureReason(error)};
@@ -271,10 +308,11 @@ AttachmentCopier::WriteResult AttachmentCopier::writeImageNow(const QByteArray &
     std::variant<QByteArray, Failure> png = convertedImage(bytes);
     if (const auto *failure = std::get_if<Failure>(&png))
         return *failure;
-    std::variant<int, FileError> created = createPartial(partial);
+    auto created = createPartial(targetPath);
     if (const auto *error = std::get_if<FileError>(&created))
         return failed(*error);
-    const int output = std::get<int>(created);
+    const int output = std::get<0>(created).first;
+    partial = std::get<0>(created).second;
     const QByteArray &data = std::get<QByteArray>(png);
     std::optional<FileError> error = writeFully(output, data.constData(), data.size());
     if (!error && ::fsync(output) != 0)
@@ -283,8 +321,11 @@ AttachmentCopier::WriteResult AttachmentCopier::writeImageNow(const QByteArray &
         error = FileError::fromErrno(errno);
     if (!error)
         error = moveIntoPlace(partial, targetPath, replaceExisting);
-    if (error)
-        return failed(*error);
+    if (error) {
+        WriteResult result = failed(*error);
+        std::get<Failure>(result).nameTaken = error->isAlreadyExists();
+        return result;
+    }
     return Done{};
 }
 
@@ -296,6 +337,15 @@ QFuture<AttachmentCopier::Existing> AttachmentCopier::compareFile(const QUrl &ta
 QFuture<AttachmentCopier::Existing> AttachmentCopier::compareData(const QUrl &target, const QByteArray &bytes)
 {
     return m_executor.run([target, bytes] { return compareDataNow(target, bytes); });
+}
+
+QFuture<AttachmentCopier::Existing> AttachmentCopier::compareImage(const QUrl &target, const QByteArray &bytes)
+{
+    return m_executor.run([target, bytes] {
+        const std::variant<QByteArray, Failure> png = convertedImage(bytes);
+        const auto *converted = std::get_if<QByteArray>(&png);
+        return compareDataNow(target, converted ? *converted : bytes);
+    });
 }
 
 QFuture<AttachmentCopier::CopyResult> AttachmentCopier::copyFile(const QUrl &source, const QUrl &target,

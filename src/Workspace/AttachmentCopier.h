@@ -16,10 +16,11 @@
 
 namespace Tarvel {
 
-// Puts attachment files into a documentation folder safely. A copy goes through the
-// hidden partial file ".<name>.tarvel-partial" beside the target, created fresh (a
-// file or link already there is removed first, never written through), and is moved
-// into place only when complete; the move refuses to replace an existing target
+// Puts attachment files into a documentation folder safely. A copy goes through a
+// hidden partial file ".<name>.tarvel-partial" beside the target (".<name>.<N>.
+// tarvel-partial" while that name is taken, so that concurrent copies never share
+// one), created exclusively, never written through, and is moved into place only
+// when complete; the move refuses to replace an existing target
 // unless replacing was chosen. Operations run one at a time on the copier's thread.
 class AttachmentCopier
 {
@@ -32,6 +33,7 @@ public:
     struct Failure
     {
         QString reason; // localised phrase completing a sentence about the file
+        bool nameTaken = false; // the final move found a file of that name put there meanwhile
         friend bool operator==(const Failure &, const Failure &) = default;
     };
 
@@ -59,7 +61,11 @@ public:
 
     QFuture<Existing> compareFile(const QUrl &target, const QUrl &source);
     QFuture<Existing> compareData(const QUrl &target, const QByteArray &bytes);
-    // Progress is called on the copier's thread with (bytes written, total).
+    // Image bytes as they would be written (PNG, or unchanged when they cannot be
+    // converted) against the target.
+    QFuture<Existing> compareImage(const QUrl &target, const QByteArray &bytes);
+    // Only regular files are copied. Progress is called on the copier's thread with
+    // (bytes written, total).
     QFuture<CopyResult> copyFile(const QUrl &source, const QUrl &target, Progress progress,
                                  bool replaceExisting = false, CancelToken cancel = {});
     QFuture<WriteResult> writeImage(const QByteArray &bytes, const QUrl &target, bool replaceExisting = false);

@@ -140,12 +140,15 @@ TEST_F(AttachmentCopierTest, PartialFileIsNeverWrittenThroughALink)
     EXPECT_EQ(copy("new.png", "docs/a.png"), AttachmentCopier::CopyResult(AttachmentCopier::Done{}));
     EXPECT_EQ(readBytes(path("victim.txt")), QByteArray("keep me"));
     EXPECT_EQ(readBytes(path("docs/a.png")), QByteArray("new bytes"));
-    EXPECT_EQ(namesIn("docs"), QStringList{"a.png"});
+    // The link is left alone: the copy went through a partial file of its own.
+    EXPECT_EQ(namesIn("docs"), (QStringList{".a.png.tarvel-partial", "a.png"}));
 
-    // A leftover partial file of an interrupted copy is replaced too.
+    // Another partial file of the same name (a copy running elsewhere, or a leftover)
+    // is neither written nor taken.
     write("docs/.c.png.tarvel-partial", "stale stale stale");
     EXPECT_EQ(copy("new.png", "docs/c.png"), AttachmentCopier::CopyResult(AttachmentCopier::Done{}));
     EXPECT_EQ(readBytes(path("docs/c.png")), QByteArray("new bytes"));
+    EXPECT_EQ(readBytes(path("docs/.c.png.tarvel-partial")), QByteArray("stale stale stale"));
 }
 
 TEST_F(AttachmentCopierTest, MissingSourceCannotBeRead)

@@ -3,6 +3,9 @@
 #include "Platform/Utf8.h"
 
 #include <QList>
+#include <QLocale>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -83,6 +86,57 @@ std::optional<double> readNumber(const QString &text)
             return std::nullopt;
     }
     return value;
+}
+
+QByteArray replaced(const QByteArray &bytes, const ByteRange &range, const QString &text)
+{
+    QByteArray result = bytes;
+    result.replace(range.start, range.size(), text.toUtf8());
+    return result;
+}
+
+std::optional<QByteArray> changed(const QByteArray &bytes, QByteArray result)
+{
+    if (result == bytes)
+        return std::nullopt;
+    return result;
+}
+
+QString escapedHTML(const QString &value)
+{
+    QString text = value;
+    text.replace(u'&', QLatin1String("&amp;"));
+    text.replace(u'"', QLatin1String("&quot;"));
+    text.replace(u'<', QLatin1String("&lt;"));
+    return text;
+}
+
+QString escapedAlt(const QString &alt)
+{
+    QString text;
+    text.reserve(alt.size());
+    for (const QChar c : alt) {
+        if (c == u'\\' || c == u'[' || c == u']')
+            text += u'\\';
+        text += c;
+    }
+    return text;
+}
+
+QString quotedTitle(const QString &title)
+{
+    QString text = QStringLiteral("\"");
+    for (const QChar c : title) {
+        if (c == u'\\' || c == u'"')
+            text += u'\\';
+        text += c;
+    }
+    return text + u'"';
+}
+
+QString htmlAttribute(const QString &name, const QString &value)
+{
+    return u' ' + name + QLatin1String("=\"") + escapedHTML(value) + u'"';
 }
 
 } // namespace
@@ -196,6 +250,7 @@ std::optional<ImageMarkdown> ImageMarkdown::parseMarkdownForm(const QByteArray &
         return std::nullopt;
     ImageMarkdown image;
     image.alt = decodeMarkdownPart(bytes.mid(s + 2, position - s - 2));
+    image.altRange = {s + 2, position};
     const qsizetype close = position;
     if (close + 1 >= size || (bytes[close + 1] != '(' && bytes[close + 1] != '[')) {
         image.form = Form::reference;
@@ -252,6 +307,7 @@ std::optional<ImageMarkdown> ImageMarkdown::parseMarkdownForm(const QByteArray &
         if (q >= size)
             return std::nullopt;
         image.title = decodeMarkdownPart(bytes.mid(position + 1, q - position - 1));
+        image.titleRange = ByteRange{position, q + 1};
         position = skipLinkSpace(bytes, q + 1);
     }
     if (position >= size || bytes[position] != ')')
@@ -271,9 +327,11 @@ std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &byte
         return std::nullopt;
     std::optional<QString> source, alt, title, width;
     QList<QString> seen;
+    QList<Attribute> attributes;
     qsizetype position = s + 4;
     qsizetype tagEnd = -1;
     while (true) {
+        const qsizetype attributeStart = position;
         while (position < size && isHTMLSpace(bytes[position]))
             ++position;
         if (position >= size)
@@ -296,6 +354,7 @@ std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &byte
         while (q < size && isHTMLSpace(bytes[q]))
             ++q;
         QString value;
+        Attribute attribute;
         if (q < size && bytes[q] == '=') {
             ++q;
             while (q < size && isHTMLSpace(bytes[q]))
@@ -307,17 +366,24 @@ std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &byte
                 if (closing < 0)
                     return std::nullopt;
                 value = decodeEntities(utf8Text(bytes.mid(q + 1, closing - q - 1)));
+                attribute.valueRange = ByteRange{q, closing + 1};
+                attribute.quote = bytes[q];
                 position = closing + 1;
             } else {
                 qsizetype end = q;
                 while (end < size && !isHTMLSpace(bytes[end]) && bytes[end] != '>')
                     ++end;
                 value = decodeEntities(utf8Text(bytes.mid(q, end - q)));
+                attribute.valueRange = ByteRange{q, end};
                 position = end;
             }
         } else {
             position = nameEnd;
         }
+        attribute.name = name;
+        attribute.range = {attributeStart, position};
+        attribute.value = value;
+        attributes.append(attribute);
         if (!seen.contains(name)) {
             seen.append(name);
             if (name == QLatin1String("src"))
@@ -339,6 +405,11 @@ std::optional<ImageMarkdown> ImageMarkdown::parseHTMLForm(const QByteArray &byte
     image.alt = alt.value_or(QString());
     image.title = title;
     image.width = width ? Width::parse(width) : Width::fit();
+    image.attributes = attributes;
+    qsizetype attributesEnd = tagEnd;
+    while (attributesEnd > s && isHTMLSpace(bytes[attributesEnd - 1]))
+        --attributesEnd;
+    image.attributesEnd = attributesEnd;
     return image;
 }
 
@@ -363,9 +434,17 @@ QString linkDestinationText(const QString &destination)
             plain = false;
         text += c;
     }
-    // A last backslash would escape the closing ")" or ">": it is escaped itself.
-    if (text.endsWith(u'\\'))
-        text += u'\\';
+    // A backslash before punctuation would be read as an escape, and a last one
+    // would escape the closing ")" or ">": such a backslash is escaped itself.
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        escaped += text[i];
+        if (text[i] == u'\\'
+            && (i + 1 == text.size() || (text[i + 1].unicode() < 128 && isAsciiPunctuation(char(text[i + 1].unicode())))))
+            escaped += u'\\';
+    }
+    text = escaped;
     if (balanced && depth == 0 && plain)
         return text;
     QString wrapped = QStringLiteral("<");
@@ -375,6 +454,133 @@ QString linkDestinationText(const QString &destination)
         wrapped += c;
     }
     return wrapped + u'>';
+}
+
+
+std::optional<QString> ImageMarkdown::Width::text(const Width &width)
+{
+    if (width.tag == Tag::fit || !std::isfinite(width.value))
+        return std::nullopt;
+    const double value = width.value;
+    const QString number = value == std::floor(value) && std::abs(value) < 1e15
+                               ? QString::number(qint64(value))
+                               : QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return width.tag == Tag::percent ? number + u'%' : number;
+}
+
+QString ImageMarkdown::markdownText(const ImageMarkdown &image)
+{
+    QString text = QLatin1String("![") + escapedAlt(image.alt) + QLatin1String("](") + linkDestinationText(image.source);
+    if (image.title)
+        text += u' ' + quotedTitle(*image.title);
+    return text + u')';
+}
+
+QString ImageMarkdown::htmlText(const ImageMarkdown &image, const Width &width)
+{
+    QString text = QLatin1String("<img") + htmlAttribute(QStringLiteral("src"), image.source);
+    if (!image.alt.isEmpty())
+        text += htmlAttribute(QStringLiteral("alt"), image.alt);
+    if (image.title)
+        text += htmlAttribute(QStringLiteral("title"), *image.title);
+    if (const auto widthText = Width::text(width))
+        text += QLatin1String(" width=\"") + *widthText + u'"';
+    return text + u'>';
+}
+
+std::optional<QByteArray> ImageMarkdown::setAttribute(const ImageMarkdown &image, const QString &name,
+                                                      const std::optional<QString> &value, const QStringList &after,
+                                                      const QByteArray &bytes)
+{
+    if (image.form != Form::html)
+        return std::nullopt;
+    const auto found = std::find_if(image.attributes.begin(), image.attributes.end(),
+                                    [&](const Attribute &attribute) { return attribute.name == name; });
+    if (found != image.attributes.end()) {
+        if (!value)
+            return changed(bytes, replaced(bytes, found->range, QString()));
+        if (!found->valueRange)
+            return changed(bytes, replaced(bytes, {found->range.end, found->range.end},
+                                           QLatin1String("=\"") + escapedHTML(*value) + u'"'));
+        const QChar quote = QLatin1Char(found->quote.value_or('"'));
+        QString escaped = escapedHTML(*value);
+        if (quote == u'\'')
+            escaped.replace(u'\'', QLatin1String("&#39;"));
+        return changed(bytes, replaced(bytes, *found->valueRange, quote + escaped + quote));
+    }
+    if (!value)
+        return std::nullopt;
+    qsizetype at = image.attributesEnd;
+    for (const QString &previous : after) {
+        const auto match = std::find_if(image.attributes.begin(), image.attributes.end(),
+                                        [&](const Attribute &attribute) { return attribute.name == previous; });
+        if (match != image.attributes.end()) {
+            at = match->range.end;
+            break;
+        }
+    }
+    return changed(bytes, replaced(bytes, {at, at}, htmlAttribute(name, *value)));
+}
+
+std::optional<QByteArray> ImageMarkdown::setWidth(const ImageMarkdown &image, const Width &width, bool keepsHTML,
+                                                  const QByteArray &bytes)
+{
+    if (width == image.width || image.form == Form::reference)
+        return std::nullopt;
+    if (image.form == Form::markdown)
+        return changed(bytes, replaced(bytes, image.range, htmlText(image, width)));
+    if (width.tag != Width::Tag::fit)
+        return setAttribute(image, QStringLiteral("width"), Width::text(width), {}, bytes);
+    const bool otherAttributes = std::any_of(image.attributes.begin(), image.attributes.end(), [](const Attribute &a) {
+        return a.name != QLatin1String("src") && a.name != QLatin1String("alt") && a.name != QLatin1String("title")
+            && a.name != QLatin1String("width");
+    });
+    if (keepsHTML || otherAttributes)
+        return setAttribute(image, QStringLiteral("width"), std::nullopt, {}, bytes);
+    return changed(bytes, replaced(bytes, image.range, markdownText(image)));
+}
+
+std::optional<QByteArray> ImageMarkdown::setAlt(const ImageMarkdown &image, const QString &alt, const QByteArray &bytes)
+{
+    if (alt == image.alt || image.form == Form::reference)
+        return std::nullopt;
+    if (image.form == Form::html)
+        return setAttribute(image, QStringLiteral("alt"), alt.isEmpty() ? std::nullopt : std::optional(alt),
+                            {QStringLiteral("src")}, bytes);
+    return changed(bytes, replaced(bytes, image.altRange, escapedAlt(alt)));
+}
+
+std::optional<QByteArray> ImageMarkdown::setTitle(const ImageMarkdown &image, const std::optional<QString> &newTitle,
+                                                  const QByteArray &bytes)
+{
+    const std::optional<QString> title = newTitle && !newTitle->isEmpty() ? newTitle : std::nullopt;
+    if ((!title && !image.title) || title == image.title || image.form == Form::reference)
+        return std::nullopt;
+    if (image.form == Form::html)
+        return setAttribute(image, QStringLiteral("title"), title, {QStringLiteral("alt"), QStringLiteral("src")},
+                            bytes);
+    const qsizetype destinationEnd = image.destinationRange.end;
+    if (!image.titleRange)
+        return changed(bytes, replaced(bytes, {destinationEnd, destinationEnd}, u' ' + quotedTitle(*title)));
+    if (!title) {
+        qsizetype start = image.titleRange->start;
+        while (start > destinationEnd
+               && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t' || bytes[start - 1] == '\n'
+                   || bytes[start - 1] == '\r'))
+            --start;
+        return changed(bytes, replaced(bytes, {start, image.titleRange->end}, QString()));
+    }
+    return changed(bytes, replaced(bytes, *image.titleRange, quotedTitle(*title)));
+}
+
+std::optional<QByteArray> ImageMarkdown::replacingSource(const ImageMarkdown &image, const QString &source,
+                                                         const QByteArray &bytes)
+{
+    if (source == image.source || image.form == Form::reference)
+        return std::nullopt;
+    if (image.form == Form::html)
+        return setAttribute(image, QStringLiteral("src"), source, {}, bytes);
+    return changed(bytes, replaced(bytes, image.destinationRange, linkDestinationText(source)));
 }
 
 } // namespace Tarvel

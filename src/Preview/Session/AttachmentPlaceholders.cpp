@@ -6,10 +6,7 @@
 
 namespace Tarvel::AttachmentPlaceholders {
 
-namespace {
-
-// The end of the paragraph of the run with the greatest source offset below limit
-// (the earlier among equals); 0 when no run lies below it.
+// The earlier among runs of equal offset wins.
 qsizetype placeFor(const AttributedText &text, qsizetype limit)
 {
     qsizetype best = -1;
@@ -26,8 +23,6 @@ qsizetype placeFor(const AttributedText &text, qsizetype limit)
         return 0;
     return text.paragraphRange(std::max<qsizetype>(bestEnd - 1, 0)).second;
 }
-
-} // namespace
 
 void insert(const QList<Line> &lines, AttributedText &text, qsizetype &selectionStart, const Notify &notify)
 {

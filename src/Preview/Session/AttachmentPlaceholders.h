@@ -25,6 +25,10 @@ using Notify = std::function<void(qsizetype location, qsizetype removed, qsizety
 // every run). Lines at one place keep the job order; a text that does not end with
 // a line break gets one first when a line goes at its end. A selection start at or
 // after an insertion moves with it.
+// The character index where a line for offset goes: the end of the paragraph of the
+// run with the greatest source offset below it; 0 when no run lies below it.
+qsizetype placeFor(const AttributedText &text, qsizetype offset);
+
 void insert(const QList<Line> &lines, AttributedText &text, qsizetype &selectionStart, const Notify &notify = {});
 
 } // namespace Tarvel::AttachmentPlaceholders

@@ -3,6 +3,8 @@
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Editing/PageReturn.h"
 #include "Preview/Editing/AttachmentInsertion.h"
+#include "Preview/Editing/ImageRows.h"
+#include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
@@ -186,6 +188,55 @@ bool PageInput::typeBesideAttachment(const QString &text)
     return true;
 }
 
+namespace {
+
+// The image's place among the images of its paragraph, read from the source: the
+// spans from the start of its top-level block, apart by blanks, line breaks and quote
+// markers.
+std::optional<ImageRows::Place> rowPlace(const QByteArray &bytes, const ByteRange &range)
+{
+    const MarkdownDocument document(bytes, false);
+    std::optional<qsizetype> blockStart;
+    for (const MarkdownBlock &block : document.blocks()) {
+        if (block.range.start <= range.start && range.start < block.range.end) {
+            blockStart = block.range.start;
+            break;
+        }
+    }
+    if (!blockStart)
+        return std::nullopt;
+    QList<ByteRange> spans;
+    qsizetype at = *blockStart;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && QByteArrayView(" \t\r\n>").contains(bytes.at(at)))
+            ++at;
+        const std::optional<ByteRange> span = ImageRows::imageSpan(bytes, at);
+        if (!span || span->end <= at)
+            break;
+        spans.append(*span);
+        at = span->end;
+        // A blank line ends the paragraph.
+        qsizetype breaks = 0;
+        for (qsizetype i = at; i < bytes.size() && QByteArrayView(" \t\r\n").contains(bytes.at(i)); ++i) {
+            if (bytes.at(i) == '\n' || (bytes.at(i) == '\r' && (i + 1 >= bytes.size() || bytes.at(i + 1) != '\n')))
+                ++breaks;
+        }
+        if (breaks >= 2)
+            break;
+    }
+    const qsizetype index = spans.indexOf(range);
+    if (index < 0)
+        return std::nullopt;
+    ImageRows::Place place{range, std::nullopt, std::nullopt, false, *blockStart};
+    if (index > 0)
+        place.previousEnd = spans[index - 1].end;
+    if (index + 1 < spans.size())
+        place.nextStart = spans[index + 1].start;
+    return place;
+}
+
+} // namespace
+
 void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)
 {
     PageEditCycle &cycle = m_view->cycle();
@@ -201,26 +252,14 @@ void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)
     const QByteArray bytes = cycle.host()->documentBytes();
     std::optional<ListEditing::Edit> edit;
     if (attachment->inRow) {
-        // Only this image leaves the row, with the spaces that separated it.
+        // Only this image leaves the row, with the gap that separated it.
         const auto &image = attachment->content.image;
         const auto found = attachment->content.tag == Tag::image && image.offset
                              ? ImageMarkdown::parse(bytes, *offset + *image.offset)
                              : std::nullopt;
         if (found) {
-            qsizetype start = found->range.start;
-            qsizetype end = found->range.end;
-            const auto isBlank = [&](qsizetype i) { return bytes.at(i) == ' ' || bytes.at(i) == '\t'; };
-            while (end < bytes.size() && isBlank(end))
-                ++end;
-            if (end == found->range.end || end >= bytes.size() || bytes.at(end) == '\n' || bytes.at(end) == '\r') {
-                end = found->range.end;
-                while (start > 0 && isBlank(start - 1))
-                    --start;
-            }
-            edit = ListEditing::Edit{};
-            edit->bytes = bytes.left(start) + bytes.mid(end);
-            edit->caret = start;
-            edit->actionName = actionName;
+            const ImageRows::Place alone{found->range, std::nullopt, std::nullopt, false, 0};
+            edit = ImageRows::removeImage(rowPlace(bytes, found->range).value_or(alone), bytes, actionName);
         }
     } else {
         edit = AttachmentInsertion::removeBlock(*offset, bytes, actionName);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Preview/Clipboard/AttachmentAdder.h"
+#include "Preview/Clipboard/AttachmentContext.h"
+#include "Preview/Clipboard/AttachmentReceiver.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Session/EditOutcome.h"
 
@@ -21,13 +22,6 @@ class PageAttachment;
 class PageTextView;
 class QuickLookWindow;
 
-// The folder and the page a view shows, for links and files that a paste rewrites.
-struct AttachmentContext
-{
-    QString rootPath; // the documentation folder
-    QString pageID;   // the page's path within it
-};
-
 // The page's input rules that act on attachments and the clipboard, before the
 // edit cycle's own rules: deletions that select a medium or table first, typing on a
 // selected medium, copy, cut and paste. Every change ends in an outcome run by the
@@ -42,7 +36,8 @@ public:
     void setAttachmentContext(std::optional<AttachmentContext> context) { m_context = std::move(context); }
     const std::optional<AttachmentContext> &attachmentContext() const { return m_context; }
     // Not owned; without one, pasted files are refused.
-    void setAttachmentAdder(AttachmentAdder *adder) { m_adder = adder; }
+    void setAttachmentAdder(AttachmentReceiver *adder) { m_adder = adder; }
+    AttachmentReceiver *attachmentAdder() const { return m_adder; }
 
     // Backspace (backward) or Delete; false when the edit cycle's rules decide.
     bool deleteKey(bool backward);
@@ -68,6 +63,9 @@ public:
     void updateMediaSelection();
     bool highlightHidden() const { return m_savedHighlight.has_value(); }
 
+    // Where a block goes for the caret: after the block that holds it.
+    std::optional<qsizetype> blockInsertionOffset() const;
+
     // The source text of the attachment at index, for copying.
     std::optional<QString> attachmentSourceText(qsizetype index) const;
 
@@ -83,7 +81,6 @@ private:
     bool joinMediaAcrossBreak(qsizetype caret, bool backward);
     bool splitImageRow(qsizetype caret);
     void relayoutMediaAround(qsizetype index);
-    std::optional<qsizetype> blockInsertionOffset() const;
     QString linkMarkdown(const QString &title, const QString &destination) const;
     bool pasteInline(const QString &markdown);
     bool pasteMedia(const QMimeData *source);
@@ -93,7 +90,7 @@ private:
     PageTextView *m_view;
     Run m_run;
     std::optional<AttachmentContext> m_context;
-    AttachmentAdder *m_adder = nullptr;
+    AttachmentReceiver *m_adder = nullptr;
     QPointer<QuickLookWindow> m_quickLook;
     std::optional<std::array<QBrush, 3>> m_savedHighlight; // active, inactive, disabled
 };

@@ -880,6 +880,14 @@ bool PageTextView::performCommand(const QByteArray &name)
             selectAll();
         return true;
     }
+    if (name == "insertImage" || name == "insertFile") {
+        d->takeSelectionFromCursor();
+        if (d->hooks.onInsertFiles)
+            d->hooks.onInsertFiles(name == "insertImage");
+        else
+            PageSound::beep();
+        return true;
+    }
     const std::optional<PageCommand> command = pageCommandNamed(name);
     if (!command)
         return false;

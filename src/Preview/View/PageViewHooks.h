@@ -44,6 +44,8 @@ struct PageViewHooks
     std::function<void(qsizetype offset, bool open)> onDiagramSource;
     // Opens the table with this ordinal in the expanded table view.
     std::function<void(qint64 ordinal)> onExpandTable;
+    // The insert-image (imagesOnly) and insert-file commands: files chosen to add.
+    std::function<void(bool imagesOnly)> onInsertFiles;
     // Called once a rendered page has been shown.
     std::function<void()> onDidShowText;
     // Called before input, a command, a find or anything else that reads or changes

@@ -10,10 +10,6 @@ std::optional<QString> inPage(CommandID id)
     case CommandID::table:
         return QCoreApplication::translate("Tarvel::PendingCommands",
                                            "Not available yet — inserting tables comes in a later version.");
-    case CommandID::image:
-    case CommandID::file:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — adding images and files comes in a later version.");
     default:
         return std::nullopt;
     }

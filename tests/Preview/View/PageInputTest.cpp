@@ -362,7 +362,7 @@ TEST(QuickLookWindow, ReadsPicturesAndTextAndNeverOpensOthers)
 }
 
 // Records what the page hands to the attachment adder.
-struct RecordingAdder : AttachmentAdder
+struct RecordingAdder : AttachmentReceiver
 {
     bool add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell) override
     {

@@ -148,8 +148,9 @@ TEST(FormattingStateTest, CommandsNotBuiltInThePageAreOffWithTheirReason)
             pending.append(item.action);
         }
     }
-    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable, A::insertImage, A::insertFile}));
-    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider, A::insertCodeBlock})
+    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable}));
+    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider, A::insertCodeBlock, A::insertImage,
+                    A::insertFile})
         EXPECT_TRUE(std::any_of(s.insertMenu.cbegin(), s.insertMenu.cend(), [&](const FormattingItem &item) {
             return item.action == built && item.enabled;
         })) << int(built);

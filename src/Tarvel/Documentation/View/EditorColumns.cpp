@@ -59,6 +59,9 @@ public:
         });
         if (m_window)
             m_view->setSettings(&m_window->model().settings());
+        m_view->setLinkIndexSource([folder = QPointer<OpenFolder>(&folder)]() -> const LinkIndex * {
+            return folder && folder->linkIndex() ? &*folder->linkIndex() : nullptr;
+        });
         // The note under a page's title offers a rename once the title and the file
         // name part ways.
         m_view->setTitleDiffersCheck([folder = QPointer<OpenFolder>(&folder)](const QString &page, const QByteArray &bytes) {

@@ -10,6 +10,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageSound.h"
@@ -20,10 +21,12 @@
 #include "SourceEditor/SourceTextView.h"
 #include "SourceEditor/TextOffsets.h"
 #include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/Flows/View/AttachmentPrompts.h"
 #include "Tarvel/PageArea/LeadingRender.h"
 #include "Tarvel/PageArea/PageNesting.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowPresentation.h"
+#include "Workspace/LinkIndex.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -406,6 +409,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
                     m_presentation.setVisualEditing(context);
             });
     view->setAttachmentViewFactory(&m_media);
+    // Files dropped, pasted or inserted are copied into the page's attachments folder.
+    new PageAttachmentAdding(view);
     view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
     };
@@ -731,7 +736,35 @@ void PageAreaView::updateAttachmentContext()
         m_visual->input().setAttachmentContext(std::nullopt);
         return;
     }
-    m_visual->input().setAttachmentContext(AttachmentContext{root, page->pageID()});
+    const QString pageID = page->pageID();
+    AttachmentContext context{root, pageID};
+    const auto source = m_linkIndexSource;
+    context.usedBy = [source](const QString &path) {
+        const LinkIndex *index = source ? source() : nullptr;
+        return index ? int(index->pagesLinkingToFile(path).size()) : 0;
+    };
+    context.usedElsewhere = [source, pageID](const QString &folder) {
+        const LinkIndex *index = source ? source() : nullptr;
+        if (!index)
+            return false;
+        QSet<QString> pages = index->pagesLinkingIntoFolder(folder);
+        pages.remove(pageID);
+        return !pages.isEmpty();
+    };
+    context.askSameName = [](const QString &name, const QString &freeName, int count,
+                             std::function<void(SameNameChoice)> answer) {
+        AttachmentPrompts::askSameName(name, freeName, count, std::move(answer));
+    };
+    context.confirmReplace = [](const QString &name, int count, std::function<void(bool)> answer) {
+        AttachmentPrompts::confirmReplace(name, count, std::move(answer));
+    };
+    m_visual->input().setAttachmentContext(context);
+}
+
+void PageAreaView::setLinkIndexSource(std::function<const LinkIndex *()> source)
+{
+    m_linkIndexSource = std::move(source);
+    updateAttachmentContext();
 }
 
 void PageAreaView::updateHeader()

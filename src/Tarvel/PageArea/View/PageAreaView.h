@@ -27,6 +27,7 @@ class QTimer;
 
 namespace Tarvel {
 
+class LinkIndex;
 class PageBreadcrumbs;
 class PageDocument;
 class PageLoadingView;
@@ -87,6 +88,8 @@ public:
     QSplitter *splitter() const { return m_splitter; }
     // What links on the shown page can point to; offered while a link destination is
     // typed in the source. Cleared when another page is shown.
+    // The folder's link index for what the attachment questions tell; may give null.
+    void setLinkIndexSource(std::function<const LinkIndex *()> source);
     void setLinkTargets(LinkTargets targets);
     const LinkTargets &linkTargets() const { return m_linkTargets; }
     // The application's settings the area follows: scrolling together, spelling, and
@@ -223,6 +226,7 @@ private:
     std::optional<PageLocation> m_location;
     void updateHeader();
     void updateAttachmentContext();
+    std::function<const LinkIndex *()> m_linkIndexSource;
     std::optional<qsizetype> undoStep(bool undo);
     std::function<bool(bool undo)> m_undoFallback;
     std::function<bool(const QString &pageID, const QByteArray &bytes)> m_titleDiffers;

@@ -1,13 +1,14 @@
 #include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
-
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/CodeHeader.h"
+#include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageTextView.h"
-#include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Commands/CommandID.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Menus/View/EditingActions.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
@@ -17,16 +18,28 @@
 #include "Tarvel/Window/WindowPresentation.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -388,6 +401,129 @@ TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
+
+// The one folder under "assets" that the adder made for the Home page.
+QString homeAssets(const QString &root)
+{
+    const QStringList folders = QDir(root + QStringLiteral("/assets")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return folders.size() == 1 ? QStringLiteral("assets/") + folders.front() : QString();
+}
+
+bool linksAll(PageTextView *view, int count)
+{
+    const QByteArray bytes = view->cycle().host() ? view->cycle().host()->documentBytes() : QByteArray();
+    return bytes.count("](assets/") == count;
+}
+
+TEST_F(PageGestures, APastedPictureIsCopiedIntoTheAssetsFolderAndLinked)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Intro"), 2);
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCondition([&] { return linksAll(view, 1); }));
+    const QString folder = homeAssets(home.path(QStringLiteral("Guide")));
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^assets/home-[a-z0-9]{6}$")).match(folder).hasMatch()) << folder.toStdString();
+    EXPECT_EQ(saved(), "# Guide\n\nIntro text.\n\n![home-01](" + folder.toUtf8() + "/home-01.png)\n\nLast.\n");
+    EXPECT_EQ(readFile(page(folder + QStringLiteral("/home-01.png"))), png);
+    // The new picture is the selection.
+    EXPECT_EQ(view->textCursor().selectionEnd() - view->textCursor().selectionStart(), 1);
+}
+
+TEST_F(PageGestures, ThreeFilesDroppedOnThePageBecomeThreeParagraphsInOrder)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    QList<QUrl> files;
+    for (const char *name : {"chart.png", "notes.txt", "report.pdf"}) {
+        const QString path = QDir(outside.path()).filePath(QString::fromLatin1(name));
+        writeText(path, QByteArray("bytes of ") + name);
+        files.append(QUrl::fromLocalFile(path));
+    }
+    const QTextBlock intro = view->document()->findBlock(int(view->cycle().text().string().indexOf(QStringLiteral("Intro"))));
+    const QRectF frame = view->document()->documentLayout()->blockBoundingRect(intro);
+    const QPointF lowerHalf(frame.center().x(), frame.bottom() - 2 - view->verticalScrollBar()->value());
+    QMimeData data;
+    data.setUrls(files);
+    QDragEnterEvent enter(lowerHalf.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(lowerHalf, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    ASSERT_TRUE(waitForCondition([&] { return linksAll(view, 3); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\nIntro text.\n\n![chart](" + folder + "/chart.png)\n\n[notes.txt](" + folder
+                           + "/notes.txt)\n\n[report.pdf](" + folder + "/report.pdf)\n\nLast.\n");
+    for (const char *name : {"chart.png", "notes.txt", "report.pdf"})
+        EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + u'/' + QString::fromLatin1(name))),
+                  QByteArray("bytes of ") + name);
+}
+
+TEST_F(PageGestures, InsertImageFromTheMenuAddsTheChosenFileAtTheCaret)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString chosen = QDir(outside.path()).filePath(QStringLiteral("photo.jpg"));
+    writeText(chosen, "jpeg bytes");
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    std::optional<bool> imagesOnly;
+    adding->setOpenPanel([&](QWidget *, bool images, std::function<void(QList<QUrl>)> done) {
+        imagesOnly = images;
+        done({QUrl::fromLocalFile(chosen)});
+    });
+    caretAt(view, QStringLiteral("Last"), 1);
+    // What Insert ▸ Image… sends to the window's focused editor.
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::image))));
+    ASSERT_TRUE(waitForCondition([&] { return linksAll(view, 1); }));
+    EXPECT_EQ(imagesOnly, true);
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\nIntro text.\n\nLast.\n\n![photo](" + folder + "/photo.jpg)\n");
+}
+
+TEST_F(PageGestures, ABigFileShowsItsProgressAndCancelLeavesNothing)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString big = QDir(outside.path()).filePath(QStringLiteral("big.iso"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000LL * 1000 * 1000));
+    }
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    adding->addFiles({QUrl::fromLocalFile(big)}, 0);
+    AttachmentPlaceholderView *row = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        row = adding->placeholderViews().value(0);
+        return row && row->progressBar()->isVisible() && row->progressBar()->value() > 0;
+    }));
+    EXPECT_TRUE(row->message().startsWith(QStringLiteral("Copying big.iso\u2026 ")));
+    EXPECT_TRUE(row->message().endsWith(QStringLiteral(" of 1000 MB"))) << row->message().toStdString();
+    ASSERT_EQ(row->buttons().size(), 1);
+    QTest::mouseClick(row->buttons().front(), Qt::LeftButton);
+    EXPECT_TRUE(adding->adder().isIdle());
+    ASSERT_TRUE(waitForCondition([&] { return adding->placeholderViews().isEmpty(); }));
+    const QString folder = homeAssets(home.path(QStringLiteral("Guide")));
+    // The copier removes its partial file once it stops.
+    ASSERT_TRUE(waitForCondition([&] {
+        return folder.isEmpty()
+            || QDir(page(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    }));
+    EXPECT_EQ(view->cycle().host()->documentBytes(), "# Guide\n\nIntro text.\n");
 }
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     cursor.setPosition(view->toPlainText().indexOf(QStringLiteral("installer")));
     view->setTextCursor(cursor);
     QApplication::processEvents();
-    for (CommandID id : {CommandID::table, CommandID::image, CommandID::file}) {
+    for (CommandID id : {CommandID::table}) {
         QAction *action = item(*window, QStringLiteral("Insert"), id);
         ASSERT_NE(action, nullptr) << id.name().toStdString();
         EXPECT_FALSE(action->isEnabled()) << id.name().toStdString();
@@ -217,7 +217,8 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     QAction *quote = item(*window, QStringLiteral("Insert"), CommandID::quote);
     ASSERT_TRUE(waitForCondition([&] { return item(*window, QStringLiteral("Insert"), CommandID::quote)->isEnabled(); }));
     EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::link)->isEnabled());
-    for (CommandID id : {CommandID::codeBlock, CommandID::mermaidDiagram, CommandID::formula})
+    for (CommandID id : {CommandID::codeBlock, CommandID::mermaidDiagram, CommandID::formula, CommandID::image,
+                         CommandID::file})
         EXPECT_TRUE(item(*window, QStringLiteral("Insert"), id)->isEnabled()) << id.name().toStdString();
     // No line of the menu points at a "/" menu the page does not have.
     for (QAction *action : menu(*window, QStringLiteral("Insert"))->actions())

@@ -13,18 +13,18 @@ struct AttachmentSource
     enum class Tag { file, imageData };
     Tag tag = Tag::file;
     QUrl url;         // file: a local file
-    QByteArray bytes; // imageData: PNG bytes
+    QByteArray bytes; // imageData: image bytes (PNG from the clipboard)
     friend bool operator==(const AttachmentSource &, const AttachmentSource &) = default;
 };
 
-// Copies files into the documentation folder and inserts their Markdown at a source
-// offset once they are there. The page never links a file outside the folder by its
-// absolute path: such files are handed to the adder. The application installs its
-// adder; without one, pasted files are refused.
-class AttachmentAdder
+// What takes the files and pictures offered to a page: it copies them into the
+// documentation folder and inserts their Markdown at a source offset once they are
+// there. The page never links a file outside the folder by its absolute path: such
+// files are handed here. Without a receiver, pasted files are refused.
+class AttachmentReceiver
 {
 public:
-    virtual ~AttachmentAdder() = default;
+    virtual ~AttachmentReceiver() = default;
     // Starts adding; false when nothing could be started. inCell: the offset lies in
     // a table cell.
     virtual bool add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell) = 0;
