@@ -1,5 +1,7 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Commands/BlockInserts.h"
+
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
@@ -11,6 +13,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/Links/InsertMenuController.h"
 #include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
@@ -585,6 +588,7 @@ public:
     PageCommands *commands = nullptr;
     LinkTargets linkTargets;
     QPointer<LinkEditor> linkEditor;
+    QPointer<InsertMenuController> insertMenu;
     TitleNote *titleNote = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
@@ -796,6 +800,15 @@ bool PageTextView::performCommand(const QByteArray &name)
         return true;
     }
     const std::optional<PageCommand> command = pageCommandNamed(name);
+    if (!command && BlockInserts::answers(name)) {
+        d->takeSelectionFromCursor();
+        PageHost *host = d->cycle.host();
+        const PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
+                                  d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        const auto edit = BlockInserts::edit(name, in);
+        d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
+        return true;
+    }
     if (!command)
         return false;
     d->takeSelectionFromCursor();
@@ -824,6 +837,18 @@ LinkEditor &PageTextView::linkEditor()
     if (!d->linkEditor)
         d->linkEditor = new LinkEditor(this);
     return *d->linkEditor;
+}
+
+InsertMenuController &PageTextView::insertMenu()
+{
+    if (!d->insertMenu)
+        d->insertMenu = new InsertMenuController(this);
+    return *d->insertMenu;
+}
+
+void PageTextView::typeText(const QString &text)
+{
+    d->typeText(text);
 }
 
 PageCommands &PageTextView::commands()
