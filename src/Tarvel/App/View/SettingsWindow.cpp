@@ -100,7 +100,8 @@ SettingsWindow::SettingsWindow(AppModel &model, std::function<void()> relaunch, 
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(makeGeneral(), tr("General"));
     m_tabs->addTab(makeEditor(), tr("Editor"));
-    m_tabs->addTab(makeFiles(), tr("Files & Attachments"));
+    // "&" would mark a mnemonic in a tab title.
+    m_tabs->addTab(makeFiles(), tr("Files & Attachments").replace(u'&', QStringLiteral("&&")));
     m_tabs->addTab(makeAdvanced(), tr("Advanced"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);

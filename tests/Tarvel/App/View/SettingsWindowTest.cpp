@@ -59,10 +59,15 @@ protected:
         auto *page = window->findChild<PageTextView *>();
         if (!page || page->document()->isEmpty())
             return false;
-        QTextCursor cursor(page->document()->firstBlock());
-        cursor.movePosition(QTextCursor::NextCharacter);
-        return page->palette().color(QPalette::Base).lightness() < 128
-            && cursor.charFormat().foreground().color().lightness() > 128;
+        // A body paragraph's text, drawn in the colour the render gave it.
+        const int at = page->document()->toPlainText().indexOf(u"Welcome"_qs);
+        if (at < 0)
+            return false;
+        QTextCursor cursor(page->document());
+        cursor.setPosition(at + 1);
+        const QBrush ink = cursor.charFormat().foreground();
+        const QColor shown = ink.style() == Qt::NoBrush ? page->palette().color(QPalette::Text) : ink.color();
+        return page->palette().color(QPalette::Base).lightness() < 128 && shown.lightness() > 128;
     }
 
     void SetUp() override
@@ -84,6 +89,15 @@ TEST_F(SettingsWindowTest, CtrlCommaOpensSettingsWhoseDarkAppearanceShowsAtOnceA
 {
     DocumentationWindow *window = start();
     ASSERT_NE(window, nullptr);
+    // The page is on screen in light colours before the change.
+    ASSERT_TRUE(waitForCondition([&] {
+        auto *page = window->findChild<PageTextView *>();
+        // Once the folder's links are indexed nothing else renders the page again.
+        return page && page->document()->toPlainText().contains(u"Welcome"_qs) && !page->linkTargets().pages.isEmpty()
+            && page->palette().color(QPalette::Base).lightness() > 128;
+    }));
+    QTest::qWait(200);
+    ASSERT_FALSE(pageLooksDark(window));
     SettingsWindow *shown = openSettings(window);
     ASSERT_NE(shown, nullptr);
     auto *dark = shown->findChild<QPushButton *>(u"dark"_qs);
