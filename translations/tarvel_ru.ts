@@ -4409,12 +4409,60 @@ Folders you open appear here.</source>
     <context>
         <name>Tarvel::WhatsNewWindow</name>
         <message>
-            <source>What’s New in Tarvel %1</source>
-            <translation>Что нового в Tarvel %1</translation>
-        </message>
-        <message>
             <source>Continue</source>
             <translation>Продолжить</translation>
+        </message>
+        <message>
+            <source>What’s new after an update</source>
+            <translation>Что нового после обновления</translation>
+        </message>
+        <message>
+            <source>This window: after Tarvel updates, it tells you the new version and what changed, with a link to the full changelog.</source>
+            <translation>Это окно: после обновления Tarvel оно сообщает новую версию и что изменилось, со ссылкой на полный список изменений.</translation>
+        </message>
+        <message>
+            <source>Links to headings in quotes and lists</source>
+            <translation>Ссылки на заголовки в цитатах и списках</translation>
+        </message>
+        <message>
+            <source>A link to a heading inside a quote, callout or list item now scrolls to it.</source>
+            <translation>Ссылка на заголовок внутри цитаты, выноски или пункта списка теперь прокручивает к нему.</translation>
+        </message>
+        <message>
+            <source>Code blocks with a title</source>
+            <translation>Блоки кода с заголовком</translation>
+        </message>
+        <message>
+            <source>A fence with more after its language, such as ```js title=&quot;app.js&quot;, is coloured and labelled by its language, as on GitHub.</source>
+            <translation>Ограждение с дополнительным текстом после языка, например ```js title=&quot;app.js&quot;, подсвечивается и подписывается по языку, как на GitHub.</translation>
+        </message>
+        <message>
+            <source>Markdown syntax reference</source>
+            <translation>Справочник по синтаксису Markdown</translation>
+        </message>
+        <message>
+            <source>%1 has a new section on how Tarvel shows every piece of Markdown, with the cases that surprise.</source>
+            <translation>На %1 появился раздел о том, как Tarvel показывает каждый элемент Markdown, с неожиданными случаями.</translation>
+        </message>
+        <message>
+            <source>What’s New in Tarvel</source>
+            <translation>Что нового в Tarvel</translation>
+        </message>
+        <message>
+            <source>Tarvel has been updated</source>
+            <translation>Tarvel обновлён</translation>
+        </message>
+        <message>
+            <source>Version %1</source>
+            <translation>Версия %1</translation>
+        </message>
+        <message>
+            <source>What’s New</source>
+            <translation>Что нового</translation>
+        </message>
+        <message>
+            <source>Full Changelog on %1</source>
+            <translation>Полный список изменений на %1</translation>
         </message>
     </context>
     <context>
@@ -5178,6 +5226,517 @@ Folders you open appear here.</source>
         <message>
             <source>the image can’t be converted</source>
             <translation>изображение не удаётся преобразовать</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::BlockInserts</name>
+        <message>
+            <source>Code Block</source>
+            <translation>Блок кода</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::InsertMenu</name>
+        <message>
+            <source>Basic</source>
+            <translation>Основное</translation>
+        </message>
+        <message>
+            <source>Lists</source>
+            <translation>Списки</translation>
+        </message>
+        <message>
+            <source>Content</source>
+            <translation>Содержимое</translation>
+        </message>
+        <message>
+            <source>Media</source>
+            <translation>Медиа</translation>
+        </message>
+        <message>
+            <source>Diagrams</source>
+            <translation>Диаграммы</translation>
+        </message>
+        <message>
+            <source>Callouts</source>
+            <translation>Выноски</translation>
+        </message>
+        <message>
+            <source>Recent</source>
+            <translation>Недавние</translation>
+        </message>
+        <message>
+            <source>Text</source>
+            <translation>Текст</translation>
+        </message>
+        <message>
+            <source>Heading 1</source>
+            <translation>Заголовок 1</translation>
+        </message>
+        <message>
+            <source>Heading 2</source>
+            <translation>Заголовок 2</translation>
+        </message>
+        <message>
+            <source>Heading 3</source>
+            <translation>Заголовок 3</translation>
+        </message>
+        <message>
+            <source>Bulleted list</source>
+            <translation>Маркированный список</translation>
+        </message>
+        <message>
+            <source>Numbered list</source>
+            <translation>Нумерованный список</translation>
+        </message>
+        <message>
+            <source>Task list</source>
+            <translation>Список задач</translation>
+        </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>Code block</source>
+            <translation>Блок кода</translation>
+        </message>
+        <message>
+            <source>Quote</source>
+            <translation>Цитата</translation>
+        </message>
+        <message>
+            <source>Divider</source>
+            <translation>Разделитель</translation>
+        </message>
+        <message>
+            <source>Footnote</source>
+            <translation>Сноска</translation>
+        </message>
+        <message>
+            <source>Image…</source>
+            <translation>Изображение…</translation>
+        </message>
+        <message>
+            <source>File…</source>
+            <translation>Файл…</translation>
+        </message>
+        <message>
+            <source>Mermaid diagram</source>
+            <translation>Диаграмма Mermaid</translation>
+        </message>
+        <message>
+            <source>PlantUML diagram</source>
+            <translation>Диаграмма PlantUML</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>Graphviz diagram</source>
+            <translation>Диаграмма Graphviz</translation>
+        </message>
+        <message>
+            <source>D2 diagram</source>
+            <translation>Диаграмма D2</translation>
+        </message>
+        <message>
+            <source>nomnoml diagram</source>
+            <translation>Диаграмма nomnoml</translation>
+        </message>
+        <message>
+            <source>Pikchr diagram</source>
+            <translation>Диаграмма Pikchr</translation>
+        </message>
+        <message>
+            <source>Svgbob diagram</source>
+            <translation>Диаграмма Svgbob</translation>
+        </message>
+        <message>
+            <source>WaveDrom timing diagram</source>
+            <translation>Временная диаграмма WaveDrom</translation>
+        </message>
+        <message>
+            <source>Vega-Lite chart</source>
+            <translation>График Vega-Lite</translation>
+        </message>
+        <message>
+            <source>Vega chart</source>
+            <translation>График Vega</translation>
+        </message>
+        <message>
+            <source>Note callout</source>
+            <translation>Выноска «Примечание»</translation>
+        </message>
+        <message>
+            <source>Tip callout</source>
+            <translation>Выноска «Совет»</translation>
+        </message>
+        <message>
+            <source>Important callout</source>
+            <translation>Выноска «Важно»</translation>
+        </message>
+        <message>
+            <source>Warning callout</source>
+            <translation>Выноска «Предупреждение»</translation>
+        </message>
+        <message>
+            <source>Caution callout</source>
+            <translation>Выноска «Осторожно»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::InsertMenuView</name>
+        <message>
+            <source>Insert block — type to filter</source>
+            <translation>Вставить блок — начните вводить для отбора</translation>
+        </message>
+        <message>
+            <source>Return inserts the text as typed. Esc closes the menu and keeps it.</source>
+            <translation>Return вставит текст как есть. Esc закроет меню и оставит текст.</translation>
+        </message>
+        <message>
+            <source>↑↓ Choose</source>
+            <translation>↑↓ Выбор</translation>
+        </message>
+        <message>
+            <source>↵ Insert</source>
+            <translation>↵ Вставить</translation>
+        </message>
+        <message>
+            <source>esc Close</source>
+            <translation>esc Закрыть</translation>
+        </message>
+        <message>
+            <source>No blocks match “%1”.</source>
+            <translation>Нет блоков для «%1».</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SettingsRules</name>
+        <message>
+            <source>this documentation</source>
+            <translation>этой документации</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::SettingsWindow</name>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>Основные</translation>
+        </message>
+        <message>
+            <source>Editor</source>
+            <translation>Редактор</translation>
+        </message>
+        <message>
+            <source>Files &amp; Attachments</source>
+            <translation>Файлы и вложения</translation>
+        </message>
+        <message>
+            <source>Advanced</source>
+            <translation>Дополнительно</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>Also in your desktop’s region and language settings.</source>
+            <translation>Также в настройках региона и языка вашего рабочего стола.</translation>
+        </message>
+        <message>
+            <source>Relaunch Now</source>
+            <translation>Перезапустить</translation>
+        </message>
+        <message>
+            <source>The language changes to %1 when Tarvel restarts.</source>
+            <translation>Язык сменится на %1 после перезапуска Tarvel.</translation>
+        </message>
+        <message>
+            <source>Appearance</source>
+            <translation>Оформление</translation>
+        </message>
+        <message>
+            <source>Accent colour</source>
+            <translation>Акцентный цвет</translation>
+        </message>
+        <message>
+            <source>Follows System Settings</source>
+            <translation>Как в системных настройках</translation>
+        </message>
+        <message>
+            <source>Opening</source>
+            <translation>Запуск</translation>
+        </message>
+        <message>
+            <source>When Tarvel opens</source>
+            <translation>При запуске Tarvel</translation>
+        </message>
+        <message>
+            <source>Show the Welcome window when nothing can be reopened</source>
+            <translation>Показывать окно приветствия, когда нечего открыть заново</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>Справка</translation>
+        </message>
+        <message>
+            <source>Show All… Ctrl+/</source>
+            <translation>Показать все… Ctrl+/</translation>
+        </message>
+        <message>
+            <source>Keyboard shortcuts</source>
+            <translation>Сочетания клавиш</translation>
+        </message>
+        <message>
+            <source>Editing</source>
+            <translation>Редактирование</translation>
+        </message>
+        <message>
+            <source>Pages save automatically about a second after you stop typing, and when you switch pages or windows. Ctrl+S saves immediately.</source>
+            <translation>Страницы сохраняются сами примерно через секунду после того, как вы перестали печатать, а также при переходе на другую страницу или в другое окно. Ctrl+S сохраняет сразу.</translation>
+        </message>
+        <message>
+            <source>Open pages in</source>
+            <translation>Открывать страницы в режиме</translation>
+        </message>
+        <message>
+            <source>Show formatting controls</source>
+            <translation>Показывать панель форматирования</translation>
+        </message>
+        <message>
+            <source>Also in View ▸ Hide Formatting Controls</source>
+            <translation>Также в меню Вид ▸ Скрыть панель форматирования</translation>
+        </message>
+        <message>
+            <source>Off while the formatting controls are shown</source>
+            <translation>Выключена, пока показана панель форматирования</translation>
+        </message>
+        <message>
+            <source>On while the formatting controls are hidden</source>
+            <translation>Включена, пока панель форматирования скрыта</translation>
+        </message>
+        <message>
+            <source>Floating toolbar on text selection</source>
+            <translation>Плавающая панель при выделении текста</translation>
+        </message>
+        <message>
+            <source>Check spelling while typing</source>
+            <translation>Проверять орфографию при вводе</translation>
+        </message>
+        <message>
+            <source>Draw diagrams and formulas</source>
+            <translation>Рисовать диаграммы и формулы</translation>
+        </message>
+        <message>
+            <source>Mermaid, PlantUML, D2 and other diagram blocks are drawn on this computer — nothing is sent over the internet. When off, they show as code.</source>
+            <translation>Блоки Mermaid, PlantUML, D2 и других диаграмм рисуются на этом компьютере — ничего не отправляется в интернет. Когда выключено, они показаны как код.</translation>
+        </message>
+        <message>
+            <source>Typography</source>
+            <translation>Типографика</translation>
+        </message>
+        <message>
+            <source>Page sizes are multiplied by View ▸ Zoom. Sidebar size follows your desktop’s font settings.</source>
+            <translation>Размеры на странице умножаются на масштаб из меню Вид ▸ Масштаб. Размер боковой панели следует настройкам шрифтов рабочего стола.</translation>
+        </message>
+        <message>
+            <source>Page font</source>
+            <translation>Шрифт страницы</translation>
+        </message>
+        <message>
+            <source>System, 15 pt</source>
+            <translation>Системный, 15 пт</translation>
+        </message>
+        <message>
+            <source>Page width</source>
+            <translation>Ширина страницы</translation>
+        </message>
+        <message>
+            <source>Comfortable</source>
+            <translation>Удобная</translation>
+        </message>
+        <message>
+            <source>Markdown font</source>
+            <translation>Шрифт Markdown</translation>
+        </message>
+        <message>
+            <source>Monospace, 13 pt</source>
+            <translation>Моноширинный, 13 пт</translation>
+        </message>
+        <message>
+            <source>Markdown</source>
+            <translation>Markdown</translation>
+        </message>
+        <message>
+            <source>Show line numbers</source>
+            <translation>Показывать номера строк</translation>
+        </message>
+        <message>
+            <source>Wrap long lines</source>
+            <translation>Переносить длинные строки</translation>
+        </message>
+        <message>
+            <source>Auto-close brackets and emphasis markers</source>
+            <translation>Закрывать скобки и знаки выделения</translation>
+        </message>
+        <message>
+            <source>Scroll Markdown and Preview together</source>
+            <translation>Прокручивать Markdown и просмотр вместе</translation>
+        </message>
+        <message>
+            <source>Documentation</source>
+            <translation>Документация</translation>
+        </message>
+        <message>
+            <source>These settings apply to %1 and are stored on this computer, not in the folder. They affect new pages and attachments; existing files are never renamed.</source>
+            <translation>Эти настройки относятся к «%1» и хранятся на этом компьютере, а не в папке. Они действуют на новые страницы и вложения; существующие файлы никогда не переименовываются.</translation>
+        </message>
+        <message>
+            <source>New pages</source>
+            <translation>Новые страницы</translation>
+        </message>
+        <message>
+            <source>File names</source>
+            <translation>Имена файлов</translation>
+        </message>
+        <message>
+            <source>“Integration Events” → integration-events.md</source>
+            <translation>«Integration Events» → integration-events.md</translation>
+        </message>
+        <message>
+            <source>Offer to rename the file after a title change</source>
+            <translation>Предлагать переименовать файл после смены заголовка</translation>
+        </message>
+        <message>
+            <source>On</source>
+            <translation>Вкл.</translation>
+        </message>
+        <message>
+            <source>Rename File and Update Links… under the title opens Rename. Files are never renamed while you type.</source>
+            <translation>«Переименовать файл и обновить ссылки…» под заголовком открывает переименование. Пока вы печатаете, файлы не переименовываются.</translation>
+        </message>
+        <message>
+            <source>Update links when pages are renamed or moved</source>
+            <translation>Обновлять ссылки при переименовании и перемещении страниц</translation>
+        </message>
+        <message>
+            <source>Part of the same Undo step.</source>
+            <translation>В том же шаге отмены.</translation>
+        </message>
+        <message>
+            <source>Page with child pages is stored as</source>
+            <translation>Страница с вложенными страницами хранится как</translation>
+        </message>
+        <message>
+            <source>Folder with README.md</source>
+            <translation>Папка с README.md</translation>
+        </message>
+        <message>
+            <source>Attachments</source>
+            <translation>Вложения</translation>
+        </message>
+        <message>
+            <source>Store images and files in</source>
+            <translation>Хранить изображения и файлы в</translation>
+        </message>
+        <message>
+            <source>assets/ › page name</source>
+            <translation>assets/ › имя страницы</translation>
+        </message>
+        <message>
+            <source>Each page gets a folder of its own, its name and a random code: assets/backend-architecture-k3x9q2/. It is renamed with the page and goes to the Trash with it.</source>
+            <translation>У каждой страницы своя папка — её имя и случайный код: assets/backend-architecture-k3x9q2/. Папка переименовывается вместе со страницей и вместе с ней уходит в корзину.</translation>
+        </message>
+        <message>
+            <source>Name pasted screenshots</source>
+            <translation>Имена вставленных снимков экрана</translation>
+        </message>
+        <message>
+            <source>When an image is removed from a page</source>
+            <translation>Когда изображение убрано со страницы</translation>
+        </message>
+        <message>
+            <source>Keep the file</source>
+            <translation>Оставлять файл</translation>
+        </message>
+        <message>
+            <source>File ▸ Unused Attachments… finds files no page links to.</source>
+            <translation>Файл ▸ Неиспользуемые вложения… находит файлы, на которые не ссылается ни одна страница.</translation>
+        </message>
+        <message>
+            <source>Order</source>
+            <translation>Порядок</translation>
+        </message>
+        <message>
+            <source>Manual page order</source>
+            <translation>Ручной порядок страниц</translation>
+        </message>
+        <message>
+            <source>Saved in a small .pages file per folder — the only file Tarvel adds.</source>
+            <translation>Хранится в небольшом файле .pages в каждой папке — это единственный файл, который добавляет Tarvel.</translation>
+        </message>
+        <message>
+            <source>Sidebar</source>
+            <translation>Боковая панель</translation>
+        </message>
+        <message>
+            <source>Show file extensions</source>
+            <translation>Показывать расширения файлов</translation>
+        </message>
+        <message>
+            <source>Show hidden files and folders</source>
+            <translation>Показывать скрытые файлы и папки</translation>
+        </message>
+        <message>
+            <source>Section page file</source>
+            <translation>Файл страницы раздела</translation>
+        </message>
+        <message>
+            <source>Safety</source>
+            <translation>Безопасность</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Сбросить</translation>
+        </message>
+        <message>
+            <source>Warnings you chose not to see again</source>
+            <translation>Предупреждения, которые вы решили больше не видеть</translation>
+        </message>
+        <message>
+            <source>Nothing has been hidden yet.</source>
+            <translation>Пока ничего не скрыто.</translation>
+        </message>
+        <message>
+            <source>Copies kept before replacing a file</source>
+            <translation>Копии перед заменой файла</translation>
+        </message>
+        <message>
+            <source>Moved to the Trash</source>
+            <translation>Перемещаются в корзину</translation>
+        </message>
+        <message>
+            <source>Version control</source>
+            <translation>Система контроля версий</translation>
+        </message>
+        <message>
+            <source>Git features are planned; nothing here changes your repository.</source>
+            <translation>Возможности Git запланированы; здесь ничто не меняет ваш репозиторий.</translation>
+        </message>
+        <message>
+            <source>Show Git status</source>
+            <translation>Показывать состояние Git</translation>
+        </message>
+        <message>
+            <source>Not available in this version.</source>
+            <translation>Недоступно в этой версии.</translation>
         </message>
     </context>
 </TS>

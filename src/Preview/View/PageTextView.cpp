@@ -1,5 +1,6 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Commands/BlockInserts.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
@@ -13,6 +14,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/Links/InsertMenuController.h"
 #include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageDecorations.h"
@@ -663,6 +665,7 @@ public:
     CodeHeaderController *codeHeaders = nullptr;
     LinkTargets linkTargets;
     QPointer<LinkEditor> linkEditor;
+    QPointer<InsertMenuController> insertMenu;
     TitleNote *titleNote = nullptr;
     bool decorationsStale = true;
     bool placeScheduled = false;
@@ -889,6 +892,15 @@ bool PageTextView::performCommand(const QByteArray &name)
         return true;
     }
     const std::optional<PageCommand> command = pageCommandNamed(name);
+    if (!command && BlockInserts::answers(name)) {
+        d->takeSelectionFromCursor();
+        PageHost *host = d->cycle.host();
+        const PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
+                                  d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        const auto edit = BlockInserts::edit(name, in);
+        d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
+        return true;
+    }
     if (!command)
         return false;
     d->takeSelectionFromCursor();
@@ -917,6 +929,18 @@ LinkEditor &PageTextView::linkEditor()
     if (!d->linkEditor)
         d->linkEditor = new LinkEditor(this);
     return *d->linkEditor;
+}
+
+InsertMenuController &PageTextView::insertMenu()
+{
+    if (!d->insertMenu)
+        d->insertMenu = new InsertMenuController(this);
+    return *d->insertMenu;
+}
+
+void PageTextView::typeText(const QString &text)
+{
+    d->typeText(text);
 }
 
 PageCommands &PageTextView::commands()

@@ -15,6 +15,7 @@
 namespace Tarvel {
 
 class CodeHeaderController;
+class InsertMenuController;
 class LinkEditor;
 class ListMarkerLabels;
 class OffscreenViews;
@@ -81,6 +82,10 @@ public:
     const LinkTargets &linkTargets() const;
     // The link popover and hover card of this view, made on first use.
     LinkEditor &linkEditor();
+    // The "/" insert menu of this view, made on first use.
+    InsertMenuController &insertMenu();
+    // Text typed at the selection through the page's input rules, as by keys.
+    void typeText(const QString &text);
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;

@@ -17,7 +17,7 @@ std::optional<QString> inPage(CommandID id)
 
 bool hasInsertMenuInPage()
 {
-    return false;
+    return true;
 }
 
 } // namespace Tarvel::PendingCommands

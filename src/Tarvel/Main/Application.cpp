@@ -2,6 +2,7 @@
 
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/App/View/AppAppearance.h"
+#include "Tarvel/App/View/SettingsWindow.h"
 #include "Tarvel/App/View/WhatsNewWindow.h"
 #include "Tarvel/App/WhatsNewCheck.h"
 #include "Tarvel/App/QuitFlow.h"
@@ -69,6 +70,16 @@ Application::Application(Options options, QObject *parent)
     menuServices.openFolder = [this] { chooseAndOpenFolder(); };
     menuServices.quit = [this] { requestQuit(); };
     menuServices.extendHelp = [this](QMenu &help) { addUpdateItems(help); };
+    menuServices.showSettings = [this] {
+        SettingsWindow::showShared(*m_model, [this] {
+            QuitFlow::relaunchRequested = true;
+            requestQuit();
+        });
+    };
+    menuServices.showWhatsNew = [this] {
+        const QString version = QCoreApplication::applicationVersion();
+        WhatsNewWindow::showShared(version.isEmpty() ? QStringLiteral("?") : version, m_whatsNewNotes);
+    };
     m_menus = std::make_unique<AppMenus>(*m_model, *m_windows, std::move(menuServices));
     // Stateless; the menus act through the flows of the window they act on.
     static WindowPageFlows pageFlows;
@@ -157,11 +168,7 @@ void Application::checkWhatsNew()
         return;
     // A moment after the launch windows, so it comes up in front of them.
     QTimer::singleShot(1000, this, [version, text = *notes] {
-        auto *window = new WhatsNewWindow(version, text);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        window->raise();
-        window->activateWindow();
+        WhatsNewWindow::showShared(version, [text](const QString &) { return std::optional<QString>(text); });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
@@ -25,6 +26,25 @@ bool titleDiffersFromFileName(const QString &pageID, const QByteArray &bytes, co
 } // namespace PageOperationFlow
 
 namespace {
+
+// Calls back when the palette of a widget it watches changes.
+class PaletteWatcher final : public QObject
+{
+public:
+    PaletteWatcher(std::function<void()> changed, QObject *parent) : QObject(parent), m_changed(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
 
 // The page area as the window's page column; pages render against the folder they lie in.
 class PageAreaColumnView final : public PageAreaColumn
@@ -100,6 +120,8 @@ public:
                 m_navigation->jumpHandled(id);
         });
         applyJump();
+        // A new appearance gives the page area a new palette: the page's text colours follow.
+        m_view->installEventFilter(new PaletteWatcher([this] { refreshRenderSettings(); }, m_context.get()));
     }
 
     void applyJump()

@@ -82,7 +82,9 @@ QList<Entry> layout(MenuName menu)
                 command(CommandID::copyFilePath), separator(),
                 {Entry::Kind::submenuStart, std::nullopt, QCoreApplication::translate("Tarvel::AppMenus", "Find")},
                 command(CommandID::find), command(CommandID::findAndReplace), command(CommandID::findNext),
-                command(CommandID::findPrevious), command(CommandID::useSelectionForFind), {Entry::Kind::submenuEnd}};
+                command(CommandID::findPrevious), command(CommandID::useSelectionForFind), {Entry::Kind::submenuEnd},
+                // No application menu on this desktop: Settings… stands at the end of Edit.
+                separator(), command(CommandID::settings)};
     case MenuName::view:
         return {command(CommandID::visual), command(CommandID::markdown), command(CommandID::preview),
                 command(CommandID::sideBySide), separator(), command(CommandID::sidebar),
@@ -358,6 +360,7 @@ MenuState WindowMenus::state() const
     state.pageRules = m_menus.pageFlows() ? &m_menus.pageFlows()->rules() : nullptr;
     state.canPrint = m_menus.printing() != nullptr;
     state.hasUserGuide = m_menus.hasUserGuide();
+    state.hasWhatsNew = bool(m_menus.services().showWhatsNew);
     if (!m_documentation)
         return state;
     state.hasWindow = true;
@@ -607,6 +610,18 @@ void WindowMenus::perform(CommandID id)
     case CommandID::quit:
         if (m_menus.services().quit)
             m_menus.services().quit();
+        break;
+    case CommandID::settings:
+        if (m_menus.services().showSettings)
+            m_menus.services().showSettings();
+        else
+            PageSound::beep();
+        break;
+    case CommandID::whatsNew:
+        if (m_menus.services().showWhatsNew)
+            m_menus.services().showWhatsNew();
+        else
+            PageSound::beep();
         break;
     case CommandID::rename:
         request(WindowPresentation::PageRequest::Kind::rename, selection);

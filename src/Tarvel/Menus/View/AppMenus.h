@@ -38,6 +38,9 @@ public:
         std::function<void()> quit;
         // Adds the application's own items (update checks) to a window's Help menu.
         std::function<void(QMenu &help)> extendHelp;
+        // The settings window (Edit ▸ Settings…) and the release notes (Help).
+        std::function<void()> showSettings;
+        std::function<void()> showWhatsNew;
     };
 
     AppMenus(AppModel &model, WindowManager &windows, Services services, QObject *parent = nullptr);

@@ -14,6 +14,7 @@
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageSound.h"
+#include "Preview/View/Links/InsertMenuController.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
 #include "Preview/View/RenderedPageHost.h"
@@ -424,6 +425,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
         if (file.isLocalFile())
             showInFileManager(file.toLocalFile(), this);
     };
+    // "/" at a paragraph's start and a block's insert-below button open the insert menu.
+    view->hooks().onInsertMenu = [view](int characterIndex) { view->insertMenu().show(characterIndex); };
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };
     view->hooks().onRedo = [this] { return undoStep(false); };

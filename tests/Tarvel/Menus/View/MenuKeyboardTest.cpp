@@ -220,9 +220,11 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     for (CommandID id : {CommandID::codeBlock, CommandID::mermaidDiagram, CommandID::formula, CommandID::image,
                          CommandID::file})
         EXPECT_TRUE(item(*window, QStringLiteral("Insert"), id)->isEnabled()) << id.name().toStdString();
-    // No line of the menu points at a "/" menu the page does not have.
-    for (QAction *action : menu(*window, QStringLiteral("Insert"))->actions())
-        EXPECT_FALSE(action->text().contains(u'/')) << action->text().toStdString();
+    // The last line points at the page's own "/" menu: a tip, not an item.
+    const QList<QAction *> lines = menu(*window, QStringLiteral("Insert"))->actions();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last()->text().contains(u'/')) << lines.last()->text().toStdString();
+    EXPECT_FALSE(lines.last()->isEnabled());
     Q_UNUSED(quote);
 
     window->presentation()->setMode(EditorMode::markdown);
