@@ -401,6 +401,7 @@ TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
+}
 
 // The one folder under "assets" that the adder made for the Home page.
 QString homeAssets(const QString &root)
