@@ -36,6 +36,7 @@ struct InsertCase
     const char *name;
     QString typed; // after the "/"
     QByteArray saved;
+    QByteArray typedAfter; // the page once "x" is typed after the insert; empty: not typed
 };
 
 // The "/" menu in the rendered page of the real window: Return at the end of a
@@ -112,6 +113,11 @@ TEST_P(InsertMenuGestures, SlashQueryAndReturnInAnEmptyParagraphInsertTheBlock)
     QTest::keyClick(shown->field(), Qt::Key_Return);
     EXPECT_EQ(view->insertMenu().popover(), nullptr);
     EXPECT_EQ(saved(), GetParam().saved);
+    if (GetParam().typedAfter.isEmpty())
+        return;
+    // The caret waits inside the new block.
+    QTest::keyClicks(view, u"x"_qs);
+    EXPECT_EQ(view->cycle().host()->documentBytes(), GetParam().typedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InsertCase{"Table", u"tab"_qs,
                    "# Intro\n\nFirst.\n\n| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |\n"},
-        InsertCase{"CodeBlock", u"code"_qs, "# Intro\n\nFirst.\n\n```\n```\n"},
-        InsertCase{"NoteCallout", u"note"_qs, "# Intro\n\nFirst.\n\n> [!NOTE]\n"},
+        InsertCase{"CodeBlock", u"code"_qs, "# Intro\n\nFirst.\n\n```\n```\n", "# Intro\n\nFirst.\n\n```\nx\n```\n"},
+        InsertCase{"NoteCallout", u"note"_qs, "# Intro\n\nFirst.\n\n> [!NOTE]\n", "# Intro\n\nFirst.\n\n> [!NOTE]\n> x\n"},
         InsertCase{"NothingMatches", u"zzz"_qs, "# Intro\n\nFirst.\n\n/zzz\n"}),
     [](const testing::TestParamInfo<InsertCase> &info) { return std::string(info.param.name); });
 
