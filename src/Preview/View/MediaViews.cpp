@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -462,6 +463,7 @@ QWidget *MediaAttachmentViews::makeView(const PageAttachment &attachment, QWidge
     case Tag::image: return new PageImageView(attachment, m_cache, parent);
     case Tag::fileChip: return new FileChipView(attachment.content.chip, zoom, parent);
     case Tag::labelled: return new LabelledBlockView(attachment.content.labelled, zoom, onEditInMarkdown, parent);
+    case Tag::table: return TableAttachmentView::forPage(attachment, parent);
     default: return nullptr;
     }
 }
@@ -474,6 +476,8 @@ void MediaAttachmentViews::refreshView(const PageAttachment &attachment, QWidget
         chip->refresh(attachment.content.chip, attachment.style.zoom);
     else if (auto *labelled = qobject_cast<LabelledBlockView *>(view))
         labelled->refresh(attachment.content.labelled, attachment.style.zoom);
+    else if (auto *table = qobject_cast<TableAttachmentView *>(view))
+        table->refresh(attachment);
 }
 
 } // namespace Tarvel

@@ -21,6 +21,7 @@ class PageHost;
 class PageCommands;
 class PageDecorations;
 class PageInput;
+class TableAttachmentView;
 struct PageSnapshot;
 
 // Shows one rendered page and carries its edits to the host. The text lives in the
@@ -78,6 +79,15 @@ public:
     const LinkTargets &linkTargets() const;
     // The link popover and hover card of this view, made on first use.
     LinkEditor &linkEditor();
+
+    // Follows a link of the page or of a table cell: same-page anchors and footnotes
+    // scroll, broken links beep, the rest go to the host's onLink.
+    void followLink(const RenderLink &link, Qt::KeyboardModifiers modifiers);
+    // Wires a placed table view to the page (column width, page width, expanding)
+    // and answers its frame: widened around the same centre in page-width mode.
+    QRect configureTableView(TableAttachmentView &table, const PageAttachment &attachment, const QRect &frame);
+    bool isTablePageWidth(const QString &identity) const;
+    void toggleTablePageWidth(const QString &identity);
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;

@@ -44,6 +44,10 @@ struct PageViewHooks
     std::function<void(qsizetype offset, bool open)> onDiagramSource;
     // Opens the table with this ordinal in the expanded table view.
     std::function<void(qint64 ordinal)> onExpandTable;
+    // Whether the table of this identity is widened to the page area, and the
+    // change of it; unset keeps the choice in the view for its life.
+    std::function<bool(const QString &identity)> isTablePageWidth;
+    std::function<void(const QString &identity, bool on)> setTablePageWidth;
     // Called once a rendered page has been shown.
     std::function<void()> onDidShowText;
     // Called before input, a command, a find or anything else that reads or changes

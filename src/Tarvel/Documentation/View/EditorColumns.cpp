@@ -57,8 +57,10 @@ public:
             window->takeUndoStep(!undo);
             return true;
         });
-        if (m_window)
+        if (m_window) {
             m_view->setSettings(&m_window->model().settings());
+            m_view->setTableWidths(&m_window->model().tableWidths(), folder.url().toLocalFile());
+        }
         // The note under a page's title offers a rename once the title and the file
         // name part ways.
         m_view->setTitleDiffersCheck([folder = QPointer<OpenFolder>(&folder)](const QString &page, const QByteArray &bytes) {
