@@ -5,10 +5,12 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "WidgetBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -58,7 +60,15 @@ struct Page
         area.setWidget(content);
         area.resize(780, screen);
         area.show();
+        QApplication::processEvents();
     }
+    // Paints the screen's part of the grid, as an expose of the page would.
+    void paintScreen()
+    {
+        const int top = area.verticalScrollBar()->value();
+        view->grid()->render(&target, QPoint(), QRegion(0, top, 760, screen));
+    }
+    QPixmap target{760, screen};
     QScrollArea area;
     TableAttachmentView *view = nullptr;
 };
@@ -80,14 +90,14 @@ void BM_FirstPaint(benchmark::State &state)
         state.PauseTiming();
         Page page;
         state.ResumeTiming();
-        page.area.viewport()->repaint();
+        page.paintScreen();
     }
 }
 
 void BM_ScrollOneScreen(benchmark::State &state)
 {
     Page page;
-    page.area.viewport()->repaint();
+    page.paintScreen();
     QScrollBar *bar = page.area.verticalScrollBar();
     std::vector<double> frames;
     for (auto _ : state) {
@@ -98,7 +108,7 @@ void BM_ScrollOneScreen(benchmark::State &state)
                 bar->setValue(0);
             timer.start();
             bar->setValue(bar->value() + 40);
-            page.area.viewport()->repaint();
+            page.paintScreen();
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }
@@ -107,8 +117,8 @@ void BM_ScrollOneScreen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BuildTableView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTableView)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

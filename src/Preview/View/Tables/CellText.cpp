@@ -128,14 +128,23 @@ double fontSizeOf(const AttributedText &text)
                                        : 14;
 }
 
-const QFontMetricsF &metricsOf(const QFont &font)
+// The metrics of the cell fonts, looked up by their few distinct descriptors.
+const QFontMetricsF &metricsOf(const FontDescriptor &descriptor)
 {
-    static QHash<QString, QFontMetricsF> cache;
-    const QString key = font.key();
-    auto found = cache.find(key);
-    if (found == cache.end())
-        found = cache.insert(key, QFontMetricsF(font));
-    return *found;
+    struct Known
+    {
+        FontDescriptor descriptor;
+        QFontMetricsF metrics;
+    };
+    static std::vector<Known> known;
+    for (const Known &entry : known)
+        if (entry.descriptor == descriptor)
+            return entry.metrics;
+    known.reserve(64);
+    if (known.size() == known.capacity())
+        known.clear(); // a few fonts at a few zooms; never grows without bound
+    known.push_back({descriptor, QFontMetricsF(TextFormats::font(descriptor))});
+    return known.back().metrics;
 }
 
 } // namespace
@@ -261,29 +270,37 @@ QRectF CellText::rangeRect(const QTextLayout &layout, int start, int length)
 
 double FontCellTextMeasurer::naturalWidth(const AttributedText &text) const
 {
-    const LayoutText laid = layoutText(text, fontSizeOf(text));
-    // Run by run with the run's font; the widest line wins.
+    // Pictures take the layout's road; plain text is measured run by run with the
+    // run's font, the widest line winning.
+    if (text.string().contains(QChar(0xFFFC))) {
+        const LayoutText laid = layoutText(text, fontSizeOf(text));
+        const std::unique_ptr<QTextLayout> layout =
+            laidOut(laid.text, laid.formats, Qt::AlignLeft, 1e6, laid.images);
+        double widest = 0;
+        for (int index = 0; index < layout->lineCount(); ++index)
+            widest = std::max(widest, layout->lineAt(index).naturalTextWidth());
+        return widest;
+    }
     double widest = 0;
     double line = 0;
-    for (const QTextLayout::FormatRange &range : laid.formats) {
-        const QFontMetricsF &metrics = metricsOf(range.format.font());
-        QString piece = laid.text.mid(range.start, range.length);
-        // Pictures count with their own width.
-        for (const CellText::Image &image : laid.images) {
-            if (image.position >= range.start && image.position < range.start + range.length) {
-                line += image.size.width();
-                piece[image.position - range.start] = QChar(0x200B);
-            }
-        }
-        const QStringList lines = piece.split(QChar::LineSeparator);
-        for (qsizetype k = 0; k < lines.size(); ++k) {
-            if (k > 0) {
+    const QString &string = text.string();
+    text.enumerate(PageAttribute::font, 0, text.length(), [&](const AttributeValue *value, qsizetype start, qsizetype length) {
+        const auto *font = value ? std::get_if<FontDescriptor>(value) : nullptr;
+        const QFontMetricsF &metrics = metricsOf(font ? *font : FontDescriptor{});
+        qsizetype from = start;
+        const qsizetype end = start + length;
+        while (from < end) {
+            qsizetype next = string.indexOf(u'\n', from);
+            if (next < 0 || next >= end)
+                next = end;
+            line += metrics.horizontalAdvance(QStringView(string).mid(from, next - from).toString());
+            if (next < end) {
                 widest = std::max(widest, line);
                 line = 0;
             }
-            line += metrics.horizontalAdvance(lines[k]);
+            from = next + 1;
         }
-    }
+    });
     return std::max(widest, line);
 }
 
