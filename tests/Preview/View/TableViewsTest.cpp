@@ -8,6 +8,7 @@
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -129,6 +130,30 @@ TEST(TableAttachmentViewTest, DrawsTheHeaderFillStripesSelectionAndAlignedText)
     EXPECT_EQ(leftInk, 0);
     EXPECT_GT(rightInk, 0);
     EXPECT_GT(layout.columnWidths[0], 60 - 1);
+}
+
+TEST(TableAttachmentViewTest, IsAnAccessibleTableOfRowsAndCells)
+{
+    const auto [table, info] = tableOf("| Name | Kind | Size |\n|---|---|---|\n| a | x | 1 |\n| b | y | 2 |\n"
+                                       "| c | z | 3 |\n| d | w | 4 |\n");
+    TableAttachmentView view(table, {}, 1);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Table);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Table, 5 rows, 3 columns"));
+    QAccessibleTableInterface *cells = accessible->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 5);
+    EXPECT_EQ(cells->columnCount(), 3);
+    EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Kind"));
+    EXPECT_EQ(cells->cellAt(0, 1)->role(), QAccessible::ColumnHeader);
+    QAccessibleInterface *cell = cells->cellAt(3, 2);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("3")); // body row 2
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 3);
+    EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+              QStringLiteral("Size"));
+    EXPECT_EQ(cells->cellAt(3, 2), cell); // kept, not made again
+    EXPECT_EQ(cells->cellAt(5, 0), nullptr);
 }
 
 TEST(CellTextTest, MarksLinksCodeAndAlignment)

@@ -3,6 +3,7 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/CellImages.h"
+#include "Preview/View/Tables/TableAccessible.h"
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
@@ -152,6 +153,7 @@ TableAttachmentView::TableAttachmentView(const RenderBlock::Table &table, OpenLi
                                          QWidget *parent)
     : QWidget(parent), m_table(table), m_openLink(std::move(openLink)), m_zoom(zoom)
 {
+    TableAccessible::install();
     measure();
     m_bar = new TableBarView(this);
     m_bar->hide();
