@@ -2335,10 +2335,6 @@
             <translation>Код</translation>
         </message>
         <message>
-            <source>Table: %1 × %2</source>
-            <translation>Таблица: %1 × %2</translation>
-        </message>
-        <message>
             <source>Front matter</source>
             <translation>Метаданные страницы</translation>
         </message>
@@ -5737,6 +5733,60 @@ Folders you open appear here.</source>
         <message>
             <source>Not available in this version.</source>
             <translation>Недоступно в этой версии.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::TableBarView</name>
+        <message>
+            <source>Expand</source>
+            <translation>Развернуть</translation>
+        </message>
+        <message>
+            <source>Expand Table (Ctrl+Alt+Return) — the table alone across the whole window</source>
+            <translation>Развернуть таблицу (Ctrl+Alt+Return) — одна таблица во всё окно</translation>
+        </message>
+        <message>
+            <source>Text Width</source>
+            <translation>По ширине текста</translation>
+        </message>
+        <message>
+            <source>Page Width</source>
+            <translation>По ширине страницы</translation>
+        </message>
+        <message>
+            <source>Back to the width of the text</source>
+            <translation>Вернуть ширину текста</translation>
+        </message>
+        <message>
+            <source>Widen this table to the page area — remembered for this table on this computer</source>
+            <translation>Расширить таблицу до области страницы — запоминается для этой таблицы на этом компьютере</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::TableAttachmentView</name>
+        <message numerus="yes">
+            <source>%n columns</source>
+            <translation>
+                <numerusform>%n столбец</numerusform>
+                <numerusform>%n столбца</numerusform>
+                <numerusform>%n столбцов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n rows</source>
+            <translation>
+                <numerusform>%n строка</numerusform>
+                <numerusform>%n строки</numerusform>
+                <numerusform>%n строк</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source> · scroll sideways</source>
+            <translation> · прокрутка вбок</translation>
+        </message>
+        <message>
+            <source>Table, %1, %2</source>
+            <translation>Таблица, %1, %2</translation>
         </message>
     </context>
 </TS>

@@ -46,6 +46,11 @@ public:
         qint64 ordinal = 0; // 0-based among the page's tables
         std::optional<QString> title;
         RenderBlock::Table table;
+        // Names the table across renders: the ordinal, "-", and the FNV-1a hash (64
+        // bits, lower-case hex) of the header cells' texts joined with "|".
+        QString identity;
+
+        static QString identityOf(qint64 ordinal, const QList<QList<InlineRun>> &header);
     };
 
     PageAttachment(Content content, PageStyle style) : content(std::move(content)), style(std::move(style)) {}

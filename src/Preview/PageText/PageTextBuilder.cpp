@@ -822,7 +822,9 @@ void PageTextBuilder::renderBlock(const RenderBlock::Kind &kind, qint64 depth,
         auto content = contentOf(C::table);
         content.table = kind.tableValue();
         auto attachment = makeAttachment(std::move(content));
-        attachment->tableInfo = PageAttachment::TableInfo{tableCount, lastHeading, kind.tableValue()};
+        attachment->tableInfo = PageAttachment::TableInfo{tableCount, lastHeading, kind.tableValue(),
+                                                          PageAttachment::TableInfo::identityOf(
+                                                              tableCount, kind.tableValue().header)};
         ++tableCount;
         attachmentLine(attachment, 16 * z, indent);
         break;
@@ -929,6 +931,23 @@ void PageTextBuilder::registerDiagramSlot(PageAttachment &attachment)
     const qint64 n = diagramPlaces.value(path, 0);
     diagramPlaces[path] = n + 1;
     attachment.diagramSlot = path + QLatin1Char('#') + QString::number(n);
+}
+
+QString PageAttachment::TableInfo::identityOf(qint64 ordinal, const QList<QList<InlineRun>> &header)
+{
+    QString joined;
+    for (qsizetype column = 0; column < header.size(); ++column) {
+        if (column > 0)
+            joined += u'|';
+        for (const InlineRun &run : header[column])
+            joined += run.text;
+    }
+    quint64 hash = 14695981039346656037ull;
+    for (const char byte : joined.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 1099511628211ull;
+    }
+    return QString::number(ordinal) + u'-' + QString::number(hash, 16);
 }
 
 } // namespace Tarvel

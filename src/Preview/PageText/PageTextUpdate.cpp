@@ -128,6 +128,9 @@ struct Mover
             copy->content.table = RenderModel::movedKind(Kind::table(copy->content.table), byteShift).tableValue();
         if (copy->tableInfo) {
             copy->tableInfo->ordinal += tableShift;
+            if (tableShift != 0)
+                copy->tableInfo->identity =
+                    PageAttachment::TableInfo::identityOf(copy->tableInfo->ordinal, copy->tableInfo->table.header);
             copy->tableInfo->table = sameTable ? copy->content.table
                                                : RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift)
                                                      .tableValue();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QSizeF>
+#include <QUrl>
+
+#include <optional>
+
 namespace Tarvel {
 
 class AttributedText;
@@ -14,6 +19,9 @@ public:
     virtual double naturalWidth(const AttributedText &text) const = 0;
     // The height of the text wrapped into width, each line with its font's leading.
     virtual double height(const AttributedText &text, double width) const = 0;
+    // The size a cell shows the picture file at, when its picture is ready; a
+    // picture that is not stands in the cell as its alternative text.
+    virtual std::optional<QSizeF> imageSize(const QUrl &, double /*fontSize*/) const { return std::nullopt; }
 };
 
 } // namespace Tarvel

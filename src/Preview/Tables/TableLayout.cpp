@@ -42,7 +42,8 @@ double TableLayout::rowTop(qsizetype index) const
     return headerHeight + sumOf(rowHeights, index);
 }
 
-AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header, double fontSize)
+AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header, double fontSize,
+                                       const CellTextMeasurer *images)
 {
     AttributedText text;
     for (const InlineRun &run : runs) {
@@ -53,6 +54,10 @@ AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header
                                    : FontCache::systemFont(fontSize, weight);
         if (run.style.contains(InlineRun::Style::emphasis))
             font = FontCache::resized(FontCache::withTraits(font, font.traits | FontDescriptor::italicTrait), fontSize);
+        if (run.image && images && images->imageSize(*run.image, fontSize)) {
+            text.append(QString(QChar(0xFFFC)), {{PageAttribute::font, font}, {cellImage, run.image->toString()}});
+            continue;
+        }
         QString shown = run.text;
         shown.replace(QChar(0x2028), u'\n');
         text.append(shown, {{PageAttribute::font, font}});
@@ -78,14 +83,14 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
     // that no more than one is held at a time.
     QList<double> headerNatural(columns, 0.0);
     for (qsizetype column = 0; column < table.header.size(); ++column) {
-        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize));
+        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize, &measurer));
         layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding);
     }
     // The body cells' natural widths, in reading order, for the heights below.
     QList<double> bodyNatural;
     for (const auto &row : table.rows) {
         for (qsizetype column = 0; column < row.size(); ++column) {
-            const double width = measurer.naturalWidth(cellString(row[column], false, fontSize));
+            const double width = measurer.naturalWidth(cellString(row[column], false, fontSize, &measurer));
             bodyNatural.append(width);
             layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(width) + padding);
         }
@@ -115,7 +120,7 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
     auto cellHeight = [&](const QList<InlineRun> &runs, bool header, double natural, double width) {
         std::optional<quint32> fonts = runs.isEmpty() ? 1u : 0u;
         for (const InlineRun &run : runs) {
-            if (run.text.contains(QChar(0x2028)) || run.text.contains(u'\n') || natural > width) {
+            if (run.image || run.text.contains(QChar(0x2028)) || run.text.contains(u'\n') || natural > width) {
                 fonts.reset();
                 break;
             }
@@ -130,7 +135,7 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
             if (const auto known = oneLineHeights.constFind(*fonts); known != oneLineHeights.cend())
                 return *known;
         }
-        const double height = std::ceil(measurer.height(cellString(runs, header, fontSize), width));
+        const double height = std::ceil(measurer.height(cellString(runs, header, fontSize, &measurer), width));
         if (fonts)
             oneLineHeights.insert(*fonts, height);
         return height;

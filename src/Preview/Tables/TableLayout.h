@@ -39,8 +39,12 @@ struct TableLayout
                                const CellTextMeasurer &measurer);
     // The text of one cell as the table draws it at fontSize: each run's text (line
     // separators as line feeds) in the system font, code in the monospaced one at 0.9
-    // of the size, semibold in the header and for strong runs, italic for emphasis.
-    static AttributedText cellString(const QList<InlineRun> &runs, bool header, double fontSize);
+    // of the size, semibold in the header and for strong runs, italic for emphasis. An
+    // image run whose picture the measurer has ready is one object character carrying
+    // the file's address under cellImage.
+    static AttributedText cellString(const QList<InlineRun> &runs, bool header, double fontSize,
+                                     const CellTextMeasurer *images = nullptr);
+    static inline const QString cellImage = QStringLiteral("TarvelCellImage");
     // How far each header label slides right to stay in view while its column is
     // partly hidden left of visibleLeft, as far as the label still fits its column;
     // a shown frozen first column's label stays.

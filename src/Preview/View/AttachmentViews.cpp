@@ -1,6 +1,7 @@
 #include "Preview/View/AttachmentViews.h"
 
 #include "Preview/PageText/PageAttachment.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -16,6 +17,8 @@ QWidget *PlainAttachmentViews::makeView(const PageAttachment &attachment, QWidge
 {
     if (attachment.content.tag == Tag::image)
         return new ImageAttachmentView(attachment, parent);
+    if (attachment.content.tag == Tag::table)
+        return TableAttachmentView::forPage(attachment, parent);
     return new LabelledAttachmentView(attachment, parent);
 }
 
@@ -25,6 +28,8 @@ void PlainAttachmentViews::refreshView(const PageAttachment &attachment, QWidget
         image->refresh(attachment);
     else if (auto *labelled = qobject_cast<LabelledAttachmentView *>(view))
         labelled->refresh(attachment);
+    else if (auto *table = qobject_cast<TableAttachmentView *>(view))
+        table->refresh(attachment);
 }
 
 ImageAttachmentView::ImageAttachmentView(const PageAttachment &attachment, QWidget *parent) : QFrame(parent)
@@ -100,8 +105,7 @@ QString LabelledAttachmentView::titleOf(const PageAttachment &attachment)
     const PageAttachment::Content &content = attachment.content;
     switch (content.tag) {
     case Tag::codeHeader: return content.language ? *content.language : tr("Code");
-    case Tag::table:
-        return tr("Table: %1 × %2").arg(content.table.alignments.size()).arg(content.table.rows.size() + 1);
+    case Tag::table: return QString();
     case Tag::image: return content.image.alt;
     case Tag::fileChip: return content.chip.name;
     case Tag::labelled:

@@ -9,7 +9,7 @@ class QLabel;
 namespace Tarvel {
 
 // The view's own widgets for attachments no subsystem draws yet: a picture of a
-// local image file, and a labelled box for everything else.
+// local image file, the table view, and a labelled box for everything else.
 class PlainAttachmentViews : public AttachmentViewFactory
 {
 public:
@@ -32,7 +32,7 @@ private:
     QSize m_size;
 };
 
-// A box with a title line: tables, code headers, diagrams, file chips and labelled
+// A box with a title line: code headers, diagrams, file chips and labelled
 // blocks until their own views exist; a divider is a thin line.
 class LabelledAttachmentView : public QFrame
 {

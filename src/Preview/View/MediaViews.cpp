@@ -7,6 +7,7 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -470,6 +471,7 @@ QWidget *MediaAttachmentViews::makeView(const PageAttachment &attachment, QWidge
         auto *page = parent ? qobject_cast<PageTextView *>(parent->parentWidget()) : nullptr;
         return new CodeHeaderView(attachment, page ? page->codeHeaders() : nullptr, parent);
     }
+    case Tag::table: return TableAttachmentView::forPage(attachment, parent);
     default: return nullptr;
     }
 }
@@ -484,6 +486,8 @@ void MediaAttachmentViews::refreshView(const PageAttachment &attachment, QWidget
         labelled->refresh(attachment.content.labelled, attachment.style.zoom);
     else if (auto *header = qobject_cast<CodeHeaderView *>(view))
         header->refresh(attachment);
+    else if (auto *table = qobject_cast<TableAttachmentView *>(view))
+        table->refresh(attachment);
 }
 
 } // namespace Tarvel

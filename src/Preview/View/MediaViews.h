@@ -127,7 +127,7 @@ private:
     QPushButton *m_edit = nullptr;
 };
 
-// The views of images, file chips and labelled blocks; null for every other kind
+// The views of images, file chips, labelled blocks and tables; null for every other kind
 // (the page's plain views stand in).
 class MediaAttachmentViews : public AttachmentViewFactory
 {

@@ -5,6 +5,7 @@
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -260,8 +261,17 @@ bool PagePrint::paint(QPrinter &printer)
         decorations.paintOver(painter, slice, palette);
         for (QWidget *view : std::as_const(hosted)) {
             const QRect frame = view->geometry();
-            if (frame.intersects(slice.toAlignedRect()))
+            if (!frame.intersects(slice.toAlignedRect()))
+                continue;
+            // Tables draw themselves, so that their cells stay text in a PDF.
+            if (auto *table = qobject_cast<TableAttachmentView *>(view)) {
+                painter.save();
+                painter.translate(frame.topLeft());
+                table->paintTable(painter);
+                painter.restore();
+            } else {
                 view->render(&painter, frame.topLeft(), QRegion(), QWidget::DrawChildren);
+            }
         }
         painter.restore();
         top = bottom;

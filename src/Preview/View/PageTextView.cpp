@@ -23,6 +23,7 @@
 #include "Preview/View/PageLayout.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/TextFormats.h"
 #include "Preview/View/TitleNote.h"
 
@@ -480,7 +481,19 @@ public:
             // Objects stand on the baseline.
             const QPointF origin = q->document()->documentLayout()->blockBoundingRect(block).topLeft();
             const QPointF topLeft(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent() - size.height());
-            const QRect frame = QRectF(topLeft - QPointF(scroll), size).toAlignedRect();
+            QRect frame = QRectF(topLeft - QPointF(scroll), size).toAlignedRect();
+            if (auto *table = qobject_cast<TableAttachmentView *>(view)) {
+                frame = q->configureTableView(*table, *attachment, frame);
+                // A table widened past the viewport's sides stands on the view itself,
+                // over the margins beside the column.
+                const QRect inside = q->viewport()->rect();
+                QWidget *host = frame.left() >= inside.left() && frame.right() <= inside.right() ? q->viewport()
+                                                                                                 : static_cast<QWidget *>(q);
+                if (host == q)
+                    frame.translate(q->viewport()->geometry().topLeft());
+                if (view->parentWidget() != host)
+                    view->setParent(host);
+            }
             if (view->geometry() != frame)
                 view->setGeometry(frame);
             view->setVisible(true);
@@ -658,6 +671,7 @@ public:
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
+    QSet<QString> localPageWidthTables;
     OffscreenViews offscreen;
     ListMarkerLabels markers{q->viewport()};
     PageDecorations decorations;
@@ -964,6 +978,60 @@ const ListMarkerLabels &PageTextView::listMarkers() const
     return d->markers;
 }
 
+void PageTextView::followLink(const RenderLink &link, Qt::KeyboardModifiers modifiers)
+{
+    if (auto *pointer = findChild<PagePointer *>(QString(), Qt::FindDirectChildrenOnly))
+        pointer->followLink(link, modifiers);
+}
+
+QRect PageTextView::configureTableView(TableAttachmentView &table, const PageAttachment &attachment, const QRect &frame)
+{
+    table.setColumnWidth(frame.width());
+    // The viewport's top, where a tall table's header floats.
+    table.setVisibleTop(-frame.top());
+    if (!attachment.tableInfo)
+        return frame;
+    const QString identity = attachment.tableInfo->identity;
+    const bool pageWidth = isTablePageWidth(identity);
+    table.setPageWidth(pageWidth);
+    QPointer<PageTextView> self = this;
+    table.onTogglePageWidth = [self, identity] {
+        if (self)
+            self->toggleTablePageWidth(identity);
+    };
+    if (d->hooks.onExpandTable) {
+        const qint64 ordinal = attachment.tableInfo->ordinal;
+        table.setOnExpand([self, ordinal] {
+            if (self && self->d->hooks.onExpandTable)
+                self->d->hooks.onExpandTable(ordinal);
+        });
+    } else {
+        table.setOnExpand({});
+    }
+    if (!pageWidth)
+        return frame;
+    return TableAttachmentView::pageWidthFrame(QRectF(frame), table.tableLayout().tableWidth(), width()).toAlignedRect();
+}
+
+bool PageTextView::isTablePageWidth(const QString &identity) const
+{
+    if (d->hooks.isTablePageWidth)
+        return d->hooks.isTablePageWidth(identity);
+    return d->localPageWidthTables.contains(identity);
+}
+
+void PageTextView::toggleTablePageWidth(const QString &identity)
+{
+    const bool on = !isTablePageWidth(identity);
+    if (d->hooks.setTablePageWidth)
+        d->hooks.setTablePageWidth(identity, on);
+    else if (on)
+        d->localPageWidthTables.insert(identity);
+    else
+        d->localPageWidthTables.remove(identity);
+    d->placeHostedViews();
+}
+
 void PageTextView::placeAttachmentViews()
 {
     d->placeHostedViews();
@@ -1251,6 +1319,9 @@ void PageTextView::resizeEvent(QResizeEvent *event)
 void PageTextView::scrollContentsBy(int dx, int dy)
 {
     QTextEdit::scrollContentsBy(dx, dy);
+    // Widened tables stand on the view, not the viewport: they move with the text now.
+    for (auto *table : findChildren<TableAttachmentView *>(QString(), Qt::FindDirectChildrenOnly))
+        table->move(table->pos() + QPoint(dx, dy));
     d->layoutChanged();
 }
 

@@ -23,6 +23,7 @@ class PageHost;
 class PageCommands;
 class PageDecorations;
 class PageInput;
+class TableAttachmentView;
 struct PageSnapshot;
 
 // Shows one rendered page and carries its edits to the host. The text lives in the
@@ -86,6 +87,15 @@ public:
     InsertMenuController &insertMenu();
     // Text typed at the selection through the page's input rules, as by keys.
     void typeText(const QString &text);
+
+    // Follows a link of the page or of a table cell: same-page anchors and footnotes
+    // scroll, broken links beep, the rest go to the host's onLink.
+    void followLink(const RenderLink &link, Qt::KeyboardModifiers modifiers);
+    // Wires a placed table view to the page (column width, page width, expanding)
+    // and answers its frame: widened around the same centre in page-width mode.
+    QRect configureTableView(TableAttachmentView &table, const PageAttachment &attachment, const QRect &frame);
+    bool isTablePageWidth(const QString &identity) const;
+    void toggleTablePageWidth(const QString &identity);
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;

@@ -46,6 +46,10 @@ struct PageViewHooks
     std::function<void(qint64 ordinal)> onExpandTable;
     // The insert-image (imagesOnly) and insert-file commands: files chosen to add.
     std::function<void(bool imagesOnly)> onInsertFiles;
+    // Whether the table of this identity is widened to the page area, and the
+    // change of it; unset keeps the choice in the view for its life.
+    std::function<bool(const QString &identity)> isTablePageWidth;
+    std::function<void(const QString &identity, bool on)> setTablePageWidth;
     // Called once a rendered page has been shown.
     std::function<void()> onDidShowText;
     // Called before input, a command, a find or anything else that reads or changes

@@ -5,6 +5,7 @@
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Inspector/OutlineCollapse.h"
 #include "Tarvel/State/StarredPages.h"
+#include "Tarvel/State/TableWidths.h"
 #include "Workspace/DocumentationWorkspace.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,10 @@ AppModel::AppModel(AppStateLocation location, QSettings *defaults, std::optional
                                                    ? std::nullopt
                                                    : std::optional(m_location.filePath(
                                                          AppStateLocation::starredFileName))))
+    , m_tableWidths(std::make_unique<TableWidths>(
+          m_location.directory.isEmpty()
+              ? std::nullopt
+              : std::optional(m_location.filePath(AppStateLocation::tableWidthsFileName))))
     , m_outlineCollapse(std::make_unique<OutlineCollapse>(
           m_location.directory.isEmpty()
               ? std::nullopt

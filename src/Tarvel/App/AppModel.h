@@ -33,6 +33,7 @@ namespace Tarvel {
 
 class OutlineCollapse;
 class StarredPages;
+class TableWidths;
 
 // What the model asks of the windowing layer: open a documentation window on a
 // route, bring an existing one forward, show the welcome window.
@@ -135,6 +136,8 @@ public:
     // The starred pages of every folder ("starred.json" in the state folder), shared by
     // the menus and every window's sidebar.
     StarredPages &starredPages() const { return *m_starred; }
+    // The tables widened to the page area ("table-widths.json" in the state folder).
+    TableWidths &tableWidths() const { return *m_tableWidths; }
     // The collapsed outline headings of every folder ("outline-collapse.json").
     OutlineCollapse &outlineCollapse() const { return *m_outlineCollapse; }
     const RecentFolders &recent() const { return m_recent; }
@@ -245,6 +248,7 @@ private:
     SecurityScopedFolderAccess m_standardAccess;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<StarredPages> m_starred;
+    std::unique_ptr<TableWidths> m_tableWidths;
     std::unique_ptr<OutlineCollapse> m_outlineCollapse;
     RecentFolders m_recent;
     OpenState m_openState;

@@ -126,6 +126,22 @@ TEST(PagePrinterTest, ExportedPdfShowsThePagesPicture)
     EXPECT_TRUE(pdf.getAllText(0).text().contains(QStringLiteral("After the chart.")));
 }
 
+TEST(PagePrinterTest, ExportedPdfHoldsTheTablesCellTexts)
+{
+    QTemporaryDir dir;
+    ImageCache cache;
+    PagePrint print(renderPage("# Moons\n\n| Planet | Moons |\n|---|--:|\n| Jupiter | 95 |\n| Saturn | 146 |\n\n"
+                               "After the table.\n"),
+                    cache);
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(exportWhenReady(print, path));
+    const QStringList pages = pdfPages(path);
+    ASSERT_EQ(pages.size(), 1);
+    for (const char *text : {"Planet", "Moons", "Jupiter", "95", "Saturn", "146", "After the table."})
+        EXPECT_TRUE(pages[0].contains(QLatin1String(text))) << text;
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Table:")));
+}
+
 // The page view's mirror keeps no link targets; the printout's own does, so that
 // the PDF's links are there.
 TEST(PagePrinterTest, ExportedPdfHoldsALinkForEachLinkOfThePage)

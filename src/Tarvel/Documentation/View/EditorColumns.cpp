@@ -77,8 +77,10 @@ public:
             window->takeUndoStep(!undo);
             return true;
         });
-        if (m_window)
+        if (m_window) {
             m_view->setSettings(&m_window->model().settings());
+            m_view->setTableWidths(&m_window->model().tableWidths(), folder.url().toLocalFile());
+        }
         m_view->setLinkIndexSource([folder = QPointer<OpenFolder>(&folder)]() -> const LinkIndex * {
             return folder && folder->linkIndex() ? &*folder->linkIndex() : nullptr;
         });

@@ -17,6 +17,7 @@
 #include "Preview/View/Links/InsertMenuController.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/PageViewport.h"
+#include "Tarvel/State/TableWidths.h"
 #include "Preview/View/RenderedPageHost.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
@@ -328,6 +329,12 @@ void PageAreaView::setLinkTargets(LinkTargets targets)
 
 PathCompletion PageAreaView::completion() const { return m_linkTargets.completion(); }
 
+void PageAreaView::setTableWidths(TableWidths *store, const QString &folderPath)
+{
+    m_tableWidths = store;
+    m_tableFolder = folderPath;
+}
+
 void PageAreaView::setSettings(AppSettings *settings)
 {
     if (m_settings)
@@ -414,6 +421,26 @@ void PageAreaView::setUpVisual(PageTextView *view)
     new PageAttachmentAdding(view);
     view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
+    };
+    // Widened tables are remembered per page of the folder, across runs.
+    view->hooks().isTablePageWidth = [this](const QString &identity) {
+        const auto document = m_record.document();
+        if (!document)
+            return false;
+        if (!m_tableWidths)
+            return m_widenedTables.contains(document->pageID() + u'#' + identity);
+        return m_tableWidths->isPageWidth(identity, document->pageID(), m_tableFolder);
+    };
+    view->hooks().setTablePageWidth = [this](const QString &identity, bool on) {
+        const auto document = m_record.document();
+        if (!document)
+            return;
+        if (m_tableWidths)
+            m_tableWidths->setPageWidth(identity, document->pageID(), on, m_tableFolder);
+        else if (on)
+            m_widenedTables.insert(document->pageID() + u'#' + identity);
+        else
+            m_widenedTables.remove(document->pageID() + u'#' + identity);
     };
     // A task check box toggles in the page in every mode, preview included.
     view->hooks().onToggleTask = [this](const ByteRange &range) {

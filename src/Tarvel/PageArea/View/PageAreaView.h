@@ -12,6 +12,7 @@
 #include "Tarvel/PageArea/ScrollSync.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,7 @@ class PageDocument;
 class PageLoadingView;
 class SectionIndexView;
 class PageTextView;
+class TableWidths;
 class RenderedPageHost;
 struct RenderedPage;
 class AppSettings;
@@ -96,6 +98,10 @@ public:
     // the source's line numbers, wrapping and automatic pairs. Without them (tests) the
     // defaults hold. Must outlive the area.
     void setSettings(AppSettings *settings);
+    // Where the tables widened to the page area are remembered, for the pages of the
+    // folder at folderPath; without it (tests) each view keeps them for its life.
+    // Must outlive the area.
+    void setTableWidths(TableWidths *store, const QString &folderPath);
     // Side by side, the panes scroll together while this is on (the default); written
     // to the settings when the area has them.
     void setScrollTogether(bool on);
@@ -222,6 +228,9 @@ private:
     bool m_tooDeep = false;
     quint64 m_placeGeneration = 0;
     QPointer<AppSettings> m_settings;
+    TableWidths *m_tableWidths = nullptr;
+    QString m_tableFolder;
+    QSet<QString> m_widenedTables; // without a store
     std::shared_ptr<const SpellChecker> m_spellChecker;
     std::optional<PageLocation> m_location;
     void updateHeader();

@@ -1,0 +1,410 @@
+#include "Preview/View/Tables/TableRowsCanvas.h"
+
+#include "Preview/View/Tables/CellText.h"
+
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tarvel {
+
+namespace {
+
+const QList<InlineRun> noRuns;
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+// Tiles are kept for screens; printers and PDFs are painted directly, as text.
+bool paintsOnScreen(const QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!engine)
+        return false;
+    switch (engine->type()) {
+    case QPaintEngine::Raster:
+    case QPaintEngine::X11:
+    case QPaintEngine::OpenGL2:
+    case QPaintEngine::Windows: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+TableRowsCanvas::TableRowsCanvas(Part part, const RenderBlock::Table &table, const TableLayout &layout, QWidget *parent)
+    : QWidget(parent), m_part(part), m_table(table), m_layout(layout),
+      m_rowTops(computeRowTops(layout.rowHeights, layout.headerHeight))
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, part != Part::all);
+}
+
+void TableRowsCanvas::setTable(const RenderBlock::Table &table, const TableLayout &layout)
+{
+    m_table = table;
+    m_layout = layout;
+    m_rowTops = computeRowTops(layout.rowHeights, layout.headerHeight);
+    redrawTiles();
+}
+
+QList<double> TableRowsCanvas::computeRowTops(const QList<double> &rowHeights, double headerHeight)
+{
+    QList<double> tops;
+    tops.reserve(rowHeights.size());
+    double top = headerHeight;
+    for (double height : rowHeights) {
+        tops.append(top);
+        top += height;
+    }
+    return tops;
+}
+
+QList<TableRowsCanvas::TileKey> TableRowsCanvas::wantedTiles(const QRectF &visible, QSizeF content)
+{
+    QList<TileKey> keys;
+    if (visible.isEmpty() || content.width() <= 0 || content.height() <= 0)
+        return keys;
+    const QRectF grown =
+        visible.adjusted(0, -tileMargin, 0, tileMargin).intersected(QRectF(QPointF(0, 0), content));
+    if (grown.isEmpty())
+        return keys;
+    const int firstRow = int(std::floor(grown.top() / tileSize));
+    const int lastRow = int(std::floor((grown.bottom() - 0.5) / tileSize));
+    const int firstColumn = int(std::floor(grown.left() / tileSize));
+    const int lastColumn = int(std::floor((grown.right() - 0.5) / tileSize));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            keys.append({column, row});
+    return keys;
+}
+
+qsizetype TableRowsCanvas::columnCount() const
+{
+    const qsizetype all = m_layout.columnCount();
+    return m_part == Part::firstColumn || m_part == Part::corner ? std::min<qsizetype>(all, 1) : all;
+}
+
+QSizeF TableRowsCanvas::contentSize() const
+{
+    double width = 0;
+    for (qsizetype column = 0; column < columnCount(); ++column)
+        width += m_layout.columnWidths[column];
+    const bool headerOnly = m_part == Part::header || m_part == Part::corner;
+    return QSizeF(width, headerOnly ? m_layout.headerHeight : m_layout.tableHeight());
+}
+
+QRectF TableRowsCanvas::cellFrame(qsizetype row, qsizetype column) const
+{
+    const double x = m_layout.columnLeft(column);
+    const double width = m_layout.columnWidths.value(column);
+    if (row == 0)
+        return QRectF(x, 0, width, m_layout.headerHeight);
+    return QRectF(x, m_rowTops[row - 1] + 1, width, m_layout.rowHeights[row - 1] - 1);
+}
+
+QRectF TableRowsCanvas::textRect(qsizetype row, qsizetype column) const
+{
+    const QRectF frame = cellFrame(row, column);
+    double x = frame.x() + m_layout.horizontalPadding;
+    if (row == 0 && column < headerLabelOffsets.size())
+        x += headerLabelOffsets[column];
+    const double width = frame.width() - 2 * m_layout.horizontalPadding;
+    const double height = frame.height() - 2 * m_layout.verticalPadding;
+    return QRectF(x, frame.y() + m_layout.verticalPadding, width <= 1 ? 1 : width, height <= 1 ? 1 : height);
+}
+
+const QList<InlineRun> &TableRowsCanvas::runs(qsizetype row, qsizetype column) const
+{
+    if (row == 0)
+        return column < m_table.header.size() ? m_table.header[column] : noRuns;
+    const qsizetype body = row - 1;
+    if (body < 0 || body >= m_table.rows.size() || column >= m_table.rows[body].size())
+        return noRuns;
+    return m_table.rows[body][column];
+}
+
+CellText TableRowsCanvas::cellText(qsizetype row, qsizetype column) const
+{
+    const auto alignment = m_table.alignments.value(column, RenderBlock::Table::Alignment::leading);
+    return CellText::of(runs(row, column), row == 0, alignment, fontSize(), palette());
+}
+
+std::optional<TableCellPosition> TableRowsCanvas::cellAt(QPointF point) const
+{
+    const double y = point.y();
+    if (y < 0)
+        return std::nullopt;
+    qsizetype row = 0;
+    if (y >= m_layout.headerHeight) {
+        if (m_part == Part::header || m_part == Part::corner)
+            return std::nullopt;
+        auto after = std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), y);
+        if (after == m_rowTops.cbegin())
+            return std::nullopt;
+        const qsizetype index = after - m_rowTops.cbegin() - 1;
+        if (y >= m_rowTops[index] + m_layout.rowHeights[index])
+            return std::nullopt;
+        row = index + 1;
+    }
+    double x = 0;
+    for (qsizetype column = 0; column < columnCount(); ++column) {
+        const double width = m_layout.columnWidths[column];
+        if (x <= point.x() && point.x() < x + width)
+            return TableCellPosition{row, column};
+        x += width;
+    }
+    return std::nullopt;
+}
+
+std::optional<RenderLink> TableRowsCanvas::linkAt(QPointF point) const
+{
+    const std::optional<TableCellPosition> cell = cellAt(point);
+    if (!cell)
+        return std::nullopt;
+    const QList<InlineRun> &cellRuns = runs(cell->row, cell->column);
+    if (std::none_of(cellRuns.cbegin(), cellRuns.cend(), [](const InlineRun &run) { return bool(run.link); }))
+        return std::nullopt;
+    const CellText text = cellText(cell->row, cell->column);
+    const QRectF rect = textRect(cell->row, cell->column);
+    const auto layout = text.layout(rect.width());
+    const std::optional<int> character = CellText::characterAt(*layout, point - rect.topLeft(), 1);
+    if (!character)
+        return std::nullopt;
+    if (const CellText::Link *link = text.linkAt(*character))
+        return link->link;
+    return std::nullopt;
+}
+
+bool TableRowsCanvas::isSelected(qsizetype row, qsizetype column) const
+{
+    if (wholeSelected)
+        return true;
+    if (!selection)
+        return false;
+    switch (selection->tag) {
+    case TableLineSelection::Tag::row: return selection->index == row;
+    case TableLineSelection::Tag::column: return selection->index == column;
+    case TableLineSelection::Tag::cells: return selection->cells.contains({row, column});
+    }
+    return false;
+}
+
+void TableRowsCanvas::drawCellText(QPainter &painter, qsizetype row, qsizetype column) const
+{
+    if (hiddenCell && hiddenCell->row == row && hiddenCell->column == column)
+        return;
+    if (runs(row, column).isEmpty())
+        return;
+    const QRectF rect = textRect(row, column);
+    const CellText text = cellText(row, column);
+    text.draw(painter, *text.layout(rect.width()), rect.topLeft());
+}
+
+void TableRowsCanvas::paint(QPainter &painter, const QRectF &rect) const
+{
+    const QPalette &colours = palette();
+    if (m_part != Part::all)
+        painter.fillRect(rect, colours.color(QPalette::Base));
+    const bool active = !window() || window()->isActiveWindow();
+    const QColor selected = active ? withAlpha(colours.color(QPalette::Active, QPalette::Highlight), 0.15)
+                                   : withAlpha(colours.color(QPalette::Inactive, QPalette::Highlight), 0.35);
+    const QSizeF content = contentSize();
+
+    // The columns that reach into the rectangle.
+    qsizetype firstColumn = -1, lastColumn = -1;
+    double x = 0;
+    for (qsizetype column = 0; column < columnCount(); ++column) {
+        const double width = m_layout.columnWidths[column];
+        if (firstColumn < 0 && x + width > rect.left())
+            firstColumn = column;
+        if (x < rect.right())
+            lastColumn = column;
+        x += width;
+    }
+    const bool anyColumn = firstColumn >= 0 && lastColumn >= firstColumn;
+
+    if (rect.top() < m_layout.headerHeight) {
+        painter.fillRect(QRectF(0, 0, content.width(), m_layout.headerHeight),
+                         withAlpha(colours.color(QPalette::Text), 0.05));
+        for (qsizetype column = firstColumn; anyColumn && column <= lastColumn; ++column) {
+            if (isSelected(0, column))
+                painter.fillRect(QRectF(m_layout.columnLeft(column), 0, m_layout.columnWidths[column],
+                                        m_layout.headerHeight),
+                                 selected);
+            drawCellText(painter, 0, column);
+        }
+    }
+
+    const bool body = m_part == Part::all || m_part == Part::firstColumn;
+    if (!body || m_rowTops.isEmpty() || rect.bottom() <= m_layout.headerHeight)
+        return;
+    const double from = std::max(rect.top(), m_layout.headerHeight);
+    auto after = std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), from);
+    qsizetype index = after == m_rowTops.cbegin() ? 0 : after - m_rowTops.cbegin() - 1;
+    const QColor stripe = colours.color(QPalette::AlternateBase);
+    const QColor separator = withAlpha(colours.color(QPalette::Text), 0.12);
+    for (; index < m_rowTops.size() && m_rowTops[index] < rect.bottom(); ++index) {
+        const double top = m_rowTops[index];
+        const double height = m_layout.rowHeights[index];
+        const qsizetype row = index + 1;
+        if (m_striped && index % 2 == 1)
+            painter.fillRect(QRectF(0, top, content.width(), height), stripe);
+        painter.fillRect(QRectF(0, top, content.width(), 1), separator);
+        for (qsizetype column = firstColumn; anyColumn && column <= lastColumn; ++column) {
+            if (isSelected(row, column))
+                painter.fillRect(cellFrame(row, column), selected);
+            drawCellText(painter, row, column);
+        }
+    }
+}
+
+void TableRowsCanvas::setStriped(bool striped)
+{
+    if (m_striped == striped)
+        return;
+    m_striped = striped;
+    redrawTiles();
+}
+
+void TableRowsCanvas::redrawTiles()
+{
+    m_tiles.clear();
+    update();
+}
+
+QRectF TableRowsCanvas::visibleRect() const
+{
+    if (!isVisible())
+        return QRectF();
+    return QRectF(visibleRegion().boundingRect());
+}
+
+void TableRowsCanvas::updateTiles()
+{
+    const QList<TileKey> wanted = wantedTiles(visibleRect(), contentSize());
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (wanted.contains(it.key()))
+            ++it;
+        else
+            it = m_tiles.erase(it);
+    }
+}
+
+QPixmap TableRowsCanvas::drawTile(const TileKey &key) const
+{
+    const QSizeF content = contentSize();
+    const QRectF frame(key.column * tileSize, key.row * tileSize,
+                       std::min(content.width() - key.column * tileSize, double(tileSize)),
+                       std::min(content.height() - key.row * tileSize, double(tileSize)));
+    const double ratio = devicePixelRatioF();
+    QPixmap pixmap((frame.size() * ratio).toSize().expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.translate(-frame.topLeft());
+    painter.setClipRect(frame);
+    paint(painter, frame);
+    return pixmap;
+}
+
+void TableRowsCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRectF exposed = QRectF(event->rect()).intersected(QRectF(QPointF(0, 0), contentSize()));
+    if (!paintsOnScreen(painter)) {
+        painter.setClipRect(exposed);
+        paint(painter, exposed);
+        return;
+    }
+    if (exposed.isEmpty())
+        return;
+    // The tiles under the exposed rectangle, drawn when they are not kept.
+    for (int row = int(exposed.top()) / tileSize; row <= int(std::ceil(exposed.bottom()) - 1) / tileSize; ++row) {
+        for (int column = int(exposed.left()) / tileSize; column <= int(std::ceil(exposed.right()) - 1) / tileSize;
+             ++column) {
+            const TileKey key{column, row};
+            auto found = m_tiles.find(key);
+            if (found == m_tiles.end())
+                found = m_tiles.insert(key, drawTile(key));
+            painter.drawPixmap(QPointF(column * tileSize, row * tileSize), *found);
+        }
+    }
+    updateTiles();
+}
+
+void TableRowsCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateTiles();
+}
+
+void TableRowsCanvas::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_tiles.clear();
+}
+
+void TableRowsCanvas::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange: redrawTiles(); break;
+    case QEvent::ActivationChange:
+        if (selection || wholeSelected)
+            redrawTiles();
+        break;
+    default: break;
+    }
+}
+
+void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedLink.reset();
+    if (event->button() == Qt::LeftButton) {
+        if (std::optional<RenderLink> link = linkAt(event->position())) {
+            m_pressedLink = std::move(link);
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedLink) {
+        event->accept();
+        return;
+    }
+    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    event->ignore();
+}
+
+void TableRowsCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressedLink || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const RenderLink pressed = *std::exchange(m_pressedLink, std::nullopt);
+    event->accept();
+    // Only a release on the very link it started on opens it.
+    if (linkAt(event->position()) == pressed && openLink)
+        openLink(pressed, event->modifiers());
+}
+
+void TableRowsCanvas::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    unsetCursor();
+}
+
+} // namespace Tarvel
