@@ -5096,13 +5096,6 @@ Folders you open appear here.</source>
         </message>
     </context>
     <context>
-        <name>Tarvel::PendingCommands</name>
-        <message>
-            <source>Not available yet — inserting tables comes in a later version.</source>
-            <translation>Пока недоступно — вставка таблиц появится в следующей версии.</translation>
-        </message>
-    </context>
-    <context>
         <name>Tarvel::ToolbarCustomizeSheet</name>
         <message>
             <source>Customize Toolbar</source>

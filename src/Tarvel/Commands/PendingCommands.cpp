@@ -6,13 +6,9 @@ namespace Tarvel::PendingCommands {
 
 std::optional<QString> inPage(CommandID id)
 {
-    switch (id.kind()) {
-    case CommandID::table:
-        return QCoreApplication::translate("Tarvel::PendingCommands",
-                                           "Not available yet — inserting tables comes in a later version.");
-    default:
-        return std::nullopt;
-    }
+    // Every insert command of the page is built; new ones wait here with their reason.
+    Q_UNUSED(id);
+    return std::nullopt;
 }
 
 bool hasInsertMenuInPage()

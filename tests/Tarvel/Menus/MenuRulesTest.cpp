@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItems, testing::Values(
     // Insert and Format.
     // Commands whose part is not built yet are off in the page with their reason,
     // however good the caret's place.
-    ItemCase{"Visual_TablePending", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
-             CommandID::table, false, PendingCommands::inPage(CommandID::table)},
+    ItemCase{"Visual_TableBuilt", with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
+             CommandID::table, true, std::nullopt},
     ItemCase{"Visual_CodeBlockBuilt",
              with(pageSelected, [](MenuState &s) { s.visualEditing = caretIn(true, true, true); }),
              CommandID::codeBlock, true, std::nullopt},

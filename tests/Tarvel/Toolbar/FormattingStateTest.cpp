@@ -132,25 +132,18 @@ TEST(FormattingStateTest, StylesTurnTogglesOnAndReadOnlyDisablesEverything)
             EXPECT_FALSE(item.enabled) << int(item.action);
 }
 
-// The controls whose command the page cannot run yet are off with the reason, however
-// good the caret's place; the others follow the context.
-TEST(FormattingStateTest, CommandsNotBuiltInThePageAreOffWithTheirReason)
+// Every insert control reaches the page: none is held back with a reason.
+TEST(FormattingStateTest, InsertCommandsAreOnInThePage)
 {
     const FormattingState s = FormattingState::make(paragraph(), false, false);
     EXPECT_TRUE(s.link.enabled);
     EXPECT_FALSE(s.link.pendingReason.has_value());
-    EXPECT_FALSE(s.table.enabled);
-    EXPECT_TRUE(s.table.pendingReason.has_value());
-    QList<FormattingAction> pending;
-    for (const FormattingItem &item : s.insertMenu) {
-        if (item.pendingReason) {
-            EXPECT_FALSE(item.enabled) << int(item.action);
-            pending.append(item.action);
-        }
-    }
-    EXPECT_EQ(pending, (QList<FormattingAction>{A::insertTable}));
-    for (A built : {A::insertNoteCallout, A::insertQuote, A::insertDivider, A::insertCodeBlock, A::insertImage,
-                    A::insertFile})
+    EXPECT_TRUE(s.table.enabled);
+    EXPECT_FALSE(s.table.pendingReason.has_value());
+    for (const FormattingItem &item : s.insertMenu)
+        EXPECT_FALSE(item.pendingReason.has_value()) << int(item.action);
+    for (A built : {A::insertTable, A::insertNoteCallout, A::insertQuote, A::insertDivider, A::insertCodeBlock,
+                    A::insertImage, A::insertFile})
         EXPECT_TRUE(std::any_of(s.insertMenu.cbegin(), s.insertMenu.cend(), [&](const FormattingItem &item) {
             return item.action == built && item.enabled;
         })) << int(built);

@@ -197,7 +197,7 @@ TEST_F(MenuKeyboardTest, FindInTheRenderedPage)
 
 // Insert items whose part of the program is missing are disabled and say why, in the
 // menu and in the formatting controls; Link works where the source view answers it.
-TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
+TEST_F(MenuKeyboardTest, InsertItemsReachThePageAndTheLastLinePointsAtItsSlashMenu)
 {
     DocumentationWindow *window = openInstall(EditorMode::visual);
     ASSERT_NE(window, nullptr);
@@ -208,17 +208,11 @@ TEST_F(MenuKeyboardTest, InsertItemsWaitingForTheirPartSayWhy)
     cursor.setPosition(view->toPlainText().indexOf(QStringLiteral("installer")));
     view->setTextCursor(cursor);
     QApplication::processEvents();
-    for (CommandID id : {CommandID::table}) {
-        QAction *action = item(*window, QStringLiteral("Insert"), id);
-        ASSERT_NE(action, nullptr) << id.name().toStdString();
-        EXPECT_FALSE(action->isEnabled()) << id.name().toStdString();
-        EXPECT_EQ(action->toolTip(), PendingCommands::inPage(id).value_or(QString())) << id.name().toStdString();
-    }
     QAction *quote = item(*window, QStringLiteral("Insert"), CommandID::quote);
     ASSERT_TRUE(waitForCondition([&] { return item(*window, QStringLiteral("Insert"), CommandID::quote)->isEnabled(); }));
     EXPECT_TRUE(item(*window, QStringLiteral("Insert"), CommandID::link)->isEnabled());
-    for (CommandID id : {CommandID::codeBlock, CommandID::mermaidDiagram, CommandID::formula, CommandID::image,
-                         CommandID::file})
+    for (CommandID id : {CommandID::table, CommandID::codeBlock, CommandID::mermaidDiagram, CommandID::formula,
+                         CommandID::image, CommandID::file})
         EXPECT_TRUE(item(*window, QStringLiteral("Insert"), id)->isEnabled()) << id.name().toStdString();
     // The last line points at the page's own "/" menu: a tip, not an item.
     const QList<QAction *> lines = menu(*window, QStringLiteral("Insert"))->actions();
