@@ -4,6 +4,7 @@
 
 #include "Tarvel/Main/Application.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/Documents/PageDocument.h"
 
 #include <QApplication>
@@ -54,6 +55,19 @@ protected:
             return shows(window, QStringLiteral("README.md"));
         });
         return shown ? window : nullptr;
+    }
+
+    // Starts the application with the services given and the editor columns' window
+    // maker (no menu bar), then launches on the folder as launchOnGuide does.
+    DocumentationWindow *launchWithEditorColumns(AppModelServices services = {})
+    {
+        Application::Options options;
+        options.services = std::move(services);
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
+        app = std::make_unique<Application>(std::move(options));
+        return launchOnGuide();
     }
 
     // Quits through the application, which must agree, and ends it as the program would.

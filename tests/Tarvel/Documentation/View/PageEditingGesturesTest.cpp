@@ -68,13 +68,7 @@ protected:
         AppModelServices services;
         services.documents.clock = &clock;
         services.documents.scheduler = &scheduler;
-        Application::Options options;
-        options.services = std::move(services);
-        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
-        options.settings = settings.get();
-        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
-        app = std::make_unique<Application>(std::move(options));
-        window = launchOnGuide();
+        window = launchWithEditorColumns(std::move(services));
         if (!window)
             return nullptr;
         window->activateWindow();

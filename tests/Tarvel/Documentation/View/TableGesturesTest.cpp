@@ -34,12 +34,7 @@ protected:
     TableAttachmentView *open(const QByteArray &bytes)
     {
         writeText(page(QStringLiteral("README.md")), bytes);
-        Application::Options options;
-        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
-        options.settings = settings.get();
-        options.windowFactory = std::make_unique<DocumentationWindowMaker>(nullptr, std::make_shared<EditorColumns>());
-        app = std::make_unique<Application>(std::move(options));
-        window = launchOnGuide();
+        window = launchWithEditorColumns();
         if (!window)
             return nullptr;
         auto *area = window->findChild<PageAreaView *>();
