@@ -84,6 +84,12 @@ std::optional<Kind> BlockBuilder::blockKind(const MarkdownNode &node, const std:
         InlineRunBuilder::ArenaRoom room;
         const auto container = m_containers.textContainer(node, containerKind, 0, room);
         QList<InlineRun> runs = m_runs.inlineRuns(node, container, room);
+        // An empty heading is one empty run of its container, so its line takes typing.
+        if (runs.isEmpty() && container) {
+            InlineRun empty;
+            empty.container = *container;
+            runs.append(std::move(empty));
+        }
         m_containers.checkContainers(runs);
         return Kind::heading(node.headingLevel(), headingAnchor, std::move(runs));
     }

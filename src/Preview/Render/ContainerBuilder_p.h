@@ -32,6 +32,8 @@ public:
     // none where the library's positions cannot be trusted. Starts the inline block
     // the positions map, which the node's inlineRuns ends, and counts the room of
     // those runs.
+    // Where the text of an empty ATX heading starting at start goes, or none.
+    std::optional<qint64> emptyATXHeadingText(qsizetype start) const;
     std::optional<TextContainer> textContainer(const MarkdownNode &node, TextContainer::Kind kind, qsizetype skipping,
                                                InlineRunBuilder::ArenaRoom &room);
     // Whether each text and code node of the node's inlines starts where the library

@@ -27,6 +27,27 @@ ContainerBuilder::ContainerBuilder(const RenderSource &source, SourcePositions &
 {
 }
 
+std::optional<qint64> ContainerBuilder::emptyATXHeadingText(qsizetype start) const
+{
+    // Up to three spaces, one to six "#", then at least one blank and nothing else to the
+    // line's end: the text goes after the blanks. Anything else keeps it read-only.
+    qsizetype i = start;
+    while (i < m_bytes.size() && i - start < 3 && m_bytes[i] == ' ')
+        ++i;
+    const qsizetype hashes = i;
+    while (i < m_bytes.size() && m_bytes[i] == '#')
+        ++i;
+    if (i == hashes || i - hashes > 6)
+        return std::nullopt;
+    const qsizetype marksEnd = i;
+    while (i < m_bytes.size() && (m_bytes[i] == ' ' || m_bytes[i] == '\t'))
+        ++i;
+    // Text typed right after the marks would not be a heading's.
+    if (i == marksEnd || (i < m_bytes.size() && m_bytes[i] != '\n' && m_bytes[i] != '\r'))
+        return std::nullopt;
+    return i;
+}
+
 std::optional<TextContainer> ContainerBuilder::textContainer(const MarkdownNode &node, TextContainer::Kind kind,
                                                              qsizetype skipping, InlineRunBuilder::ArenaRoom &room)
 {
@@ -40,28 +61,33 @@ std::optional<TextContainer> ContainerBuilder::textContainer(const MarkdownNode 
     MarkdownNode firstChild = node.firstChild();
     for (qsizetype skipped = 0; firstChild && skipped < skipping; ++skipped)
         firstChild = firstChild.next();
-    if (!firstChild)
-        return std::nullopt;
-    const auto firstRange = firstChild.sourceRangeWithDelimiters();
-    const auto lastRange = node.lastChild().sourceRangeWithDelimiters();
-    if (!firstRange || !lastRange)
-        return std::nullopt;
-    auto startOffset = m_positions.sourceOffset(firstRange->start);
-    auto endOffset = m_positions.sourceOffset(lastRange->end);
-    // An autolink's own place is misread in quotes and list items: byteRange mends it.
-    if (firstChild.type() == MarkdownNode::Type::Link) {
-        if (const auto range = m_positions.byteRange(firstChild))
-            startOffset = range->start;
-    }
-    if (node.lastChild().type() == MarkdownNode::Type::Link) {
-        if (const auto range = m_positions.byteRange(node.lastChild()))
-            endOffset = range->end;
+    const std::optional<qint64> nodeStart = nodeRange ? m_positions.sourceOffset(nodeRange->start) : std::nullopt;
+    std::optional<qint64> startOffset;
+    std::optional<qint64> endOffset;
+    if (firstChild) {
+        const auto firstRange = firstChild.sourceRangeWithDelimiters();
+        const auto lastRange = node.lastChild().sourceRangeWithDelimiters();
+        if (!firstRange || !lastRange)
+            return std::nullopt;
+        startOffset = m_positions.sourceOffset(firstRange->start);
+        endOffset = m_positions.sourceOffset(lastRange->end);
+        // An autolink's own place is misread in quotes and list items: byteRange mends it.
+        if (firstChild.type() == MarkdownNode::Type::Link) {
+            if (const auto range = m_positions.byteRange(firstChild))
+                startOffset = range->start;
+        }
+        if (node.lastChild().type() == MarkdownNode::Type::Link) {
+            if (const auto range = m_positions.byteRange(node.lastChild()))
+                endOffset = range->end;
+        }
+    } else if (skipping == 0 && node.type() == Type::Heading && nodeStart) {
+        // An empty ATX heading ("## " alone on its line) takes its text at the line's end.
+        startOffset = endOffset = emptyATXHeadingText(*nodeStart);
     }
     if (!startOffset || !endOffset || *endOffset < *startOffset)
         return std::nullopt;
     const qsizetype start = *startOffset;
     const qsizetype end = *endOffset;
-    const std::optional<qint64> nodeStart = nodeRange ? m_positions.sourceOffset(nodeRange->start) : std::nullopt;
     if (startsLikeReferenceDefinition(nodeStart) || !positionsAgree(inlines))
         return std::nullopt;
 

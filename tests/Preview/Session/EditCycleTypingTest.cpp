@@ -457,3 +457,18 @@ TEST(CodeInTheCycle, PastedLinesTakeThePageLineEnding)
 
 } // namespace
 } // namespace Tarvel
+
+namespace Tarvel {
+namespace {
+
+// An empty heading, as the "## " shortcut leaves it in an empty paragraph, takes typing.
+TEST(EditCycleTyping, AnEmptyHeadingTakesTheTextTypedIntoIt)
+{
+    Shown page("Intro\n\n## \n\n* item\n");
+    page.cycle.setSelection({page.indexOf(QStringLiteral("Intro")) + 6, 0});
+    page.type(QStringLiteral("Sub"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n## Sub\n\n* item\n");
+}
+
+} // namespace
+} // namespace Tarvel

@@ -160,6 +160,30 @@ TEST_F(PageGestures, TypedMarkdownBecomesAListAndAHeading)
     EXPECT_EQ(saved(), "# Notes\n\n- first\n\n## second\n");
 }
 
+// The shortcuts typed into an empty paragraph opened with Return, and the text after them.
+TEST_F(PageGestures, TypedMarkdownInAnOpenedParagraphTakesTheTextTypedAfterIt)
+{
+    const struct
+    {
+        const char *typed;
+        QByteArray saved;
+    } cases[] = {
+        {"## Sub heading", "# Notes\n\nfirst\n\n## Sub heading\n\n* item\n"},
+        {"> said", "# Notes\n\nfirst\n\n> said\n\n* item\n"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.typed);
+        PageTextView *view = open("# Notes\n\nfirst\n\n* item\n");
+        ASSERT_NE(view, nullptr);
+        caretAt(view, QStringLiteral("first"), 5);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QString::fromUtf8(row.typed));
+        EXPECT_EQ(saved(), row.saved);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PageGestures, BackspaceAfterAHeadingShowsWhatItSaves)
 {
     PageTextView *view = open("# Notes\n\n## Configuration\n\nThis enables\nit.\n");
