@@ -31,6 +31,17 @@ namespace Tarvel {
 
 namespace {
 
+QThreadPool *sharedWorkPool = nullptr;
+
+// Jobs still running when the program ends would outlive the statics they use (the
+// system locale among them): the application object, as it goes, drops the jobs not
+// started and waits for the running ones.
+void endWork()
+{
+    sharedWorkPool->clear();
+    sharedWorkPool->waitForDone();
+}
+
 // Reading, hashing, indexing and link builds; never the pool of a caller, so a
 // parallelFor inside cannot starve it.
 QThreadPool &workPool()
@@ -38,6 +49,8 @@ QThreadPool &workPool()
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
         created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        sharedWorkPool = created;
+        qAddPostRoutine(endWork);
         return created;
     }();
     return *pool;
