@@ -2,6 +2,7 @@
 
 #include "Preview/Commands/BlockInserts.h"
 #include "Preview/Editing/CodeEditing.h"
+#include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Host/OffscreenViews.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
@@ -176,6 +177,22 @@ public:
         mirroring = true;
         q->setTextCursor(cursor);
         mirroring = false;
+    }
+
+    // A block inserted from an empty paragraph opened only on screen takes that
+    // paragraph's place: the paragraph goes as Backspace takes it, and the block lands
+    // where it stood, with the caret inside it. Commands that turn the caret's paragraph
+    // into something, or insert at the caret, keep it.
+    void takeEmptyViewOnlyParagraphFor(const QByteArray &command)
+    {
+        static const QList<QByteArray> atCaret{"insertFootnote", "insertImage", "insertFile", "insertQuote"};
+        if (!command.startsWith("insert") || atCaret.contains(command))
+            return;
+        takeSelectionFromCursor();
+        const PageEditing::CharacterRange selection = cycle.selection();
+        const BoxPointer box = PageEditing::containerBoxFor(cycle.text(), selection.location, selection.length);
+        if (box && box->held().pending && selection.length == 0)
+            run(cycle.ruleForKey(PageEditCycle::Key::backspace));
     }
 
     void takeSelectionFromCursor()
@@ -906,6 +923,8 @@ bool PageTextView::performCommand(const QByteArray &name)
         return true;
     }
     const std::optional<PageCommand> command = pageCommandNamed(name);
+    if (command || BlockInserts::answers(name))
+        d->takeEmptyViewOnlyParagraphFor(name);
     if (!command && BlockInserts::answers(name)) {
         d->takeSelectionFromCursor();
         PageHost *host = d->cycle.host();

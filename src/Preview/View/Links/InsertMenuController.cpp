@@ -1,32 +1,17 @@
 #include "Preview/View/Links/InsertMenuController.h"
 
-#include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Links/InsertMenuModel.h"
 #include "Preview/View/Links/InsertMenuView.h"
 #include "Preview/View/Links/LinkPopover.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTextCursor>
 
 #include <algorithm>
 #include <functional>
 
 namespace Tarvel {
-
-namespace {
-
-// Commands that add a block after the caret's block, rather than turn the caret's
-// paragraph into something or insert at the caret.
-bool insertsBlockAfter(const QByteArray &action)
-{
-    static const QList<QByteArray> atCaret{"insertFootnote", "insertImage", "insertFile", "insertQuote"};
-    return action.startsWith("insert") && !atCaret.contains(action);
-}
-
-} // namespace
 
 InsertMenuController::InsertMenuController(PageTextView *view) : QObject(view), m_view(view) {}
 
@@ -82,16 +67,6 @@ bool InsertMenuController::choose()
     if (!m_view)
         return false;
     InsertMenu::noteUsed(item->id);
-    // The block takes the place of the empty paragraph opened only on screen: that
-    // paragraph goes as Backspace takes it, and the block lands where it stood, with
-    // the caret inside it.
-    const PageEditing::CharacterRange selection = m_view->cycle().selection();
-    const BoxPointer box =
-        PageEditing::containerBoxFor(m_view->cycle().text(), selection.location, selection.length);
-    if (box && box->held().pending && selection.length == 0 && insertsBlockAfter(item->action)) {
-        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QApplication::sendEvent(m_view, &backspace);
-    }
     if (!m_view->performCommand(item->action))
         PageSound::beep();
     return true;

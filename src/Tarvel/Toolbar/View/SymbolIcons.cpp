@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <optional>
 
 namespace Tarvel {
 
@@ -49,7 +50,12 @@ public:
         const QPalette palette = QGuiApplication::palette();
         const QColor ink = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
                                          QPalette::WindowText);
-        if (drawn.isNull() || palette.color(QPalette::Window).lightness() >= 128 || !isMonochrome(drawn.toImage()))
+        if (drawn.isNull() || palette.color(QPalette::Window).lightness() >= 128)
+            return drawn;
+        // Whether the symbol is one ink is a property of the icon: read once.
+        if (!m_monochrome)
+            m_monochrome = isMonochrome(drawn.toImage());
+        if (!*m_monochrome)
             return drawn;
         QPainter painter(&drawn);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -70,6 +76,7 @@ public:
 
 private:
     QIcon m_base;
+    std::optional<bool> m_monochrome;
 };
 
 } // namespace

@@ -380,6 +380,17 @@ TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
     EXPECT_EQ(saved(), "# Tool\n\nintro\n\n```\nx = 1\n```\n\nlast\n");
 }
 
+TEST_F(PageGestures, InsertCodeBlockInAnOpenedParagraphTakesItsPlace)
+{
+    PageTextView *view = open("# Tool\n\nintro\n\nlast\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("intro"), 5);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::codeBlock))));
+    QTest::keyClicks(view, QStringLiteral("x = 1"));
+    EXPECT_EQ(saved(), "# Tool\n\nintro\n\n```\nx = 1\n```\n\nlast\n");
+}
+
 TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
 {
     PageTextView *view = open("# Tool\n\n```js\nlet a = 1;\n```\n");
