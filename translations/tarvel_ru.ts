@@ -5152,8 +5152,8 @@ Folders you open appear here.</source>
             <translation>Показывать номера строк</translation>
         </message>
         <message>
-            <source>Line numbers in code blocks come in a later version.</source>
-            <translation>Номера строк в блоках кода появятся в следующей версии.</translation>
+            <source>Line numbers can't be switched in this view.</source>
+            <translation>В этом представлении номера строк не переключаются.</translation>
         </message>
     </context>
     <context>

@@ -594,6 +594,46 @@ public:
         return std::nullopt;
     }
 
+    // Code headers counted from the top of the page.
+    std::optional<qsizetype> codeHeaderOrdinal(const PageAttachment *attachment) const
+    {
+        const AttributedText &text = cycle.text();
+        qsizetype ordinal = 0;
+        for (const auto &span : text.spans(A::attachment)) {
+            const auto object = text.object<PageAttachment>(A::attachment, span.start);
+            if (!object || object->content.tag != PageAttachment::Content::Tag::codeHeader)
+                continue;
+            if (object.get() == attachment)
+                return ordinal;
+            ++ordinal;
+        }
+        return std::nullopt;
+    }
+
+    const PageAttachment *codeHeaderAt(qsizetype ordinal) const
+    {
+        const AttributedText &text = cycle.text();
+        for (const auto &span : text.spans(A::attachment)) {
+            const auto object = text.object<PageAttachment>(A::attachment, span.start);
+            if (object && object->content.tag == PageAttachment::Content::Tag::codeHeader && ordinal-- == 0)
+                return object.get();
+        }
+        return nullptr;
+    }
+
+    void reopenPicker()
+    {
+        const std::optional<qsizetype> ordinal = std::exchange(pickerToReopen, std::nullopt);
+        if (!ordinal)
+            return;
+        QTimer::singleShot(0, q, [this, ordinal = *ordinal] {
+            const PageAttachment *attachment = codeHeaderAt(ordinal);
+            auto *header = attachment ? qobject_cast<CodeHeaderView *>(hostedView(attachment)) : nullptr;
+            if (header && header->isVisible() && !header->picker())
+                header->openPicker();
+        });
+    }
+
     // The code box after a header: its line break, then the code's run.
     BoxPointer codeAfterHeader(const PageAttachment *attachment) const
     {
@@ -653,6 +693,7 @@ public:
     void didShow()
     {
         updateCodeHeaders();
+        reopenPicker();
         pruneHostedViews();
         Q_EMIT q->textShown();
         if (hooks.onDidShowText)
@@ -685,6 +726,7 @@ public:
     PageEditCycle cycle;
     PageInput input;
     PageViewHooks hooks;
+    std::optional<qsizetype> pickerToReopen; // ordinal of a code header
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
@@ -770,6 +812,14 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     d->codeHeaders = new CodeHeaderController(this);
     d->codeHeaders->holds = [this](const PageAttachment *attachment) { return d->headerIndex(attachment).has_value(); };
     d->codeHeaders->currentCode = [this](const PageAttachment *attachment) { return d->currentCode(attachment); };
+    d->codeHeaders->canToggleLineNumbers = [this] { return bool(d->hooks.onToggleCodeLineNumbers); };
+    d->codeHeaders->toggleLineNumbers = [this] {
+        if (!d->hooks.onToggleCodeLineNumbers)
+            return;
+        // The page is drawn anew with new headers: the picker opens again on the same one.
+        d->pickerToReopen = d->codeHeaderOrdinal(d->codeHeaders->active());
+        d->hooks.onToggleCodeLineNumbers();
+    };
     d->codeHeaders->chooseLanguage = [this](const PageAttachment *attachment, const std::optional<QString> &word) {
         d->chooseLanguage(attachment, word);
     };

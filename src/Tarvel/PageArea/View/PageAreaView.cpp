@@ -452,6 +452,13 @@ void PageAreaView::setUpVisual(PageTextView *view)
         if (file.isLocalFile())
             showInFileManager(file.toLocalFile(), this);
     };
+    // The language picker's "Show Line Numbers" switches the setting every page follows.
+    view->hooks().onToggleCodeLineNumbers = [this] {
+        if (m_settings)
+            m_settings->setCodeLineNumbers(!m_settings->codeLineNumbers());
+        else
+            PageSound::beep();
+    };
     // "/" at a paragraph's start and a block's insert-below button open the insert menu.
     view->hooks().onInsertMenu = [view](int characterIndex) { view->insertMenu().show(characterIndex); };
     // Undo and redo in the rendered page step through the page's own history.
