@@ -81,6 +81,10 @@ void PageImageView::refresh(const PageAttachment &attachment)
     const RenderBlock::Image &image = attachment.content.image;
     const bool sameFile = image.url == m_image.url && image.isMissing == m_image.isMissing
                        && image.isRemote == m_image.isRemote && m_generation > 0;
+    // A new width or caption band in a view kept across renders: its character is laid
+    // out again once the page text is in place.
+    const bool resized = m_generation > 0
+                      && (image.width != m_image.width || image.caption.has_value() != m_image.caption.has_value());
     m_image = image;
     m_zoom = attachment.style.zoom > 0 ? attachment.style.zoom : 1;
     m_inRow = attachment.inRow;
@@ -89,6 +93,8 @@ void PageImageView::refresh(const PageAttachment &attachment)
     if (!sameFile)
         load();
     placeLocateButton();
+    if (resized)
+        QMetaObject::invokeMethod(this, [this] { relayout(this); }, Qt::QueuedConnection);
     updateGeometry();
     update();
 }
@@ -198,7 +204,8 @@ bool PageImageView::eventFilter(QObject *watched, QEvent *event)
             endCaption(std::nullopt);
             return true;
         }
-        if (key->key() == Qt::Key_Tab) {
+        // Return is consumed here: the field would pass it on to the page.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             endCaption(m_captionField->text());
             return true;
         }

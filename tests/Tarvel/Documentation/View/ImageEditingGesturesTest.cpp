@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -347,6 +348,26 @@ TEST_F(ImageGestures, APageChangedWhileTheLocatePanelIsOpenIsNotOverwritten)
     ASSERT_EQ(bytes(view), edited);
     answer({QUrl::fromLocalFile(page(QStringLiteral("chart.png")))});
     EXPECT_EQ(bytes(view), edited);
+}
+
+TEST_F(ImageGestures, ACaptionTypedUnderTheImageIsItsTitle)
+{
+    PageTextView *view = open("# Guide\n\n![Chart](chart.png)\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    ImageToolbarView *bar = clickImage(view);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->captionButton(), Qt::LeftButton);
+    PageImageView *image = imageView(view);
+    ASSERT_TRUE(image->editingCaption());
+    QTest::keyClicks(image->captionField(), QStringLiteral("  Sales  "));
+    QTest::keyClick(image->captionField(), Qt::Key_Return);
+    EXPECT_EQ(bytes(view), "# Guide\n\n![Chart](chart.png \"Sales\")\n\nLast.\n");
+    // The image stays the selection, its toolbar showing the caption.
+    ASSERT_TRUE(waitForCondition([&] { return bar->isVisible() && bar->state().hasCaption; }));
+    EXPECT_EQ(view->textCursor().selectionEnd() - view->textCursor().selectionStart(), 1);
+    // Caption again removes it.
+    QTest::mouseClick(bar->captionButton(), Qt::LeftButton);
+    EXPECT_EQ(bytes(view), initial);
 }
 
 } // namespace
