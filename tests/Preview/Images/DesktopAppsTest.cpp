@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,27 @@ TEST_F(DesktopAppsTest, TheDefaultComesFromTheMimeAppsLists)
     ASSERT_TRUE(app);
     EXPECT_EQ(app->name, "Picture Viewer");
     EXPECT_FALSE(DesktopApps::defaultFor(folder.filePath(QStringLiteral("notes.txt"))));
+}
+
+// The file reaches the program as one argument, whatever its name holds: no shell
+// ever reads it.
+TEST_F(DesktopAppsTest, LaunchPassesTheFileAsOneArgument)
+{
+    const QString out = folder.filePath(QStringLiteral("argument.txt"));
+    write(QStringLiteral("bin/record"), "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + out.toUtf8() + "\"\n");
+    QFile::setPermissions(folder.filePath(QStringLiteral("bin/record")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = folder.filePath(QStringLiteral("a b;$(touch pwned)`x`.png"));
+    const DesktopApp app{"record.desktop", "Record", "", folder.filePath(QStringLiteral("bin/record")) + QStringLiteral(" %f")};
+    ASSERT_TRUE(DesktopApps::launch(app, file));
+    for (int i = 0; i < 500 && !QFileInfo::exists(out); ++i)
+        QThread::msleep(10);
+    QThread::msleep(50);
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("1|") + file);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+    // A program chosen by hand gets the file the same way; a folder is no program.
+    EXPECT_FALSE(DesktopApps::launchProgram(folder.path(), file));
 }
 
 TEST(DesktopAppsCommand, FieldCodesAndQuotesGiveTheArguments)

@@ -370,5 +370,39 @@ TEST_F(ImageGestures, ACaptionTypedUnderTheImageIsItsTitle)
     EXPECT_EQ(bytes(view), initial);
 }
 
+// A diagram file's open button offers the outside editors found among the desktop
+// entries, then the default application and Other….
+TEST_F(ImageGestures, OpenWithListsTheDesktopEntries)
+{
+    QTemporaryDir xdg;
+    const QByteArray savedDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", (xdg.path() + QStringLiteral(":/usr/share")).toUtf8());
+    qputenv("XDG_DATA_HOME", xdg.filePath(QStringLiteral("home")).toUtf8());
+    writeText(xdg.filePath(QStringLiteral("applications/code.desktop")),
+              "[Desktop Entry]\nType=Application\nName=Visual Studio Code\nIcon=vscode\nExec=code %F\n");
+    writeText(page(QStringLiteral("flow.bpmn")), "<definitions/>");
+    PageTextView *view = open("# Guide\n\n![Flow](flow.bpmn)\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    auto *editing = view->findChild<ImageEditing *>();
+    ASSERT_NE(editing, nullptr);
+    QMenu *menu = editing->openWithMenu(QUrl::fromLocalFile(page(QStringLiteral("flow.bpmn"))));
+    QStringList titles;
+    for (QAction *item : menu->actions())
+        titles.append(item->isSeparator() ? QStringLiteral("—") : item->text());
+    EXPECT_EQ(titles, (QStringList{"Get Camunda Modeler…", "Visual Studio Code", "Get IntelliJ IDEA…",
+                                   "Get Visual Paradigm…", "Get Cursor…", "—", "Default App", "—", "Other…"}));
+    EXPECT_EQ(menu->actions().at(1)->toolTip(), "with the BPMN Editor extension");
+    // A "Get" item opens the maker's page in the browser.
+    QList<QUrl> opened;
+    editing->openFile = [&](const QUrl &url) { opened.append(url); };
+    menu->actions().at(0)->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front().scheme(), "https");
+    delete menu;
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    qputenv("XDG_DATA_HOME", savedHome);
+}
+
 } // namespace
 } // namespace Tarvel
