@@ -522,6 +522,7 @@ public:
         titleNote->place(text);
         measureVisibleDecorations(first, last);
         q->viewport()->update();
+        Q_EMIT q->attachmentViewsPlaced();
     }
 
     void measureVisibleDecorations(int first, int last)

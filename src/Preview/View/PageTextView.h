@@ -130,6 +130,8 @@ Q_SIGNALS:
     void refused();
     // A rendered page was shown.
     void textShown();
+    // The hosted views of the visible part were placed (after a layout or a scroll).
+    void attachmentViewsPlaced();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

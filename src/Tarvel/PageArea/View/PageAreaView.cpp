@@ -10,6 +10,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/ImageEditing.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageInput.h"
@@ -419,6 +420,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
     view->setAttachmentViewFactory(&m_media);
     // Files dropped, pasted or inserted are copied into the page's attachments folder.
     new PageAttachmentAdding(view);
+    // The selected image's toolbar: size, alt text, caption, replace, open, copy, remove.
+    new ImageEditing(view);
     view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
     };
