@@ -5989,4 +5989,124 @@ Folders you open appear here.</source>
             <translation>с модулем Diagrams.net Integration</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::ExpandedTableView</name>
+        <message>
+            <source>Table, scrolls in both directions</source>
+            <translation>Таблица, прокручивается в обоих направлениях</translation>
+        </message>
+        <message>
+            <source>Typing</source>
+            <translation>Ввод текста</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ExpandedTable</name>
+        <message>
+            <source>This table is no longer on the page.</source>
+            <translation>Этой таблицы больше нет на странице.</translation>
+        </message>
+        <message>
+            <source>Filter rows</source>
+            <translation>Фильтр строк</translation>
+        </message>
+        <message>
+            <source>Fit to Window</source>
+            <translation>По ширине окна</translation>
+        </message>
+        <message>
+            <source>Natural Width</source>
+            <translation>Естественная ширина</translation>
+        </message>
+        <message>
+            <source>Column width</source>
+            <translation>Ширина столбцов</translation>
+        </message>
+        <message>
+            <source>Freeze First Column</source>
+            <translation>Закрепить первый столбец</translation>
+        </message>
+        <message>
+            <source>Zoom Out (Ctrl+−)</source>
+            <translation>Уменьшить (Ctrl+−)</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom In (Ctrl++)</source>
+            <translation>Увеличить (Ctrl++)</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Open in New Window</source>
+            <translation>Открыть в новом окне</translation>
+        </message>
+        <message>
+            <source>Open this table in its own window — move it to another display or make it full screen</source>
+            <translation>Открыть эту таблицу в отдельном окне — перенести её на другой экран или развернуть на весь экран</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 of %n row</source>
+            <translation>
+                <numerusform>%1 из %n строки</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 of %n rows</source>
+            <translation>
+                <numerusform>%1 из %n строки</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n column</source>
+            <translation>
+                <numerusform>%n столбец</numerusform>
+                <numerusform>%n столбца</numerusform>
+                <numerusform>%n столбцов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n columns</source>
+            <translation>
+                <numerusform>%n столбец</numerusform>
+                <numerusform>%n столбца</numerusform>
+                <numerusform>%n столбцов</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>No rows match “%1”.</source>
+            <translation>Нет строк, подходящих под «%1».</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ExpandedTablePane</name>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::TableWindow</name>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>This table is no longer on the page.</source>
+            <translation>Этой таблицы больше нет на странице.</translation>
+        </message>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица на странице «%1»</translation>
+        </message>
+    </context>
 </TS>

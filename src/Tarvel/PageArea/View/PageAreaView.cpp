@@ -464,6 +464,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
     };
     // "/" at a paragraph's start and a block's insert-below button open the insert menu.
     view->hooks().onInsertMenu = [view](int characterIndex) { view->insertMenu().show(characterIndex); };
+    // A table's expand button shows it large over the page area.
+    view->hooks().onExpandTable = [this](qint64 ordinal) { m_presentation.expandTable(ordinal); };
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };
     view->hooks().onRedo = [this] { return undoStep(false); };
