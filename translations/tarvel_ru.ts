@@ -1410,6 +1410,10 @@
     <context>
         <name>Tarvel::AppMenus</name>
         <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
             <source>Callout</source>
             <translation>Выноска</translation>
         </message>
@@ -2524,6 +2528,22 @@
     </context>
     <context>
         <name>Tarvel::MenuRules</name>
+        <message>
+            <source>Put the caret in a table cell</source>
+            <translation>Поставьте курсор в ячейку таблицы</translation>
+        </message>
+        <message>
+            <source>Not for this row or column</source>
+            <translation>Не для этой строки или столбца</translation>
+        </message>
+        <message>
+            <source>Select a column</source>
+            <translation>Выделите столбец</translation>
+        </message>
+        <message>
+            <source>Not for this column</source>
+            <translation>Не для этого столбца</translation>
+        </message>
         <message>
             <source>Already at actual size</source>
             <translation>Уже в натуральную величину</translation>
@@ -5780,6 +5800,13 @@ Folders you open appear here.</source>
         <message>
             <source>Table, %1, %2</source>
             <translation>Таблица, %1, %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CellEditorFrame</name>
+        <message>
+            <source>Table cell</source>
+            <translation>Ячейка таблицы</translation>
         </message>
     </context>
 </TS>
