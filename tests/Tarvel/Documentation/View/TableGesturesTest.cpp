@@ -114,10 +114,14 @@ protected:
     TableAttachmentView *open()
     {
         writeText(page(QStringLiteral("README.md")), initial);
-        AppModelServices services;
-        services.documents.clock = &clock;
-        services.documents.scheduler = &scheduler;
-        window = launchWithEditorColumns(std::move(services));
+        // The program's own windows, menu bar included.
+        Application::Options options;
+        options.services.documents.clock = &clock;
+        options.services.documents.scheduler = &scheduler;
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        app = std::make_unique<Application>(std::move(options));
+        window = launchOnGuide();
         if (!window)
             return nullptr;
         window->activateWindow();
@@ -149,17 +153,24 @@ protected:
         return readFile(file);
     }
 
-    QAction *tableItem(CommandID id)
+    // The menu bar's item for a command, in the menu or one of its submenus, checked
+    // afresh as when the menu opens.
+    QAction *menuItem(const QString &name, CommandID id)
     {
-        auto *format = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:Format"));
-        if (!format)
+        auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + name);
+        if (!menu)
             return nullptr;
-        Q_EMIT format->aboutToShow();
-        for (QAction *action : format->findChildren<QAction *>())
+        Q_EMIT menu->aboutToShow();
+        QList<QAction *> actions = menu->actions();
+        for (QAction *entry : menu->actions())
+            if (entry->menu())
+                actions += entry->menu()->actions();
+        for (QAction *action : actions)
             if (action->objectName() == QStringLiteral("command:") + id.name())
                 return action;
         return nullptr;
     }
+    QAction *tableItem(CommandID id) { return menuItem(QStringLiteral("Format"), id); }
 
     ManualClock clock;
     ManualScheduler scheduler{clock};
@@ -216,10 +227,12 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     EXPECT_EQ(view->tableController().editedCell()->cell, (TableCellPosition{2, 0}));
     EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Insert Row Below"));
 
-    QAction *undo = window->findChild<QAction *>(QStringLiteral("command:undo"));
+    QAction *undo = menuItem(QStringLiteral("Edit"), CommandID::undo);
     ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
-    EXPECT_EQ(saved(inserted), initial);
+    const QByteArray undone = saved(inserted);
+    EXPECT_EQ(undone, initial) << undone.toStdString();
 }
 
 } // namespace
