@@ -1445,6 +1445,10 @@
             <source>Find</source>
             <translation>Поиск</translation>
         </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::AppModel</name>
@@ -2655,6 +2659,22 @@
         <message>
             <source>Redo %1</source>
             <translation>Повторить: %1</translation>
+        </message>
+        <message>
+            <source>Put the caret in a table cell</source>
+            <translation>Поставьте курсор в ячейку таблицы</translation>
+        </message>
+        <message>
+            <source>Not for this row or column</source>
+            <translation>Не для этой строки или столбца</translation>
+        </message>
+        <message>
+            <source>Select a column</source>
+            <translation>Выделите столбец</translation>
+        </message>
+        <message>
+            <source>Not for this column</source>
+            <translation>Не для этого столбца</translation>
         </message>
     </context>
     <context>
@@ -6107,6 +6127,13 @@ Folders you open appear here.</source>
         <message>
             <source>Table in %1</source>
             <translation>Таблица на странице «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CellEditorFrame</name>
+        <message>
+            <source>Table cell</source>
+            <translation>Ячейка таблицы</translation>
         </message>
     </context>
 </TS>
