@@ -22,6 +22,10 @@ public:
     // The size a cell shows the picture file at, when its picture is ready; a
     // picture that is not stands in the cell as its alternative text.
     virtual std::optional<QSizeF> imageSize(const QUrl &, double /*fontSize*/) const { return std::nullopt; }
+    // A width the text's natural width never exceeds, found without shaping it; none
+    // when there is no such cheap bound. A table measures exactly only the cells whose
+    // bound could widen their column or wrap their text.
+    virtual std::optional<double> naturalWidthBound(const AttributedText &) const { return std::nullopt; }
 };
 
 } // namespace Tarvel

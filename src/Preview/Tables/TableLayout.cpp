@@ -86,11 +86,17 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
         headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize, &measurer));
         layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding);
     }
-    // The body cells' natural widths, in reading order, for the heights below.
+    // The body cells' natural widths, in reading order, for the heights below. A cell
+    // whose cheap bound fits its column as wide as it is so far keeps the bound: it
+    // cannot widen the column, and below it fits one line whenever the bound does.
     QList<double> bodyNatural;
     for (const auto &row : table.rows) {
         for (qsizetype column = 0; column < row.size(); ++column) {
-            const double width = measurer.naturalWidth(cellString(row[column], false, fontSize, &measurer));
+            const AttributedText text = cellString(row[column], false, fontSize, &measurer);
+            const std::optional<double> bound = measurer.naturalWidthBound(text);
+            const double width = bound && std::ceil(*bound) + padding <= std::min(layout.columnWidths[column], 360 * zoom)
+                                     ? *bound
+                                     : measurer.naturalWidth(text);
             bodyNatural.append(width);
             layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(width) + padding);
         }

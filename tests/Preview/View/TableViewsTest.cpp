@@ -5,6 +5,8 @@
 #include "Preview/View/PageTextView.h"
 #include "ShownPage.h"
 #include "Preview/View/Tables/CellImages.h"
+#include "Preview/Tables/CellTextMeasurer.h"
+#include "Preview/Tables/TableLayout.h"
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
@@ -171,6 +173,63 @@ TEST(CellTextTest, MarksLinksCodeAndAlignment)
         if (range.start == 4 && range.length == 4)
             codeFilled = range.format.background().style() != Qt::NoBrush;
     EXPECT_TRUE(codeFilled);
+}
+
+TEST(CellTextTest, TheCheapWidthBoundIsNeverBelowTheMeasuredWidth)
+{
+    const FontCellTextMeasurer &measurer = FontCellTextMeasurer::shared();
+    const auto [table, info] = tableOf("| A | B |\n|---|---|\n"
+                                       "| AVAVAV To Wa Yo | **AVAVAV To** |\n"
+                                       "| office affluent ffi fl | *Te Ty Vo ffl* |\n"
+                                       "| `x = 1; y = 22;` | Привет, мир — ёжик |\n"
+                                       "| ÆØÅ ĳ Ωμέγα «quoted» | 1234567890 ... !!! |\n");
+    for (double fontSize : {9.8, 14.0, 21.0})
+        for (const auto &row : table.rows)
+            for (const auto &cell : row) {
+                const AttributedText text = TableLayout::cellString(cell, false, fontSize, &measurer);
+                const std::optional<double> bound = measurer.naturalWidthBound(text);
+                ASSERT_TRUE(bound) << text.string().toStdString();
+                EXPECT_GE(*bound, measurer.naturalWidth(text)) << text.string().toStdString() << " at " << fontSize;
+            }
+    // Other scripts, marks and line breaks have no cheap bound.
+    for (const char16_t *string : {u"日本語", u"e\u0301", u"one\ntwo", u"שלום"}) {
+        AttributedText text;
+        text.append(QString::fromUtf16(string), {});
+        EXPECT_FALSE(measurer.naturalWidthBound(text));
+    }
+}
+
+// The font measurer without its cheap bound: every cell measured exactly.
+struct ExactMeasurer final : CellTextMeasurer
+{
+    double naturalWidth(const AttributedText &text) const override
+    {
+        return FontCellTextMeasurer::shared().naturalWidth(text);
+    }
+    double height(const AttributedText &text, double width) const override
+    {
+        return FontCellTextMeasurer::shared().height(text, width);
+    }
+};
+
+TEST(CellTextTest, MeasuringWithTheBoundGivesTheSameTableAsMeasuringEveryCell)
+{
+    QByteArray bytes = "| Name | Notes | Size |\n|---|---|--:|\n";
+    for (int row = 0; row < 40; ++row)
+        bytes += "| item " + QByteArray::number(row) + " | "
+               + (row % 7 == 3 ? QByteArray("a long note that wraps over several lines of its column because it "
+                                            "goes on and on well past the widest column a table allows")
+                               : "short " + QByteArray::number(row * 37))
+               + " | " + QByteArray(row % 5, '9') + " |\n";
+    const auto [table, info] = tableOf(bytes);
+    for (const bool natural : {false, true})
+        for (const double zoom : {1.0, 1.5}) {
+            const TableLayout bounded = TableLayout::measure(table, 700, natural, zoom, FontCellTextMeasurer::shared());
+            const TableLayout exact = TableLayout::measure(table, 700, natural, zoom, ExactMeasurer());
+            EXPECT_EQ(bounded.columnWidths, exact.columnWidths) << natural << zoom;
+            EXPECT_EQ(bounded.rowHeights, exact.rowHeights) << natural << zoom;
+            EXPECT_EQ(bounded.headerHeight, exact.headerHeight);
+        }
 }
 
 struct LinkClick : ::testing::Test

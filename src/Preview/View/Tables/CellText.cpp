@@ -128,23 +128,49 @@ double fontSizeOf(const AttributedText &text)
                                        : 14;
 }
 
-// The metrics of the cell fonts, looked up by their few distinct descriptors.
-const QFontMetricsF &metricsOf(const FontDescriptor &descriptor)
+// The characters whose advances a cell font keeps: Latin, Greek and Cyrillic, and
+// the general punctuation (dashes, quotes, ellipsis) after them.
+constexpr qsizetype keptAdvances = 0x0530 + 0x60;
+
+// Where a character's advance is kept; none for control characters, combining marks,
+// zero-width and direction marks, line separators and other scripts.
+std::optional<qsizetype> advanceIndex(char16_t c)
 {
-    struct Known
-    {
-        FontDescriptor descriptor;
-        QFontMetricsF metrics;
-    };
-    static std::vector<Known> known;
-    for (const Known &entry : known)
+    if (c >= 0x20 && c < 0x0530 && !(c >= 0x7F && c < 0xA0) && !(c >= 0x0300 && c < 0x0370))
+        return c;
+    if (c >= 0x2010 && c < 0x2028)
+        return 0x0530 + (c - 0x2010);
+    if (c >= 0x2030 && c < 0x205F)
+        return 0x0530 + 0x18 + (c - 0x2030);
+    return std::nullopt;
+}
+
+// What is known of one cell font: its metrics and the advances of the characters
+// met so far (negative while unknown).
+struct FontMeasures
+{
+    FontDescriptor descriptor;
+    QFontMetricsF metrics;
+    std::vector<float> advances = std::vector<float>(keptAdvances, -1.0f);
+};
+
+// The cell fonts, looked up by their few distinct descriptors.
+FontMeasures &measuresOf(const FontDescriptor &descriptor)
+{
+    static std::vector<FontMeasures> known;
+    for (FontMeasures &entry : known)
         if (entry.descriptor == descriptor)
-            return entry.metrics;
+            return entry;
     known.reserve(64);
     if (known.size() == known.capacity())
         known.clear(); // a few fonts at a few zooms; never grows without bound
     known.push_back({descriptor, QFontMetricsF(TextFormats::font(descriptor))});
-    return known.back().metrics;
+    return known.back();
+}
+
+const QFontMetricsF &metricsOf(const FontDescriptor &descriptor)
+{
+    return measuresOf(descriptor).metrics;
 }
 
 } // namespace
@@ -302,6 +328,36 @@ double FontCellTextMeasurer::naturalWidth(const AttributedText &text) const
         }
     });
     return std::max(widest, line);
+}
+
+std::optional<double> FontCellTextMeasurer::naturalWidthBound(const AttributedText &text) const
+{
+    // The sum of each character's own advance: shaping a line of these scripts only
+    // joins ligatures and kerns pairs, which the margin covers.
+    const QString &string = text.string();
+    double sum = 0;
+    bool simple = true;
+    text.enumerate(PageAttribute::font, 0, text.length(), [&](const AttributeValue *value, qsizetype start, qsizetype length) {
+        if (!simple)
+            return;
+        const auto *font = value ? std::get_if<FontDescriptor>(value) : nullptr;
+        FontMeasures &measures = measuresOf(font ? *font : FontDescriptor{});
+        for (qsizetype index = start; index < start + length; ++index) {
+            const char16_t c = string[index].unicode();
+            const std::optional<qsizetype> kept = advanceIndex(c);
+            if (!kept) {
+                simple = false; // measured whole
+                return;
+            }
+            float &advance = measures.advances[size_t(*kept)];
+            if (advance < 0)
+                advance = float(measures.metrics.horizontalAdvance(QChar(c)));
+            sum += advance;
+        }
+    });
+    if (!simple)
+        return std::nullopt;
+    return sum * 1.02 + 1;
 }
 
 double FontCellTextMeasurer::height(const AttributedText &text, double width) const

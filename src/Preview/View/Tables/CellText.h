@@ -67,6 +67,7 @@ public:
     double naturalWidth(const AttributedText &text) const override;
     double height(const AttributedText &text, double width) const override;
     std::optional<QSizeF> imageSize(const QUrl &url, double fontSize) const override;
+    std::optional<double> naturalWidthBound(const AttributedText &text) const override;
 
     static const FontCellTextMeasurer &shared();
 };
