@@ -71,10 +71,18 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
         return edits.size();
     };
     editing.renderNow = [](const QByteArray &source) -> std::optional<RenderBlock::Table> { return tableOf(source); };
+    std::optional<PageEditing::Context> reported;
+    editing.onContext = [&](const PageEditing::Context &context) { reported = context; };
     ExpandedTableView view;
     view.resize(600, 400);
     view.setEditing(editing);
     view.apply({tableOf(bytes), {2, 5}, true, true, 1.0});
+    // The menus hear of the whole table, header included, though the filter hides rows.
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_TRUE(reported->inTable);
+    EXPECT_FALSE(reported->tableCell.has_value());
+    EXPECT_EQ(reported->tableRows, 9);
+    EXPECT_EQ(reported->tableColumns, 2);
     view.show();
     const std::optional<QRectF> second = view.cellFrame({2, 1});
     ASSERT_TRUE(second.has_value());

@@ -94,7 +94,6 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
     auto *zoom = new QHBoxLayout;
     zoom->setSpacing(2);
     m_zoomOut = new QToolButton(m_content);
-    m_zoomOut->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     m_zoomOut->setText(QStringLiteral("−"));
     m_zoomOut->setAutoRaise(true);
     m_zoomOut->setToolTip(tr("Zoom Out (Ctrl+−)"));
@@ -103,7 +102,6 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
     m_zoomLabel->setMinimumWidth(38);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     m_zoomIn = new QToolButton(m_content);
-    m_zoomIn->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     m_zoomIn->setText(QStringLiteral("+"));
     m_zoomIn->setAutoRaise(true);
     m_zoomIn->setToolTip(tr("Zoom In (Ctrl++)"));

@@ -5,6 +5,7 @@
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Inspector/View/ExpandedTablePane.h"
 #include "Tarvel/Inspector/View/TableWindow.h"
@@ -113,6 +114,28 @@ TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFil
     QTest::keyClick(shell->grid(), Qt::Key_Escape);
     EXPECT_FALSE(window->presentation()->expandedTable().has_value());
     EXPECT_TRUE(waitForCondition([&] { return !window->findChild<ExpandedTablePane *>(); }));
+}
+
+TEST_F(ExpandedTableGestures, ExpandTableOfTheViewMenuExpandsTheTableClickedInThePage)
+{
+    writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nIntro.\n\n| A | B |\n|---|---|\n| one | two |\n");
+    window = launchWithEditorColumns();
+    ASSERT_NE(window, nullptr);
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = tableInPage();
+        return table && table->isVisible();
+    }));
+    EXPECT_FALSE(window->presentation()->currentTable().has_value());
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 0).center().toPoint());
+    EXPECT_EQ(window->presentation()->currentTable(), 0);
+    window->presentation()->toggleExpandedTable(); // what the menu item runs
+    ASSERT_TRUE(waitForCondition([&] {
+        auto *pane = window->findChild<ExpandedTablePane *>();
+        return pane && pane->isRendered() && pane->table()->table().has_value();
+    }));
+    EXPECT_EQ(window->findChild<ExpandedTablePane *>()->table()->countLabel()->text(),
+              QStringLiteral("1 of 1 row · 2 columns"));
 }
 
 TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndShowsInIt)
