@@ -198,14 +198,19 @@ TEST_F(ExpandedTableGestures, ATableWindowOpensFromThePaneAndComesBackAfterARest
     const TableWindowSession::Entry before = tableWindow->entry();
 
     quitAndTearDown();
+    // Meanwhile a table was added above it: the window still finds its own table.
+    writeText(page(QStringLiteral("README.md")),
+              QByteArray(widePage()).replace("# Field Guide\n\n", "# Field Guide\n\n| New | Table |\n|---|---|\n| a | b |\n\n"));
     window = launchWithEditorColumns();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForCondition([&] {
         tableWindow = qobject_cast<TableWindow *>(visibleWindow(QStringLiteral("tableWindow")));
         return tableWindow && tableWindow->pane() && tableWindow->pane()->isRendered();
     }));
-    EXPECT_EQ(tableWindow->entry().route, before.route);
+    EXPECT_EQ(tableWindow->entry().route.page, before.route.page);
     EXPECT_EQ(tableWindow->pane()->table()->countLabel()->text(), QStringLiteral("5 of 5 rows · 6 columns"));
+    EXPECT_EQ(tableWindow->entry().route.ordinal, 1);
+    EXPECT_EQ(tableWindow->pane()->ordinal(), 1);
 }
 
 } // namespace
