@@ -26,8 +26,10 @@ ExpandedTableOverlay::ExpandedTableOverlay(PageAreaView &area, WindowPresentatio
     qApp->installEventFilter(this);
     connect(&presentation, &WindowPresentation::expandedTableChanged, this, &ExpandedTableOverlay::expandedChanged);
     connect(&presentation, &WindowPresentation::expandedTableModelChanged, this, [this] {
-        // A new expansion of another table while one is shown starts afresh.
-        if (m_pane && m_presentation && m_presentation->expandedTable())
+        // A new expansion while one is shown starts afresh; the menus' zoom commands
+        // announce the same model changed, which the pane follows by itself.
+        if (m_pane && m_presentation && m_presentation->expandedTable()
+            && m_presentation->expandedTableModel() != m_paneModel.lock())
             expandedChanged();
     });
 }
@@ -141,6 +143,7 @@ void ExpandedTableOverlay::expandedChanged()
     auto *pane = new ExpandedTablePane(document, m_settings ? m_settings() : PageRenderSettings{}, *ordinal,
                                        m_presentation->expandedTableModel(), editable, m_area);
     m_pane = pane;
+    m_paneModel = m_presentation->expandedTableModel();
     QPointer<PageAreaView> area = m_area;
     QPointer<WindowPresentation> presentation = m_presentation;
     pane->openLink = [area](const RenderLink &link) {

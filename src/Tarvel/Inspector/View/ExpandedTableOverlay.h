@@ -13,6 +13,7 @@
 
 namespace Tarvel {
 
+class ExpandedTableModel;
 class ExpandedTablePane;
 class PageDocument;
 class TableAttachmentView;
@@ -50,6 +51,7 @@ private:
     QPointer<WindowPresentation> m_presentation;
     std::function<PageRenderSettings()> m_settings;
     QPointer<ExpandedTablePane> m_pane;
+    std::weak_ptr<ExpandedTableModel> m_paneModel;
     // The event last handled and its time: compared, never read.
     std::pair<const void *, quint64> m_lastEvent{nullptr, 0};
 };

@@ -108,6 +108,13 @@ TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFil
     EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("1 of 5 rows · 6 columns"));
     EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
     saveScreenshot(window, QStringLiteral("expanded-table-filtered"));
+    // View ▸ Zoom In acts on the expanded table's model, as the menu does it; the
+    // pane stays, with its filter.
+    window->presentation()->expandedTableModel()->zoomIn();
+    Q_EMIT window->presentation()->expandedTableModelChanged();
+    EXPECT_EQ(window->findChild<ExpandedTablePane *>(), pane);
+    EXPECT_NEAR(shell->grid()->configuration()->zoom, 1.1, 1e-9);
+    EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
 
     // Escape in the table gives the page back.
     shell->grid()->setFocus();
