@@ -122,6 +122,9 @@ ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(pare
     m_border = new BoxBorder(box);
     m_editorClip = new QWidget(box);
     m_editorClip->setGeometry(QRect());
+    // Back to front, set once: scrolling only moves the parts.
+    for (QWidget *part : std::initializer_list<QWidget *>{m_header, m_firstColumn, m_shadow, m_corner, m_editorClip, m_border})
+        part->raise();
     QPointer<ExpandedTableView> self = this;
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner}) {
         canvas->setStriped(true);
@@ -317,7 +320,6 @@ void ExpandedTableView::placeParts()
 {
     const QRect box = viewport()->rect();
     m_border->setGeometry(box);
-    m_border->raise();
     if (!m_layout) {
         m_editorClip->setGeometry(QRect());
         return;
@@ -334,12 +336,6 @@ void ExpandedTableView::placeParts()
     m_firstColumn->setGeometry(0, -y, first, height);
     m_corner->setGeometry(0, 0, first, header);
     updateFrozenColumn();
-    m_header->raise();
-    m_firstColumn->raise();
-    m_shadow->raise();
-    m_corner->raise();
-    m_editorClip->raise();
-    m_border->raise();
     updateHeaderLabels();
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner})
         canvas->updateTiles();
