@@ -1,8 +1,10 @@
 #include "Preview/Clipboard/AttachmentAdding.h"
 
+#include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/FileSystem.h"
 #include "Preview/Editing/AttachmentInsertion.h"
+#include "Preview/Images/ImageMarkdown.h"
 #include "Workspace/AttachmentCopier.h"
 #include "Workspace/AttachmentPaths.h"
 
@@ -186,6 +188,19 @@ bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offs
     return true;
 }
 
+bool AttachmentAdder::replace(qsizetype offset, const QByteArray &oldSource, const AttachmentSource &source)
+{
+    const std::optional<QByteArray> bytes = m_page->documentBytes();
+    if (!bytes || offset < 0 || offset > bytes->size())
+        return false;
+    const qsizetype fallback = AttachmentInsertion::insertionPoint(offset + 1, *bytes);
+    if (!add({source}, fallback, false))
+        return false;
+    m_jobs.last().replacing = offset;
+    m_jobs.last().replacingSource = oldSource;
+    return true;
+}
+
 void AttachmentAdder::cancel(const QUuid &id)
 {
     if (m_running && m_running->id == id)
@@ -248,6 +263,11 @@ void AttachmentAdder::rebase(const QByteArray &bytes)
             job.offset += growth;
         else if (job.offset > prefix)
             job.offset = prefix;
+        // An image edited meanwhile is not replaced: the file is added instead.
+        if (job.replacing && *job.replacing >= changedEnd)
+            *job.replacing += growth;
+        else if (job.replacing && *job.replacing >= prefix)
+            job.replacing.reset();
     }
     m_snapshot = bytes;
 }
@@ -505,6 +525,36 @@ void AttachmentAdder::finish(const QUuid &id, const QString &linkPath)
     const QString fileName = linkPath.section(u'/', -1);
     const bool image = job.source.tag == AttachmentSource::Tag::imageData
                     || AttachmentPaths::isEmbedded(job.source.url.fileName()) || AttachmentPaths::isEmbedded(fileName);
+    if (job.replacing) {
+        const qsizetype at = *job.replacing;
+        const std::optional<ImageMarkdown> image = ImageMarkdown::parse(*current, at);
+        // Only the very image the job was queued for takes the new file.
+        if (image && image->isEditable() && image->range.start == at && image->source.toUtf8() == job.replacingSource) {
+            const QString destination = LinkTarget::relativeDestination(pageID, linkPath);
+            if (const auto replaced = ImageMarkdown::replacingSource(*image, destination, *current);
+                replaced && *replaced != *current) {
+                const qsizetype growth = replaced->size() - current->size();
+                for (Job &other : m_jobs) {
+                    if (other.offset > at)
+                        other.offset += growth;
+                    if (other.replacing && *other.replacing > at)
+                        *other.replacing += growth;
+                }
+                m_snapshot = *replaced;
+                if (job.shown)
+                    m_page->refreshAfterAttachmentEdit(false);
+                job.placeholder->deleteLater();
+                ListEditing::Edit edit;
+                edit.bytes = *replaced;
+                edit.caret = at;
+                edit.actionName = translated(QT_TRANSLATE_NOOP("Tarvel::AttachmentAdder", "Replace Image"));
+                m_page->commit(edit);
+                m_page->selectAttachment(at);
+                Q_EMIT jobsChanged();
+                return;
+            }
+        }
+    }
     const QString link = AttachmentPaths::linkMarkdown(linkPath, pageID);
     const ListEditing::Edit edit =
         AttachmentInsertion::insertBlock(link, job.offset, *current, m_page->lineEnding(),
@@ -517,6 +567,8 @@ void AttachmentAdder::finish(const QUuid &id, const QString &linkPath)
             other.offset = end;
         else if (other.offset > job.offset)
             other.offset += growth;
+        if (other.replacing && *other.replacing >= job.offset)
+            *other.replacing += growth;
     }
     m_snapshot = edit.bytes;
     if (job.shown)

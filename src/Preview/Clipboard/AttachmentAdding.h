@@ -108,6 +108,10 @@ public:
     // Queues one job per source, in order, all at offset. Refuses (false) without
     // bytes, context or sources, and in a table cell.
     bool add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell) override;
+    // Queues one job that puts the source in place of the file of the image whose
+    // Markdown begins at offset and whose source is oldSource; when that image is no
+    // longer there once the copy is done, the file is added after the image's block.
+    bool replace(qsizetype offset, const QByteArray &oldSource, const AttachmentSource &source);
     void cancel(const QUuid &id);
     void retry(const QUuid &id);
     void remove(const QUuid &id);
@@ -132,6 +136,8 @@ private:
         AttachmentSource source;
         qsizetype offset = 0;
         bool shown = false;
+        std::optional<qsizetype> replacing; // the image whose file this job replaces
+        QByteArray replacingSource;         // that image's source as it was
     };
     struct Running;
 

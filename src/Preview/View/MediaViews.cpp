@@ -6,12 +6,18 @@
 #include "Preview/Images/ImageLayout.h"
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/View/ImageCache.h"
+#include "Preview/View/ImageEditing.h"
+#include "Preview/Session/PageEditCycle.h"
+#include "Platform/AttributedText.h"
+#include <QTextCursor>
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,6 +81,10 @@ void PageImageView::refresh(const PageAttachment &attachment)
     const RenderBlock::Image &image = attachment.content.image;
     const bool sameFile = image.url == m_image.url && image.isMissing == m_image.isMissing
                        && image.isRemote == m_image.isRemote && m_generation > 0;
+    // A new width or caption band in a view kept across renders: its character is laid
+    // out again once the page text is in place.
+    const bool resized = m_generation > 0
+                      && (image.width != m_image.width || image.caption.has_value() != m_image.caption.has_value());
     m_image = image;
     m_zoom = attachment.style.zoom > 0 ? attachment.style.zoom : 1;
     m_inRow = attachment.inRow;
@@ -82,6 +92,9 @@ void PageImageView::refresh(const PageAttachment &attachment)
     setAccessibleName(image.alt.isEmpty() ? tr("Image") : image.alt);
     if (!sameFile)
         load();
+    placeLocateButton();
+    if (resized)
+        QMetaObject::invokeMethod(this, [this] { relayout(this); }, Qt::QueuedConnection);
     updateGeometry();
     update();
 }
@@ -132,10 +145,136 @@ double PageImageView::messageHeight() const
     return (m_state == State::missing ? 64 : 44) * m_zoom;
 }
 
+ImageLayout::Input PageImageView::layoutInput(QSizeF bounds) const
+{
+    return {m_liveWidth.value_or(m_image.width), bounds, m_natural, m_image.caption.has_value() || editingCaption(),
+            m_inRow, m_leading, m_zoom};
+}
+
+void PageImageView::setLiveWidth(std::optional<ImageMarkdown::Width> width)
+{
+    if (width == m_liveWidth)
+        return;
+    m_liveWidth = width;
+    updateGeometry();
+    update();
+}
+
+void PageImageView::beginCaptionEditing(std::function<void(std::optional<QString>)> onEnd)
+{
+    if (!m_captionField) {
+        m_captionField = new QLineEdit(this);
+        m_captionField->setObjectName(QStringLiteral("captionField"));
+        m_captionField->setAlignment(Qt::AlignHCenter);
+        m_captionField->setFrame(false);
+        m_captionField->setPlaceholderText(tr("Caption"));
+        m_captionField->setAccessibleName(tr("Caption"));
+        m_captionField->installEventFilter(this);
+        connect(m_captionField, &QLineEdit::editingFinished, this, [this] {
+            if (m_captionField)
+                endCaption(m_captionField->text());
+        });
+    }
+    m_onCaptionEnd = std::move(onEnd);
+    m_captionField->setText(m_image.caption.value_or(QString()));
+    updateGeometry();
+    placeCaptionField();
+    m_captionField->show();
+    update();
+}
+
+void PageImageView::endCaption(const std::optional<QString> &text)
+{
+    if (!m_onCaptionEnd)
+        return;
+    const auto end = std::move(m_onCaptionEnd);
+    m_onCaptionEnd = nullptr;
+    if (m_captionField)
+        m_captionField->hide();
+    updateGeometry();
+    update();
+    end(text);
+}
+
+bool PageImageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_captionField && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            endCaption(std::nullopt);
+            return true;
+        }
+        // Return is consumed here: the field would pass it on to the page.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            endCaption(m_captionField->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageImageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCaptionField();
+    placeLocateButton();
+}
+
+void PageImageView::placeLocateButton()
+{
+    const bool shown = m_state == State::missing && !m_inRow;
+    if (shown && !m_locate) {
+        m_locate = new QPushButton(tr("Locate…"), this);
+        m_locate->setObjectName(QStringLiteral("locateButton"));
+        m_locate->setFocusPolicy(Qt::NoFocus);
+        connect(m_locate, &QPushButton::clicked, this, &PageImageView::locate);
+    }
+    if (!m_locate)
+        return;
+    m_locate->setVisible(shown);
+    if (!shown)
+        return;
+    const QRectF box = contentRect();
+    const QSize size = m_locate->sizeHint();
+    m_locate->setGeometry(int(box.right() - 12 * m_zoom) - size.width(), int(box.center().y()) - size.height() / 2,
+                          size.width(), size.height());
+}
+
+// The page view selects this picture's character and asks its image controller.
+void PageImageView::locate()
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *page = qobject_cast<PageTextView *>(up);
+        if (!page)
+            continue;
+        auto *editing = page->findChild<ImageEditing *>();
+        const AttributedText &text = page->cycle().text();
+        for (const auto &span : text.spans(PageAttribute::attachment)) {
+            const auto attachment = text.object<PageAttachment>(PageAttribute::attachment, span.start);
+            if (!attachment || page->hostedView(attachment.get()) != this)
+                continue;
+            page->setFocus(Qt::OtherFocusReason);
+            QTextCursor cursor(page->document());
+            cursor.setPosition(int(span.start));
+            cursor.setPosition(int(span.start + 1), QTextCursor::KeepAnchor);
+            page->setTextCursor(cursor);
+            if (editing)
+                editing->locate();
+            return;
+        }
+        return;
+    }
+}
+
+void PageImageView::placeCaptionField()
+{
+    if (m_captionField)
+        m_captionField->setGeometry(captionRect().adjusted(0, 2, 0, -2).toAlignedRect());
+}
+
 QRectF PageImageView::contentRect() const
 {
-    ImageLayout::Input input{m_image.width, QSizeF(size()), m_natural, m_image.caption.has_value(), m_inRow, m_leading,
-                             m_zoom};
+    ImageLayout::Input input = layoutInput(QSizeF(size()));
     if (m_state != State::shown && m_state != State::loading) {
         // Message boxes take the picture area, inset in a row.
         const double band = input.captionBand ? 26 * m_zoom : 0;
@@ -147,8 +286,7 @@ QRectF PageImageView::contentRect() const
 
 QRectF PageImageView::captionRect() const
 {
-    ImageLayout::Input input{m_image.width, QSizeF(size()), m_natural, m_image.caption.has_value(), m_inRow, m_leading,
-                             m_zoom};
+    ImageLayout::Input input = layoutInput(QSizeF(size()));
     return ImageLayout::compute(input).caption;
 }
 
@@ -199,8 +337,7 @@ Qt::CursorShape PageImageView::resizeCursor(Corner corner)
 int PageImageView::heightForWidth(int width) const
 {
     const bool box = m_state != State::shown && m_state != State::loading;
-    ImageLayout::Input input{m_image.width, QSizeF(width, 0), m_natural, m_image.caption.has_value(), m_inRow,
-                             m_leading, m_zoom};
+    ImageLayout::Input input = layoutInput(QSizeF(width, 0));
     if (box)
         return int(std::ceil(messageHeight() + (input.captionBand ? 26 * m_zoom : 0)));
     return int(std::ceil(ImageLayout::heightFor(input)));
@@ -243,7 +380,8 @@ void PageImageView::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(quietFill(palette()));
         painter.drawRoundedRect(content, 8 * m_zoom, 8 * m_zoom);
-        const QRectF text = content.adjusted(38 * m_zoom, 0, -12 * m_zoom, 0);
+        const double button = m_locate && m_locate->isVisible() ? m_locate->width() + 8 : 0;
+        const QRectF text = content.adjusted(38 * m_zoom, 0, -12 * m_zoom - button, 0);
         const bool hasAlt = !m_image.alt.isEmpty();
         const double titleHeight = 18 * m_zoom;
         const double altHeight = hasAlt ? 16 * m_zoom : 0;
@@ -296,7 +434,7 @@ void PageImageView::paintEvent(QPaintEvent *)
                 painter.drawRoundedRect(QRectF(at - QPointF(4.5, 4.5), QSizeF(9, 9)), 2, 2);
         }
     }
-    if (m_image.caption) {
+    if (m_image.caption && !editingCaption()) {
         painter.setPen(secondary(palette()));
         painter.setFont(sized(font(), 10 * m_zoom));
         const QRectF caption = captionRect();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Preview/Images/ImageLayout.h"
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/View/PageViewHooks.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QPushButton;
 
 namespace Tarvel {
@@ -44,6 +46,21 @@ public:
     std::optional<Corner> corner(QPointF point) const;
     static Qt::CursorShape resizeCursor(Corner corner);
 
+    // While set, the picture is laid out at this width instead of its Markdown width.
+    void setLiveWidth(std::optional<ImageMarkdown::Width> width);
+    std::optional<ImageMarkdown::Width> liveWidth() const { return m_liveWidth; }
+    // The picture's own size once loaded; empty before.
+    QSizeF naturalSize() const { return m_natural; }
+
+    // Typing a caption in the field under the picture. The end runs once, with the
+    // field's text (Return, Tab, focus leaving) or none (Escape).
+    void beginCaptionEditing(std::function<void(std::optional<QString>)> onEnd);
+    void endCaption(const std::optional<QString> &text);
+    bool editingCaption() const { return bool(m_onCaptionEnd); }
+    QLineEdit *captionField() const { return m_captionField; }
+    // "Locate…" of a missing picture: lets the user pick its file anew.
+    QPushButton *locateButton() const { return m_locate; }
+
     bool hasHeightForWidth() const override { return !m_inRow; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -53,8 +70,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ImageLayout::Input layoutInput(QSizeF bounds) const;
+    void placeCaptionField();
+    void placeLocateButton();
+    void locate();
     void load();
     void loaded(const QImage &picture, QSizeF natural);
     double messageHeight() const;
@@ -70,6 +93,10 @@ private:
     quint64 m_generation = 0;
     bool m_showsSelection = false;
     bool m_showsHandles = false;
+    std::optional<ImageMarkdown::Width> m_liveWidth;
+    std::function<void(std::optional<QString>)> m_onCaptionEnd;
+    QLineEdit *m_captionField = nullptr;
+    QPushButton *m_locate = nullptr;
 };
 
 // A linked file as a chip: a red badge with the extension, the name and a line with

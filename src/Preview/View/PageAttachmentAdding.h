@@ -34,6 +34,7 @@ public:
 
     AttachmentAdder &adder() { return m_adder; }
     void setOpenPanel(OpenPanel panel) { m_openPanel = std::move(panel); }
+    const OpenPanel &openPanel() const { return m_openPanel; }
     static void presentOpenPanel(QWidget *parent, bool imagesOnly, std::function<void(QList<QUrl>)> chosen);
 
     // Adds files at a source offset; beeps when the page cannot take them.

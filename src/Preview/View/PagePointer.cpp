@@ -6,6 +6,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/BlockControls.h"
+#include "Preview/View/ImageEditing.h"
 #include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageLayout.h"
@@ -279,6 +280,15 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
     if (editable() && !ctrl) {
         if (std::optional<Hosted> medium = mediaAt(point)) {
             const Tag tag = medium->attachment->content.tag;
+            // A corner handle of the selected image starts a resize drag.
+            auto *pressed = qobject_cast<PageImageView *>(medium->view);
+            auto *editing = m_view->findChild<ImageEditing *>();
+            if (!doubleClick && pressed && editing && pressed->corner(QPointF(point - medium->frame.topLeft()))
+                && editing->beginResize(QPointF(point))) {
+                m_resizing = medium;
+                m_swallowRelease = true;
+                return true;
+            }
             if (tag == Tag::fileChip && !doubleClick) {
                 placeCaret(medium->index + 1);
             } else {
@@ -290,8 +300,15 @@ bool PagePointer::press(QMouseEvent *event, bool doubleClick)
                         m_view->hooks().onDiagramSource(*offset, true);
                 }
             }
-            // A medium that is its own block may be dragged to another place.
+            // A press on a caption, or on the field of one being typed, types it.
             auto *image = qobject_cast<PageImageView *>(medium->view);
+            if (!doubleClick && image && editing && (image->image().caption || image->editingCaption())
+                && image->captionRect().translated(medium->frame.topLeft()).contains(point)) {
+                editing->beginCaption();
+                m_swallowRelease = true;
+                return true;
+            }
+            // A medium that is its own block may be dragged to another place.
             const bool onCorner = image && image->corner(QPointF(point - medium->frame.topLeft()));
             if (!doubleClick && !onCorner && !medium->attachment->inRow && m_view->host()) {
                 m_mediaDrag.press(event->position());
@@ -406,6 +423,13 @@ bool PagePointer::release(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
+    if (m_resizing) {
+        m_resizing.reset();
+        m_swallowRelease = false;
+        if (auto *editing = m_view->findChild<ImageEditing *>())
+            editing->endResize(false);
+        return true;
+    }
     if (m_mediaDrag.active()) {
         m_swallowRelease = false;
         return dropMedium(event);
@@ -543,6 +567,13 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (event->type() == QEvent::KeyPress && m_resizing
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+                m_resizing.reset();
+                if (auto *editing = m_view->findChild<ImageEditing *>())
+                    editing->endResize(true);
+                return true;
+            }
             if (event->type() == QEvent::KeyPress && m_mediaDrag.active()
                 && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
                 m_mediaDrag.cancel();
@@ -556,8 +587,8 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         case QEvent::ShortcutOverride:
-            // Escape ends a media drag with nothing moved.
-            if (m_mediaDrag.active() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // Escape ends a media drag with nothing moved, or a resize with nothing changed.
+            if ((m_mediaDrag.active() || m_resizing) && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
                 event->accept();
                 return true;
             }
@@ -580,6 +611,11 @@ bool PagePointer::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_resizing && (mouse->buttons() & Qt::LeftButton)) {
+            if (auto *editing = m_view->findChild<ImageEditing *>())
+                editing->dragResize(mouse->position());
+            return true;
+        }
         if (m_mediaDrag.active() && (mouse->buttons() & Qt::LeftButton))
             return dragMedium(mouse);
         if (m_pendingLink || m_swallowRelease)

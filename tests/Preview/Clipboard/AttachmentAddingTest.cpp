@@ -284,5 +284,45 @@ TEST(AttachmentPlaceholder, ProgressInDecimalUnits)
     EXPECT_EQ(AttachmentPlaceholder::progressText(0, 0), QStringLiteral("0 of 1 KB"));
 }
 
+TEST_F(AttachmentAdding, ReplaceRewritesOnlyTheImageSource)
+{
+    page.bytes = "Intro\n\n![Chart](old.png \"Q3\")\n\nLast\n";
+    const QString source = write(QStringLiteral("new.png"), png, true);
+    ASSERT_TRUE(adder.replace(7, "old.png", {AttachmentSource::Tag::file, QUrl::fromLocalFile(source), {}}));
+    ASSERT_TRUE(waitFor([&] { return adder.isIdle(); }));
+    EXPECT_EQ(page.bytes, "Intro\n\n![Chart](assets/page-abc123/new.png \"Q3\")\n\nLast\n");
+    EXPECT_EQ(page.actions, QStringList{"Replace Image"});
+    EXPECT_EQ(page.selected, QList<qsizetype>{7});
+}
+
+// The page changes while the file is copied: another image now stands at the offset,
+// or the image was edited. Neither is overwritten; the file is added as a block.
+TEST_F(AttachmentAdding, ReplaceOfAnImageChangedMeanwhileAddsABlockInstead)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray edited;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"another image at the offset", "Intro\n\n![Logo](logo.png)\n\nLast\n",
+         "Intro\n\n![Logo](logo.png)\n\n![new](assets/page-abc123/new.png)\n\nLast\n"},
+        {"the image itself edited", "Intro\n\n![Chart](other.png)\n\nLast\n",
+         "Intro\n\n![Chart](other.png)\n\n![new](assets/page-abc123/new.png)\n\nLast\n"},
+    };
+    const QString source = write(QStringLiteral("new.png"), png, true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page.bytes = "Intro\n\n![Chart](old.png)\n\nLast\n";
+        page.actions.clear();
+        ASSERT_TRUE(adder.replace(7, "old.png", {AttachmentSource::Tag::file, QUrl::fromLocalFile(source), {}}));
+        page.bytes = c.edited;
+        ASSERT_TRUE(waitFor([&] { return adder.isIdle(); }));
+        EXPECT_EQ(page.bytes, c.expected);
+        EXPECT_EQ(page.actions, QStringList{"Add Image"});
+    }
+}
+
 } // namespace
 } // namespace Tarvel

@@ -13,6 +13,7 @@
 #include "Tarvel/Window/WindowPresentation.h"
 #include "Tarvel/PageArea/LinkTargetsBuilder.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QDir>
@@ -83,6 +84,11 @@ public:
         });
         if (m_window) {
             m_view->setSettings(&m_window->model().settings());
+            QObject::connect(&m_window->model().settings(), &AppSettings::settingChanged, m_context.get(),
+                             [this](const QString &key) {
+                                 if (key == AppSettings::codeLineNumbersKey)
+                                     refreshRenderSettings();
+                             });
             m_view->setTableWidths(&m_window->model().tableWidths(), folder.url().toLocalFile());
         }
         m_view->setLinkIndexSource([folder = QPointer<OpenFolder>(&folder)]() -> const LinkIndex * {
@@ -249,6 +255,7 @@ private:
         // An editable page without a title offers a title line to type it in; an empty
         // new page is that line alone, with the caret in it.
         settings.offersTitleLine = true;
+        settings.style.codeLineNumbers = m_window && m_window->model().settings().codeLineNumbers();
         settings.linksVersion = m_linksVersion;
         if (!m_folder)
             return settings;

@@ -8,8 +8,10 @@
 #include "Platform/MemoryPressure.h"
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/ImageEditing.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageInput.h"
@@ -419,6 +421,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
     view->setAttachmentViewFactory(&m_media);
     // Files dropped, pasted or inserted are copied into the page's attachments folder.
     new PageAttachmentAdding(view);
+    // The selected image's toolbar: size, alt text, caption, replace, open, copy, remove.
+    new ImageEditing(view);
     view->hooks().onLink = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         m_links.follow(link, modifiers);
     };
@@ -451,6 +455,17 @@ void PageAreaView::setUpVisual(PageTextView *view)
     view->commands().hooks().onShowInFolder = [this](const QUrl &file) {
         if (file.isLocalFile())
             showInFileManager(file.toLocalFile(), this);
+    };
+    // The language picker's "Show Line Numbers" switches the setting every page follows.
+    view->hooks().onToggleCodeLineNumbers = [this] {
+        if (m_settings)
+            m_settings->setCodeLineNumbers(!m_settings->codeLineNumbers());
+        else
+            PageSound::beep();
+    };
+    // An arrow key that reaches a table opens its cell in the table's cell editor.
+    view->commands().hooks().onOpenTableCell = [view](qint64 ordinal, qint64 row, qint64 column) {
+        view->tableController().openCell(row, column, ordinal, std::nullopt, false);
     };
     // "/" at a paragraph's start and a block's insert-below button open the insert menu.
     view->hooks().onInsertMenu = [view](int characterIndex) { view->insertMenu().show(characterIndex); };
