@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -106,6 +107,17 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
     view.cellEditor()->setText(QStringLiteral("a|b"));
     view.commitCell();
     EXPECT_TRUE(page.contains("| a\\|b | v2 |")) << page.constData();
+
+    // Escape drops an open editor's text; with none open it goes to the views around.
+    QSignalSpy escapes(&view, &ExpandedTableView::escapePressed);
+    ASSERT_TRUE(view.openCell({2, 0}));
+    view.cellEditor()->setText(QStringLiteral("dropped"));
+    QTest::keyClick(view.cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(view.cellEditor(), nullptr);
+    EXPECT_FALSE(page.contains("dropped"));
+    EXPECT_EQ(escapes.count(), 0);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(escapes.count(), 1);
 }
 
 TEST(ExpandedTableViewTest, EqualConfigurationsMeasureOnceAndAWideTableFreezesItsFirstColumn)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -146,6 +147,7 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
             m_openInNewWindow();
     });
     connect(m_grid, &ExpandedTableView::escapePressed, this, &ExpandedTable::escapePressed);
+    m_filter->installEventFilter(this);
     for (auto signal : {&ExpandedTableModel::filterChanged, &ExpandedTableModel::rowsRevisionChanged,
                         &ExpandedTableModel::fitsToWindowChanged, &ExpandedTableModel::freezesFirstColumnChanged,
                         &ExpandedTableModel::zoomChanged})
@@ -154,6 +156,17 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
 }
 
 ExpandedTable::~ExpandedTable() = default;
+
+bool ExpandedTable::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape in the filter field gives the page back, as it does in the grid.
+    if (watched == m_filter && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        Q_EMIT escapePressed();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ExpandedTable::setTable(std::optional<RenderBlock::Table> table)
 {

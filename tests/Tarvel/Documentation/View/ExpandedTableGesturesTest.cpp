@@ -116,9 +116,8 @@ TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFil
     EXPECT_NEAR(shell->grid()->configuration()->zoom, 1.1, 1e-9);
     EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
 
-    // Escape in the table gives the page back.
-    shell->grid()->setFocus();
-    QTest::keyClick(shell->grid(), Qt::Key_Escape);
+    // Escape in the filter field gives the page back.
+    QTest::keyClick(shell->filterField(), Qt::Key_Escape);
     EXPECT_FALSE(window->presentation()->expandedTable().has_value());
     EXPECT_TRUE(waitForCondition([&] { return !window->findChild<ExpandedTablePane *>(); }));
 }
