@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -71,10 +72,18 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
         return edits.size();
     };
     editing.renderNow = [](const QByteArray &source) -> std::optional<RenderBlock::Table> { return tableOf(source); };
+    std::optional<PageEditing::Context> reported;
+    editing.onContext = [&](const PageEditing::Context &context) { reported = context; };
     ExpandedTableView view;
     view.resize(600, 400);
     view.setEditing(editing);
     view.apply({tableOf(bytes), {2, 5}, true, true, 1.0});
+    // The menus hear of the whole table, header included, though the filter hides rows.
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_TRUE(reported->inTable);
+    EXPECT_FALSE(reported->tableCell.has_value());
+    EXPECT_EQ(reported->tableRows, 9);
+    EXPECT_EQ(reported->tableColumns, 2);
     view.show();
     const std::optional<QRectF> second = view.cellFrame({2, 1});
     ASSERT_TRUE(second.has_value());
@@ -98,6 +107,17 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
     view.cellEditor()->setText(QStringLiteral("a|b"));
     view.commitCell();
     EXPECT_TRUE(page.contains("| a\\|b | v2 |")) << page.constData();
+
+    // Escape drops an open editor's text; with none open it goes to the views around.
+    QSignalSpy escapes(&view, &ExpandedTableView::escapePressed);
+    ASSERT_TRUE(view.openCell({2, 0}));
+    view.cellEditor()->setText(QStringLiteral("dropped"));
+    QTest::keyClick(view.cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(view.cellEditor(), nullptr);
+    EXPECT_FALSE(page.contains("dropped"));
+    EXPECT_EQ(escapes.count(), 0);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(escapes.count(), 1);
 }
 
 TEST(ExpandedTableViewTest, EqualConfigurationsMeasureOnceAndAWideTableFreezesItsFirstColumn)

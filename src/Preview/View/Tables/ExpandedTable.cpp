@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -94,7 +95,6 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
     auto *zoom = new QHBoxLayout;
     zoom->setSpacing(2);
     m_zoomOut = new QToolButton(m_content);
-    m_zoomOut->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     m_zoomOut->setText(QStringLiteral("−"));
     m_zoomOut->setAutoRaise(true);
     m_zoomOut->setToolTip(tr("Zoom Out (Ctrl+−)"));
@@ -103,7 +103,6 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
     m_zoomLabel->setMinimumWidth(38);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     m_zoomIn = new QToolButton(m_content);
-    m_zoomIn->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     m_zoomIn->setText(QStringLiteral("+"));
     m_zoomIn->setAutoRaise(true);
     m_zoomIn->setToolTip(tr("Zoom In (Ctrl++)"));
@@ -148,6 +147,7 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
             m_openInNewWindow();
     });
     connect(m_grid, &ExpandedTableView::escapePressed, this, &ExpandedTable::escapePressed);
+    m_filter->installEventFilter(this);
     for (auto signal : {&ExpandedTableModel::filterChanged, &ExpandedTableModel::rowsRevisionChanged,
                         &ExpandedTableModel::fitsToWindowChanged, &ExpandedTableModel::freezesFirstColumnChanged,
                         &ExpandedTableModel::zoomChanged})
@@ -156,6 +156,17 @@ ExpandedTable::ExpandedTable(std::shared_ptr<ExpandedTableModel> model, QWidget 
 }
 
 ExpandedTable::~ExpandedTable() = default;
+
+bool ExpandedTable::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape in the filter field gives the page back, as it does in the grid.
+    if (watched == m_filter && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        Q_EMIT escapePressed();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ExpandedTable::setTable(std::optional<RenderBlock::Table> table)
 {

@@ -60,6 +60,9 @@ Q_SIGNALS:
     // Escape in the table with no cell open.
     void escapePressed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
 

@@ -6,7 +6,6 @@
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +61,26 @@ protected:
     }
 };
 
+// The shadow the frozen first column casts on the columns sliding under it: a
+// gradient strip painted in place, so scrolling never redraws an effect over the
+// column's whole height.
+class ColumnShadow final : public QWidget
+{
+public:
+    static constexpr int width = 8;
+    explicit ColumnShadow(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width, 0);
+        gradient.setColorAt(0, QColor(0, 0, 0, 46));
+        gradient.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
 // A bare "|" ends a cell: typed ones are escaped, escaped ones stay as they are.
 QByteArray cellSource(const QString &typed)
 {
@@ -96,16 +115,16 @@ ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(pare
     m_firstColumn = new TableRowsCanvas(TableRowsCanvas::Part::firstColumn, empty, emptyLayout, box);
     m_header = new TableRowsCanvas(TableRowsCanvas::Part::header, empty, emptyLayout, box);
     m_corner = new TableRowsCanvas(TableRowsCanvas::Part::corner, empty, emptyLayout, box);
-    auto *shadow = new QGraphicsDropShadowEffect(m_firstColumn);
-    shadow->setColor(QColor(0, 0, 0, 46));
-    shadow->setOffset(3, 0);
-    shadow->setBlurRadius(5);
-    m_firstColumn->setGraphicsEffect(shadow);
+    m_shadow = new ColumnShadow(box);
+    m_shadow->hide();
     m_firstColumn->hide();
     m_corner->hide();
     m_border = new BoxBorder(box);
     m_editorClip = new QWidget(box);
     m_editorClip->setGeometry(QRect());
+    // Back to front, set once: scrolling only moves the parts.
+    for (QWidget *part : std::initializer_list<QWidget *>{m_header, m_firstColumn, m_shadow, m_corner, m_editorClip, m_border})
+        part->raise();
     QPointer<ExpandedTableView> self = this;
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner}) {
         canvas->setStriped(true);
@@ -131,6 +150,7 @@ void ExpandedTableView::setEditing(std::optional<ExpandedTableEditing> editing)
     setFocusPolicy(m_editing ? Qt::StrongFocus : Qt::NoFocus);
     const int margin = m_editing ? railMargin : 0;
     setViewportMargins(margin, margin, 0, 0);
+    reportEditingContext();
 }
 
 qint64 ExpandedTableView::sourceRow(qint64 shownRow, const QList<qint64> &rows)
@@ -194,6 +214,28 @@ void ExpandedTableView::apply(const Configuration &configuration)
     }
     m_configuration = std::move(next);
     relayout();
+    reportEditingContext();
+}
+
+PageEditing::Context ExpandedTableView::tableContext() const
+{
+    PageEditing::Context context;
+    context.inTable = true;
+    if (m_configuration) {
+        // The whole table, the header among its rows, whatever the filter hides.
+        qsizetype columns = m_configuration->table.header.size();
+        for (const auto &row : m_configuration->table.rows)
+            columns = std::max(columns, row.size());
+        context.tableColumns = columns;
+        context.tableRows = m_configuration->table.rows.size() + 1;
+    }
+    return context;
+}
+
+void ExpandedTableView::reportEditingContext()
+{
+    if (m_editing && m_editing->onContext)
+        m_editing->onContext(tableContext());
 }
 
 void ExpandedTableView::setTable(const RenderBlock::Table &table, const QList<qint64> &keeping)
@@ -209,6 +251,7 @@ void ExpandedTableView::setTable(const RenderBlock::Table &table, const QList<qi
     next.table = table;
     m_configuration = std::move(next);
     relayout();
+    reportEditingContext();
 }
 
 void ExpandedTableView::relayout()
@@ -217,8 +260,27 @@ void ExpandedTableView::relayout()
         return;
     m_laidOutWidth = viewport()->width();
     RenderBlock::Table shown = filteredTable(*m_configuration);
-    m_layout = measureShown(shown, *m_configuration, m_laidOutWidth);
-    ++m_measureCount;
+    // The whole table is measured once for its widths and zoom; a filter then only
+    // picks the heights of its rows, so a keystroke costs the shown rows, not a
+    // measurement, and the columns keep their widths while the filter changes.
+    const double fitWidth = m_configuration->fitsToWindow ? std::max(m_laidOutWidth - 2, 0.0) : 0;
+    const bool sameTable = m_measured && m_measured->fitsToWindow == m_configuration->fitsToWindow
+                           && m_measured->zoom == m_configuration->zoom && m_measuredFitWidth == fitWidth
+                           && m_measured->table == m_configuration->table;
+    if (!sameTable || !m_wholeLayout) {
+        m_wholeLayout = measureShown(m_configuration->table, *m_configuration, m_laidOutWidth);
+        m_measured = Configuration{m_configuration->table, {}, m_configuration->fitsToWindow,
+                                   m_configuration->freezesFirstColumn, m_configuration->zoom};
+        m_measuredFitWidth = fitWidth;
+        ++m_measureCount;
+    }
+    TableLayout layout = *m_wholeLayout;
+    layout.rowHeights.clear();
+    layout.rowHeights.reserve(m_configuration->rows.size());
+    for (qint64 row : m_configuration->rows)
+        if (row >= 0 && row < m_wholeLayout->rowHeights.size())
+            layout.rowHeights.append(m_wholeLayout->rowHeights[row]);
+    m_layout = std::move(layout);
     m_shownTable = std::move(shown);
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner}) {
         canvas->setTable(*m_shownTable, *m_layout);
@@ -258,7 +320,6 @@ void ExpandedTableView::placeParts()
 {
     const QRect box = viewport()->rect();
     m_border->setGeometry(box);
-    m_border->raise();
     if (!m_layout) {
         m_editorClip->setGeometry(QRect());
         return;
@@ -275,11 +336,6 @@ void ExpandedTableView::placeParts()
     m_firstColumn->setGeometry(0, -y, first, height);
     m_corner->setGeometry(0, 0, first, header);
     updateFrozenColumn();
-    m_header->raise();
-    m_firstColumn->raise();
-    m_corner->raise();
-    m_editorClip->raise();
-    m_border->raise();
     updateHeaderLabels();
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner})
         canvas->updateTiles();
@@ -294,6 +350,9 @@ void ExpandedTableView::updateFrozenColumn()
     const bool frozen = m_configuration->freezesFirstColumn && width > viewport()->width() + 0.5;
     m_firstColumn->setVisible(frozen);
     m_corner->setVisible(frozen);
+    m_shadow->setVisible(frozen);
+    if (frozen && m_layout->columnCount() > 0)
+        m_shadow->setGeometry(int(std::ceil(m_layout->columnWidths[0])), 0, ColumnShadow::width, viewport()->height());
 }
 
 bool ExpandedTableView::isFirstColumnFrozen() const
@@ -490,8 +549,13 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editor->setFrame(false);
     m_editor->setText(QString::fromUtf8(m_editorStartText));
     QFont font = m_editor->font();
-    font.setPointSizeF(std::max(6.0, m_layout ? m_grid->fontSize() * 0.75 : font.pointSizeF()));
+    font.setPointSizeF(std::max(6.0, m_grid->fontSize())); // as the canvases draw it
+    if (shownCell.row == 0)
+        font.setWeight(QFont::DemiBold);
     m_editor->setFont(font);
+    const int padding = m_layout ? int(std::round(m_layout->horizontalPadding)) : 12;
+    m_editor->setTextMargins(padding - 2, 0, padding - 2, 0);
+    m_editor->setAutoFillBackground(true);
     m_editor->installEventFilter(this);
     connect(m_editor, &QLineEdit::editingFinished, this, [this] {
         if (m_editor && !m_committing)

@@ -26,7 +26,8 @@ class TableRowsCanvas;
 // the box or at natural widths, body rows filtered. Rows have two numberings: a
 // source row counts the whole table (0 the header, k body row k - 1), a shown row
 // counts the rows left by the filter (0 the header, k the k-th shown body row).
-// Everything stored about cells is in shown rows. Lengths in device-independent
+// Everything stored about cells is in shown rows. Columns take the widths the whole
+// table needs, so a filter only picks row heights. Lengths in device-independent
 // pixels with the zoom applied; positions in viewport (box) coordinates. While
 // editing is present a click opens the cell's Markdown in an editor over the cell,
 // and Return or leaving the cell writes it into the page as one undoable edit of the
@@ -112,6 +113,11 @@ public:
     // The table's Markdown in page bytes, found through its cells' source ranges.
     std::optional<MarkdownTable> markdownTable(const QByteArray &bytes) const;
 
+    // What the menus are told while the table is edited here: in a table, no cell,
+    // the size of the whole table.
+    PageEditing::Context tableContext() const;
+    void reportEditingContext();
+
     TableRowsCanvas *gridCanvas() const { return m_grid; }
     TableRowsCanvas *headerCanvas() const { return m_header; }
     TableRowsCanvas *firstColumnCanvas() const { return m_firstColumn; }
@@ -147,11 +153,16 @@ private:
     std::optional<Configuration> m_configuration;
     double m_laidOutWidth = -1;
     std::optional<TableLayout> m_layout;
+    // The whole table's measurement, and what it was measured for.
+    std::optional<TableLayout> m_wholeLayout;
+    std::optional<Configuration> m_measured;
+    double m_measuredFitWidth = -1;
     std::optional<RenderBlock::Table> m_shownTable;
     TableRowsCanvas *m_grid = nullptr;
     TableRowsCanvas *m_header = nullptr;
     TableRowsCanvas *m_firstColumn = nullptr;
     TableRowsCanvas *m_corner = nullptr;
+    QWidget *m_shadow = nullptr;
     QWidget *m_border = nullptr;
     QWidget *m_editorClip = nullptr;
     QPointer<QLineEdit> m_editor;

@@ -5,6 +5,7 @@
 #include "Preview/Session/PageEditCycle.h"
 #include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Inspector/View/ExpandedTablePane.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputEvent>
 
 namespace Tarvel {
 
@@ -24,8 +26,10 @@ ExpandedTableOverlay::ExpandedTableOverlay(PageAreaView &area, WindowPresentatio
     qApp->installEventFilter(this);
     connect(&presentation, &WindowPresentation::expandedTableChanged, this, &ExpandedTableOverlay::expandedChanged);
     connect(&presentation, &WindowPresentation::expandedTableModelChanged, this, [this] {
-        // A new expansion of another table while one is shown starts afresh.
-        if (m_pane && m_presentation && m_presentation->expandedTable())
+        // A new expansion while one is shown starts afresh; the menus' zoom commands
+        // announce the same model changed, which the pane follows by itself.
+        if (m_pane && m_presentation && m_presentation->expandedTable()
+            && m_presentation->expandedTableModel() != m_paneModel.lock())
             expandedChanged();
     });
 }
@@ -73,10 +77,31 @@ void ExpandedTableOverlay::pageShown(const std::shared_ptr<PageDocument> &docume
         m_presentation->setCurrentTable(std::nullopt);
 }
 
-void ExpandedTableOverlay::updateCurrentTable()
+std::optional<qint64> ExpandedTableOverlay::tableOfView(const PageAreaView &area, const TableAttachmentView &table)
+{
+    PageTextView *visual = area.visualView();
+    if (!visual || !visual->isAncestorOf(&table))
+        return std::nullopt;
+    for (qint64 ordinal = 0;; ++ordinal) {
+        const auto found = findTableAttachment(ordinal, visual->cycle().text());
+        if (!found)
+            return std::nullopt;
+        if (found->first == table.table())
+            return ordinal;
+    }
+}
+
+void ExpandedTableOverlay::updateCurrentTable(QWidget *clicked)
 {
     if (!m_area || !m_presentation || m_presentation->expandedTable())
         return;
+    // A click on a table of the page makes it current; otherwise the caret decides.
+    for (QWidget *up = clicked; up && up != m_area; up = up->parentWidget()) {
+        if (auto *table = qobject_cast<TableAttachmentView *>(up)) {
+            m_presentation->setCurrentTable(tableOfView(*m_area, *table));
+            return;
+        }
+    }
     m_presentation->setCurrentTable(tableAtCaret(*m_area));
 }
 
@@ -86,8 +111,14 @@ bool ExpandedTableOverlay::eventFilter(QObject *watched, QEvent *event)
         m_pane->setGeometry(m_area->rect());
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) && m_area) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget != m_pane && m_area->isAncestorOf(widget) && !(m_pane && m_pane->isAncestorOf(widget)))
-            updateCurrentTable();
+        // An event handed on to the parents is the same object: only its first
+        // receiver, the widget under the pointer or with the focus, counts.
+        const auto stamp = std::make_pair(static_cast<const void *>(event), static_cast<QInputEvent *>(event)->timestamp());
+        if (stamp != m_lastEvent && widget && widget != m_pane && m_area->isAncestorOf(widget)
+            && !(m_pane && m_pane->isAncestorOf(widget))) {
+            m_lastEvent = stamp;
+            updateCurrentTable(widget);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -112,6 +143,7 @@ void ExpandedTableOverlay::expandedChanged()
     auto *pane = new ExpandedTablePane(document, m_settings ? m_settings() : PageRenderSettings{}, *ordinal,
                                        m_presentation->expandedTableModel(), editable, m_area);
     m_pane = pane;
+    m_paneModel = m_presentation->expandedTableModel();
     QPointer<PageAreaView> area = m_area;
     QPointer<WindowPresentation> presentation = m_presentation;
     pane->openLink = [area](const RenderLink &link) {
@@ -121,6 +153,11 @@ void ExpandedTableOverlay::expandedChanged()
     pane->onTitle = [presentation](const QString &title) {
         if (presentation)
             presentation->setExpandedTableTitle(title);
+    };
+    // The formatting controls follow the table while it is expanded.
+    pane->onEditingContext = [presentation](const PageEditing::Context &context) {
+        if (presentation)
+            presentation->setVisualEditing(context);
     };
     pane->setOnOpenInNewWindow([presentation] {
         if (presentation)

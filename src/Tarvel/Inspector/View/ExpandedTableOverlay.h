@@ -4,15 +4,19 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Tarvel {
 
+class ExpandedTableModel;
 class ExpandedTablePane;
 class PageDocument;
+class TableAttachmentView;
 class PageAreaView;
 class WindowPresentation;
 
@@ -33,18 +37,23 @@ public:
     void pageShown(const std::shared_ptr<PageDocument> &document);
     // The ordinal of the table whose Markdown holds the page's caret, if any.
     static std::optional<qint64> tableAtCaret(const PageAreaView &area);
+    // The ordinal of a table view of the area's rendered page.
+    static std::optional<qint64> tableOfView(const PageAreaView &area, const TableAttachmentView &table);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void expandedChanged();
-    void updateCurrentTable();
+    void updateCurrentTable(QWidget *clicked);
 
     QPointer<PageAreaView> m_area;
     QPointer<WindowPresentation> m_presentation;
     std::function<PageRenderSettings()> m_settings;
     QPointer<ExpandedTablePane> m_pane;
+    std::weak_ptr<ExpandedTableModel> m_paneModel;
+    // The event last handled and its time: compared, never read.
+    std::pair<const void *, quint64> m_lastEvent{nullptr, 0};
 };
 
 } // namespace Tarvel

@@ -199,6 +199,10 @@ std::optional<ExpandedTableEditing> ExpandedTablePane::editing() const
             document->redo();
     };
     QPointer<const ExpandedTablePane> self = this;
+    editing.onContext = [self](const PageEditing::Context &context) {
+        if (self && self->onEditingContext)
+            self->onEditingContext(context);
+    };
     editing.renderNow = [self](const QByteArray &bytes) -> std::optional<RenderBlock::Table> {
         return self ? self->renderNow(bytes) : std::nullopt;
     };

@@ -35,6 +35,8 @@ public:
     std::function<void(const RenderLink &link)> openLink;
     // The table's title after each render ("Table" without one).
     std::function<void(const QString &title)> onTitle;
+    // The editing context of the table, for the menus.
+    std::function<void(const PageEditing::Context &context)> onEditingContext;
     // The identity of the table after each render, when the page has it.
     std::function<void(const QString &identity)> onIdentity;
     void setOnOpenInNewWindow(std::function<void()> open);

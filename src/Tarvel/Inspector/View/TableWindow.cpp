@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace Tarvel {
 
@@ -95,6 +97,13 @@ TableWindow::TableWindow(AppModel &model, TableWindowSession::Entry entry, QWidg
 
 TableWindow::~TableWindow() = default;
 
+std::optional<PageEditing::Context> TableWindow::editingContext() const
+{
+    if (!m_entry.route.editable.value_or(false))
+        return std::nullopt;
+    return m_editingContext;
+}
+
 ExpandedTablePane *TableWindow::pane() const
 {
     return m_pane;
@@ -153,6 +162,7 @@ void TableWindow::showPane(OpenFolder &folder, const std::shared_ptr<PageDocumen
         m_title = title;
         setWindowTitle(title);
     };
+    pane->onEditingContext = [this](const PageEditing::Context &context) { m_editingContext = context; };
     pane->onIdentity = [this, pane](const QString &identity) {
         if (m_entry.identity == identity && m_entry.route.ordinal == pane->ordinal())
             return;
@@ -181,6 +191,8 @@ void TableWindow::showUnavailable()
 TableWindows::TableWindows(AppModel &model) : QObject(&model), m_model(model)
 {
     setObjectName(QStringLiteral("tableWindows"));
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
 }
 
 TableWindows &TableWindows::of(AppModel &model)
@@ -198,7 +210,12 @@ TableWindow *TableWindows::open(const TableWindowRoute &route, std::optional<QSt
     connect(window, &TableWindow::entryChanged, this, &TableWindows::write);
     connect(window, &TableWindow::closedByUser, this, [this, guarded] {
         m_windows.removeAll(guarded);
-        write();
+        // Quitting closes every window too: what the next launch reopens is written
+        // only when the program goes on running after the close.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_quitting)
+                write();
+        });
     });
     window->show();
     write();

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QStackedWidget;
@@ -35,6 +36,8 @@ public:
     ExpandedTablePane *pane() const;
     QLabel *unavailableLabel() const { return m_unavailable; }
     QLabel *subtitleLabel() const { return m_subtitle; }
+    // The last editing context the table reported; none for a read-only window.
+    std::optional<PageEditing::Context> editingContext() const;
 
 Q_SIGNALS:
     // The user closed the window.
@@ -54,6 +57,7 @@ private:
     TableWindowSession::Entry m_entry;
     std::shared_ptr<ExpandedTableModel> m_tableModel = std::make_shared<ExpandedTableModel>();
     QString m_title;
+    PageEditing::Context m_editingContext;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_unavailable = nullptr;
     QLabel *m_subtitle = nullptr;
@@ -63,7 +67,8 @@ private:
 };
 
 // The table windows of the program: opened on request, written to the state folder
-// as they open, change and close, and opened again at the next launch.
+// as they open, change and are closed by the user (not by quitting), and opened
+// again at the next launch.
 class TableWindows final : public QObject
 {
     Q_OBJECT
@@ -82,6 +87,7 @@ private:
 
     AppModel &m_model;
     QList<QPointer<TableWindow>> m_windows;
+    bool m_quitting = false;
 };
 
 } // namespace Tarvel

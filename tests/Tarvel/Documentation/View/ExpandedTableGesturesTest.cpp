@@ -5,6 +5,7 @@
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Inspector/View/ExpandedTablePane.h"
 #include "Tarvel/Inspector/View/TableWindow.h"
@@ -107,12 +108,40 @@ TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFil
     EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("1 of 5 rows · 6 columns"));
     EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
     saveScreenshot(window, QStringLiteral("expanded-table-filtered"));
+    // View ▸ Zoom In acts on the expanded table's model, as the menu does it; the
+    // pane stays, with its filter.
+    window->presentation()->expandedTableModel()->zoomIn();
+    Q_EMIT window->presentation()->expandedTableModelChanged();
+    EXPECT_EQ(window->findChild<ExpandedTablePane *>(), pane);
+    EXPECT_NEAR(shell->grid()->configuration()->zoom, 1.1, 1e-9);
+    EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
 
-    // Escape in the table gives the page back.
-    shell->grid()->setFocus();
-    QTest::keyClick(shell->grid(), Qt::Key_Escape);
+    // Escape in the filter field gives the page back.
+    QTest::keyClick(shell->filterField(), Qt::Key_Escape);
     EXPECT_FALSE(window->presentation()->expandedTable().has_value());
     EXPECT_TRUE(waitForCondition([&] { return !window->findChild<ExpandedTablePane *>(); }));
+}
+
+TEST_F(ExpandedTableGestures, ExpandTableOfTheViewMenuExpandsTheTableClickedInThePage)
+{
+    writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nIntro.\n\n| A | B |\n|---|---|\n| one | two |\n");
+    window = launchWithEditorColumns();
+    ASSERT_NE(window, nullptr);
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = tableInPage();
+        return table && table->isVisible();
+    }));
+    EXPECT_FALSE(window->presentation()->currentTable().has_value());
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 0).center().toPoint());
+    EXPECT_EQ(window->presentation()->currentTable(), 0);
+    window->presentation()->toggleExpandedTable(); // what the menu item runs
+    ASSERT_TRUE(waitForCondition([&] {
+        auto *pane = window->findChild<ExpandedTablePane *>();
+        return pane && pane->isRendered() && pane->table()->table().has_value();
+    }));
+    EXPECT_EQ(window->findChild<ExpandedTablePane *>()->table()->countLabel()->text(),
+              QStringLiteral("1 of 1 row · 2 columns"));
 }
 
 TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndShowsInIt)
@@ -175,14 +204,19 @@ TEST_F(ExpandedTableGestures, ATableWindowOpensFromThePaneAndComesBackAfterARest
     const TableWindowSession::Entry before = tableWindow->entry();
 
     quitAndTearDown();
+    // Meanwhile a table was added above it: the window still finds its own table.
+    writeText(page(QStringLiteral("README.md")),
+              QByteArray(widePage()).replace("# Field Guide\n\n", "# Field Guide\n\n| New | Table |\n|---|---|\n| a | b |\n\n"));
     window = launchWithEditorColumns();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForCondition([&] {
         tableWindow = qobject_cast<TableWindow *>(visibleWindow(QStringLiteral("tableWindow")));
         return tableWindow && tableWindow->pane() && tableWindow->pane()->isRendered();
     }));
-    EXPECT_EQ(tableWindow->entry().route, before.route);
+    EXPECT_EQ(tableWindow->entry().route.page, before.route.page);
     EXPECT_EQ(tableWindow->pane()->table()->countLabel()->text(), QStringLiteral("5 of 5 rows · 6 columns"));
+    EXPECT_EQ(tableWindow->entry().route.ordinal, 1);
+    EXPECT_EQ(tableWindow->pane()->ordinal(), 1);
 }
 
 } // namespace
