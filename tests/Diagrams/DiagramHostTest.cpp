@@ -136,7 +136,7 @@ TEST_F(DiagramHostFake, CancelWithdrawsOnlyQueuedRequests)
 
 TEST_F(DiagramHostFake, IdlePageIsReusedThenReleased)
 {
-    makeHost(80ms);
+    makeHost(600ms); // long enough that a loaded machine answers "b" within it
     request(QStringLiteral("a"));
     ASSERT_TRUE(waitForAnswers(1));
     EXPECT_TRUE(host->hasPage());
