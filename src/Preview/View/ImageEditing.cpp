@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -235,10 +236,8 @@ void ImageEditing::updateToolbar()
     state.fileName = url ? url->fileName() : QUrl(image->image.destination).fileName();
     if (state.fileName.isEmpty())
         state.fileName = image->image.destination.section(u'/', -1);
-    if (url && url->isLocalFile()) {
-        if (const std::optional<DesktopApp> app = DesktopApps::defaultFor(url->toLocalFile()))
-            state.appName = app->name;
-    }
+    if (url && url->isLocalFile())
+        state.appName = defaultAppName(url->toLocalFile());
     state.opensWithMenu = url && isDiagramFile(url->fileName());
     if (!m_toolbar) {
         const QPointer<ImageEditing> self(this);
@@ -265,6 +264,43 @@ void ImageEditing::updateToolbar()
         m_toolbar->setGeometry(frame);
     m_toolbar->show();
     m_toolbar->raise();
+}
+
+// xdg-mime runs beside the event loop; the toolbar is refreshed once it answers.
+std::optional<QString> ImageEditing::defaultAppName(const QString &path)
+{
+    const QString mimeType = DesktopApps::mimeTypeOf(path);
+    if (const auto known = DesktopApps::knownDefault(mimeType))
+        return *known ? std::optional((*known)->name) : std::nullopt;
+    const QString program = DesktopApps::xdgMimeProgram();
+    if (program.isEmpty()) {
+        DesktopApps::rememberDefault(mimeType, std::nullopt);
+        const auto known = DesktopApps::knownDefault(mimeType).value_or(std::nullopt);
+        return known ? std::optional(known->name) : std::nullopt;
+    }
+    if (m_askedTypes.contains(mimeType))
+        return std::nullopt;
+    m_askedTypes.insert(mimeType);
+    auto *process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process, mimeType](int code, QProcess::ExitStatus status) {
+        const QString id = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+        process->deleteLater();
+        DesktopApps::rememberDefault(mimeType, code == 0 && status == QProcess::NormalExit && !id.isEmpty()
+                                                   ? std::optional(id)
+                                                   : std::nullopt);
+        m_askedTypes.remove(mimeType);
+        updateToolbar();
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process, mimeType](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        DesktopApps::rememberDefault(mimeType, std::nullopt);
+        m_askedTypes.remove(mimeType);
+        updateToolbar();
+    });
+    process->start(program, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    return std::nullopt;
 }
 
 void ImageEditing::hideToolbar()
@@ -937,7 +973,9 @@ QMenu *ImageEditing::openWithMenu(const QUrl &file)
             item->setToolTip(*row.needs);
     }
     menu->addSeparator();
-    const std::optional<DesktopApp> byDefault = DesktopApps::defaultFor(path);
+    // The toolbar has asked for the default application already; the menu does not wait.
+    const std::optional<DesktopApp> byDefault =
+        DesktopApps::knownDefault(DesktopApps::mimeTypeOf(path)).value_or(std::nullopt);
     QAction *defaultItem = byDefault ? menu->addAction(QIcon::fromTheme(byDefault->icon),
                                                        tr("Default App") + QStringLiteral(" — ") + byDefault->name)
                                      : menu->addAction(tr("Default App"));

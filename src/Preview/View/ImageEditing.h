@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -144,6 +145,7 @@ private:
     void closePopup();
     void captionEnded(const std::optional<QString> &text);
     PageImageView *imageView(const PageAttachment &attachment) const;
+    std::optional<QString> defaultAppName(const QString &path);
 
     QPointer<PageTextView> m_view;
     QPointer<ImageToolbarView> m_toolbar;
@@ -152,6 +154,7 @@ private:
     QPointer<QLabel> m_resizeLabel;
     QPointer<PageImageView> m_captionView; // the image whose caption is being typed
     std::shared_ptr<PageAttachment> m_captionAttachment;
+    QSet<QString> m_askedTypes; // types whose default application xdg-mime is asked for
 };
 
 } // namespace Tarvel
