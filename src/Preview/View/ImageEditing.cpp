@@ -215,7 +215,7 @@ void ImageEditing::updateToolbar()
         return;
     }
     const std::optional<QUrl> url = image->image.url;
-    const std::optional<double> natural = url ? pixelWidth(*url) : std::nullopt;
+    const std::optional<double> natural = url ? fileFacts(*url).pixelWidth : std::nullopt;
     const Width width = image->markdown ? image->markdown->width : image->image.width;
     ImageToolbarView::State state;
     state.sizeTitle = ImageToolbarView::tr("Size: %1").arg(sizeText(width, natural));
@@ -237,7 +237,7 @@ void ImageEditing::updateToolbar()
     if (state.fileName.isEmpty())
         state.fileName = image->image.destination.section(u'/', -1);
     if (url && url->isLocalFile())
-        state.appName = defaultAppName(url->toLocalFile());
+        state.appName = defaultAppName(fileFacts(*url).mimeType);
     state.opensWithMenu = url && isDiagramFile(url->fileName());
     if (!m_toolbar) {
         const QPointer<ImageEditing> self(this);
@@ -267,9 +267,23 @@ void ImageEditing::updateToolbar()
 }
 
 // xdg-mime runs beside the event loop; the toolbar is refreshed once it answers.
-std::optional<QString> ImageEditing::defaultAppName(const QString &path)
+const ImageEditing::FileFacts &ImageEditing::fileFacts(const QUrl &url)
 {
-    const QString mimeType = DesktopApps::mimeTypeOf(path);
+    // Read again only when the file changed: the toolbar is refreshed on every scroll.
+    const QFileInfo info(url.toLocalFile());
+    const QDateTime modified = info.lastModified();
+    if (m_facts.path != info.filePath() || m_facts.modified != modified || m_facts.size != info.size()) {
+        m_facts.path = info.filePath();
+        m_facts.modified = modified;
+        m_facts.size = info.size();
+        m_facts.pixelWidth = pixelWidth(url);
+        m_facts.mimeType = DesktopApps::mimeTypeOf(info.filePath());
+    }
+    return m_facts;
+}
+
+std::optional<QString> ImageEditing::defaultAppName(const QString &mimeType)
+{
     if (const auto known = DesktopApps::knownDefault(mimeType))
         return *known ? std::optional((*known)->name) : std::nullopt;
     const QString program = DesktopApps::xdgMimeProgram();
