@@ -1445,6 +1445,10 @@
             <source>Find</source>
             <translation>Поиск</translation>
         </message>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::AppModel</name>
@@ -2655,6 +2659,22 @@
         <message>
             <source>Redo %1</source>
             <translation>Повторить: %1</translation>
+        </message>
+        <message>
+            <source>Put the caret in a table cell</source>
+            <translation>Поставьте курсор в ячейку таблицы</translation>
+        </message>
+        <message>
+            <source>Not for this row or column</source>
+            <translation>Не для этой строки или столбца</translation>
+        </message>
+        <message>
+            <source>Select a column</source>
+            <translation>Выделите столбец</translation>
+        </message>
+        <message>
+            <source>Not for this column</source>
+            <translation>Не для этого столбца</translation>
         </message>
     </context>
     <context>
@@ -5160,8 +5180,8 @@ Folders you open appear here.</source>
             <translation>Показывать номера строк</translation>
         </message>
         <message>
-            <source>Line numbers in code blocks come in a later version.</source>
-            <translation>Номера строк в блоках кода появятся в следующей версии.</translation>
+            <source>Line numbers can't be switched in this view.</source>
+            <translation>В этом представлении номера строк не переключаются.</translation>
         </message>
     </context>
     <context>
@@ -5208,201 +5228,6 @@ Folders you open appear here.</source>
         <message>
             <source>Remove</source>
             <translation>Убрать</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::ImageToolbarView</name>
-        <message>
-            <source>Image</source>
-            <translation>Изображение</translation>
-        </message>
-        <message>
-            <source>Size: %1</source>
-            <translation>Размер: %1</translation>
-        </message>
-        <message>
-            <source>Fit Width · 75 % · 50 % · Original size</source>
-            <translation>По ширине · 75 % · 50 % · Исходный размер</translation>
-        </message>
-        <message>
-            <source>Size</source>
-            <translation>Размер</translation>
-        </message>
-        <message>
-            <source>Remove from Page (keeps the file) · Show in Folder · Copy Image</source>
-            <translation>Убрать со страницы (файл остаётся) · Показать в папке · Скопировать изображение</translation>
-        </message>
-        <message>
-            <source>More image actions</source>
-            <translation>Другие действия с изображением</translation>
-        </message>
-        <message>
-            <source>Remove from Page</source>
-            <translation>Убрать со страницы</translation>
-        </message>
-        <message>
-            <source>Show in Folder</source>
-            <translation>Показать в папке</translation>
-        </message>
-        <message>
-            <source>Copy Image</source>
-            <translation>Скопировать изображение</translation>
-        </message>
-        <message>
-            <source>Alt Text…</source>
-            <translation>Замещающий текст…</translation>
-        </message>
-        <message>
-            <source>Caption</source>
-            <translation>Подпись</translation>
-        </message>
-        <message>
-            <source>Replace…</source>
-            <translation>Заменить…</translation>
-        </message>
-        <message>
-            <source>Open Original</source>
-            <translation>Открыть оригинал</translation>
-        </message>
-        <message>
-            <source>Fit Width</source>
-            <translation>По ширине</translation>
-        </message>
-        <message>
-            <source>Original</source>
-            <translation>Исходный</translation>
-        </message>
-        <message>
-            <source>This image’s link is defined elsewhere on the page — edit it in Markdown</source>
-            <translation>Ссылка этого изображения задана в другом месте страницы — измените её в Markdown</translation>
-        </message>
-        <message>
-            <source>Show caption under the image</source>
-            <translation>Показать подпись под изображением</translation>
-        </message>
-        <message>
-            <source>Open With…</source>
-            <translation>Открыть в…</translation>
-        </message>
-        <message>
-            <source>Choose an app to open %1 (Space for Quick Look)</source>
-            <translation>Выберите приложение, чтобы открыть %1 (пробел — быстрый просмотр)</translation>
-        </message>
-        <message>
-            <source>Open %1 in %2 (Space for Quick Look)</source>
-            <translation>Открыть %1 в %2 (пробел — быстрый просмотр)</translation>
-        </message>
-        <message>
-            <source>its default app</source>
-            <translation>приложении по умолчанию</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::ImageEditing</name>
-        <message>
-            <source>Choose an app to open %1</source>
-            <translation>Выберите приложение, чтобы открыть %1</translation>
-        </message>
-        <message>
-            <source>Open</source>
-            <translation>Открыть</translation>
-        </message>
-        <message>
-            <source>%1 px</source>
-            <translation>%1 пкс</translation>
-        </message>
-        <message>
-            <source>Resize Image</source>
-            <translation>Изменение размера изображения</translation>
-        </message>
-        <message>
-            <source>Change Alt Text</source>
-            <translation>Изменение замещающего текста</translation>
-        </message>
-        <message>
-            <source>Remove Caption</source>
-            <translation>Удаление подписи</translation>
-        </message>
-        <message>
-            <source>Change Caption</source>
-            <translation>Изменение подписи</translation>
-        </message>
-        <message>
-            <source>Locate Image</source>
-            <translation>Указание файла изображения</translation>
-        </message>
-        <message>
-            <source>Get %1…</source>
-            <translation>Установить %1…</translation>
-        </message>
-        <message>
-            <source>Default App</source>
-            <translation>Приложение по умолчанию</translation>
-        </message>
-        <message>
-            <source>Other…</source>
-            <translation>Другое…</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::AltTextForm</name>
-        <message>
-            <source>Done</source>
-            <translation>Готово</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Отменить</translation>
-        </message>
-        <message>
-            <source>Alt text</source>
-            <translation>Замещающий текст</translation>
-        </message>
-        <message>
-            <source> — read by screen readers, shown if the image can’t load</source>
-            <translation> — читается экранным диктором, показывается, если изображение не загрузится</translation>
-        </message>
-        <message>
-            <source>Separate from the caption · saved in the image link</source>
-            <translation>Отдельно от подписи · хранится в ссылке изображения</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::ReplaceForm</name>
-        <message>
-            <source>Choose File…</source>
-            <translation>Выбрать файл…</translation>
-        </message>
-        <message>
-            <source>Paste Image from Clipboard</source>
-            <translation>Вставить изображение из буфера обмена</translation>
-        </message>
-        <message>
-            <source>Replace %1</source>
-            <translation>Заменить %1</translation>
-        </message>
-        <message>
-            <source>Alt text and caption are kept. The old file stays in assets/ unless the new file has its name.</source>
-            <translation>Замещающий текст и подпись сохранятся. Старый файл останется в assets/, если у нового файла не то же имя.</translation>
-        </message>
-    </context>
-    <context>
-        <name>Tarvel::DesktopApps</name>
-        <message>
-            <source>with the BPMN Editor extension</source>
-            <translation>с расширением BPMN Editor</translation>
-        </message>
-        <message>
-            <source>with a BPMN plugin</source>
-            <translation>с модулем BPMN</translation>
-        </message>
-        <message>
-            <source>with the Draw.io Integration extension</source>
-            <translation>с расширением Draw.io Integration</translation>
-        </message>
-        <message>
-            <source>with the Diagrams.net Integration plugin</source>
-            <translation>с модулем Diagrams.net Integration</translation>
         </message>
     </context>
     <context>
@@ -5987,6 +5812,328 @@ Folders you open appear here.</source>
         <message>
             <source>Table, %1, %2</source>
             <translation>Таблица, %1, %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ImageToolbarView</name>
+        <message>
+            <source>Image</source>
+            <translation>Изображение</translation>
+        </message>
+        <message>
+            <source>Size: %1</source>
+            <translation>Размер: %1</translation>
+        </message>
+        <message>
+            <source>Fit Width · 75 % · 50 % · Original size</source>
+            <translation>По ширине · 75 % · 50 % · Исходный размер</translation>
+        </message>
+        <message>
+            <source>Size</source>
+            <translation>Размер</translation>
+        </message>
+        <message>
+            <source>Remove from Page (keeps the file) · Show in Folder · Copy Image</source>
+            <translation>Убрать со страницы (файл остаётся) · Показать в папке · Скопировать изображение</translation>
+        </message>
+        <message>
+            <source>More image actions</source>
+            <translation>Другие действия с изображением</translation>
+        </message>
+        <message>
+            <source>Remove from Page</source>
+            <translation>Убрать со страницы</translation>
+        </message>
+        <message>
+            <source>Show in Folder</source>
+            <translation>Показать в папке</translation>
+        </message>
+        <message>
+            <source>Copy Image</source>
+            <translation>Скопировать изображение</translation>
+        </message>
+        <message>
+            <source>Alt Text…</source>
+            <translation>Замещающий текст…</translation>
+        </message>
+        <message>
+            <source>Caption</source>
+            <translation>Подпись</translation>
+        </message>
+        <message>
+            <source>Replace…</source>
+            <translation>Заменить…</translation>
+        </message>
+        <message>
+            <source>Open Original</source>
+            <translation>Открыть оригинал</translation>
+        </message>
+        <message>
+            <source>Fit Width</source>
+            <translation>По ширине</translation>
+        </message>
+        <message>
+            <source>Original</source>
+            <translation>Исходный</translation>
+        </message>
+        <message>
+            <source>This image’s link is defined elsewhere on the page — edit it in Markdown</source>
+            <translation>Ссылка этого изображения задана в другом месте страницы — измените её в Markdown</translation>
+        </message>
+        <message>
+            <source>Show caption under the image</source>
+            <translation>Показать подпись под изображением</translation>
+        </message>
+        <message>
+            <source>Open With…</source>
+            <translation>Открыть в…</translation>
+        </message>
+        <message>
+            <source>Choose an app to open %1 (Space for Quick Look)</source>
+            <translation>Выберите приложение, чтобы открыть %1 (пробел — быстрый просмотр)</translation>
+        </message>
+        <message>
+            <source>Open %1 in %2 (Space for Quick Look)</source>
+            <translation>Открыть %1 в %2 (пробел — быстрый просмотр)</translation>
+        </message>
+        <message>
+            <source>its default app</source>
+            <translation>приложении по умолчанию</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ImageEditing</name>
+        <message>
+            <source>Choose an app to open %1</source>
+            <translation>Выберите приложение, чтобы открыть %1</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>%1 px</source>
+            <translation>%1 пкс</translation>
+        </message>
+        <message>
+            <source>Resize Image</source>
+            <translation>Изменение размера изображения</translation>
+        </message>
+        <message>
+            <source>Change Alt Text</source>
+            <translation>Изменение замещающего текста</translation>
+        </message>
+        <message>
+            <source>Remove Caption</source>
+            <translation>Удаление подписи</translation>
+        </message>
+        <message>
+            <source>Change Caption</source>
+            <translation>Изменение подписи</translation>
+        </message>
+        <message>
+            <source>Locate Image</source>
+            <translation>Указание файла изображения</translation>
+        </message>
+        <message>
+            <source>Get %1…</source>
+            <translation>Установить %1…</translation>
+        </message>
+        <message>
+            <source>Default App</source>
+            <translation>Приложение по умолчанию</translation>
+        </message>
+        <message>
+            <source>Other…</source>
+            <translation>Другое…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::AltTextForm</name>
+        <message>
+            <source>Done</source>
+            <translation>Готово</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Alt text</source>
+            <translation>Замещающий текст</translation>
+        </message>
+        <message>
+            <source> — read by screen readers, shown if the image can’t load</source>
+            <translation> — читается экранным диктором, показывается, если изображение не загрузится</translation>
+        </message>
+        <message>
+            <source>Separate from the caption · saved in the image link</source>
+            <translation>Отдельно от подписи · хранится в ссылке изображения</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ReplaceForm</name>
+        <message>
+            <source>Choose File…</source>
+            <translation>Выбрать файл…</translation>
+        </message>
+        <message>
+            <source>Paste Image from Clipboard</source>
+            <translation>Вставить изображение из буфера обмена</translation>
+        </message>
+        <message>
+            <source>Replace %1</source>
+            <translation>Заменить %1</translation>
+        </message>
+        <message>
+            <source>Alt text and caption are kept. The old file stays in assets/ unless the new file has its name.</source>
+            <translation>Замещающий текст и подпись сохранятся. Старый файл останется в assets/, если у нового файла не то же имя.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DesktopApps</name>
+        <message>
+            <source>with the BPMN Editor extension</source>
+            <translation>с расширением BPMN Editor</translation>
+        </message>
+        <message>
+            <source>with a BPMN plugin</source>
+            <translation>с модулем BPMN</translation>
+        </message>
+        <message>
+            <source>with the Draw.io Integration extension</source>
+            <translation>с расширением Draw.io Integration</translation>
+        </message>
+        <message>
+            <source>with the Diagrams.net Integration plugin</source>
+            <translation>с модулем Diagrams.net Integration</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ExpandedTableView</name>
+        <message>
+            <source>Table, scrolls in both directions</source>
+            <translation>Таблица, прокручивается в обоих направлениях</translation>
+        </message>
+        <message>
+            <source>Typing</source>
+            <translation>Ввод текста</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ExpandedTable</name>
+        <message>
+            <source>This table is no longer on the page.</source>
+            <translation>Этой таблицы больше нет на странице.</translation>
+        </message>
+        <message>
+            <source>Filter rows</source>
+            <translation>Фильтр строк</translation>
+        </message>
+        <message>
+            <source>Fit to Window</source>
+            <translation>По ширине окна</translation>
+        </message>
+        <message>
+            <source>Natural Width</source>
+            <translation>Естественная ширина</translation>
+        </message>
+        <message>
+            <source>Column width</source>
+            <translation>Ширина столбцов</translation>
+        </message>
+        <message>
+            <source>Freeze First Column</source>
+            <translation>Закрепить первый столбец</translation>
+        </message>
+        <message>
+            <source>Zoom Out (Ctrl+−)</source>
+            <translation>Уменьшить (Ctrl+−)</translation>
+        </message>
+        <message>
+            <source>Zoom Out</source>
+            <translation>Уменьшить</translation>
+        </message>
+        <message>
+            <source>Zoom In (Ctrl++)</source>
+            <translation>Увеличить (Ctrl++)</translation>
+        </message>
+        <message>
+            <source>Zoom In</source>
+            <translation>Увеличить</translation>
+        </message>
+        <message>
+            <source>Open in New Window</source>
+            <translation>Открыть в новом окне</translation>
+        </message>
+        <message>
+            <source>Open this table in its own window — move it to another display or make it full screen</source>
+            <translation>Открыть эту таблицу в отдельном окне — перенести её на другой экран или развернуть на весь экран</translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 of %n row</source>
+            <translation>
+                <numerusform>%1 из %n строки</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%1 of %n rows</source>
+            <translation>
+                <numerusform>%1 из %n строки</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+                <numerusform>%1 из %n строк</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n column</source>
+            <translation>
+                <numerusform>%n столбец</numerusform>
+                <numerusform>%n столбца</numerusform>
+                <numerusform>%n столбцов</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n columns</source>
+            <translation>
+                <numerusform>%n столбец</numerusform>
+                <numerusform>%n столбца</numerusform>
+                <numerusform>%n столбцов</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>No rows match “%1”.</source>
+            <translation>Нет строк, подходящих под «%1».</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ExpandedTablePane</name>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::TableWindow</name>
+        <message>
+            <source>Table</source>
+            <translation>Таблица</translation>
+        </message>
+        <message>
+            <source>This table is no longer on the page.</source>
+            <translation>Этой таблицы больше нет на странице.</translation>
+        </message>
+        <message>
+            <source>Table in %1</source>
+            <translation>Таблица на странице «%1»</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::CellEditorFrame</name>
+        <message>
+            <source>Table cell</source>
+            <translation>Ячейка таблицы</translation>
         </message>
     </context>
 </TS>

@@ -147,9 +147,23 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     // replaces as it takes them in.
     const bool incremental = replacing && !styleChanged && m_pageText && !m_text.isEmpty();
     if (!incremental) {
+        // The same page shown again in a new style keeps its selection in the source.
+        std::optional<qint64> selectionStart;
+        std::optional<qint64> selectionEnd;
+        if (replacing && styleChanged && m_pageText && !m_text.isEmpty()) {
+            selectionStart = sourceOffsetForCharacterIndex(m_selection.location, m_editStyle, m_text);
+            selectionEnd = sourceOffsetForCharacterIndex(m_selection.location + m_selection.length, m_editStyle, m_text);
+        }
         PageText shown = page;
         m_text = shown.string;
         m_selection = {};
+        if (selectionStart) {
+            const std::optional<qsizetype> start = characterIndexForSourceOffset(*selectionStart, m_editStyle, m_text);
+            const std::optional<qsizetype> end =
+                selectionEnd ? characterIndexForSourceOffset(*selectionEnd, m_editStyle, m_text) : start;
+            if (start && end && *start <= *end && *end <= m_text.length())
+                m_selection = {*start, *end - *start};
+        }
         if (m_sink)
             m_sink->textReset();
         updateDecorationSpacing();

@@ -64,6 +64,9 @@ void CodeHeaderController::setCaretHeader(Attachment attachment)
 
 void CodeHeaderController::updateActive()
 {
+    // A hovered header that left the text (its page was drawn anew) no longer counts.
+    if (m_hovered && !holds(m_hovered))
+        m_hovered = nullptr;
     setActive(!m_editable ? nullptr : m_hovered ? m_hovered : m_caretHeader);
 }
 
@@ -197,10 +200,17 @@ void CodeHeaderView::openPicker()
     if (!canChooseLanguage())
         return;
     m_choosing = true;
-    // The page draws no line numbers in code blocks yet: the switch stays disabled.
-    auto *picker = new LanguagePicker(languageWord(), m_controller && m_controller->showsLineNumbers(), false, this);
+    auto *picker = new LanguagePicker(languageWord(), m_controller && m_controller->showsLineNumbers(),
+                                      m_controller && m_controller->canToggleLineNumbers(), this);
     m_picker = picker;
     connect(picker, &LanguagePicker::chosen, this, &CodeHeaderView::choose);
+    if (m_controller) {
+        connect(picker, &LanguagePicker::lineNumbersToggled, m_controller, [controller = m_controller] {
+            controller->toggleLineNumbers();
+        });
+        connect(m_controller, &CodeHeaderController::showsLineNumbersChanged, picker,
+                [picker, controller = m_controller] { picker->setShowsLineNumbers(controller->showsLineNumbers()); });
+    }
     connect(picker, &LanguagePicker::closed, this, [this] {
         m_choosing = false;
         updateParts();
@@ -299,10 +309,11 @@ LanguagePicker::LanguagePicker(const std::optional<QString> &current, bool shows
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     m_lineNumbers = new QCheckBox(tr("Show Line Numbers"), this);
+    m_showsLineNumbers = showsLineNumbers;
     m_lineNumbers->setChecked(showsLineNumbers);
     m_lineNumbers->setEnabled(canToggleLineNumbers);
     if (!canToggleLineNumbers)
-        m_lineNumbers->setToolTip(tr("Line numbers in code blocks come in a later version."));
+        m_lineNumbers->setToolTip(tr("Line numbers can't be switched in this view."));
     layout->addWidget(m_filter);
     layout->addWidget(m_list);
     layout->addWidget(divider);
@@ -313,12 +324,18 @@ LanguagePicker::LanguagePicker(const std::optional<QString> &current, bool shows
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseRow(m_list->row(item)); });
     // The new state comes back through the header: the box keeps the old one.
-    connect(m_lineNumbers, &QCheckBox::clicked, this, [this, showsLineNumbers] {
-        m_lineNumbers->setChecked(showsLineNumbers);
+    connect(m_lineNumbers, &QCheckBox::clicked, this, [this] {
+        m_lineNumbers->setChecked(m_showsLineNumbers);
         Q_EMIT lineNumbersToggled();
     });
     fill();
     highlight(0);
+}
+
+void LanguagePicker::setShowsLineNumbers(bool shows)
+{
+    m_showsLineNumbers = shows;
+    m_lineNumbers->setChecked(shows);
 }
 
 void LanguagePicker::fill()

@@ -45,6 +45,10 @@ public:
     std::function<std::optional<QString>(Attachment)> currentCode = [](Attachment) { return std::nullopt; };
     // Whether the attachment still stands in the view's text.
     std::function<bool(Attachment)> holds = [](Attachment) { return false; };
+    // Whether line numbers can be switched here, and the switch; the new state comes
+    // back through setShowsLineNumbers.
+    std::function<bool()> canToggleLineNumbers = [] { return false; };
+    std::function<void()> toggleLineNumbers = [] {};
 
 Q_SIGNALS:
     void activeChanged();
@@ -130,6 +134,8 @@ public:
     QListWidget *list() const { return m_list; }
     QCheckBox *lineNumbers() const { return m_lineNumbers; }
     int highlighted() const { return m_highlighted; }
+    // The state the checkbox shows; a click asks for the other one and keeps this.
+    void setShowsLineNumbers(bool shows);
 
 Q_SIGNALS:
     // none: Plain Text.
@@ -150,6 +156,7 @@ private:
     QLineEdit *m_filter = nullptr;
     QListWidget *m_list = nullptr;
     QCheckBox *m_lineNumbers = nullptr;
+    bool m_showsLineNumbers = false;
     int m_highlighted = 0;
 };
 

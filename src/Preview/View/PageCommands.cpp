@@ -7,8 +7,10 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/PageFormatBar.h"
+#include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/SpellChecking.h"
+#include "Preview/View/Tables/TableController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -107,6 +109,27 @@ void sendKey(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(view, &press);
+}
+
+// The message a table item of the cell editor's menu sends.
+QByteArray tableMessage(PageMenuItem item)
+{
+    switch (item) {
+    case PageMenuItem::insertRowAbove: return "insertRowAbove";
+    case PageMenuItem::insertRowBelow: return "insertRowBelow";
+    case PageMenuItem::insertColumnLeft: return "insertColumnLeft";
+    case PageMenuItem::insertColumnRight: return "insertColumnRight";
+    case PageMenuItem::duplicateRow: return "duplicateTableRow";
+    case PageMenuItem::clearContents: return "clearTableRow";
+    case PageMenuItem::deleteRow: return "deleteTableRow";
+    case PageMenuItem::deleteColumn: return "deleteTableColumn";
+    case PageMenuItem::deleteTable: return "deleteTable";
+    case PageMenuItem::selectRow: return "selectTableRow";
+    case PageMenuItem::selectColumn: return "selectTableColumn";
+    case PageMenuItem::sortAscending: return "sortTableAscending";
+    case PageMenuItem::copyAsSpreadsheetData: return "copyAsSpreadsheetData";
+    default: return {};
+    }
 }
 
 QString menuTitle(PageMenuItem item)
@@ -390,8 +413,10 @@ PageCommandInput PageCommands::input() const
 {
     const PageEditCycle &cycle = m_view->cycle();
     PageHost *host = cycle.host();
-    return PageCommandInput{cycle.text(), cycle.selection(), host ? host->documentBytes() : QByteArray(),
-                            cycle.editStyle(), host && cycle.editable() && !m_view->isReadOnly()};
+    PageCommandInput input{cycle.text(), cycle.selection(), host ? host->documentBytes() : QByteArray(),
+                           cycle.editStyle(), host && cycle.editable() && !m_view->isReadOnly()};
+    input.cellEditor = m_view->cellController() != nullptr;
+    return input;
 }
 
 void PageCommands::refuse()
@@ -668,8 +693,18 @@ void PageCommands::reportEditingContext()
     const PageEditCycle &cycle = m_view->cycle();
     const qsizetype start = std::min<qsizetype>(cursor.selectionStart(), cycle.text().length());
     const qsizetype end = std::min<qsizetype>(cursor.selectionEnd(), cycle.text().length());
-    const PageEditing::Context context =
+    PageEditing::Context context =
         input().editable ? PageEditing::context(cycle.text(), start, end - start) : PageEditing::Context{};
+    if (input().editable && !m_view->cellController()) {
+        // An open cell editor formats its own text; the table fields come from the controller.
+        TableController &tables = m_view->tableController();
+        if (PageTextView *editor = tables.cellEditor()) {
+            const QTextCursor inCell = editor->textCursor();
+            context = PageEditing::context(editor->cycle().text(), inCell.selectionStart(),
+                                           inCell.selectionEnd() - inCell.selectionStart());
+        }
+        tables.fillContext(context);
+    }
     if (m_report.update(context)) {
         if (m_hooks.onEditingContext)
             m_hooks.onEditingContext(context);
@@ -940,6 +975,7 @@ QMenu *PageCommands::makeContextMenu(const QPoint &viewportPoint, QWidget *paren
     const QTextCursor cursor = m_view->textCursor();
     const bool selected = cursor.hasSelection();
     TextMenuState state;
+    state.kind = m_view->cellController() ? PageViewKind::cellEditor : PageViewKind::page;
     state.editable = editable;
     state.hasSelection = selected;
     state.selectionInOneContainer =
@@ -987,8 +1023,16 @@ QMenu *PageCommands::makeContextMenu(const QPoint &viewportPoint, QWidget *paren
         }
         case Item::selectAll: menu->addAction(menuTitle(item), m_view, &QTextEdit::selectAll); break;
         default:
-            // Table commands belong to the table's cell editor.
-            menu->addAction(menuTitle(item))->setEnabled(false);
+            // The table commands of a cell editor, run by the controller that owns it.
+            if (const QByteArray message = tableMessage(item); !message.isEmpty()) {
+                TableController *tables = m_view->cellController();
+                const std::optional<TableController::TableCommand> command = TableController::commandNamed(message);
+                QAction *action = menu->addAction(menuTitle(item), this, [self, message] {
+                    if (self && !self->m_view->performCommand(message))
+                        PageSound::beep();
+                });
+                action->setEnabled(tables && (!command || tables->canPerform(*command)));
+            }
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "Preview/View/TextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -64,6 +65,7 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     m_boxes.clear();
     m_placeholders.clear();
     m_linkMarks.clear();
+    m_lineNumbers.clear();
     const QAbstractTextDocumentLayout *layout = document.documentLayout();
     const double margin = document.documentMargin();
     const double right = document.textWidth() > 0 ? document.textWidth() - margin : document.size().width() - margin;
@@ -96,6 +98,26 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
             m_boxes.last().rect = m_boxes.last().rect.united(rect);
         else
             m_boxes.append({rect, decoration});
+    });
+
+    // Code lines of a block with a gutter carry their number on the first character.
+    forSpansIn(text, A::codeLine, from, to, [&](const auto &span) {
+        const qint64 *number = std::get_if<qint64>(&span.value);
+        const auto decoration = number ? text.object<BlockDecoration>(A::decoration, span.start) : nullptr;
+        if (!decoration || decoration->kind.tag != BlockDecoration::Kind::Tag::code || decoration->gutter <= 0
+            || !decoration->numberFont)
+            return;
+        const QTextBlock block = document.findBlock(int(span.start));
+        if (!block.isValid() || block.position() != span.start)
+            return;
+        layout->blockBoundingRect(block); // lays the block out
+        const QTextLayout *lines = block.layout();
+        if (!lines || lines->lineCount() == 0)
+            return;
+        const QTextLine first = lines->lineAt(0);
+        const double baseline = lines->position().y() + first.y() + first.ascent();
+        const double end = margin + decoration->indent + decoration->gutter + 0.4 * decoration->padding;
+        m_lineNumbers.append({QPointF(end, baseline), QString::number(*number), TextFormats::font(*decoration->numberFont)});
     });
 
     // Placeholders stand in empty lines only.
@@ -200,6 +222,18 @@ void PageDecorations::paintOver(QPainter &painter, const QRectF &exposed, const 
     for (const Placeholder &placeholder : m_placeholders) {
         painter.setFont(placeholder.font);
         painter.drawText(placeholder.origin, placeholder.text);
+    }
+    if (!m_lineNumbers.isEmpty()) {
+        painter.setPen(decorationTint(palette).line);
+        for (const LineNumber &number : m_lineNumbers) {
+            const QFontMetricsF metrics(number.font);
+            const double width = metrics.horizontalAdvance(number.text);
+            if (!exposed.intersects(QRectF(number.end.x() - width, number.end.y() - metrics.ascent(), width,
+                                           metrics.height())))
+                continue;
+            painter.setFont(number.font);
+            painter.drawText(QPointF(number.end.x() - width, number.end.y()), number.text);
+        }
     }
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(palette.color(QPalette::Link), 1.2);

@@ -59,6 +59,14 @@ public:
     {
         QRectF rect;
     };
+    // The number beside a code line: its text ends at the gutter's edge, on the
+    // baseline of the line's first row.
+    struct LineNumber
+    {
+        QPointF end;
+        QString text;
+        QFont font;
+    };
 
     void measure(const QTextDocument &document, const AttributedText &text);
     // Only what lies over the characters [from, to): the viewport's, so that a pass
@@ -70,11 +78,13 @@ public:
     const QList<Box> &boxes() const { return m_boxes; }
     const QList<Placeholder> &placeholders() const { return m_placeholders; }
     const QList<LinkMark> &linkMarks() const { return m_linkMarks; }
+    const QList<LineNumber> &lineNumbers() const { return m_lineNumbers; }
 
 private:
     QList<Box> m_boxes;
     QList<Placeholder> m_placeholders;
     QList<LinkMark> m_linkMarks;
+    QList<LineNumber> m_lineNumbers;
 };
 
 } // namespace Tarvel

@@ -5,6 +5,7 @@
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/CellImages.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,33 @@ QStringList picturePaths(const PageText &text)
         }
     });
     return paths;
+}
+
+// Local picture files shown in the cells of the page's tables.
+QList<QUrl> cellPictureURLs(const PageText &text)
+{
+    QList<QUrl> urls;
+    QSet<QString> seen;
+    const auto collect = [&](const QList<InlineRun> &cell) {
+        for (const InlineRun &run : cell)
+            if (run.image && run.image->isLocalFile() && !seen.contains(run.image->toLocalFile())) {
+                seen.insert(run.image->toLocalFile());
+                urls.append(*run.image);
+            }
+    };
+    const AttributedText &string = text.string;
+    string.enumerate(A::attachment, 0, string.length(), [&](const AttributeValue *value, qsizetype, qsizetype) {
+        const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+        const auto attachment = object ? std::dynamic_pointer_cast<PageAttachment>(*object) : nullptr;
+        if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::table)
+            return;
+        for (const auto &cell : attachment->content.table.header)
+            collect(cell);
+        for (const auto &row : attachment->content.table.rows)
+            for (const auto &cell : row)
+                collect(cell);
+    });
+    return urls;
 }
 
 // The bottoms of the laid-out lines of the document, in document coordinates.
@@ -144,6 +172,19 @@ PagePrint::PagePrint(const PageText &text, ImageCache &images, QObject *parent)
         ++m_pendingPictures;
         images.request(path, this, [this](const ImageCache::Result &) { pictureAnswered(); });
     }
+    // Cell pictures still decoding: their tables measure again when they are drawn.
+    CellImages &cellImages = CellImages::shared();
+    for (const QUrl &url : cellPictureURLs(text)) {
+        if (cellImages.image(url) || !cellImages.isDecoding(url))
+            continue;
+        m_pendingCellPictures.insert(url.toLocalFile());
+        ++m_pendingPictures;
+    }
+    if (!m_pendingCellPictures.isEmpty())
+        connect(&cellImages, &CellImages::drawn, this, [this](const QUrl &url) {
+            if (m_pendingCellPictures.remove(url.toLocalFile()))
+                pictureAnswered();
+        });
 }
 
 PagePrint::~PagePrint() = default;

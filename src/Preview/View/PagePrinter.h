@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,8 @@ public:
     PagePrint(const PageText &text, ImageCache &images, QObject *parent = nullptr);
     ~PagePrint() override;
 
-    // Calls ready on a later turn of the event loop, once the page's pictures are
-    // decoded or the wait is over (msPerPendingPicture each, maxWaitMs in all). Never
+    // Calls ready on a later turn of the event loop, once the page's pictures and
+    // the pictures in its tables' cells are decoded or the wait is over (msPerPendingPicture each, maxWaitMs in all). Never
     // fails: pictures still loading print as they are.
     void whenReady(std::function<void()> ready);
     // Lays the page out for the printer's page and paints it page by page; lines are
@@ -52,7 +53,8 @@ private:
     std::unique_ptr<MediaAttachmentViews> m_views;
     std::unique_ptr<PageTextView> m_view;
     QString m_title;
-    int m_pendingPictures = 0;
+    int m_pendingPictures = 0; // page pictures and cell pictures
+    QSet<QString> m_pendingCellPictures;
     bool m_waiting = false;
     std::function<void()> m_ready;
 };

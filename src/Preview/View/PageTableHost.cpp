@@ -5,10 +5,12 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageTextView.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 namespace Tarvel {
 
@@ -46,6 +48,7 @@ CellEditorEnvironment PageTableHost::cellEditorEnvironment()
     environment.bytes = [view] {
         return view && view->host() ? view->host()->documentBytes() : QByteArray();
     };
+    environment.revision = [view] { return view && view->host() ? view->host()->revision() : qint64(-1); };
     environment.record = [view](const ByteRange &range, const QByteArray &bytes, const QString &action, bool typing) {
         if (!view || !view->host())
             return qint64(0);
@@ -136,10 +139,13 @@ void PageTableHost::revealTable(qint64 ordinal)
     if (const std::optional<qsizetype> index = tableCharacter(ordinal)) {
         QTextCursor cursor(m_view.document());
         cursor.setPosition(int(*index));
-        const QTextCursor kept = m_view.textCursor();
-        m_view.setTextCursor(cursor);
-        m_view.ensureCursorVisible();
-        m_view.setTextCursor(kept);
+        // Scrolled to without moving the caret, which would end a line selection.
+        const QRect shown = m_view.cursorRect(cursor);
+        const int height = m_view.viewport()->height();
+        if (shown.bottom() < 0 || shown.top() > height)
+            m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + shown.top() - height / 4);
+        // Its view is placed now, so that the table has a surface.
+        m_view.placeAttachmentViews();
     }
 }
 
@@ -207,6 +213,11 @@ void PageTableHost::leaveTable(qint64 ordinal, bool before)
                                                      m_view.cycle().bodyTypingAttributes()))
             m_view.apply(*change);
     }
+}
+
+void PageTableHost::reportEditingContext()
+{
+    m_view.commands().reportEditingContext();
 }
 
 std::optional<QUrl> PageTableHost::quickLookURL() const

@@ -34,7 +34,7 @@ public:
     void leaveTable(qint64 ordinal, bool before) override;
     void setTableLineSelected(bool selected) override { m_tableLineSelected = selected; }
     bool tableLineSelected() const { return m_tableLineSelected; }
-    void reportEditingContext() override {}
+    void reportEditingContext() override;
 
     std::optional<QUrl> quickLookURL() const override;
 

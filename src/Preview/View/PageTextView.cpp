@@ -24,7 +24,9 @@
 #include "Preview/View/PageLayout.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
+#include "Preview/View/PageTableHost.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/TextFormats.h"
 #include "Preview/View/TitleNote.h"
 
@@ -595,6 +597,46 @@ public:
         return std::nullopt;
     }
 
+    // Code headers counted from the top of the page.
+    std::optional<qsizetype> codeHeaderOrdinal(const PageAttachment *attachment) const
+    {
+        const AttributedText &text = cycle.text();
+        qsizetype ordinal = 0;
+        for (const auto &span : text.spans(A::attachment)) {
+            const auto object = text.object<PageAttachment>(A::attachment, span.start);
+            if (!object || object->content.tag != PageAttachment::Content::Tag::codeHeader)
+                continue;
+            if (object.get() == attachment)
+                return ordinal;
+            ++ordinal;
+        }
+        return std::nullopt;
+    }
+
+    const PageAttachment *codeHeaderAt(qsizetype ordinal) const
+    {
+        const AttributedText &text = cycle.text();
+        for (const auto &span : text.spans(A::attachment)) {
+            const auto object = text.object<PageAttachment>(A::attachment, span.start);
+            if (object && object->content.tag == PageAttachment::Content::Tag::codeHeader && ordinal-- == 0)
+                return object.get();
+        }
+        return nullptr;
+    }
+
+    void reopenPicker()
+    {
+        const std::optional<qsizetype> ordinal = std::exchange(pickerToReopen, std::nullopt);
+        if (!ordinal)
+            return;
+        QTimer::singleShot(0, q, [this, ordinal = *ordinal] {
+            const PageAttachment *attachment = codeHeaderAt(ordinal);
+            auto *header = attachment ? qobject_cast<CodeHeaderView *>(hostedView(attachment)) : nullptr;
+            if (header && header->isVisible() && !header->picker())
+                header->openPicker();
+        });
+    }
+
     // The code box after a header: its line break, then the code's run.
     BoxPointer codeAfterHeader(const PageAttachment *attachment) const
     {
@@ -654,6 +696,7 @@ public:
     void didShow()
     {
         updateCodeHeaders();
+        reopenPicker();
         pruneHostedViews();
         Q_EMIT q->textShown();
         if (hooks.onDidShowText)
@@ -686,6 +729,7 @@ public:
     PageEditCycle cycle;
     PageInput input;
     PageViewHooks hooks;
+    std::optional<qsizetype> pickerToReopen; // ordinal of a code header
     PlainAttachmentViews plainViews;
     AttachmentViewFactory *factory = nullptr;
     QHash<const PageAttachment *, Hosted> hosted;
@@ -699,6 +743,13 @@ public:
     QPointer<LinkEditor> linkEditor;
     QPointer<InsertMenuController> insertMenu;
     TitleNote *titleNote = nullptr;
+    // Made on first use; the controller goes before its host.
+    std::unique_ptr<PageTableHost> tableHost;
+    std::unique_ptr<TableController> tables;
+    QPointer<TableController> cellController;
+    // The controller table commands and pastes of cells go to: the owner of this cell
+    // editor, else the page's own when it has one.
+    TableController *actingTables() const { return cellController ? cellController.data() : tables.get(); }
     bool decorationsStale = true;
     bool placeScheduled = false;
     bool mirroring = false;
@@ -771,6 +822,14 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     d->codeHeaders = new CodeHeaderController(this);
     d->codeHeaders->holds = [this](const PageAttachment *attachment) { return d->headerIndex(attachment).has_value(); };
     d->codeHeaders->currentCode = [this](const PageAttachment *attachment) { return d->currentCode(attachment); };
+    d->codeHeaders->canToggleLineNumbers = [this] { return bool(d->hooks.onToggleCodeLineNumbers); };
+    d->codeHeaders->toggleLineNumbers = [this] {
+        if (!d->hooks.onToggleCodeLineNumbers)
+            return;
+        // The page is drawn anew with new headers: the picker opens again on the same one.
+        d->pickerToReopen = d->codeHeaderOrdinal(d->codeHeaders->active());
+        d->hooks.onToggleCodeLineNumbers();
+    };
     d->codeHeaders->chooseLanguage = [this](const PageAttachment *attachment, const std::optional<QString> &word) {
         d->chooseLanguage(attachment, word);
     };
@@ -798,7 +857,57 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     });
 }
 
-PageTextView::~PageTextView() = default;
+PageTextView::~PageTextView()
+{
+    d->tables.reset();
+}
+
+TableController &PageTextView::tableController()
+{
+    if (!d->tables) {
+        d->tableHost = std::make_unique<PageTableHost>(*this);
+        d->tables = std::make_unique<TableController>(*d->tableHost);
+        TableController *tables = d->tables.get();
+        connect(this, &PageTextView::textShown, tables, [tables] { tables->pageDidRender(); });
+        connect(tables, &TableController::stateChanged, this, [this] { d->commands->reportEditingContext(); });
+        connect(this, &QTextEdit::cursorPositionChanged, tables, [this, tables] {
+            if (!d->mirroring)
+                tables->keepLineSelectionForSelection();
+        });
+    }
+    return *d->tables;
+}
+
+void PageTextView::openInsertedTable()
+{
+    // The new table is the first at or after the character before the caret the
+    // commit left; its first column's title opens for editing.
+    const AttributedText &text = d->cycle.text();
+    const qsizetype from = std::max<qsizetype>(0, textCursor().selectionStart() - 1);
+    for (const auto &span : text.spans(A::attachment)) {
+        if (span.start < from)
+            continue;
+        auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (!attachment || !attachment->tableInfo)
+            continue;
+        const qint64 ordinal = attachment->tableInfo->ordinal;
+        tableController();
+        d->tableHost->revealTable(ordinal);
+        placeAttachmentViews();
+        tableController().openCell(0, 0, ordinal, std::nullopt, true);
+        return;
+    }
+}
+
+void PageTextView::setCellController(TableController *controller)
+{
+    d->cellController = controller;
+}
+
+TableController *PageTextView::cellController() const
+{
+    return d->cellController;
+}
 
 void PageTextView::setHost(PageHost *host)
 {
@@ -902,6 +1011,18 @@ bool PageTextView::find(const QRegularExpression &expression, QTextDocument::Fin
 bool PageTextView::performCommand(const QByteArray &name)
 {
     d->fill.complete();
+    if (TableController *tables = d->cellController ? d->cellController.data() : &tableController();
+        tables->performCommand(name))
+        return true;
+    if ((name == "copy" || name == "cut") && !d->cellController && d->tables && d->tables->lineSelection()) {
+        QKeyEvent key(QEvent::KeyPress, name == "copy" ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
+        if (d->tables->handleHostKey(&key))
+            return true;
+    }
+    if (name == "paste") {
+        if (TableController *tables = d->actingTables(); tables && tables->pasteFrom(QApplication::clipboard()->mimeData()))
+            return true;
+    }
     if (name == "cut") {
         cut();
         return true;
@@ -932,7 +1053,9 @@ bool PageTextView::performCommand(const QByteArray &name)
         const PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
                                   d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
         const auto edit = BlockInserts::edit(name, in);
-        d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
+        const bool done = d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
+        if (done && name == "insertTable")
+            openInsertedTable();
         return true;
     }
     if (!command)
@@ -1011,6 +1134,8 @@ QRect PageTextView::configureTableView(TableAttachmentView &table, const PageAtt
     table.setVisibleTop(-frame.top());
     if (!attachment.tableInfo)
         return frame;
+    if (!d->cellController)
+        tableController().configureSurface(table, attachment.tableInfo->ordinal);
     const QString identity = attachment.tableInfo->identity;
     const bool pageWidth = isTablePageWidth(identity);
     table.setPageWidth(pageWidth);
@@ -1090,6 +1215,8 @@ const PageDecorations &PageTextView::decorations() const
 void PageTextView::keyPressEvent(QKeyEvent *event)
 {
     using Key = PageEditCycle::Key;
+    if (!d->cellController && d->tables && d->tables->handleHostKey(event))
+        return;
     if (d->commands->handleKey(event))
         return;
     if (movesOrReads(event)) {
@@ -1112,6 +1239,8 @@ void PageTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
+        if (TableController *tables = d->actingTables(); tables && tables->pasteFrom(QApplication::clipboard()->mimeData()))
+            return;
         d->input.paste(QApplication::clipboard()->mimeData());
         return;
     }
@@ -1176,6 +1305,8 @@ bool PageTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void PageTextView::insertFromMimeData(const QMimeData *source)
 {
+    if (TableController *tables = d->actingTables(); tables && tables->pasteFrom(source))
+        return;
     d->takeSelectionFromCursor();
     d->input.paste(source);
 }

@@ -24,6 +24,7 @@ class PageCommands;
 class PageDecorations;
 class PageInput;
 class TableAttachmentView;
+class TableController;
 struct PageSnapshot;
 
 // Shows one rendered page and carries its edits to the host. The text lives in the
@@ -96,6 +97,16 @@ public:
     QRect configureTableView(TableAttachmentView &table, const PageAttachment &attachment, const QRect &frame);
     bool isTablePageWidth(const QString &identity) const;
     void toggleTablePageWidth(const QString &identity);
+
+    // The controller of the page's tables (cell editor, line selection, table
+    // commands), made on first use.
+    TableController &tableController();
+    // Set on the nested view of a cell editor: the controller that owns it, which its
+    // table commands and pastes of cells go to.
+    void setCellController(TableController *controller);
+    TableController *cellController() const;
+    // Opens the first header cell of the table an insertion just put at the caret.
+    void openInsertedTable();
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;

@@ -42,6 +42,8 @@ struct PageViewHooks
     std::function<std::optional<qsizetype>()> onRedo;
     // Shows or hides the source of the diagram block at a source offset.
     std::function<void(qsizetype offset, bool open)> onDiagramSource;
+    // Switches code line numbers on or off for every page (a code block's language picker).
+    std::function<void()> onToggleCodeLineNumbers;
     // Opens the table with this ordinal in the expanded table view.
     std::function<void(qint64 ordinal)> onExpandTable;
     // The insert-image (imagesOnly) and insert-file commands: files chosen to add.

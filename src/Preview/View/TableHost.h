@@ -21,6 +21,8 @@ struct CellEditorEnvironment
     double zoom = 1;
     PageEditing::Style editStyle;
     std::function<QByteArray()> bytes;
+    // The page's revision now; the editor writes only while it is the one it knows.
+    std::function<qint64()> revision;
     // Records an edit made in a cell as an edit of the page; answers the edited revision.
     std::function<qint64(const ByteRange &range, const QByteArray &bytes, const QString &actionName, bool typing)> record;
     std::function<void(bool redo)> undo;

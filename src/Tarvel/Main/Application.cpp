@@ -14,6 +14,7 @@
 #include "Tarvel/Flows/View/SidebarFlows.h"
 #include "Tarvel/Documentation/View/KeyboardShortcutsWindow.h"
 #include "Tarvel/Folder/NotificationHub.h"
+#include "Tarvel/Inspector/View/TableWindow.h"
 #include "Preview/View/ImageCache.h"
 #include "Tarvel/Menus/View/AppMenus.h"
 #include "Tarvel/Printing/View/PagePrinting.h"
@@ -102,6 +103,8 @@ Application::~Application()
     m_model->setIsTerminating(true);
     for (QWidget *window : windows)
         delete window;
+    for (QWidget *window : TableWindows::of(*m_model).windows())
+        delete window;
     delete m_windows->welcomeWindow();
     m_windows.reset();
 }
@@ -143,6 +146,8 @@ void Application::launch(const std::optional<QString> &path)
         QTimer::singleShot(5000, m_updater.get(), [this] { m_updater->checkForUpdates(); });
     if (!m_model->launchPlan().windows.isEmpty())
         m_windows->openWindow(m_model->routeForNewWindow());
+    // The table windows open at the last quit come back with their folders.
+    TableWindows::of(*m_model).restore();
     if (path) {
         openGivenPath(*path);
     } else if (m_model->shouldShowWelcomeAtLaunch()) {

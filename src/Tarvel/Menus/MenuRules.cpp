@@ -261,6 +261,71 @@ MenuItemState moveBlockItem(CommandID id, const MenuState &state)
     return button(id, blockReason(state), std::nullopt, visual(state));
 }
 
+// Table menu: reasons only while the visual editor is in front.
+
+MenuItemState tableItem(CommandID id, const MenuState &state)
+{
+    if (!visual(state))
+        return button(id, std::nullopt);
+    const PageEditing::Context &context = state.visualEditing;
+    const std::optional<TableCellPosition> &caret = context.tableCell;
+    const std::optional<TableLineSelection> &line = context.tableLine;
+    const auto lineIs = [&](TableLineSelection::Tag tag) { return line && line->tag == tag; };
+    const bool selection = caret || line;
+    const qint64 effectiveRow = caret ? caret->row : lineIs(TableLineSelection::Tag::row) ? line->index : 0;
+    const QString putCaret = QCoreApplication::translate("Tarvel::MenuRules", "Put the caret in a table cell");
+    const QString notHere = QCoreApplication::translate("Tarvel::MenuRules", "Not for this row or column");
+    Reason reason;
+    switch (id.kind()) {
+    case CommandID::insertRowAbove:
+    case CommandID::duplicateRow:
+    case CommandID::deleteRow:
+        reason = !selection ? Reason(putCaret) : effectiveRow < 1 ? Reason(notHere) : Reason();
+        break;
+    case CommandID::insertRowBelow:
+        reason = !selection ? Reason(putCaret) : !caret && !lineIs(TableLineSelection::Tag::row) ? Reason(notHere) : Reason();
+        break;
+    case CommandID::insertColumnLeft:
+    case CommandID::insertColumnRight:
+    case CommandID::alignColumn:
+    case CommandID::sortAscending:
+        reason = !selection ? Reason(putCaret)
+                 : !caret && !lineIs(TableLineSelection::Tag::column) ? Reason(notHere)
+                                                                      : Reason();
+        break;
+    case CommandID::selectRow:
+    case CommandID::selectColumn:
+        reason = caret ? Reason() : Reason(putCaret);
+        break;
+    case CommandID::moveColumnLeft:
+    case CommandID::moveColumnRight: {
+        if (!lineIs(TableLineSelection::Tag::column)) {
+            reason = QCoreApplication::translate("Tarvel::MenuRules", "Select a column");
+            break;
+        }
+        const qint64 target = line->index + (id.kind() == CommandID::moveColumnLeft ? -1 : 1);
+        if (target < 0 || target >= context.tableColumns)
+            reason = QCoreApplication::translate("Tarvel::MenuRules", "Not for this column");
+        break;
+    }
+    case CommandID::copyAsSpreadsheetData:
+    case CommandID::clearContents:
+        reason = selection ? Reason() : Reason(putCaret);
+        break;
+    case CommandID::deleteColumn:
+        reason = !selection ? Reason(putCaret)
+                 : (!caret && !lineIs(TableLineSelection::Tag::column)) || context.tableColumns <= 1 ? Reason(notHere)
+                                                                                                   : Reason();
+        break;
+    case CommandID::deleteTable:
+        if (!context.inTable)
+            reason = QCoreApplication::translate("Tarvel::MenuRules", "Put the caret in a table");
+        break;
+    default: break;
+    }
+    return button(id, reason, std::nullopt, true);
+}
+
 // Navigate menu.
 
 Reason outlineReason(const MenuState &state)
@@ -538,6 +603,25 @@ MenuItemState item(CommandID id, const MenuState &state)
     case CommandID::moveBlockUp:
     case CommandID::moveBlockDown:
         return moveBlockItem(id, state);
+
+    // Table
+    case CommandID::insertRowAbove:
+    case CommandID::insertRowBelow:
+    case CommandID::insertColumnLeft:
+    case CommandID::insertColumnRight:
+    case CommandID::duplicateRow:
+    case CommandID::alignColumn:
+    case CommandID::sortAscending:
+    case CommandID::selectRow:
+    case CommandID::selectColumn:
+    case CommandID::moveColumnLeft:
+    case CommandID::moveColumnRight:
+    case CommandID::copyAsSpreadsheetData:
+    case CommandID::clearContents:
+    case CommandID::deleteRow:
+    case CommandID::deleteColumn:
+    case CommandID::deleteTable:
+        return tableItem(id, state);
 
     // Navigate
     case CommandID::back:

@@ -331,6 +331,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "# Page\n\nAlpha.\n\n- items three.\n\nDelta four\n"}),
     [](const testing::TestParamInfo<SequenceCase> &info) { return std::string(info.param.name); });
 
+TEST(EditCycle, APageShownAgainInANewStyleKeepsItsSelection)
+{
+    for (const auto &[name, restyle] : std::initializer_list<std::pair<const char *, void (*)(PageStyle &)>>{
+             {"zoom", [](PageStyle &style) { style.zoom = 1.5; }},
+             {"line numbers", [](PageStyle &style) { style.codeLineNumbers = true; }},
+             {"dark", [](PageStyle &style) { style.appearance = PageAppearance::dark; }}}) {
+        Shown page("# Tool\n\nRun it:\n\n```sh\nmake\nmake test\n```\n\nDone.\n");
+        const qsizetype start = page.cycle.text().string().indexOf(QStringLiteral("test"));
+        page.cycle.setSelection({start, 4});
+        restyle(page.host.settings.style);
+        ASSERT_TRUE(page.cycle.show(page.host.renderCurrent(), page.host.settings.style, true)) << name;
+        const auto kept = page.cycle.selection();
+        EXPECT_EQ(page.cycle.text().string().mid(kept.location, kept.length), QStringLiteral("test")) << name;
+    }
+}
+
 TEST(EditCycle, StaleRenderIsIgnoredAndChangesNothing)
 {
     Shown page("one\n");

@@ -142,6 +142,33 @@ TEST(PagePrinterTest, ExportedPdfHoldsTheTablesCellTexts)
     EXPECT_FALSE(pages[0].contains(QStringLiteral("Table:")));
 }
 
+TEST(PagePrinterTest, ExportedPdfWaitsForThePicturesInTableCells)
+{
+    QTemporaryDir dir;
+    // Large enough that decoding it takes longer than a turn of the event loop.
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(QColor(220, 0, 0));
+    for (int y = 0; y < picture.height(); y += 7)
+        picture.setPixelColor((y * 13) % picture.width(), y, QColor(221, 1, 1));
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("swatch.png"))));
+    ImageCache cache;
+    PagePrint print(renderPage("# Swatches\n\n| Name | Swatch |\n|---|---|\n| Red | ![Red](swatch.png) |\n", dir.path()),
+                    cache);
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(exportWhenReady(print, path));
+
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    const QImage page = pdf.render(0, QSize(595, 842));
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 100);
+}
+
 // The page view's mirror keeps no link targets; the printout's own does, so that
 // the PDF's links are there.
 TEST(PagePrinterTest, ExportedPdfHoldsALinkForEachLinkOfThePage)

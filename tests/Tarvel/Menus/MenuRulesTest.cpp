@@ -460,3 +460,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageLinks, testing::Values(
 ), [](const testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The eighteen items of the Table menu, in menu order, and the reason each shows in a
+// situation ("" enabled).
+const QList<CommandID> tableItems{
+    CommandID::insertRowAbove, CommandID::insertRowBelow, CommandID::insertColumnLeft,
+    CommandID::insertColumnRight, CommandID::duplicateRow, CommandID::withAlignment(TableAlignment::left),
+    CommandID::withAlignment(TableAlignment::center), CommandID::withAlignment(TableAlignment::right),
+    CommandID::sortAscending, CommandID::selectRow, CommandID::selectColumn, CommandID::moveColumnLeft,
+    CommandID::moveColumnRight, CommandID::copyAsSpreadsheetData, CommandID::clearContents, CommandID::deleteRow,
+    CommandID::deleteColumn, CommandID::deleteTable};
+
+struct TableMenuCase
+{
+    const char *name;
+    std::function<void(MenuState &)> situation;
+    // One letter per item: "." enabled, c "Put the caret in a table cell", n "Not for this row
+    // or column", s "Select a column", o "Not for this column", t "Put the caret in a table",
+    // f the editing feature's text.
+    const char *reasons;
+};
+
+class TableMenu : public testing::TestWithParam<TableMenuCase>
+{
+};
+
+TEST_P(TableMenu, ItemsFollowTheCaretCellAndTheLineSelection)
+{
+    MenuState state = pageSelected();
+    GetParam().situation(state);
+    const QString reasons = QString::fromLatin1(GetParam().reasons);
+    ASSERT_EQ(reasons.size(), tableItems.size());
+    for (qsizetype i = 0; i < tableItems.size(); ++i) {
+        std::optional<QString> wanted;
+        switch (reasons[i].toLatin1()) {
+        case 'c': wanted = QStringLiteral("Put the caret in a table cell"); break;
+        case 'n': wanted = QStringLiteral("Not for this row or column"); break;
+        case 's': wanted = QStringLiteral("Select a column"); break;
+        case 'o': wanted = QStringLiteral("Not for this column"); break;
+        case 't': wanted = QStringLiteral("Put the caret in a table"); break;
+        case 'f': wanted = editingFeature; break;
+        default: break;
+        }
+        const MenuItemState item = MenuRules::item(tableItems[i], state);
+        EXPECT_EQ(item.control.enabled, !wanted) << tableItems[i].name().toStdString();
+        EXPECT_EQ(item.control.helpText, wanted) << tableItems[i].name().toStdString();
+    }
+}
+
+PageEditing::Context inTable(qint64 rows, qint64 columns)
+{
+    PageEditing::Context context;
+    context.inTable = true;
+    context.tableRows = rows;
+    context.tableColumns = columns;
+    return context;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, TableMenu,
+    testing::Values(
+        TableMenuCase{"MarkdownMode", [](MenuState &s) { s.mode = EditorMode::markdown; }, "ffffffffffffffffff"},
+        TableMenuCase{"CaretInText", [](MenuState &s) { s.visualEditing = caretIn(true, true, true); },
+                      "cccccccccccsscccct"},
+        TableMenuCase{"CaretInHeaderCell",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(4, 3);
+                          s.visualEditing.tableCell = TableCellPosition{0, 1};
+                      },
+                      "n...n......ss..n.."},
+        TableMenuCase{"CaretInBodyCell",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(4, 3);
+                          s.visualEditing.tableCell = TableCellPosition{2, 1};
+                      },
+                      "...........ss....."},
+        TableMenuCase{"FirstColumnSelected",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(4, 3);
+                          s.visualEditing.tableLine = TableLineSelection::column(0);
+                      },
+                      "nn..n....cco...n.."},
+        TableMenuCase{"RowSelected",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(5, 3);
+                          s.visualEditing.tableLine = TableLineSelection::row(3);
+                      },
+                      "..nn.nnnnccss...n."},
+        TableMenuCase{"CellRangeSelected",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(5, 3);
+                          s.visualEditing.tableLine = TableLineSelection::cellRange({{1, 0}, {2, 1}});
+                      },
+                      "nnnnnnnnnccss..nn."},
+        TableMenuCase{"OneColumnTable",
+                      [](MenuState &s) {
+                          s.visualEditing = inTable(3, 1);
+                          s.visualEditing.tableCell = TableCellPosition{1, 0};
+                      },
+                      "...........ss...n."}),
+    [](const testing::TestParamInfo<TableMenuCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -51,6 +51,12 @@ std::optional<QImage> CellImages::image(const QUrl &url)
     return std::nullopt;
 }
 
+bool CellImages::isDecoding(const QUrl &url) const
+{
+    const auto found = url.isLocalFile() ? m_entries.constFind(url.toLocalFile()) : m_entries.constEnd();
+    return found != m_entries.constEnd() && found->loading;
+}
+
 void CellImages::finished(const QUrl &url, const ImageCache::FileVersion &version, const QImage &image)
 {
     auto found = m_entries.find(url.toLocalFile());

@@ -36,6 +36,8 @@ public:
     // The thumbnail of the file's current version; none while it is decoded (a
     // decoding starts) or when it cannot be.
     std::optional<QImage> image(const QUrl &url);
+    // Whether the file's picture is being decoded (drawn follows).
+    bool isDecoding(const QUrl &url) const;
     // The size a picture is shown at in a cell of font size f: within 16 f wide and
     // 5 f high, never enlarged, in whole points.
     static QSizeF shownSize(QSizeF picture, double fontSize);

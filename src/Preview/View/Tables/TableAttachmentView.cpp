@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -176,8 +177,12 @@ TableAttachmentView::TableAttachmentView(const RenderBlock::Table &table, OpenLi
         if (m_openLink)
             m_openLink(link, modifiers);
     };
-    for (TableRowsCanvas *canvas : {m_grid, m_firstColumn, m_stickyHeader, m_stickyCorner})
+    for (TableRowsCanvas *canvas : {m_grid, m_firstColumn, m_stickyHeader, m_stickyCorner}) {
         canvas->openLink = follow;
+        canvas->onCellMouse = [this, canvas](TableRowsCanvas::Press phase, QPointF point, QMouseEvent *event) {
+            return cellMouse(*canvas, phase, point, event);
+        };
+    }
     connect(m_scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFrozenColumn(); });
     // A picture of a cell became ready: the table is measured again and the page
     // lays it out anew.
@@ -201,6 +206,37 @@ TableAttachmentView *TableAttachmentView::forPage(const PageAttachment &attachme
             page->followLink(link, modifiers);
     };
     return new TableAttachmentView(attachment.content.table, openLink, attachment.style.zoom, parent);
+}
+
+bool TableAttachmentView::cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Press phase, QPointF point,
+                                    QMouseEvent *event)
+{
+    if (!onCellPressed)
+        return false;
+    // The pointer held one point inside the table shown, so that a drag past an edge
+    // keeps the range at the cells along it.
+    const QRectF shown = QRectF(canvas.mapFrom(m_tableArea, QPoint(0, 0)), QSizeF(m_tableArea->size()))
+                             .intersected(QRectF(QPointF(0, 0), canvas.contentSize()))
+                             .adjusted(1, 1, -1, -1);
+    if (shown.isEmpty())
+        return false;
+    const QPointF held(std::clamp(point.x(), shown.left(), shown.right()),
+                       std::clamp(point.y(), shown.top(), shown.bottom()));
+    const std::optional<TableCellPosition> cell = canvas.cellAt(held);
+    if (!cell)
+        return phase != TableRowsCanvas::Press::down;
+    switch (phase) {
+    case TableRowsCanvas::Press::down: onCellPressed(*cell, event->modifiers() & Qt::ShiftModifier); break;
+    case TableRowsCanvas::Press::drag:
+        if (onCellDragged)
+            onCellDragged(*cell);
+        break;
+    case TableRowsCanvas::Press::up:
+        if (onCellReleased)
+            onCellReleased(*cell, canvas.mapTo(window(), point.toPoint()));
+        break;
+    }
+    return true;
 }
 
 void TableAttachmentView::refresh(const PageAttachment &attachment)

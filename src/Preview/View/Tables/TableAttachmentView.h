@@ -3,6 +3,7 @@
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/Tables/ScrollAxisLock.h"
 #include "Preview/Tables/TableLayout.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 
 #include <QScrollArea>
 #include <QWidget>
@@ -17,7 +18,6 @@ class QWheelEvent;
 namespace Tarvel {
 
 class PageAttachment;
-class TableRowsCanvas;
 
 // The caption and buttons above a table wider than the text column.
 class TableBarView : public QWidget
@@ -127,6 +127,13 @@ public:
     // A wheel event over the table: the table scrolls sideways or the page scrolls.
     void routeWheel(QWheelEvent *event);
 
+    // Presses in the cells, unset for a table that cannot be edited: a press (extends:
+    // with Shift), the cells a drag passes (the pointer held one point inside the
+    // shown table) and the release with its point in window coordinates.
+    std::function<void(TableCellPosition cell, bool extends)> onCellPressed;
+    std::function<void(TableCellPosition cell)> onCellDragged;
+    std::function<void(TableCellPosition cell, QPoint windowPoint)> onCellReleased;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -145,6 +152,7 @@ private:
         Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
     };
 
+    bool cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Press phase, QPointF point, QMouseEvent *event);
     void measure();
     void relayoutInPage();
     bool showsPicture(const QUrl &url) const;

@@ -374,6 +374,11 @@ void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
+        if (onCellMouse && onCellMouse(Press::down, event->position(), event)) {
+            m_tracksCells = true;
+            event->accept();
+            return;
+        }
     }
     event->ignore();
 }
@@ -384,12 +389,24 @@ void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    if (m_tracksCells && onCellMouse) {
+        onCellMouse(Press::drag, event->position(), event);
+        event->accept();
+        return;
+    }
     setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     event->ignore();
 }
 
 void TableRowsCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_tracksCells && event->button() == Qt::LeftButton) {
+        m_tracksCells = false;
+        event->accept();
+        if (onCellMouse)
+            onCellMouse(Press::up, event->position(), event);
+        return;
+    }
     if (!m_pressedLink || event->button() != Qt::LeftButton) {
         event->ignore();
         return;

@@ -79,6 +79,10 @@ public:
     QList<TileKey> tileKeys() const { return m_tiles.keys(); }
 
     std::function<void(const RenderLink &link, Qt::KeyboardModifiers modifiers)> openLink;
+    // Presses outside links, the drags that follow and the release, at points of the
+    // canvas; a press answered false is left to the page.
+    enum class Press { down, drag, up };
+    std::function<bool(Press phase, QPointF point, QMouseEvent *event)> onCellMouse;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -103,6 +107,7 @@ private:
     bool m_striped = false;
     QHash<TileKey, QPixmap> m_tiles;
     std::optional<RenderLink> m_pressedLink;
+    bool m_tracksCells = false;
 };
 
 inline size_t qHash(const TableRowsCanvas::TileKey &key, size_t seed = 0)

@@ -7,8 +7,13 @@
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
 #include "Tarvel/Flows/View/SidebarFlows.h"
+#include "Tarvel/Inspector/View/ExpandedTableOverlay.h"
+#include "Tarvel/Inspector/View/ExpandedTablePane.h"
+#include "Tarvel/Inspector/View/TableWindow.h"
+#include "Tarvel/Window/WindowPresentation.h"
 #include "Tarvel/PageArea/LinkTargetsBuilder.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
 #include <QDir>
@@ -79,6 +84,11 @@ public:
         });
         if (m_window) {
             m_view->setSettings(&m_window->model().settings());
+            QObject::connect(&m_window->model().settings(), &AppSettings::settingChanged, m_context.get(),
+                             [this](const QString &key) {
+                                 if (key == AppSettings::codeLineNumbersKey)
+                                     refreshRenderSettings();
+                             });
             m_view->setTableWidths(&m_window->model().tableWidths(), folder.url().toLocalFile());
         }
         m_view->setLinkIndexSource([folder = QPointer<OpenFolder>(&folder)]() -> const LinkIndex * {
@@ -122,6 +132,24 @@ public:
                 m_navigation->jumpHandled(id);
         });
         applyJump();
+        // The expanded table covers the page area and renders against the same folder.
+        m_expanded = new ExpandedTableOverlay(*m_view, presentation, [this] {
+            return m_view && m_view->document() ? renderSettings(*m_view->document()) : PageRenderSettings{};
+        });
+        // "Open in New Window" and the menu's command open the table in a table window.
+        presentation.requestTableWindow = [this, presentation = QPointer<WindowPresentation>(&presentation)](
+                                              qint64 ordinal) {
+            if (!m_window || !m_view || !m_view->document())
+                return;
+            const std::shared_ptr<PageDocument> &document = m_view->document();
+            const bool editable = !document->isReadOnly()
+                                  && !(presentation && presentation->readOnlyPages().contains(document->pageID()));
+            std::optional<QString> identity;
+            if (m_expanded && m_expanded->pane() && m_expanded->pane()->ordinal() == ordinal)
+                identity = m_expanded->pane()->identity();
+            TableWindows::of(m_window->model())
+                .open(TableWindowRoute{m_window->route().folder, document->pageID(), ordinal, editable}, identity);
+        };
         // A new appearance gives the page area a new palette: the page's text colours follow.
         m_view->installEventFilter(new PaletteWatcher([this] { refreshRenderSettings(); }, m_context.get()));
     }
@@ -154,6 +182,8 @@ public:
             refreshLinkTargets();
             refreshRenderSettings();
         });
+        if (m_expanded)
+            m_expanded->pageShown(document);
         m_view->showPage(std::move(document), std::move(settings));
         refreshLocation();
         refreshLinkTargets();
@@ -225,6 +255,7 @@ private:
         // An editable page without a title offers a title line to type it in; an empty
         // new page is that line alone, with the caret in it.
         settings.offersTitleLine = true;
+        settings.style.codeLineNumbers = m_window && m_window->model().settings().codeLineNumbers();
         settings.linksVersion = m_linksVersion;
         if (!m_folder)
             return settings;
@@ -299,6 +330,7 @@ private:
     QPointer<WindowNavigation> m_navigation;
     QPointer<DocumentationWindow> m_window;
     QPointer<PageAreaView> m_view;
+    QPointer<ExpandedTableOverlay> m_expanded;
     quint64 m_linkTargetsRequest = 0;
     qint64 m_linksVersion = 0;
     // Carries the connections and the pending result; they end with the column.

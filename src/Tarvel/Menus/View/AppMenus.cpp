@@ -126,7 +126,20 @@ QList<Entry> layout(MenuName menu)
                         command(CommandID::bulletedList), command(CommandID::numberedList),
                         command(CommandID::taskList), command(CommandID::toggleTask), separator(),
                         command(CommandID::moveBlockUp), command(CommandID::moveBlockDown),
-                        command(CommandID::moveSectionUp), command(CommandID::moveSectionDown)});
+                        command(CommandID::moveSectionUp), command(CommandID::moveSectionDown), separator(),
+                        {Entry::Kind::submenuStart, std::nullopt,
+                         QCoreApplication::translate("Tarvel::AppMenus", "Table")},
+                        command(CommandID::insertRowAbove), command(CommandID::insertRowBelow),
+                        command(CommandID::insertColumnLeft), command(CommandID::insertColumnRight),
+                        command(CommandID::duplicateRow), separator()});
+        for (TableAlignment alignment : allTableAlignments)
+            entries.append(command(CommandID::withAlignment(alignment)));
+        entries.append({command(CommandID::sortAscending), separator(), command(CommandID::selectRow),
+                        command(CommandID::selectColumn), command(CommandID::moveColumnLeft),
+                        command(CommandID::moveColumnRight), command(CommandID::copyAsSpreadsheetData),
+                        separator(), command(CommandID::clearContents), command(CommandID::deleteRow),
+                        command(CommandID::deleteColumn), command(CommandID::deleteTable),
+                        {Entry::Kind::submenuEnd}});
         return entries;
     }
     case MenuName::navigate:

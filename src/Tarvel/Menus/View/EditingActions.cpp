@@ -72,6 +72,28 @@ QByteArray selector(CommandID id)
     case CommandID::moveBlockDown: return QByteArrayLiteral("moveBlockDown");
     case CommandID::moveSectionUp: return QByteArrayLiteral("moveSectionUp");
     case CommandID::moveSectionDown: return QByteArrayLiteral("moveSectionDown");
+    case CommandID::insertRowAbove: return QByteArrayLiteral("insertRowAbove");
+    case CommandID::insertRowBelow: return QByteArrayLiteral("insertRowBelow");
+    case CommandID::insertColumnLeft: return QByteArrayLiteral("insertColumnLeft");
+    case CommandID::insertColumnRight: return QByteArrayLiteral("insertColumnRight");
+    case CommandID::duplicateRow: return QByteArrayLiteral("duplicateTableRow");
+    case CommandID::alignColumn:
+        switch (id.alignment().value_or(TableAlignment::left)) {
+        case TableAlignment::left: return QByteArrayLiteral("alignColumnLeft");
+        case TableAlignment::center: return QByteArrayLiteral("alignColumnCenter");
+        case TableAlignment::right: return QByteArrayLiteral("alignColumnRight");
+        }
+        break;
+    case CommandID::sortAscending: return QByteArrayLiteral("sortTableAscending");
+    case CommandID::selectRow: return QByteArrayLiteral("selectTableRow");
+    case CommandID::selectColumn: return QByteArrayLiteral("selectTableColumn");
+    case CommandID::moveColumnLeft: return QByteArrayLiteral("moveColumnLeft");
+    case CommandID::moveColumnRight: return QByteArrayLiteral("moveColumnRight");
+    case CommandID::copyAsSpreadsheetData: return QByteArrayLiteral("copyAsSpreadsheetData");
+    case CommandID::clearContents: return QByteArrayLiteral("clearTableRow");
+    case CommandID::deleteRow: return QByteArrayLiteral("deleteTableRow");
+    case CommandID::deleteColumn: return QByteArrayLiteral("deleteTableColumn");
+    case CommandID::deleteTable: return QByteArrayLiteral("deleteTable");
     default: break;
     }
     return {};

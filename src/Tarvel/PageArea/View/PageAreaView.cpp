@@ -8,6 +8,7 @@
 #include "Platform/MemoryPressure.h"
 #include "Preview/Commands/SystemSpellChecker.h"
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/ImageEditing.h"
@@ -455,8 +456,21 @@ void PageAreaView::setUpVisual(PageTextView *view)
         if (file.isLocalFile())
             showInFileManager(file.toLocalFile(), this);
     };
+    // The language picker's "Show Line Numbers" switches the setting every page follows.
+    view->hooks().onToggleCodeLineNumbers = [this] {
+        if (m_settings)
+            m_settings->setCodeLineNumbers(!m_settings->codeLineNumbers());
+        else
+            PageSound::beep();
+    };
+    // An arrow key that reaches a table opens its cell in the table's cell editor.
+    view->commands().hooks().onOpenTableCell = [view](qint64 ordinal, qint64 row, qint64 column) {
+        view->tableController().openCell(row, column, ordinal, std::nullopt, false);
+    };
     // "/" at a paragraph's start and a block's insert-below button open the insert menu.
     view->hooks().onInsertMenu = [view](int characterIndex) { view->insertMenu().show(characterIndex); };
+    // A table's expand button shows it large over the page area.
+    view->hooks().onExpandTable = [this](qint64 ordinal) { m_presentation.expandTable(ordinal); };
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };
     view->hooks().onRedo = [this] { return undoStep(false); };

@@ -5,6 +5,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/CodeHeader.h"
+#include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageTextView.h"
 #include "Tarvel/Commands/CommandID.h"
@@ -21,6 +22,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
@@ -430,6 +432,54 @@ TEST_F(PageGestures, TheCodeHeaderCopiesTheCodeAndPicksTheLanguage)
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(document->bytes(), "# Tool\n\n```js\nlet a = 1;\n```\n");
+}
+
+TEST_F(PageGestures, ShowLineNumbersNumbersTheCodeLinesOfEveryPageAndStays)
+{
+    PageTextView *view = open("# Tool\n\n```sh\nmake\nmake test\nmake install\n```\n");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->decorations().lineNumbers().isEmpty());
+    caretAt(view, QStringLiteral("make test"), 1);
+    CodeHeaderView *header = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->languageButton()->isVisible();
+    }));
+    QTest::mouseClick(header->languageButton(), Qt::LeftButton);
+    LanguagePicker *picker = header->picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->lineNumbers()->isEnabled());
+    const auto codeLeft = [&] {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(view->cycle().text().string().indexOf(QStringLiteral("make\n"))));
+        return view->cursorRect(cursor).left();
+    };
+    const int textLeft = codeLeft();
+    QTest::mouseClick(picker->lineNumbers(), Qt::LeftButton);
+
+    EXPECT_TRUE(window->model().settings().codeLineNumbers());
+    ASSERT_TRUE(waitForCondition([&] { return view->decorations().lineNumbers().size() == 3; }));
+    const auto &numbers = view->decorations().lineNumbers();
+    EXPECT_EQ(numbers[0].text, QStringLiteral("1"));
+    EXPECT_EQ(numbers[2].text, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(numbers[0].end.x(), numbers[2].end.x());
+    EXPECT_LT(numbers[0].end.y(), numbers[1].end.y());
+    // The code moved right to make room for the gutter; the bytes stayed as they were.
+    EXPECT_GT(codeLeft(), textLeft + 20);
+    EXPECT_LT(numbers[0].end.x() - view->horizontalScrollBar()->value(), codeLeft() + 1);
+    EXPECT_EQ(window->shownDocument()->bytes(), initial);
+
+    // The page's new header opens the picker again, showing the new state; switched
+    // off from there.
+    ASSERT_TRUE(waitForCondition([&] {
+        header = view->viewport()->findChild<CodeHeaderView *>();
+        return header && header->picker() && header->picker()->isVisible();
+    }));
+    picker = header->picker();
+    EXPECT_TRUE(picker->lineNumbers()->isChecked());
+    QTest::mouseClick(picker->lineNumbers(), Qt::LeftButton);
+    EXPECT_FALSE(window->model().settings().codeLineNumbers());
+    ASSERT_TRUE(waitForCondition([&] { return view->decorations().lineNumbers().isEmpty(); }));
 }
 
 // The one folder under "assets" that the adder made for the Home page.

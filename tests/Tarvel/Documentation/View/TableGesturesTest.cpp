@@ -1,14 +1,21 @@
 #include "App/View/GuideWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
+#include "Platform/Clock.h"
+#include "Platform/Scheduler.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
+#include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowNavigation.h"
 
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -88,6 +95,144 @@ TEST_F(TableGestures, AWideTableScrollsSidewaysUnderItsBar)
     EXPECT_GT(table->horizontalOffset(), 0);
     EXPECT_TRUE(table->frozenColumn()->isVisible());
     saveScreenshot(window, QStringLiteral("table-scrolled"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Editing a table of the page in the real window: clicks and keys in the cells and
+// the Table menu, the page file's bytes checked after the autosave.
+class TableEditingGestures : public GuideWindowTest
+{
+protected:
+    static inline const QByteArray initial =
+        "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| Use | there |\n\nAfter.\n";
+
+    TableAttachmentView *open()
+    {
+        writeText(page(QStringLiteral("README.md")), initial);
+        // The program's own windows, menu bar included.
+        Application::Options options;
+        options.services.documents.clock = &clock;
+        options.services.documents.scheduler = &scheduler;
+        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
+        options.settings = settings.get();
+        app = std::make_unique<Application>(std::move(options));
+        window = launchOnGuide();
+        if (!window)
+            return nullptr;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        auto *area = window->findChild<PageAreaView *>();
+        view = area ? area->visualView() : nullptr;
+        TableAttachmentView *table = nullptr;
+        waitForCondition([&] {
+            table = view ? view->findChild<TableAttachmentView *>() : nullptr;
+            return table && table->isVisible();
+        });
+        return table;
+    }
+
+    void clickCell(TableAttachmentView *table, qint64 row, qint64 column)
+    {
+        TableRowsCanvas *grid = table->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(row, column).center().toPoint());
+    }
+
+    PageTextView *editor() { return view->tableController().cellEditor(); }
+
+    QByteArray saved(const QByteArray &before)
+    {
+        scheduler.advance(PageDocument::autosaveDelay);
+        const QString file = page(QStringLiteral("README.md"));
+        waitForCondition([&] { return readFile(file) != before; });
+        return readFile(file);
+    }
+
+    // The menu bar's item for a command, in the menu or one of its submenus, checked
+    // afresh as when the menu opens.
+    QAction *menuItem(const QString &name, CommandID id)
+    {
+        auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + name);
+        if (!menu)
+            return nullptr;
+        Q_EMIT menu->aboutToShow();
+        QList<QAction *> actions = menu->actions();
+        for (QAction *entry : menu->actions())
+            if (entry->menu())
+                actions += entry->menu()->actions();
+        for (QAction *action : actions)
+            if (action->objectName() == QStringLiteral("command:") + id.name())
+                return action;
+        return nullptr;
+    }
+    QAction *tableItem(CommandID id) { return menuItem(QStringLiteral("Format"), id); }
+
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    DocumentationWindow *window = nullptr;
+    PageTextView *view = nullptr;
+};
+
+TEST_F(TableEditingGestures, TypingInAClickedCellChangesOnlyThatCell)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 1, 1);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("here"));
+    QTest::keyClicks(editor(), QStringLiteral("a|b"));
+    saveScreenshot(window, QStringLiteral("table-cell-editing"));
+    EXPECT_EQ(saved(initial),
+              "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | a\\|b |\n| Use | there |\n\nAfter.\n");
+}
+
+TEST_F(TableEditingGestures, TabWalksTheCellsAndAppendsARowAtTheEnd)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 2, 0);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    ASSERT_TRUE(waitForCondition([&] { return editor() && view->tableController().editedCell()->cell.column == 1; }));
+    EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("there"));
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    ASSERT_TRUE(waitForCondition([&] { return editor() && view->tableController().editedCell()->cell.row == 3; }));
+    QTest::keyClicks(editor(), QStringLiteral("Share"));
+    EXPECT_EQ(saved(initial), "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| Use | there |\n"
+                              "| Share |  |\n\nAfter.\n");
+}
+
+TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    QAction *below = tableItem(CommandID::insertRowBelow);
+    ASSERT_NE(below, nullptr);
+    EXPECT_FALSE(below->isEnabled());
+    EXPECT_EQ(below->toolTip(), QStringLiteral("Put the caret in a table cell"));
+    clickCell(table, 1, 0);
+    ASSERT_NE(editor(), nullptr);
+    below = tableItem(CommandID::insertRowBelow);
+    ASSERT_TRUE(below->isEnabled());
+    below->trigger();
+    const QByteArray inserted =
+        "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n|  |  |\n| Use | there |\n\nAfter.\n";
+    EXPECT_EQ(saved(initial), inserted);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(view->tableController().editedCell()->cell, (TableCellPosition{2, 0}));
+    EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Insert Row Below"));
+
+    QAction *undo = menuItem(QStringLiteral("Edit"), CommandID::undo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    const QByteArray undone = saved(inserted);
+    EXPECT_EQ(undone, initial) << undone.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Preview/Render/RenderBlock.h"
+#include "Preview/Tables/ExpandedTableModel.h"
+#include "Preview/Tables/TableCells.h"
+#include "Preview/Tables/TableLayout.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+
+
+namespace Tarvel {
+
+struct MarkdownTable;
+class TableRowsCanvas;
+
+// One table of a page shown large: a grid that scrolls both ways inside a rounded
+// box, its header row kept at the top, its first column kept at the left while the
+// table is wider than the box and freezing is asked for, zoomed, columns fitted to
+// the box or at natural widths, body rows filtered. Rows have two numberings: a
+// source row counts the whole table (0 the header, k body row k - 1), a shown row
+// counts the rows left by the filter (0 the header, k the k-th shown body row).
+// Everything stored about cells is in shown rows. Lengths in device-independent
+// pixels with the zoom applied; positions in viewport (box) coordinates. While
+// editing is present a click opens the cell's Markdown in an editor over the cell,
+// and Return or leaving the cell writes it into the page as one undoable edit of the
+// changed bytes only. Main thread only.
+class ExpandedTableView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    struct Configuration
+    {
+        RenderBlock::Table table;
+        QList<qint64> rows; // shown body rows, ascending indexes into table.rows
+        bool fitsToWindow = true;
+        bool freezesFirstColumn = true;
+        double zoom = 1.0;
+        friend bool operator==(const Configuration &, const Configuration &) = default;
+    };
+
+    // The margin left on the left and top edges of an editable table, where its row
+    // and column rails go.
+    static constexpr int railMargin = 14;
+
+    explicit ExpandedTableView(QWidget *parent = nullptr);
+    ~ExpandedTableView() override;
+
+    std::function<void(const RenderLink &link)> openLink;
+    // Held weakly.
+    void setModel(const std::shared_ptr<ExpandedTableModel> &model) { m_model = model; }
+    qint64 ordinal = 0;
+    // Present: the table may be edited. Taking it away closes an open cell editor.
+    void setEditing(std::optional<ExpandedTableEditing> editing);
+    const std::optional<ExpandedTableEditing> &editing() const { return m_editing; }
+
+    // Shows a configuration; one equal to the shown one changes nothing.
+    void apply(const Configuration &configuration);
+    const std::optional<Configuration> &configuration() const { return m_configuration; }
+    // The configuration's table with only its listed body rows, in list order.
+    static RenderBlock::Table filteredTable(const Configuration &configuration);
+    // The size the table needs at a width, its one-pixel border included.
+    static QSizeF fittingSize(const Configuration &configuration, double width);
+    // A new table after an edit made here, with the body rows to keep shown.
+    void setTable(const RenderBlock::Table &table, const QList<qint64> &keeping);
+
+    // Shown row 1 and up to source row rows[shown - 1] + 1; others unchanged.
+    static qint64 sourceRow(qint64 shownRow, const QList<qint64> &rows);
+    // None for a filtered-out row.
+    static std::optional<qint64> shownRow(qint64 sourceRow, const QList<qint64> &rows);
+    qint64 sourceRow(qint64 shownRow) const;
+    std::optional<qint64> shownRow(qint64 sourceRow) const;
+
+    // Geometry, in shown rows and viewport coordinates; none without a layout.
+    std::optional<TableCellPosition> cellAt(QPointF point) const;
+    std::optional<QRectF> cellFrame(const TableCellPosition &cell) const;
+    const std::optional<TableLayout> &tableLayout() const { return m_layout; }
+    const std::optional<RenderBlock::Table> &shownTable() const { return m_shownTable; }
+    bool isFirstColumnFrozen() const;
+    double frozenColumnWidth() const;
+    void scrollHorizontally(double dx);
+    void scrollToCell(const TableCellPosition &cell);
+
+    // The cell editor over a shown cell; false (with a beep) when the cell has no
+    // Markdown to edit or the table is read-only.
+    bool openCell(const TableCellPosition &shownCell);
+    QLineEdit *cellEditor() const { return m_editor; }
+    const std::optional<TableCellPosition> &editingCell() const { return m_editingCell; }
+    // Writes the open editor's text into the page and closes it; Escape drops it.
+    void commitCell();
+    void cancelCell();
+    // Commits a new whole page source as the smallest byte-range edit, then shows
+    // the table it renders to, keeping the given source rows shown.
+    void commit(const QByteArray &newBytes, const QByteArray &base, const QString &actionName,
+                const QList<qint64> &keepingSourceRows);
+    // The byte range [start, end) of base and the bytes of next that replace it:
+    // next without the prefix and suffix it shares with base.
+    struct Replacement
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        QByteArray bytes;
+        friend bool operator==(const Replacement &, const Replacement &) = default;
+    };
+    static Replacement smallestChange(const QByteArray &base, const QByteArray &next);
+    // The table's Markdown in page bytes, found through its cells' source ranges.
+    std::optional<MarkdownTable> markdownTable(const QByteArray &bytes) const;
+
+    TableRowsCanvas *gridCanvas() const { return m_grid; }
+    TableRowsCanvas *headerCanvas() const { return m_header; }
+    TableRowsCanvas *firstColumnCanvas() const { return m_firstColumn; }
+    TableRowsCanvas *cornerCanvas() const { return m_corner; }
+    // Times measured, for checks that equal configurations cost nothing.
+    qint64 measureCount() const { return m_measureCount; }
+
+Q_SIGNALS:
+    // Escape with no cell open: the views around the table may close it.
+    void escapePressed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void relayout();
+    void placeParts();
+    void updateFrozenColumn();
+    void updateHeaderLabels();
+    void updateScrollBars();
+    void syncCanvases();
+    void placeEditor();
+    void closeEditor();
+    bool handleCellPress(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
+    QPointF scrollOrigin() const;
+
+    std::weak_ptr<ExpandedTableModel> m_model;
+    std::optional<ExpandedTableEditing> m_editing;
+    std::optional<Configuration> m_configuration;
+    double m_laidOutWidth = -1;
+    std::optional<TableLayout> m_layout;
+    std::optional<RenderBlock::Table> m_shownTable;
+    TableRowsCanvas *m_grid = nullptr;
+    TableRowsCanvas *m_header = nullptr;
+    TableRowsCanvas *m_firstColumn = nullptr;
+    TableRowsCanvas *m_corner = nullptr;
+    QWidget *m_border = nullptr;
+    QWidget *m_editorClip = nullptr;
+    QPointer<QLineEdit> m_editor;
+    std::optional<TableCellPosition> m_editingCell;
+    QByteArray m_editorStartText;
+    qint64 m_measureCount = 0;
+    bool m_committing = false;
+};
+
+} // namespace Tarvel

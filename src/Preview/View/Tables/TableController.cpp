@@ -1,0 +1,1298 @@
+#include "Preview/View/Tables/TableController.h"
+
+#include "Preview/Editing/PageEditing.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/PageText/PageTextMarkdown.h"
+#include "Preview/Tables/TableCellText.h"
+#include "Preview/Tables/TableEditing.h"
+#include "Preview/View/PageCommands.h"
+#include "Preview/View/PageSound.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/TableHost.h"
+#include "Preview/View/Tables/CellEditorFrame.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace Tarvel {
+
+using Command = TableController::TableCommand;
+using Tag = TableLineSelection::Tag;
+
+struct TableController::Editing
+{
+    qint64 ordinal = 0;
+    TableCellPosition cell;
+    QPointer<TableAttachmentView> surface;
+    QPointer<CellEditorFrame> frame;
+};
+
+namespace {
+
+const QList<InlineRun> *cellRuns(const RenderBlock::Table &table, qint64 row, qint64 column)
+{
+    const QList<QList<InlineRun>> *cells = nullptr;
+    if (row == 0)
+        cells = &table.header;
+    else if (row >= 1 && row <= table.rows.size())
+        cells = &table.rows[row - 1];
+    if (!cells || column < 0 || column >= cells->size())
+        return nullptr;
+    return &(*cells)[column];
+}
+
+void showOnCanvases(TableAttachmentView &view, std::optional<TableLineSelection> selection,
+                    std::optional<TableCellPosition> hidden)
+{
+    for (TableRowsCanvas *canvas : view.findChildren<TableRowsCanvas *>()) {
+        if (canvas->selection == selection && canvas->hiddenCell == hidden)
+            continue;
+        canvas->selection = selection;
+        canvas->hiddenCell = hidden;
+        canvas->redrawTiles();
+    }
+}
+
+bool inside(const TableLineSelection &line, int rows, int columns)
+{
+    switch (line.tag) {
+    case Tag::row: return line.index >= 0 && line.index < rows;
+    case Tag::column: return line.index >= 0 && line.index < columns;
+    case Tag::cells: {
+        const auto [top, bottom] = line.cells.rowSpan();
+        const auto [left, right] = line.cells.columnSpan();
+        return top >= 0 && bottom < rows && left >= 0 && right < columns;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+TableController::TableController(TableControllerHost &host, QObject *parent) : QObject(parent), m_host(host) {}
+
+TableController::~TableController()
+{
+    if (m_editing && m_editing->frame)
+        delete m_editing->frame.data();
+}
+
+std::optional<TableController::TableCommand> TableController::commandNamed(const QByteArray &name)
+{
+    static const std::pair<const char *, Command> names[] = {
+        {"insertRowAbove", Command::insertRowAbove},       {"insertRowBelow", Command::insertRowBelow},
+        {"insertColumnLeft", Command::insertColumnLeft},   {"insertColumnRight", Command::insertColumnRight},
+        {"deleteTableRow", Command::deleteRow},            {"deleteTableColumn", Command::deleteColumn},
+        {"duplicateTableRow", Command::duplicateRow},      {"clearTableRow", Command::clearContents},
+        {"alignColumnLeft", Command::alignLeft},           {"alignColumnCenter", Command::alignCenter},
+        {"alignColumnRight", Command::alignRight},         {"deleteTable", Command::deleteTable},
+    };
+    for (const auto &[text, command] : names)
+        if (name == text)
+            return command;
+    return std::nullopt;
+}
+
+QString TableController::undoName(TableCommand command)
+{
+    switch (command) {
+    case Command::insertRowAbove: return QStringLiteral("Insert Row Above");
+    case Command::insertRowBelow: return QStringLiteral("Insert Row Below");
+    case Command::insertColumnLeft: return QStringLiteral("Insert Column Left");
+    case Command::insertColumnRight: return QStringLiteral("Insert Column Right");
+    case Command::deleteRow: return QStringLiteral("Delete Row");
+    case Command::deleteColumn: return QStringLiteral("Delete Column");
+    case Command::duplicateRow: return QStringLiteral("Duplicate Row");
+    case Command::clearContents: return QStringLiteral("Clear Contents");
+    case Command::alignLeft: return QStringLiteral("Align Left");
+    case Command::alignCenter: return QStringLiteral("Align Center");
+    case Command::alignRight: return QStringLiteral("Align Right");
+    case Command::deleteTable: return QStringLiteral("Delete Table");
+    }
+    return {};
+}
+
+TableAttachmentView *TableController::surface(qint64 ordinal) const
+{
+    return qobject_cast<TableAttachmentView *>(m_host.tableSurface(ordinal));
+}
+
+std::optional<MarkdownTable> TableController::markdownTable(qint64 ordinal, const QByteArray &bytes) const
+{
+    const std::optional<qint64> offset = m_host.tableSourceOffset(ordinal);
+    if (!offset)
+        return std::nullopt;
+    return TableEditing::tableAt(*offset, bytes);
+}
+
+std::optional<std::pair<int, int>> TableController::tableSize(qint64 ordinal) const
+{
+    return m_host.tableSize(ordinal);
+}
+
+void TableController::refuse() const
+{
+    PageSound::beep();
+}
+
+void TableController::commit(const ListEditing::Edit &edit, const QByteArray &base)
+{
+    m_host.commit(edit, base);
+}
+
+// The cell editor.
+
+bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::optional<QPoint> windowPoint,
+                               bool selectsAll)
+{
+    if (!m_host.cellsEditable())
+        return false;
+    TableAttachmentView *view = surface(ordinal);
+    const std::optional<RenderBlock::Table> table = m_host.tableContent(ordinal);
+    if (!view || !table)
+        return false;
+    const QList<InlineRun> *runs = cellRuns(*table, row, column);
+    if (!runs || runs->isEmpty() || !runs->first().container) {
+        refuse();
+        return false;
+    }
+    endCellEditing(false);
+    clearLineSelection();
+    const CellEditorEnvironment environment = m_host.cellEditorEnvironment();
+    const auto alignment = column < table->alignments.size() ? table->alignments[column]
+                                                             : RenderBlock::Table::Alignment::leading;
+    auto *frame = new CellEditorFrame(*runs, alignment, row == 0, environment, this, view->tableArea());
+    const QPointer<TableController> self(this);
+    frame->cellKeys = [self](CellEditorFrame::Key key) {
+        return self && self->handleCellKey(CellKey(int(key)));
+    };
+    frame->onUndo = [self](bool redo) {
+        if (self)
+            self->undoFromCellEditor(redo);
+    };
+    frame->pageHost().onStale = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->endCellEditing(true);
+        });
+    };
+    connect(&frame->editor()->commands(), &PageCommands::editingContextChanged, frame, [self] {
+        if (self)
+            self->m_host.reportEditingContext();
+    });
+    m_editing = std::make_unique<Editing>(Editing{ordinal, {row, column}, view, frame});
+    placeEditor();
+    frame->show();
+    frame->raise();
+    showOnCanvases(*view, std::nullopt, TableCellPosition{row, column});
+    frame->editor()->setFocus(Qt::OtherFocusReason);
+    m_host.dropAttachmentSelection();
+    const qsizetype n = frame->textLength();
+    if (selectsAll) {
+        selectAllInEditor();
+    } else if (windowPoint) {
+        PageTextView *editor = frame->editor();
+        const QPoint local = editor->viewport()->mapFrom(editor->window(), *windowPoint);
+        setCaretInEditor(std::clamp<qsizetype>(editor->cursorForPosition(local).position(), 0, n));
+    } else {
+        setCaretInEditor(n);
+    }
+    Q_EMIT stateChanged();
+    m_host.reportEditingContext();
+    return true;
+}
+
+void TableController::selectAllInEditor()
+{
+    if (!m_editing || !m_editing->frame)
+        return;
+    PageTextView *editor = m_editing->frame->editor();
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(0);
+    cursor.setPosition(int(m_editing->frame->textLength()), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+void TableController::setCaretInEditor(qsizetype position)
+{
+    if (!m_editing || !m_editing->frame)
+        return;
+    PageTextView *editor = m_editing->frame->editor();
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(int(std::clamp<qsizetype>(position, 0, m_editing->frame->textLength())));
+    editor->setTextCursor(cursor);
+}
+
+void TableController::placeEditor()
+{
+    if (!m_editing || !m_editing->frame || !m_editing->surface)
+        return;
+    TableAttachmentView *view = m_editing->surface;
+    TableRowsCanvas *grid = view->grid();
+    const QRectF cell = grid->cellFrame(m_editing->cell.row, m_editing->cell.column);
+    if (cell.isEmpty())
+        return;
+    // The cell's column in view, then the frame over it in the table area.
+    const double left = cell.left() - view->horizontalOffset();
+    const double shown = view->scrollArea()->viewport()->width();
+    if (left < 0 || left + cell.width() > shown)
+        view->scrollHorizontally(left < 0 ? left : std::min(left, left + cell.width() - shown));
+    const QPointF origin = grid->mapTo(view->tableArea(), QPoint(0, 0));
+    const TableLayout &layout = view->tableLayout();
+    m_editing->frame->placeOver(cell.translated(origin), QSizeF(layout.horizontalPadding, layout.verticalPadding));
+}
+
+void TableController::endCellEditing(bool refocus)
+{
+    if (!m_editing)
+        return;
+    const std::unique_ptr<Editing> editing = std::move(m_editing);
+    if (editing->surface)
+        showOnCanvases(*editing->surface, std::nullopt, std::nullopt);
+    if (editing->frame) {
+        editing->frame->hide();
+        // Keys and undo may be running inside the editor: it goes once they return.
+        editing->frame->editor()->setCellController(nullptr);
+        editing->frame->cellKeys = nullptr;
+        editing->frame->onUndo = nullptr;
+        editing->frame->pageHost().onStale = nullptr;
+        editing->frame->deleteLater();
+    }
+    if (refocus)
+        m_host.hostView()->setFocus(Qt::OtherFocusReason);
+    Q_EMIT stateChanged();
+    m_host.reportEditingContext();
+}
+
+std::optional<TableController::EditedCell> TableController::editedCell() const
+{
+    if (!m_editing)
+        return std::nullopt;
+    return EditedCell{m_editing->ordinal, m_editing->cell};
+}
+
+PageTextView *TableController::cellEditor() const
+{
+    return m_editing && m_editing->frame ? m_editing->frame->editor() : nullptr;
+}
+
+bool TableController::handleCellKey(CellKey key)
+{
+    if (!m_editing)
+        return false;
+    TableAttachmentView *view = m_editing->surface ? m_editing->surface.data() : surface(m_editing->ordinal);
+    if (!view)
+        return false;
+    const qint64 ordinal = m_editing->ordinal;
+    const qint64 s = m_editing->cell.row;
+    const qint64 c = m_editing->cell.column;
+    const qint64 bodyRows = view->table().rows.size();
+    const qint64 columns = view->tableLayout().columnWidths.size();
+    const auto open = [&](qint64 row, qint64 column, bool selectsAll, bool atStart) {
+        if (openCell(row, column, ordinal, std::nullopt, selectsAll) && atStart)
+            setCaretInEditor(0);
+    };
+    const bool lastRow = s >= bodyRows;
+    switch (key) {
+    case CellKey::tab:
+        if (c + 1 < columns)
+            open(s, c + 1, true, false);
+        else if (!lastRow)
+            open(s + 1, 0, true, false);
+        else if (!appendRowAndOpen(0))
+            refuse();
+        return true;
+    case CellKey::backtab:
+        if (c > 0)
+            open(s, c - 1, true, false);
+        else if (s > 0)
+            open(s - 1, columns - 1, true, false);
+        else
+            refuse();
+        return true;
+    case CellKey::newline:
+        if (!lastRow)
+            open(s + 1, c, false, true);
+        else if (!appendRowAndOpen(c))
+            refuse();
+        return true;
+    case CellKey::escape:
+        endCellEditing(true);
+        m_host.selectTable(ordinal);
+        return true;
+    case CellKey::up:
+        if (s > 0)
+            open(s - 1, c, false, true);
+        else
+            leaveTable(true);
+        return true;
+    case CellKey::down:
+        if (!lastRow)
+            open(s + 1, c, false, true);
+        else
+            leaveTable(false);
+        return true;
+    case CellKey::left:
+        if (c > 0)
+            open(s, c - 1, false, false);
+        else if (s > 0)
+            open(s - 1, columns - 1, false, false);
+        else
+            leaveTable(true);
+        return true;
+    case CellKey::right:
+        if (c + 1 < columns)
+            open(s, c + 1, false, true);
+        else if (!lastRow)
+            open(s + 1, 0, false, true);
+        else
+            leaveTable(false);
+        return true;
+    }
+    return false;
+}
+
+bool TableController::appendRowAndOpen(qint64 column)
+{
+    if (!m_editing)
+        return false;
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!bytes)
+        return false;
+    const qint64 ordinal = m_editing->ordinal;
+    const qint64 row = m_editing->cell.row;
+    const std::optional<MarkdownTable> table = markdownTable(ordinal, *bytes);
+    if (!table || row > table->body.size())
+        return false;
+    std::optional<ListEditing::Edit> edit = TableEditing::insertRow(row, true, *table, *bytes, m_host.editStyle());
+    if (!edit)
+        return false;
+    edit->actionName = undoName(Command::insertRowBelow);
+    endCellEditing(true);
+    m_pendingCell = EditedCell{ordinal, {row + 1, column}};
+    commit(*edit, *bytes);
+    reopenPendingCell();
+    return true;
+}
+
+void TableController::leaveTable(bool before)
+{
+    if (!m_editing)
+        return;
+    const qint64 ordinal = m_editing->ordinal;
+    if (!m_host.caretMayLeaveTable()) {
+        refuse();
+        return;
+    }
+    endCellEditing(true);
+    m_host.leaveTable(ordinal, before);
+}
+
+void TableController::reopenPendingCell()
+{
+    if (!m_pendingCell)
+        return;
+    const EditedCell pending = *std::exchange(m_pendingCell, std::nullopt);
+    const bool selectsAll = std::exchange(m_pendingSelectsAll, false);
+    m_host.revealTable(pending.ordinal);
+    openCell(pending.cell.row, pending.cell.column, pending.ordinal, std::nullopt, selectsAll);
+}
+
+void TableController::undoFromCellEditor(bool redo)
+{
+    const CellEditorEnvironment environment = m_host.cellEditorEnvironment();
+    endCellEditing(true);
+    if (environment.undo)
+        environment.undo(redo);
+}
+
+void TableController::keepLineSelectionForSelection()
+{
+    if (m_lineSelection && m_host.wholeSelectedTable() != m_lineSelection->ordinal)
+        clearLineSelection();
+}
+
+void TableController::pageDidRender()
+{
+    if (m_lineSelection) {
+        const auto size = tableSize(m_lineSelection->ordinal);
+        if (!size || !inside(m_lineSelection->line, size->first, size->second))
+            clearLineSelection();
+    }
+    if (m_editing && !resyncEditor())
+        endCellEditing(true);
+    showSelectionOnSurface();
+}
+
+bool TableController::resyncEditor()
+{
+    if (!m_editing->frame)
+        return false;
+    TableAttachmentView *view = surface(m_editing->ordinal);
+    if (!view)
+        return false;
+    if (view != m_editing->surface) {
+        // The table has a new view: the editor moves onto it.
+        m_editing->frame->setParent(view->tableArea());
+        m_editing->surface = view;
+    }
+    const std::optional<RenderBlock::Table> table = m_host.tableContent(m_editing->ordinal);
+    const QList<InlineRun> *runs = table ? cellRuns(*table, m_editing->cell.row, m_editing->cell.column) : nullptr;
+    if (!runs || runs->isEmpty() || !runs->first().container)
+        return false;
+    PageTextView *editor = m_editing->frame->editor();
+    const AttributedText &text = editor->cycle().text();
+    const BoxPointer box = PageEditing::boxAt(text, 0);
+    if (!box || box->held().kind.tag != TextContainer::Kind::Tag::cell)
+        return false;
+    // A cell stores its content trimmed: the fresh mapping is widened over the blanks
+    // the editor holds at its ends, then it must be exactly what the editor maps, or
+    // the cell is another one now (rows moved, the page reloaded from disk).
+    TextContainer fresh = *runs->first().container;
+    const QByteArray bytes = m_host.pageBytes().value_or(QByteArray());
+    QString shown = text.string();
+    if (shown.endsWith(u'\n'))
+        shown.chop(1);
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype trailing = 0, leading = 0;
+    while (trailing < shown.size() && isBlank(shown[shown.size() - 1 - trailing]))
+        ++trailing;
+    if (trailing < shown.size()) {
+        while (leading < shown.size() && isBlank(shown[leading]))
+            ++leading;
+    }
+    ByteRange range = fresh.byteRange;
+    for (qsizetype i = 0; i < trailing && range.end < bytes.size() && (bytes[range.end] == ' ' || bytes[range.end] == '\t'); ++i)
+        ++range.end;
+    for (qsizetype i = 0; i < leading && range.start > 0 && (bytes[range.start - 1] == ' ' || bytes[range.start - 1] == '\t'); ++i)
+        --range.start;
+    if (range != box->byteRange())
+        return false;
+    // The same place may hold another cell's text now: the bytes there must be the
+    // ones the editor's text stands for.
+    const QByteArray written =
+        InlineMarkdown::fromAttributedText(text, false, editor->cycle().editStyle(), false, true).toUtf8();
+    if (QByteArrayView(bytes).sliced(range.start, range.size()) != QByteArrayView(written))
+        return false;
+    fresh.byteRange = range;
+    if (fresh.blockRange.start > range.start)
+        fresh.blockRange.start = range.start;
+    if (fresh.blockRange.end < range.end)
+        fresh.blockRange.end = range.end;
+    box->setContainer(fresh);
+    m_editing->frame->pageHost().markSynced();
+    placeEditor();
+    m_editing->frame->raise();
+    showOnCanvases(*view, std::nullopt, m_editing->cell);
+    return true;
+}
+
+// Pointer selection.
+
+void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal)
+{
+    const QPointer<TableController> self(this);
+    view.onCellPressed = [self, ordinal](TableCellPosition cell, bool extends) {
+        if (self)
+            self->cellPressed(ordinal, cell, extends);
+    };
+    view.onCellDragged = [self, ordinal](TableCellPosition cell) {
+        if (self)
+            self->cellDragged(ordinal, cell);
+    };
+    view.onCellReleased = [self, ordinal](TableCellPosition cell, QPoint windowPoint) {
+        if (self)
+            self->cellReleased(ordinal, cell, windowPoint);
+    };
+    if (!view.property("tarvelFollowsScroll").toBool()) {
+        view.setProperty("tarvelFollowsScroll", true);
+        connect(view.scrollArea()->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, &view] {
+            if (m_editing && m_editing->surface == &view)
+                placeEditor();
+        });
+    }
+}
+
+void TableController::cellPressed(qint64 ordinal, TableCellPosition cell, bool extends)
+{
+    m_pressed.reset();
+    if (!m_host.cellsEditable())
+        return;
+    if (extends) {
+        std::optional<TableCellPosition> anchor;
+        if (m_editing && m_editing->ordinal == ordinal)
+            anchor = m_editing->cell;
+        else if (m_lineSelection && m_lineSelection->ordinal == ordinal && m_lineSelection->line.tag == Tag::cells)
+            anchor = m_lineSelection->line.cells.anchor;
+        if (anchor && *anchor != cell) {
+            selectLine(TableLineSelection::cellRange({*anchor, cell}), ordinal);
+            return;
+        }
+    }
+    m_pressed = EditedCell{ordinal, cell};
+    const TableLineSelection range = TableLineSelection::cellRange({cell, cell});
+    if (!m_lineSelection || *m_lineSelection != SelectedLine{ordinal, range})
+        selectLine(range, ordinal);
+}
+
+void TableController::cellDragged(qint64 ordinal, TableCellPosition cell)
+{
+    if (!m_pressed || m_pressed->ordinal != ordinal)
+        return;
+    const TableLineSelection range = TableLineSelection::cellRange({m_pressed->cell, cell});
+    if (!m_lineSelection || *m_lineSelection != SelectedLine{ordinal, range})
+        selectLine(range, ordinal);
+}
+
+void TableController::cellReleased(qint64 ordinal, TableCellPosition cell, QPoint windowPoint)
+{
+    Q_UNUSED(windowPoint);
+    const std::optional<EditedCell> pressed = std::exchange(m_pressed, std::nullopt);
+    if (!pressed || pressed->ordinal != ordinal)
+        return;
+    // A click without a drag opens the cell with its text selected.
+    if (pressed->cell == cell && m_lineSelection && m_lineSelection->line.tag == Tag::cells
+        && m_lineSelection->line.cells.anchor == m_lineSelection->line.cells.focus)
+        openCell(cell.row, cell.column, ordinal, std::nullopt, true);
+}
+
+// Line selection.
+
+bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
+{
+    if (!m_host.cellsEditable() || !surface(ordinal))
+        return false;
+    const std::optional<std::pair<int, int>> size = tableSize(ordinal);
+    if (!size || !inside(line, size->first, size->second))
+        return false;
+    endCellEditing(true);
+    if (!m_host.hostView()->hasFocus())
+        m_host.hostView()->setFocus(Qt::OtherFocusReason);
+    clearLineSelection();
+    m_host.selectTable(ordinal);
+    m_lineSelection = SelectedLine{ordinal, line};
+    m_host.setTableLineSelected(true);
+    showSelectionOnSurface();
+    Q_EMIT stateChanged();
+    m_host.reportEditingContext();
+    return true;
+}
+
+void TableController::clearLineSelection()
+{
+    if (!m_lineSelection)
+        return;
+    const qint64 ordinal = m_lineSelection->ordinal;
+    m_lineSelection.reset();
+    m_host.setTableLineSelected(false);
+    if (TableAttachmentView *view = surface(ordinal))
+        showOnCanvases(*view, std::nullopt, std::nullopt);
+    Q_EMIT stateChanged();
+    m_host.reportEditingContext();
+}
+
+void TableController::showSelectionOnSurface()
+{
+    if (!m_lineSelection)
+        return;
+    if (TableAttachmentView *view = surface(m_lineSelection->ordinal))
+        showOnCanvases(*view, m_lineSelection->line, std::nullopt);
+}
+
+bool TableController::handleSelectionKey(SelectionKey key)
+{
+    if (!m_lineSelection)
+        return false;
+    const SelectedLine selected = *m_lineSelection;
+    const TableLineSelection &line = selected.line;
+    const std::pair<int, int> size = tableSize(selected.ordinal).value_or(std::pair{0, 0});
+    const auto [rows, columns] = size;
+    const auto within = [&](TableCellPosition cell) {
+        return cell.row >= 0 && cell.row < rows && cell.column >= 0 && cell.column < columns;
+    };
+    const auto clearLines = [&] {
+        applyLineEdit(
+            [line](const MarkdownTable &table, const QByteArray &bytes) -> std::optional<ListEditing::Edit> {
+                switch (line.tag) {
+                case Tag::row: return TableEditing::clearRow(line.index, table, table.range.start, bytes);
+                case Tag::column: return TableEditing::clearColumn(line.index, table, table.range.start, bytes);
+                case Tag::cells:
+                    return TableEditing::clearCells(line.cells.anchor, line.cells.focus, table, table.range.start, bytes);
+                }
+                return std::nullopt;
+            },
+            line, true);
+    };
+    if (line.tag == Tag::cells) {
+        const TableCellPosition anchor = line.cells.anchor;
+        const TableCellPosition focus = line.cells.focus;
+        const auto step = [&](SelectionKey direction) {
+            TableCellPosition next = focus;
+            switch (direction) {
+            case SelectionKey::up:
+            case SelectionKey::extendUp: --next.row; break;
+            case SelectionKey::down:
+            case SelectionKey::extendDown: ++next.row; break;
+            case SelectionKey::left:
+            case SelectionKey::extendLeft: --next.column; break;
+            default: ++next.column; break;
+            }
+            return next;
+        };
+        switch (key) {
+        case SelectionKey::up:
+        case SelectionKey::down:
+        case SelectionKey::left:
+        case SelectionKey::right: {
+            const TableCellPosition next = step(key);
+            const TableCellPosition target = within(next) ? next : focus;
+            openCell(target.row, target.column, selected.ordinal, std::nullopt, true);
+            return true;
+        }
+        case SelectionKey::newline:
+            openCell(anchor.row, anchor.column, selected.ordinal, std::nullopt, false);
+            return true;
+        case SelectionKey::deleteKey: clearLines(); return true;
+        default: {
+            const TableCellPosition next = step(key);
+            if (!within(next)) {
+                refuse();
+                return true;
+            }
+            if (next == anchor)
+                openCell(anchor.row, anchor.column, selected.ordinal, std::nullopt, true);
+            else
+                selectLine(TableLineSelection::cellRange({anchor, next}), selected.ordinal);
+            return true;
+        }
+        }
+    }
+    const auto select = [&](TableLineSelection next) {
+        if (!selectLine(next, selected.ordinal))
+            refuse();
+    };
+    switch (key) {
+    case SelectionKey::newline:
+        if (line.tag == Tag::row)
+            openCell(line.index, 0, selected.ordinal, std::nullopt, false);
+        else
+            openCell(0, line.index, selected.ordinal, std::nullopt, false);
+        return true;
+    case SelectionKey::up:
+    case SelectionKey::down:
+        if (line.tag != Tag::row) {
+            refuse();
+            return true;
+        }
+        select(TableLineSelection::row(line.index + (key == SelectionKey::up ? -1 : 1)));
+        return true;
+    case SelectionKey::left:
+    case SelectionKey::right:
+        if (line.tag != Tag::column) {
+            refuse();
+            return true;
+        }
+        select(TableLineSelection::column(line.index + (key == SelectionKey::left ? -1 : 1)));
+        return true;
+    case SelectionKey::deleteKey: clearLines(); return true;
+    default: refuse(); return true;
+    }
+}
+
+// Commands.
+
+bool TableController::canPerform(TableCommand command) const
+{
+    if (!m_host.cellsEditable())
+        return false;
+    if (m_editing) {
+        const qint64 row = m_editing->cell.row;
+        switch (command) {
+        case Command::insertRowAbove:
+        case Command::deleteRow:
+        case Command::duplicateRow: return row >= 1;
+        case Command::deleteColumn: {
+            const auto size = tableSize(m_editing->ordinal);
+            return size && size->second > 1;
+        }
+        default: return true;
+        }
+    }
+    if (m_lineSelection)
+        return canPerformOnSelectedLines(command);
+    return command == Command::deleteTable && m_host.wholeSelectedTable().has_value();
+}
+
+bool TableController::canPerformOnSelectedLines(TableCommand command) const
+{
+    if (!m_lineSelection)
+        return false;
+    const TableLineSelection &line = m_lineSelection->line;
+    switch (command) {
+    case Command::insertRowAbove:
+    case Command::deleteRow:
+    case Command::duplicateRow: return line.tag == Tag::row && line.index >= 1;
+    case Command::insertRowBelow: return line.tag == Tag::row;
+    case Command::insertColumnLeft:
+    case Command::insertColumnRight:
+    case Command::alignLeft:
+    case Command::alignCenter:
+    case Command::alignRight: return line.tag == Tag::column;
+    case Command::deleteColumn: {
+        const auto size = tableSize(m_lineSelection->ordinal);
+        return line.tag == Tag::column && size && size->second > 1;
+    }
+    case Command::clearContents:
+    case Command::deleteTable: return true;
+    }
+    return false;
+}
+
+void TableController::perform(TableCommand command)
+{
+    if (!m_host.cellsEditable()) {
+        refuse();
+        return;
+    }
+    if (m_editing) {
+        performWithEditor(command);
+        return;
+    }
+    if (command == Command::deleteTable) {
+        deleteTableWithoutEditor();
+        return;
+    }
+    if (!m_lineSelection) {
+        refuse();
+        return;
+    }
+    performOnSelectedLines(command);
+}
+
+namespace {
+
+std::optional<TableEditing::Alignment> alignmentOf(TableController::TableCommand command)
+{
+    switch (command) {
+    case Command::alignLeft: return TableEditing::Alignment::left;
+    case Command::alignCenter: return TableEditing::Alignment::center;
+    case Command::alignRight: return TableEditing::Alignment::right;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+void TableController::performWithEditor(TableCommand command)
+{
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!bytes)
+        return;
+    const qint64 ordinal = m_editing->ordinal;
+    const qint64 r = m_editing->cell.row;
+    const qint64 c = m_editing->cell.column;
+    const std::optional<MarkdownTable> table = markdownTable(ordinal, *bytes);
+    if (!table) {
+        refuse();
+        return;
+    }
+    qsizetype caret = table->range.start;
+    if (PageTextView *editor = cellEditor()) {
+        if (const BoxPointer box = PageEditing::boxAt(editor->cycle().text(), 0))
+            caret = box->byteRange().start;
+    }
+    const qsizetype bodyRows = table->body.size();
+    const PageEditing::Style style = m_host.editStyle();
+    std::optional<ListEditing::Edit> edit;
+    std::optional<TableCellPosition> after;
+    bool selectsAll = false;
+    switch (command) {
+    case Command::insertRowAbove:
+        if (r >= 1 && r <= bodyRows)
+            edit = TableEditing::insertRow(r, false, *table, *bytes, style);
+        after = TableCellPosition{r, c};
+        break;
+    case Command::insertRowBelow:
+        if (r <= bodyRows)
+            edit = TableEditing::insertRow(r, true, *table, *bytes, style);
+        after = TableCellPosition{r + 1, c};
+        break;
+    case Command::insertColumnLeft:
+        edit = TableEditing::insertColumn(c, false, *table, *bytes);
+        after = TableCellPosition{0, c};
+        selectsAll = true;
+        break;
+    case Command::insertColumnRight:
+        edit = TableEditing::insertColumn(c, true, *table, *bytes);
+        after = TableCellPosition{0, c + 1};
+        selectsAll = true;
+        break;
+    case Command::deleteRow:
+        edit = TableEditing::deleteRow(r, *table, caret, *bytes);
+        after = TableCellPosition{r - 1, c};
+        break;
+    case Command::deleteColumn:
+        edit = TableEditing::deleteColumn(c, *table, *bytes);
+        after = TableCellPosition{r, std::max<qint64>(c - 1, 0)};
+        break;
+    case Command::duplicateRow:
+        if (r >= 1 && r <= bodyRows)
+            edit = TableEditing::duplicateRow(r, *table, *bytes, style);
+        after = TableCellPosition{r + 1, c};
+        break;
+    case Command::clearContents:
+        if (r <= bodyRows)
+            edit = TableEditing::clearRow(r, *table, caret, *bytes);
+        after = TableCellPosition{r, c};
+        break;
+    case Command::alignLeft:
+    case Command::alignCenter:
+    case Command::alignRight:
+        edit = TableEditing::alignColumn(c, *alignmentOf(command), *table, caret, *bytes);
+        after = TableCellPosition{r, c};
+        break;
+    case Command::deleteTable: edit = TableEditing::deleteTable(*table, *bytes); break;
+    }
+    if (!edit) {
+        refuse();
+        return;
+    }
+    endCellEditing(true);
+    if (after) {
+        m_pendingCell = EditedCell{ordinal, *after};
+        m_pendingSelectsAll = selectsAll;
+    }
+    commit(*edit, *bytes);
+    reopenPendingCell();
+}
+
+void TableController::applyLineEdit(
+    const std::function<std::optional<ListEditing::Edit>(const MarkdownTable &, const QByteArray &)> &makeEdit,
+    std::optional<TableLineSelection> after, bool beeps)
+{
+    if (!m_lineSelection)
+        return;
+    const qint64 ordinal = m_lineSelection->ordinal;
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!bytes)
+        return;
+    const std::optional<MarkdownTable> table = markdownTable(ordinal, *bytes);
+    if (!table)
+        return;
+    const std::optional<ListEditing::Edit> edit = makeEdit(*table, *bytes);
+    if (!edit) {
+        if (beeps)
+            refuse();
+        return;
+    }
+    endCellEditing(true);
+    commit(*edit, *bytes);
+    if (after)
+        selectLine(*after, ordinal);
+}
+
+void TableController::performOnSelectedLines(TableCommand command)
+{
+    if (!canPerformOnSelectedLines(command)) {
+        refuse();
+        return;
+    }
+    const TableLineSelection line = m_lineSelection->line;
+    const qint64 i = line.index;
+    const int rows = tableSize(m_lineSelection->ordinal).value_or(std::pair{0, 0}).first;
+    const int columns = tableSize(m_lineSelection->ordinal).value_or(std::pair{0, 0}).second;
+    const PageEditing::Style style = m_host.editStyle();
+    using Edit = std::optional<ListEditing::Edit>;
+    switch (command) {
+    case Command::insertRowAbove:
+    case Command::insertRowBelow: {
+        const bool below = command == Command::insertRowBelow;
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::insertRow(i, below, table, bytes, style);
+        }, TableLineSelection::row(below ? i + 1 : i), true);
+        return;
+    }
+    case Command::insertColumnLeft:
+    case Command::insertColumnRight: {
+        const bool right = command == Command::insertColumnRight;
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::insertColumn(i, right, table, bytes);
+        }, TableLineSelection::column(right ? i + 1 : i), true);
+        return;
+    }
+    case Command::deleteRow:
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::deleteRow(i, table, table.range.start, bytes);
+        }, TableLineSelection::row(i + 1 < rows ? i : i - 1), true);
+        return;
+    case Command::deleteColumn:
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::deleteColumn(i, table, bytes);
+        }, TableLineSelection::column(std::min<qint64>(columns - 2, i)), true);
+        return;
+    case Command::duplicateRow:
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::duplicateRow(i, table, bytes, style);
+        }, TableLineSelection::row(i + 1), true);
+        return;
+    case Command::clearContents:
+        handleSelectionKey(SelectionKey::deleteKey);
+        return;
+    case Command::alignLeft:
+    case Command::alignCenter:
+    case Command::alignRight: {
+        const TableEditing::Alignment alignment = *alignmentOf(command);
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) -> Edit {
+            return TableEditing::alignColumn(i, alignment, table, table.range.start, bytes);
+        }, line, false);
+        return;
+    }
+    case Command::deleteTable: deleteTableWithoutEditor(); return;
+    }
+}
+
+void TableController::deleteTableWithoutEditor()
+{
+    const std::optional<qint64> ordinal = m_lineSelection ? std::optional(m_lineSelection->ordinal)
+                                                          : m_host.wholeSelectedTable();
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!ordinal || !bytes) {
+        refuse();
+        return;
+    }
+    const std::optional<MarkdownTable> table = markdownTable(*ordinal, *bytes);
+    if (!table) {
+        refuse();
+        return;
+    }
+    clearLineSelection();
+    commit(TableEditing::deleteTable(*table, *bytes), *bytes);
+}
+
+void TableController::selectEditedRow(bool column)
+{
+    if (!m_editing) {
+        refuse();
+        return;
+    }
+    const EditedCell edited{m_editing->ordinal, m_editing->cell};
+    selectLine(column ? TableLineSelection::column(edited.cell.column) : TableLineSelection::row(edited.cell.row),
+               edited.ordinal);
+}
+
+bool TableController::canMoveSelectedLine(int offset, bool columns) const
+{
+    if (!m_host.cellsEditable() || m_editing || !m_lineSelection)
+        return false;
+    const auto size = tableSize(m_lineSelection->ordinal);
+    if (!size)
+        return false;
+    const TableLineSelection &line = m_lineSelection->line;
+    const qint64 target = line.index + offset;
+    if (line.tag == Tag::column)
+        return columns && target >= 0 && target < size->second;
+    if (line.tag == Tag::row)
+        return !columns && line.index >= 1 && target >= 1 && target < size->first;
+    return false;
+}
+
+void TableController::moveSelectedLine(int offset, bool columns)
+{
+    if (!canMoveSelectedLine(offset, columns)) {
+        refuse();
+        return;
+    }
+    moveLine(m_lineSelection->line, m_lineSelection->line.index + offset);
+}
+
+void TableController::moveSelectedColumn(int offset)
+{
+    if (!canMoveSelectedLine(offset, true)) {
+        refuse();
+        return;
+    }
+    moveLine(m_lineSelection->line, m_lineSelection->line.index + offset);
+}
+
+void TableController::moveLine(TableLineSelection line, qint64 target)
+{
+    std::optional<qint64> ordinal = m_lineSelection ? std::optional(m_lineSelection->ordinal) : std::nullopt;
+    if (!ordinal && m_editing)
+        ordinal = m_editing->ordinal;
+    if (!ordinal)
+        ordinal = m_host.wholeSelectedTable();
+    if (!ordinal)
+        return;
+    if (!m_lineSelection || m_lineSelection->line != line)
+        selectLine(line, *ordinal);
+    if (line.tag == Tag::cells || !m_lineSelection) {
+        refuse();
+        return;
+    }
+    const qint64 from = line.index;
+    if (line.tag == Tag::row) {
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) {
+            return TableEditing::moveRow(from, target, table, bytes);
+        }, TableLineSelection::row(target), true);
+    } else {
+        applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) {
+            return TableEditing::moveColumn(from, target, table, bytes);
+        }, TableLineSelection::column(target), true);
+    }
+}
+
+void TableController::sortAscending()
+{
+    if (m_editing)
+        selectLine(TableLineSelection::column(m_editing->cell.column), m_editing->ordinal);
+    if (!m_lineSelection || m_lineSelection->line.tag != Tag::column) {
+        refuse();
+        return;
+    }
+    const qint64 column = m_lineSelection->line.index;
+    applyLineEdit([=](const MarkdownTable &table, const QByteArray &bytes) {
+        return TableEditing::sortColumn(column, table, bytes);
+    }, m_lineSelection->line, false);
+}
+
+// Clipboard.
+
+SpreadsheetData::Rows TableController::selectedCellTexts(const MarkdownTable &table, const QByteArray &bytes) const
+{
+    const TableEditing::CellRows texts = TableEditing::cellTexts(table, bytes);
+    SpreadsheetData::Rows rows;
+    std::optional<TableLineSelection> line = m_lineSelection ? std::optional(m_lineSelection->line) : std::nullopt;
+    if (!line && m_editing)
+        line = TableLineSelection::row(m_editing->cell.row);
+    if (!line)
+        return rows;
+    switch (line->tag) {
+    case Tag::row:
+        if (line->index >= 0 && line->index < texts.size())
+            rows.append(texts[line->index]);
+        break;
+    case Tag::column:
+        for (const QStringList &row : texts)
+            rows.append({row.value(line->index)});
+        break;
+    case Tag::cells: {
+        const auto [top, bottom] = line->cells.rowSpan();
+        const auto [left, right] = line->cells.columnSpan();
+        for (qint64 r = top; r <= bottom && r < texts.size(); ++r) {
+            QStringList cut;
+            for (qint64 c = left; c <= right; ++c)
+                cut.append(texts[r].value(c));
+            rows.append(cut);
+        }
+        break;
+    }
+    }
+    return rows;
+}
+
+bool TableController::copySelectedLines(QMimeData &data)
+{
+    if (!m_lineSelection)
+        return false;
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!bytes)
+        return false;
+    const std::optional<MarkdownTable> table = markdownTable(m_lineSelection->ordinal, *bytes);
+    if (!table)
+        return false;
+    if (m_lineSelection->line.tag == Tag::cells) {
+        SpreadsheetData::write(selectedCellTexts(*table, *bytes), data);
+        return true;
+    }
+    data.clear();
+    data.setText(TableEditing::selectionMarkdown(m_lineSelection->line, *table, *bytes,
+                                                 m_host.editStyle().lineEnding));
+    return true;
+}
+
+void TableController::copyAsSpreadsheetData()
+{
+    const std::optional<qint64> ordinal = m_lineSelection ? std::optional(m_lineSelection->ordinal)
+                                          : m_editing    ? std::optional(m_editing->ordinal)
+                                                         : std::nullopt;
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!ordinal || !bytes) {
+        refuse();
+        return;
+    }
+    const std::optional<MarkdownTable> table = markdownTable(*ordinal, *bytes);
+    if (!table) {
+        refuse();
+        return;
+    }
+    auto *data = new QMimeData;
+    SpreadsheetData::write(selectedCellTexts(*table, *bytes), *data);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+bool TableController::pasteGrid(const SpreadsheetData::Rows &rows)
+{
+    if (!m_host.cellsEditable())
+        return false;
+    const std::optional<QByteArray> bytes = m_host.pageBytes();
+    if (!bytes)
+        return false;
+    std::optional<qint64> ordinal;
+    TableCellPosition origin;
+    const bool fromEditor = bool(m_editing);
+    if (m_editing) {
+        ordinal = m_editing->ordinal;
+        origin = m_editing->cell;
+    } else if (m_lineSelection) {
+        ordinal = m_lineSelection->ordinal;
+        const TableLineSelection &line = m_lineSelection->line;
+        switch (line.tag) {
+        case Tag::cells: origin = line.cells.topLeft(); break;
+        case Tag::row: origin = {line.index, 0}; break;
+        case Tag::column: origin = {0, line.index}; break;
+        }
+    }
+    if (!ordinal)
+        return false;
+    const std::optional<MarkdownTable> table = markdownTable(*ordinal, *bytes);
+    if (!table) {
+        refuse();
+        return true;
+    }
+    const TableEditing::CellPaste paste =
+        TableEditing::pasteCells(rows, origin.row, origin.column, *table, *bytes, m_host.editStyle());
+    if (!paste.edit) {
+        refuse();
+        return true;
+    }
+    qsizetype width = 1;
+    for (const QStringList &row : rows)
+        width = std::max<qsizetype>(width, row.size());
+    const qsizetype height = std::max<qsizetype>(1, rows.size());
+    const std::optional<SelectedLine> line = m_lineSelection;
+    endCellEditing(true);
+    if (fromEditor)
+        m_pendingCell = EditedCell{*ordinal, {origin.row + height - 1, origin.column + width - 1}};
+    commit(*paste.edit, *bytes);
+    if (fromEditor)
+        reopenPendingCell();
+    else if (line)
+        selectLine(line->line, line->ordinal);
+    return true;
+}
+
+bool TableController::typeIntoSelectedCell(const QString &text)
+{
+    if (!m_lineSelection || m_lineSelection->line.tag != Tag::cells)
+        return false;
+    const TableCellPosition anchor = m_lineSelection->line.cells.anchor;
+    if (!openCell(anchor.row, anchor.column, m_lineSelection->ordinal, std::nullopt, true))
+        return false;
+    cellEditor()->typeText(text);
+    return true;
+}
+
+bool TableController::handleHostKey(QKeyEvent *event)
+{
+    if (!m_lineSelection || m_editing)
+        return false;
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        auto *data = new QMimeData;
+        if (!copySelectedLines(*data)) {
+            delete data;
+            return false;
+        }
+        QApplication::clipboard()->setMimeData(data);
+        if (event->matches(QKeySequence::Cut))
+            handleSelectionKey(SelectionKey::deleteKey);
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste))
+        return pasteFrom(QApplication::clipboard()->mimeData());
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (modifiers == Qt::NoModifier || shift) {
+        switch (event->key()) {
+        case Qt::Key_Up: return handleSelectionKey(shift ? SelectionKey::extendUp : SelectionKey::up);
+        case Qt::Key_Down: return handleSelectionKey(shift ? SelectionKey::extendDown : SelectionKey::down);
+        case Qt::Key_Left: return handleSelectionKey(shift ? SelectionKey::extendLeft : SelectionKey::left);
+        case Qt::Key_Right: return handleSelectionKey(shift ? SelectionKey::extendRight : SelectionKey::right);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return !shift && handleSelectionKey(SelectionKey::newline);
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete: return !shift && handleSelectionKey(SelectionKey::deleteKey);
+        case Qt::Key_Escape: clearLineSelection(); return true;
+        default: break;
+        }
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)))
+        return typeIntoSelectedCell(text);
+    return false;
+}
+
+bool TableController::pasteFrom(const QMimeData *data)
+{
+    if (!data || (!m_editing && !m_lineSelection))
+        return false;
+    const std::optional<SpreadsheetData::Rows> rows = SpreadsheetData::read(*data);
+    // One cell of text is typed into the cell as any paste is.
+    if (!rows || (rows->size() == 1 && rows->first().size() <= 1))
+        return false;
+    return pasteGrid(*rows);
+}
+
+bool TableController::performCommand(const QByteArray &name)
+{
+    if (const std::optional<TableCommand> command = commandNamed(name)) {
+        perform(*command);
+        return true;
+    }
+    if (name == "sortTableAscending")
+        sortAscending();
+    else if (name == "selectTableRow")
+        selectEditedRow(false);
+    else if (name == "selectTableColumn")
+        selectEditedRow(true);
+    else if (name == "moveColumnLeft")
+        moveSelectedColumn(-1);
+    else if (name == "moveColumnRight")
+        moveSelectedColumn(1);
+    else if (name == "copyAsSpreadsheetData")
+        copyAsSpreadsheetData();
+    else if ((name == "moveBlockUp" || name == "moveBlockDown") && m_lineSelection
+             && m_lineSelection->line.tag == Tag::row)
+        moveSelectedLine(name == "moveBlockUp" ? -1 : 1, false);
+    else
+        return false;
+    return true;
+}
+
+void TableController::fillContext(PageEditing::Context &context) const
+{
+    std::optional<qint64> ordinal;
+    if (m_editing) {
+        ordinal = m_editing->ordinal;
+        context.tableCell = m_editing->cell;
+    } else if (m_lineSelection) {
+        ordinal = m_lineSelection->ordinal;
+        context.tableLine = m_lineSelection->line;
+    } else {
+        ordinal = m_host.wholeSelectedTable();
+    }
+    if (!ordinal)
+        return;
+    context.inTable = true;
+    if (const auto size = tableSize(*ordinal)) {
+        context.tableRows = size->first;
+        context.tableColumns = size->second;
+    }
+}
+
+} // namespace Tarvel

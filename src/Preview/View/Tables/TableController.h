@@ -1,0 +1,172 @@
+#pragma once
+
+#include "Preview/Editing/PageEditingContext.h"
+#include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/Tables/TableCells.h"
+
+#include "MarkdownCore/MarkdownTable.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QMimeData;
+
+namespace Tarvel {
+
+class CellEditorFrame;
+class PageTextView;
+class TableAttachmentView;
+class TableControllerHost;
+
+// The one place where the table interaction of a view lives: the in-place cell
+// editor, the selected row, column or cell range (the line selection) and the cell
+// to open after a commit. Positions are rows of the Markdown table (0 the header)
+// and tables are named by their ordinal in the page; every change is a whole new
+// page source committed through the host as one undo step. Main thread only.
+class TableController : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TableCommand {
+        insertRowAbove,
+        insertRowBelow,
+        insertColumnLeft,
+        insertColumnRight,
+        deleteRow,
+        deleteColumn,
+        duplicateRow,
+        clearContents,
+        alignLeft,
+        alignCenter,
+        alignRight,
+        deleteTable,
+    };
+    // Keys the cell editor hands over instead of handling them itself.
+    enum class CellKey { tab, backtab, newline, escape, up, down, left, right };
+    // Keys while a line is selected.
+    enum class SelectionKey { up, down, left, right, newline, deleteKey, extendUp, extendDown, extendLeft, extendRight };
+
+    struct EditedCell
+    {
+        qint64 ordinal = 0;
+        TableCellPosition cell;
+        friend bool operator==(const EditedCell &, const EditedCell &) = default;
+    };
+    struct SelectedLine
+    {
+        qint64 ordinal = 0;
+        TableLineSelection line;
+        friend bool operator==(const SelectedLine &, const SelectedLine &) = default;
+    };
+
+    explicit TableController(TableControllerHost &host, QObject *parent = nullptr);
+    ~TableController() override;
+
+    // The command a menu message names ("insertRowAbove", "deleteTableRow", …).
+    static std::optional<TableCommand> commandNamed(const QByteArray &name);
+    static QString undoName(TableCommand command);
+
+    // The cell editor.
+    bool openCell(qint64 row, qint64 column, qint64 ordinal, std::optional<QPoint> windowPoint, bool selectsAll);
+    void endCellEditing(bool refocus);
+    bool handleCellKey(CellKey key);
+    std::optional<EditedCell> editedCell() const;
+    // The nested page view of the open editor; null when none is open.
+    PageTextView *cellEditor() const;
+    // After the host showed a new render: the editor takes the fresh mapping of its
+    // cell (or closes when the cell is no longer the one it edits), the surfaces the
+    // selection again.
+    void pageDidRender();
+    void reopenPendingCell();
+    void undoFromCellEditor(bool redo);
+
+    // Pointer selection in a surface: a press, drags over cells and the release.
+    void cellPressed(qint64 ordinal, TableCellPosition cell, bool extends);
+    void cellDragged(qint64 ordinal, TableCellPosition cell);
+    void cellReleased(qint64 ordinal, TableCellPosition cell, QPoint windowPoint);
+
+    // Commands.
+    void perform(TableCommand command);
+    bool canPerform(TableCommand command) const;
+    bool selectLine(TableLineSelection line, qint64 ordinal);
+    void clearLineSelection();
+    const std::optional<SelectedLine> &lineSelection() const { return m_lineSelection; }
+    bool handleSelectionKey(SelectionKey key);
+    // The host's selection moved: a line selection lasts only while the host selects
+    // its table as a whole.
+    void keepLineSelectionForSelection();
+    bool canMoveSelectedLine(int offset, bool columns) const;
+    void moveSelectedLine(int offset, bool columns);
+    void moveLine(TableLineSelection line, qint64 target);
+    void sortAscending();
+    void selectEditedRow(bool column);
+    void moveSelectedColumn(int offset);
+
+    // Clipboard: a selected row or column as Markdown, a cell range as spreadsheet
+    // data; false when nothing of a table is selected.
+    bool copySelectedLines(QMimeData &data);
+    void copyAsSpreadsheetData();
+    // Pastes rows of cell texts at the edited cell or the selection; false when no
+    // cell or line of a table is the paste's place.
+    bool pasteGrid(const SpreadsheetData::Rows &rows);
+    bool typeIntoSelectedCell(const QString &text);
+
+    // Keys of the host view while a line is selected: moves, Return, Delete, copy,
+    // cut, paste and typed text; false when not taken.
+    bool handleHostKey(QKeyEvent *event);
+    // A paste of spreadsheet data into the edited cell or the selected line.
+    bool pasteFrom(const QMimeData *data);
+
+    // The menu messages the page answers for its tables; false for other names.
+    bool performCommand(const QByteArray &name);
+    // The table fields of the page's editing context.
+    void fillContext(PageEditing::Context &context) const;
+
+    // Wires a placed table view to the controller: presses in its cells.
+    void configureSurface(TableAttachmentView &surface, qint64 ordinal);
+
+Q_SIGNALS:
+    // The editor opened or closed, or the line selection changed.
+    void stateChanged();
+
+private:
+    struct Editing;
+
+    TableAttachmentView *surface(qint64 ordinal) const;
+    std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) const;
+    std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const;
+    void commit(const ListEditing::Edit &edit, const QByteArray &base);
+    void refuse() const;
+    void placeEditor();
+    void showSelectionOnSurface();
+    bool resyncEditor();
+    bool appendRowAndOpen(qint64 column);
+    void leaveTable(bool before);
+    void performWithEditor(TableCommand command);
+    void performOnSelectedLines(TableCommand command);
+    bool canPerformOnSelectedLines(TableCommand command) const;
+    void deleteTableWithoutEditor();
+    // The shared body of the edits made from a line selection; afterwards the line
+    // given is selected.
+    void applyLineEdit(const std::function<std::optional<ListEditing::Edit>(const MarkdownTable &, const QByteArray &)> &edit,
+                       std::optional<TableLineSelection> after, bool beeps);
+    SpreadsheetData::Rows selectedCellTexts(const MarkdownTable &table, const QByteArray &bytes) const;
+    void selectAllInEditor();
+    void setCaretInEditor(qsizetype position);
+
+    TableControllerHost &m_host;
+    std::unique_ptr<Editing> m_editing;
+    std::optional<EditedCell> m_pendingCell;
+    bool m_pendingSelectsAll = false;
+    std::optional<SelectedLine> m_lineSelection;
+    // A press in a cell: where a drag started.
+    std::optional<EditedCell> m_pressed;
+};
+
+} // namespace Tarvel

@@ -1,0 +1,188 @@
+#include "Preview/View/Tables/ExpandedTable.h"
+#include "Preview/View/Tables/ExpandedTableView.h"
+
+#include "Preview/PageText/PageText.h"
+#include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using Testing::MemoryPageHost;
+
+RenderBlock::Table tableOf(const QByteArray &bytes)
+{
+    MemoryPageHost host(bytes);
+    const auto found = findTableAttachment(0, host.renderCurrent()->pageText.string);
+    EXPECT_TRUE(found.has_value());
+    return found ? found->first : RenderBlock::Table{};
+}
+
+// Eight body rows "r0" … "r7" under a two-column header.
+QByteArray eightRows()
+{
+    QByteArray bytes = "# Page\n\n| Name | Value |\n|---|---|\n";
+    for (int row = 0; row < 8; ++row)
+        bytes += "| r" + QByteArray::number(row) + " | v" + QByteArray::number(row) + " |\n";
+    return bytes + "\nAfter.\n";
+}
+
+struct MappingCase
+{
+    const char *name;
+    qint64 source;
+    std::optional<qint64> shown;
+};
+
+TEST(ExpandedTableViewTest, FilteredRowsMapBetweenShownAndSourceRows)
+{
+    const QList<qint64> rows{2, 5};
+    EXPECT_EQ(ExpandedTableView::sourceRow(0, rows), 0);
+    EXPECT_EQ(ExpandedTableView::sourceRow(1, rows), 3);
+    EXPECT_EQ(ExpandedTableView::sourceRow(2, rows), 6);
+    EXPECT_EQ(ExpandedTableView::sourceRow(3, rows), 3) << "past the shown rows: unchanged";
+    const MappingCase cases[] = {
+        {"header", 0, 0}, {"first shown", 3, 1}, {"second shown", 6, 2}, {"filtered out", 4, std::nullopt},
+        {"before any shown", 1, std::nullopt}, {"past the table", 9, std::nullopt},
+    };
+    for (const MappingCase &c : cases)
+        EXPECT_EQ(ExpandedTableView::shownRow(c.source, rows), c.shown) << c.name;
+}
+
+TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSourceRowSix)
+{
+    const QByteArray bytes = eightRows();
+    QByteArray page = bytes;
+    ExpandedTableEditing editing;
+    editing.bytes = [&] { return page; };
+    QList<std::pair<ByteRange, QByteArray>> edits;
+    editing.onEdit = [&](ByteRange range, const QByteArray &replacement, const QString &, bool typing) -> qint64 {
+        EXPECT_FALSE(typing);
+        edits.append({range, replacement});
+        page.replace(range.start, range.size(), replacement);
+        return edits.size();
+    };
+    editing.renderNow = [](const QByteArray &source) -> std::optional<RenderBlock::Table> { return tableOf(source); };
+    ExpandedTableView view;
+    view.resize(600, 400);
+    view.setEditing(editing);
+    view.apply({tableOf(bytes), {2, 5}, true, true, 1.0});
+    view.show();
+    const std::optional<QRectF> second = view.cellFrame({2, 1});
+    ASSERT_TRUE(second.has_value());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second->center().toPoint());
+    ASSERT_NE(view.cellEditor(), nullptr);
+    EXPECT_EQ(view.editingCell(), (TableCellPosition{2, 1}));
+    EXPECT_EQ(view.cellEditor()->text(), QStringLiteral("v5")) << "body row 5 is source row 6";
+
+    // One character added: the edit names only the insertion point.
+    view.cellEditor()->setText(QStringLiteral("v5x"));
+    QTest::keyClick(view.cellEditor(), Qt::Key_Return);
+    ASSERT_EQ(edits.size(), 1);
+    const qsizetype at = bytes.indexOf("v5") + 2;
+    EXPECT_EQ(edits[0].first, (ByteRange{at, at}));
+    EXPECT_EQ(edits[0].second, QByteArray("x"));
+    EXPECT_EQ(view.cellEditor(), nullptr);
+    // The edited row stays shown; a typed pipe is escaped so the row keeps its cells.
+    ASSERT_TRUE(view.configuration().has_value());
+    EXPECT_EQ(view.configuration()->rows, (QList<qint64>{2, 5}));
+    ASSERT_TRUE(view.openCell({1, 0}));
+    view.cellEditor()->setText(QStringLiteral("a|b"));
+    view.commitCell();
+    EXPECT_TRUE(page.contains("| a\\|b | v2 |")) << page.constData();
+}
+
+TEST(ExpandedTableViewTest, EqualConfigurationsMeasureOnceAndAWideTableFreezesItsFirstColumn)
+{
+    QByteArray bytes = "| one | two | three | four | five | six |\n|---|---|---|---|---|---|\n";
+    for (int row = 0; row < 3; ++row)
+        bytes += "| some longer words | in every cell | of this table | that is | much wider | than the box |\n";
+    const RenderBlock::Table table = tableOf(bytes);
+    ExpandedTableView view;
+    view.resize(300, 300);
+    view.show();
+    const ExpandedTableView::Configuration natural{table, {0, 1, 2}, false, true, 1.0};
+    view.apply(natural);
+    const qint64 measured = view.measureCount();
+    view.apply(natural);
+    EXPECT_EQ(view.measureCount(), measured);
+    EXPECT_TRUE(view.isFirstColumnFrozen());
+    EXPECT_TRUE(view.cornerCanvas()->isVisibleTo(&view));
+    // Scrolled sideways, column 0 stays under x = 0 and the header stays at the top.
+    view.horizontalScrollBar()->setValue(200);
+    view.verticalScrollBar()->setValue(30);
+    EXPECT_EQ(view.cellAt({5, 5}), (TableCellPosition{0, 0}));
+    ASSERT_TRUE(view.cellFrame({1, 1}).has_value());
+    EXPECT_LT(view.cellFrame({1, 1})->left(), table.header.isEmpty() ? 0 : view.tableLayout()->columnWidths[0]);
+    // Not frozen when asked not to be.
+    view.apply({table, {0, 1, 2}, false, false, 1.0});
+    EXPECT_FALSE(view.isFirstColumnFrozen());
+    EXPECT_FALSE(view.cornerCanvas()->isVisibleTo(&view));
+}
+
+struct CountCase
+{
+    qint64 shown;
+    qint64 total;
+    qint64 columns;
+    const char *text;
+};
+
+TEST(ExpandedTableShellTest, CountsRowsAndColumns)
+{
+    const CountCase cases[] = {
+        {12, 12, 4, "12 of 12 rows · 4 columns"}, {3, 12, 4, "3 of 12 rows · 4 columns"},
+        {1, 1, 2, "1 of 1 row · 2 columns"},      {0, 1, 2, "0 of 1 row · 2 columns"},
+        {0, 0, 0, "0 of 0 rows · 0 columns"},     {2, 2, 1, "2 of 2 rows · 1 column"},
+    };
+    for (const CountCase &c : cases)
+        EXPECT_EQ(ExpandedTable::countText(c.shown, c.total, c.columns), QString::fromUtf8(c.text));
+}
+
+TEST(ExpandedTableShellTest, TypingAFilterNarrowsTheRowsAndZoomStepsHoldTheirLimits)
+{
+    auto model = std::make_shared<ExpandedTableModel>();
+    ExpandedTable shell(model);
+    shell.resize(900, 500);
+    shell.setTable(tableOf(eightRows()));
+    shell.show();
+    EXPECT_EQ(shell.countLabel()->text(), QStringLiteral("8 of 8 rows · 2 columns"));
+    QTest::keyClicks(shell.filterField(), QStringLiteral("R3"));
+    EXPECT_EQ(model->filter(), QStringLiteral("R3"));
+    EXPECT_EQ(shell.countLabel()->text(), QStringLiteral("1 of 8 rows · 2 columns"));
+    ASSERT_TRUE(shell.grid()->configuration().has_value());
+    EXPECT_EQ(shell.grid()->configuration()->rows, (QList<qint64>{3}));
+    EXPECT_FALSE(shell.noMatchLabel()->isVisibleTo(&shell));
+    QTest::keyClicks(shell.filterField(), QStringLiteral("  "));
+    QTest::keyClick(shell.filterField(), Qt::Key_Z);
+    EXPECT_EQ(shell.countLabel()->text(), QStringLiteral("0 of 8 rows · 2 columns"));
+    EXPECT_TRUE(shell.noMatchLabel()->isVisibleTo(&shell));
+    EXPECT_EQ(shell.noMatchLabel()->text(), QStringLiteral("No rows match “R3  z”."));
+
+    // 1.0 up to 1.5, then down to 0.7; the buttons stop at each end.
+    for (int step = 0; step < 6; ++step)
+        QTest::mouseClick(shell.zoomInButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(model->zoom(), 1.5);
+    EXPECT_FALSE(shell.zoomInButton()->isEnabled());
+    for (int step = 0; step < 9; ++step)
+        QTest::mouseClick(shell.zoomOutButton(), Qt::LeftButton);
+    EXPECT_NEAR(model->zoom(), 0.7, 1e-9);
+    EXPECT_FALSE(shell.zoomOutButton()->isEnabled());
+    EXPECT_TRUE(shell.zoomInButton()->isEnabled());
+    EXPECT_NEAR(shell.grid()->configuration()->zoom, 0.7, 1e-9);
+
+    shell.setTable(std::nullopt);
+    EXPECT_TRUE(shell.unavailableLabel()->isVisibleTo(&shell));
+    EXPECT_FALSE(shell.filterField()->isVisibleTo(&shell));
+}
+
+} // namespace
+} // namespace Tarvel

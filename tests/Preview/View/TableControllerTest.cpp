@@ -1,0 +1,318 @@
+#include "Preview/View/Tables/TableController.h"
+
+#include "Preview/Session/MemoryPageHost.h"
+#include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/View/PageSound.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/ShownPage.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using Testing::MemoryPageHost;
+using Command = TableController::TableCommand;
+using Key = TableController::CellKey;
+
+const QByteArray page = "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n\nAfter\n";
+
+// A page view over a page held in memory; the page is shown again from its bytes as
+// the page area does after each edit.
+struct TablePage
+{
+    explicit TablePage(const QByteArray &bytes = page) : host(bytes)
+    {
+        PageSound::setPlayer([this] { ++beeps; });
+        Testing::showHostedPage(view, host, QSize(700, 500));
+        view.placeAttachmentViews();
+    }
+    ~TablePage() { PageSound::setPlayer({}); }
+
+    TableController &tables() { return view.tableController(); }
+    TableAttachmentView *table() { return view.findChild<TableAttachmentView *>(); }
+    PageTextView *editor() { return tables().cellEditor(); }
+    std::optional<TableCellPosition> edited()
+    {
+        const auto cell = tables().editedCell();
+        return cell ? std::optional(cell->cell) : std::nullopt;
+    }
+    QString selectedInEditor() { return editor() ? editor()->textCursor().selectedText() : QString(); }
+    void rerender()
+    {
+        view.show(host.renderCurrent(), PageStyle{}, false);
+        view.placeAttachmentViews();
+        QApplication::processEvents();
+    }
+    void click(qint64 row, qint64 column)
+    {
+        TableRowsCanvas *grid = table()->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(row, column).center().toPoint());
+    }
+
+    MemoryPageHost host;
+    PageTextView view;
+    int beeps = 0;
+};
+
+TEST(TableControllerTest, AClickOpensTheCellWithItsTextSelectedAndTypingWritesOnlyThatCell)
+{
+    TablePage page;
+    ASSERT_NE(page.table(), nullptr);
+    page.click(1, 1);
+    ASSERT_NE(page.editor(), nullptr);
+    EXPECT_EQ(page.edited(), (TableCellPosition{1, 1}));
+    EXPECT_EQ(page.selectedInEditor(), QStringLiteral("two"));
+
+    QTest::keyClicks(page.editor(), QStringLiteral("a|b"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | a\\|b |\n| 3 | 4 |\n\nAfter\n");
+    ASSERT_FALSE(page.host.reported.isEmpty());
+    EXPECT_TRUE(page.host.reported.last().typing);
+
+    // Shown again from the bytes, the editor stays on its cell and goes on there,
+    // a blank at its end kept inside the cell.
+    page.rerender();
+    ASSERT_NE(page.editor(), nullptr);
+    QTest::keyClicks(page.editor(), QStringLiteral(" c"));
+    page.rerender();
+    QTest::keyClicks(page.editor(), QStringLiteral("d"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | a\\|b cd |\n| 3 | 4 |\n\nAfter\n");
+}
+
+struct KeyCase
+{
+    const char *name;
+    TableCellPosition from;
+    QList<Key> keys;
+    std::optional<TableCellPosition> edited; // none: the editor closed
+    QString selected;                        // the editor's selected text afterwards
+    QByteArray bytes;                        // empty: the page is unchanged
+    int beeps = 0;
+};
+
+class CellKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(CellKeys, MoveBetweenCellsAndAppendRowsAtTheEnd)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().openCell(GetParam().from.row, GetParam().from.column, 0, std::nullopt, true));
+    for (Key key : GetParam().keys) {
+        EXPECT_TRUE(page.tables().handleCellKey(key));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(page.edited(), GetParam().edited);
+    if (GetParam().edited)
+        EXPECT_EQ(page.selectedInEditor(), GetParam().selected);
+    EXPECT_EQ(page.host.bytes, GetParam().bytes.isEmpty() ? ::Tarvel::page : GetParam().bytes);
+    EXPECT_EQ(page.beeps, GetParam().beeps);
+}
+
+const QByteArray rowAppended = "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n|  |  |\n\nAfter\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CellKeys,
+    testing::Values(
+        KeyCase{"TabSelectsTheNextCell", {1, 0}, {Key::tab}, TableCellPosition{1, 1}, QStringLiteral("two")},
+        KeyCase{"TabWrapsToTheNextRow", {1, 1}, {Key::tab}, TableCellPosition{2, 0}, QStringLiteral("3")},
+        KeyCase{"BacktabWrapsToThePreviousRow", {1, 0}, {Key::backtab}, TableCellPosition{0, 1}, QStringLiteral("b")},
+        KeyCase{"BacktabInTheFirstCellBeeps", {0, 0}, {Key::backtab}, TableCellPosition{0, 0}, QStringLiteral("a"), {}, 1},
+        KeyCase{"TabInTheLastCellAppendsARow", {2, 1}, {Key::tab}, TableCellPosition{3, 0}, QString(), rowAppended},
+        KeyCase{"ReturnInTheLastRowAppendsARowInTheSameColumn", {2, 1}, {Key::newline}, TableCellPosition{3, 1},
+                QString(), rowAppended},
+        KeyCase{"DownFromTheHeaderEntersTheFirstRow", {0, 1}, {Key::down}, TableCellPosition{1, 1}, QString()},
+        KeyCase{"DownInTheLastRowLeavesTheTable", {2, 0}, {Key::down}, std::nullopt},
+        KeyCase{"UpInTheHeaderLeavesTheTable", {0, 0}, {Key::up}, std::nullopt},
+        KeyCase{"EscapeCloses", {1, 1}, {Key::escape}, std::nullopt},
+        KeyCase{"TabTwiceFromTheHeader", {0, 1}, {Key::tab, Key::tab}, TableCellPosition{1, 1}, QStringLiteral("two")}),
+    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+TEST(TableControllerTest, TypingAfterTheTableTextReachedItsNewRow)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().openCell(2, 1, 0, std::nullopt, true));
+    QTest::keyClick(page.editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(page.edited(), (TableCellPosition{3, 0}));
+    QTest::keyClicks(page.editor(), QStringLiteral("new"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n| new |  |\n\nAfter\n");
+}
+
+// A page changed under an open editor (a reload from disk, an undo from elsewhere)
+// never takes the editor's keys into other bytes.
+TEST(TableControllerTest, AChangeOfThePageUnderTheEditorClosesItOrKeepsItOnTheSameCell)
+{
+    {
+        TablePage page;
+        ASSERT_TRUE(page.tables().openCell(1, 1, 0, std::nullopt, false));
+        // A row inserted above, as a reload brings it; not shown yet.
+        page.host.bytes.replace("| one |", "| new | row |\n| one |");
+        ++page.host.currentRevision;
+        const QByteArray reloaded = page.host.bytes;
+        QTest::keyClicks(page.editor(), QStringLiteral("X"));
+        QApplication::processEvents();
+        EXPECT_EQ(page.host.bytes, reloaded);
+        EXPECT_EQ(page.editor(), nullptr);
+    }
+    {
+        TablePage page;
+        ASSERT_TRUE(page.tables().openCell(1, 1, 0, std::nullopt, false));
+        page.host.bytes.replace("| one |", "| new | row |\n| one |");
+        ++page.host.currentRevision;
+        // Shown: the cell at (1, 1) is another one now.
+        page.rerender();
+        EXPECT_EQ(page.editor(), nullptr);
+    }
+    {
+        TablePage page;
+        ASSERT_TRUE(page.tables().openCell(1, 1, 0, std::nullopt, false));
+        page.host.bytes.replace("After", "After, longer");
+        ++page.host.currentRevision;
+        page.rerender();
+        ASSERT_EQ(page.edited(), (TableCellPosition{1, 1}));
+        QTest::keyClicks(page.editor(), QStringLiteral("!"));
+        EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | two! |\n| 3 | 4 |\n\nAfter, longer\n");
+    }
+}
+
+struct CommandCase
+{
+    const char *name;
+    Command command;
+    std::optional<TableCellPosition> editing; // else the line below is selected
+    std::optional<TableLineSelection> line;
+    QByteArray bytes;
+    QString undoName;
+    std::optional<TableCellPosition> editedAfter;
+    std::optional<TableLineSelection> selectedAfter;
+};
+
+class TableCommands : public testing::TestWithParam<CommandCase>
+{
+};
+
+TEST_P(TableCommands, EachIsOneNamedEditOfThePage)
+{
+    TablePage page;
+    const CommandCase &c = GetParam();
+    if (c.editing)
+        ASSERT_TRUE(page.tables().openCell(c.editing->row, c.editing->column, 0, std::nullopt, false));
+    else
+        ASSERT_TRUE(page.tables().selectLine(*c.line, 0));
+    EXPECT_TRUE(page.tables().canPerform(c.command));
+    page.tables().perform(c.command);
+    QApplication::processEvents();
+    EXPECT_EQ(page.host.bytes, c.bytes) << page.host.bytes.toStdString();
+    ASSERT_EQ(page.host.reported.size(), 1);
+    EXPECT_EQ(page.host.reported[0].actionName, c.undoName);
+    EXPECT_EQ(page.edited(), c.editedAfter);
+    const auto selected = page.tables().lineSelection();
+    EXPECT_EQ(selected ? std::optional(selected->line) : std::nullopt, c.selectedAfter);
+}
+
+using L = TableLineSelection;
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TableCommands,
+    testing::Values(
+        CommandCase{"InsertRowAboveFromTheEditor", Command::insertRowAbove, TableCellPosition{2, 1}, {},
+                    "Intro\n\n| a | b |\n|---|---|\n| one | two |\n|  |  |\n| 3 | 4 |\n\nAfter\n", "Insert Row Above",
+                    TableCellPosition{2, 1}},
+        CommandCase{"InsertColumnRightOpensItsHeader", Command::insertColumnRight, TableCellPosition{1, 0}, {},
+                    "Intro\n\n| a | Column 2 | b |\n|---|---|---|\n| one |   | two |\n| 3 |   | 4 |\n\nAfter\n",
+                    "Insert Column Right", TableCellPosition{0, 1}},
+        CommandCase{"DeleteRowFromTheEditor", Command::deleteRow, TableCellPosition{1, 0}, {},
+                    "Intro\n\n| a | b |\n|---|---|\n| 3 | 4 |\n\nAfter\n", "Delete Row", TableCellPosition{0, 0}},
+        CommandCase{"AlignCenterFromTheEditor", Command::alignCenter, TableCellPosition{1, 1}, {},
+                    "Intro\n\n| a | b |\n|---|:---:|\n| one | two |\n| 3 | 4 |\n\nAfter\n", "Align Center",
+                    TableCellPosition{1, 1}},
+        CommandCase{"DeleteTableFromTheEditor", Command::deleteTable, TableCellPosition{1, 1}, {}, "Intro\n\nAfter\n",
+                    "Delete Table"},
+        CommandCase{"DuplicateASelectedRow", Command::duplicateRow, {}, L::row(1),
+                    "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| one | two |\n| 3 | 4 |\n\nAfter\n", "Duplicate Row",
+                    {}, L::row(2)},
+        CommandCase{"DeleteTheLastSelectedRowSelectsTheOneAbove", Command::deleteRow, {}, L::row(2),
+                    "Intro\n\n| a | b |\n|---|---|\n| one | two |\n\nAfter\n", "Delete Row", {}, L::row(1)},
+        CommandCase{"DeleteASelectedColumn", Command::deleteColumn, {}, L::column(1),
+                    "Intro\n\n| a |\n|---|\n| one |\n| 3 |\n\nAfter\n", "Delete Column", {}, L::column(0)},
+        CommandCase{"ClearASelectedColumn", Command::clearContents, {}, L::column(0),
+                    "Intro\n\n|  | b |\n|---|---|\n|  | two |\n|  | 4 |\n\nAfter\n", "Clear Contents", {}, L::column(0)},
+        CommandCase{"InsertRowBelowTheHeader", Command::insertRowBelow, {}, L::row(0),
+                    "Intro\n\n| a | b |\n|---|---|\n|  |  |\n| one | two |\n| 3 | 4 |\n\nAfter\n", "Insert Row Below",
+                    {}, L::row(1)}),
+    [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
+
+TEST(TableControllerTest, HeaderRowCommandsAreUnavailableAndBeep)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().openCell(0, 0, 0, std::nullopt, false));
+    for (Command command : {Command::insertRowAbove, Command::deleteRow, Command::duplicateRow})
+        EXPECT_FALSE(page.tables().canPerform(command));
+    EXPECT_TRUE(page.tables().canPerform(Command::insertRowBelow));
+    page.tables().perform(Command::deleteRow);
+    EXPECT_EQ(page.beeps, 1);
+    EXPECT_EQ(page.host.bytes, ::Tarvel::page);
+}
+
+TEST(TableControllerTest, DraggingAcrossCellsSelectsARangeThatCopiesAsSpreadsheetDataAndPastesBack)
+{
+    TablePage page;
+    TableRowsCanvas *grid = page.table()->grid();
+    QTest::mousePress(grid, Qt::LeftButton, {}, grid->cellFrame(1, 0).center().toPoint());
+    QTest::mouseMove(grid, grid->cellFrame(2, 1).center().toPoint());
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, grid->cellFrame(2, 1).center().toPoint());
+    ASSERT_TRUE(page.tables().lineSelection().has_value());
+    EXPECT_EQ(page.tables().lineSelection()->line, L::cellRange({{1, 0}, {2, 1}}));
+    EXPECT_EQ(page.editor(), nullptr);
+
+    QTest::keyClick(&page.view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(QString::fromUtf8(copied->data(QString::fromLatin1(SpreadsheetData::pasteboardType))),
+              QStringLiteral("one\ttwo\n3\t4"));
+
+    // A row copied as Markdown; the spreadsheet block pasted back over the header.
+    ASSERT_TRUE(page.tables().selectLine(L::row(1), 0));
+    QMimeData row;
+    ASSERT_TRUE(page.tables().copySelectedLines(row));
+    EXPECT_EQ(row.text(), QStringLiteral("| a | b |\n|---|---|\n| one | two |"));
+    ASSERT_TRUE(page.tables().openCell(0, 0, 0, std::nullopt, false));
+    auto *data = new QMimeData;
+    SpreadsheetData::write({{QStringLiteral("x"), QStringLiteral("y")}, {QStringLiteral("z"), QString()}}, *data);
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(page.editor(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| x | y |\n|---|---|\n| z |  |\n| 3 | 4 |\n\nAfter\n");
+    EXPECT_EQ(page.edited(), (TableCellPosition{1, 1}));
+}
+
+TEST(TableControllerTest, KeysOnASelectedRowMoveItAndReturnOpensItsFirstCell)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().selectLine(L::row(1), 0));
+    QTest::keyClick(&page.view, Qt::Key_Up);
+    EXPECT_EQ(page.tables().lineSelection()->line, L::row(0));
+    QTest::keyClick(&page.view, Qt::Key_Left);
+    EXPECT_EQ(page.beeps, 1);
+    QTest::keyClick(&page.view, Qt::Key_Down);
+    QTest::keyClick(&page.view, Qt::Key_Down);
+    QTest::keyClick(&page.view, Qt::Key_Down);
+    EXPECT_EQ(page.beeps, 2);
+    EXPECT_EQ(page.tables().lineSelection()->line, L::row(2));
+    // Moving the row up is one edit; the moved row stays selected.
+    ASSERT_TRUE(page.view.performCommand("moveBlockUp"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| 3 | 4 |\n| one | two |\n\nAfter\n");
+    EXPECT_EQ(page.tables().lineSelection()->line, L::row(1));
+    QTest::keyClick(&page.view, Qt::Key_Return);
+    EXPECT_EQ(page.edited(), (TableCellPosition{1, 0}));
+}
+
+} // namespace
+} // namespace Tarvel

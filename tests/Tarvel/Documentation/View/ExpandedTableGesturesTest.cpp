@@ -1,0 +1,189 @@
+#include "App/View/GuideWindowTest.h"
+#include "App/View/ViewTestSupport.h"
+
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/ExpandedTable.h"
+#include "Preview/View/Tables/ExpandedTableView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Tarvel/Documentation/View/DocumentationWindow.h"
+#include "Tarvel/Inspector/View/ExpandedTablePane.h"
+#include "Tarvel/Inspector/View/TableWindow.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace Tarvel {
+namespace {
+
+using namespace Testing;
+
+void saveScreenshot(QWidget *window, const QString &name)
+{
+    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
+        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A table wider than the page's column, so that its bar offers to expand it.
+QByteArray widePage()
+{
+    QByteArray bytes = "# Field Guide\n\n| Tool | Purpose | Platform | Licence | Notes on installing it | Where |\n"
+                       "|---|---|---|---|---|---|\n";
+    const char *tools[] = {"hammer", "saw", "drill", "plane", "chisel"};
+    for (const char *tool : tools)
+        bytes += QByteArray("| ") + tool + " | shaping wood and more | every platform there is | free to use "
+                 "| read the long notes first | the shed |\n";
+    return bytes + "\nAfter the table.\n";
+}
+
+// The expanded table in the real window: opened from the table's button, filtered,
+// edited with one undo step of the page, and opened in a window that comes back.
+class ExpandedTableGestures : public GuideWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        GuideWindowTest::SetUp();
+        writeText(page(QStringLiteral("README.md")), widePage());
+    }
+
+    TableAttachmentView *tableInPage()
+    {
+        auto *area = window ? window->findChild<PageAreaView *>() : nullptr;
+        PageTextView *view = area ? area->visualView() : nullptr;
+        return view ? view->findChild<TableAttachmentView *>() : nullptr;
+    }
+
+    ExpandedTablePane *expand()
+    {
+        window = launchWithEditorColumns();
+        if (!window)
+            return nullptr;
+        window->resize(1000, 700);
+        TableAttachmentView *table = nullptr;
+        waitForCondition([&] {
+            table = tableInPage();
+            return table && table->isVisible() && table->bar()->expandButton()->isVisible();
+        });
+        if (!table || !table->bar()->expandButton()->isVisible())
+            return nullptr;
+        QTest::mouseClick(table->bar()->expandButton(), Qt::LeftButton);
+        ExpandedTablePane *pane = nullptr;
+        waitForCondition([&] {
+            pane = window->findChild<ExpandedTablePane *>();
+            return pane && pane->isVisible() && pane->isRendered() && pane->table()->table().has_value();
+        });
+        return pane;
+    }
+
+    DocumentationWindow *window = nullptr;
+};
+
+TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFilterNarrowsIt)
+{
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(window->presentation()->expandedTable(), 0);
+    auto *area = window->findChild<PageAreaView *>();
+    EXPECT_EQ(pane->parentWidget(), area);
+    EXPECT_EQ(pane->geometry(), area->rect());
+    ExpandedTable *shell = pane->table();
+    EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("5 of 5 rows · 6 columns"));
+    EXPECT_TRUE(shell->openButton()->isVisible());
+
+    QTest::keyClicks(shell->filterField(), QStringLiteral("dri"));
+    EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("1 of 5 rows · 6 columns"));
+    EXPECT_EQ(shell->grid()->configuration()->rows, (QList<qint64>{2}));
+    saveScreenshot(window, QStringLiteral("expanded-table-filtered"));
+
+    // Escape in the table gives the page back.
+    shell->grid()->setFocus();
+    QTest::keyClick(shell->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(window->presentation()->expandedTable().has_value());
+    EXPECT_TRUE(waitForCondition([&] { return !window->findChild<ExpandedTablePane *>(); }));
+}
+
+TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndShowsInIt)
+{
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    ExpandedTableView *grid = pane->table()->grid();
+    QTest::keyClicks(pane->table()->filterField(), QStringLiteral("saw"));
+    const std::optional<QRectF> cell = grid->cellFrame({1, 0});
+    ASSERT_TRUE(cell.has_value());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell->center().toPoint());
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->text(), QStringLiteral("saw"));
+    grid->cellEditor()->selectAll();
+    QTest::keyClicks(grid->cellEditor(), QStringLiteral("bow saw"));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+
+    const QByteArray edited = QByteArray(widePage()).replace("| saw |", "| bow saw |");
+    const std::shared_ptr<PageDocument> document = pane->document();
+    EXPECT_EQ(document->bytes(), edited);
+    // Kept shown under the filter although it still matches; the page shows it at once.
+    EXPECT_EQ(grid->configuration()->rows, (QList<qint64>{1}));
+    ASSERT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == edited; }));
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Typing"));
+    // The page under the pane shows the edit too.
+    EXPECT_TRUE(waitForCondition([&] {
+        TableAttachmentView *inPage = tableInPage();
+        return inPage && inPage->table().rows.size() == 5 && !inPage->table().rows[1][0].isEmpty()
+               && inPage->table().rows[1][0].first().text == QStringLiteral("bow saw");
+    }));
+
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), widePage());
+    ASSERT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == widePage(); }));
+    // The grid shows the page as it is again.
+    ASSERT_TRUE(waitForCondition([&] {
+        const auto &table = pane->table()->table();
+        return table && !table->rows.isEmpty() && table->rows[1][0].first().text == QStringLiteral("saw");
+    }));
+}
+
+TEST_F(ExpandedTableGestures, ATableWindowOpensFromThePaneAndComesBackAfterARestart)
+{
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    QTest::mouseClick(pane->table()->openButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->presentation()->expandedTable().has_value()) << "the pane gives way to the window";
+    TableWindow *tableWindow = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        tableWindow = qobject_cast<TableWindow *>(visibleWindow(QStringLiteral("tableWindow")));
+        return tableWindow && tableWindow->pane() && tableWindow->pane()->isRendered();
+    }));
+    EXPECT_EQ(tableWindow->entry().route.page, QStringLiteral("README.md"));
+    EXPECT_EQ(tableWindow->entry().route.ordinal, 0);
+    EXPECT_EQ(tableWindow->entry().route.editable, true);
+    EXPECT_FALSE(tableWindow->pane()->table()->openButton()->isVisible());
+    EXPECT_EQ(tableWindow->subtitleLabel()->text(), QStringLiteral("Table in Field Guide"));
+    EXPECT_GE(tableWindow->minimumWidth(), 600);
+    saveScreenshot(tableWindow, QStringLiteral("table-window"));
+    const TableWindowSession::Entry before = tableWindow->entry();
+
+    quitAndTearDown();
+    window = launchWithEditorColumns();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForCondition([&] {
+        tableWindow = qobject_cast<TableWindow *>(visibleWindow(QStringLiteral("tableWindow")));
+        return tableWindow && tableWindow->pane() && tableWindow->pane()->isRendered();
+    }));
+    EXPECT_EQ(tableWindow->entry().route, before.route);
+    EXPECT_EQ(tableWindow->pane()->table()->countLabel()->text(), QStringLiteral("5 of 5 rows · 6 columns"));
+}
+
+} // namespace
+} // namespace Tarvel
