@@ -12,6 +12,8 @@
 
 namespace Tarvel::DesktopApps {
 
+QString xdgMimeProgram();
+
 namespace {
 
 QString translated(const char *text)
@@ -112,7 +114,7 @@ std::optional<QString> defaultFromLists(const QString &mimeType)
 
 std::optional<QString> defaultFromXdgMime(const QString &mimeType)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    const QString program = xdgMimeProgram();
     if (program.isEmpty())
         return std::nullopt;
     QProcess process;
@@ -187,21 +189,56 @@ std::optional<DesktopApp> findByName(const QString &prefix)
     return std::nullopt;
 }
 
+namespace {
+
+// Answers are kept per type and environment, so a toolbar refresh asks once.
+QHash<QString, std::optional<QString>> &knownDefaults()
+{
+    static QHash<QString, std::optional<QString>> known;
+    return known;
+}
+
+QString defaultKey(const QString &mimeType)
+{
+    return mimeType + u'\n' + qEnvironmentVariable("XDG_DATA_DIRS") + u'\n' + qEnvironmentVariable("XDG_DATA_HOME")
+         + u'\n' + qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
+} // namespace
+
+QString mimeTypeOf(const QString &filePath)
+{
+    return QMimeDatabase().mimeTypeForFile(filePath).name();
+}
+
+QString xdgMimeProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+}
+
+std::optional<std::optional<DesktopApp>> knownDefault(const QString &mimeType)
+{
+    const auto found = knownDefaults().constFind(defaultKey(mimeType));
+    if (found == knownDefaults().constEnd())
+        return std::nullopt;
+    return *found ? find(**found) : std::nullopt;
+}
+
+void rememberDefault(const QString &mimeType, const std::optional<QString> &xdgMimeAnswer)
+{
+    std::optional<QString> id = xdgMimeAnswer;
+    if (!id || id->contains(u'/') || !find(*id))
+        id = defaultFromLists(mimeType);
+    knownDefaults().insert(defaultKey(mimeType), id);
+}
+
 std::optional<DesktopApp> defaultFor(const QString &filePath)
 {
-    const QString mimeType = QMimeDatabase().mimeTypeForFile(filePath).name();
-    // Answers are kept per type and environment, so a toolbar refresh asks once.
-    static QHash<QString, std::optional<QString>> known;
-    const QString key = mimeType + u'\n' + qEnvironmentVariable("XDG_DATA_DIRS") + u'\n'
-                      + qEnvironmentVariable("XDG_DATA_HOME") + u'\n' + qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!known.contains(key)) {
-        std::optional<QString> id = defaultFromXdgMime(mimeType);
-        if (!id || !find(*id))
-            id = defaultFromLists(mimeType);
-        known.insert(key, id);
-    }
-    const std::optional<QString> id = known.value(key);
-    return id ? find(*id) : std::nullopt;
+    const QString mimeType = mimeTypeOf(filePath);
+    if (const auto known = knownDefault(mimeType))
+        return *known;
+    rememberDefault(mimeType, defaultFromXdgMime(mimeType));
+    return knownDefault(mimeType).value_or(std::nullopt);
 }
 
 std::optional<QStringList> command(const DesktopApp &app, const QString &filePath)

@@ -32,6 +32,14 @@ std::optional<DesktopApp> findByName(const QString &prefix);
 // The application that opens the file by default: "xdg-mime query default" with the
 // file's type, else the [Default Applications] of the mimeapps.list files.
 std::optional<DesktopApp> defaultFor(const QString &filePath);
+// The parts of defaultFor, for a caller that must not wait for xdg-mime: the type of
+// a file, the answer remembered for a type (none when not asked yet), and the
+// remembering of an id that xdg-mime gave (checked, else the lists' answer).
+QString mimeTypeOf(const QString &filePath);
+std::optional<std::optional<DesktopApp>> knownDefault(const QString &mimeType);
+void rememberDefault(const QString &mimeType, const std::optional<QString> &xdgMimeAnswer);
+// The xdg-mime program; empty when it is not installed.
+QString xdgMimeProgram();
 
 // The program and its arguments for Exec with the file: %f %F %u %U become the file
 // (the file URL for %u %U), %i the icon option, %c the name, %% a percent sign; the

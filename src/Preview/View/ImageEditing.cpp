@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -214,7 +215,7 @@ void ImageEditing::updateToolbar()
         return;
     }
     const std::optional<QUrl> url = image->image.url;
-    const std::optional<double> natural = url ? pixelWidth(*url) : std::nullopt;
+    const std::optional<double> natural = url ? fileFacts(*url).pixelWidth : std::nullopt;
     const Width width = image->markdown ? image->markdown->width : image->image.width;
     ImageToolbarView::State state;
     state.sizeTitle = ImageToolbarView::tr("Size: %1").arg(sizeText(width, natural));
@@ -235,10 +236,8 @@ void ImageEditing::updateToolbar()
     state.fileName = url ? url->fileName() : QUrl(image->image.destination).fileName();
     if (state.fileName.isEmpty())
         state.fileName = image->image.destination.section(u'/', -1);
-    if (url && url->isLocalFile()) {
-        if (const std::optional<DesktopApp> app = DesktopApps::defaultFor(url->toLocalFile()))
-            state.appName = app->name;
-    }
+    if (url && url->isLocalFile())
+        state.appName = defaultAppName(fileFacts(*url).mimeType);
     state.opensWithMenu = url && isDiagramFile(url->fileName());
     if (!m_toolbar) {
         const QPointer<ImageEditing> self(this);
@@ -265,6 +264,57 @@ void ImageEditing::updateToolbar()
         m_toolbar->setGeometry(frame);
     m_toolbar->show();
     m_toolbar->raise();
+}
+
+// xdg-mime runs beside the event loop; the toolbar is refreshed once it answers.
+const ImageEditing::FileFacts &ImageEditing::fileFacts(const QUrl &url)
+{
+    // Read again only when the file changed: the toolbar is refreshed on every scroll.
+    const QFileInfo info(url.toLocalFile());
+    const QDateTime modified = info.lastModified();
+    if (m_facts.path != info.filePath() || m_facts.modified != modified || m_facts.size != info.size()) {
+        m_facts.path = info.filePath();
+        m_facts.modified = modified;
+        m_facts.size = info.size();
+        m_facts.pixelWidth = pixelWidth(url);
+        m_facts.mimeType = DesktopApps::mimeTypeOf(info.filePath());
+    }
+    return m_facts;
+}
+
+std::optional<QString> ImageEditing::defaultAppName(const QString &mimeType)
+{
+    if (const auto known = DesktopApps::knownDefault(mimeType))
+        return *known ? std::optional((*known)->name) : std::nullopt;
+    const QString program = DesktopApps::xdgMimeProgram();
+    if (program.isEmpty()) {
+        DesktopApps::rememberDefault(mimeType, std::nullopt);
+        const auto known = DesktopApps::knownDefault(mimeType).value_or(std::nullopt);
+        return known ? std::optional(known->name) : std::nullopt;
+    }
+    if (m_askedTypes.contains(mimeType))
+        return std::nullopt;
+    m_askedTypes.insert(mimeType);
+    auto *process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process, mimeType](int code, QProcess::ExitStatus status) {
+        const QString id = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+        process->deleteLater();
+        DesktopApps::rememberDefault(mimeType, code == 0 && status == QProcess::NormalExit && !id.isEmpty()
+                                                   ? std::optional(id)
+                                                   : std::nullopt);
+        m_askedTypes.remove(mimeType);
+        updateToolbar();
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process, mimeType](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        DesktopApps::rememberDefault(mimeType, std::nullopt);
+        m_askedTypes.remove(mimeType);
+        updateToolbar();
+    });
+    process->start(program, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    return std::nullopt;
 }
 
 void ImageEditing::hideToolbar()
@@ -937,7 +987,9 @@ QMenu *ImageEditing::openWithMenu(const QUrl &file)
             item->setToolTip(*row.needs);
     }
     menu->addSeparator();
-    const std::optional<DesktopApp> byDefault = DesktopApps::defaultFor(path);
+    // The toolbar has asked for the default application already; the menu does not wait.
+    const std::optional<DesktopApp> byDefault =
+        DesktopApps::knownDefault(DesktopApps::mimeTypeOf(path)).value_or(std::nullopt);
     QAction *defaultItem = byDefault ? menu->addAction(QIcon::fromTheme(byDefault->icon),
                                                        tr("Default App") + QStringLiteral(" — ") + byDefault->name)
                                      : menu->addAction(tr("Default App"));

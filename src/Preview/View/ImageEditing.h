@@ -6,9 +6,11 @@
 #include "Preview/View/ImageToolbarView.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -144,6 +146,16 @@ private:
     void closePopup();
     void captionEnded(const std::optional<QString> &text);
     PageImageView *imageView(const PageAttachment &attachment) const;
+    std::optional<QString> defaultAppName(const QString &mimeType);
+    struct FileFacts
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        std::optional<double> pixelWidth;
+        QString mimeType;
+    };
+    const FileFacts &fileFacts(const QUrl &url);
 
     QPointer<PageTextView> m_view;
     QPointer<ImageToolbarView> m_toolbar;
@@ -152,6 +164,8 @@ private:
     QPointer<QLabel> m_resizeLabel;
     QPointer<PageImageView> m_captionView; // the image whose caption is being typed
     std::shared_ptr<PageAttachment> m_captionAttachment;
+    FileFacts m_facts; // of the last image file the toolbar showed
+    QSet<QString> m_askedTypes; // types whose default application xdg-mime is asked for
 };
 
 } // namespace Tarvel

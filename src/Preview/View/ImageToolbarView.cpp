@@ -81,21 +81,25 @@ ImageToolbarView::ImageToolbarView(std::function<void(Action)> perform, QWidget 
                 self->m_perform(action);
         };
     };
-    m_size->setPopupMode(QToolButton::InstantPopup);
     m_size->setToolTip(tr("Fit Width · 75 % · 50 % · Original size"));
     m_size->setAccessibleName(tr("Size"));
-    m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setToolTip(tr("Remove from Page (keeps the file) · Show in Folder · Copy Image"));
     m_more->setAccessibleName(tr("More image actions"));
     m_more->setText(QStringLiteral("\u22EF"));
-    m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_size->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The menus open without a nested event loop (a button's own menu would run one).
+    const auto popUp = [this](QToolButton *button, QMenu *const &menu) {
+        connect(button, &QToolButton::clicked, this, [button, &menu] {
+            if (menu)
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+    };
+    popUp(m_size, m_sizeMenu);
+    popUp(m_more, m_moreMenu);
     const std::pair<QString, Action::Tag> more[] = {{tr("Remove from Page"), Action::Tag::removeFromPage},
                                                     {tr("Show in Folder"), Action::Tag::showInFinder},
                                                     {tr("Copy Image"), Action::Tag::copyImage}};
     for (const auto &[title, tag] : more)
         connect(m_moreMenu->addAction(title), &QAction::triggered, this, sender({tag}));
-    m_more->setMenu(m_moreMenu);
 
     m_alt->setText(tr("Alt Text…"));
     m_caption->setText(tr("Caption"));
@@ -164,7 +168,6 @@ void ImageToolbarView::apply()
                 self->m_perform(Action::sized(size));
         });
     }
-    m_size->setMenu(menu);
     if (m_sizeMenu)
         m_sizeMenu->deleteLater();
     m_sizeMenu = menu;

@@ -146,6 +146,10 @@ TEST(ImageToolbar, TabGoesRoundTheEnabledControlsAndEscapeLeaves)
     EXPECT_TRUE(bar.openButton()->hasFocus()); // the disabled ones are skipped
     QTest::keyClick(bar.openButton(), Qt::Key_Escape);
     EXPECT_EQ(escapes, 1);
+    // A menu opens at its button without holding up the event loop.
+    QTest::mouseClick(bar.moreButton(), Qt::LeftButton);
+    EXPECT_TRUE(bar.moreMenu()->isVisible());
+    bar.moreMenu()->hide();
 }
 
 } // namespace

@@ -404,5 +404,21 @@ TEST_F(ImageGestures, OpenWithListsTheDesktopEntries)
     qputenv("XDG_DATA_HOME", savedHome);
 }
 
+TEST_F(ImageGestures, TabMovesIntoTheToolbarAndEscapeBackToThePage)
+{
+    PageTextView *view = open("# Guide\n\n![Chart](chart.png)\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    ImageToolbarView *bar = clickImage(view);
+    ASSERT_NE(bar, nullptr);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->sizeButton());
+    EXPECT_EQ(bytes(view), initial); // no indent
+    QTest::keyClick(bar->sizeButton(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->altButton());
+    QTest::keyClick(bar->altButton(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(bar->isVisible());
+}
+
 } // namespace
 } // namespace Tarvel

@@ -147,9 +147,12 @@ protected:
 
     QByteArray saved(const QByteArray &before)
     {
-        scheduler.advance(PageDocument::autosaveDelay);
         const QString file = page(QStringLiteral("README.md"));
-        waitForCondition([&] { return readFile(file) != before; });
+        // The autosave may be scheduled a turn after the edit: the clock moves on while waiting.
+        waitForCondition([&] {
+            scheduler.advance(PageDocument::autosaveDelay);
+            return readFile(file) != before;
+        });
         return readFile(file);
     }
 
