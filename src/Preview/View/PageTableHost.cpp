@@ -34,6 +34,16 @@ std::optional<QByteArray> PageTableHost::pageBytes() const
     return m_view.host()->documentBytes();
 }
 
+qint64 PageTableHost::pageRevision() const
+{
+    return m_view.host() ? m_view.host()->revision() : -1;
+}
+
+qint64 PageTableHost::shownRevision() const
+{
+    return m_view.cycle().shownRevision();
+}
+
 PageEditing::Style PageTableHost::editStyle() const
 {
     return m_view.cycle().editStyle();
@@ -171,16 +181,21 @@ void PageTableHost::placeCaret(qsizetype index, qsizetype length)
 
 void PageTableHost::selectTable(qint64 ordinal)
 {
+    // The page stays where it is: the table is on screen already.
+    const int scrolled = m_view.verticalScrollBar()->value();
     if (const std::optional<qsizetype> index = tableCharacter(ordinal))
         placeCaret(*index, 1);
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::dropAttachmentSelection()
 {
     const QTextCursor cursor = m_view.textCursor();
+    const int scrolled = m_view.verticalScrollBar()->value();
     if (cursor.selectionEnd() - cursor.selectionStart() == 1
         && m_view.cycle().text().object<PageAttachment>(A::attachment, cursor.selectionStart()))
         placeCaret(cursor.selectionStart());
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::leaveTable(qint64 ordinal, bool before)

@@ -16,6 +16,8 @@ public:
     QWidget *hostView() const override;
     bool cellsEditable() const override;
     std::optional<QByteArray> pageBytes() const override;
+    qint64 pageRevision() const override;
+    qint64 shownRevision() const override;
     PageEditing::Style editStyle() const override;
     CellEditorEnvironment cellEditorEnvironment() override;
     QWidget *tableSurface(qint64 ordinal) const override;

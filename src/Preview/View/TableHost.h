@@ -40,6 +40,10 @@ public:
     virtual QWidget *hostView() const = 0;
     virtual bool cellsEditable() const = 0;
     virtual std::optional<QByteArray> pageBytes() const = 0;
+    // The revision of pageBytes(); -1 without a page.
+    virtual qint64 pageRevision() const = 0;
+    // The revision the tables shown were rendered from; -1 when not known.
+    virtual qint64 shownRevision() const = 0;
     virtual PageEditing::Style editStyle() const = 0;
     virtual CellEditorEnvironment cellEditorEnvironment() = 0;
     virtual QWidget *tableSurface(qint64 ordinal) const = 0;

@@ -146,6 +146,20 @@ TEST(TableControllerTest, TypingAfterTheTableTextReachedItsNewRow)
     EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n| new |  |\n\nAfter\n");
 }
 
+// The next cell maps into the bytes as they are after the typing, not as the page
+// was last shown: cells padded to a width shift by what is typed before them.
+TEST(TableControllerTest, TabAfterTypingOpensTheNextCellWhereItIsNow)
+{
+    TablePage page("| Arch     | Versions       |\n| -------- | -------------- |\n| x86      | kernel >= 3.10 |\n");
+    ASSERT_TRUE(page.tables().openCell(1, 0, 0, std::nullopt, true));
+    QTest::keyClicks(page.editor(), QStringLiteral("_64|x"));
+    QTest::keyClick(page.editor(), Qt::Key_Tab);
+    ASSERT_EQ(page.edited(), (TableCellPosition{1, 1}));
+    EXPECT_EQ(page.selectedInEditor(), QStringLiteral("kernel >= 3.10"));
+    QTest::keyClicks(page.editor(), QStringLiteral("new"));
+    EXPECT_EQ(page.host.bytes, "| Arch     | Versions       |\n| -------- | -------------- |\n| \\_64\\|x      | new |\n");
+}
+
 // A page changed under an open editor (a reload from disk, an undo from elsewhere)
 // never takes the editor's keys into other bytes.
 TEST(TableControllerTest, AChangeOfThePageUnderTheEditorClosesItOrKeepsItOnTheSameCell)

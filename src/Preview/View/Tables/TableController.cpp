@@ -153,6 +153,13 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
 {
     if (!m_host.cellsEditable())
         return false;
+    // The tables shown map their cells into the page as it was rendered: after an
+    // edit since (typed in a cell, in the page or from outside) the page is rendered
+    // now, so that the cell opened maps into the current bytes.
+    if (m_host.shownRevision() != m_host.pageRevision()) {
+        m_host.rerenderNow();
+        m_host.revealTable(ordinal);
+    }
     TableAttachmentView *view = surface(ordinal);
     const std::optional<RenderBlock::Table> table = m_host.tableContent(ordinal);
     if (!view || !table)

@@ -231,6 +231,7 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     ASSERT_NE(undo, nullptr);
     ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
+    EXPECT_TRUE(waitForCondition([&] { return view->cycle().host()->documentBytes() == initial; }));
     const QByteArray undone = saved(inserted);
     EXPECT_EQ(undone, initial) << undone.toStdString();
 }
