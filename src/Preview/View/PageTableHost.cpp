@@ -5,6 +5,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageTextView.h"
@@ -117,6 +118,19 @@ std::optional<qint64> PageTableHost::tableSourceOffset(qint64 ordinal) const
     if (!index)
         return std::nullopt;
     return sourceOffsetAtCharacter(*index, m_view.cycle().text());
+}
+
+std::optional<MarkdownTable> PageTableHost::markdownTable(qint64 ordinal, const QByteArray &bytes)
+{
+    const std::optional<qint64> offset = tableSourceOffset(ordinal);
+    if (!offset)
+        return std::nullopt;
+    // The page as last parsed, when those are its bytes: a long page is not parsed
+    // again for each table command.
+    const std::shared_ptr<const PageSnapshot> snapshot = m_view.cycle().currentSnapshot();
+    if (snapshot && snapshot->document && snapshot->bytes == bytes)
+        return TableEditing::tableAt(*offset, *snapshot->document, bytes);
+    return TableEditing::tableAt(*offset, bytes);
 }
 
 std::optional<std::pair<int, int>> PageTableHost::tableSize(qint64 ordinal) const

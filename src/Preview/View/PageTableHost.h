@@ -23,6 +23,7 @@ public:
     QWidget *tableSurface(qint64 ordinal) const override;
     std::optional<RenderBlock::Table> tableContent(qint64 ordinal) const override;
     std::optional<qint64> tableSourceOffset(qint64 ordinal) const override;
+    std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) override;
     std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const override;
     void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) override;
     void rerenderNow() override;

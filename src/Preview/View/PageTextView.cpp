@@ -960,13 +960,28 @@ bool PageTextView::find(const QRegularExpression &expression, QTextDocument::Fin
 bool PageTextView::performCommand(const QByteArray &name)
 {
     d->fill.complete();
-    if (TableController *tables = d->cellController ? d->cellController.data() : &tableController();
-        tables->performCommand(name))
+    TableController *tables = d->cellController ? d->cellController.data() : &tableController();
+    if (tables->performCommand(name))
         return true;
-    if ((name == "copy" || name == "cut") && !d->cellController && d->tables && d->tables->lineSelection()) {
-        QKeyEvent key(QEvent::KeyPress, name == "copy" ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
-        if (d->tables->handleHostKey(&key))
+    if (name == "selectTableRow" || name == "selectTableColumn") {
+        // The row or column of the cell being edited becomes the line selection.
+        const std::optional<TableController::EditedCell> edited = tables->editedCell();
+        if (!edited || !tables->selectLine(name == "selectTableRow" ? TableLineSelection::row(edited->cell.row)
+                                                                     : TableLineSelection::column(edited->cell.column),
+                                           edited->ordinal))
+            PageSound::beep();
+        return true;
+    }
+    if ((name == "copy" || name == "cut") && !d->cellController && tables->lineSelection()) {
+        auto *data = new QMimeData;
+        if (tables->copySelectedLines(*data)) {
+            QApplication::clipboard()->setMimeData(data);
+            // Cut empties the selected cells; the table keeps its shape.
+            if (name == "cut")
+                tables->handleSelectionKey(TableController::SelectionKey::deleteKey);
             return true;
+        }
+        delete data;
     }
     if (name == "paste") {
         if (TableController *tables = d->actingTables(); tables && tables->pasteFrom(QApplication::clipboard()->mimeData()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/MarkdownTable.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Render/RenderBlock.h"
 
@@ -50,6 +51,8 @@ public:
     virtual std::optional<RenderBlock::Table> tableContent(qint64 ordinal) const = 0;
     // The source offset of the table's first cell that carries one.
     virtual std::optional<qint64> tableSourceOffset(qint64 ordinal) const = 0;
+    // The table read from bytes at that offset; none when it is not a table there.
+    virtual std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) = 0;
     // Rows counting the header, and the largest cell count of any row.
     virtual std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const = 0;
     virtual void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) = 0;

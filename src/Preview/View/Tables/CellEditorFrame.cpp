@@ -2,6 +2,7 @@
 
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -62,7 +63,7 @@ Qt::Alignment qtAlignment(RenderBlock::Table::Alignment alignment)
 
 CellEditorFrame::CellEditorFrame(const QList<InlineRun> &runs, RenderBlock::Table::Alignment alignment, bool header,
                                  CellEditorEnvironment environment, TableController *owner, QWidget *parent)
-    : QWidget(parent), m_host(std::move(environment))
+    : QWidget(parent), m_host(std::move(environment)), m_owner(owner)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
@@ -137,7 +138,7 @@ void CellEditorFrame::fitHeight()
 
 bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || event->type() != QEvent::KeyPress || !cellKeys)
+    if (watched != m_editor || event->type() != QEvent::KeyPress || !m_owner)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -147,6 +148,7 @@ bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
         probe.clearSelection();
         return !probe.movePosition(operation);
     };
+    using Key = TableController::CellKey;
     std::optional<Key> cellKey;
     switch (key->key()) {
     case Qt::Key_Tab:
@@ -179,7 +181,7 @@ bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
         break;
     default: break;
     }
-    if (cellKey && cellKeys(*cellKey))
+    if (cellKey && m_owner->handleCellKey(*cellKey))
         return true;
     // Return never splits a cell: a table row is one line.
     if (cellKey == Key::newline)

@@ -125,10 +125,7 @@ TableAttachmentView *TableController::surface(qint64 ordinal) const
 
 std::optional<MarkdownTable> TableController::markdownTable(qint64 ordinal, const QByteArray &bytes) const
 {
-    const std::optional<qint64> offset = m_host.tableSourceOffset(ordinal);
-    if (!offset)
-        return std::nullopt;
-    return TableEditing::tableAt(*offset, bytes);
+    return m_host.markdownTable(ordinal, bytes);
 }
 
 std::optional<std::pair<int, int>> TableController::tableSize(qint64 ordinal) const
@@ -176,9 +173,6 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
                                                              : RenderBlock::Table::Alignment::leading;
     auto *frame = new CellEditorFrame(*runs, alignment, row == 0, environment, this, view->tableArea());
     const QPointer<TableController> self(this);
-    frame->cellKeys = [self](CellEditorFrame::Key key) {
-        return self && self->handleCellKey(CellKey(int(key)));
-    };
     frame->onUndo = [self](bool redo) {
         if (self)
             self->undoFromCellEditor(redo);
@@ -266,7 +260,7 @@ void TableController::endCellEditing(bool refocus)
         editing->frame->hide();
         // Keys and undo may be running inside the editor: it goes once they return.
         editing->frame->editor()->setCellController(nullptr);
-        editing->frame->cellKeys = nullptr;
+        editing->frame->setOwner(nullptr);
         editing->frame->onUndo = nullptr;
         editing->frame->pageHost().onStale = nullptr;
         editing->frame->deleteLater();
@@ -982,17 +976,6 @@ void TableController::deleteTableWithoutEditor()
     commit(TableEditing::deleteTable(*table, *bytes), *bytes);
 }
 
-void TableController::selectEditedRow(bool column)
-{
-    if (!m_editing) {
-        refuse();
-        return;
-    }
-    const EditedCell edited{m_editing->ordinal, m_editing->cell};
-    selectLine(column ? TableLineSelection::column(edited.cell.column) : TableLineSelection::row(edited.cell.row),
-               edited.ordinal);
-}
-
 bool TableController::canMoveSelectedLine(int offset, bool columns) const
 {
     if (!m_host.cellsEditable() || m_editing || !m_lineSelection)
@@ -1263,10 +1246,6 @@ bool TableController::performCommand(const QByteArray &name)
     }
     if (name == "sortTableAscending")
         sortAscending();
-    else if (name == "selectTableRow")
-        selectEditedRow(false);
-    else if (name == "selectTableColumn")
-        selectEditedRow(true);
     else if (name == "moveColumnLeft")
         moveSelectedColumn(-1);
     else if (name == "moveColumnRight")

@@ -105,7 +105,6 @@ public:
     void moveSelectedLine(int offset, bool columns);
     void moveLine(TableLineSelection line, qint64 target);
     void sortAscending();
-    void selectEditedRow(bool column);
     void moveSelectedColumn(int offset);
 
     // Clipboard: a selected row or column as Markdown, a cell range as spreadsheet

@@ -145,11 +145,15 @@ protected:
 
     PageTextView *editor() { return view->tableController().cellEditor(); }
 
+    // The page file once the autosave wrote it; the clock moves on until it did (a save
+    // right after the one before waits for that one's watcher report).
     QByteArray saved(const QByteArray &before)
     {
-        scheduler.advance(PageDocument::autosaveDelay);
         const QString file = page(QStringLiteral("README.md"));
-        waitForCondition([&] { return readFile(file) != before; });
+        waitForCondition([&] {
+            scheduler.advance(PageDocument::autosaveDelay);
+            return readFile(file) != before;
+        });
         return readFile(file);
     }
 
