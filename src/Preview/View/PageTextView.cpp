@@ -1014,8 +1014,10 @@ bool PageTextView::performCommand(const QByteArray &name)
     if (!command && BlockInserts::answers(name)) {
         d->takeSelectionFromCursor();
         PageHost *host = d->cycle.host();
-        const PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
-                                  d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
+                            d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        // A cell editor holds one cell's text: no block goes into it.
+        in.cellEditor = d->cellController != nullptr;
         const auto edit = BlockInserts::edit(name, in);
         const bool done = d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
         if (done && name == "insertTable")

@@ -263,6 +263,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, L::row(1)}),
     [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
 
+TEST(TableControllerTest, AnInsertedTableOpensItsFirstColumnTitle)
+{
+    TablePage page("Intro\n\nAfter\n");
+    QTextCursor cursor(page.view.document());
+    cursor.setPosition(int(page.view.cycle().text().string().indexOf(QStringLiteral("Intro")) + 2));
+    page.view.setTextCursor(cursor);
+    ASSERT_TRUE(page.view.performCommand("insertTable"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |\n"
+                               "\nAfter\n");
+    ASSERT_EQ(page.edited(), (TableCellPosition{0, 0}));
+    EXPECT_EQ(page.selectedInEditor(), QStringLiteral("Column 1"));
+    QTest::keyClicks(page.editor(), QStringLiteral("Name"));
+    EXPECT_TRUE(page.host.bytes.startsWith("Intro\n\n| Name | Column 2 |"));
+    // Inside a cell editor no table is inserted.
+    page.beeps = 0;
+    EXPECT_TRUE(page.editor()->performCommand("insertTable"));
+    EXPECT_EQ(page.beeps, 1);
+}
+
 TEST(TableControllerTest, HeaderRowCommandsAreUnavailableAndBeep)
 {
     TablePage page;

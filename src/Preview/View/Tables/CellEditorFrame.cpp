@@ -1,5 +1,6 @@
 #include "Preview/View/Tables/CellEditorFrame.h"
 
+#include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableController.h"
@@ -37,8 +38,11 @@ void CellEditorPageHost::markSynced()
 qint64 CellEditorPageHost::edit(const ByteRange &range, const QByteArray &bytes, const QString &actionName, bool typing)
 {
     const qint64 now = revision();
-    if (now != m_synced || !m_environment.record) {
-        // The page changed under the editor: its mapping may point anywhere now.
+    const std::optional<ByteRange> cell = cellRange ? cellRange() : std::nullopt;
+    const bool inCell = cell && range.start >= cell->start && range.end <= cell->end;
+    if (now != m_synced || !m_environment.record || !inCell) {
+        // The page changed under the editor, or the edit would reach past the cell:
+        // nothing is written, and the editor closes.
         if (onStale)
             onStale();
         return now;
@@ -70,6 +74,12 @@ CellEditorFrame::CellEditorFrame(const QList<InlineRun> &runs, RenderBlock::Tabl
     m_editor = new PageTextView(this);
     m_editor->setCellController(owner);
     m_editor->setHost(&m_host);
+    m_host.cellRange = [this]() -> std::optional<ByteRange> {
+        const BoxPointer box = PageEditing::boxAt(m_editor->cycle().text(), 0);
+        if (!box || box->held().kind.tag != TextContainer::Kind::Tag::cell)
+            return std::nullopt;
+        return box->byteRange();
+    };
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->document()->setDocumentMargin(0);

@@ -34,6 +34,8 @@ public:
     // The page's current revision is the one the editor's mapping stands for.
     void markSynced();
     std::function<void()> onStale;
+    // The bytes of the edited cell: no edit reaches outside them.
+    std::function<std::optional<ByteRange>()> cellRange;
 
 private:
     CellEditorEnvironment m_environment;
