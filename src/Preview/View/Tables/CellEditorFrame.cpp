@@ -193,6 +193,21 @@ bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
     }
     if (cellKey && m_owner->handleCellKey(*cellKey))
         return true;
+    // Shift and an arrow at the cell's edge grow a range of cells from it.
+    if (modifiers == Qt::ShiftModifier) {
+        using Extend = TableController::SelectionKey;
+        std::optional<Extend> extend;
+        if (key->key() == Qt::Key_Up && cannotMove(QTextCursor::Up))
+            extend = Extend::extendUp;
+        else if (key->key() == Qt::Key_Down && cannotMove(QTextCursor::Down))
+            extend = Extend::extendDown;
+        else if (key->key() == Qt::Key_Left && cursor.position() == 0)
+            extend = Extend::extendLeft;
+        else if (key->key() == Qt::Key_Right && cursor.position() >= textLength())
+            extend = Extend::extendRight;
+        if (extend && m_owner->extendSelectionFromEditor(*extend))
+            return true;
+    }
     // Return never splits a cell: a table row is one line.
     if (cellKey == Key::newline)
         return true;

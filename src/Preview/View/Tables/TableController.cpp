@@ -359,6 +359,35 @@ bool TableController::handleCellKey(CellKey key)
     return false;
 }
 
+bool TableController::extendSelectionFromEditor(SelectionKey key)
+{
+    if (!m_editing)
+        return false;
+    const std::optional<std::pair<int, int>> size = tableSize(m_editing->ordinal);
+    if (!size)
+        return false;
+    const qint64 ordinal = m_editing->ordinal;
+    const TableCellPosition from = m_editing->cell;
+    TableCellPosition to = from;
+    switch (key) {
+    case SelectionKey::up:
+    case SelectionKey::extendUp: --to.row; break;
+    case SelectionKey::down:
+    case SelectionKey::extendDown: ++to.row; break;
+    case SelectionKey::left:
+    case SelectionKey::extendLeft: --to.column; break;
+    case SelectionKey::right:
+    case SelectionKey::extendRight: ++to.column; break;
+    default: return false;
+    }
+    if (to.row < 0 || to.row >= size->first || to.column < 0 || to.column >= size->second)
+        return false;
+    const TableLineSelection range = TableLineSelection::cellRange({from, to});
+    if (m_lineSelection && *m_lineSelection == SelectedLine{ordinal, range})
+        return true;
+    return selectLine(range, ordinal);
+}
+
 bool TableController::appendRowAndOpen(qint64 column)
 {
     if (!m_editing)
