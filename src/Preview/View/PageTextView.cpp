@@ -1390,6 +1390,11 @@ void PageTextView::changeEvent(QEvent *event)
     if (event->type() == QEvent::ReadOnlyChange) {
         d->updateCodeHeaders();
         d->layoutChanged();
+        // A page made read-only keeps no cell open and no line selected.
+        if (isReadOnly() && d->tables) {
+            d->tables->endCellEditing(false);
+            d->tables->clearLineSelection();
+        }
     }
 }
 
