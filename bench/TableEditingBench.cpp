@@ -6,6 +6,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableController.h"
 #include "WidgetBench.h"
@@ -176,10 +177,43 @@ void BM_InsertRowThroughTheMenu(benchmark::State &state)
         state.SkipWithError("the editor did not reopen");
 }
 
+// Where a row insert's time goes: reading the table, the edit, the render of the new
+// page from the last one, and showing it (the table measured again).
+void BM_InsertRowSteps(benchmark::State &state)
+{
+    Page &shown = page();
+    shown.view.tableController().endCellEditing(false);
+    double reading = 0, editing = 0, rendering = 0, showing = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        const QByteArray bytes = shown.host.bytes;
+        timer.start();
+        const std::optional<MarkdownTable> table = TableEditing::tableAt(bytes.indexOf("| Name"), bytes);
+        reading += timer.nsecsElapsed() / 1e6;
+        timer.start();
+        const std::optional<ListEditing::Edit> edit = TableEditing::insertRow(5000, true, *table, bytes, {});
+        editing += timer.nsecsElapsed() / 1e6;
+        shown.host.bytes = edit->bytes;
+        ++shown.host.current;
+        timer.start();
+        shown.shown = shown.host.renderFrom(shown.host.bytes, shown.shown);
+        rendering += timer.nsecsElapsed() / 1e6;
+        timer.start();
+        shown.view.show(shown.shown, PageStyle{}, true);
+        showing += timer.nsecsElapsed() / 1e6;
+    }
+    const double n = double(state.iterations());
+    state.counters["read_ms"] = reading / n;
+    state.counters["edit_ms"] = editing / n;
+    state.counters["render_ms"] = rendering / n;
+    state.counters["show_ms"] = showing / n;
+}
+
 BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInCell)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_KeystrokeInCellThenPageShown)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_InsertRowThroughTheMenu)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_InsertRowSteps)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

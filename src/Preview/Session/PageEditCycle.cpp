@@ -136,6 +136,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         return false;
     if (replacing && m_composing)
         return false;
+    m_shownRevision = revision.value_or(-1);
     const bool styleChanged = style.zoom != m_style.zoom || style.codeLineNumbers != m_style.codeLineNumbers
                            || style.diagramChrome != m_style.diagramChrome || style.appearance != m_style.appearance;
     m_style = style;

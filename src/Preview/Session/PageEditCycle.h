@@ -56,6 +56,8 @@ public:
     void setEditStyle(const PageEditing::Style &style) { m_editStyle = style; }
 
     qint64 editedRevision() const { return m_editedRevision; }
+    // The document revision the text shown was rendered from; -1 when not known.
+    qint64 shownRevision() const { return m_shownRevision; }
     void setEditedRevision(qint64 revision) { m_editedRevision = revision; }
     std::optional<qsizetype> caretSourceOffset() const { return m_caretSourceOffset; }
     void setCaretSourceOffset(std::optional<qsizetype> offset) { m_caretSourceOffset = offset; }
@@ -137,6 +139,7 @@ private:
     std::shared_ptr<const PageSnapshot> m_snapshot;
     std::shared_ptr<const PageSnapshot> m_rendered; // the render last shown; the next one starts from it
     qint64 m_editedRevision = -1;
+    qint64 m_shownRevision = -1;
     std::optional<qsizetype> m_caretSourceOffset;
     std::optional<qsizetype> m_selectionSourceAnchor;
     PageEditing::CharacterRange m_selection;

@@ -76,7 +76,11 @@ qsizetype headerContentStart(const MarkdownTable &table, qsizetype column)
 
 std::optional<MarkdownTable> tableAt(qsizetype offset, const QByteArray &bytes)
 {
-    const MarkdownDocument document(bytes, true);
+    return tableAt(offset, MarkdownDocument(bytes, true), bytes);
+}
+
+std::optional<MarkdownTable> tableAt(qsizetype offset, const MarkdownDocument &document, const QByteArray &bytes)
+{
     std::optional<MarkdownTable> found;
     document.forEachBlock([&](const MarkdownBlock &block) {
         if (!block.kind.is(MarkdownBlock::Kind::Tag::table))

@@ -14,6 +14,7 @@
 namespace Tarvel {
 
 class AttributedText;
+class MarkdownDocument;
 
 // Every change of a pipe table's shape as a change of the page source: pure
 // functions of the page bytes and a table read from them (TableEditing::tableAt on
@@ -30,6 +31,8 @@ using Edit = ListEditing::Edit;
 // The innermost table whose range holds offset, both ends inclusive (the first in
 // page order among equally long ones). Parses the whole page.
 std::optional<MarkdownTable> tableAt(qsizetype offset, const QByteArray &bytes);
+// The same in a document already parsed from bytes.
+std::optional<MarkdownTable> tableAt(qsizetype offset, const MarkdownDocument &document, const QByteArray &bytes);
 // The header or body row whose line holds offset (both ends inclusive) and the cell
 // there (column 0 when between cells); none on the delimiter line or outside.
 std::optional<TableCellPosition> cellAt(qsizetype offset, const MarkdownTable &table);

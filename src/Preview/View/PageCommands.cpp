@@ -698,7 +698,7 @@ void PageCommands::reportEditingContext()
     if (input().editable && !m_view->cellController()) {
         // An open cell editor formats its own text; the table fields come from the controller.
         TableController &tables = m_view->tableController();
-        if (PageTextView *editor = tables.cellEditor()) {
+        if (PageTextView *editor = tables.editedCell() ? tables.cellEditor() : nullptr) {
             const QTextCursor inCell = editor->textCursor();
             context = PageEditing::context(editor->cycle().text(), inCell.selectionStart(),
                                            inCell.selectionEnd() - inCell.selectionStart());

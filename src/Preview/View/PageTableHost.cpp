@@ -5,6 +5,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageTextView.h"
@@ -32,6 +33,16 @@ std::optional<QByteArray> PageTableHost::pageBytes() const
     if (!m_view.host())
         return std::nullopt;
     return m_view.host()->documentBytes();
+}
+
+qint64 PageTableHost::pageRevision() const
+{
+    return m_view.host() ? m_view.host()->revision() : -1;
+}
+
+qint64 PageTableHost::shownRevision() const
+{
+    return m_view.cycle().shownRevision();
 }
 
 PageEditing::Style PageTableHost::editStyle() const
@@ -109,6 +120,19 @@ std::optional<qint64> PageTableHost::tableSourceOffset(qint64 ordinal) const
     return sourceOffsetAtCharacter(*index, m_view.cycle().text());
 }
 
+std::optional<MarkdownTable> PageTableHost::markdownTable(qint64 ordinal, const QByteArray &bytes)
+{
+    const std::optional<qint64> offset = tableSourceOffset(ordinal);
+    if (!offset)
+        return std::nullopt;
+    // The page as last parsed, when those are its bytes: a long page is not parsed
+    // again for each table command.
+    const std::shared_ptr<const PageSnapshot> snapshot = m_view.cycle().currentSnapshot();
+    if (snapshot && snapshot->document && snapshot->bytes == bytes)
+        return TableEditing::tableAt(*offset, *snapshot->document, bytes);
+    return TableEditing::tableAt(*offset, bytes);
+}
+
 std::optional<std::pair<int, int>> PageTableHost::tableSize(qint64 ordinal) const
 {
     const std::optional<RenderBlock::Table> table = tableContent(ordinal);
@@ -171,16 +195,21 @@ void PageTableHost::placeCaret(qsizetype index, qsizetype length)
 
 void PageTableHost::selectTable(qint64 ordinal)
 {
+    // The page stays where it is: the table is on screen already.
+    const int scrolled = m_view.verticalScrollBar()->value();
     if (const std::optional<qsizetype> index = tableCharacter(ordinal))
         placeCaret(*index, 1);
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::dropAttachmentSelection()
 {
     const QTextCursor cursor = m_view.textCursor();
+    const int scrolled = m_view.verticalScrollBar()->value();
     if (cursor.selectionEnd() - cursor.selectionStart() == 1
         && m_view.cycle().text().object<PageAttachment>(A::attachment, cursor.selectionStart()))
         placeCaret(cursor.selectionStart());
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::leaveTable(qint64 ordinal, bool before)

@@ -16,11 +16,14 @@ public:
     QWidget *hostView() const override;
     bool cellsEditable() const override;
     std::optional<QByteArray> pageBytes() const override;
+    qint64 pageRevision() const override;
+    qint64 shownRevision() const override;
     PageEditing::Style editStyle() const override;
     CellEditorEnvironment cellEditorEnvironment() override;
     QWidget *tableSurface(qint64 ordinal) const override;
     std::optional<RenderBlock::Table> tableContent(qint64 ordinal) const override;
     std::optional<qint64> tableSourceOffset(qint64 ordinal) const override;
+    std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) override;
     std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const override;
     void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) override;
     void rerenderNow() override;

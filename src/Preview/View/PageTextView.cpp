@@ -1011,13 +1011,28 @@ bool PageTextView::find(const QRegularExpression &expression, QTextDocument::Fin
 bool PageTextView::performCommand(const QByteArray &name)
 {
     d->fill.complete();
-    if (TableController *tables = d->cellController ? d->cellController.data() : &tableController();
-        tables->performCommand(name))
+    TableController *tables = d->cellController ? d->cellController.data() : &tableController();
+    if (tables->performCommand(name))
         return true;
-    if ((name == "copy" || name == "cut") && !d->cellController && d->tables && d->tables->lineSelection()) {
-        QKeyEvent key(QEvent::KeyPress, name == "copy" ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
-        if (d->tables->handleHostKey(&key))
+    if (name == "selectTableRow" || name == "selectTableColumn") {
+        // The row or column of the cell being edited becomes the line selection.
+        const std::optional<TableController::EditedCell> edited = tables->editedCell();
+        if (!edited || !tables->selectLine(name == "selectTableRow" ? TableLineSelection::row(edited->cell.row)
+                                                                     : TableLineSelection::column(edited->cell.column),
+                                           edited->ordinal))
+            PageSound::beep();
+        return true;
+    }
+    if ((name == "copy" || name == "cut") && !d->cellController && tables->lineSelection()) {
+        auto *data = new QMimeData;
+        if (tables->copySelectedLines(*data)) {
+            QApplication::clipboard()->setMimeData(data);
+            // Cut empties the selected cells; the table keeps its shape.
+            if (name == "cut")
+                tables->handleSelectionKey(TableController::SelectionKey::deleteKey);
             return true;
+        }
+        delete data;
     }
     if (name == "paste") {
         if (TableController *tables = d->actingTables(); tables && tables->pasteFrom(QApplication::clipboard()->mimeData()))
@@ -1050,8 +1065,10 @@ bool PageTextView::performCommand(const QByteArray &name)
     if (!command && BlockInserts::answers(name)) {
         d->takeSelectionFromCursor();
         PageHost *host = d->cycle.host();
-        const PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
-                                  d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        PageCommandInput in{d->cycle.text(), d->cycle.selection(), host ? host->documentBytes() : QByteArray(),
+                            d->cycle.editStyle(), host && d->cycle.editable() && !isReadOnly()};
+        // A cell editor holds one cell's text: no block goes into it.
+        in.cellEditor = d->cellController != nullptr;
         const auto edit = BlockInserts::edit(name, in);
         const bool done = d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
         if (done && name == "insertTable")
@@ -1424,6 +1441,11 @@ void PageTextView::changeEvent(QEvent *event)
     if (event->type() == QEvent::ReadOnlyChange) {
         d->updateCodeHeaders();
         d->layoutChanged();
+        // A page made read-only keeps no cell open and no line selected.
+        if (isReadOnly() && d->tables) {
+            d->tables->endCellEditing(false);
+            d->tables->clearLineSelection();
+        }
     }
 }
 

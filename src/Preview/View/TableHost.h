@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkdownCore/ByteRange.h"
+#include "MarkdownCore/MarkdownTable.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Render/RenderBlock.h"
 
@@ -40,12 +41,18 @@ public:
     virtual QWidget *hostView() const = 0;
     virtual bool cellsEditable() const = 0;
     virtual std::optional<QByteArray> pageBytes() const = 0;
+    // The revision of pageBytes(); -1 without a page.
+    virtual qint64 pageRevision() const = 0;
+    // The revision the tables shown were rendered from; -1 when not known.
+    virtual qint64 shownRevision() const = 0;
     virtual PageEditing::Style editStyle() const = 0;
     virtual CellEditorEnvironment cellEditorEnvironment() = 0;
     virtual QWidget *tableSurface(qint64 ordinal) const = 0;
     virtual std::optional<RenderBlock::Table> tableContent(qint64 ordinal) const = 0;
     // The source offset of the table's first cell that carries one.
     virtual std::optional<qint64> tableSourceOffset(qint64 ordinal) const = 0;
+    // The table read from bytes at that offset; none when it is not a table there.
+    virtual std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) = 0;
     // Rows counting the header, and the largest cell count of any row.
     virtual std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const = 0;
     virtual void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) = 0;

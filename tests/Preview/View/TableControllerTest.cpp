@@ -2,6 +2,7 @@
 
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/ShownPage.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -146,6 +148,20 @@ TEST(TableControllerTest, TypingAfterTheTableTextReachedItsNewRow)
     EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n| new |  |\n\nAfter\n");
 }
 
+// The next cell maps into the bytes as they are after the typing, not as the page
+// was last shown: cells padded to a width shift by what is typed before them.
+TEST(TableControllerTest, TabAfterTypingOpensTheNextCellWhereItIsNow)
+{
+    TablePage page("| Arch     | Versions       |\n| -------- | -------------- |\n| x86      | kernel >= 3.10 |\n");
+    ASSERT_TRUE(page.tables().openCell(1, 0, 0, std::nullopt, true));
+    QTest::keyClicks(page.editor(), QStringLiteral("_64|x"));
+    QTest::keyClick(page.editor(), Qt::Key_Tab);
+    ASSERT_EQ(page.edited(), (TableCellPosition{1, 1}));
+    EXPECT_EQ(page.selectedInEditor(), QStringLiteral("kernel >= 3.10"));
+    QTest::keyClicks(page.editor(), QStringLiteral("new"));
+    EXPECT_EQ(page.host.bytes, "| Arch     | Versions       |\n| -------- | -------------- |\n| \\_64\\|x      | new |\n");
+}
+
 // A page changed under an open editor (a reload from disk, an undo from elsewhere)
 // never takes the editor's keys into other bytes.
 TEST(TableControllerTest, AChangeOfThePageUnderTheEditorClosesItOrKeepsItOnTheSameCell)
@@ -249,6 +265,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, L::row(1)}),
     [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
 
+TEST(TableControllerTest, AnInsertedTableOpensItsFirstColumnTitle)
+{
+    TablePage page("Intro\n\nAfter\n");
+    QTextCursor cursor(page.view.document());
+    cursor.setPosition(int(page.view.cycle().text().string().indexOf(QStringLiteral("Intro")) + 2));
+    page.view.setTextCursor(cursor);
+    ASSERT_TRUE(page.view.performCommand("insertTable"));
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |\n"
+                               "\nAfter\n");
+    ASSERT_EQ(page.edited(), (TableCellPosition{0, 0}));
+    EXPECT_EQ(page.selectedInEditor(), QStringLiteral("Column 1"));
+    QTest::keyClicks(page.editor(), QStringLiteral("Name"));
+    EXPECT_TRUE(page.host.bytes.startsWith("Intro\n\n| Name | Column 2 |"));
+    // Inside a cell editor no table is inserted.
+    page.beeps = 0;
+    EXPECT_TRUE(page.editor()->performCommand("insertTable"));
+    EXPECT_EQ(page.beeps, 1);
+}
+
+TEST(TableControllerTest, TheCellEditorsContextMenuRunsTheTableCommands)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().openCell(0, 1, 0, std::nullopt, false));
+    std::unique_ptr<QMenu> menu(page.editor()->commands().makeContextMenu(QPoint(2, 2), nullptr));
+    ASSERT_NE(menu, nullptr);
+    const auto item = [&](const QString &title) -> QAction * {
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    };
+    ASSERT_NE(item(QStringLiteral("Delete Row")), nullptr);
+    EXPECT_FALSE(item(QStringLiteral("Delete Row"))->isEnabled()); // the header row stays
+    QAction *below = item(QStringLiteral("Insert Row Below"));
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(below->isEnabled());
+    below->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n|  |  |\n| one | two |\n| 3 | 4 |\n\nAfter\n");
+    EXPECT_EQ(page.edited(), (TableCellPosition{1, 1}));
+}
+
 TEST(TableControllerTest, HeaderRowCommandsAreUnavailableAndBeep)
 {
     TablePage page;
@@ -291,6 +349,30 @@ TEST(TableControllerTest, DraggingAcrossCellsSelectsARangeThatCopiesAsSpreadshee
     QApplication::processEvents();
     EXPECT_EQ(page.host.bytes, "Intro\n\n| x | y |\n|---|---|\n| z |  |\n| 3 | 4 |\n\nAfter\n");
     EXPECT_EQ(page.edited(), (TableCellPosition{1, 1}));
+}
+
+TEST(TableControllerTest, ShiftArrowsAtTheCellsEdgeGrowARangeThatShrinksBackIntoTheCell)
+{
+    TablePage page;
+    ASSERT_TRUE(page.tables().openCell(1, 0, 0, std::nullopt, false));
+    // The caret at the end of "one": Shift-Right leaves the cell for a range.
+    QTest::keyClick(page.editor(), Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(page.tables().lineSelection().has_value());
+    EXPECT_EQ(page.tables().lineSelection()->line, L::cellRange({{1, 0}, {1, 1}}));
+    QTest::keyClick(&page.view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(page.tables().lineSelection()->line, L::cellRange({{1, 0}, {2, 1}}));
+    // Delete empties the range and keeps it selected.
+    QTest::keyClick(&page.view, Qt::Key_Delete);
+    EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n|  |  |\n|  |  |\n\nAfter\n");
+    EXPECT_EQ(page.tables().lineSelection()->line, L::cellRange({{1, 0}, {2, 1}}));
+    QTest::keyClick(&page.view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&page.view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(page.edited(), (TableCellPosition{1, 0}));
+    // Typing over a range replaces its anchor cell's text.
+    ASSERT_TRUE(page.tables().selectLine(L::cellRange({{0, 1}, {1, 1}}), 0));
+    QTest::keyClicks(&page.view, QStringLiteral("B"));
+    EXPECT_EQ(page.edited(), (TableCellPosition{0, 1}));
+    EXPECT_TRUE(page.host.bytes.startsWith("Intro\n\n| a | B |"));
 }
 
 TEST(TableControllerTest, KeysOnASelectedRowMoveItAndReturnOpensItsFirstCell)

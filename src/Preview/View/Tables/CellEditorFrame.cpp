@@ -1,7 +1,9 @@
 #include "Preview/View/Tables/CellEditorFrame.h"
 
+#include "Preview/Editing/PageEditingContext.h"
 #include "Preview/PageText/PageTextBuilder.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -36,8 +38,11 @@ void CellEditorPageHost::markSynced()
 qint64 CellEditorPageHost::edit(const ByteRange &range, const QByteArray &bytes, const QString &actionName, bool typing)
 {
     const qint64 now = revision();
-    if (now != m_synced || !m_environment.record) {
-        // The page changed under the editor: its mapping may point anywhere now.
+    const std::optional<ByteRange> cell = cellRange ? cellRange() : std::nullopt;
+    const bool inCell = cell && range.start >= cell->start && range.end <= cell->end;
+    if (now != m_synced || !m_environment.record || !inCell) {
+        // The page changed under the editor, or the edit would reach past the cell:
+        // nothing is written, and the editor closes.
         if (onStale)
             onStale();
         return now;
@@ -62,13 +67,19 @@ Qt::Alignment qtAlignment(RenderBlock::Table::Alignment alignment)
 
 CellEditorFrame::CellEditorFrame(const QList<InlineRun> &runs, RenderBlock::Table::Alignment alignment, bool header,
                                  CellEditorEnvironment environment, TableController *owner, QWidget *parent)
-    : QWidget(parent), m_host(std::move(environment))
+    : QWidget(parent), m_host(std::move(environment)), m_owner(owner)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     m_editor = new PageTextView(this);
     m_editor->setCellController(owner);
     m_editor->setHost(&m_host);
+    m_host.cellRange = [this]() -> std::optional<ByteRange> {
+        const BoxPointer box = PageEditing::boxAt(m_editor->cycle().text(), 0);
+        if (!box || box->held().kind.tag != TextContainer::Kind::Tag::cell)
+            return std::nullopt;
+        return box->byteRange();
+    };
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->document()->setDocumentMargin(0);
@@ -137,7 +148,7 @@ void CellEditorFrame::fitHeight()
 
 bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_editor || event->type() != QEvent::KeyPress || !cellKeys)
+    if (watched != m_editor || event->type() != QEvent::KeyPress || !m_owner)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -147,6 +158,7 @@ bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
         probe.clearSelection();
         return !probe.movePosition(operation);
     };
+    using Key = TableController::CellKey;
     std::optional<Key> cellKey;
     switch (key->key()) {
     case Qt::Key_Tab:
@@ -179,8 +191,23 @@ bool CellEditorFrame::eventFilter(QObject *watched, QEvent *event)
         break;
     default: break;
     }
-    if (cellKey && cellKeys(*cellKey))
+    if (cellKey && m_owner->handleCellKey(*cellKey))
         return true;
+    // Shift and an arrow at the cell's edge grow a range of cells from it.
+    if (modifiers == Qt::ShiftModifier) {
+        using Extend = TableController::SelectionKey;
+        std::optional<Extend> extend;
+        if (key->key() == Qt::Key_Up && cannotMove(QTextCursor::Up))
+            extend = Extend::extendUp;
+        else if (key->key() == Qt::Key_Down && cannotMove(QTextCursor::Down))
+            extend = Extend::extendDown;
+        else if (key->key() == Qt::Key_Left && cursor.position() == 0)
+            extend = Extend::extendLeft;
+        else if (key->key() == Qt::Key_Right && cursor.position() >= textLength())
+            extend = Extend::extendRight;
+        if (extend && m_owner->extendSelectionFromEditor(*extend))
+            return true;
+    }
     // Return never splits a cell: a table row is one line.
     if (cellKey == Key::newline)
         return true;

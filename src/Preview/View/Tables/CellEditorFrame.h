@@ -5,6 +5,7 @@
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/TableHost.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
     // The page's current revision is the one the editor's mapping stands for.
     void markSynced();
     std::function<void()> onStale;
+    // The bytes of the edited cell: no edit reaches outside them.
+    std::function<std::optional<ByteRange>()> cellRange;
 
 private:
     CellEditorEnvironment m_environment;
@@ -41,13 +44,12 @@ private:
 
 // The in-place editor of one table cell: a nested page view over one paragraph made
 // of the cell's runs, whose source mapping points into the host page, laid over the
-// cell. Keys that move between cells go to cellKeys first (Tab, Shift-Tab, Return,
+// cell. Keys that move between cells go to the owning controller first (Tab, Shift-Tab, Return,
 // Escape always; arrows only where the caret cannot move further inside the cell).
 class CellEditorFrame final : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Key { tab, backtab, newline, escape, up, down, left, right };
 
     CellEditorFrame(const QList<InlineRun> &runs, RenderBlock::Table::Alignment alignment, bool header,
                     CellEditorEnvironment environment, TableController *owner, QWidget *parent);
@@ -61,8 +63,9 @@ public:
     // grows downwards with the text.
     void placeOver(const QRectF &cell, QSizeF padding);
 
-    std::function<bool(Key key)> cellKeys;
     std::function<void(bool redo)> onUndo;
+    // The controller whose keys the editor's Tab, Return, Escape and edge arrows are.
+    void setOwner(TableController *owner) { m_owner = owner; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +74,7 @@ private:
     void fitHeight();
 
     CellEditorPageHost m_host;
+    QPointer<TableController> m_owner;
     PageTextView *m_editor = nullptr;
     QRectF m_cell;
     QSizeF m_padding;

@@ -76,6 +76,9 @@ public:
     bool openCell(qint64 row, qint64 column, qint64 ordinal, std::optional<QPoint> windowPoint, bool selectsAll);
     void endCellEditing(bool refocus);
     bool handleCellKey(CellKey key);
+    // Shift and an arrow where the caret cannot move further in the cell: the range
+    // from the edited cell to its neighbour that way is selected; false outside.
+    bool extendSelectionFromEditor(SelectionKey key);
     std::optional<EditedCell> editedCell() const;
     // The nested page view of the open editor; null when none is open.
     PageTextView *cellEditor() const;
@@ -105,7 +108,6 @@ public:
     void moveSelectedLine(int offset, bool columns);
     void moveLine(TableLineSelection line, qint64 target);
     void sortAscending();
-    void selectEditedRow(bool column);
     void moveSelectedColumn(int offset);
 
     // Clipboard: a selected row or column as Markdown, a cell range as spreadsheet

@@ -145,6 +145,8 @@ protected:
 
     PageTextView *editor() { return view->tableController().cellEditor(); }
 
+    // The page file once the autosave wrote it; the clock moves on until it did (a save
+    // right after the one before waits for that one's watcher report).
     QByteArray saved(const QByteArray &before)
     {
         const QString file = page(QStringLiteral("README.md"));
@@ -234,6 +236,7 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     ASSERT_NE(undo, nullptr);
     ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
+    EXPECT_TRUE(waitForCondition([&] { return view->cycle().host()->documentBytes() == initial; }));
     const QByteArray undone = saved(inserted);
     EXPECT_EQ(undone, initial) << undone.toStdString();
 }
