@@ -150,7 +150,6 @@ protected:
     QByteArray saved(const QByteArray &before)
     {
         const QString file = page(QStringLiteral("README.md"));
-        // The autosave may be scheduled a turn after the edit: the clock moves on while waiting.
         waitForCondition([&] {
             scheduler.advance(PageDocument::autosaveDelay);
             return readFile(file) != before;
