@@ -208,8 +208,9 @@ void BM_StructuralReturnInList(benchmark::State &state)
 }
 
 // The paragraph in the middle of the page moved down and up again through the view's
-// command, as Alt+Shift+Down and Alt+Shift+Up do. range(1): 1 renders from the
-// previous render, 0 renders the whole page.
+// command, as Alt+Shift+Down and Alt+Shift+Up do (range(2) 1: its section, as the
+// section moves do). range(1): 1 renders from the previous render, 0 renders the
+// whole page.
 void BM_BlockMoveThroughView(benchmark::State &state)
 {
     BenchHost host(benchPage(state.range(0)));
@@ -229,7 +230,12 @@ void BM_BlockMoveThroughView(benchmark::State &state)
         const qint64 before = host.currentRevision;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        view.performCommand(step++ % 2 == 0 ? QByteArrayLiteral("moveBlockDown") : QByteArrayLiteral("moveBlockUp"));
+        const bool down = step++ % 2 == 0;
+        // The section's next heading is the second half's title: it moves up first.
+        if (state.range(2) != 0)
+            view.performCommand(down ? QByteArrayLiteral("moveSectionUp") : QByteArrayLiteral("moveSectionDown"));
+        else
+            view.performCommand(down ? QByteArrayLiteral("moveBlockDown") : QByteArrayLiteral("moveBlockUp"));
         view.ensureCursorVisible();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (host.currentRevision == before) {
@@ -259,7 +265,8 @@ BENCHMARK(BM_StructuralReturnInList)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 BENCHMARK(BM_BlockMoveThroughView)
-    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
+    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}, {0, 1}})
+    ->ArgNames({"bytes", "incremental", "section"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 

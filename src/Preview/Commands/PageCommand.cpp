@@ -141,6 +141,8 @@ EditOutcome moveSection(int direction, const PageCommandInput &input)
     const auto anchor = moveAnchor(input);
     if (!anchor || input.cellEditor)
         return EditOutcome::refused();
+    if (input.document && input.document->source().bytes() == input.bytes)
+        return fromEdit(SectionMoves::moveSectionBy(anchor->offset, direction, *input.document, anchor->caret));
     return fromEdit(SectionMoves::moveSectionBy(anchor->offset, direction, input.bytes, anchor->caret));
 }
 
