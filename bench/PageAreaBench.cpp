@@ -2,7 +2,9 @@
 // back to the view) on a 100 KB and a 1 MB page in the visual and the markdown mode,
 // switching to a 100 KB page until its first viewport is laid out (and until the whole
 // page is in the view), and switching between two kept 100 KB pages (one of them edited
-// in between) until the other is painted. Reports p50 and p99.
+// in between) until the other is painted, and the first key typed at a given time
+// after opening a 1 MB page, with the longest event-loop turn until then. Reports p50
+// and p99.
 
 #include "PageGenerator.h"
 #include "Preview/Session/PageSnapshot.h"
@@ -221,6 +223,53 @@ void BM_SwitchKeptPage(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+// Opens a page not among the recent renders, runs the event loop for range(1)
+// milliseconds, then types one key into its rendered page: the key's time (key event
+// to the page document changed) and the longest turn of the loop before it.
+void BM_FirstKeyAfterOpening(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    presentation.setMode(EditorMode::visual);
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    const QByteArray bytes = generatedPage(state.range(0));
+    std::vector<double> keys;
+    double longestTurn = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (area.renderScheduler().isPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        auto document = benchDocument(dir, QStringLiteral("opened-%1.md").arg(n++), bytes);
+        QElapsedTimer opened;
+        opened.start();
+        area.showPage(document);
+        while (opened.elapsed() < state.range(1)) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        PageTextView *view = area.visualView();
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(20);
+        view->setTextCursor(cursor);
+        const qint64 before = document->revision();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view, &press);
+        keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (document->revision() == before)
+            state.SkipWithError("the key did not reach the page document");
+    }
+    reportPercentiles(state, keys);
+    state.counters["longest_turn_ms"] = longestTurn;
+}
+
 } // namespace
 
 BENCHMARK(BM_Keystroke)
@@ -237,6 +286,11 @@ BENCHMARK(BM_SwitchPageSettled)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_SwitchPageRender)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageWritten)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchKeptPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_FirstKeyAfterOpening)
+    ->ArgsProduct({{1024 * 1024}, {0, 500, 1000, 2000, 4000}})
+    ->ArgNames({"bytes", "after_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,8 @@
 // The page text view on generated pages of 100 KB and 1 MB: the first show (mirror
 // and layout of the first viewport) against building the page text alone, a typed
 // character on the local road (key event to edit reported and document updated) and
-// a structural Return in a list (key event to caret shown), with p50 and p99.
+// a structural Return in a list (key event to caret shown) and a block move (the
+// command to caret shown), with p50 and p99.
 
 #include "PageGenerator.h"
 
@@ -206,6 +207,46 @@ void BM_StructuralReturnInList(benchmark::State &state)
     state.counters["bytes"] = double(host.bytes.size());
 }
 
+// The paragraph in the middle of the page moved down and up again through the view's
+// command, as Alt+Shift+Down and Alt+Shift+Up do (range(2) 1: its section, as the
+// section moves do). range(1): 1 renders from the previous render, 0 renders the
+// whole page.
+void BM_BlockMoveThroughView(benchmark::State &state)
+{
+    BenchHost host(benchPage(state.range(0)));
+    host.incremental = state.range(1) != 0;
+    PageTextView view;
+    view.resize(1000, 800);
+    view.setHost(&host);
+    const auto snapshot = host.renderNow(host.bytes);
+    view.cycle().setEditStyle(snapshot->editStyle);
+    view.show(snapshot, PageStyle{}, false);
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        setCaretAfter(view, QStringLiteral("typed into"));
+        const qint64 before = host.currentRevision;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool down = step++ % 2 == 0;
+        // The section's next heading is the second half's title: it moves up first.
+        if (state.range(2) != 0)
+            view.performCommand(down ? QByteArrayLiteral("moveSectionUp") : QByteArrayLiteral("moveSectionDown"));
+        else
+            view.performCommand(down ? QByteArrayLiteral("moveBlockDown") : QByteArrayLiteral("moveBlockUp"));
+        view.ensureCursorVisible();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (host.currentRevision == before) {
+            state.SkipWithError("the block did not move");
+            break;
+        }
+    }
+    reportPercentiles(state, times);
+    state.counters["bytes"] = double(host.bytes.size());
+}
+
 BENCHMARK(BM_BuildPageText)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstShow)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 // range(1): 1 types into the page shown and laid out to its end, 0 into a page never shown.
@@ -221,6 +262,11 @@ BENCHMARK(BM_TypedCharacter)
     ->Iterations(400);
 BENCHMARK(BM_StructuralReturnInList)
     ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK(BM_BlockMoveThroughView)
+    ->ArgsProduct({{100 * 1024, 1024 * 1024}, {0, 1}, {0, 1}})
+    ->ArgNames({"bytes", "incremental", "section"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 

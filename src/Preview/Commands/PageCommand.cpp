@@ -129,6 +129,9 @@ EditOutcome moveBlock(int direction, const PageCommandInput &input)
     const auto anchor = moveAnchor(input);
     if (!anchor)
         return EditOutcome::refused();
+    if (input.document && input.document->source().bytes() == input.bytes)
+        return fromEdit(BlockMoves::moveBlockBy(anchor->offset, direction, *input.document, anchor->caret,
+                                                QStringLiteral("Move Block")));
     return fromEdit(BlockMoves::moveBlockBy(anchor->offset, direction, input.bytes, anchor->caret,
                                             QStringLiteral("Move Block")));
 }
@@ -138,6 +141,8 @@ EditOutcome moveSection(int direction, const PageCommandInput &input)
     const auto anchor = moveAnchor(input);
     if (!anchor || input.cellEditor)
         return EditOutcome::refused();
+    if (input.document && input.document->source().bytes() == input.bytes)
+        return fromEdit(SectionMoves::moveSectionBy(anchor->offset, direction, *input.document, anchor->caret));
     return fromEdit(SectionMoves::moveSectionBy(anchor->offset, direction, input.bytes, anchor->caret));
 }
 

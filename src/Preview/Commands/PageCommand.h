@@ -9,12 +9,15 @@
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 // The page's Format and Insert commands and its block and section moves, computed
 // from the shown text, the selection and the page bytes. The view and the menus run
 // the outcome; nothing here touches a widget.
 namespace Tarvel {
+
+class MarkdownDocument;
 
 enum class PageCommand {
     paragraph,
@@ -75,6 +78,8 @@ struct PageCommandInput
     PageEditing::Style style;
     bool editable = true;
     bool cellEditor = false; // the view edits one table cell
+    // bytes already parsed, when at hand: the moves read it instead of parsing again.
+    std::shared_ptr<const MarkdownDocument> document;
 };
 
 // The outcome of a command: a structural edit or a local change to carry out; refused

@@ -33,7 +33,12 @@ void PrintTo(const Section &section, std::ostream *out)
 
 Sections sections(const QByteArray &bytes)
 {
-    const MarkdownDocument document(bytes);
+    return sections(MarkdownDocument(bytes));
+}
+
+Sections sections(const MarkdownDocument &document)
+{
+    const QByteArray &bytes = document.source().bytes();
     struct Heading
     {
         int level;
@@ -94,7 +99,16 @@ std::optional<ListEditing::Edit> moveSectionBy(qsizetype offset, int direction, 
 {
     if (direction != -1 && direction != 1)
         return std::nullopt;
-    const Sections all = sections(bytes);
+    return moveSectionBy(offset, direction, MarkdownDocument(bytes), caret);
+}
+
+std::optional<ListEditing::Edit> moveSectionBy(qsizetype offset, int direction, const MarkdownDocument &document,
+                                               std::optional<qsizetype> caret)
+{
+    if (direction != -1 && direction != 1)
+        return std::nullopt;
+    const QByteArray &bytes = document.source().bytes();
+    const Sections all = sections(document);
     const auto index = sectionAt(offset, all.sections, all.titleStart);
     if (!index)
         return std::nullopt;

@@ -15,6 +15,10 @@
 // "Move Section". The page's title heading (a level-1 heading that is the first
 // movable block) never moves, and nothing moves above it. The section's bytes move
 // unchanged. Offsets are UTF-8 bytes of the page.
+namespace Tarvel {
+class MarkdownDocument;
+}
+
 namespace Tarvel::SectionMoves {
 
 struct Section
@@ -38,6 +42,7 @@ struct Sections
 // Sections end at the next heading of the same or a lower level number, else at the
 // first link reference definitions (or the page end).
 Sections sections(const QByteArray &bytes);
+Sections sections(const MarkdownDocument &document);
 
 // The innermost section other than the title's that holds offset.
 std::optional<qsizetype> sectionAt(qsizetype offset, const QList<Section> &sections,
@@ -46,6 +51,9 @@ std::optional<qsizetype> sectionAt(qsizetype offset, const QList<Section> &secti
 // One step (direction -1 or +1) among the sections of the same level under the same
 // parent; the caret keeps its distance from the heading.
 std::optional<ListEditing::Edit> moveSectionBy(qsizetype offset, int direction, const QByteArray &bytes,
+                                               std::optional<qsizetype> caret);
+// The same with the page's parsed document handed in.
+std::optional<ListEditing::Edit> moveSectionBy(qsizetype offset, int direction, const MarkdownDocument &document,
                                                std::optional<qsizetype> caret);
 
 // The section starting at start, put before the section starting at before, or at

@@ -67,6 +67,12 @@ inline constexpr qint64 last = 2;
 // immutable shared value (a render block's, as built) and a byte shift applied on
 // read, so moving a box changes a number and boxes share their containers. Code that
 // changes a box in place calls noteContainersChanged() afterwards.
+// Boxes of one text that move together: shifting the group moves each of them.
+struct ContainerShiftGroup
+{
+    qint64 shift = 0;
+};
+
 class TextContainerBox : public AttributeObject
 {
 public:
@@ -85,41 +91,54 @@ public:
     // The fields the shift leaves alone, read in place (its ranges stand shift() bytes
     // off: read them through byteRange() and blockRange()).
     const TextContainer &held() const { return *m_held; }
-    qint64 shift() const { return m_shift; }
+    qint64 shift() const { return m_shift + groupShift(); }
 
     // A new box with the same container moved by byteShift; shares the container.
     std::shared_ptr<TextContainerBox> moved(qint64 byteShift) const
     {
-        return std::make_shared<TextContainerBox>(m_held, m_shift + byteShift);
+        return std::make_shared<TextContainerBox>(m_held, shift() + byteShift);
     }
     void setContainer(TextContainer container)
     {
         m_held = std::move(container);
-        m_shift = 0;
+        m_shift = -groupShift();
     }
     void move(qint64 byteShift) { m_shift += byteShift; }
     // Holds what other holds, sharing its container.
     void takeContainerOf(const TextContainerBox &other)
     {
         m_held = other.m_held;
-        m_shift = other.m_shift;
+        m_shift = other.shift() - groupShift();
     }
+    // Moves with group from now on (none: alone), standing where it stands.
+    void joinGroup(std::shared_ptr<ContainerShiftGroup> group)
+    {
+        m_shift = shift() - (group ? group->shift : 0);
+        m_group = std::move(group);
+    }
+    const ContainerShiftGroup *group() const { return m_group.get(); }
     // Whether both hold equal containers where they stand.
     bool holdsEqual(const TextContainerBox &other) const
     {
         if (byteRange() != other.byteRange() || blockRange() != other.blockRange())
             return false;
-        return m_shift == other.m_shift ? m_held == other.m_held : container() == other.container();
+        return shift() == other.shift() ? m_held == other.m_held : container() == other.container();
     }
     // Whether both hold one container value (not merely equal ones).
     bool sharesContainerWith(const SharedOptional<TextContainer> &other) const { return m_held.sharesBoxWith(other); }
     bool sharesContainerWith(const TextContainerBox &other) const { return m_held.sharesBoxWith(other.m_held); }
 
 private:
-    ByteRange shifted(ByteRange range) const { return {range.start + m_shift, range.end + m_shift}; }
+    qint64 groupShift() const { return m_group ? m_group->shift : 0; }
+    ByteRange shifted(ByteRange range) const
+    {
+        const qint64 by = shift();
+        return {range.start + by, range.end + by};
+    }
 
     SharedOptional<TextContainer> m_held; // never empty
     qint64 m_shift = 0;
+    std::shared_ptr<ContainerShiftGroup> m_group;
 };
 
 // Drops the offset lookups' indexes of every page text, which hold the containers'

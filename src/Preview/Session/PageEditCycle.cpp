@@ -86,10 +86,10 @@ void PageEditCycle::moveSelection(CharacterRange selection)
         m_sink->selectionChanged(m_selection);
 }
 
-const QList<BoxPointer> &PageEditCycle::containerBoxes()
+ContainerShifts &PageEditCycle::containerBoxes()
 {
     if (!m_boxes)
-        m_boxes = PageEditing::containerBoxes(m_text);
+        m_boxes.emplace(PageEditing::containerBoxes(m_text));
     return *m_boxes;
 }
 
@@ -629,10 +629,12 @@ bool PageEditCycle::apply(const PageEditing::Change &change)
         updateDecorationSpacing();
         return false;
     }
-    const QList<BoxPointer> boxes = containerBoxes();
+    containerBoxes();
+    // The boxes as they were before the change, which moves them.
+    ContainerShifts boxes = std::move(*m_boxes);
+    m_boxes.reset();
     m_editedSinceReset = true;
     const CharacterRange selection = PageEditing::applyToText(change, m_text);
-    m_boxes.reset();
     if (replaces && m_sink)
         m_sink->textReplaced(change.characters.location, change.characters.length, change.text.length(), false);
     moveSelection(selection);
@@ -650,7 +652,7 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     const CharacterRange characters = edit.characters;
     if (characters.location < 0 || characters.end() > m_text.length())
         return false;
-    const QList<BoxPointer> &boxes = containerBoxes();
+    ContainerShifts &boxes = containerBoxes();
     m_editedSinceReset = true;
     AttributedText inserted(typed, PageEditing::linkTypingAttributes(m_text, characters.location, std::nullopt));
     m_text.replaceCharacters(characters.location, characters.length, inserted);
@@ -682,7 +684,7 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
 }
 
 void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &bytes,
-                                    const QList<PageEditing::ContainerUpdate> &updates, const QList<BoxPointer> &boxes,
+                                    const QList<PageEditing::ContainerUpdate> &updates, ContainerShifts &boxes,
                                     const QString &actionName, bool typing)
 {
     m_editedSinceShow = true;
@@ -695,7 +697,7 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
     if (!replacesCaret)
         before = QByteArray();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
-    PageEditing::shiftContainers(boxes, range.start, range.end, bytes.size(), updates, {});
+    boxes.shift(range.start, range.end, bytes.size(), updates, {});
     shiftTasks(range, bytes.size());
     if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);

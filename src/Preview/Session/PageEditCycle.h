@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
+#include "Preview/Editing/ContainerShifts.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
@@ -108,7 +109,7 @@ private:
     EditOutcome codeText(const QString &text);
     EditOutcome codeKey(Key key);
     void commitLocalEdit(const ByteRange &range, const QByteArray &bytes, const QList<PageEditing::ContainerUpdate> &updates,
-                         const QList<BoxPointer> &boxes, const QString &actionName, bool typing);
+                         ContainerShifts &boxes, const QString &actionName, bool typing);
     void shiftTasks(const ByteRange &range, qsizetype newLength);
     // A second report, with the typing flag set, removing the footnote definitions
     // that an edit of bytes holding "^" left without a reference.
@@ -127,13 +128,13 @@ private:
     void moveSelection(PageEditing::CharacterRange selection);
     // The container boxes of the shown text, kept between keystrokes: typing adds
     // no box, so the list is made again only when the text takes new runs.
-    const QList<BoxPointer> &containerBoxes();
+    ContainerShifts &containerBoxes();
 
     PageHost *m_host = nullptr;
     PageTextSink *m_sink = nullptr;
     AttributedText m_text;
     std::optional<PageText> m_pageText;
-    std::optional<QList<BoxPointer>> m_boxes;
+    std::optional<ContainerShifts> m_boxes;
     PageStyle m_style;
     PageEditing::Style m_editStyle;
     std::shared_ptr<const PageSnapshot> m_snapshot;

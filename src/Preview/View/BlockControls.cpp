@@ -337,7 +337,9 @@ void BlockControls::moveBy(int direction)
     if (!offset || !host)
         return;
     const QString name = direction < 0 ? tr("Move Up") : tr("Move Down");
-    if (auto edit = BlockMoves::moveBlockBy(*offset, direction, host->documentBytes(), std::nullopt, name))
+    // The edit cycle's parse of the page, kept across keys, is not made again.
+    const std::shared_ptr<const PageSnapshot> snapshot = m_view->cycle().currentSnapshot();
+    if (auto edit = BlockMoves::moveBlockBy(*offset, direction, *snapshot->document, std::nullopt, name))
         m_view->commit(*edit);
     else
         QApplication::beep();

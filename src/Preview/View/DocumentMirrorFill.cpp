@@ -98,13 +98,18 @@ void DocumentMirrorFill::fillSlice()
         MemoryPressure::releaseFreedMemory(); // what the document outgrew while it was written
 }
 
-void DocumentMirrorFill::complete()
+void DocumentMirrorFill::takeWholeText()
 {
     if (m_beforeComplete && !m_completing) {
         m_completing = true;
         m_beforeComplete();
         m_completing = false;
     }
+}
+
+void DocumentMirrorFill::complete()
+{
+    takeWholeText();
     m_slices.stop();
     if (isComplete())
         return;

@@ -49,6 +49,10 @@ public:
     // replace) first.
     void setBeforeComplete(std::function<void()> beforeComplete) { m_beforeComplete = std::move(beforeComplete); }
 
+    // Runs beforeComplete alone: the whole text is handed in, and what is not written
+    // yet follows in slices as before.
+    void takeWholeText();
+
     bool isComplete() const;
     qsizetype mirroredLength() const { return m_mirrored; }
 

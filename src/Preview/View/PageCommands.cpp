@@ -437,7 +437,10 @@ bool PageCommands::run(PageCommand command)
         return false;
     }
     takeSelection();
-    const PageCommandInput in = input();
+    PageCommandInput in = input();
+    // The moves read the page's parse of the edit cycle, kept across keys.
+    if (isMoveCommand(command) && in.editable)
+        in.document = m_view->cycle().currentSnapshot()->document;
     const EditOutcome outcome = pageCommandOutcome(command, in);
     // A selected attachment stays selected when its block moves.
     const auto anchor = isMoveCommand(command) ? moveAnchor(in) : std::nullopt;

@@ -207,8 +207,10 @@ public:
 
     bool run(const EditOutcome &outcome)
     {
-        // Edits read and change the whole page: it is written out first.
-        fill.complete();
+        // Edits read and change the whole page: it is written out first, unless it
+        // is typing inside the part written so far.
+        if (outcome.tag != EditOutcome::Tag::typing || outcome.typing.characters.end() >= fill.mirroredLength())
+            fill.complete();
         switch (outcome.tag) {
         case EditOutcome::Tag::passed: return false;
         case EditOutcome::Tag::refused:
@@ -226,7 +228,10 @@ public:
 
     void typeText(const QString &text)
     {
-        fill.complete();
+        // Typed in the part written so far, it changes only that part.
+        fill.takeWholeText();
+        if (fill.isComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
+            fill.complete();
         takeSelectionFromCursor();
         if (input.typeOverSelection(text))
             return;
@@ -769,7 +774,7 @@ namespace {
 class CompletesMirror final : public QObject
 {
 public:
-    CompletesMirror(PageTextView *view, DocumentMirrorFill &fill) : QObject(view), m_fill(fill)
+    CompletesMirror(PageTextView *view, DocumentMirrorFill &fill) : QObject(view), m_view(view), m_fill(fill)
     {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
@@ -781,6 +786,15 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
+            // A character typed in the written part changes only that part: the rest
+            // goes on being written in slices.
+            if (typesInWrittenPart(static_cast<QKeyEvent *>(event))) {
+                m_fill.takeWholeText();
+                if (typesInWrittenPart(static_cast<QKeyEvent *>(event)))
+                    break;
+            }
+            m_fill.complete();
+            break;
         case QEvent::InputMethod:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -793,6 +807,15 @@ protected:
     }
 
 private:
+    bool typesInWrittenPart(const QKeyEvent *key) const
+    {
+        if (m_fill.isComplete() || key->text().isEmpty() || !key->text().at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        return m_view->textCursor().selectionEnd() < m_fill.mirroredLength();
+    }
+
+    PageTextView *m_view;
     DocumentMirrorFill &m_fill;
 };
 

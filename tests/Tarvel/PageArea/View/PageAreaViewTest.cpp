@@ -546,6 +546,12 @@ INSTANTIATE_TEST_SUITE_P(
                         QTest::keyClicks(area.visualView(), QStringLiteral("xy"));
                         return QString::fromUtf8(document.bytes());
                     }},
+        EarlyAction{"typingBeforeAnyOtherKey",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        QTest::keyClicks(area.visualView(), QStringLiteral("ab"));
+                        return QString::fromUtf8(document.bytes()) + visualCaret(area);
+                    }},
         EarlyAction{"typingBeforeTheLastCharacter",
                     [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
                         area.visualView()->setFocus();
