@@ -55,8 +55,9 @@ QByteArray page(const char *prefix)
 }
 
 // Milliseconds from the show until every diagram view has its drawing.
-double timeToAllDrawn(PageTextView &view, BenchHost &host, const QByteArray &bytes)
+double timeToAllDrawn(PageTextView &view, BenchHost &host, const char *prefix)
 {
+    const QByteArray bytes = page(prefix);
     host.bytes = bytes;
     QElapsedTimer timer;
     timer.start();
@@ -67,8 +68,10 @@ double timeToAllDrawn(PageTextView &view, BenchHost &host, const QByteArray &byt
         [&] {
             const auto views = view.viewport()->findChildren<DiagramAttachmentView *>();
             int count = 0;
+            // A view kept from the page before holds its old drawing until the new one comes.
             for (auto *diagram : views)
-                count += diagram->drawn().has_value();
+                count += diagram->isSettled() && diagram->drawn().has_value()
+                         && diagram->block().source.contains(QString::fromLatin1(prefix));
             return count >= fences;
         },
         300000);
@@ -121,9 +124,9 @@ int main(int argc, char **argv)
     view.resize(900, 700);
     view.QWidget::show();
 
-    const double cold = timeToAllDrawn(view, host, page("c"));
-    const double warm = timeToAllDrawn(view, host, page("w"));
-    const double cached = timeToAllDrawn(view, host, page("c"));
+    const double cold = timeToAllDrawn(view, host, "cold");
+    const double warm = timeToAllDrawn(view, host, "warm");
+    const double cached = timeToAllDrawn(view, host, "cold");
     const qint64 after = residentKiB(getpid());
     std::printf("page of %d mermaid fences, time to all drawn:\n", fences);
     std::printf("  cold engine        %8.0f ms\n", cold);
