@@ -458,6 +458,38 @@
             <source>Insert Table</source>
             <translation>Вставка таблицы</translation>
         </message>
+        <message>
+            <source>Can’t read %1.</source>
+            <translation>Не удаётся прочитать %1.</translation>
+        </message>
+        <message>
+            <source>Can’t draw this %1 diagram.</source>
+            <translation>Не удаётся нарисовать эту диаграмму %1.</translation>
+        </message>
+        <message>
+            <source>Formula</source>
+            <translation>Формула</translation>
+        </message>
+        <message>
+            <source>%1 diagram</source>
+            <translation>Диаграмма %1</translation>
+        </message>
+        <message>
+            <source>Can’t draw this formula: %1</source>
+            <translation>Не удаётся нарисовать эту формулу: %1</translation>
+        </message>
+        <message>
+            <source>Can’t draw this %1 diagram: %2</source>
+            <translation>Не удаётся нарисовать эту диаграмму %1: %2</translation>
+        </message>
+        <message>
+            <source>This diagram is too large to draw.</source>
+            <translation>Эта диаграмма слишком велика, чтобы её нарисовать.</translation>
+        </message>
+        <message>
+            <source>This diagram took too long to draw.</source>
+            <translation>Эта диаграмма рисовалась слишком долго.</translation>
+        </message>
     </context>
     <context>
         <name>SaveCopy</name>
@@ -3344,6 +3376,14 @@
             <source>Locate…</source>
             <translation>Указать файл…</translation>
         </message>
+        <message>
+            <source>This diagram is too large to open in the web editor.</source>
+            <translation>Эта диаграмма слишком велика, чтобы открыть её в веб-редакторе.</translation>
+        </message>
+        <message>
+            <source>Its address would be longer than web browsers accept. Open the file in a diagram editor installed on this computer instead.</source>
+            <translation>Её адрес получился бы длиннее, чем принимают веб-браузеры. Откройте файл в редакторе диаграмм, установленном на этом компьютере.</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::PageInfoToggle</name>
@@ -6134,6 +6174,66 @@ Folders you open appear here.</source>
         <message>
             <source>Table cell</source>
             <translation>Ячейка таблицы</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DiagramAttachmentView</name>
+        <message>
+            <source>Drawing…</source>
+            <translation>Рисуется…</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DiagramFileFooter</name>
+        <message>
+            <source>Earlier Pages</source>
+            <translation>Предыдущие страницы</translation>
+        </message>
+        <message>
+            <source>Later Pages</source>
+            <translation>Следующие страницы</translation>
+        </message>
+        <message>
+            <source>All Pages</source>
+            <translation>Все страницы</translation>
+        </message>
+        <message>
+            <source>Edit in %1</source>
+            <translation>Изменить в %1</translation>
+        </message>
+        <message>
+            <source>Opens a copy of this diagram on %1</source>
+            <translation>Открывает копию этой диаграммы на %1</translation>
+        </message>
+        <message>
+            <source>Page %1</source>
+            <translation>Страница %1</translation>
+        </message>
+        <message>
+            <source>%1 of %2</source>
+            <translation>%1 из %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DiagramHeaderView</name>
+        <message>
+            <source>Edit Source</source>
+            <translation>Изменить исходный код</translation>
+        </message>
+        <message>
+            <source>Copied</source>
+            <translation>Скопировано</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Копировать</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::PagePicker</name>
+        <message>
+            <source>Page</source>
+            <translation>Страница</translation>
         </message>
     </context>
 </TS>

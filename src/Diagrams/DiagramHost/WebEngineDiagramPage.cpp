@@ -111,8 +111,15 @@ WebEngineDiagramPage::~WebEngineDiagramPage()
 void WebEngineDiagramPage::prepareApplication()
 {
     static const bool prepared = [] {
-        if (!QCoreApplication::instance())
-            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // The engine draws off screen without the GPU, so it needs no shared OpenGL
+        // context; yet linking it makes one as the application starts, which would load
+        // the GL driver (about 80 MiB and a tenth of a second) into every launch, diagrams
+        // or not. The program paints nothing with OpenGL, so on X11 it goes without it.
+        if (!QCoreApplication::instance()) {
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+            if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+                qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         flags += " --disable-background-networking --disable-component-update --disable-domain-reliability"
                  " --disable-sync --no-pings --disable-breakpad --disable-gpu";

@@ -184,8 +184,10 @@ function drawioModel(source, page) {
     throw new Error('The drawio document has no pages');
   const diagram = pages[page >= 0 && page < pages.length ? page : 0];
   const model = Array.from(diagram.children).find((child) => child.localName === 'mxGraphModel');
+  // In a document of its own: the codec looks cells up by id in the whole document,
+  // and the pages of a file reuse the same ids.
   if (model)
-    return model;
+    return parse(new XMLSerializer().serializeToString(model));
   // Compressed: Base64 of the raw DEFLATE of the percent-encoded model.
   const text = diagram.textContent.trim();
   if (!text)

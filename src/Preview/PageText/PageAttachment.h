@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/Render/RenderBlock.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -65,6 +66,10 @@ public:
     bool leading = false; // an image inside a list item: aligned to the leading edge
     bool inRow = false;
     std::optional<QString> diagramSlot; // images of diagram files: "path#n"
+    // A diagram block's last drawn size (points at zoom 1) and the failure it shows,
+    // kept across the views the page view makes and drops for it. Main thread only.
+    mutable std::optional<QSizeF> diagramSize;
+    mutable std::optional<QString> diagramFailure;
 };
 
 // A symbol image drawn inline (a task checkbox, a callout's icon).

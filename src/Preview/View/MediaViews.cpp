@@ -1,6 +1,11 @@
 #include "Preview/View/MediaViews.h"
 
 #include "Preview/View/CodeHeader.h"
+#include "Preview/View/Diagrams/DiagramAttachmentView.h"
+#include "Preview/View/Diagrams/DiagramFileFooter.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
+#include "Preview/View/Diagrams/DiagramPicture.h"
+#include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 
 #include "Preview/Images/ImageLayout.h"
@@ -19,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -86,6 +92,7 @@ void PageImageView::refresh(const PageAttachment &attachment)
     const bool resized = m_generation > 0
                       && (image.width != m_image.width || image.caption.has_value() != m_image.caption.has_value());
     m_image = image;
+    m_diagramSlot = attachment.diagramSlot;
     m_zoom = attachment.style.zoom > 0 ? attachment.style.zoom : 1;
     m_inRow = attachment.inRow;
     m_leading = attachment.leading;
@@ -114,6 +121,12 @@ void PageImageView::load()
         return;
     }
     const QString path = m_image.url->toLocalFile();
+    m_diagramFile = loadsDiagramFile();
+    updateDiagramFooter();
+    if (m_diagramFile) {
+        loadDiagramFile(generation, true);
+        return;
+    }
     if (std::optional<ImageCache::Result> hit = m_cache.cached(path)) {
         m_state = State::shown;
         m_picture = hit->image;
@@ -129,11 +142,131 @@ void PageImageView::load()
     });
 }
 
+bool PageImageView::loadsDiagramFile() const
+{
+    return m_image.url && DiagramNotation::forFileName(m_image.url->fileName())
+        && !DiagramFiles::isPlainPicture(*m_image.url);
+}
+
+QString PageImageView::diagramSlotKey() const
+{
+    return m_diagramSlot ? *m_diagramSlot : DiagramFiles::slotName(*m_image.url, 0);
+}
+
+int PageImageView::chosenDiagramPage() const
+{
+    return m_diagramSlot ? DiagramFiles::pageChoice(*m_diagramSlot).value_or(0) : 0;
+}
+
+double PageImageView::footerHeight() const
+{
+    return m_diagramFooter && !m_inRow ? m_diagramFooter->stripHeight() : 0;
+}
+
+void PageImageView::updateDiagramFooter()
+{
+    const auto notation = m_diagramFile ? DiagramNotation::forFileName(m_image.url->fileName()) : std::nullopt;
+    if (!notation || m_inRow) {
+        delete m_diagramFooter;
+        return;
+    }
+    if (!m_diagramFooter) {
+        m_diagramFooter = new DiagramFileFooter(*notation, m_zoom, this);
+        m_diagramFooter->show();
+    }
+    const QUrl url = *m_image.url;
+    m_diagramFooter->choose = [this](int page) {
+        DiagramFiles::setPageChoice(diagramSlotKey(), page);
+        if (m_diagramFile)
+            loadDiagramFile(++m_generation, true);
+        updateGeometry();
+        update();
+    };
+    m_diagramFooter->edit = [this, url] {
+        switch (DiagramFiles::openInEditor(url)) {
+        case DiagramFiles::Opening::opened: return;
+        case DiagramFiles::Opening::tooLong: {
+            auto *box = new QMessageBox(QMessageBox::Information, tr("This diagram is too large to open in the web editor."),
+                                        tr("Its address would be longer than web browsers accept. Open the file in a "
+                                           "diagram editor installed on this computer instead."),
+                                        QMessageBox::Ok, window());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::WindowModal);
+            box->open();
+            return;
+        }
+        case DiagramFiles::Opening::unreadable:
+        case DiagramFiles::Opening::noDocument: PageSound::beep(); return;
+        }
+    };
+    placeDiagramFooter();
+}
+
+void PageImageView::placeDiagramFooter()
+{
+    if (!m_diagramFooter)
+        return;
+    const QRectF picture = contentRect();
+    const double z = m_zoom;
+    const double width = std::min<double>(this->width(), std::max(picture.width(), 360 * z));
+    const double x = m_leading ? 0 : (this->width() - width) / 2;
+    m_diagramFooter->setGeometry(QRectF(x, picture.bottom(), width, footerHeight()).toAlignedRect());
+}
+
+void PageImageView::loadDiagramFile(quint64 generation, bool cacheAllowed)
+{
+    const QUrl url = *m_image.url;
+    const int page = chosenDiagramPage();
+    const auto apply = [this](const DiagramFiles::Outcome &outcome) {
+        if (const auto *drawn = std::get_if<DiagramFiles::Loaded>(&outcome)) {
+            if (m_diagramFooter)
+                m_diagramFooter->setPages(drawn->notation, drawn->info.pages, drawn->page);
+            m_diagramFailure.reset();
+            // Drawn at twice its size, so that it stays sharp on a HiDPI screen and in print.
+            const QSize pixels = (drawn->drawing.size * 2 * m_zoom).toSize().expandedTo(QSize(1, 1));
+            loaded(DiagramPicture::render(drawn->drawing.pdf, pixels), drawn->drawing.size);
+        } else if (const auto *failure = std::get_if<DiagramFiles::Failure>(&outcome)) {
+            // With the page list known another page can still be chosen.
+            if (m_diagramFooter && failure->info)
+                m_diagramFooter->setPages(failure->notation, failure->info->pages, failure->page);
+            m_diagramFailure = failure->message;
+            loaded(QImage(), QSizeF());
+        } else {
+            // No diagram after all: an ordinary picture from now on.
+            m_diagramFile = false;
+            m_diagramFailure.reset();
+            delete m_diagramFooter;
+            load();
+        }
+    };
+    if (cacheAllowed) {
+        if (std::optional<DiagramFiles::Loaded> hit = DiagramFiles::shared().cached(url, page)) {
+            m_state = State::shown;
+            m_natural = hit->drawing.size;
+            m_picture = DiagramPicture::render(hit->drawing.pdf,
+                                               (hit->drawing.size * 2 * m_zoom).toSize().expandedTo(QSize(1, 1)));
+            if (m_diagramFooter)
+                m_diagramFooter->setPages(hit->notation, hit->info.pages, hit->page);
+            placeDiagramFooter();
+            return;
+        }
+    }
+    m_state = State::loading;
+    m_natural = DiagramFiles::lastSize(url, page).value_or(QSizeF());
+    DiagramFiles::shared().load(url, page, this, [this, generation, page, apply](const DiagramFiles::Outcome &outcome) {
+        // A newer load, or another page chosen meanwhile, owns the view.
+        if (generation != m_generation || page != chosenDiagramPage())
+            return;
+        apply(outcome);
+    });
+}
+
 void PageImageView::loaded(const QImage &picture, QSizeF natural)
 {
     m_state = picture.isNull() ? State::failed : State::shown;
     m_picture = picture;
     m_natural = picture.isNull() ? QSizeF() : natural;
+    placeDiagramFooter();
     updateGeometry();
     update();
     relayout(this);
@@ -216,6 +349,7 @@ bool PageImageView::eventFilter(QObject *watched, QEvent *event)
 void PageImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeDiagramFooter();
     placeCaptionField();
     placeLocateButton();
 }
@@ -274,11 +408,12 @@ void PageImageView::placeCaptionField()
 
 QRectF PageImageView::contentRect() const
 {
-    ImageLayout::Input input = layoutInput(QSizeF(size()));
+    // A diagram file's page strip sits between the picture and the caption.
+    ImageLayout::Input input = layoutInput(QSizeF(width(), std::max(0.0, height() - footerHeight())));
     if (m_state != State::shown && m_state != State::loading) {
         // Message boxes take the picture area, inset in a row.
         const double band = input.captionBand ? 26 * m_zoom : 0;
-        QRectF area(0, 0, width(), std::max(0.0, height() - band));
+        QRectF area(0, 0, width(), std::max(0.0, bounds.height() - band));
         return m_inRow ? area.adjusted(6 * m_zoom, 0, -6 * m_zoom, 0) : area;
     }
     return ImageLayout::compute(input).picture;
@@ -286,8 +421,9 @@ QRectF PageImageView::contentRect() const
 
 QRectF PageImageView::captionRect() const
 {
-    ImageLayout::Input input = layoutInput(QSizeF(size()));
-    return ImageLayout::compute(input).caption;
+    const double strip = footerHeight();
+    ImageLayout::Input input = layoutInput(QSizeF(width(), std::max(0.0, height() - strip)));
+    return ImageLayout::compute(input).caption.translated(0, strip);
 }
 
 QString PageImageView::message() const
@@ -295,7 +431,10 @@ QString PageImageView::message() const
     switch (m_state) {
     case State::remote:
         return tr("Remote image · %1").arg(m_image.alt.isEmpty() ? m_image.destination : m_image.alt);
-    case State::failed: return tr("Can’t load image · %1").arg(m_image.destination);
+    case State::failed:
+        if (m_diagramFailure)
+            return *m_diagramFailure;
+        return tr("Can’t load image · %1").arg(m_image.destination);
     case State::missing: return tr("%1 can’t be found").arg(m_image.fileName());
     case State::loading:
     case State::shown: break;
@@ -339,8 +478,8 @@ int PageImageView::heightForWidth(int width) const
     const bool box = m_state != State::shown && m_state != State::loading;
     ImageLayout::Input input = layoutInput(QSizeF(width, 0));
     if (box)
-        return int(std::ceil(messageHeight() + (input.captionBand ? 26 * m_zoom : 0)));
-    return int(std::ceil(ImageLayout::heightFor(input)));
+        return int(std::ceil(messageHeight() + (input.captionBand ? 26 * m_zoom : 0) + footerHeight()));
+    return int(std::ceil(ImageLayout::heightFor(input) + footerHeight()));
 }
 
 QSize PageImageView::sizeHint() const
@@ -367,6 +506,8 @@ void PageImageView::paintEvent(QPaintEvent *)
         QPainterPath clip;
         clip.addRoundedRect(content, 6, 6);
         painter.setClipPath(clip);
+        if (m_diagramFile)
+            painter.fillRect(content, Qt::white); // diagram files are drawn for a light page
         painter.drawImage(content, m_picture);
         painter.setClipping(false);
         break;
@@ -414,7 +555,8 @@ void PageImageView::paintEvent(QPaintEvent *)
             painter.setBrush(quietFill(palette()));
             painter.drawRoundedRect(content, 6, 6);
         }
-        painter.setPen(secondary(palette()));
+        // A diagram file that failed to draw says why in red.
+        painter.setPen(m_diagramFailure ? QColor(0xff, 0x3b, 0x30) : secondary(palette()));
         painter.setFont(sized(font(), 9 * m_zoom));
         painter.drawText(content.adjusted(16 * m_zoom, 0, -16 * m_zoom, 0), Qt::AlignCenter | Qt::TextWordWrap,
                          message());
@@ -610,6 +752,7 @@ QWidget *MediaAttachmentViews::makeView(const PageAttachment &attachment, QWidge
         return new CodeHeaderView(attachment, page ? page->codeHeaders() : nullptr, parent);
     }
     case Tag::table: return TableAttachmentView::forPage(attachment, parent);
+    case Tag::diagram: return new DiagramAttachmentView(attachment, parent);
     default: return nullptr;
     }
 }
@@ -626,6 +769,8 @@ void MediaAttachmentViews::refreshView(const PageAttachment &attachment, QWidget
         header->refresh(attachment);
     else if (auto *table = qobject_cast<TableAttachmentView *>(view))
         table->refresh(attachment);
+    else if (auto *diagram = qobject_cast<DiagramAttachmentView *>(view))
+        diagram->update(attachment.content.diagram);
 }
 
 } // namespace Tarvel

@@ -2,9 +2,11 @@
 
 #include "Preview/Images/ImageLayout.h"
 #include "Preview/Render/RenderBlock.h"
+#include "Preview/View/Diagrams/DiagramFileFooter.h"
 #include "Preview/View/PageViewHooks.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +66,8 @@ public:
     bool hasHeightForWidth() const override { return !m_inRow; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    // The page strip under a diagram file's picture, or null.
+    DiagramFileFooter *diagramFooter() const { return m_diagramFooter; }
 
 Q_SIGNALS:
     void pictureChanged();
@@ -81,6 +85,14 @@ private:
     void load();
     void loaded(const QImage &picture, QSizeF natural);
     double messageHeight() const;
+    // A diagram file (drawio, BPMN) is drawn by the diagram files service instead.
+    bool loadsDiagramFile() const;
+    void loadDiagramFile(quint64 generation, bool cacheAllowed);
+    int chosenDiagramPage() const;
+    QString diagramSlotKey() const;
+    void updateDiagramFooter();
+    void placeDiagramFooter();
+    double footerHeight() const;
 
     ImageCache &m_cache;
     RenderBlock::Image m_image;
@@ -91,6 +103,10 @@ private:
     QImage m_picture;
     QSizeF m_natural;
     quint64 m_generation = 0;
+    std::optional<QString> m_diagramSlot;
+    QPointer<DiagramFileFooter> m_diagramFooter;
+    std::optional<QString> m_diagramFailure;
+    bool m_diagramFile = false;
     bool m_showsSelection = false;
     bool m_showsHandles = false;
     std::optional<ImageMarkdown::Width> m_liveWidth;

@@ -6,6 +6,8 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
+#include "Preview/View/Diagrams/DiagramActions.h"
+#include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/PageFormatBar.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -923,7 +925,23 @@ QMenu *PageCommands::makeContextMenu(const QPoint &viewportPoint, QWidget *paren
             case Item::copySource:
                 connect(action, &QAction::triggered, this, [source] { QApplication::clipboard()->setText(source); });
                 break;
-            default: action->setEnabled(false); break; // drawn by the diagram engine, which offers its own
+            case Item::copyImage:
+            case Item::openDiagram: {
+                // Only a drawn block has a picture to copy or open.
+                QPointer<DiagramAttachmentView> drawn = DiagramActions::viewOf(*m_view, attachment.get());
+                action->setEnabled(drawn && drawn->drawn());
+                const bool copies = item == Item::copyImage;
+                connect(action, &QAction::triggered, this, [self, drawn, copies] {
+                    if (!self)
+                        return;
+                    if (copies)
+                        DiagramActions::copyImage(drawn);
+                    else
+                        DiagramActions::openDiagram(*self->m_view, drawn);
+                });
+                break;
+            }
+            default: action->setEnabled(false); break;
             }
         }
         return menu;

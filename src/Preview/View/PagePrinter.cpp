@@ -1,5 +1,7 @@
 #include "Preview/View/PagePrinter.h"
 
+#include "Preview/View/Diagrams/DiagramAttachmentView.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/ImageCache.h"
 #include "Preview/View/MediaViews.h"
@@ -167,6 +169,15 @@ PagePrint::PagePrint(const PageText &text, ImageCache &images, QObject *parent)
     m_view->show(text, style, true, std::nullopt);
 
     for (const QString &path : picturePaths(text)) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (DiagramNotation::forFileName(url.fileName()) && !DiagramFiles::isPlainPicture(url)) {
+            // Drawn by the diagram files service; the views' own loads join this one.
+            if (DiagramFiles::shared().cached(url, 0))
+                continue;
+            ++m_pendingPictures;
+            DiagramFiles::shared().load(url, 0, this, [this](const DiagramFiles::Outcome &) { pictureAnswered(); });
+            continue;
+        }
         if (images.cached(path))
             continue;
         ++m_pendingPictures;
@@ -185,6 +196,28 @@ PagePrint::PagePrint(const PageText &text, ImageCache &images, QObject *parent)
             if (m_pendingCellPictures.remove(url.toLocalFile()))
                 pictureAnswered();
         });
+    requestDiagrams();
+}
+
+void PagePrint::requestDiagrams()
+{
+    // The whole text is laid out, so that every diagram has its view, and each view
+    // not drawn yet is asked now: the printout waits for the drawings like pictures.
+    QTextDocument &document = *m_view->document();
+    document.documentLayout()->blockBoundingRect(document.lastBlock());
+    const AttributedText &string = m_view->cycle().text();
+    string.enumerate(A::attachment, 0, string.length(), [&](const AttributeValue *value, qsizetype, qsizetype) {
+        const auto *object = value ? std::get_if<std::shared_ptr<AttributeObject>>(value) : nullptr;
+        const auto *attachment = object ? dynamic_cast<const PageAttachment *>(object->get()) : nullptr;
+        if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::diagram)
+            return;
+        auto *view = qobject_cast<DiagramAttachmentView *>(m_view->hostedView(attachment));
+        if (!view || view->isSettled())
+            return;
+        ++m_pendingPictures;
+        connect(view, &DiagramAttachmentView::settled, this, &PagePrint::pictureAnswered, Qt::SingleShotConnection);
+        view->requestDrawing(0);
+    });
 }
 
 PagePrint::~PagePrint() = default;

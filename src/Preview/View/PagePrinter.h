@@ -20,7 +20,7 @@ class PageTextView;
 
 // One print job of a page: its page text laid out again in a page text view of its
 // own, at zoom 1 in the light appearance, as wide as the paper's printable area, with
-// the pictures the window shows. The window's view is never touched. Main thread.
+// the pictures the window shows and its diagrams drawn. The window's view is never touched. Main thread.
 class PagePrint : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,7 @@ public:
     static QString jobTitle(const PageText &text);
 
 private:
+    void requestDiagrams();
     void pictureAnswered();
     void finishWait();
 

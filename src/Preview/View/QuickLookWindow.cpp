@@ -1,5 +1,7 @@
 #include "Preview/View/QuickLookWindow.h"
 
+#include "Preview/View/Diagrams/DiagramPicture.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -57,6 +59,21 @@ bool QuickLookWindow::preview(const QUrl &url)
         return false;
     setWindowTitle(info.fileName());
 
+    // A PDF (a drawn diagram) shows its first page.
+    if (info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 && info.size() <= pictureLimit) {
+        QFile file(info.filePath());
+        const QImage page = file.open(QIODevice::ReadOnly)
+                                ? DiagramPicture::renderFitted(file.readAll(), QSize(480, 360) * devicePixelRatio())
+                                : QImage();
+        if (!page.isNull()) {
+            QPixmap pixmap = QPixmap::fromImage(page);
+            pixmap.setDevicePixelRatio(devicePixelRatio());
+            m_picture->setPixmap(pixmap);
+            m_picture->show();
+            m_shown = Shown::picture;
+            return true;
+        }
+    }
     QImageReader reader(info.filePath());
     if (info.size() <= pictureLimit && reader.canRead()) {
         const QSize natural = reader.size();

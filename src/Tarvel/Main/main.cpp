@@ -1,5 +1,6 @@
 // The tarvel program: `tarvel [FOLDER | PAGE]`.
 
+#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
 #include "Platform/MemoryPressure.h"
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/Main/Application.h"
@@ -91,6 +92,9 @@ void installTranslations(Tarvel::AppSettings &settings)
 int main(int argc, char *argv[])
 {
     Tarvel::MemoryPressure::keepFreedMemoryUntilReleased();
+    // The diagram engine's scheme and settings go before the application object; its
+    // web engine itself starts with the first diagram drawn.
+    Tarvel::WebEngineDiagramPage::prepareApplication();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));

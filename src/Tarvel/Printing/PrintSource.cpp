@@ -27,11 +27,6 @@ std::optional<PrintSource> PrintSource::of(const std::optional<QString> &selecti
 
 namespace PrintRendering {
 
-bool pagesDrawDiagrams()
-{
-    return false;
-}
-
 PageRenderSettings settings(const DocumentationTree &tree, const QUrl &fileURL, bool drawsDiagrams)
 {
     PageRenderSettings settings;
@@ -43,9 +38,9 @@ PageRenderSettings settings(const DocumentationTree &tree, const QUrl &fileURL, 
     settings.fileExists = [](const QString &local) { return QFileInfo::exists(local); };
     settings.style.zoom = 1;
     settings.style.codeLineNumbers = false;
-    // Diagrams print drawn only once pages draw them; until then a diagram fence
-    // prints as the code it is.
-    settings.style.drawsDiagrams = drawsDiagrams && pagesDrawDiagrams();
+    // Diagrams print drawn when pages draw them; otherwise a diagram fence prints as
+    // the code it is.
+    settings.style.drawsDiagrams = drawsDiagrams;
     settings.style.openDiagrams.clear();
     settings.style.diagramChrome = false;
     settings.style.appearance = PageAppearance::light;

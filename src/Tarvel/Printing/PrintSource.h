@@ -32,8 +32,6 @@ struct PrintSource
 
 namespace PrintRendering {
 
-// Whether the program's pages draw diagrams; the printout follows them.
-bool pagesDrawDiagrams();
 // A page renders for paper at zoom 1, without code line numbers, diagram chrome or
 // the title line offered to an untitled page; links resolve against the files on disk.
 // Diagrams are drawn only when asked and pages draw them.

@@ -71,18 +71,18 @@ TEST(PrintSourceTest, RendersAtZoomOneWithoutEditingAidsAndRefusesBytesThatAreNo
     }
 }
 
-// While pages draw no diagrams, the printout does not either, whatever the setting: a
-// diagram fence prints as its code, not as an empty box.
-TEST(PrintSourceTest, ADiagramFencePrintsAsItsCodeWhilePagesDrawNoDiagrams)
+// The printout follows the setting: a diagram fence prints drawn (an attachment
+// instead of its code) with diagrams on, and as its code with them off.
+TEST(PrintSourceTest, ADiagramFencePrintsDrawnOrAsItsCodeByTheSetting)
 {
-    ASSERT_FALSE(PrintRendering::pagesDrawDiagrams());
     for (bool drawDiagrams : {true, false}) {
         const PageRenderSettings settings =
             PrintRendering::settings(docs(), QUrl::fromLocalFile(QStringLiteral("/docs/guide.md")), drawDiagrams);
-        EXPECT_FALSE(settings.style.drawsDiagrams) << drawDiagrams;
+        EXPECT_EQ(settings.style.drawsDiagrams, drawDiagrams);
+        EXPECT_FALSE(settings.style.diagramChrome);
         const auto text = PrintRendering::render("# Flow\n\n```mermaid\ngraph TD; Start-->Finish\n```\n", settings);
         ASSERT_TRUE(text.has_value());
-        EXPECT_TRUE(text->string.string().contains(QStringLiteral("graph TD; Start-->Finish")))
+        EXPECT_EQ(text->string.string().contains(QStringLiteral("graph TD; Start-->Finish")), !drawDiagrams)
             << drawDiagrams << ": " << text->string.string().toStdString();
     }
 }

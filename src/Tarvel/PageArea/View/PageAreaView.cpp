@@ -362,6 +362,9 @@ void PageAreaView::applySettings()
         if (view)
             installSpellChecker(view);
     }
+    // Diagrams drawn or shown as code follow the setting at once.
+    if (m_record.document() && !(withDiagramStyle(m_record.renderSettings()).style == m_record.renderSettings().style))
+        setRenderSettings(m_record.renderSettings());
     SourceEditorConfiguration configuration = m_source->configuration();
     configuration.showsLineNumbers = !m_settings || m_settings->showLineNumbers();
     configuration.wrapsLines = !m_settings || m_settings->wrapLongLines();
@@ -474,6 +477,16 @@ void PageAreaView::setUpVisual(PageTextView *view)
     // Undo and redo in the rendered page step through the page's own history.
     view->hooks().onUndo = [this] { return undoStep(true); };
     view->hooks().onRedo = [this] { return undoStep(false); };
+    // "Edit Source" of a diagram shows its source with a live drawing under it; the
+    // caret leaving that source closes it again.
+    view->hooks().onDiagramSource = [this, view](qsizetype offset, bool open) {
+        if (view == m_visual)
+            setDiagramSource(qint64(offset), open);
+    };
+    connect(view, &QTextEdit::cursorPositionChanged, this, [this, view] {
+        if (view == m_visual)
+            closeDiagramsAwayFromCaret(view);
+    });
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, view] {
         if (view == m_visual)
             m_scrollSync.paneDidScroll(ScrollSync::Pane::Preview);
@@ -507,6 +520,8 @@ void PageAreaView::setUpVisual(PageTextView *view)
     connect(view, &PageTextView::textShown, this, [this, view] {
         if (view == m_visual)
             QTimer::singleShot(0, this, [this] { m_scrollSync.previewDidShowText(); });
+        if (view == m_visual)
+            placeCaretInOpenDiagram(view);
     });
 }
 
@@ -899,6 +914,10 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         m_visual->cycle().setEditedRevision(-1);
     if (m_record.document() != document)
         m_pendingCaret.reset();
+    if (!m_record.document() || m_record.document()->pageID() != document->pageID()) {
+        m_openDiagrams.clear();
+        m_revealedDiagram.reset();
+    }
     const bool samePage = m_record.document() && m_record.document()->pageID() == document->pageID();
     m_record.setDocument(std::move(document));
     // Whether the page is text is decided once per page shown: edits that make it
@@ -906,7 +925,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     m_unreadable = !TextOffsets::isEditable(m_record.document()->bytes());
     m_tooDeep = !m_unreadable && PageNesting::isTooDeep(m_record.document()->bytes());
     m_links.setFolder(settings.root.toLocalFile());
-    m_record.setRenderSettings(std::move(settings));
+    m_record.setRenderSettings(withDiagramStyle(std::move(settings)));
     const std::shared_ptr<PageDocument> &page = m_record.document();
     connect(page.get(), &PageDocument::readOnlyReasonChanged, this, &PageAreaView::applyEditability);
     connect(page.get(), &PageDocument::pageIDChanged, this, &PageAreaView::updateHeader);
@@ -1153,6 +1172,9 @@ void PageAreaView::applyEditability()
     const bool visualEditable = !readOnly && !isUnreadable() && m_presentation.mode() == EditorMode::visual;
     m_visual->cycle().setEditable(visualEditable);
     m_visual->setReadOnly(!visualEditable);
+    // Framed diagrams and open sources belong to an editable page.
+    if (!(withDiagramStyle(m_record.renderSettings()).style == m_record.renderSettings().style))
+        setRenderSettings(m_record.renderSettings());
     SourceEditorConfiguration configuration = m_source->configuration();
     if (configuration.isEditable == readOnly) {
         configuration.isEditable = !readOnly;
@@ -1214,11 +1236,73 @@ void PageAreaView::placePendingCaret()
     moveCaretTo(*std::exchange(m_pendingCaret, std::nullopt), false);
 }
 
+PageRenderSettings PageAreaView::withDiagramStyle(PageRenderSettings settings) const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    const bool editable = page && !page->isReadOnly();
+    settings.style.drawsDiagrams = !m_settings || m_settings->drawDiagrams();
+    settings.style.diagramChrome = editable;
+    settings.style.openDiagrams = editable ? m_openDiagrams : QSet<qint64>();
+    return settings;
+}
+
+void PageAreaView::setDiagramSource(qint64 offset, bool open)
+{
+    if (!m_record.document())
+        return;
+    if (open) {
+        m_openDiagrams.insert(offset);
+        m_revealedDiagram = offset;
+    } else {
+        m_openDiagrams.remove(offset);
+        if (m_revealedDiagram == offset)
+            m_revealedDiagram.reset();
+    }
+    setRenderSettings(m_record.renderSettings());
+}
+
+void PageAreaView::placeCaretInOpenDiagram(PageTextView *view)
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!m_revealedDiagram || !page || !view->cycle().style().openDiagrams.contains(*m_revealedDiagram))
+        return;
+    const qint64 offset = *std::exchange(m_revealedDiagram, std::nullopt);
+    // The first line of the code, after the fence line.
+    const QByteArray &bytes = page->bytes();
+    const qsizetype lineEnd = bytes.indexOf('\n', offset);
+    if (lineEnd < 0)
+        return;
+    moveCaretTo(qint64(lineEnd + 1), true);
+}
+
+void PageAreaView::closeDiagramsAwayFromCaret(PageTextView *view)
+{
+    if (m_openDiagrams.isEmpty() || m_revealedDiagram)
+        return;
+    const PageEditCycle &cycle = view->cycle();
+    const qsizetype length = cycle.text().length();
+    if (length == 0)
+        return;
+    const std::optional<qint64> here =
+        sourceOffsetAtCharacter(std::min(cycle.selection().location, length - 1), cycle.text());
+    QSet<qint64> kept;
+    if (here && m_openDiagrams.contains(*here))
+        kept.insert(*here);
+    if (kept == m_openDiagrams)
+        return;
+    m_openDiagrams = kept;
+    // After the selection change that called, not inside it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_record.document())
+            setRenderSettings(m_record.renderSettings());
+    });
+}
+
 void PageAreaView::setRenderSettings(PageRenderSettings settings)
 {
     if (!m_record.document())
         return;
-    m_record.setRenderSettings(std::move(settings));
+    m_record.setRenderSettings(withDiagramStyle(std::move(settings)));
     if (isUnreadable() || (m_presented && m_presented->isCurrentFor(m_record.renderSettings())))
         return;
     if (visualShown())

@@ -231,6 +231,16 @@ private:
     TableWidths *m_tableWidths = nullptr;
     QString m_tableFolder;
     QSet<QString> m_widenedTables; // without a store
+    // Diagrams of the shown page whose source is open (source offsets of their
+    // blocks), and the one whose source the caret goes into once it shows.
+    QSet<qint64> m_openDiagrams;
+    std::optional<qint64> m_revealedDiagram;
+    // The settings with the diagram style: drawn per the setting, framed and opened
+    // only on an editable page.
+    PageRenderSettings withDiagramStyle(PageRenderSettings settings) const;
+    void setDiagramSource(qint64 offset, bool open);
+    void placeCaretInOpenDiagram(PageTextView *view);
+    void closeDiagramsAwayFromCaret(PageTextView *view);
     std::shared_ptr<const SpellChecker> m_spellChecker;
     std::optional<PageLocation> m_location;
     void updateHeader();

@@ -498,7 +498,11 @@ protected:
         if (whole) {
             // Rendered whole before it is shown, as a page that comes back is.
             const RenderKey key{name, document->revision(), std::llround(presentation.zoom() * 1000)};
-            area.renderScheduler().recent().insert(key, PageSnapshot::render(document->bytes(), document->revision(), {}));
+            // Rendered as the area renders an editable page: diagrams drawn, in their frames.
+            PageRenderSettings settings;
+            settings.style.drawsDiagrams = true;
+            settings.style.diagramChrome = true;
+            area.renderScheduler().recent().insert(key, PageSnapshot::render(document->bytes(), document->revision(), settings));
         }
         area.showPage(document);
         PageTextView *view = area.visualView();

@@ -1,0 +1,134 @@
+#include "Preview/View/Diagrams/DiagramActions.h"
+
+#include "Preview/PageText/PageAttachment.h"
+#include "Preview/PageText/PageText.h"
+#include "Preview/View/Diagrams/DiagramAttachmentView.h"
+#include "Preview/View/Diagrams/DiagramBlockTexts.h"
+#include "Preview/View/Diagrams/DiagramPicture.h"
+#include "Preview/View/PageSound.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/QuickLookWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Tarvel {
+
+namespace A = PageAttribute;
+
+namespace DiagramActions {
+
+namespace {
+
+std::optional<qsizetype> characterOf(const PageTextView &page, const PageAttachment *attachment)
+{
+    const AttributedText &text = page.cycle().text();
+    for (const auto &span : text.spans(A::attachment)) {
+        if (text.object<PageAttachment>(A::attachment, span.start).get() == attachment)
+            return span.start;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isEditable(const PageTextView &page)
+{
+    return page.cycle().editable() && !page.isReadOnly();
+}
+
+DiagramAttachmentView *viewOf(const PageTextView &page, const PageAttachment *attachment)
+{
+    return attachment ? qobject_cast<DiagramAttachmentView *>(page.hostedView(attachment)) : nullptr;
+}
+
+bool revealSource(PageTextView &page, const PageAttachment *attachment)
+{
+    if (!attachment || !isEditable(page) || attachment->content.tag != PageAttachment::Content::Tag::diagram
+        || attachment->content.diagram.isPreview || !page.hooks().onDiagramSource)
+        return false;
+    const std::optional<qsizetype> index = characterOf(page, attachment);
+    const std::optional<qint64> offset = index ? sourceOffsetAtCharacter(*index, page.cycle().text()) : std::nullopt;
+    if (!offset)
+        return false;
+    page.hooks().onDiagramSource(qsizetype(*offset), true);
+    return true;
+}
+
+void copySource(const QString &source)
+{
+    auto *data = new QMimeData;
+    data->setText(source);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+QMimeData *imageData(const DiagramAttachmentView &view)
+{
+    const std::optional<DrawnDiagram> &drawn = view.drawn();
+    if (!drawn)
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("application/pdf"), drawn->pdf);
+    if (const std::optional<QByteArray> png = DiagramPicture::png(drawn->pdf, drawn->size, 2))
+        data->setData(QStringLiteral("image/png"), *png);
+    return data;
+}
+
+bool copyImage(const DiagramAttachmentView *view)
+{
+    QMimeData *data = view ? imageData(*view) : nullptr;
+    if (!data) {
+        PageSound::beep();
+        return false;
+    }
+    QApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+std::optional<QString> fileForOpening(const DiagramAttachmentView &view)
+{
+    const std::optional<DrawnDiagram> &drawn = view.drawn();
+    if (!drawn)
+        return std::nullopt;
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (caches.isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(caches).filePath(QStringLiteral("Diagrams/Open"));
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    const QString path = QDir(folder).filePath(diagramDescription(view.notation()) + QStringLiteral(".pdf"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(drawn->pdf) != drawn->pdf.size() || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
+{
+    const std::optional<QString> path = view ? fileForOpening(*view) : std::nullopt;
+    if (!path) {
+        PageSound::beep();
+        return false;
+    }
+    auto *window = page.findChild<QuickLookWindow *>(QStringLiteral("diagramPreview"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new QuickLookWindow(&page);
+        window->setObjectName(QStringLiteral("diagramPreview"));
+    }
+    if (!window->preview(QUrl::fromLocalFile(*path))) {
+        PageSound::beep();
+        return false;
+    }
+    window->show();
+    window->raise();
+    return true;
+}
+
+} // namespace DiagramActions
+
+} // namespace Tarvel

@@ -1,0 +1,141 @@
+#include "Preview/View/Diagrams/DiagramHeaderView.h"
+
+#include "Preview/View/Diagrams/DiagramActions.h"
+#include "Preview/View/Diagrams/DiagramAttachmentView.h"
+#include "Preview/View/Diagrams/DiagramBlockTexts.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace Tarvel {
+
+namespace {
+
+QFont sized(QFont font, double pixels, QFont::Weight weight)
+{
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor secondary(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.55);
+    return color;
+}
+
+} // namespace
+
+DiagramHeaderView::DiagramHeaderView(QWidget *parent) : QWidget(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_name = new QLabel(this);
+    m_edit = new QToolButton(this);
+    m_edit->setAutoRaise(true);
+    m_edit->setText(tr("Edit Source"));
+    m_edit->setCursor(Qt::PointingHandCursor);
+    m_edit->setFocusPolicy(Qt::NoFocus);
+    connect(m_edit, &QToolButton::clicked, this, [this] {
+        auto *view = qobject_cast<DiagramAttachmentView *>(parentWidget());
+        if (view && view->page())
+            DiagramActions::revealSource(*view->page(), view->attachment());
+    });
+    m_copy = new QToolButton(this);
+    m_copy->setAutoRaise(true);
+    m_copy->setCursor(Qt::PointingHandCursor);
+    m_copy->setFocusPolicy(Qt::NoFocus);
+    connect(m_copy, &QToolButton::clicked, this, &DiagramHeaderView::copySource);
+    m_row->addWidget(m_name);
+    m_row->addStretch(1);
+    m_row->addWidget(m_edit);
+    m_row->addWidget(m_copy);
+    setZoom(1);
+}
+
+void DiagramHeaderView::setBlock(const DiagramBlock &block)
+{
+    m_block = block;
+    updateParts();
+}
+
+void DiagramHeaderView::setZoom(double zoom)
+{
+    m_zoom = zoom > 0 ? zoom : 1;
+    const double z = m_zoom;
+    m_row->setContentsMargins(int(14 * z), 0, int(14 * z), 0);
+    m_row->setSpacing(int(10 * z));
+    m_name->setFont(sized(font(), 11 * z, QFont::DemiBold));
+    m_edit->setFont(sized(font(), 11 * z, QFont::Normal));
+    m_copy->setFont(sized(font(), 12 * z, QFont::Normal));
+    m_copy->setIconSize(QSize(int(16 * z), int(14 * z)));
+    updateParts();
+}
+
+void DiagramHeaderView::showEvent(QShowEvent *)
+{
+    updateParts();
+}
+
+void DiagramHeaderView::updateParts()
+{
+    QPalette quiet = palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        quiet.setColor(role, secondary(palette()));
+    m_name->setPalette(quiet);
+    m_copy->setPalette(quiet);
+    const auto notation = DiagramNotation::fromRawValue(m_block.notation);
+    m_name->setText(notation ? diagramDisplayName(*notation).toUpper() : QString());
+    // "Edit Source" only while the page view takes edits and still holds the block.
+    auto *view = qobject_cast<DiagramAttachmentView *>(parentWidget());
+    const bool editable = view && view->page() && view->attachment() && DiagramActions::isEditable(*view->page());
+    m_edit->setVisible(editable);
+    const QIcon icon = QIcon::fromTheme(m_copied ? QStringLiteral("object-select") : QStringLiteral("edit-copy"));
+    m_copy->setIcon(icon);
+    m_copy->setText(icon.isNull() ? (m_copied ? QStringLiteral("✓") : QStringLiteral("⧉")) : QString());
+    m_copy->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    const QString label = m_copied ? tr("Copied") : tr("Copy");
+    m_copy->setToolTip(label);
+    m_copy->setAccessibleName(label);
+    update();
+}
+
+void DiagramHeaderView::copySource()
+{
+    DiagramActions::copySource(m_block.source);
+    m_copied = true;
+    updateParts();
+    QTimer::singleShot(1500, this, [this] {
+        m_copied = false;
+        updateParts();
+    });
+}
+
+void DiagramHeaderView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Rounded above, square below.
+    const QRectF box = rect();
+    const double radius = 8;
+    QPainterPath path;
+    path.moveTo(box.left(), box.bottom() + 1);
+    path.lineTo(box.left(), box.top() + radius);
+    path.quadTo(box.topLeft(), QPointF(box.left() + radius, box.top()));
+    path.lineTo(box.right() - radius, box.top());
+    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + radius));
+    path.lineTo(box.right(), box.bottom() + 1);
+    path.closeSubpath();
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.05);
+    painter.fillPath(path, fill);
+}
+
+} // namespace Tarvel
