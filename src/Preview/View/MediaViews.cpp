@@ -409,7 +409,8 @@ void PageImageView::placeCaptionField()
 QRectF PageImageView::contentRect() const
 {
     // A diagram file's page strip sits between the picture and the caption.
-    ImageLayout::Input input = layoutInput(QSizeF(width(), std::max(0.0, height() - footerHeight())));
+    const QSizeF bounds(width(), std::max(0.0, height() - footerHeight()));
+    ImageLayout::Input input = layoutInput(bounds);
     if (m_state != State::shown && m_state != State::loading) {
         // Message boxes take the picture area, inset in a row.
         const double band = input.captionBand ? 26 * m_zoom : 0;
