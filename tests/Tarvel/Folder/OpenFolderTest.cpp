@@ -157,7 +157,8 @@ TEST_F(OpenFolderScenario, OutsideEditOfUnchangedOpenPage_ReloadsIt)
 
     ASSERT_TRUE(waitUntil([&] { return document->bytes() == "# Intro\n\nRewritten elsewhere.\n"; }, patience));
     EXPECT_EQ(document->baseBytes(), document->bytes());
-    EXPECT_GE(filesMayHaveChanged, 1);
+    // The folder's own report of the change may come after the page's reload.
+    EXPECT_TRUE(waitUntil([&] { return filesMayHaveChanged >= 1; }, patience));
     // The search index follows the file too.
     ASSERT_TRUE(waitUntil([&] {
         QFuture<std::optional<PageEntry>> entry = folder->searchIndex().entry(QStringLiteral("intro.md"));
