@@ -252,12 +252,12 @@ QSize CodeHeaderView::sizeHint() const
     return QSize(std::max(row.width(), int(160 * m_zoom)), row.height());
 }
 
-void CodeHeaderView::paintEvent(QPaintEvent *)
+void paintHeaderBar(QWidget &bar)
 {
-    QPainter painter(this);
+    QPainter painter(&bar);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Rounded above, square below, where the code block's own fill goes on.
-    const QRectF box = rect();
+    // Rounded above, square below, where the block's own fill goes on.
+    const QRectF box = bar.rect();
     const double radius = 8;
     QPainterPath path;
     path.moveTo(box.left(), box.bottom() + 1);
@@ -267,9 +267,14 @@ void CodeHeaderView::paintEvent(QPaintEvent *)
     path.quadTo(box.topRight(), QPointF(box.right(), box.top() + radius));
     path.lineTo(box.right(), box.bottom() + 1);
     path.closeSubpath();
-    QColor fill = palette().color(QPalette::WindowText);
+    QColor fill = bar.palette().color(QPalette::WindowText);
     fill.setAlphaF(0.05);
     painter.fillPath(path, fill);
+}
+
+void CodeHeaderView::paintEvent(QPaintEvent *)
+{
+    paintHeaderBar(*this);
 }
 
 void CodeHeaderView::enterEvent(QEnterEvent *event)

@@ -602,31 +602,17 @@ public:
         return std::nullopt;
     }
 
-    // Code headers counted from the top of the page.
-    std::optional<qsizetype> codeHeaderOrdinal(const PageAttachment *attachment) const
+    // The page's code headers from the top.
+    QList<const PageAttachment *> codeHeaderList() const
     {
         const AttributedText &text = cycle.text();
-        qsizetype ordinal = 0;
+        QList<const PageAttachment *> headers;
         for (const auto &span : text.spans(A::attachment)) {
             const auto object = text.object<PageAttachment>(A::attachment, span.start);
-            if (!object || object->content.tag != PageAttachment::Content::Tag::codeHeader)
-                continue;
-            if (object.get() == attachment)
-                return ordinal;
-            ++ordinal;
+            if (object && object->content.tag == PageAttachment::Content::Tag::codeHeader)
+                headers.append(object.get());
         }
-        return std::nullopt;
-    }
-
-    const PageAttachment *codeHeaderAt(qsizetype ordinal) const
-    {
-        const AttributedText &text = cycle.text();
-        for (const auto &span : text.spans(A::attachment)) {
-            const auto object = text.object<PageAttachment>(A::attachment, span.start);
-            if (object && object->content.tag == PageAttachment::Content::Tag::codeHeader && ordinal-- == 0)
-                return object.get();
-        }
-        return nullptr;
+        return headers;
     }
 
     void reopenPicker()
@@ -635,7 +621,7 @@ public:
         if (!ordinal)
             return;
         QTimer::singleShot(0, q, [this, ordinal = *ordinal] {
-            const PageAttachment *attachment = codeHeaderAt(ordinal);
+            const PageAttachment *attachment = codeHeaderList().value(ordinal, nullptr);
             auto *header = attachment ? qobject_cast<CodeHeaderView *>(hostedView(attachment)) : nullptr;
             if (header && header->isVisible() && !header->picker())
                 header->openPicker();
@@ -850,7 +836,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         if (!d->hooks.onToggleCodeLineNumbers)
             return;
         // The page is drawn anew with new headers: the picker opens again on the same one.
-        d->pickerToReopen = d->codeHeaderOrdinal(d->codeHeaders->active());
+        const qsizetype ordinal = d->codeHeaderList().indexOf(d->codeHeaders->active());
+        d->pickerToReopen = ordinal >= 0 ? std::optional<qsizetype>(ordinal) : std::nullopt;
         d->hooks.onToggleCodeLineNumbers();
     };
     d->codeHeaders->chooseLanguage = [this](const PageAttachment *attachment, const std::optional<QString> &word) {

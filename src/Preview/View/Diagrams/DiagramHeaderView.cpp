@@ -1,5 +1,6 @@
 #include "Preview/View/Diagrams/DiagramHeaderView.h"
 
+#include "Preview/View/CodeHeader.h"
 #include "Preview/View/Diagrams/DiagramActions.h"
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramBlockTexts.h"
@@ -7,8 +8,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 
@@ -120,22 +119,7 @@ void DiagramHeaderView::copySource()
 
 void DiagramHeaderView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Rounded above, square below.
-    const QRectF box = rect();
-    const double radius = 8;
-    QPainterPath path;
-    path.moveTo(box.left(), box.bottom() + 1);
-    path.lineTo(box.left(), box.top() + radius);
-    path.quadTo(box.topLeft(), QPointF(box.left() + radius, box.top()));
-    path.lineTo(box.right() - radius, box.top());
-    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + radius));
-    path.lineTo(box.right(), box.bottom() + 1);
-    path.closeSubpath();
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.05);
-    painter.fillPath(path, fill);
+    paintHeaderBar(*this);
 }
 
 } // namespace Tarvel

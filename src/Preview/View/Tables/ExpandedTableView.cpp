@@ -36,31 +36,6 @@ TableLayout measureShown(const RenderBlock::Table &shown, const ExpandedTableVie
     return TableLayout::measure(shown, 0, true, configuration.zoom, FontCellTextMeasurer::shared());
 }
 
-// The rounded outline over the whole box; what lies outside the rounding takes the
-// background so the corners read round.
-class BoxBorder final : public QWidget
-{
-public:
-    explicit BoxBorder(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = rect();
-        QPainterPath rounded;
-        rounded.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
-        QPainterPath outside;
-        outside.addRect(bounds);
-        painter.fillPath(outside.subtracted(rounded), palette().color(QPalette::Base));
-        QColor line = palette().color(QPalette::Text);
-        line.setAlphaF(0.16f);
-        painter.setPen(QPen(line, 1));
-        painter.drawPath(rounded);
-    }
-};
-
 // The shadow the frozen first column casts on the columns sliding under it: a
 // gradient strip painted in place, so scrolling never redraws an effect over the
 // column's whole height.
@@ -119,7 +94,7 @@ ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(pare
     m_shadow->hide();
     m_firstColumn->hide();
     m_corner->hide();
-    m_border = new BoxBorder(box);
+    m_border = new TableBorderView(boxRadius, box);
     m_editorClip = new QWidget(box);
     m_editorClip->setGeometry(QRect());
     // Back to front, set once: scrolling only moves the parts.

@@ -28,33 +28,6 @@ namespace {
 
 constexpr double cornerRadius = 8;
 
-// The rounded outline over the table; outside its corners the page's background.
-class TableBorderView final : public QWidget
-{
-public:
-    explicit TableBorderView(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = rect();
-        QPainterPath rounded;
-        rounded.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-        QPainterPath outside;
-        outside.addRect(bounds);
-        painter.fillPath(outside.subtracted(rounded), palette().color(QPalette::Base));
-        QColor line = palette().color(QPalette::Text);
-        line.setAlphaF(0.16f);
-        painter.setPen(QPen(line, 1));
-        painter.drawPath(rounded);
-    }
-};
-
 // The sideways scroller: wheel events go through the table's axis lock.
 class TableScrollArea final : public QScrollArea
 {
@@ -172,7 +145,7 @@ TableAttachmentView::TableAttachmentView(const RenderBlock::Table &table, OpenLi
     m_stickyHeader->hide();
     m_stickyCorner = new TableRowsCanvas(TableRowsCanvas::Part::corner, m_table, m_layout, m_tableArea);
     m_stickyCorner->hide();
-    m_border = new TableBorderView(m_tableArea);
+    m_border = new TableBorderView(cornerRadius, m_tableArea);
     const auto follow = [this](const RenderLink &link, Qt::KeyboardModifiers modifiers) {
         if (m_openLink)
             m_openLink(link, modifiers);

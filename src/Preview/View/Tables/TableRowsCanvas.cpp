@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -422,6 +423,27 @@ void TableRowsCanvas::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     unsetCursor();
+}
+
+TableBorderView::TableBorderView(double radius, QWidget *parent) : QWidget(parent), m_radius(radius)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TableBorderView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QPainterPath rounded;
+    rounded.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    QPainterPath outside;
+    outside.addRect(bounds);
+    painter.fillPath(outside.subtracted(rounded), palette().color(QPalette::Base));
+    QColor line = palette().color(QPalette::Text);
+    line.setAlphaF(0.16f);
+    painter.setPen(QPen(line, 1));
+    painter.drawPath(rounded);
 }
 
 } // namespace Tarvel

@@ -115,4 +115,18 @@ inline size_t qHash(const TableRowsCanvas::TileKey &key, size_t seed = 0)
     return qHashMulti(seed, key.column, key.row);
 }
 
+// The rounded outline over a table box, radius in points; outside its corners the
+// page's background, so the corners read round. Lets mouse events through.
+class TableBorderView final : public QWidget
+{
+public:
+    TableBorderView(double radius, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius;
+};
+
 } // namespace Tarvel
