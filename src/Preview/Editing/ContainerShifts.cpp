@@ -75,16 +75,9 @@ void ContainerShifts::shift(qsizetype lower, qsizetype upper, qsizetype newLengt
         }
         for (qsizetype i = group.first; i < group.end; ++i) {
             TextContainerBox *box = m_boxes[i].get();
-            if (!box)
-                continue;
-            const qint64 start = box->byteRange().start;
-            if (start < upper)
-                continue;
-            if (std::find(updated.begin(), updated.end(), box) != updated.end())
-                continue;
-            if (insertion && start == lower && box->held().pending && !movesAtInsertion.contains(box))
-                continue;
-            box->move(difference);
+            if (box && PageEditing::movesWithEdit(*box, lower, upper, movesAtInsertion)
+                && std::find(updated.begin(), updated.end(), box) == updated.end())
+                box->move(difference);
         }
         measure(group);
     }

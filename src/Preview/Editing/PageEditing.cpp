@@ -60,6 +60,15 @@ bool splitsCharacter(const QString &text, qsizetype location, qsizetype length, 
     return betweenHalves(text, location) || betweenHalves(text, location + length) || holdsLoneSurrogate(replacement);
 }
 
+bool movesWithEdit(const TextContainerBox &box, qsizetype lower, qsizetype upper,
+                   const QSet<const TextContainerBox *> &movesAtInsertion)
+{
+    const qint64 start = box.byteRange().start;
+    if (start < upper)
+        return false;
+    return !(lower == upper && start == lower && box.held().pending && !movesAtInsertion.contains(&box));
+}
+
 void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype upper, qsizetype newLength,
                      const QList<ContainerUpdate> &updates, const QSet<const TextContainerBox *> &movesAtInsertion)
 {
@@ -76,7 +85,6 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         noteContainersChanged();
         return;
     }
-    const bool insertion = lower == upper;
     // Every box is its own allocation: reading the next ones ahead keeps the walk
     // from waiting on each in turn.
     constexpr qsizetype ahead = 8;
@@ -85,16 +93,9 @@ void shiftContainers(const QList<BoxPointer> &boxes, qsizetype lower, qsizetype 
         if (i + ahead < count)
             __builtin_prefetch(boxes[i + ahead].get());
         TextContainerBox *box = boxes[i].get();
-        if (!box)
-            continue;
-        const qint64 start = box->byteRange().start;
-        if (start < upper)
-            continue;
-        if (std::find(updated.begin(), updated.end(), box) != updated.end())
-            continue;
-        if (insertion && start == lower && box->held().pending && !movesAtInsertion.contains(box))
-            continue;
-        box->move(difference);
+        if (box && movesWithEdit(*box, lower, upper, movesAtInsertion)
+            && std::find(updated.begin(), updated.end(), box) == updated.end())
+            box->move(difference);
     }
     noteContainersChanged();
 }

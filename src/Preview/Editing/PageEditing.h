@@ -100,6 +100,11 @@ bool holdsLineBreak(const QString &text);
 bool splitsCharacter(const QString &text, qsizetype location, qsizetype length,
                      const QString &replacement = QString());
 
+// Whether a length-changing edit of [lower, upper) moves the box (one the edit did
+// not update): it starts at or after upper, except a view-only box starting exactly at
+// a pure insertion point, which moves only when it is in movesAtInsertion.
+bool movesWithEdit(const TextContainerBox &box, qsizetype lower, qsizetype upper,
+                   const QSet<const TextContainerBox *> &movesAtInsertion);
 // Follows a local byte edit of [lower, upper) replaced by newLength bytes: updates are
 // stored first; then, when the length changed, every container that starts at or
 // after upper moves by the difference. A view-only container starting exactly at a

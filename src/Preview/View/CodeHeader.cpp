@@ -3,6 +3,7 @@
 #include "Preview/Commands/LanguagePicking.h"
 #include "Preview/Highlighting/CodeLanguage.h"
 #include "Preview/PageText/PageAttachment.h"
+#include "Preview/View/BlockChrome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,13 +82,6 @@ QFont sized(QFont font, double points, QFont::Weight weight)
     return font;
 }
 
-QColor secondary(const QPalette &palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
-
 } // namespace
 
 CodeHeaderView::CodeHeaderView(const PageAttachment &attachment, CodeHeaderController *controller, QWidget *parent)
@@ -157,9 +151,9 @@ void CodeHeaderView::updateParts()
 {
     const bool chooses = canChooseLanguage();
     QPalette palette = this->palette();
-    palette.setColor(QPalette::ButtonText, secondary(palette));
-    palette.setColor(QPalette::WindowText, secondary(palette));
-    palette.setColor(QPalette::Text, secondary(palette));
+    palette.setColor(QPalette::ButtonText, secondaryInk(palette));
+    palette.setColor(QPalette::WindowText, secondaryInk(palette));
+    palette.setColor(QPalette::Text, secondaryInk(palette));
     m_languageButton->setPalette(palette);
     m_languageLabel->setPalette(palette);
     m_copyButton->setPalette(palette);
@@ -250,26 +244,6 @@ QSize CodeHeaderView::sizeHint() const
 {
     const QSize row = m_row->sizeHint();
     return QSize(std::max(row.width(), int(160 * m_zoom)), row.height());
-}
-
-void paintHeaderBar(QWidget &bar)
-{
-    QPainter painter(&bar);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Rounded above, square below, where the block's own fill goes on.
-    const QRectF box = bar.rect();
-    const double radius = 8;
-    QPainterPath path;
-    path.moveTo(box.left(), box.bottom() + 1);
-    path.lineTo(box.left(), box.top() + radius);
-    path.quadTo(box.topLeft(), QPointF(box.left() + radius, box.top()));
-    path.lineTo(box.right() - radius, box.top());
-    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + radius));
-    path.lineTo(box.right(), box.bottom() + 1);
-    path.closeSubpath();
-    QColor fill = bar.palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.05);
-    painter.fillPath(path, fill);
 }
 
 void CodeHeaderView::paintEvent(QPaintEvent *)

@@ -67,10 +67,6 @@ private:
 
 class LanguagePicker;
 
-// The bar of a code or diagram block's header: rounded above, square below, in a
-// faint fill of the window text colour.
-void paintHeaderBar(QWidget &bar);
-
 // The bar above a code block: its language (a button that opens the language picker
 // in the active header of an editable page, else the word in capitals) and a copy
 // button that confirms for 1.5 s. Every length follows the page zoom.

@@ -1,5 +1,6 @@
 #include "Preview/View/Diagrams/DiagramFileFooter.h"
 
+#include "Preview/View/BlockChrome.h"
 #include "Preview/View/Diagrams/PagePicker.h"
 
 #include <QAbstractButton>
@@ -19,20 +20,6 @@ namespace {
 
 constexpr double revealMargin = 12;
 
-QFont sized(QFont font, double pixels, QFont::Weight weight)
-{
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor secondary(const QPalette &palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
-
 // One page's tab: its name on a capsule when it is the page on show.
 class PageTab : public QAbstractButton
 {
@@ -41,7 +28,7 @@ public:
         : QAbstractButton(parent), m_selected(selected), m_zoom(zoom)
     {
         setText(name);
-        setFont(sized(font(), 11 * zoom, selected ? QFont::DemiBold : QFont::Normal));
+        setFont(pixelSizedFont(font(), 11 * zoom, selected ? QFont::DemiBold : QFont::Normal));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setCheckable(false);
@@ -68,7 +55,7 @@ protected:
             const QRectF box = QRectF(rect());
             painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
-        painter.setPen(m_selected ? palette().color(QPalette::WindowText) : secondary(palette()));
+        painter.setPen(m_selected ? palette().color(QPalette::WindowText) : secondaryInk(palette()));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -112,7 +99,7 @@ DiagramFileFooter::DiagramFileFooter(DiagramNotation notation, double zoom, QWid
         button->setText(text);
         button->setAccessibleName(label);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFont(sized(font(), 10 * m_zoom, QFont::DemiBold));
+        button->setFont(pixelSizedFont(font(), 10 * m_zoom, QFont::DemiBold));
         return button;
     };
     m_earlier = chevron(QStringLiteral("‹"), tr("Earlier Pages"));
@@ -130,13 +117,13 @@ DiagramFileFooter::DiagramFileFooter(DiagramNotation notation, double zoom, QWid
     m_picker->setFocusPolicy(Qt::NoFocus);
     m_picker->setToolTip(tr("All Pages"));
     m_picker->setAccessibleName(tr("All Pages"));
-    m_picker->setFont(sized(font(), 11 * m_zoom, QFont::DemiBold));
+    m_picker->setFont(pixelSizedFont(font(), 11 * m_zoom, QFont::DemiBold));
     connect(m_picker, &QToolButton::clicked, this, [this] { openPicker(); });
     m_edit = new QToolButton(this);
     m_edit->setAutoRaise(true);
     m_edit->setCursor(Qt::PointingHandCursor);
     m_edit->setFocusPolicy(Qt::NoFocus);
-    m_edit->setFont(sized(font(), 11 * m_zoom, QFont::Normal));
+    m_edit->setFont(pixelSizedFont(font(), 11 * m_zoom, QFont::Normal));
     m_edit->setText(tr("Edit in %1").arg(QStringLiteral("diagrams.net")));
     m_edit->setAccessibleDescription(tr("Opens a copy of this diagram on %1").arg(QStringLiteral("diagrams.net")));
     connect(m_edit, &QToolButton::clicked, this, [this] {
@@ -146,7 +133,7 @@ DiagramFileFooter::DiagramFileFooter(DiagramNotation notation, double zoom, QWid
     m_siteLink = new QLabel(this);
     m_siteLink->setTextFormat(Qt::RichText);
     m_siteLink->setOpenExternalLinks(true);
-    m_siteLink->setFont(sized(font(), 11 * m_zoom, QFont::Normal));
+    m_siteLink->setFont(pixelSizedFont(font(), 11 * m_zoom, QFont::Normal));
     m_siteLink->setText(QStringLiteral("<a href=\"https://bpmn.io/\">bpmn.io</a>"));
     setPages(notation, {}, 0);
 }

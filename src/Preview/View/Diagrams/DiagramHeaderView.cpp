@@ -1,6 +1,6 @@
 #include "Preview/View/Diagrams/DiagramHeaderView.h"
 
-#include "Preview/View/CodeHeader.h"
+#include "Preview/View/BlockChrome.h"
 #include "Preview/View/Diagrams/DiagramActions.h"
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramBlockTexts.h"
@@ -14,24 +14,6 @@
 #include <cmath>
 
 namespace Tarvel {
-
-namespace {
-
-QFont sized(QFont font, double pixels, QFont::Weight weight)
-{
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor secondary(const QPalette &palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
-}
-
-} // namespace
 
 DiagramHeaderView::DiagramHeaderView(QWidget *parent) : QWidget(parent)
 {
@@ -71,9 +53,9 @@ void DiagramHeaderView::setZoom(double zoom)
     const double z = m_zoom;
     m_row->setContentsMargins(int(14 * z), 0, int(14 * z), 0);
     m_row->setSpacing(int(10 * z));
-    m_name->setFont(sized(font(), 11 * z, QFont::DemiBold));
-    m_edit->setFont(sized(font(), 11 * z, QFont::Normal));
-    m_copy->setFont(sized(font(), 12 * z, QFont::Normal));
+    m_name->setFont(pixelSizedFont(font(), 11 * z, QFont::DemiBold));
+    m_edit->setFont(pixelSizedFont(font(), 11 * z, QFont::Normal));
+    m_copy->setFont(pixelSizedFont(font(), 12 * z, QFont::Normal));
     m_copy->setIconSize(QSize(int(16 * z), int(14 * z)));
     updateParts();
 }
@@ -87,7 +69,7 @@ void DiagramHeaderView::updateParts()
 {
     QPalette quiet = palette();
     for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-        quiet.setColor(role, secondary(palette()));
+        quiet.setColor(role, secondaryInk(palette()));
     m_name->setPalette(quiet);
     m_copy->setPalette(quiet);
     const auto notation = DiagramNotation::fromRawValue(m_block.notation);
