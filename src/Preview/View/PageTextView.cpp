@@ -880,6 +880,8 @@ TableController &PageTextView::tableController()
         TableController *tables = d->tables.get();
         connect(this, &PageTextView::textShown, tables, [tables] { tables->pageDidRender(); });
         connect(tables, &TableController::stateChanged, this, [this] { d->commands->reportEditingContext(); });
+        // The rails follow their table as the page scrolls and lays out.
+        connect(this, &PageTextView::attachmentViewsPlaced, tables, [tables] { tables->updateOverlays(); });
         connect(this, &QTextEdit::cursorPositionChanged, tables, [this, tables] {
             if (!d->mirroring)
                 tables->keepLineSelectionForSelection();

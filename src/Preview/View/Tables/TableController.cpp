@@ -12,6 +12,7 @@
 #include "Preview/View/TableHost.h"
 #include "Preview/View/Tables/CellEditorFrame.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ TableController::~TableController()
 {
     if (m_editing && m_editing->frame)
         delete m_editing->frame.data();
+    delete m_rails.data();
 }
 
 std::optional<TableController::TableCommand> TableController::commandNamed(const QByteArray &name)
@@ -188,6 +190,7 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
     showOnCanvases(*view, std::nullopt, TableCellPosition{row, column});
     frame->editor()->setFocus(Qt::OtherFocusReason);
     m_host.dropAttachmentSelection();
+    updateOverlays();
     const qsizetype n = frame->textLength();
     if (selectsAll) {
         selectAllInEditor();
@@ -261,6 +264,7 @@ void TableController::endCellEditing(bool refocus)
     }
     if (refocus)
         m_host.hostView()->setFocus(Qt::OtherFocusReason);
+    updateOverlays();
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
 }
@@ -440,6 +444,7 @@ void TableController::keepLineSelectionForSelection()
 {
     if (m_lineSelection && m_host.wholeSelectedTable() != m_lineSelection->ordinal)
         clearLineSelection();
+    updateOverlays();
 }
 
 void TableController::pageDidRender()
@@ -452,6 +457,7 @@ void TableController::pageDidRender()
     if (m_editing && !resyncEditor())
         endCellEditing(true);
     showSelectionOnSurface();
+    updateOverlays();
 }
 
 bool TableController::resyncEditor()
@@ -539,6 +545,7 @@ void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal
         connect(view.scrollArea()->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, &view] {
             if (m_editing && m_editing->surface == &view)
                 placeEditor();
+            updateOverlays();
         });
     }
 }
@@ -603,6 +610,10 @@ bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
     m_lineSelection = SelectedLine{ordinal, line};
     m_host.setTableLineSelected(true);
     showSelectionOnSurface();
+    updateOverlays();
+    // Spoken by assistive technologies that follow the rails' description.
+    if (m_rails)
+        m_rails->setAccessibleDescription(TableRailsView::selectionAnnouncement(line, m_host.tableContent(ordinal)));
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
     return true;
@@ -617,6 +628,7 @@ void TableController::clearLineSelection()
     m_host.setTableLineSelected(false);
     if (TableAttachmentView *view = surface(ordinal))
         showOnCanvases(*view, std::nullopt, std::nullopt);
+    updateOverlays();
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
 }

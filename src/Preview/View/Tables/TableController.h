@@ -4,6 +4,8 @@
 #include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/Tables/TableCells.h"
 
+#include "Preview/Tables/TableRails.h"
+
 #include "MarkdownCore/MarkdownTable.h"
 
 #include <QObject>
@@ -15,6 +17,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QMenu;
 class QMimeData;
 
 namespace Tarvel {
@@ -23,6 +26,7 @@ class CellEditorFrame;
 class PageTextView;
 class TableAttachmentView;
 class TableControllerHost;
+class TableRailsView;
 
 // The one place where the table interaction of a view lives: the in-place cell
 // editor, the selected row, column or cell range (the line selection) and the cell
@@ -133,6 +137,23 @@ public:
     // Wires a placed table view to the controller: presses in its cells.
     void configureSurface(TableAttachmentView &surface, qint64 ordinal);
 
+    // The overlays of the active table (the edited one, else the line selection's,
+    // else the one the host selects as a whole): the rails around its view, removed
+    // when no table is active or the host cannot edit tables.
+    void updateOverlays();
+    // Null until a table first needed them.
+    TableRailsView *rails() const;
+    // What the rails report, in the rows the surface shows.
+    void railsDidSelect(TableLineSelection line);
+    void railsDidInsert(TableRails::Insertion insertion);
+    void railsDidMove(TableLineSelection line, qint64 target);
+    bool railsDidStep(TableLineSelection line, int offset);
+    void railsDidRequestRowMenu(qint64 row, QRectF segment);
+    // The menu of a source row, made for one showing and deleted once closed.
+    QMenu *rowMenu(qint64 row);
+    // Shows a menu at a point of a widget; pops it up there by default.
+    std::function<void(QMenu *menu, QWidget *widget, QPoint point)> presentMenu;
+
 Q_SIGNALS:
     // The editor opened or closed, or the line selection changed.
     void stateChanged();
@@ -161,6 +182,8 @@ private:
     SpreadsheetData::Rows selectedCellTexts(const MarkdownTable &table, const QByteArray &bytes) const;
     void selectAllInEditor();
     void setCaretInEditor(qsizetype position);
+    std::optional<qint64> activeTable() const;
+    void updateRails();
 
     TableControllerHost &m_host;
     std::unique_ptr<Editing> m_editing;
@@ -169,6 +192,7 @@ private:
     std::optional<SelectedLine> m_lineSelection;
     // A press in a cell: where a drag started.
     std::optional<EditedCell> m_pressed;
+    QPointer<TableRailsView> m_rails;
 };
 
 } // namespace Tarvel
