@@ -6236,4 +6236,86 @@ Folders you open appear here.</source>
             <translation>Страница</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::TableController</name>
+        <message>
+            <source>Row</source>
+            <translation>Строка</translation>
+        </message>
+        <message>
+            <source>Insert Row Above</source>
+            <translation>Вставить строку выше</translation>
+        </message>
+        <message>
+            <source>Insert Row Below</source>
+            <translation>Вставить строку ниже</translation>
+        </message>
+        <message>
+            <source>Duplicate Row</source>
+            <translation>Дублировать строку</translation>
+        </message>
+        <message>
+            <source>Copy as Spreadsheet Data</source>
+            <translation>Копировать как данные таблицы</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Delete Row</source>
+            <translation>Удалить строку</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::TableRailsView</name>
+        <message>
+            <source>Move Up</source>
+            <translation>Переместить вверх</translation>
+        </message>
+        <message>
+            <source>Move Down</source>
+            <translation>Переместить вниз</translation>
+        </message>
+        <message>
+            <source>Move Left</source>
+            <translation>Переместить влево</translation>
+        </message>
+        <message>
+            <source>Move Right</source>
+            <translation>Переместить вправо</translation>
+        </message>
+        <message>
+            <source>Table rows and columns</source>
+            <translation>Строки и столбцы таблицы</translation>
+        </message>
+        <message>
+            <source>Select Header Row</source>
+            <translation>Выделить строку заголовка</translation>
+        </message>
+        <message>
+            <source>Select Row %1</source>
+            <translation>Выделить строку %1</translation>
+        </message>
+        <message>
+            <source>Select Column %1</source>
+            <translation>Выделить столбец %1</translation>
+        </message>
+        <message>
+            <source>Header row selected</source>
+            <translation>Выделена строка заголовка</translation>
+        </message>
+        <message>
+            <source>Row %1 selected</source>
+            <translation>Выделена строка %1</translation>
+        </message>
+        <message>
+            <source>Column %1 selected</source>
+            <translation>Выделен столбец %1</translation>
+        </message>
+        <message>
+            <source>Cells from row %1, column %2 to row %3, column %4 selected</source>
+            <translation>Выделены ячейки от строки %1, столбца %2 до строки %3, столбца %4</translation>
+        </message>
+    </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "Preview/View/Tables/TableAttachmentView.h"
 
 #include "Preview/PageText/PageAttachment.h"
+#include "Preview/View/DragAutoscroll.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/CellImages.h"
 #include "Preview/View/Tables/TableAccessible.h"
@@ -199,12 +200,19 @@ bool TableAttachmentView::cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Pr
     if (!cell)
         return phase != TableRowsCanvas::Press::down;
     switch (phase) {
-    case TableRowsCanvas::Press::down: onCellPressed(*cell, event->modifiers() & Qt::ShiftModifier); break;
+    case TableRowsCanvas::Press::down:
+        onCellPressed(*cell, event->modifiers() & Qt::ShiftModifier);
+        if (!m_autoscroll)
+            m_autoscroll = new DragAutoscroll(this);
+        m_autoscroll->start(&canvas);
+        break;
     case TableRowsCanvas::Press::drag:
         if (onCellDragged)
             onCellDragged(*cell);
         break;
     case TableRowsCanvas::Press::up:
+        if (m_autoscroll)
+            m_autoscroll->stop();
         if (onCellReleased)
             onCellReleased(*cell, canvas.mapTo(window(), point.toPoint()));
         break;

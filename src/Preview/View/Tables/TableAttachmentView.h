@@ -17,6 +17,7 @@ class QWheelEvent;
 
 namespace Tarvel {
 
+class DragAutoscroll;
 class PageAttachment;
 
 // The caption and buttons above a table wider than the text column.
@@ -179,6 +180,8 @@ private:
     double m_columnWidth = 0;
     bool m_isPageWidth = false;
     ScrollRouter<HeldWheel> m_router;
+    // Scrolls the page while a cell selection is dragged past its edge.
+    DragAutoscroll *m_autoscroll = nullptr;
 };
 
 } // namespace Tarvel

@@ -6,6 +6,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
@@ -238,6 +239,52 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     EXPECT_TRUE(waitForCondition([&] { return view->cycle().host()->documentBytes() == initial; }));
     const QByteArray undone = saved(inserted);
     EXPECT_EQ(undone, initial) << undone.toStdString();
+}
+
+TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCancelsADrag)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    // The rails come with the caret in the table.
+    clickCell(table, 1, 0);
+    TableRailsView *rails = view->tableController().rails();
+    ASSERT_NE(rails, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return rails->isVisible(); }));
+    const auto segment = [&](const TableLineSelection &line) {
+        for (const auto &each : rails->railsGeometry()->segments())
+            if (each.line == line)
+                return each.rect.center().toPoint();
+        ADD_FAILURE() << "no segment";
+        return QPoint();
+    };
+    const auto border = [&](qint64 row) {
+        return QPoint(8, int(TableRails::railWidth + rails->railsGeometry()->rowCells.at(row)->top() - 1));
+    };
+
+    // Escape mid-drag: nothing moves.
+    QTest::mousePress(rails, Qt::LeftButton, {}, segment(TableLineSelection::row(2)));
+    QTest::mouseMove(rails, border(1));
+    saveScreenshot(window, QStringLiteral("table-rail-drag"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseRelease(rails, Qt::LeftButton, {}, border(1));
+    EXPECT_EQ(view->cycle().host()->documentBytes(), initial);
+
+    // Row 2 dropped on the border above row 1.
+    QTest::mousePress(rails, Qt::LeftButton, {}, segment(TableLineSelection::row(2)));
+    QTest::mouseMove(rails, border(1) + QPoint(0, 6));
+    QTest::mouseMove(rails, border(1));
+    QTest::mouseRelease(rails, Qt::LeftButton, {}, border(1));
+    const QByteArray moved = "# Field Guide\n\n| Step | Where |\n|---|---|\n| Use | there |\n| Install | here |\n\nAfter.\n";
+    EXPECT_EQ(saved(initial), moved);
+    EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Move Row"));
+    ASSERT_TRUE(view->tableController().lineSelection().has_value());
+    EXPECT_EQ(view->tableController().lineSelection()->line, TableLineSelection::row(1));
+
+    // A click on a column's segment selects the column.
+    QTest::mouseClick(rails, Qt::LeftButton, {}, segment(TableLineSelection::column(1)));
+    EXPECT_EQ(view->tableController().lineSelection()->line, TableLineSelection::column(1));
+    EXPECT_EQ(rails->selection(), TableLineSelection::column(1));
+    saveScreenshot(window, QStringLiteral("table-rail-column"));
 }
 
 } // namespace
