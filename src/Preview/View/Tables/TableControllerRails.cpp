@@ -108,16 +108,16 @@ void TableController::updateRails()
     if (m_rails->parentWidget() != view->parentWidget() && !m_rails->isTracking())
         m_rails->setParent(view->parentWidget());
     const QPointer<TableAttachmentView> surface(view);
-    m_rails->setSurface({
-        [surface] { return surface ? railsGeometry(*surface) : std::nullopt; },
-        [surface]() -> std::optional<RenderBlock::Table> {
-            return surface ? std::optional(surface->table()) : std::nullopt;
-        },
-        [surface](double dx) {
-            if (surface)
-                surface->scrollHorizontally(dx);
-        },
-    });
+    TableRailsView::Surface railsSurface;
+    railsSurface.geometry = [surface] { return surface ? railsGeometry(*surface) : std::nullopt; };
+    railsSurface.table = [surface]() -> std::optional<RenderBlock::Table> {
+        return surface ? std::optional(surface->table()) : std::nullopt;
+    };
+    railsSurface.scrollHorizontally = [surface](double dx) {
+        if (surface)
+            surface->scrollHorizontally(dx);
+    };
+    m_rails->setSurface(std::move(railsSurface));
     QWidget *area = view->tableArea();
     const QRect table(area->mapTo(m_rails->parentWidget(), QPoint(0, 0)), area->size());
     const QRect frame = table.adjusted(-int(railWidth), -int(railWidth), 0, 0);

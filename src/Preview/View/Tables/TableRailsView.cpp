@@ -523,7 +523,9 @@ void TableRailsView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor accent = palette().color(QPalette::Highlight);
+    // The application's accent: the page view around the rails clears its own
+    // highlight brush to draw its selection tint instead.
+    const QColor accent = QApplication::palette(this).color(QPalette::Highlight);
     const QColor label = palette().color(QPalette::Text);
     for (const Segment &segment : geometry->segments()) {
         QColor fill = withAlpha(label, 0.12);
