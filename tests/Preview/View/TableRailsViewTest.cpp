@@ -25,7 +25,7 @@ const QByteArray page = "Intro\n\n| a | b |\n|---|---|\n| 1 | x |\n| 2 | y |\n| 
 // A page with a table whose first body row is selected, so that its rails show.
 struct RailsPage
 {
-    RailsPage() : host(page)
+    explicit RailsPage(const QByteArray &bytes = page) : host(bytes)
     {
         PageSound::setPlayer([this] { ++beeps; });
         Testing::showHostedPage(view, host, QSize(700, 500));
@@ -202,6 +202,34 @@ TEST(TableRailsView, SegmentsAreButtonsThatMoveTheirLineByOnePlace)
     // The first body row never moves into the header's place.
     rails->child(3)->actionInterface()->doAction(QStringLiteral("Move Up"));
     EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| 2 | y |\n| 1 | x |\n| 3 | z |\n\nAfter\n");
+}
+
+TEST(TableRailsView, AColumnHeldNearTheRightEdgeScrollsTheTableSidewaysWhileTheMouseStandsStill)
+{
+    QByteArray wide = "Intro\n\n| one | two | three | four | five | six | seven | eight |\n|---|---|---|---|---|---|---|---|\n";
+    for (int row = 0; row < 3; ++row)
+        wide += "| some longer words | in every cell | of this table | that is | much wider | than its column "
+                "| and then some | more of them |\n";
+    RailsPage page(wide + "\nAfter\n");
+    TableAttachmentView *table = page.view.findChild<TableAttachmentView *>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->scrollsSideways());
+    ASSERT_TRUE(page.tables().selectLine(L::column(0), 0));
+    const QPoint from = page.segmentCenter(L::column(0));
+    const QPoint edge(page.rails()->width() - 10, 8);
+    QTest::mousePress(page.rails(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(page.rails(), edge);
+    const double moved = table->horizontalOffset();
+    EXPECT_GT(moved, 0);
+    // The periodic events go on scrolling with the pointer held still.
+    QTest::qWait(300);
+    EXPECT_GE(table->horizontalOffset(), moved + 24);
+    QTest::keyClick(&page.view, Qt::Key_Escape);
+    const double cancelled = table->horizontalOffset();
+    QTest::qWait(150);
+    EXPECT_EQ(table->horizontalOffset(), cancelled);
+    QTest::mouseRelease(page.rails(), Qt::LeftButton, {}, edge);
+    EXPECT_TRUE(page.host.bytes.startsWith("Intro\n\n| one | two |"));
 }
 
 TEST(TableRailsView, SelectionAnnouncementsNameTheLine)

@@ -2,14 +2,12 @@
 #include "Preview/View/Tables/TableController_p.h"
 
 #include "Preview/Tables/TableEditing.h"
-#include "Preview/View/PageSound.h"
 #include "Preview/View/TableHost.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
 #include <QMenu>
-#include <QScrollArea>
 
 #include <cmath>
 

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <cmath>
@@ -329,7 +328,12 @@ void TableRailsView::mousePressEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
     const std::optional<TableRails::Geometry> geometry = railsGeometry();
-    if (m_press || !geometry) {
+    if (m_press) {
+        // Other buttons while a press is followed belong to it too.
+        event->accept();
+        return;
+    }
+    if (!geometry) {
         event->ignore();
         return;
     }
