@@ -73,6 +73,7 @@ TableController::TableController(TableControllerHost &host, QObject *parent) : Q
 
 TableController::~TableController()
 {
+    delete m_columnToolbar.data();
     if (m_editing && m_editing->frame)
         delete m_editing->frame.data();
 }
@@ -452,6 +453,7 @@ void TableController::pageDidRender()
     if (m_editing && !resyncEditor())
         endCellEditing(true);
     showSelectionOnSurface();
+    updateColumnToolbar();
 }
 
 bool TableController::resyncEditor()
@@ -534,6 +536,10 @@ void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal
         if (self)
             self->cellReleased(ordinal, cell, windowPoint);
     };
+    view.onCellDraggedBeyond = [self, ordinal](QPoint windowPoint) {
+        if (self)
+            self->cellDraggedBeyond(ordinal, windowPoint);
+    };
     if (!view.property("tarvelFollowsScroll").toBool()) {
         view.setProperty("tarvelFollowsScroll", true);
         connect(view.scrollArea()->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, &view] {
@@ -546,6 +552,7 @@ void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal
 void TableController::cellPressed(qint64 ordinal, TableCellPosition cell, bool extends)
 {
     m_pressed.reset();
+    m_spanning = false;
     if (!m_host.cellsEditable())
         return;
     if (extends) {
@@ -569,6 +576,8 @@ void TableController::cellDragged(qint64 ordinal, TableCellPosition cell)
 {
     if (!m_pressed || m_pressed->ordinal != ordinal)
         return;
+    if (std::exchange(m_spanning, false))
+        m_host.dropSpanningSelection(ordinal);
     const TableLineSelection range = TableLineSelection::cellRange({m_pressed->cell, cell});
     if (!m_lineSelection || *m_lineSelection != SelectedLine{ordinal, range})
         selectLine(range, ordinal);
@@ -578,12 +587,20 @@ void TableController::cellReleased(qint64 ordinal, TableCellPosition cell, QPoin
 {
     Q_UNUSED(windowPoint);
     const std::optional<EditedCell> pressed = std::exchange(m_pressed, std::nullopt);
-    if (!pressed || pressed->ordinal != ordinal)
+    if (std::exchange(m_spanning, false) || !pressed || pressed->ordinal != ordinal)
         return;
     // A click without a drag opens the cell with its text selected.
     if (pressed->cell == cell && m_lineSelection && m_lineSelection->line.tag == Tag::cells
         && m_lineSelection->line.cells.anchor == m_lineSelection->line.cells.focus)
         openCell(cell.row, cell.column, ordinal, std::nullopt, true);
+}
+
+void TableController::cellDraggedBeyond(qint64 ordinal, QPoint windowPoint)
+{
+    if (!m_pressed || m_pressed->ordinal != ordinal || !m_host.cellsEditable())
+        return;
+    if (m_host.spanSelectionFromCell(ordinal, int(m_pressed->cell.row), int(m_pressed->cell.column), windowPoint))
+        m_spanning = true;
 }
 
 // Line selection.
@@ -598,11 +615,15 @@ bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
     endCellEditing(true);
     if (!m_host.hostView()->hasFocus())
         m_host.hostView()->setFocus(Qt::OtherFocusReason);
+    // The column toolbar stays while one column follows another.
+    m_reselecting = true;
     clearLineSelection();
+    m_reselecting = false;
     m_host.selectTable(ordinal);
     m_lineSelection = SelectedLine{ordinal, line};
     m_host.setTableLineSelected(true);
     showSelectionOnSurface();
+    updateColumnToolbar();
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
     return true;
@@ -617,6 +638,8 @@ void TableController::clearLineSelection()
     m_host.setTableLineSelected(false);
     if (TableAttachmentView *view = surface(ordinal))
         showOnCanvases(*view, std::nullopt, std::nullopt);
+    if (!m_reselecting)
+        updateColumnToolbar();
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
 }
