@@ -3,6 +3,7 @@
 #include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
+#include "Preview/View/PageCommands.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTableHost.h"
 #include "Preview/View/PageTextView.h"
@@ -97,6 +98,7 @@ void PageMixedSelection::set(std::optional<MixedTableSelection> mixed)
     m_mixed = mixed;
     if (m_mixed)
         showCells(m_mixed);
+    m_view.commands().paintSelectionTint();
 }
 
 bool PageMixedSelection::extendCellDragIntoText(qint64 ordinal, TableCellPosition anchor, QPoint windowPoint)
@@ -110,13 +112,11 @@ bool PageMixedSelection::extendCellDragIntoText(qint64 ordinal, TableCellPositio
     const qsizetype i = m_view.cursorForPosition(point).position();
     m_view.tableController().clearLineSelection();
     MixedTableSelection mixed{ordinal, {anchor, {}}, m < i};
-    if (mixed.textAfter) {
-        mixed.cells.focus = {size->first - 1, size->second - 1};
+    mixed.cells.focus = mixed.textAfter ? TableCellPosition{size->first - 1, size->second - 1} : TableCellPosition{0, 0};
+    if (mixed.textAfter)
         select(m, std::max(i, m + 1));
-    } else {
-        mixed.cells.focus = {0, 0};
+    else
         select(m + 1, i);
-    }
     set(mixed);
     return true;
 }

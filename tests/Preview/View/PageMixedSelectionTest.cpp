@@ -85,6 +85,10 @@ TEST(PageMixedSelectionTest, ATextDragIntoATableSelectsTheTextAndWholeRowsDownTo
     EXPECT_EQ(page.mixed()->cells, (TableCellRange{{0, 0}, {1, 1}}));
     EXPECT_EQ(page.shownCells(), TableLineSelection::cellRange({{0, 0}, {1, 1}}));
     EXPECT_EQ(page.view.textCursor().selectionStart(), start);
+    // The table shows its selected cells, not the tint of a table selected whole.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.table()->findChild<QWidget *>(QStringLiteral("tarvelSelectionTint"), Qt::FindDirectChildrenOnly),
+              nullptr);
 
     // Copied as blocks: the text, then the cells' texts in reading order.
     EXPECT_EQ(page.copied(), QStringLiteral("text\n\na\n\nb\n\none\n\ntwo"));
