@@ -129,10 +129,11 @@ void PageMixedSelection::endCellDragInText(qint64 ordinal)
 
 void PageMixedSelection::pressed(QMouseEvent *event)
 {
-    m_selecting = event->button() == Qt::LeftButton;
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_selecting = true;
     m_dragAnchor.reset();
-    if (m_mixed)
-        set(std::nullopt);
+    set(std::nullopt);
 }
 
 void PageMixedSelection::dragged(QMouseEvent *event)
