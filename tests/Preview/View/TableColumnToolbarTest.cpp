@@ -147,6 +147,20 @@ TEST(TableColumnToolbarTest, TheOnlyColumnCannotBeDeleted)
     EXPECT_TRUE(page.item(page.bar()->moreMenu(), QStringLiteral("Insert Column Left"))->isEnabled());
 }
 
+TEST(TableColumnToolbarTest, ALongNameIsCutOnTheBarButNotInItsAccessibleLabel)
+{
+    QWidget parent;
+    const QString name = QStringLiteral("A column name much longer than the bar has room for, and then some more");
+    TableColumnToolbarView root;
+    root.name = name;
+    root.alignment = RenderBlock::Table::Alignment::center;
+    TableColumnToolbarHost bar(root, &parent);
+    EXPECT_LE(bar.titleLabel()->fontMetrics().horizontalAdvance(bar.titleLabel()->text()), 180);
+    EXPECT_TRUE(bar.titleLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(bar.accessibleName(), QStringLiteral("Column ") + name);
+    EXPECT_TRUE(bar.alignButton()->text().startsWith(QStringLiteral("Align Center")));
+}
+
 TEST(TableColumnToolbarTest, AClickInTheBarsMarginReachesTheCellBeneathAndOneOnTheBarDoesNot)
 {
     // A table taller than the view: the bar is lifted over its cells.
