@@ -6318,4 +6318,59 @@ Folders you open appear here.</source>
             <translation>Выделены ячейки от строки %1, столбца %2 до строки %3, столбца %4</translation>
         </message>
     </context>
+    <context>
+        <name>Tarvel::TableColumnToolbarHost</name>
+        <message>
+            <source>Sort A→Z</source>
+            <translation>Сортировать А→Я</translation>
+        </message>
+        <message>
+            <source>Sorts whole rows, keeps the header row, undoable</source>
+            <translation>Сортирует строки целиком, строку заголовков оставляет на месте, можно отменить</translation>
+        </message>
+        <message>
+            <source>Insert Column Right</source>
+            <translation>Вставить столбец справа</translation>
+        </message>
+        <message>
+            <source>Insert Column Left · Clear Contents · Delete Column</source>
+            <translation>Вставить столбец слева · Очистить содержимое · Удалить столбец</translation>
+        </message>
+        <message>
+            <source>More column actions</source>
+            <translation>Другие действия со столбцом</translation>
+        </message>
+        <message>
+            <source>Insert Column Left</source>
+            <translation>Вставить столбец слева</translation>
+        </message>
+        <message>
+            <source>Clear Contents</source>
+            <translation>Очистить содержимое</translation>
+        </message>
+        <message>
+            <source>Delete Column</source>
+            <translation>Удалить столбец</translation>
+        </message>
+        <message>
+            <source>Align Left</source>
+            <translation>По левому краю</translation>
+        </message>
+        <message>
+            <source>Align Center</source>
+            <translation>По центру</translation>
+        </message>
+        <message>
+            <source>Align Right</source>
+            <translation>По правому краю</translation>
+        </message>
+        <message>
+            <source>Column “%1”</source>
+            <translation>Столбец «%1»</translation>
+        </message>
+        <message>
+            <source>Column %1</source>
+            <translation>Столбец %1</translation>
+        </message>
+    </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/PageInput_p.h"
+#include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 
@@ -101,6 +102,11 @@ QMimeData *PageInput::copySelection() const
     if (selection.isEmpty())
         return nullptr;
     auto data = std::make_unique<QMimeData>();
+    if (const auto mixed = m_view->mixedSelection().copied()) {
+        data->setText(mixed->markdown);
+        data->setData(QString::fromLatin1(ClipboardFormats::markdownType), MarkdownClipboard::encode(*mixed));
+        return data.release();
+    }
     if (auto media = selectedMedia()) {
         if (const auto markdown = attachmentSourceText(selection.location)) {
             data->setText(*markdown);
@@ -365,6 +371,8 @@ void PageInput::cut()
     }
     if (QMimeData *data = copySelection())
         QApplication::clipboard()->setMimeData(data);
+    if (m_view->mixedSelection().deleteSelection(QString()))
+        return;
     if (!deleteKey(true))
         m_run(cycle.ruleForKey(PageEditCycle::Key::backspace));
 }

@@ -1,4 +1,5 @@
 #include "Preview/View/PageCommands.h"
+#include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PageLayout.h"
 
 #include "Preview/Editing/PageEditingContext.h"
@@ -827,12 +828,16 @@ void PageCommands::paintSelectionTint()
     QSet<QWidget *> tinted;
     if (end - start >= 2) {
         const AttributedText &text = m_view->cycle().text();
+        const std::optional<MixedTableSelection> &mixed = m_view->mixedSelection().current();
         for (const auto &span : text.spans(A::attachment)) {
             if (span.start < start || span.start >= end)
                 continue;
             const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
             QWidget *hosted = attachment ? m_view->hostedView(attachment.get()) : nullptr;
             if (!hosted)
+                continue;
+            // A table whose cells a mixed selection holds shows those cells instead.
+            if (mixed && attachment->tableInfo && attachment->tableInfo->ordinal == mixed->ordinal)
                 continue;
             tinted.insert(hosted);
             auto *overlay = hosted->findChild<QWidget *>(QStringLiteral("tarvelSelectionTint"), Qt::FindDirectChildrenOnly);

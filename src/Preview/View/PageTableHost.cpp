@@ -7,6 +7,7 @@
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageCommands.h"
+#include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageTextView.h"
 
@@ -242,6 +243,16 @@ void PageTableHost::leaveTable(qint64 ordinal, bool before)
                                                      m_view.cycle().bodyTypingAttributes()))
             m_view.apply(*change);
     }
+}
+
+bool PageTableHost::spanSelectionFromCell(qint64 ordinal, int row, int column, QPoint windowPoint)
+{
+    return m_view.mixedSelection().extendCellDragIntoText(ordinal, {row, column}, windowPoint);
+}
+
+void PageTableHost::dropSpanningSelection(qint64 ordinal)
+{
+    m_view.mixedSelection().endCellDragInText(ordinal);
 }
 
 void PageTableHost::reportEditingContext()

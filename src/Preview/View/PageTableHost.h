@@ -31,8 +31,8 @@ public:
     std::optional<qint64> wholeSelectedTable() const override;
     void selectTable(qint64 ordinal) override;
     void dropAttachmentSelection() override;
-    bool spanSelectionFromCell(qint64, int, int, QPoint) override { return false; }
-    void dropSpanningSelection(qint64) override {}
+    bool spanSelectionFromCell(qint64 ordinal, int row, int column, QPoint windowPoint) override;
+    void dropSpanningSelection(qint64 ordinal) override;
     bool caretMayLeaveTable() const override { return true; }
     void leaveTable(qint64 ordinal, bool before) override;
     void setTableLineSelected(bool selected) override { m_tableLineSelected = selected; }

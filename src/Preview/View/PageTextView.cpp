@@ -22,6 +22,7 @@
 #include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageLayout.h"
+#include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTableHost.h"
@@ -233,6 +234,8 @@ public:
         if (fill.isComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
             fill.complete();
         takeSelectionFromCursor();
+        if (!PageEditing::holdsLineBreak(text) && mixed->deleteSelection(text))
+            return;
         if (input.typeOverSelection(text))
             return;
         if (run(cycle.ruleForText(text)) && text.endsWith(u'['))
@@ -738,6 +741,7 @@ public:
     std::unique_ptr<PageTableHost> tableHost;
     std::unique_ptr<TableController> tables;
     QPointer<TableController> cellController;
+    PageMixedSelection *mixed = nullptr;
     // The controller table commands and pastes of cells go to: the owner of this cell
     // editor, else the page's own when it has one.
     TableController *actingTables() const { return cellController ? cellController.data() : tables.get(); }
@@ -843,6 +847,9 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     d->codeHeaders->chooseLanguage = [this](const PageAttachment *attachment, const std::optional<QString> &word) {
         d->chooseLanguage(attachment, word);
     };
+    d->mixed = new PageMixedSelection(*this);
+    connect(this, &QTextEdit::selectionChanged, d->mixed, &PageMixedSelection::selectionChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, d->mixed, &PageMixedSelection::selectionChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         d->takeSelectionFromCursor();
         d->input.updateMediaSelection();
@@ -888,6 +895,35 @@ TableController &PageTextView::tableController()
         });
     }
     return *d->tables;
+}
+
+PageTableHost &PageTextView::tableHost()
+{
+    tableController();
+    return *d->tableHost;
+}
+
+PageMixedSelection &PageTextView::mixedSelection()
+{
+    return *d->mixed;
+}
+
+void PageTextView::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    d->mixed->pressed(event);
+}
+
+void PageTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    d->mixed->dragged(event);
+}
+
+void PageTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    d->mixed->released(event);
 }
 
 void PageTextView::openInsertedTable()
@@ -1244,6 +1280,11 @@ const PageDecorations &PageTextView::decorations() const
 void PageTextView::keyPressEvent(QKeyEvent *event)
 {
     using Key = PageEditCycle::Key;
+    // Over a selection of text and table cells, a deletion removes both.
+    if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        && d->mixed->deleteSelection(QString()))
+        return;
     if (!d->cellController && d->tables && d->tables->handleHostKey(event))
         return;
     if (d->commands->handleKey(event))

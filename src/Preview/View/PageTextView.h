@@ -23,6 +23,8 @@ class PageHost;
 class PageCommands;
 class PageDecorations;
 class PageInput;
+class PageMixedSelection;
+class PageTableHost;
 class TableAttachmentView;
 class TableController;
 struct PageSnapshot;
@@ -101,6 +103,10 @@ public:
     // The controller of the page's tables (cell editor, line selection, table
     // commands), made on first use.
     TableController &tableController();
+    // How the tables of this page meet their controller, made with it.
+    PageTableHost &tableHost();
+    // The selection that runs from the page's text into a table's cells.
+    PageMixedSelection &mixedSelection();
     // Set on the nested view of a cell editor: the controller that owns it, which its
     // table commands and pastes of cells go to.
     void setCellController(TableController *controller);
@@ -146,6 +152,9 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;

@@ -194,6 +194,13 @@ bool TableAttachmentView::cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Pr
                              .adjusted(1, 1, -1, -1);
     if (shown.isEmpty())
         return false;
+    if (phase == TableRowsCanvas::Press::drag && onCellDraggedBeyond) {
+        const double y = canvas.mapTo(m_tableArea, point.toPoint()).y();
+        if (y < -8 || y > m_tableArea->height() + 8) {
+            onCellDraggedBeyond(canvas.mapTo(window(), point.toPoint()));
+            return true;
+        }
+    }
     const QPointF held(std::clamp(point.x(), shown.left(), shown.right()),
                        std::clamp(point.y(), shown.top(), shown.bottom()));
     const std::optional<TableCellPosition> cell = canvas.cellAt(held);

@@ -134,6 +134,9 @@ public:
     std::function<void(TableCellPosition cell, bool extends)> onCellPressed;
     std::function<void(TableCellPosition cell)> onCellDragged;
     std::function<void(TableCellPosition cell, QPoint windowPoint)> onCellReleased;
+    // A drag from a cell more than 8 points above or below the table shown, in place
+    // of onCellDragged.
+    std::function<void(QPoint windowPoint)> onCellDraggedBeyond;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -74,6 +74,7 @@ TableController::TableController(TableControllerHost &host, QObject *parent) : Q
 
 TableController::~TableController()
 {
+    delete m_columnToolbar.data();
     if (m_editing && m_editing->frame)
         delete m_editing->frame.data();
     delete m_rails.data();
@@ -540,6 +541,10 @@ void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal
         if (self)
             self->cellReleased(ordinal, cell, windowPoint);
     };
+    view.onCellDraggedBeyond = [self, ordinal](QPoint windowPoint) {
+        if (self)
+            self->cellDraggedBeyond(ordinal, windowPoint);
+    };
     if (!view.property("tarvelFollowsScroll").toBool()) {
         view.setProperty("tarvelFollowsScroll", true);
         connect(view.scrollArea()->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, &view] {
@@ -553,6 +558,7 @@ void TableController::configureSurface(TableAttachmentView &view, qint64 ordinal
 void TableController::cellPressed(qint64 ordinal, TableCellPosition cell, bool extends)
 {
     m_pressed.reset();
+    m_spanning = false;
     if (!m_host.cellsEditable())
         return;
     if (extends) {
@@ -576,6 +582,8 @@ void TableController::cellDragged(qint64 ordinal, TableCellPosition cell)
 {
     if (!m_pressed || m_pressed->ordinal != ordinal)
         return;
+    if (std::exchange(m_spanning, false))
+        m_host.dropSpanningSelection(ordinal);
     const TableLineSelection range = TableLineSelection::cellRange({m_pressed->cell, cell});
     if (!m_lineSelection || *m_lineSelection != SelectedLine{ordinal, range})
         selectLine(range, ordinal);
@@ -585,12 +593,20 @@ void TableController::cellReleased(qint64 ordinal, TableCellPosition cell, QPoin
 {
     Q_UNUSED(windowPoint);
     const std::optional<EditedCell> pressed = std::exchange(m_pressed, std::nullopt);
-    if (!pressed || pressed->ordinal != ordinal)
+    if (std::exchange(m_spanning, false) || !pressed || pressed->ordinal != ordinal)
         return;
     // A click without a drag opens the cell with its text selected.
     if (pressed->cell == cell && m_lineSelection && m_lineSelection->line.tag == Tag::cells
         && m_lineSelection->line.cells.anchor == m_lineSelection->line.cells.focus)
         openCell(cell.row, cell.column, ordinal, std::nullopt, true);
+}
+
+void TableController::cellDraggedBeyond(qint64 ordinal, QPoint windowPoint)
+{
+    if (!m_pressed || m_pressed->ordinal != ordinal || !m_host.cellsEditable())
+        return;
+    if (m_host.spanSelectionFromCell(ordinal, int(m_pressed->cell.row), int(m_pressed->cell.column), windowPoint))
+        m_spanning = true;
 }
 
 // Line selection.
@@ -605,7 +621,10 @@ bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
     endCellEditing(true);
     if (!m_host.hostView()->hasFocus())
         m_host.hostView()->setFocus(Qt::OtherFocusReason);
+    // The column toolbar stays while one column follows another.
+    m_reselecting = true;
     clearLineSelection();
+    m_reselecting = false;
     m_host.selectTable(ordinal);
     m_lineSelection = SelectedLine{ordinal, line};
     m_host.setTableLineSelected(true);

@@ -3,8 +3,8 @@
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/Tables/TableCells.h"
-
 #include "Preview/Tables/TableRails.h"
+#include "Preview/View/Tables/TableColumnToolbar.h"
 
 #include "MarkdownCore/MarkdownTable.h"
 
@@ -97,6 +97,9 @@ public:
     void cellPressed(qint64 ordinal, TableCellPosition cell, bool extends);
     void cellDragged(qint64 ordinal, TableCellPosition cell);
     void cellReleased(qint64 ordinal, TableCellPosition cell, QPoint windowPoint);
+    // The drag went past the table's top or bottom edge: the host may span a
+    // selection from the pressed cell into its text.
+    void cellDraggedBeyond(qint64 ordinal, QPoint windowPoint);
 
     // Commands.
     void perform(TableCommand command);
@@ -133,6 +136,12 @@ public:
     bool performCommand(const QByteArray &name);
     // The table fields of the page's editing context.
     void fillContext(PageEditing::Context &context) const;
+
+    // The floating bar under a selected column; null while none is shown.
+    TableColumnToolbarHost *columnToolbar() const;
+    // Shows, moves or removes the column toolbar for the line selection.
+    void updateColumnToolbar();
+    void performColumnToolbarAction(const TableColumnToolbarView::Action &action);
 
     // Wires a placed table view to the controller: presses in its cells.
     void configureSurface(TableAttachmentView &surface, qint64 ordinal);
@@ -193,6 +202,10 @@ private:
     // A press in a cell: where a drag started.
     std::optional<EditedCell> m_pressed;
     QPointer<TableRailsView> m_rails;
+    // The drag from m_pressed is the host's selection spanning text and cells.
+    bool m_spanning = false;
+    QPointer<TableColumnToolbarHost> m_columnToolbar;
+    bool m_reselecting = false;
 };
 
 } // namespace Tarvel

@@ -68,6 +68,8 @@ std::optional<qint64> TableController::activeTable() const
 void TableController::updateOverlays()
 {
     updateRails();
+    if (!m_reselecting)
+        updateColumnToolbar();
 }
 
 void TableController::updateRails()
