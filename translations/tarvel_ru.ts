@@ -4363,6 +4363,32 @@
         </message>
     </context>
     <context>
+        <name>Tarvel::DiagramProcess</name>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing process sent a malformed message</source>
+            <translation>Процесс рисования прислал испорченное сообщение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ProcessDiagramPage</name>
+        <message>
+            <source>The drawing page did not load in time</source>
+            <translation>Страница рисования не загрузилась вовремя</translation>
+        </message>
+        <message>
+            <source>The drawing process did not start</source>
+            <translation>Процесс рисования не запустился</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+    </context>
+    <context>
         <name>Tarvel::WebEngineDiagramPage</name>
         <message>
             <source>The drawing page did not load</source>
@@ -4375,6 +4401,10 @@
         <message>
             <source>The drawing page did not load in time</source>
             <translation>Страница рисования не загрузилась вовремя</translation>
+        </message>
+        <message>
+            <source>The drawing page is not open</source>
+            <translation>Страница рисования не открыта</translation>
         </message>
     </context>
     <context>

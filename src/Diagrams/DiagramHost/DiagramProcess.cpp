@@ -23,6 +23,16 @@ constexpr int quitLimitMs = 1000;
 
 DiagramProcess *sharedProcess = nullptr;
 
+// The drawing process has no translations: its drawing page's texts are translated
+// here; any other text (a script's own) stays as it came.
+std::optional<QString> translated(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QByteArray source = text->toUtf8();
+    return QCoreApplication::translate("Tarvel::WebEngineDiagramPage", source.constData());
+}
+
 void stopSharedProcess()
 {
     if (sharedProcess)
@@ -290,12 +300,12 @@ void ProcessDiagramPage::receive(const DiagramMessage &message)
             return;
         m_loading = false;
         m_loadLimit.stop();
-        Q_EMIT loadFinished(message.failure);
+        Q_EMIT loadFinished(translated(message.failure));
         return;
     case DiagramMessage::Kind::drawn:
         if (auto done = m_draws.take(message.call)) {
             if (message.failure)
-                done(ScriptError{*message.failure});
+                done(ScriptError{*translated(message.failure)});
             else
                 done(message.value);
         }

@@ -96,7 +96,7 @@ void DiagramHelper::handle(const DiagramMessage &message)
         WebEngineDiagramPage *page = m_pages.value(id);
         DiagramMessage drawn = DiagramMessage::of(Kind::drawn, id, message.call);
         if (!page) {
-            drawn.failure = tr("The drawing page is not open");
+            drawn.failure = QCoreApplication::translate("Tarvel::WebEngineDiagramPage", "The drawing page is not open");
             send(drawn);
             return;
         }
