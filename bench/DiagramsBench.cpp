@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         const DiagramNotation notation(c.notation);
         if (!only.isEmpty() && notation.rawValue() != only)
             continue;
-        DiagramProcess process(DiagramProcess::helperPath());
+        DiagramProcess process;
         DiagramHost host(QStringLiteral("bench"), std::chrono::seconds(60), [&]() -> std::unique_ptr<DiagramPage> {
             if (drawingProcess)
                 return process.makePage();

@@ -53,7 +53,7 @@ DiagramHost &realHost()
 DiagramHost &processHost()
 {
     if (!suiteProcessHost) {
-        suiteProcess = std::make_unique<DiagramProcess>(DiagramProcess::helperPath());
+        suiteProcess = std::make_unique<DiagramProcess>();
         suiteProcessHost = std::make_unique<DiagramHost>(QStringLiteral("process"), 60s,
                                                          [] { return suiteProcess->makePage(); });
         suiteProcessHost->setWatchdogs(120s, 120s);

@@ -5,8 +5,8 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -55,25 +55,42 @@ std::string describe(const std::optional<DiagramResult> &result)
     return "drawn";
 }
 
-bool processGone(qint64 pid)
+// The children of this process named so (their comm), reaped or not.
+QList<qint64> children(const QByteArray &name)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) != 0;
+    QList<qint64> found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : list.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+            if (!child.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+                found.append(child.trimmed().toLongLong());
+        }
+    }
+    return found;
 }
+
+// The one child named so that is not in before, or 0.
+qint64 newChild(const QByteArray &name, const QList<qint64> &before)
+{
+    QList<qint64> now = children(name);
+    now.removeIf([&before](qint64 pid) { return before.contains(pid); });
+    return now.size() == 1 ? now.first() : 0;
+}
+
+const QString helperProgram = QStringLiteral(TARVEL_DIAGRAMS_HELPER);
 
 } // namespace
-
-// The drawing process is found beside the program or in the build.
-TEST(DiagramProcess, HelperIsFound)
-{
-    ASSERT_FALSE(DiagramProcess::helperPath().isEmpty());
-    EXPECT_TRUE(QFileInfo(DiagramProcess::helperPath()).isExecutable()) << DiagramProcess::helperPath().toStdString();
-}
 
 // A drawing process that dies with a drawing under way: that drawing fails with the
 // process's text, and the next request starts a new process that draws.
 TEST(DiagramProcess, CrashFailsTheDrawingInFlightAndTheNextRequestRestartsIt)
 {
-    DiagramProcess process(DiagramProcess::helperPath());
+    const QList<qint64> others = children("tarvel-diagrams");
+    DiagramProcess process; // the program's own, found in the build
     DiagramHost host(QStringLiteral("crash"), 60s, [&process] { return process.makePage(); });
     host.setWatchdogs(120s, 120s);
 
@@ -81,7 +98,8 @@ TEST(DiagramProcess, CrashFailsTheDrawingInFlightAndTheNextRequestRestartsIt)
     ASSERT_TRUE(first && std::holds_alternative<DrawnDiagram>(*first)) << describe(first);
     ASSERT_TRUE(process.isRunning());
     EXPECT_EQ(process.starts(), 1);
-    const qint64 pid = process.processId();
+    const qint64 pid = newChild("tarvel-diagrams", others);
+    ASSERT_NE(pid, 0);
 
     std::optional<DiagramResult> inFlight;
     QObject context;
@@ -99,13 +117,14 @@ TEST(DiagramProcess, CrashFailsTheDrawingInFlightAndTheNextRequestRestartsIt)
     ASSERT_TRUE(next && std::holds_alternative<DrawnDiagram>(*next)) << describe(next);
     EXPECT_TRUE(std::get<DrawnDiagram>(*next).pdf.startsWith("%PDF"));
     EXPECT_EQ(process.starts(), 2);
-    EXPECT_NE(process.processId(), pid);
+    EXPECT_FALSE(children("tarvel-diagrams").contains(pid));
 }
 
 // With no page left the process ends after its idle time; a new page starts it again.
 TEST(DiagramProcess, EndsWhenNoPageIsLeft)
 {
-    DiagramProcess process(DiagramProcess::helperPath());
+    const QList<qint64> others = children("tarvel-diagrams");
+    DiagramProcess process;
     process.setIdleQuit(50ms);
     auto page = process.makePage();
     std::optional<std::optional<QString>> loaded;
@@ -113,9 +132,10 @@ TEST(DiagramProcess, EndsWhenNoPageIsLeft)
     page->load();
     ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 60000));
     ASSERT_FALSE(*loaded) << loaded->value_or(QString()).toStdString();
-    const qint64 pid = process.processId();
+    const qint64 pid = newChild("tarvel-diagrams", others);
+    ASSERT_NE(pid, 0);
     page.reset();
-    EXPECT_TRUE(waitUntil([&] { return !process.isRunning() && processGone(pid); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !process.isRunning() && !children("tarvel-diagrams").contains(pid); }, 10000));
 }
 
 // What a broken drawing process sends ends it, never this program: the page loading in
@@ -145,11 +165,10 @@ TEST(DiagramProcess, MalformedAnswersEndTheProcess)
         std::optional<std::optional<QString>> loaded;
         QObject::connect(page.get(), &DiagramPage::loadFinished, [&loaded](std::optional<QString> error) { loaded = error; });
         page->load();
-        const qint64 pid = process.processId();
         ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 10000)) << c.name;
         EXPECT_EQ(*loaded, QStringLiteral("The drawing process sent a malformed message")) << c.name;
         EXPECT_FALSE(process.isRunning()) << c.name;
-        EXPECT_TRUE(waitUntil([&] { return processGone(pid); }, 5000)) << c.name;
+        EXPECT_TRUE(waitUntil([] { return children("sh").isEmpty() && children("sleep").isEmpty(); }, 5000)) << c.name;
     }
 }
 
@@ -188,7 +207,7 @@ TEST(DiagramHelper, MalformedRequestsEndIt)
     for (const auto &c : cases) {
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(DiagramProcess::helperPath());
+        helper.start(helperProgram);
         ASSERT_TRUE(helper.waitForStarted(10000)) << c.name;
         helper.write(c.bytes);
         if (c.exitCode == 0)
@@ -204,7 +223,7 @@ TEST(DiagramHelper, DrawingOnAPageNotOpenFails)
 {
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(DiagramProcess::helperPath());
+    helper.start(helperProgram);
     ASSERT_TRUE(helper.waitForStarted(10000));
     DiagramMessage draw = DiagramMessage::of(Kind::draw, 4, 2);
     draw.notation = QStringLiteral("mermaid");

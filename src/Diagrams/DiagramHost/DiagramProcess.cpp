@@ -73,7 +73,7 @@ DiagramProcess::~DiagramProcess()
 DiagramProcess &DiagramProcess::shared()
 {
     if (!sharedProcess) {
-        sharedProcess = new DiagramProcess(helperPath());
+        sharedProcess = new DiagramProcess();
         // Ends with the program: when it quits, or when the application object goes.
         if (auto *application = QCoreApplication::instance())
             connect(application, &QCoreApplication::aboutToQuit, sharedProcess, &DiagramProcess::stop);
@@ -102,11 +102,6 @@ std::unique_ptr<DiagramPage> DiagramProcess::makePage()
 bool DiagramProcess::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;
-}
-
-qint64 DiagramProcess::processId() const
-{
-    return m_process ? m_process->processId() : 0;
 }
 
 void DiagramProcess::stop()

@@ -30,14 +30,13 @@ public:
     using Duration = std::chrono::milliseconds;
 
     // program runs the drawing pages; it reads frames on its standard input and
-    // writes them on its standard output.
-    explicit DiagramProcess(QString program, QStringList arguments = {}, QObject *parent = nullptr);
+    // writes them on its standard output. By default "tarvel-diagrams" beside the
+    // running program, else the one of the build.
+    explicit DiagramProcess(QString program = helperPath(), QStringList arguments = {}, QObject *parent = nullptr);
     ~DiagramProcess() override;
 
     // The process of the program's diagram hosts, created on first use.
     static DiagramProcess &shared();
-    // "tarvel-diagrams" beside the running program, else the one of the build.
-    static QString helperPath();
 
     // A drawing page in the process; it starts the process when it loads.
     std::unique_ptr<DiagramPage> makePage();
@@ -48,11 +47,12 @@ public:
     void stop();
 
     bool isRunning() const;
-    qint64 processId() const;
     int starts() const { return m_starts; }
 
 private:
     friend class ProcessDiagramPage;
+
+    static QString helperPath();
 
     qint64 attach(ProcessDiagramPage *page);
     void detach(qint64 page);
