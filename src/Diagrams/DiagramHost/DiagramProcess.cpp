@@ -257,7 +257,7 @@ void ProcessDiagramPage::draw(const QString &notation, const QString &source, bo
                               std::function<void(ScriptReply)> done)
 {
     if (!m_open || !m_process) {
-        QTimer::singleShot(0, this, [this, done = std::move(done)] { done(ScriptError{tr("The drawing process ended")}); });
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(ScriptError{tr("The drawing process ended")}); });
         return;
     }
     DiagramMessage message;
