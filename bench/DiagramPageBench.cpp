@@ -2,9 +2,8 @@
 // from the show until every fence is drawn. Cold: the first page of the process (the
 // web engine starts, nothing cached); warm: another 20 fences with the engine up;
 // cached: the first page shown again (the memory cache answers). Then the resident
-// memory of this process and of the web engine's processes. Run it with an empty
-// cache folder (XDG_CACHE_HOME) for a cold disk cache.
-#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
+// memory of this process and of the drawing process with the web engine's processes.
+// Run it with an empty cache folder (XDG_CACHE_HOME) for a cold disk cache.
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
@@ -108,7 +107,6 @@ qint64 residentKiB(pid_t pid)
 
 int main(int argc, char **argv)
 {
-    WebEngineDiagramPage::prepareApplication();
     QApplication application(argc, argv);
     const qint64 before = residentKiB(getpid());
     ImageCache images;

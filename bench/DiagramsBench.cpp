@@ -1,7 +1,9 @@
 // Diagram drawing: the first drawing of a fresh host (page launch and engine load)
 // against warm drawings in the same host, for Mermaid, Graphviz and KaTeX, and the
-// memory the idle host holds (this process plus the web engine's processes).
+// memory the idle host holds (this process plus the web engine's processes). With
+// "process", each host draws in a drawing process of its own, as the program does.
 #include "Diagrams/DiagramHost/DiagramHost.h"
+#include "Diagrams/DiagramHost/DiagramProcess.h"
 #include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
 
 #include <QDir>
@@ -75,10 +77,11 @@ int main(int argc, char **argv)
 {
     WebEngineDiagramPage::prepareApplication();
     QGuiApplication application(argc, argv);
-    // [warm runs] [notation]: with a notation, only that one is drawn, so that its first
-    // drawing is the first of the process.
+    // [warm runs] [notation] [process]: with a notation, only that one is drawn, so that
+    // its first drawing is the first of the process.
     const int warmRuns = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool drawingProcess = argc > 3 && QByteArray(argv[3]) == "process";
 
     const struct
     {
@@ -97,8 +100,12 @@ int main(int argc, char **argv)
         const DiagramNotation notation(c.notation);
         if (!only.isEmpty() && notation.rawValue() != only)
             continue;
-        DiagramHost host(QStringLiteral("bench"), std::chrono::seconds(60),
-                         [] { return std::make_unique<WebEngineDiagramPage>(); });
+        DiagramProcess process;
+        DiagramHost host(QStringLiteral("bench"), std::chrono::seconds(60), [&]() -> std::unique_ptr<DiagramPage> {
+            if (drawingProcess)
+                return process.makePage();
+            return std::make_unique<WebEngineDiagramPage>();
+        });
         const double first = drawOnce(host, notation, QString::fromUtf8(c.format).arg(0));
         QList<double> warm;
         for (int run = 1; run <= warmRuns; ++run)

@@ -1,12 +1,8 @@
 // The widget tests need one QApplication for the whole run; GoogleTest's own main
 // runs them, and this environment creates the application before the first test.
 // It runs offscreen unless QT_QPA_PLATFORM says otherwise, and takes the test
-// program's name. Tests whose pages draw diagrams prepare the diagram engine first.
+// program's name.
 #include <QApplication>
-
-#ifdef TARVEL_TESTS_DRAW_DIAGRAMS
-#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -22,10 +18,6 @@ public:
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef TARVEL_TESTS_DRAW_DIAGRAMS
-        // Pages of these tests draw their diagrams: the web engine's settings go first.
-        Tarvel::WebEngineDiagramPage::prepareApplication();
-#endif
         static int argc = 1;
         static char *argv[] = {program_invocation_short_name, nullptr};
         m_application = std::make_unique<QApplication>(argc, argv);

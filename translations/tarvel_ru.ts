@@ -4376,6 +4376,10 @@
             <source>The drawing page did not load in time</source>
             <translation>Страница рисования не загрузилась вовремя</translation>
         </message>
+        <message>
+            <source>The drawing page is not open</source>
+            <translation>Страница рисования не открыта</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::WelcomeWindow</name>
@@ -6371,6 +6375,32 @@ Folders you open appear here.</source>
         <message>
             <source>Column %1</source>
             <translation>Столбец %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::DiagramProcess</name>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
+        </message>
+        <message>
+            <source>The drawing process sent a malformed message</source>
+            <translation>Процесс рисования прислал испорченное сообщение</translation>
+        </message>
+    </context>
+    <context>
+        <name>Tarvel::ProcessDiagramPage</name>
+        <message>
+            <source>The drawing page did not load in time</source>
+            <translation>Страница рисования не загрузилась вовремя</translation>
+        </message>
+        <message>
+            <source>The drawing process did not start</source>
+            <translation>Процесс рисования не запустился</translation>
+        </message>
+        <message>
+            <source>The drawing process ended</source>
+            <translation>Процесс рисования завершился</translation>
         </message>
     </context>
 </TS>

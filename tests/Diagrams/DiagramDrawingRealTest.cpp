@@ -1,4 +1,5 @@
 #include "Diagrams/DiagramHost/DiagramHost.h"
+#include "Diagrams/DiagramHost/DiagramProcess.h"
 #include "Diagrams/DiagramHost/RequestGuard.h"
 #include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
 
@@ -21,13 +22,20 @@ using Case = DiagramNotation::Case;
 namespace {
 
 // One web engine host for the whole suite: launching one costs seconds. It goes
-// before the application does.
+// before the application does. Another draws in the drawing process, as the program does.
 std::unique_ptr<DiagramHost> suiteHost;
+std::unique_ptr<DiagramProcess> suiteProcess;
+std::unique_ptr<DiagramHost> suiteProcessHost;
 
 class ReleaseSuiteHost : public testing::Environment
 {
 public:
-    void TearDown() override { suiteHost.reset(); }
+    void TearDown() override
+    {
+        suiteHost.reset();
+        suiteProcessHost.reset();
+        suiteProcess.reset();
+    }
 };
 const auto *const releaseSuiteHost = testing::AddGlobalTestEnvironment(new ReleaseSuiteHost);
 
@@ -40,6 +48,17 @@ DiagramHost &realHost()
         suiteHost->setWatchdogs(120s, 120s);
     }
     return *suiteHost;
+}
+
+DiagramHost &processHost()
+{
+    if (!suiteProcessHost) {
+        suiteProcess = std::make_unique<DiagramProcess>();
+        suiteProcessHost = std::make_unique<DiagramHost>(QStringLiteral("process"), 60s,
+                                                         [] { return suiteProcess->makePage(); });
+        suiteProcessHost->setWatchdogs(120s, 120s);
+    }
+    return *suiteProcessHost;
 }
 
 std::optional<DiagramResult> drawReal(Case notation, const QString &source, DiagramAppearance appearance = DiagramAppearance::light,
@@ -133,11 +152,12 @@ QSizeF pdfPageSize(const QByteArray &pdf)
 
 } // namespace
 
-// Each bundled engine draws a small source; the PDF's page is the reported size.
+// Each bundled engine draws a small source in the drawing process; the PDF's page is
+// the reported size.
 TEST_P(DiagramDrawingReal, DrawsAPdfOfTheReportedSize)
 {
     const RealCase &c = GetParam();
-    const auto result = drawReal(c.notation, QString::fromUtf8(c.source));
+    const auto result = drawReal(c.notation, QString::fromUtf8(c.source), DiagramAppearance::light, &processHost());
     ASSERT_TRUE(result && std::holds_alternative<DrawnDiagram>(*result)) << describe(result).toStdString();
     const DrawnDiagram &drawn = std::get<DrawnDiagram>(*result);
     EXPECT_GT(drawn.size.width(), 4);

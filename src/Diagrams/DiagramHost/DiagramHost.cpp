@@ -1,6 +1,6 @@
 #include "Diagrams/DiagramHost/DiagramHost.h"
 
-#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
+#include "Diagrams/DiagramHost/DiagramProcess.h"
 
 #include <QTextBoundaryFinder>
 
@@ -29,14 +29,14 @@ DiagramHost::~DiagramHost() = default;
 DiagramHost &DiagramHost::shared()
 {
     static DiagramHost *host = new DiagramHost(QStringLiteral("shared"), std::chrono::seconds(20),
-                                               [] { return std::make_unique<WebEngineDiagramPage>(); });
+                                               [] { return DiagramProcess::shared().makePage(); });
     return *host;
 }
 
 DiagramHost &DiagramHost::d2()
 {
     static DiagramHost *host = new DiagramHost(QStringLiteral("d2"), Duration(0),
-                                               [] { return std::make_unique<WebEngineDiagramPage>(); });
+                                               [] { return DiagramProcess::shared().makePage(); });
     return *host;
 }
 

@@ -36,7 +36,8 @@ public:
     ~DiagramHost() override;
 
     // Every notation but d2 (holds its page 20 s after the last drawing), and d2 alone
-    // (gives its page up as soon as it is idle). Created on first use.
+    // (gives its page up as soon as it is idle). Created on first use; their pages are
+    // those of the drawing process (DiagramProcess::shared).
     static DiagramHost &shared();
     static DiagramHost &d2();
 

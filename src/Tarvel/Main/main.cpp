@@ -1,6 +1,5 @@
 // The tarvel program: `tarvel [FOLDER | PAGE]`.
 
-#include "Diagrams/DiagramHost/WebEngineDiagramPage.h"
 #include "Platform/MemoryPressure.h"
 #include "Tarvel/App/FolderOpening.h"
 #include "Tarvel/Main/Application.h"
@@ -92,9 +91,10 @@ void installTranslations(Tarvel::AppSettings &settings)
 int main(int argc, char *argv[])
 {
     Tarvel::MemoryPressure::keepFreedMemoryUntilReleased();
-    // The diagram engine's scheme and settings go before the application object; its
-    // web engine itself starts with the first diagram drawn.
-    Tarvel::WebEngineDiagramPage::prepareApplication();
+    // The program paints nothing with OpenGL, so on X11 it goes without it: no GL driver
+    // is loaded. Diagrams are drawn by the drawing process, started with the first one.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tarvel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
