@@ -888,7 +888,10 @@ TableController &PageTextView::tableController()
         connect(this, &PageTextView::textShown, tables, [tables] { tables->pageDidRender(); });
         connect(tables, &TableController::stateChanged, this, [this] { d->commands->reportEditingContext(); });
         // The rails follow their table as the page scrolls and lays out.
-        connect(this, &PageTextView::attachmentViewsPlaced, tables, [tables] { tables->updateOverlays(); });
+        connect(this, &PageTextView::attachmentViewsPlaced, tables, [tables] {
+            tables->updateOverlays();
+            tables->updateColumnToolbar();
+        });
         connect(this, &QTextEdit::cursorPositionChanged, tables, [this, tables] {
             if (!d->mirroring)
                 tables->keepLineSelectionForSelection();

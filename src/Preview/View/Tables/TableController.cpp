@@ -459,6 +459,7 @@ void TableController::pageDidRender()
         endCellEditing(true);
     showSelectionOnSurface();
     updateOverlays();
+    updateColumnToolbar();
 }
 
 bool TableController::resyncEditor()
@@ -630,6 +631,7 @@ bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
     m_host.setTableLineSelected(true);
     showSelectionOnSurface();
     updateOverlays();
+    updateColumnToolbar();
     // Spoken by assistive technologies that follow the rails' description.
     if (m_rails)
         m_rails->setAccessibleDescription(TableRailsView::selectionAnnouncement(line, m_host.tableContent(ordinal)));
@@ -648,6 +650,8 @@ void TableController::clearLineSelection()
     if (TableAttachmentView *view = surface(ordinal))
         showOnCanvases(*view, std::nullopt, std::nullopt);
     updateOverlays();
+    if (!m_reselecting)
+        updateColumnToolbar();
     Q_EMIT stateChanged();
     m_host.reportEditingContext();
 }

@@ -68,8 +68,6 @@ std::optional<qint64> TableController::activeTable() const
 void TableController::updateOverlays()
 {
     updateRails();
-    if (!m_reselecting)
-        updateColumnToolbar();
 }
 
 void TableController::updateRails()
