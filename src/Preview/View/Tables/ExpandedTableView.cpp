@@ -6,6 +6,7 @@
 #include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/ExpandedTableHost.h"
+#include "Preview/View/Tables/TableAccessible.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
@@ -119,6 +120,7 @@ ExpandedTableView::ExpandedTableView(QWidget *parent)
         canvas->installEventFilter(this);
     }
     setAccessibleName(tr("Table, scrolls in both directions"));
+    TableAccessible::install();
 }
 
 ExpandedTableView::~ExpandedTableView()

@@ -15,6 +15,7 @@
 #include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Preview/View/Tables/TableSurface.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -47,14 +48,19 @@ void showOnCanvases(QWidget &view, std::optional<TableLineSelection> selection,
 {
     if (auto *surface = dynamic_cast<TableSurface *>(&view)) {
         surface->showSourceSelection(selection);
-        return;
+    } else {
+        for (TableRowsCanvas *canvas : view.findChildren<TableRowsCanvas *>()) {
+            if (canvas->selection == selection && canvas->hiddenCell == hidden)
+                continue;
+            canvas->selection = selection;
+            canvas->hiddenCell = hidden;
+            canvas->redrawTiles();
+        }
     }
-    for (TableRowsCanvas *canvas : view.findChildren<TableRowsCanvas *>()) {
-        if (canvas->selection == selection && canvas->hiddenCell == hidden)
-            continue;
-        canvas->selection = selection;
-        canvas->hiddenCell = hidden;
-        canvas->redrawTiles();
+    // Assistive technologies read the selected rows, columns and cells of the table.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(&view, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
