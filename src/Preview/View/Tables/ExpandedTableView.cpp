@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QLineEdit>
@@ -563,10 +564,6 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editor->setTextMargins(padding - 2, 0, padding - 2, 0);
     m_editor->setAutoFillBackground(true);
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::editingFinished, this, [this] {
-        if (m_editor && !m_committing)
-            commitCell();
-    });
     m_editingCell = shownCell;
     scrollToCell(shownCell);
     syncCanvases();
@@ -887,6 +884,14 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
+    }
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        // Leaving the cell writes it; a menu opened over it (the menu bar's, to run a
+        // table command on the cell) leaves it open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason && m_editor && !m_committing)
+            commitCell();
+        return false;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -162,6 +162,14 @@ TEST_F(TableSelectionGestures, SortInTheExpandedTableIsOneUndoStepOfThePageAndSh
     ASSERT_NE(grid, nullptr);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, 1, 0));
     ASSERT_NE(grid->cellEditor(), nullptr);
+    // Opening a menu over the open cell, as the menu bar does, leaves the cell open
+    // for the command.
+    QMenu popup;
+    popup.addAction(QStringLiteral("Sort"));
+    popup.popup(grid->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(waitForCondition([&] { return QApplication::activePopupWidget() == &popup; }));
+    popup.close();
+    ASSERT_NE(grid->cellEditor(), nullptr);
     QAction *sort = menuItem(QStringLiteral("Format"), CommandID::sortAscending);
     ASSERT_NE(sort, nullptr);
     ASSERT_TRUE(sort->isEnabled()) << sort->toolTip().toStdString();
