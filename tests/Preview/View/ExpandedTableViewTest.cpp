@@ -159,8 +159,14 @@ TEST(ExpandedTableViewTest, EqualConfigurationsMeasureOnceAndAWideTableFreezesIt
 // An editable expanded table over a page held in memory, every edit counted.
 struct EditedTable
 {
-    explicit EditedTable(const QByteArray &bytes, const QList<qint64> &rows) : page(bytes)
+    // With a filter, the shown rows are the model's.
+    EditedTable(const QByteArray &bytes, QList<qint64> rows, const QString &filter = {}) : page(bytes)
     {
+        if (!filter.isEmpty()) {
+            model->setFilter(filter);
+            view.setModel(model);
+            rows = model->visibleRows(tableOf(bytes));
+        }
         ExpandedTableEditing editing;
         editing.bytes = [this] { return page; };
         editing.onEdit = [this](ByteRange range, const QByteArray &replacement, const QString &name, bool) -> qint64 {
@@ -189,6 +195,7 @@ struct EditedTable
 
     QByteArray page;
     QStringList names;
+    std::shared_ptr<ExpandedTableModel> model = std::make_shared<ExpandedTableModel>();
     ExpandedTableView view;
 };
 
@@ -253,6 +260,40 @@ TEST(ExpandedTableViewTest, TypingOverASelectedRangeWritesItsAnchorCell)
     EXPECT_EQ(table.view.cellEditor()->text(), QStringLiteral("z"));
     QTest::keyClick(table.view.cellEditor(), Qt::Key_Return);
     EXPECT_TRUE(table.page.contains("| r1 | z |\n| r2 | v2 |")) << table.page.constData();
+}
+
+TEST(ExpandedTableViewTest, TabAndTheArrowsWalkTheShownCellsAndTabInTheLastAppendsARowThatStaysShown)
+{
+    EditedTable table(eightRows(), {2, 5});
+    ASSERT_TRUE(table.view.openCell({1, 1}));
+    const auto at = [&] { return std::pair(table.view.editingCell(), table.view.cellEditor()->text()); };
+    using At = std::pair<std::optional<TableCellPosition>, QString>;
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(at(), At(TableCellPosition{2, 0}, QStringLiteral("r5"))) << "the next shown row, past hidden ones";
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), At(TableCellPosition{1, 1}, QStringLiteral("v2")));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
+    EXPECT_EQ(at(), At(TableCellPosition{0, 1}, QStringLiteral("Value")));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
+    EXPECT_EQ(at(), At(TableCellPosition{0, 1}, QStringLiteral("Value"))) << "the header is the top";
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Down);
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(at(), At(TableCellPosition{2, 1}, QStringLiteral("v5")));
+    EXPECT_TRUE(table.names.isEmpty()) << "walking writes nothing";
+
+    // Filtered to "v5": Tab in its last cell appends an empty row the filter keeps.
+    EditedTable filtered(eightRows(), {}, QStringLiteral("v5"));
+    ASSERT_EQ(filtered.view.configuration()->rows, (QList<qint64>{5}));
+    ASSERT_TRUE(filtered.view.openCell({1, 1}));
+    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(filtered.names, QStringList{QStringLiteral("Insert Row Below")});
+    EXPECT_TRUE(filtered.page.contains("| r5 | v5 |\n|  |  |\n| r6 | v6 |")) << filtered.page.constData();
+    EXPECT_EQ(filtered.view.configuration()->rows, (QList<qint64>{5, 6})) << "the new row stays shown";
+    EXPECT_EQ(filtered.view.editingCell(), (TableCellPosition{2, 0}));
+    ASSERT_NE(filtered.view.cellEditor(), nullptr);
+    QTest::keyClicks(filtered.view.cellEditor(), QStringLiteral("r5b"));
+    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Return);
+    EXPECT_TRUE(filtered.page.contains("| r5 | v5 |\n| r5b |  |\n| r6 | v6 |")) << filtered.page.constData();
 }
 
 TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)

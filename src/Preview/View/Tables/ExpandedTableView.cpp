@@ -660,6 +660,65 @@ void ExpandedTableView::commitCell()
     commit(next, bytes, tr("Typing"), {source});
 }
 
+void ExpandedTableView::tabFromCell(bool back)
+{
+    if (!m_editor || !m_editingCell || !m_layout || !m_shownTable)
+        return;
+    const TableCellPosition cell = *m_editingCell;
+    const qint64 source = sourceRow(cell.row);
+    const qint64 rows = m_shownTable->rows.size();
+    const qint64 columns = m_layout->columnCount();
+    std::optional<TableCellPosition> target;
+    if (back) {
+        if (cell.column > 0)
+            target = TableCellPosition{cell.row, cell.column - 1};
+        else if (cell.row > 0)
+            target = TableCellPosition{cell.row - 1, columns - 1};
+    } else if (cell.column + 1 < columns) {
+        target = TableCellPosition{cell.row, cell.column + 1};
+    } else if (cell.row < rows) {
+        target = TableCellPosition{cell.row + 1, 0};
+    }
+    if (target) {
+        commitCell();
+        openCell(*target);
+        return;
+    }
+    if (back) {
+        PageSound::beep(); // the first cell of the header
+        return;
+    }
+    // Tab in the last cell: a new row below it, kept shown under the filter, opened.
+    commitCell();
+    const QByteArray bytes = m_editing && m_editing->bytes ? m_editing->bytes() : QByteArray();
+    const std::optional<MarkdownTable> table = markdownTable(bytes);
+    std::optional<ListEditing::Edit> edit =
+        table ? TableEditing::insertRow(source, true, *table, bytes, m_editing->style) : std::nullopt;
+    if (!edit) {
+        PageSound::beep();
+        return;
+    }
+    commit(edit->bytes, bytes, TableController::undoName(TableController::TableCommand::insertRowBelow),
+           {source + 1});
+    if (const std::optional<qint64> shown = shownRow(source + 1))
+        openCell({*shown, 0});
+}
+
+void ExpandedTableView::stepFromCell(int rows)
+{
+    if (!m_editor || !m_editingCell || !m_shownTable)
+        return;
+    const TableCellPosition target{m_editingCell->row + rows, m_editingCell->column};
+    // The table is all there is: past its first or last row there is nowhere to go.
+    if (target.row < 0 || target.row > m_shownTable->rows.size()) {
+        PageSound::beep();
+        return;
+    }
+    commitCell();
+    if (openCell(target) && m_editor)
+        m_editor->home(false);
+}
+
 ExpandedTableView::Replacement ExpandedTableView::smallestChange(const QByteArray &base, const QByteArray &next)
 {
     const qsizetype shorter = std::min(base.size(), next.size());
@@ -901,6 +960,19 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             commitCell();
+            return true;
+        }
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+            tabFromCell(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+            tabFromCell(false);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+            stepFromCell(key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
         return false;

@@ -34,7 +34,8 @@ class TableRowsCanvas;
 // pixels with the zoom applied; positions in viewport (box) coordinates. While
 // editing is present a click opens the cell's Markdown in an editor over the cell,
 // and Return or leaving the cell writes it into the page as one undoable edit of the
-// changed bytes only; a drag over cells, Shift-click and the table commands select
+// changed bytes only (Tab, Shift-Tab, Up and Down write it and open the next cell;
+// Tab in the last one appends a row); a drag over cells, Shift-click and the table commands select
 // cell ranges, rows and columns through the view's own table controller, which
 // sorts, copies, pastes and changes them as edits of the page. Main thread only.
 class ExpandedTableView final : public QAbstractScrollArea, public TableSurface
@@ -168,6 +169,10 @@ private:
     bool handleCellDrag(QPointF viewportPoint);
     bool handleCellRelease(QPointF viewportPoint);
     std::optional<TableCellPosition> heldCellAt(QPointF viewportPoint) const;
+    // Tab (back: Shift-Tab) from the open cell: the next cell along the rows shown,
+    // a new row after the last one; Up and Down: the cell above or below.
+    void tabFromCell(bool back);
+    void stepFromCell(int rows);
     // Closes an open editor, writing it, and selects its row or column instead.
     bool selectEditedLine(TableLineSelection::Tag tag);
     QPointF scrollOrigin() const;

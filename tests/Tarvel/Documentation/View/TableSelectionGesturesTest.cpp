@@ -195,6 +195,28 @@ TEST_F(TableSelectionGestures, SortInTheExpandedTableIsOneUndoStepOfThePageAndSh
     EXPECT_EQ(saved(sorted), initial);
 }
 
+TEST_F(TableSelectionGestures, TabInTheExpandedTablesLastCellAppendsARowToThePage)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    ExpandedTableView *grid = expand(table);
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, 2, 1));
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->text(), QStringLiteral("file"));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->editingCell(), (TableCellPosition{4, 0}));
+    QTest::keyClicks(grid->cellEditor(), QStringLiteral("rasp"));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(saved(initial), "# Field Guide\n\n| Tool | Use |\n|---|---|\n| saw | cutting |\n| awl | piercing |\n"
+                              "| file | smoothing |\n| rasp |  |\n\nAfter.\n");
+    EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Typing"));
+}
+
 TEST_F(TableSelectionGestures, TheTextOfACellOfAPreviewedPageIsSelectedAndCopied)
 {
     TableAttachmentView *table = open();
