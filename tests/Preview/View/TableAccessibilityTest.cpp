@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,17 @@ TEST(TableAccessibilityTest, TheExpandedTableIsAnAccessibleTableOfTheRowsItShows
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(cells->cellAt(1, 1)->rect().topLeft(), view.viewport()->mapToGlobal(frame->toAlignedRect().topLeft()));
     EXPECT_EQ(cells->cellAt(2, 0), nullptr);
+
+    // An open cell editor follows the cells among the table's children.
+    ExpandedTableEditing editing;
+    editing.bytes = [&] { return host.bytes; };
+    view.setEditing(editing);
+    ASSERT_TRUE(view.openCell({1, 0}));
+    QAccessibleInterface *editor = QAccessible::queryAccessibleInterface(view.cellEditor());
+    ASSERT_EQ(accessible->childCount(), 5);
+    EXPECT_EQ(accessible->child(4), editor);
+    EXPECT_EQ(accessible->indexOfChild(editor), 4);
+    EXPECT_EQ(editor->text(QAccessible::Name), QStringLiteral("Table cell"));
 }
 
 } // namespace

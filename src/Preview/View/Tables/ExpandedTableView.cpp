@@ -553,6 +553,7 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editorStartText = bytes.mid(content.start, content.size());
     m_editor = new QLineEdit(m_editorClip);
     m_editor->setObjectName(QStringLiteral("expandedTableCellEditor"));
+    m_editor->setAccessibleName(tr("Table cell"));
     m_editor->setFrame(false);
     m_editor->setText(QString::fromUtf8(m_editorStartText));
     QFont font = m_editor->font();

@@ -153,17 +153,28 @@ public:
     {
         return kind == QAccessible::Name ? Shown::label(view()) : QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return rowCount() * columnCount(); }
+    // The cells, then the expanded table's open cell editor.
+    int childCount() const override { return rowCount() * columnCount() + (editor() ? 1 : 0); }
     QAccessibleInterface *child(int index) const override
     {
         const int columns = columnCount();
-        return columns > 0 && index >= 0 && index < childCount() ? cellAt(index / columns, index % columns) : nullptr;
+        const int cells = rowCount() * columns;
+        if (index == cells && editor())
+            return QAccessible::queryAccessibleInterface(editor());
+        return columns > 0 && index >= 0 && index < cells ? cellAt(index / columns, index % columns) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         if (auto *cell = const_cast<QAccessibleInterface *>(child)->tableCellInterface())
             return cell->rowIndex() * columnCount() + cell->columnIndex();
+        if (editor() && child->object() == editor())
+            return rowCount() * columnCount();
         return -1;
+    }
+    QWidget *editor() const
+    {
+        auto *expanded = qobject_cast<ExpandedTableView *>(view());
+        return expanded ? expanded->cellEditor() : nullptr;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
