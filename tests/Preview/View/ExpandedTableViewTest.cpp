@@ -226,6 +226,12 @@ TEST(ExpandedTableViewTest, ADragOverCellsSelectsARangeInRowsOfTheTableAndCopies
     EXPECT_FALSE(table.view.controller().lineSelection().has_value());
     EXPECT_FALSE(table.view.gridCanvas()->selection.has_value());
     EXPECT_EQ(escapes.count(), 0);
+    // Return with nothing selected opens the first header cell, the caret at its end.
+    QTest::keyClick(&table.view, Qt::Key_Return);
+    ASSERT_NE(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.editingCell(), (TableCellPosition{0, 0}));
+    EXPECT_FALSE(table.view.cellEditor()->hasSelectedText());
+    EXPECT_EQ(table.view.cellEditor()->cursorPosition(), 4);
 }
 
 TEST(ExpandedTableViewTest, SortingTheEditedCellsColumnIsOneEditOfThePageAndKeepsTheColumnSelected)

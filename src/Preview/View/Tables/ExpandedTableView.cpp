@@ -1076,8 +1076,9 @@ void ExpandedTableView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Nothing selected: the first header cell opens.
-        openCell({0, 0});
+        // Nothing selected: the first header cell opens, the caret at its end.
+        if (openCell({0, 0}) && m_editor)
+            m_editor->end(false);
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -483,7 +483,8 @@ void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Text is selected (a table only read) or edited under the pointer; links open.
+    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
     event->ignore();
 }
 
