@@ -220,6 +220,14 @@ TEST(ExpandedTableViewTest, ADragOverCellsSelectsARangeInRowsOfTheTableAndCopies
     EXPECT_EQ(data->data(QString::fromLatin1(SpreadsheetData::pasteboardType)), QByteArray("r0\tv0\nr1\tv1"));
     EXPECT_TRUE(table.names.isEmpty()) << "copying changes nothing";
 
+    // Pasted into an open cell, the copied cells fill the cells from it on.
+    ASSERT_TRUE(table.view.openCell({3, 0}));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(table.page.contains("| r1 | v1 |\n| r0 | v0 |\n| r1 | v1 |\n| r4 | v4 |")) << table.page.constData();
+    EXPECT_EQ(table.names, QStringList{QStringLiteral("Paste")});
+    EXPECT_EQ(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.shownLineSelection(), TableLineSelection::cellRange({{3, 0}, {3, 0}}));
+
     // Escape drops the range; the next Escape goes to the views around.
     QSignalSpy escapes(&table.view, &ExpandedTableView::escapePressed);
     QTest::keyClick(&table.view, Qt::Key_Escape);

@@ -64,6 +64,29 @@ protected:
     }
 };
 
+// The line editor of an open cell: a paste of several cells of spreadsheet data,
+// from its keys or the Edit menu, fills the cells from this one on.
+class CellLineEditor final : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    std::function<bool()> pastesGrid;
+    // Answered before the line editor's own slots by the menus.
+    Q_INVOKABLE bool performCommand(const QByteArray &name)
+    {
+        return name == "paste" && pastesGrid && pastesGrid();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Paste) && pastesGrid && pastesGrid())
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 // A bare "|" ends a cell: typed ones are escaped, escaped ones stay as they are.
 QByteArray cellSource(const QString &typed)
 {
@@ -551,7 +574,9 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     }
     const ByteRange content = rows[source].cells[shownCell.column].content;
     m_editorStartText = bytes.mid(content.start, content.size());
-    m_editor = new QLineEdit(m_editorClip);
+    auto *editor = new CellLineEditor(m_editorClip);
+    editor->pastesGrid = [this] { return pasteGridIntoOpenCell(); };
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("expandedTableCellEditor"));
     m_editor->setAccessibleName(tr("Table cell"));
     m_editor->setFrame(false);
@@ -659,6 +684,20 @@ void ExpandedTableView::commitCell()
         next.replace(target.content.start, target.content.size(), typed);
     }
     commit(next, bytes, tr("Typing"), {source});
+}
+
+bool ExpandedTableView::pasteGridIntoOpenCell()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const std::optional<SpreadsheetData::Rows> rows = data ? SpreadsheetData::read(*data) : std::nullopt;
+    // One cell of text is pasted into the cell's text as any paste is.
+    if (!m_editor || !m_editingCell || !rows || (rows->size() == 1 && rows->first().size() <= 1))
+        return false;
+    const TableCellPosition cell{sourceRow(m_editingCell->row), m_editingCell->column};
+    commitCell();
+    if (!m_controller->selectLine(TableLineSelection::cellRange({cell, cell}), ordinal) || !m_controller->pasteGrid(*rows))
+        PageSound::beep();
+    return true;
 }
 
 void ExpandedTableView::tabFromCell(bool back)
@@ -1099,3 +1138,5 @@ void ExpandedTableView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Tarvel
+
+#include "ExpandedTableView.moc"

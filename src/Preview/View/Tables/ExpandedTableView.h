@@ -172,6 +172,9 @@ private:
     // Tab (back: Shift-Tab) from the open cell: the next cell along the rows shown,
     // a new row after the last one; Up and Down: the cell above or below.
     void tabFromCell(bool back);
+    // A paste of several cells into the open cell fills the cells from it on;
+    // false for any other paste.
+    bool pasteGridIntoOpenCell();
     void stepFromCell(int rows);
     // Closes an open editor, writing it, and selects its row or column instead.
     bool selectEditedLine(TableLineSelection::Tag tag);

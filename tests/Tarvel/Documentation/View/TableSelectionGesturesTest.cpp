@@ -132,7 +132,7 @@ protected:
     PageTextView *view = nullptr;
 };
 
-TEST_F(TableSelectionGestures, CellsDraggedOverInTheExpandedTableAreCopiedAsSpreadsheetData)
+TEST_F(TableSelectionGestures, CellsDraggedOverInTheExpandedTableAreCopiedAndPastedAsSpreadsheetData)
 {
     TableAttachmentView *table = open();
     ASSERT_NE(table, nullptr);
@@ -152,6 +152,14 @@ TEST_F(TableSelectionGestures, CellsDraggedOverInTheExpandedTableAreCopiedAsSpre
     EXPECT_EQ(data->data(QString::fromLatin1(SpreadsheetData::pasteboardType)),
               QByteArray("saw\tcutting\nawl\tpiercing"));
     EXPECT_EQ(data->text(), QStringLiteral("saw\tcutting\nawl\tpiercing"));
+
+    // Pasted into the last row's open cell, they fill it and a new row below.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, 3, 0));
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(saved(initial), "# Field Guide\n\n| Tool | Use |\n|---|---|\n| saw | cutting |\n| awl | piercing |\n"
+                              "| saw | cutting |\n| awl | piercing |\n\nAfter.\n");
+    EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Paste"));
 }
 
 TEST_F(TableSelectionGestures, SortInTheExpandedTableIsOneUndoStepOfThePageAndShowsInIt)
