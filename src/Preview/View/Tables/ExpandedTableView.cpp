@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -988,8 +989,18 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
         // Leaving the cell writes it; a menu opened over it (the menu bar's, to run a
         // table command on the cell) leaves it open.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason && m_editor && !m_committing)
-            commitCell();
+        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason || !m_editor || m_committing)
+            return false;
+        if (reason == Qt::MouseFocusReason) {
+            // A press in the table writes the cell itself, knowing the cell for a
+            // Shift-click's range; a press elsewhere writes it a turn later.
+            QTimer::singleShot(0, this, [this, editor = QPointer<QLineEdit>(m_editor)] {
+                if (m_editor && m_editor == editor && !m_editor->hasFocus())
+                    commitCell();
+            });
+            return false;
+        }
+        commitCell();
         return false;
     }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {

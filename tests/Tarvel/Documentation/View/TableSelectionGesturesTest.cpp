@@ -145,6 +145,18 @@ TEST_F(TableSelectionGestures, CellsDraggedOverInTheExpandedTableAreCopiedAndPas
     EXPECT_EQ(grid->shownLineSelection(), TableLineSelection::cellRange({{1, 0}, {2, 1}}));
     saveScreenshot(window, QStringLiteral("expanded-table-range"));
 
+    // Shift-click with a cell open: the range from the open cell.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, 3, 1));
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    ASSERT_TRUE(grid->cellEditor()->hasFocus());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(grid, 2, 0));
+    EXPECT_EQ(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->shownLineSelection(), TableLineSelection::cellRange({{3, 1}, {2, 0}}));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centre(grid, 1, 0));
+    QTest::mouseMove(grid->viewport(), centre(grid, 2, 1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centre(grid, 2, 1));
+    ASSERT_EQ(grid->shownLineSelection(), TableLineSelection::cellRange({{1, 0}, {2, 1}}));
+
     QApplication::clipboard()->clear();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     const QMimeData *data = QApplication::clipboard()->mimeData();
