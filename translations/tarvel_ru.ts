@@ -6063,6 +6063,10 @@ Folders you open appear here.</source>
             <source>Typing</source>
             <translation>Ввод текста</translation>
         </message>
+        <message>
+            <source>Table cell</source>
+            <translation>Ячейка таблицы</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::ExpandedTable</name>

@@ -3,6 +3,8 @@
 #include "Preview/PageText/PageAccessibleItems.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -180,14 +182,16 @@ public:
     int childCount() const override
     {
         refresh();
-        return int(m_ids->size());
+        return int(m_ids->size() + hosted().size());
     }
     QAccessibleInterface *child(int index) const override
     {
         refresh();
-        if (index < 0 || index >= m_ids->size())
+        if (index < 0)
             return nullptr;
-        return QAccessible::accessibleInterface(m_ids->at(index));
+        if (index < m_ids->size())
+            return QAccessible::accessibleInterface(m_ids->at(index));
+        return hosted().value(index - m_ids->size());
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -195,11 +199,16 @@ public:
         for (qsizetype i = 0; i < m_ids->size(); ++i)
             if (QAccessible::accessibleInterface(m_ids->at(i)) == child)
                 return int(i);
-        return -1;
+        const qsizetype found = hosted().indexOf(const_cast<QAccessibleInterface *>(child));
+        return found < 0 ? -1 : int(m_ids->size() + found);
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         refresh();
+        // The open cell editor lies over its table, so it is asked first.
+        for (QAccessibleInterface *widget : hosted())
+            if (widget->rect().contains(x, y))
+                return widget;
         for (QAccessible::Id id : std::as_const(*m_ids))
             if (QAccessibleInterface *item = QAccessible::accessibleInterface(id); item && item->rect().contains(x, y))
                 return item;
@@ -269,6 +278,24 @@ public:
 
 private:
     int clamped(int position) const { return std::clamp(position, 0, characterCount()); }
+
+    // The views the page hosts in its text: the open cell editor, then the tables
+    // shown; none in a cell editor.
+    QList<QAccessibleInterface *> hosted() const
+    {
+        QList<QAccessibleInterface *> widgets;
+        PageTextView *page = view();
+        if (page->cellController())
+            return widgets;
+        if (PageTextView *editor = page->tableController().cellEditor(); editor && editor->isVisibleTo(page))
+            widgets.append(QAccessible::queryAccessibleInterface(editor));
+        for (TableAttachmentView *table :
+             page->viewport()->findChildren<TableAttachmentView *>(QString(), Qt::FindDirectChildrenOnly))
+            if (table->isVisibleTo(page))
+                if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(table))
+                    widgets.append(accessible);
+        return widgets;
+    }
 
     // The page's items now; the interfaces of an unchanged list are kept.
     void refresh() const

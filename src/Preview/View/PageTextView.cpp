@@ -1200,6 +1200,8 @@ QRect PageTextView::configureTableView(TableAttachmentView &table, const PageAtt
     table.setColumnWidth(frame.width());
     // The viewport's top, where a tall table's header floats.
     table.setVisibleTop(-frame.top());
+    // A page that is only read lets a cell's text be selected and copied.
+    table.setSelectsText(!cycle().editable() || isReadOnly());
     if (!attachment.tableInfo)
         return frame;
     if (!d->cellController)

@@ -3,7 +3,14 @@
 
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/View/Tables/CellTextReader.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +153,190 @@ TEST(ExpandedTableViewTest, EqualConfigurationsMeasureOnceAndAWideTableFreezesIt
     view.apply({table, {0, 1, 2}, false, false, 1.0});
     EXPECT_FALSE(view.isFirstColumnFrozen());
     EXPECT_FALSE(view.cornerCanvas()->isVisibleTo(&view));
+}
+
+
+// An editable expanded table over a page held in memory, every edit counted.
+struct EditedTable
+{
+    // With a filter, the shown rows are the model's.
+    EditedTable(const QByteArray &bytes, QList<qint64> rows, const QString &filter = {}) : page(bytes)
+    {
+        if (!filter.isEmpty()) {
+            model->setFilter(filter);
+            view.setModel(model);
+            rows = model->visibleRows(tableOf(bytes));
+        }
+        ExpandedTableEditing editing;
+        editing.bytes = [this] { return page; };
+        editing.onEdit = [this](ByteRange range, const QByteArray &replacement, const QString &name, bool) -> qint64 {
+            page.replace(range.start, range.size(), replacement);
+            names.append(name);
+            return names.size();
+        };
+        editing.renderNow = [](const QByteArray &source) -> std::optional<RenderBlock::Table> { return tableOf(source); };
+        view.resize(600, 400);
+        view.setEditing(editing);
+        view.apply({tableOf(bytes), rows, true, true, 1.0});
+        view.show();
+    }
+    QPoint centre(qint64 shownRow, qint64 column) const
+    {
+        const std::optional<QRectF> frame = view.cellFrame({shownRow, column});
+        EXPECT_TRUE(frame.has_value());
+        return frame ? frame->center().toPoint() : QPoint();
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view.viewport(), to);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    }
+
+    QByteArray page;
+    QStringList names;
+    std::shared_ptr<ExpandedTableModel> model = std::make_shared<ExpandedTableModel>();
+    ExpandedTableView view;
+};
+
+TEST(ExpandedTableViewTest, ADragOverCellsSelectsARangeInRowsOfTheTableAndCopiesItAsSpreadsheetData)
+{
+    // Filtered to body rows 2 and 5: the shown range maps onto source rows 3 and 6.
+    EditedTable filtered(eightRows(), {2, 5});
+    filtered.drag(filtered.centre(1, 0), filtered.centre(2, 1));
+    EXPECT_EQ(filtered.view.cellEditor(), nullptr) << "a drag opens nothing";
+    ASSERT_TRUE(filtered.view.controller().lineSelection().has_value());
+    EXPECT_EQ(filtered.view.controller().lineSelection()->line, TableLineSelection::cellRange({{3, 0}, {6, 1}}));
+    EXPECT_EQ(filtered.view.shownLineSelection(), TableLineSelection::cellRange({{1, 0}, {2, 1}}));
+    EXPECT_EQ(filtered.view.gridCanvas()->selection, filtered.view.shownLineSelection());
+    EXPECT_EQ(filtered.view.tableContext().tableLine, filtered.view.controller().lineSelection()->line);
+
+    EditedTable table(eightRows(), {0, 1, 2, 3, 4, 5, 6, 7});
+    table.drag(table.centre(1, 0), table.centre(2, 1));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&table.view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QString::fromLatin1(SpreadsheetData::pasteboardType)), QByteArray("r0\tv0\nr1\tv1"));
+    EXPECT_TRUE(table.names.isEmpty()) << "copying changes nothing";
+
+    // Pasted into an open cell, the copied cells fill the cells from it on.
+    ASSERT_TRUE(table.view.openCell({3, 0}));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(table.page.contains("| r1 | v1 |\n| r0 | v0 |\n| r1 | v1 |\n| r4 | v4 |")) << table.page.constData();
+    EXPECT_EQ(table.names, QStringList{QStringLiteral("Paste")});
+    EXPECT_EQ(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.shownLineSelection(), TableLineSelection::cellRange({{3, 0}, {3, 0}}));
+
+    // Escape drops the range; the next Escape goes to the views around.
+    QSignalSpy escapes(&table.view, &ExpandedTableView::escapePressed);
+    QTest::keyClick(&table.view, Qt::Key_Escape);
+    EXPECT_FALSE(table.view.controller().lineSelection().has_value());
+    EXPECT_FALSE(table.view.gridCanvas()->selection.has_value());
+    EXPECT_EQ(escapes.count(), 0);
+    // Return with nothing selected opens the first header cell, the caret at its end.
+    QTest::keyClick(&table.view, Qt::Key_Return);
+    ASSERT_NE(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.editingCell(), (TableCellPosition{0, 0}));
+    EXPECT_FALSE(table.view.cellEditor()->hasSelectedText());
+    EXPECT_EQ(table.view.cellEditor()->cursorPosition(), 4);
+}
+
+TEST(ExpandedTableViewTest, SortingTheEditedCellsColumnIsOneEditOfThePageAndKeepsTheColumnSelected)
+{
+    const QByteArray bytes = "| Name | Value |\n|---|---|\n| pear | 3 |\n| apple | 1 |\n| fig | 2 |\n";
+    EditedTable table(bytes, {0, 1, 2});
+    QTest::mouseClick(table.view.viewport(), Qt::LeftButton, {}, table.centre(2, 1));
+    ASSERT_NE(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.tableContext().tableCell, (TableCellPosition{2, 1}));
+    EXPECT_TRUE(table.view.performCommand("sortTableAscending"));
+    EXPECT_EQ(table.page, "| Name | Value |\n|---|---|\n| apple | 1 |\n| fig | 2 |\n| pear | 3 |\n");
+    EXPECT_EQ(table.names, QStringList{QStringLiteral("Sort A→Z")});
+    EXPECT_EQ(table.view.cellEditor(), nullptr);
+    ASSERT_TRUE(table.view.controller().lineSelection().has_value());
+    EXPECT_EQ(table.view.controller().lineSelection()->line, TableLineSelection::column(1));
+    ASSERT_TRUE(table.view.shownTable().has_value());
+    EXPECT_EQ(table.view.shownTable()->rows[0][0].first().text, QStringLiteral("apple")) << "shown at once";
+
+    // Delete empties the selected column, its title too.
+    QTest::keyClick(&table.view, Qt::Key_Delete);
+    EXPECT_EQ(table.page, "| Name |  |\n|---|---|\n| apple |  |\n| fig |  |\n| pear |  |\n");
+    EXPECT_EQ(table.names.size(), 2);
+}
+
+TEST(ExpandedTableViewTest, TypingOverASelectedRangeWritesItsAnchorCell)
+{
+    EditedTable table(eightRows(), {0, 1, 2, 3, 4, 5, 6, 7});
+    table.drag(table.centre(2, 1), table.centre(3, 1));
+    QTest::keyClick(&table.view, Qt::Key_Z);
+    ASSERT_NE(table.view.cellEditor(), nullptr);
+    EXPECT_EQ(table.view.editingCell(), (TableCellPosition{2, 1}));
+    EXPECT_EQ(table.view.cellEditor()->text(), QStringLiteral("z"));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Return);
+    EXPECT_TRUE(table.page.contains("| r1 | z |\n| r2 | v2 |")) << table.page.constData();
+}
+
+TEST(ExpandedTableViewTest, TabAndTheArrowsWalkTheShownCellsAndTabInTheLastAppendsARowThatStaysShown)
+{
+    EditedTable table(eightRows(), {2, 5});
+    ASSERT_TRUE(table.view.openCell({1, 1}));
+    const auto at = [&] { return std::pair(table.view.editingCell(), table.view.cellEditor()->text()); };
+    using At = std::pair<std::optional<TableCellPosition>, QString>;
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(at(), At(TableCellPosition{2, 0}, QStringLiteral("r5"))) << "the next shown row, past hidden ones";
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), At(TableCellPosition{1, 1}, QStringLiteral("v2")));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
+    EXPECT_EQ(at(), At(TableCellPosition{0, 1}, QStringLiteral("Value")));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
+    EXPECT_EQ(at(), At(TableCellPosition{0, 1}, QStringLiteral("Value"))) << "the header is the top";
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Down);
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(at(), At(TableCellPosition{2, 1}, QStringLiteral("v5")));
+    EXPECT_TRUE(table.names.isEmpty()) << "walking writes nothing";
+
+    // Filtered to "v5": Tab in its last cell appends an empty row the filter keeps.
+    EditedTable filtered(eightRows(), {}, QStringLiteral("v5"));
+    ASSERT_EQ(filtered.view.configuration()->rows, (QList<qint64>{5}));
+    ASSERT_TRUE(filtered.view.openCell({1, 1}));
+    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(filtered.names, QStringList{QStringLiteral("Insert Row Below")});
+    EXPECT_TRUE(filtered.page.contains("| r5 | v5 |\n|  |  |\n| r6 | v6 |")) << filtered.page.constData();
+    EXPECT_EQ(filtered.view.configuration()->rows, (QList<qint64>{5, 6})) << "the new row stays shown";
+    EXPECT_EQ(filtered.view.editingCell(), (TableCellPosition{2, 0}));
+    ASSERT_NE(filtered.view.cellEditor(), nullptr);
+    QTest::keyClicks(filtered.view.cellEditor(), QStringLiteral("r5b"));
+    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Return);
+    EXPECT_TRUE(filtered.page.contains("| r5 | v5 |\n| r5b |  |\n| r6 | v6 |")) << filtered.page.constData();
+}
+
+TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)
+{
+    ExpandedTableView view;
+    view.resize(600, 400);
+    view.apply({tableOf(eightRows()), {0, 1, 2}, true, true, 1.0});
+    view.show();
+    TableRowsCanvas *grid = view.gridCanvas();
+    const QRectF text = grid->textRect(2, 0);
+    QTest::mousePress(grid, Qt::LeftButton, {}, text.topLeft().toPoint() + QPoint(0, 3));
+    QTest::mouseMove(grid, text.topLeft().toPoint() + QPoint(int(text.width()) - 1, 3));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, text.topLeft().toPoint() + QPoint(int(text.width()) - 1, 3));
+    CellTextReader *reader = grid->reader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(grid->readerCell(), (TableCellPosition{2, 0}));
+    EXPECT_EQ(reader->selectedText(), QStringLiteral("r1"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(reader, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("r1"));
+
+    // The same cell keeps its reader, another cell replaces it, a table that edits drops it.
+    QTest::mouseClick(reader, Qt::LeftButton);
+    EXPECT_EQ(grid->reader(), reader);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(1, 1).center().toPoint());
+    EXPECT_NE(grid->reader(), reader);
+    EXPECT_EQ(grid->readerCell(), (TableCellPosition{1, 1}));
+    view.setEditing(ExpandedTableEditing{});
+    EXPECT_EQ(grid->reader(), nullptr);
 }
 
 struct CountCase

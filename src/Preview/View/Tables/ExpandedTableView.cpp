@@ -3,14 +3,23 @@
 #include "MarkdownCore/MarkdownTable.h"
 #include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageSound.h"
+#include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/View/Tables/CellText.h"
+#include "Preview/View/Tables/ExpandedTableHost.h"
+#include "Preview/View/Tables/TableAccessible.h"
+#include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +65,29 @@ protected:
     }
 };
 
+// The line editor of an open cell: a paste of several cells of spreadsheet data,
+// from its keys or the Edit menu, fills the cells from this one on.
+class CellLineEditor final : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    std::function<bool()> pastesGrid;
+    // Answered before the line editor's own slots by the menus.
+    Q_INVOKABLE bool performCommand(const QByteArray &name)
+    {
+        return name == "paste" && pastesGrid && pastesGrid();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Paste) && pastesGrid && pastesGrid())
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 // A bare "|" ends a cell: typed ones are escaped, escaped ones stay as they are.
 QByteArray cellSource(const QString &typed)
 {
@@ -75,8 +107,10 @@ QByteArray cellSource(const QString &typed)
 
 } // namespace
 
-ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(parent)
+ExpandedTableView::ExpandedTableView(QWidget *parent)
+    : QAbstractScrollArea(parent), m_host(std::make_unique<ExpandedTableHost>(*this))
 {
+    m_controller = new TableController(*m_host, this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -103,6 +137,7 @@ ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(pare
     QPointer<ExpandedTableView> self = this;
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner}) {
         canvas->setStriped(true);
+        canvas->setSelectsText(true);
         canvas->openLink = [self](const RenderLink &link, Qt::KeyboardModifiers) {
             if (self && self->openLink)
                 self->openLink(link);
@@ -110,9 +145,15 @@ ExpandedTableView::ExpandedTableView(QWidget *parent) : QAbstractScrollArea(pare
         canvas->installEventFilter(this);
     }
     setAccessibleName(tr("Table, scrolls in both directions"));
+    TableAccessible::install();
 }
 
-ExpandedTableView::~ExpandedTableView() = default;
+ExpandedTableView::~ExpandedTableView()
+{
+    // The controller asks its host, which goes with this view.
+    delete m_controller;
+    m_controller = nullptr;
+}
 
 void ExpandedTableView::setEditing(std::optional<ExpandedTableEditing> editing)
 {
@@ -120,8 +161,15 @@ void ExpandedTableView::setEditing(std::optional<ExpandedTableEditing> editing)
     m_editing = std::move(editing);
     if (!changed)
         return;
-    if (!m_editing)
+    if (!m_editing) {
         closeEditor();
+        m_controller->endCellEditing(false);
+        m_controller->clearLineSelection();
+        m_pressed.reset();
+    }
+    // A read-only table lets its text be selected and copied; an editable one edits.
+    for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner})
+        canvas->setSelectsText(!m_editing);
     setFocusPolicy(m_editing ? Qt::StrongFocus : Qt::NoFocus);
     const int margin = m_editing ? railMargin : 0;
     setViewportMargins(margin, margin, 0, 0);
@@ -189,6 +237,7 @@ void ExpandedTableView::apply(const Configuration &configuration)
     }
     m_configuration = std::move(next);
     relayout();
+    m_controller->pageDidRender();
     reportEditingContext();
 }
 
@@ -204,6 +253,10 @@ PageEditing::Context ExpandedTableView::tableContext() const
         context.tableColumns = columns;
         context.tableRows = m_configuration->table.rows.size() + 1;
     }
+    if (m_controller && m_controller->lineSelection())
+        context.tableLine = m_controller->lineSelection()->line;
+    else if (m_editor && m_editingCell)
+        context.tableCell = TableCellPosition{sourceRow(m_editingCell->row), m_editingCell->column};
     return context;
 }
 
@@ -226,6 +279,7 @@ void ExpandedTableView::setTable(const RenderBlock::Table &table, const QList<qi
     next.table = table;
     m_configuration = std::move(next);
     relayout();
+    m_controller->pageDidRender();
     reportEditingContext();
 }
 
@@ -358,8 +412,9 @@ void ExpandedTableView::updateHeaderLabels()
 void ExpandedTableView::syncCanvases()
 {
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner}) {
-        if (canvas->hiddenCell != m_editingCell) {
+        if (canvas->hiddenCell != m_editingCell || canvas->selection != m_lineSelection) {
             canvas->hiddenCell = m_editingCell;
+            canvas->selection = m_lineSelection;
             canvas->redrawTiles();
         }
     }
@@ -506,6 +561,7 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     }
     if (m_editingCell == shownCell && m_editor)
         return true;
+    m_controller->clearLineSelection();
     if (m_editor)
         commitCell();
     const QByteArray bytes = m_editing->bytes();
@@ -519,8 +575,11 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     }
     const ByteRange content = rows[source].cells[shownCell.column].content;
     m_editorStartText = bytes.mid(content.start, content.size());
-    m_editor = new QLineEdit(m_editorClip);
+    auto *editor = new CellLineEditor(m_editorClip);
+    editor->pastesGrid = [this] { return pasteGridIntoOpenCell(); };
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("expandedTableCellEditor"));
+    m_editor->setAccessibleName(tr("Table cell"));
     m_editor->setFrame(false);
     m_editor->setText(QString::fromUtf8(m_editorStartText));
     QFont font = m_editor->font();
@@ -532,10 +591,6 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editor->setTextMargins(padding - 2, 0, padding - 2, 0);
     m_editor->setAutoFillBackground(true);
     m_editor->installEventFilter(this);
-    connect(m_editor, &QLineEdit::editingFinished, this, [this] {
-        if (m_editor && !m_committing)
-            commitCell();
-    });
     m_editingCell = shownCell;
     scrollToCell(shownCell);
     syncCanvases();
@@ -543,6 +598,7 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editor->show();
     m_editor->setFocus(Qt::MouseFocusReason);
     m_editor->selectAll();
+    reportEditingContext();
     return true;
 }
 
@@ -587,6 +643,7 @@ void ExpandedTableView::closeEditor()
     m_editingCell.reset();
     syncCanvases();
     placeEditor();
+    reportEditingContext();
 }
 
 void ExpandedTableView::cancelCell()
@@ -630,6 +687,79 @@ void ExpandedTableView::commitCell()
     commit(next, bytes, tr("Typing"), {source});
 }
 
+bool ExpandedTableView::pasteGridIntoOpenCell()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const std::optional<SpreadsheetData::Rows> rows = data ? SpreadsheetData::read(*data) : std::nullopt;
+    // One cell of text is pasted into the cell's text as any paste is.
+    if (!m_editor || !m_editingCell || !rows || (rows->size() == 1 && rows->first().size() <= 1))
+        return false;
+    const TableCellPosition cell{sourceRow(m_editingCell->row), m_editingCell->column};
+    commitCell();
+    if (!m_controller->selectLine(TableLineSelection::cellRange({cell, cell}), ordinal) || !m_controller->pasteGrid(*rows))
+        PageSound::beep();
+    return true;
+}
+
+void ExpandedTableView::tabFromCell(bool back)
+{
+    if (!m_editor || !m_editingCell || !m_layout || !m_shownTable)
+        return;
+    const TableCellPosition cell = *m_editingCell;
+    const qint64 source = sourceRow(cell.row);
+    const qint64 rows = m_shownTable->rows.size();
+    const qint64 columns = m_layout->columnCount();
+    std::optional<TableCellPosition> target;
+    if (back) {
+        if (cell.column > 0)
+            target = TableCellPosition{cell.row, cell.column - 1};
+        else if (cell.row > 0)
+            target = TableCellPosition{cell.row - 1, columns - 1};
+    } else if (cell.column + 1 < columns) {
+        target = TableCellPosition{cell.row, cell.column + 1};
+    } else if (cell.row < rows) {
+        target = TableCellPosition{cell.row + 1, 0};
+    }
+    if (target) {
+        commitCell();
+        openCell(*target);
+        return;
+    }
+    if (back) {
+        PageSound::beep(); // the first cell of the header
+        return;
+    }
+    // Tab in the last cell: a new row below it, kept shown under the filter, opened.
+    commitCell();
+    const QByteArray bytes = m_editing && m_editing->bytes ? m_editing->bytes() : QByteArray();
+    const std::optional<MarkdownTable> table = markdownTable(bytes);
+    std::optional<ListEditing::Edit> edit =
+        table ? TableEditing::insertRow(source, true, *table, bytes, m_editing->style) : std::nullopt;
+    if (!edit) {
+        PageSound::beep();
+        return;
+    }
+    commit(edit->bytes, bytes, TableController::undoName(TableController::TableCommand::insertRowBelow),
+           {source + 1});
+    if (const std::optional<qint64> shown = shownRow(source + 1))
+        openCell({*shown, 0});
+}
+
+void ExpandedTableView::stepFromCell(int rows)
+{
+    if (!m_editor || !m_editingCell || !m_shownTable)
+        return;
+    const TableCellPosition target{m_editingCell->row + rows, m_editingCell->column};
+    // The table is all there is: past its first or last row there is nowhere to go.
+    if (target.row < 0 || target.row > m_shownTable->rows.size()) {
+        PageSound::beep();
+        return;
+    }
+    commitCell();
+    if (openCell(target) && m_editor)
+        m_editor->home(false);
+}
+
 ExpandedTableView::Replacement ExpandedTableView::smallestChange(const QByteArray &base, const QByteArray &next)
 {
     const qsizetype shorter = std::min(base.size(), next.size());
@@ -663,12 +793,185 @@ void ExpandedTableView::commit(const QByteArray &newBytes, const QByteArray &bas
 
 bool ExpandedTableView::handleCellPress(QPointF viewportPoint, Qt::KeyboardModifiers modifiers)
 {
+    m_pressed.reset();
     if (!m_editing || (modifiers & Qt::ControlModifier))
         return false;
     const std::optional<TableCellPosition> cell = cellAt(viewportPoint);
     if (!cell)
         return false;
-    openCell(*cell);
+    const TableCellPosition source{sourceRow(cell->row), cell->column};
+    if (modifiers & Qt::ShiftModifier) {
+        // Shift-click: the range from the edited cell, or from the selected range's
+        // anchor, to this cell; a drag goes on from that anchor.
+        std::optional<TableCellPosition> anchor;
+        const auto &selected = m_controller->lineSelection();
+        if (m_editor && m_editingCell)
+            anchor = TableCellPosition{sourceRow(m_editingCell->row), m_editingCell->column};
+        else if (selected && selected->line.tag == TableLineSelection::Tag::cells)
+            anchor = selected->line.cells.anchor;
+        if (anchor && *anchor != source) {
+            if (m_editor)
+                commitCell();
+            m_controller->selectLine(TableLineSelection::cellRange({*anchor, source}), ordinal);
+            m_pressed = *anchor;
+            return true;
+        }
+    }
+    if (m_editor)
+        commitCell();
+    // The press selects its cell; a drag grows the range, a release on the same cell
+    // opens it.
+    m_pressed = source;
+    m_controller->selectLine(TableLineSelection::cellRange({source, source}), ordinal);
+    return true;
+}
+
+std::optional<TableCellPosition> ExpandedTableView::heldCellAt(QPointF point) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    // One point inside the shown table, so that a drag past an edge keeps the range
+    // at the cells along it.
+    const QPointF origin = scrollOrigin();
+    const double right = std::min<double>(viewport()->width(), sum(m_layout->columnWidths) - origin.x()) - 1;
+    const double bottom =
+        std::min<double>(viewport()->height(), m_layout->headerHeight + sum(m_layout->rowHeights) - origin.y()) - 1;
+    if (right < 1 || bottom < 1)
+        return std::nullopt;
+    return cellAt({std::clamp(point.x(), 1.0, right), std::clamp(point.y(), 1.0, bottom)});
+}
+
+bool ExpandedTableView::handleCellDrag(QPointF viewportPoint)
+{
+    if (!m_pressed)
+        return false;
+    if (const std::optional<TableCellPosition> cell = heldCellAt(viewportPoint)) {
+        const TableLineSelection range =
+            TableLineSelection::cellRange({*m_pressed, {sourceRow(cell->row), cell->column}});
+        const auto &selected = m_controller->lineSelection();
+        if (!selected || selected->line != range)
+            m_controller->selectLine(range, ordinal);
+    }
+    return true;
+}
+
+bool ExpandedTableView::handleCellRelease(QPointF viewportPoint)
+{
+    if (!m_pressed)
+        return false;
+    const TableCellPosition pressed = *std::exchange(m_pressed, std::nullopt);
+    const std::optional<TableCellPosition> cell = heldCellAt(viewportPoint);
+    const auto &selected = m_controller->lineSelection();
+    // A click without a drag opens the cell.
+    if (cell && TableCellPosition{sourceRow(cell->row), cell->column} == pressed && selected
+        && selected->line == TableLineSelection::cellRange({pressed, pressed}))
+        openCell(*cell);
+    return true;
+}
+
+void ExpandedTableView::showSourceSelection(const std::optional<TableLineSelection> &line)
+{
+    std::optional<TableLineSelection> shown;
+    if (line) {
+        switch (line->tag) {
+        case TableLineSelection::Tag::column: shown = line; break;
+        case TableLineSelection::Tag::row:
+            if (const std::optional<qint64> row = shownRow(line->index))
+                shown = TableLineSelection::row(*row);
+            break;
+        case TableLineSelection::Tag::cells: {
+            const std::optional<qint64> anchor = shownRow(line->cells.anchor.row);
+            const std::optional<qint64> focus = shownRow(line->cells.focus.row);
+            if (anchor && focus)
+                shown = TableLineSelection::cellRange(
+                    {{*anchor, line->cells.anchor.column}, {*focus, line->cells.focus.column}});
+            break;
+        }
+        }
+    }
+    if (shown == m_lineSelection)
+        return;
+    m_lineSelection = shown;
+    syncCanvases();
+}
+
+bool ExpandedTableView::openSourceCell(const TableCellPosition &cell, bool selectsAll)
+{
+    const std::optional<qint64> shown = shownRow(cell.row);
+    if (!shown || !openCell({*shown, cell.column}))
+        return false;
+    if (!selectsAll && m_editor)
+        m_editor->end(false);
+    return true;
+}
+
+void ExpandedTableView::typeIntoOpenCell(const QString &text)
+{
+    if (m_editor)
+        m_editor->insert(text);
+}
+
+bool ExpandedTableView::selectEditedLine(TableLineSelection::Tag tag)
+{
+    if (!m_editor || !m_editingCell)
+        return false;
+    const TableCellPosition cell{sourceRow(m_editingCell->row), m_editingCell->column};
+    commitCell();
+    return m_controller->selectLine(tag == TableLineSelection::Tag::row ? TableLineSelection::row(cell.row)
+                                                                        : TableLineSelection::column(cell.column),
+                                    ordinal);
+}
+
+bool ExpandedTableView::performCommand(const QByteArray &name)
+{
+    if (!m_editing)
+        return false;
+    using Tag = TableLineSelection::Tag;
+    const auto &selected = m_controller->lineSelection();
+    if (name == "copy" || name == "cut") {
+        auto *data = new QMimeData;
+        // Rows and columns are copied, not cut: only cells are emptied.
+        const bool cuts = name == "cut";
+        if ((cuts && (!selected || selected->line.tag != Tag::cells)) || !m_controller->copySelectedLines(*data)) {
+            delete data;
+            PageSound::beep();
+            return true;
+        }
+        QApplication::clipboard()->setMimeData(data);
+        if (cuts)
+            m_controller->handleSelectionKey(TableController::SelectionKey::deleteKey);
+        return true;
+    }
+    if (name == "paste") {
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        const std::optional<SpreadsheetData::Rows> rows = data ? SpreadsheetData::read(*data) : std::nullopt;
+        if (!rows || !m_controller->pasteGrid(*rows))
+            PageSound::beep();
+        return true;
+    }
+    if (name == "selectTableRow" || name == "selectTableColumn") {
+        if (!selectEditedLine(name == "selectTableRow" ? Tag::row : Tag::column))
+            PageSound::beep();
+        return true;
+    }
+    // With a cell open, a command acts on the cell's row or column.
+    static const QByteArray rowCommands[] = {"insertRowAbove", "insertRowBelow", "deleteTableRow",
+                                             "duplicateTableRow", "clearTableRow", "copyAsSpreadsheetData"};
+    static const QByteArray columnCommands[] = {"insertColumnLeft", "insertColumnRight", "deleteTableColumn",
+                                                "alignColumnLeft",  "alignColumnCenter", "alignColumnRight",
+                                                "sortTableAscending"};
+    const bool rowCommand = std::find(std::begin(rowCommands), std::end(rowCommands), name) != std::end(rowCommands);
+    const bool columnCommand =
+        std::find(std::begin(columnCommands), std::end(columnCommands), name) != std::end(columnCommands);
+    if (!rowCommand && !columnCommand && name != "deleteTable" && name != "moveColumnLeft"
+        && name != "moveColumnRight" && name != "moveBlockUp" && name != "moveBlockDown")
+        return false;
+    if (m_editor && (rowCommand || columnCommand))
+        selectEditedLine(rowCommand ? Tag::row : Tag::column);
+    else if (m_editor)
+        commitCell();
+    if (!m_controller->performCommand(name))
+        PageSound::beep();
     return true;
 }
 
@@ -682,6 +985,24 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        // Leaving the cell writes it; a menu opened over it (the menu bar's, to run a
+        // table command on the cell) leaves it open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason || !m_editor || m_committing)
+            return false;
+        if (reason == Qt::MouseFocusReason) {
+            // A press in the table writes the cell itself, knowing the cell for a
+            // Shift-click's range; a press elsewhere writes it a turn later.
+            QTimer::singleShot(0, this, [this, editor = QPointer<QLineEdit>(m_editor)] {
+                if (m_editor && m_editor == editor && !m_editor->hasFocus())
+                    commitCell();
+            });
+            return false;
+        }
+        commitCell();
+        return false;
+    }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
@@ -692,6 +1013,19 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
             commitCell();
             return true;
         }
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+            tabFromCell(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+            tabFromCell(false);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+            stepFromCell(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
@@ -699,6 +1033,17 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (canvas && canvas != m_editor && mouse->button() == Qt::LeftButton
             && handleCellPress(canvas->mapTo(viewport(), mouse->position().toPoint()), mouse->modifiers()))
+            return true;
+    }
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressed
+        && watched != m_editor) {
+        auto *canvas = qobject_cast<QWidget *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF point = canvas ? QPointF(canvas->mapTo(viewport(), mouse->position().toPoint())) : QPointF();
+        if (canvas && event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && handleCellDrag(point))
+            return true;
+        if (canvas && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
+            && handleCellRelease(point))
             return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
@@ -711,11 +1056,54 @@ bool ExpandedTableView::viewportEvent(QEvent *event)
         if (mouse->button() == Qt::LeftButton && handleCellPress(mouse->position(), mouse->modifiers()))
             return true;
     }
+    if (event->type() == QEvent::MouseMove && m_pressed) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if ((mouse->buttons() & Qt::LeftButton) && handleCellDrag(mouse->position()))
+            return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && m_pressed) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && handleCellRelease(mouse->position()))
+            return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool ExpandedTableView::event(QEvent *event)
+{
+    // While lines are selected their keys are the table's, not the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && m_editing && m_controller->lineSelection()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+            || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void ExpandedTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_editing && m_controller->lineSelection()) {
+        const QString text = event->text();
+        if (!text.isEmpty() && text.at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) {
+            // Typing over a cell range writes into its anchor cell.
+            if (!m_controller->typeIntoSelectedCell(text))
+                PageSound::beep();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+            || event->matches(QKeySequence::Paste)) {
+            performCommand(event->matches(QKeySequence::Copy)  ? QByteArrayLiteral("copy")
+                           : event->matches(QKeySequence::Cut) ? QByteArrayLiteral("cut")
+                                                               : QByteArrayLiteral("paste"));
+            return;
+        }
+        if (m_controller->handleHostKey(event))
+            return;
+    }
     if (event->key() == Qt::Key_Escape) {
         Q_EMIT escapePressed();
         event->accept();
@@ -738,8 +1126,9 @@ void ExpandedTableView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Nothing selected: the first header cell opens.
-        openCell({0, 0});
+        // Nothing selected: the first header cell opens, the caret at its end.
+        if (openCell({0, 0}) && m_editor)
+            m_editor->end(false);
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -760,3 +1149,5 @@ void ExpandedTableView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Tarvel
+
+#include "ExpandedTableView.moc"

@@ -4,6 +4,7 @@
 #include "Preview/Tables/ExpandedTableModel.h"
 #include "Preview/Tables/TableCells.h"
 #include "Preview/Tables/TableLayout.h"
+#include "Preview/View/Tables/TableSurface.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 namespace Tarvel {
 
 struct MarkdownTable;
+class ExpandedTableHost;
+class TableController;
 class TableRowsCanvas;
 
 // One table of a page shown large: a grid that scrolls both ways inside a rounded
@@ -31,8 +34,11 @@ class TableRowsCanvas;
 // pixels with the zoom applied; positions in viewport (box) coordinates. While
 // editing is present a click opens the cell's Markdown in an editor over the cell,
 // and Return or leaving the cell writes it into the page as one undoable edit of the
-// changed bytes only. Main thread only.
-class ExpandedTableView final : public QAbstractScrollArea
+// changed bytes only (Tab, Shift-Tab, Up and Down write it and open the next cell;
+// Tab in the last one appends a row); a drag over cells, Shift-click and the table commands select
+// cell ranges, rows and columns through the view's own table controller, which
+// sorts, copies, pastes and changes them as edits of the page. Main thread only.
+class ExpandedTableView final : public QAbstractScrollArea, public TableSurface
 {
     Q_OBJECT
 public:
@@ -113,9 +119,22 @@ public:
     // The table's Markdown in page bytes, found through its cells' source ranges.
     std::optional<MarkdownTable> markdownTable(const QByteArray &bytes) const;
 
-    // What the menus are told while the table is edited here: in a table, no cell,
-    // the size of the whole table.
+    // What the menus are told while the table is edited here: in a table, the edited
+    // cell or the selected lines in rows of the Markdown table, the size of the whole
+    // table.
     PageEditing::Context tableContext() const;
+
+    // Selection, commands and clipboard of the table; made with the view.
+    TableController &controller() const { return *m_controller; }
+    // The line selection as drawn, in shown rows.
+    const std::optional<TableLineSelection> &shownLineSelection() const { return m_lineSelection; }
+    // The menu messages of the table ("sortTableAscending", "copy", "selectTableRow",
+    // …); false for other names.
+    Q_INVOKABLE bool performCommand(const QByteArray &name);
+
+    void showSourceSelection(const std::optional<TableLineSelection> &line) override;
+    bool openSourceCell(const TableCellPosition &cell, bool selectsAll) override;
+    void typeIntoOpenCell(const QString &text) override;
     void reportEditingContext();
 
     TableRowsCanvas *gridCanvas() const { return m_grid; }
@@ -135,6 +154,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void relayout();
@@ -146,8 +166,25 @@ private:
     void placeEditor();
     void closeEditor();
     bool handleCellPress(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
+    bool handleCellDrag(QPointF viewportPoint);
+    bool handleCellRelease(QPointF viewportPoint);
+    std::optional<TableCellPosition> heldCellAt(QPointF viewportPoint) const;
+    // Tab (back: Shift-Tab) from the open cell: the next cell along the rows shown,
+    // a new row after the last one; Up and Down: the cell above or below.
+    void tabFromCell(bool back);
+    // A paste of several cells into the open cell fills the cells from it on;
+    // false for any other paste.
+    bool pasteGridIntoOpenCell();
+    void stepFromCell(int rows);
+    // Closes an open editor, writing it, and selects its row or column instead.
+    bool selectEditedLine(TableLineSelection::Tag tag);
     QPointF scrollOrigin() const;
 
+    std::unique_ptr<ExpandedTableHost> m_host;
+    TableController *m_controller = nullptr;
+    std::optional<TableLineSelection> m_lineSelection;
+    // A press in a cell that the controller tracks (rows of the Markdown table).
+    std::optional<TableCellPosition> m_pressed;
     std::weak_ptr<ExpandedTableModel> m_model;
     std::optional<ExpandedTableEditing> m_editing;
     std::optional<Configuration> m_configuration;

@@ -1,5 +1,6 @@
 #include "Preview/View/Tables/TableAccessible.h"
 
+#include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
@@ -11,13 +12,75 @@ namespace Tarvel {
 
 namespace {
 
+// What the accessible table reads of a table view in the page or of the expanded
+// table: the rows it shows (the header first), their cells and the selection drawn.
+struct Shown
+{
+    static TableRowsCanvas *grid(QWidget *view)
+    {
+        if (auto *page = qobject_cast<TableAttachmentView *>(view))
+            return page->grid();
+        if (auto *expanded = qobject_cast<ExpandedTableView *>(view))
+            return expanded->gridCanvas();
+        return nullptr;
+    }
+    static int rows(QWidget *view)
+    {
+        TableRowsCanvas *canvas = grid(view);
+        return canvas && canvas->columnCount() > 0 ? int(canvas->table().rows.size() + 1) : 0;
+    }
+    static int columns(QWidget *view)
+    {
+        TableRowsCanvas *canvas = grid(view);
+        return canvas ? int(canvas->columnCount()) : 0;
+    }
+    static QString label(QWidget *view)
+    {
+        if (auto *page = qobject_cast<TableAttachmentView *>(view))
+            return page->accessibleLabel();
+        return view->accessibleName();
+    }
+    static QRect screenRect(QWidget *view, int row, int column)
+    {
+        if (auto *expanded = qobject_cast<ExpandedTableView *>(view)) {
+            const std::optional<QRectF> frame = expanded->cellFrame({row, column});
+            if (!frame)
+                return QRect();
+            const QRect rect = frame->toAlignedRect();
+            return QRect(expanded->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+        }
+        TableRowsCanvas *canvas = grid(view);
+        if (!canvas)
+            return QRect();
+        const QRect frame = canvas->cellFrame(row, column).toAlignedRect();
+        return QRect(canvas->mapToGlobal(frame.topLeft()), frame.size());
+    }
+    static bool selected(QWidget *view, int row, int column)
+    {
+        TableRowsCanvas *canvas = grid(view);
+        if (!canvas)
+            return false;
+        if (canvas->wholeSelected)
+            return true;
+        const std::optional<TableLineSelection> &line = canvas->selection;
+        if (!line)
+            return false;
+        switch (line->tag) {
+        case TableLineSelection::Tag::row: return line->index == row;
+        case TableLineSelection::Tag::column: return line->index == column;
+        case TableLineSelection::Tag::cells: return line->cells.contains({row, column});
+        }
+        return false;
+    }
+};
+
 class TableViewAccessible;
 
 // One cell, made when asked for and kept until its table goes.
 class CellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
 public:
-    CellAccessible(TableAttachmentView *view, int row, int column) : m_view(view), m_row(row), m_column(column) {}
+    CellAccessible(QWidget *view, int row, int column) : m_view(view), m_row(row), m_column(column) {}
 
     bool isValid() const override { return !m_view.isNull(); }
     QObject *object() const override { return nullptr; }
@@ -34,32 +97,32 @@ public:
     {
         QAccessible::State state;
         state.readOnly = true;
+        state.selectable = true;
+        state.selected = m_view && Shown::selected(m_view, m_row, m_column);
         return state;
     }
     QString text(QAccessible::Text kind) const override
     {
         if (!m_view || (kind != QAccessible::Name && kind != QAccessible::Value))
             return QString();
+        TableRowsCanvas *grid = Shown::grid(m_view);
         QString joined;
-        for (const InlineRun &run : m_view->grid()->runs(m_row, m_column))
-            joined += run.text;
+        if (grid)
+            for (const InlineRun &run : grid->runs(m_row, m_column))
+                joined += run.text;
         return joined;
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
-        if (!m_view)
-            return QRect();
-        TableRowsCanvas *grid = m_view->grid();
-        const QRect frame = grid->cellFrame(m_row, m_column).toAlignedRect();
-        return QRect(grid->mapToGlobal(frame.topLeft()), frame.size());
+        return m_view ? Shown::screenRect(m_view, m_row, m_column) : QRect();
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
     }
 
-    bool isSelected() const override { return false; }
+    bool isSelected() const override { return m_view && Shown::selected(m_view, m_row, m_column); }
     QList<QAccessibleInterface *> columnHeaderCells() const override;
     QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_column; }
@@ -69,7 +132,7 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    QPointer<TableAttachmentView> m_view;
+    QPointer<QWidget> m_view;
     int m_row;
     int m_column;
 };
@@ -77,30 +140,41 @@ private:
 class TableViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
-    explicit TableViewAccessible(TableAttachmentView *view) : QAccessibleWidget(view, QAccessible::Table) {}
+    explicit TableViewAccessible(QWidget *view) : QAccessibleWidget(view, QAccessible::Table) {}
     ~TableViewAccessible() override
     {
         for (QAccessible::Id id : std::as_const(m_cells))
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    TableAttachmentView *view() const { return static_cast<TableAttachmentView *>(widget()); }
+    QWidget *view() const { return widget(); }
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? view()->accessibleLabel() : QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name ? Shown::label(view()) : QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return rowCount() * columnCount(); }
+    // The cells, then the expanded table's open cell editor.
+    int childCount() const override { return rowCount() * columnCount() + (editor() ? 1 : 0); }
     QAccessibleInterface *child(int index) const override
     {
         const int columns = columnCount();
-        return columns > 0 && index >= 0 && index < childCount() ? cellAt(index / columns, index % columns) : nullptr;
+        const int cells = rowCount() * columns;
+        if (index == cells && editor())
+            return QAccessible::queryAccessibleInterface(editor());
+        return columns > 0 && index >= 0 && index < cells ? cellAt(index / columns, index % columns) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         if (auto *cell = const_cast<QAccessibleInterface *>(child)->tableCellInterface())
             return cell->rowIndex() * columnCount() + cell->columnIndex();
+        if (editor() && child->object() == editor())
+            return rowCount() * columnCount();
         return -1;
+    }
+    QWidget *editor() const
+    {
+        auto *expanded = qobject_cast<ExpandedTableView *>(view());
+        return expanded ? expanded->cellEditor() : nullptr;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -120,22 +194,59 @@ public:
             found = m_cells.insert(key, QAccessible::registerAccessibleInterface(new CellAccessible(view(), row, column)));
         return QAccessible::accessibleInterface(*found);
     }
-    int columnCount() const override { return int(view()->tableLayout().columnCount()); }
-    int rowCount() const override { return int(view()->table().rows.size() + 1); }
+    int columnCount() const override { return Shown::columns(view()); }
+    int rowCount() const override { return Shown::rows(view()); }
     QString columnDescription(int column) const override
     {
         QAccessibleInterface *header = cellAt(0, column);
         return header ? header->text(QAccessible::Name) : QString();
     }
     QString rowDescription(int) const override { return QString(); }
-    int selectedCellCount() const override { return 0; }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return 0; }
-    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
-    QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override { return {}; }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int) const override { return false; }
+    int selectedCellCount() const override { return int(selectedCells().size()); }
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        TableRowsCanvas *grid = Shown::grid(view());
+        if (!grid || (!grid->selection && !grid->wholeSelected))
+            return cells;
+        for (int row = 0; row < rowCount(); ++row)
+            for (int column = 0; column < columnCount(); ++column)
+                if (Shown::selected(view(), row, column))
+                    cells.append(cellAt(row, column));
+        return cells;
+    }
+    QList<int> selectedColumns() const override
+    {
+        QList<int> columns;
+        for (int column = 0; column < columnCount(); ++column)
+            if (isColumnSelected(column))
+                columns.append(column);
+        return columns;
+    }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        for (int row = 0; row < rowCount(); ++row)
+            if (isRowSelected(row))
+                rows.append(row);
+        return rows;
+    }
+    bool isColumnSelected(int column) const override
+    {
+        TableRowsCanvas *grid = Shown::grid(view());
+        return grid && (grid->wholeSelected
+                        || (grid->selection && grid->selection->tag == TableLineSelection::Tag::column
+                            && grid->selection->index == column));
+    }
+    bool isRowSelected(int row) const override
+    {
+        TableRowsCanvas *grid = Shown::grid(view());
+        return grid && (grid->wholeSelected
+                        || (grid->selection && grid->selection->tag == TableLineSelection::Tag::row
+                            && grid->selection->index == row));
+    }
     bool selectRow(int) override { return false; }
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
@@ -165,6 +276,9 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("Tarvel::TableAttachmentView"))
         if (auto *view = qobject_cast<TableAttachmentView *>(object))
+            return new TableViewAccessible(view);
+    if (className == QLatin1String("Tarvel::ExpandedTableView"))
+        if (auto *view = qobject_cast<ExpandedTableView *>(object))
             return new TableViewAccessible(view);
     return nullptr;
 }

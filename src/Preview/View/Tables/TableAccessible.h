@@ -2,8 +2,10 @@
 
 namespace Tarvel::TableAccessible {
 
-// Makes every table view of the page an accessible table of rows and cells, the
-// header counted as the first row. Installed once, on the first table view.
+// Makes every table view of the page and the expanded table an accessible table of
+// the rows it shows and their cells, the header counted as the first row, the
+// selected rows, columns and cells reported as selected. Installed once, on the
+// first table view.
 void install();
 
 } // namespace Tarvel::TableAccessible

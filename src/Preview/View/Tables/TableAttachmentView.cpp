@@ -172,6 +172,12 @@ TableAttachmentView::TableAttachmentView(const RenderBlock::Table &table, OpenLi
 
 TableAttachmentView::~TableAttachmentView() = default;
 
+void TableAttachmentView::setSelectsText(bool selects)
+{
+    for (TableRowsCanvas *canvas : {m_grid, m_firstColumn, m_stickyHeader, m_stickyCorner})
+        canvas->setSelectsText(selects);
+}
+
 TableAttachmentView *TableAttachmentView::forPage(const PageAttachment &attachment, QWidget *parent)
 {
     QPointer<PageTextView> page = parent ? qobject_cast<PageTextView *>(parent->parentWidget()) : nullptr;

@@ -125,6 +125,9 @@ public:
     // and text, for a printer or a PDF.
     void paintTable(QPainter &painter) const;
 
+    // Read only: a click on a cell lays a reader over its text (see TableRowsCanvas).
+    void setSelectsText(bool selects);
+
     // A wheel event over the table: the table scrolls sideways or the page scrolls.
     void routeWheel(QWheelEvent *event);
 

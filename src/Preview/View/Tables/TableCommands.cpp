@@ -6,6 +6,7 @@
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/TableHost.h"
+#include "Preview/View/Tables/TableSurface.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -495,9 +496,13 @@ bool TableController::typeIntoSelectedCell(const QString &text)
     if (!m_lineSelection || m_lineSelection->line.tag != Tag::cells)
         return false;
     const TableCellPosition anchor = m_lineSelection->line.cells.anchor;
-    if (!openCell(anchor.row, anchor.column, m_lineSelection->ordinal, std::nullopt, true))
+    const qint64 ordinal = m_lineSelection->ordinal;
+    if (!openCell(anchor.row, anchor.column, ordinal, std::nullopt, true))
         return false;
-    cellEditor()->typeText(text);
+    if (PageTextView *editor = cellEditor())
+        editor->typeText(text);
+    else if (auto *own = dynamic_cast<TableSurface *>(m_host.tableSurface(ordinal)))
+        own->typeIntoOpenCell(text);
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
+#include "Preview/View/Tables/TableSurface.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -42,15 +44,24 @@ const QList<InlineRun> *cellRuns(const RenderBlock::Table &table, qint64 row, qi
     return &(*cells)[column];
 }
 
-void showOnCanvases(TableAttachmentView &view, std::optional<TableLineSelection> selection,
+void showOnCanvases(QWidget &view, std::optional<TableLineSelection> selection,
                     std::optional<TableCellPosition> hidden)
 {
-    for (TableRowsCanvas *canvas : view.findChildren<TableRowsCanvas *>()) {
-        if (canvas->selection == selection && canvas->hiddenCell == hidden)
-            continue;
-        canvas->selection = selection;
-        canvas->hiddenCell = hidden;
-        canvas->redrawTiles();
+    if (auto *surface = dynamic_cast<TableSurface *>(&view)) {
+        surface->showSourceSelection(selection);
+    } else {
+        for (TableRowsCanvas *canvas : view.findChildren<TableRowsCanvas *>()) {
+            if (canvas->selection == selection && canvas->hiddenCell == hidden)
+                continue;
+            canvas->selection = selection;
+            canvas->hiddenCell = hidden;
+            canvas->redrawTiles();
+        }
+    }
+    // Assistive technologies read the selected rows, columns and cells of the table.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(&view, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -153,6 +164,11 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
     if (m_host.shownRevision() != m_host.pageRevision()) {
         m_host.rerenderNow();
         m_host.revealTable(ordinal);
+    }
+    if (auto *own = dynamic_cast<TableSurface *>(m_host.tableSurface(ordinal))) {
+        endCellEditing(false);
+        clearLineSelection();
+        return own->openSourceCell({row, column}, selectsAll);
     }
     TableAttachmentView *view = surface(ordinal);
     const std::optional<RenderBlock::Table> table = m_host.tableContent(ordinal);
@@ -614,7 +630,7 @@ void TableController::cellDraggedBeyond(qint64 ordinal, QPoint windowPoint)
 
 bool TableController::selectLine(TableLineSelection line, qint64 ordinal)
 {
-    if (!m_host.cellsEditable() || !surface(ordinal))
+    if (!m_host.cellsEditable() || !m_host.tableSurface(ordinal))
         return false;
     const std::optional<std::pair<int, int>> size = tableSize(ordinal);
     if (!size || !inside(line, size->first, size->second))
@@ -647,7 +663,7 @@ void TableController::clearLineSelection()
     const qint64 ordinal = m_lineSelection->ordinal;
     m_lineSelection.reset();
     m_host.setTableLineSelected(false);
-    if (TableAttachmentView *view = surface(ordinal))
+    if (QWidget *view = m_host.tableSurface(ordinal))
         showOnCanvases(*view, std::nullopt, std::nullopt);
     updateOverlays();
     if (!m_reselecting)
@@ -660,7 +676,7 @@ void TableController::showSelectionOnSurface()
 {
     if (!m_lineSelection)
         return;
-    if (TableAttachmentView *view = surface(m_lineSelection->ordinal))
+    if (QWidget *view = m_host.tableSurface(m_lineSelection->ordinal))
         showOnCanvases(*view, m_lineSelection->line, std::nullopt);
 }
 

@@ -1,7 +1,9 @@
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
 #include "Preview/View/Tables/CellText.h"
+#include "Preview/View/Tables/CellTextReader.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -50,6 +52,8 @@ TableRowsCanvas::TableRowsCanvas(Part part, const RenderBlock::Table &table, con
 
 void TableRowsCanvas::setTable(const RenderBlock::Table &table, const TableLayout &layout)
 {
+    if (m_readerCell && (!(m_table == table) || !(m_layout == layout)))
+        dismissReader();
     m_table = table;
     m_layout = layout;
     m_rowTops = computeRowTops(layout.rowHeights, layout.headerHeight);
@@ -202,6 +206,8 @@ void TableRowsCanvas::drawCellText(QPainter &painter, qsizetype row, qsizetype c
 {
     if (hiddenCell && hiddenCell->row == row && hiddenCell->column == column)
         return;
+    if (m_readerCell && m_readerCell->row == row && m_readerCell->column == column)
+        return; // the reader draws it
     if (runs(row, column).isEmpty())
         return;
     const QRectF rect = textRect(row, column);
@@ -353,6 +359,56 @@ void TableRowsCanvas::hideEvent(QHideEvent *event)
     m_tiles.clear();
 }
 
+void TableRowsCanvas::setSelectsText(bool selects)
+{
+    if (m_selectsText == selects)
+        return;
+    m_selectsText = selects;
+    if (!selects)
+        dismissReader();
+}
+
+CellTextReader *TableRowsCanvas::showReader(qsizetype row, qsizetype column)
+{
+    const TableCellPosition cell{row, column};
+    if (m_reader && m_readerCell == cell)
+        return m_reader;
+    dismissReader();
+    auto *reader = new CellTextReader(cellText(row, column), this);
+    reader->setGeometry(textRect(row, column).toAlignedRect());
+    QPointer<TableRowsCanvas> self = this;
+    QPointer<CellTextReader> weak = reader;
+    reader->onLink = [self](const RenderLink &link) {
+        if (self && self->openLink)
+            self->openLink(link, Qt::NoModifier);
+    };
+    reader->onDone = [self, weak] {
+        if (self && weak && self->m_reader == weak)
+            self->dismissReader();
+    };
+    m_reader = reader;
+    m_readerCell = cell;
+    reader->show();
+    reader->raise();
+    redrawTiles();
+    return reader;
+}
+
+void TableRowsCanvas::dismissReader()
+{
+    if (!m_reader && !m_readerCell)
+        return;
+    CellTextReader *reader = m_reader;
+    m_reader = nullptr;
+    m_readerCell.reset();
+    if (reader) {
+        reader->onDone = nullptr; // dismissing never reports it done
+        reader->hide();
+        reader->deleteLater();
+    }
+    redrawTiles();
+}
+
 void TableRowsCanvas::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -366,6 +422,19 @@ void TableRowsCanvas::changeEvent(QEvent *event)
     }
 }
 
+namespace {
+
+// The canvas's mouse event as the reader over it takes it.
+void forward(QWidget &from, QWidget &to, QMouseEvent *event)
+{
+    QMouseEvent copy(event->type(), to.mapFrom(&from, event->position()), event->scenePosition(),
+                     event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                     event->pointingDevice());
+    QCoreApplication::sendEvent(&to, &copy);
+}
+
+} // namespace
+
 void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
 {
     m_pressedLink.reset();
@@ -375,17 +444,36 @@ void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
-        if (onCellMouse && onCellMouse(Press::down, event->position(), event)) {
+        if (!m_selectsText && onCellMouse && onCellMouse(Press::down, event->position(), event)) {
             m_tracksCells = true;
             event->accept();
             return;
+        }
+        if (m_selectsText) {
+            if (const std::optional<TableCellPosition> cell = cellAt(event->position())) {
+                // The press that opens the reader already places its caret, and a
+                // drag selects at once.
+                CellTextReader *reader = showReader(cell->row, cell->column);
+                reader->setFocus(Qt::MouseFocusReason);
+                forward(*this, *reader, event);
+                m_forwardsToReader = true;
+                event->accept();
+                return;
+            }
+            dismissReader();
         }
     }
     event->ignore();
 }
 
+
 void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_forwardsToReader && m_reader) {
+        forward(*this, *m_reader, event);
+        event->accept();
+        return;
+    }
     if (m_pressedLink) {
         event->accept();
         return;
@@ -395,12 +483,20 @@ void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Text is selected (a table only read) or edited under the pointer; links open.
+    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
     event->ignore();
 }
 
 void TableRowsCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_forwardsToReader && event->button() == Qt::LeftButton) {
+        m_forwardsToReader = false;
+        if (m_reader)
+            forward(*this, *m_reader, event);
+        event->accept();
+        return;
+    }
     if (m_tracksCells && event->button() == Qt::LeftButton) {
         m_tracksCells = false;
         event->accept();

@@ -3,9 +3,11 @@
 #include "Preview/Render/RenderBlock.h"
 #include "Preview/Tables/TableCells.h"
 #include "Preview/Tables/TableLayout.h"
+#include "Preview/View/Tables/CellTextReader.h"
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +15,6 @@
 
 namespace Tarvel {
 
-struct CellText;
 
 // Draws the cells of a table: the header fill, row separators, stripes, the
 // selection and every cell's text, in one part of the table (the whole grid, the
@@ -84,6 +85,17 @@ public:
     enum class Press { down, drag, up };
     std::function<bool(Press phase, QPointF point, QMouseEvent *event)> onCellMouse;
 
+    // A table that is only read: a click on a cell lays a reader over its text, in
+    // which the text is selected and copied. Turning it off dismisses the reader.
+    void setSelectsText(bool selects);
+    bool selectsText() const { return m_selectsText; }
+    // The reader over the cell, the one shown kept; the canvas leaves that cell's
+    // text to it.
+    CellTextReader *showReader(qsizetype row, qsizetype column);
+    void dismissReader();
+    CellTextReader *reader() const { return m_reader; }
+    const std::optional<TableCellPosition> &readerCell() const { return m_readerCell; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -108,6 +120,11 @@ private:
     QHash<TileKey, QPixmap> m_tiles;
     std::optional<RenderLink> m_pressedLink;
     bool m_tracksCells = false;
+    bool m_selectsText = false;
+    // A press opened the reader: the drag and release that follow are its.
+    bool m_forwardsToReader = false;
+    QPointer<CellTextReader> m_reader;
+    std::optional<TableCellPosition> m_readerCell;
 };
 
 inline size_t qHash(const TableRowsCanvas::TileKey &key, size_t seed = 0)
