@@ -1,5 +1,7 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Clipboard/ClipboardFormats.h"
+#include "Preview/Clipboard/MediaPasteboard.h"
 #include "Preview/Commands/BlockInserts.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/PageEditingContext.h"
@@ -8,6 +10,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/Tables/TableCellText.h"
 #include "Preview/View/AttachmentViews.h"
 #include "Preview/View/PageAccessibility.h"
 #include "Preview/View/BlockControls.h"
@@ -888,10 +891,10 @@ TableController &PageTextView::tableController()
     return *d->tables;
 }
 
-void PageTextView::openInsertedTable()
+void PageTextView::openInsertedTable(qint64 row, qint64 column, bool selectsAll)
 {
     // The new table is the first at or after the character before the caret the
-    // commit left; its first column's title opens for editing.
+    // commit left; its cell (row, column) opens for editing.
     const AttributedText &text = d->cycle.text();
     const qsizetype from = std::max<qsizetype>(0, textCursor().selectionStart() - 1);
     for (const auto &span : text.spans(A::attachment)) {
@@ -904,9 +907,101 @@ void PageTextView::openInsertedTable()
         tableController();
         d->tableHost->revealTable(ordinal);
         placeAttachmentViews();
-        tableController().openCell(0, 0, ordinal, std::nullopt, true);
+        tableController().openCell(row, column, ordinal, std::nullopt, selectsAll);
         return;
     }
+}
+
+std::optional<PageTextView::CellDrop> PageTextView::dropCellAt(QPoint viewportPoint)
+{
+    PageHost *host = d->cycle.host();
+    if (!host || !d->cycle.editable() || isReadOnly() || d->cellController)
+        return std::nullopt;
+    TableAttachmentView *table = nullptr;
+    for (QWidget *widget = viewport()->childAt(viewportPoint); widget && widget != viewport();
+         widget = widget->parentWidget()) {
+        if ((table = qobject_cast<TableAttachmentView *>(widget)))
+            break;
+    }
+    if (!table)
+        return std::nullopt;
+    const auto cell = table->cellUnder(table->mapFrom(viewport(), viewportPoint));
+    if (!cell)
+        return std::nullopt;
+    const AttributedText &text = d->cycle.text();
+    for (const auto &span : text.spans(A::attachment)) {
+        auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (!attachment || !attachment->tableInfo || hostedView(attachment.get()) != table)
+            continue;
+        tableController();
+        const std::optional<MarkdownTable> markdown =
+            d->tableHost->markdownTable(attachment->tableInfo->ordinal, host->documentBytes());
+        const std::optional<qsizetype> offset =
+            markdown ? cellInsertionOffset(*markdown, cell->first.row, cell->first.column, host->documentBytes())
+                     : std::nullopt;
+        if (!offset)
+            return std::nullopt;
+        const QRectF frame = cell->second.translated(table->mapTo(viewport(), QPoint(0, 0)));
+        return CellDrop{*offset, frame.toAlignedRect()};
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> PageTextView::editedCellEnd()
+{
+    PageHost *host = d->cycle.host();
+    const std::optional<TableController::EditedCell> edited = d->tables ? d->tables->editedCell() : std::nullopt;
+    if (!host || !edited)
+        return std::nullopt;
+    const QByteArray bytes = host->documentBytes();
+    const std::optional<MarkdownTable> markdown = d->tableHost->markdownTable(edited->ordinal, bytes);
+    return markdown ? cellInsertionOffset(*markdown, edited->cell.row, edited->cell.column, bytes) : std::nullopt;
+}
+
+bool PageTextView::pasteIntoEditedCell(const QMimeData *source)
+{
+    if (!source || !d->cycle.editable() || !d->input.attachmentContext() || !d->tables || !d->tables->editedCell())
+        return false;
+    const bool media = source->hasFormat(QString::fromLatin1(ClipboardFormats::mediaType));
+    QList<AttachmentSource> sources = media ? QList<AttachmentSource>() : PageInput::attachmentSources(*source);
+    if (!media && sources.isEmpty())
+        return false;
+    const std::optional<qsizetype> end = editedCellEnd();
+    d->tables->endCellEditing(true);
+    PageHost *host = d->cycle.host();
+    if (!end || !host) {
+        PageSound::beep();
+        return true;
+    }
+    if (media) {
+        const AttachmentContext &context = *d->input.attachmentContext();
+        const auto copied = MediaPasteboard::decode(source->data(QString::fromLatin1(ClipboardFormats::mediaType)));
+        const auto markdown =
+            copied ? MediaPasteboard::markdownForPage(*copied, context.pageID, context.rootPath) : std::nullopt;
+        if (markdown) {
+            auto [bytes, caret] = escapeTableCellPipes(*markdown, *end, host->documentBytes());
+            ListEditing::Edit edit;
+            edit.bytes = std::move(bytes);
+            edit.caret = caret;
+            edit.actionName = QStringLiteral("Paste");
+            d->run(EditOutcome::makeStructural(edit));
+        }
+        return true;
+    }
+    if (!d->input.attachmentAdder() || !d->input.attachmentAdder()->add(sources, *end, true))
+        PageSound::beep();
+    return true;
+}
+
+PageTextView *PageTextView::cellEditorHost() const
+{
+    if (!d->cellController)
+        return nullptr;
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *page = qobject_cast<PageTextView *>(widget))
+            return page->d->tables.get() == d->cellController.data() ? page : nullptr;
+    }
+    return nullptr;
 }
 
 void PageTextView::setCellController(TableController *controller)
@@ -1062,6 +1157,9 @@ bool PageTextView::performCommand(const QByteArray &name)
         return true;
     }
     if (name == "insertImage" || name == "insertFile") {
+        // From a cell editor the files go into its cell, through the page that hosts it.
+        if (PageTextView *page = cellEditorHost())
+            return page->performCommand(name);
         d->takeSelectionFromCursor();
         if (d->hooks.onInsertFiles)
             d->hooks.onInsertFiles(name == "insertImage");
@@ -1082,7 +1180,7 @@ bool PageTextView::performCommand(const QByteArray &name)
         const auto edit = BlockInserts::edit(name, in);
         const bool done = d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
         if (done && name == "insertTable")
-            openInsertedTable();
+            openInsertedTable(0, 0, true);
         return true;
     }
     if (!command)

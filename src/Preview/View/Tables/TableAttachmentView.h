@@ -124,6 +124,9 @@ public:
     // and text, for a printer or a PDF.
     void paintTable(QPainter &painter) const;
 
+    // The cell shown at a point of this view and its frame in this view; none where
+    // no cell shows (the bar, beyond the last column).
+    std::optional<std::pair<TableCellPosition, QRectF>> cellUnder(QPoint point) const;
     // A wheel event over the table: the table scrolls sideways or the page scrolls.
     void routeWheel(QWheelEvent *event);
 

@@ -8,6 +8,9 @@
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableController.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
@@ -585,7 +588,7 @@ TEST_F(PageGestures, ABigFileShowsItsProgressAndCancelLeavesNothing)
     }
     auto *adding = view->findChild<PageAttachmentAdding *>();
     ASSERT_NE(adding, nullptr);
-    adding->addFiles({QUrl::fromLocalFile(big)}, 0);
+    adding->addFiles({QUrl::fromLocalFile(big)}, 0, false);
     AttachmentPlaceholderView *row = nullptr;
     ASSERT_TRUE(waitForCondition([&] {
         row = adding->placeholderViews().value(0);
@@ -604,6 +607,93 @@ TEST_F(PageGestures, ABigFileShowsItsProgressAndCancelLeavesNothing)
             || QDir(page(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
     }));
     EXPECT_EQ(view->cycle().host()->documentBytes(), "# Guide\n\nIntro text.\n");
+}
+
+TEST_F(PageGestures, SpreadsheetRowsPastedIntoAParagraphBecomeATable)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Intro"), 2);
+    // What a spreadsheet program offers: tabbed plain text, a cell holding a "|".
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("Name\tSize\nlogo.png\t12 KB\na|b\t3 KB\n"));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(saved(), "# Guide\n\nIntro text.\n\n| Name | Size |\n| --- | --- |\n| logo.png | 12 KB |\n"
+                       "| a\\|b | 3 KB |\n\nLast.\n");
+    // The last pasted cell is open for editing.
+    const std::optional<TableController::EditedCell> edited = view->tableController().editedCell();
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_EQ(edited->cell, (TableCellPosition{2, 1}));
+}
+
+TEST_F(PageGestures, AFileDroppedOnATableCellGoesIntoThatCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | |\n| Icon | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString path = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(path, "picture bytes");
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    // The middle of the "Picture" cell of the Logo row (row 1, column 1).
+    const QRectF cell = table->grid()->cellFrame(1, 1);
+    const QPoint point = table->grid()->mapTo(view->viewport(), cell.center().toPoint());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | ![logo](" + folder
+                           + "/logo.png) |\n| Icon | old |\n\nLast.\n");
+    EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + QStringLiteral("/logo.png"))), "picture bytes");
+}
+
+TEST_F(PageGestures, APlaceholderTakesARowOfItsOwnAndGivesItBack)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString big = QDir(outside.path()).filePath(QStringLiteral("big.iso"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000LL * 1000 * 1000));
+    }
+    const auto blockRect = [&](const QString &needle) {
+        const QTextBlock block = view->document()->findBlock(int(view->cycle().text().string().indexOf(needle)));
+        return view->document()->documentLayout()->blockBoundingRect(block).translated(
+            0, -view->verticalScrollBar()->value());
+    };
+    const double lastTop = blockRect(QStringLiteral("Last")).top();
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    const qsizetype afterIntro = QByteArray("# Guide\n\nIntro text.").size();
+    adding->addFiles({QUrl::fromLocalFile(big)}, afterIntro, false);
+    AttachmentPlaceholderView *row = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        row = adding->placeholderViews().value(0);
+        return row && row->isVisible();
+    }));
+    // Between the paragraph it follows and the next one, which moved down for it.
+    EXPECT_GE(row->geometry().top(), blockRect(QStringLiteral("Intro")).bottom());
+    EXPECT_LE(row->geometry().bottom(), blockRect(QStringLiteral("Last")).top());
+    EXPECT_GT(blockRect(QStringLiteral("Last")).top(), lastTop + row->height());
+    QTest::mouseClick(row->buttons().front(), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return adding->placeholderViews().isEmpty(); }));
+    EXPECT_EQ(blockRect(QStringLiteral("Last")).top(), lastTop);
 }
 
 } // namespace
