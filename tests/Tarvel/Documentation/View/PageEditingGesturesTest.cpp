@@ -696,5 +696,34 @@ TEST_F(PageGestures, APlaceholderTakesARowOfItsOwnAndGivesItBack)
     EXPECT_EQ(blockRect(QStringLiteral("Last")).top(), lastTop);
 }
 
+TEST_F(PageGestures, InsertImageWithACellOpenAddsTheFileToThatCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString chosen = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(chosen, "picture bytes");
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    adding->setOpenPanel([&](QWidget *, bool, std::function<void(QList<QUrl>)> done) {
+        done({QUrl::fromLocalFile(chosen)});
+    });
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    const QRectF cell = table->grid()->cellFrame(1, 1);
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, cell.center().toPoint());
+    ASSERT_TRUE(waitForCondition([&] { return view->tableController().cellEditor() != nullptr; }));
+    // What Insert ▸ Image… sends to the window's focused editor: the cell's.
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::image))));
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle() && !view->tableController().cellEditor(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
+                           + "/logo.png) |\n\nLast.\n");
+    EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + QStringLiteral("/logo.png"))), "picture bytes");
+}
+
 } // namespace
 } // namespace Tarvel
