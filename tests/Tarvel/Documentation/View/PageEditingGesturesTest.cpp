@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -723,6 +724,52 @@ TEST_F(PageGestures, InsertImageWithACellOpenAddsTheFileToThatCell)
     EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
                            + "/logo.png) |\n\nLast.\n");
     EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + QStringLiteral("/logo.png"))), "picture bytes");
+}
+
+TEST_F(PageGestures, APasteThatWouldMakeAHugeTableAsksFirst)
+{
+    const QByteArray initialBytes = "# Guide\n\n| A | B |\n| --- | --- |\n| x | y |\n";
+    PageTextView *view = open(initialBytes);
+    ASSERT_NE(view, nullptr);
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QStringList wide;
+    for (int column = 0; column < 1001; ++column)
+        wide.append(QString::number(column));
+    for (const bool accept : {false, true}) {
+        QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 0).center().toPoint());
+        ASSERT_TRUE(waitForCondition([&] { return view->tableController().cellEditor() != nullptr; }));
+        auto *data = new QMimeData;
+        data->setText(wide.join(u'\t') + u'\n' + wide.join(u'\t'));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(view->tableController().cellEditor(), Qt::Key_V, Qt::ControlModifier);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            box = window->findChild<QMessageBox *>();
+            return box && box->isVisible();
+        }));
+        EXPECT_EQ(view->cycle().host()->documentBytes(), initialBytes);
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : box->buttons()) {
+            if (box->buttonRole(candidate) == (accept ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!accept) {
+            QApplication::processEvents();
+            EXPECT_EQ(view->cycle().host()->documentBytes(), initialBytes);
+            continue;
+        }
+        const QByteArray bytes = saved();
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_GE(lines.size(), 5);
+        EXPECT_EQ(lines[2].count('|'), 1002);
+        EXPECT_TRUE(lines[4].startsWith("| 0 | 1 | 2 |"));
+    }
 }
 
 } // namespace
