@@ -1436,26 +1436,86 @@ void PageTextView::insertFromMimeData(const QMimeData *source)
     d->input.paste(source);
 }
 
+// A cell editor hands file drags to the page that hosts it, which tracks them over
+// its own cells; true when it did.
+bool PageTextView::forwardFileDrag(QDropEvent *event)
+{
+    PageTextView *page = cellEditorHost();
+    const QMimeData *data = event->mimeData();
+    if (!page || !data || !data->hasUrls())
+        return false;
+    const QPointF at = page->viewport()->mapFromGlobal(viewport()->mapToGlobal(event->position()));
+    const Qt::DropActions actions = event->possibleActions();
+    bool accepted = false;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        QDragEnterEvent forwarded(at.toPoint(), actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->dragEnter(&forwarded);
+        accepted = forwarded.isAccepted();
+        break;
+    }
+    case QEvent::DragMove: {
+        QDragMoveEvent forwarded(at.toPoint(), actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->dragMove(&forwarded);
+        accepted = forwarded.isAccepted();
+        break;
+    }
+    case QEvent::Drop: {
+        QDropEvent forwarded(at, actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->drop(&forwarded);
+        accepted = forwarded.isAccepted();
+        // The editor closes once its own event is over.
+        const QPointer<PageTextView> host(page);
+        QTimer::singleShot(0, page, [host] {
+            if (host)
+                host->tableController().endCellEditing(true);
+        });
+        break;
+    }
+    default: return false;
+    }
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return true;
+}
+
 void PageTextView::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     if (!d->commands->dragEnter(event))
         QTextEdit::dragEnterEvent(event);
 }
 
 void PageTextView::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     if (!d->commands->dragMove(event))
         QTextEdit::dragMoveEvent(event);
 }
 
 void PageTextView::dragLeaveEvent(QDragLeaveEvent *event)
 {
+    if (PageTextView *page = cellEditorHost(); page && page->d->commands->tracksDrag()) {
+        page->d->commands->dragLeave();
+        return;
+    }
     if (!d->commands->dragLeave())
         QTextEdit::dragLeaveEvent(event);
 }
 
 void PageTextView::dropEvent(QDropEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     // Files from outside go to the attachment adder.
     if (d->commands->drop(event))
         return;

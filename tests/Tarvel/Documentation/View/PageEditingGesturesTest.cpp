@@ -772,5 +772,36 @@ TEST_F(PageGestures, APasteThatWouldMakeAHugeTableAsksFirst)
     }
 }
 
+TEST_F(PageGestures, AFileDroppedOnAnOpenCellEditorGoesIntoItsCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString path = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(path, "picture bytes");
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 1).center().toPoint());
+    PageTextView *editor = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (editor = view->tableController().cellEditor()) != nullptr; }));
+    const QPoint point = editor->viewport()->rect().center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle() && !view->tableController().cellEditor(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
+                           + "/logo.png) |\n\nLast.\n");
+}
+
 } // namespace
 } // namespace Tarvel
