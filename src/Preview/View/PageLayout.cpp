@@ -446,6 +446,9 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
     const QTextLayout *layout = block.layout();
     QRectF rect = layout->boundingRect();
     rect.moveTopLeft(layout->position());
+    // The first block's lines start below the room kept above them.
+    if (number == 0)
+        rect.translate(0, m_room.value(-1));
     return rect;
 }
 

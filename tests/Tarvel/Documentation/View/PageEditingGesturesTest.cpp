@@ -678,23 +678,33 @@ TEST_F(PageGestures, APlaceholderTakesARowOfItsOwnAndGivesItBack)
         return view->document()->documentLayout()->blockBoundingRect(block).translated(
             0, -view->verticalScrollBar()->value());
     };
-    const double lastTop = blockRect(QStringLiteral("Last")).top();
     auto *adding = view->findChild<PageAttachmentAdding *>();
     ASSERT_NE(adding, nullptr);
-    const qsizetype afterIntro = QByteArray("# Guide\n\nIntro text.").size();
-    adding->addFiles({QUrl::fromLocalFile(big)}, afterIntro, false);
-    AttachmentPlaceholderView *row = nullptr;
-    ASSERT_TRUE(waitForCondition([&] {
-        row = adding->placeholderViews().value(0);
-        return row && row->isVisible();
-    }));
-    // Between the paragraph it follows and the next one, which moved down for it.
-    EXPECT_GE(row->geometry().top(), blockRect(QStringLiteral("Intro")).bottom());
-    EXPECT_LE(row->geometry().bottom(), blockRect(QStringLiteral("Last")).top());
-    EXPECT_GT(blockRect(QStringLiteral("Last")).top(), lastTop + row->height());
-    QTest::mouseClick(row->buttons().front(), Qt::LeftButton);
-    ASSERT_TRUE(waitForCondition([&] { return adding->placeholderViews().isEmpty(); }));
-    EXPECT_EQ(blockRect(QStringLiteral("Last")).top(), lastTop);
+    // Below the paragraph its link will follow, or above the first block for the
+    // page's start: the text after the row moves down for it.
+    struct Case
+    {
+        qsizetype offset;
+        const char *before; // the block above the row, none at the start
+        const char *after;
+    };
+    for (const Case &c : {Case{QByteArray("# Guide\n\nIntro text.").size(), "Intro", "Last"}, Case{0, nullptr, "Guide"}}) {
+        const QString after = QString::fromLatin1(c.after);
+        const double afterTop = blockRect(after).top();
+        adding->addFiles({QUrl::fromLocalFile(big)}, c.offset, false);
+        AttachmentPlaceholderView *row = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            row = adding->placeholderViews().value(0);
+            return row && row->isVisible();
+        }));
+        if (c.before)
+            EXPECT_GE(row->geometry().top(), blockRect(QString::fromLatin1(c.before)).bottom()) << c.after;
+        EXPECT_LE(row->geometry().bottom(), blockRect(after).top()) << c.after;
+        EXPECT_GT(blockRect(after).top(), afterTop + row->height()) << c.after;
+        QTest::mouseClick(row->buttons().front(), Qt::LeftButton);
+        ASSERT_TRUE(waitForCondition([&] { return adding->placeholderViews().isEmpty(); }));
+        EXPECT_EQ(blockRect(after).top(), afterTop) << c.after;
+    }
 }
 
 TEST_F(PageGestures, InsertImageWithACellOpenAddsTheFileToThatCell)
