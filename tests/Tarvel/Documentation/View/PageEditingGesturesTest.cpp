@@ -2,6 +2,7 @@
 #include "App/View/ViewTestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
+#include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/CodeHeader.h"
@@ -811,6 +812,37 @@ TEST_F(PageGestures, AFileDroppedOnAnOpenCellEditorGoesIntoItsCell)
     const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
     EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
                            + "/logo.png) |\n\nLast.\n");
+}
+
+TEST_F(PageGestures, AnImageCopiedFromThePageAndPastedInAnOpenCellGoesIntoIt)
+{
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(page(QStringLiteral("logo.png")), "PNG"));
+    PageTextView *view =
+        open("# Guide\n\n![logo](logo.png)\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    // The picture alone selected, then copied.
+    const qsizetype image = view->cycle().text().string().indexOf(QChar(PageAttachment::character));
+    ASSERT_GE(image, 0);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(int(image));
+    cursor.setPosition(int(image + 1), QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasUrls());
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 1).center().toPoint());
+    PageTextView *editor = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (editor = view->tableController().cellEditor()) != nullptr; }));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(saved(), "# Guide\n\n![logo](logo.png)\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](logo.png) |"
+                       "\n\nLast.\n");
+    EXPECT_EQ(view->tableController().cellEditor(), nullptr);
 }
 
 } // namespace
