@@ -6274,6 +6274,22 @@ Folders you open appear here.</source>
             <source>Delete Row</source>
             <translation>Удалить строку</translation>
         </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставить</translation>
+        </message>
+        <message>
+            <source>Pasting these cells makes the table very large.</source>
+            <translation>После вставки этих ячеек таблица станет очень большой.</translation>
+        </message>
+        <message>
+            <source>The table would have more than 1,000 columns or 100,000 rows, which makes the page slow to show and edit.</source>
+            <translation>В таблице будет больше 1000 столбцов или 100 000 строк, и страница будет медленно показываться и редактироваться.</translation>
+        </message>
+        <message>
+            <source>Paste Anyway</source>
+            <translation>Всё равно вставить</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::TableRailsView</name>

@@ -5,6 +5,7 @@
 #include "Platform/FileSystem.h"
 #include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
+#include "Preview/Tables/TableCellText.h"
 #include "Workspace/AttachmentCopier.h"
 #include "Workspace/AttachmentPaths.h"
 
@@ -166,7 +167,7 @@ int AttachmentAdder::indexOf(const QUuid &id) const
 bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell)
 {
     const std::optional<QByteArray> bytes = m_page->documentBytes();
-    if (!bytes || sources.isEmpty() || inCell || !m_page->attachmentContext())
+    if (!bytes || sources.isEmpty() || !m_page->attachmentContext())
         return false;
     if (m_jobs.isEmpty())
         m_snapshot = *bytes;
@@ -180,7 +181,9 @@ bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offs
         placeholder->onCancel = [self, id] { if (self) self->cancel(id); };
         placeholder->onRemove = [self, id] { if (self) self->remove(id); };
         placeholder->onRetry = [self, id] { if (self) self->retry(id); };
-        m_jobs.append({placeholder, source, std::clamp<qsizetype>(offset, 0, bytes->size()), false});
+        Job job{placeholder, source, std::clamp<qsizetype>(offset, 0, bytes->size()), false};
+        job.inCell = inCell;
+        m_jobs.append(job);
         QTimer::singleShot(showDelay, this, [this, id] { markShown(id); });
     }
     Q_EMIT jobsChanged();
@@ -556,9 +559,33 @@ void AttachmentAdder::finish(const QUuid &id, const QString &linkPath)
         }
     }
     const QString link = AttachmentPaths::linkMarkdown(linkPath, pageID);
+    const QString actionName = image ? QStringLiteral("Add Image") : QStringLiteral("Add File");
+    if (job.inCell) {
+        // Into the cell's text, "|" escaped; later links of the cell follow this one.
+        auto [bytes, caret] = escapeTableCellPipes(link, job.offset, *current);
+        const qsizetype growth = bytes.size() - current->size();
+        for (Job &other : m_jobs) {
+            if (other.offset == job.offset)
+                other.offset = caret;
+            else if (other.offset > job.offset)
+                other.offset += growth;
+            if (other.replacing && *other.replacing >= job.offset)
+                *other.replacing += growth;
+        }
+        m_snapshot = bytes;
+        if (job.shown)
+            m_page->refreshAfterAttachmentEdit(false);
+        job.placeholder->deleteLater();
+        ListEditing::Edit edit;
+        edit.bytes = std::move(bytes);
+        edit.caret = caret;
+        edit.actionName = actionName;
+        m_page->commit(edit);
+        Q_EMIT jobsChanged();
+        return;
+    }
     const ListEditing::Edit edit =
-        AttachmentInsertion::insertBlock(link, job.offset, *current, m_page->lineEnding(),
-                                         image ? QStringLiteral("Add Image") : QStringLiteral("Add File"));
+        AttachmentInsertion::insertBlock(link, job.offset, *current, m_page->lineEnding(), actionName);
     const qsizetype start = edit.caret;
     const qsizetype end = start + link.toUtf8().size();
     const qsizetype growth = edit.bytes.size() - current->size();

@@ -106,7 +106,8 @@ public:
     ~AttachmentAdder() override; // cancels the copy in progress
 
     // Queues one job per source, in order, all at offset. Refuses (false) without
-    // bytes, context or sources, and in a table cell.
+    // bytes, context or sources. inCell: the links go into the table cell text at
+    // offset, one after the other, rather than into paragraphs of their own.
     bool add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell) override;
     // Queues one job that puts the source in place of the file of the image whose
     // Markdown begins at offset and whose source is oldSource; when that image is no
@@ -138,6 +139,7 @@ private:
         bool shown = false;
         std::optional<qsizetype> replacing; // the image whose file this job replaces
         QByteArray replacingSource;         // that image's source as it was
+        bool inCell = false;                // the link goes into a table cell's text
     };
     struct Running;
 

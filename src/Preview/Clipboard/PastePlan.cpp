@@ -15,7 +15,8 @@ QList<Step> steps(const Offer &offer, const State &state)
     if (textAllowed && !state.lineSelection && offer.media)
         order.append(Step::media);
     const bool foreignFiles = offer.fileURLs || offer.imageData;
-    if (state.editable && !state.inCode && !state.lineSelection && !state.tableSelected
+    // Spreadsheet rows make a table rather than lines of text.
+    if (state.editable && !state.inCode && !state.lineSelection && !state.tableSelected && !offer.spreadsheet
         && (offer.markdown || (!foreignFiles && offer.plainText)))
         order.append(Step::markdown);
     // Text is preferred to picture data; file URLs always go to the adder.
@@ -23,6 +24,8 @@ QList<Step> steps(const Offer &offer, const State &state)
         order.append(Step::attachments);
         return order;
     }
+    if (textAllowed && !state.lineSelection && offer.spreadsheet)
+        order.append(Step::cells);
     if (state.editable && !state.lineSelection && !state.tableSelected && offer.plainText)
         order.append(Step::plainText);
     else

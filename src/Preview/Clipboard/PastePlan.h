@@ -16,6 +16,7 @@ struct Offer
     bool fileURLs = false;       // local file URLs
     bool imageData = false;      // PNG or other picture data
     bool plainText = false;
+    bool spreadsheet = false;    // rows of cells: tab-separated values, or tabbed plain text
     QString text;                // the plain text
 };
 
@@ -34,6 +35,7 @@ enum class Step {
     media,       // the copied image or file, rewritten for this page
     markdown,    // the Markdown record, or multi-line plain text as blocks
     attachments, // files and pictures of other programs, copied into the folder
+    cells,       // spreadsheet rows as a new table
     plainText,   // the plain text typed through the edit rules
     refuse,      // nothing suits: beep
 };

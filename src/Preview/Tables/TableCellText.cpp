@@ -523,3 +523,37 @@ QString selectionMarkdown(const TableLineSelection &selection, const MarkdownTab
 }
 
 } // namespace Tarvel::TableEditing
+
+namespace Tarvel {
+
+std::optional<qsizetype> cellInsertionOffset(const MarkdownTable &table, qsizetype row, qsizetype column,
+                                             const QByteArray &bytes)
+{
+    const MarkdownTable::Row *found = row == 0                      ? &table.header
+                                      : row > 0 && row <= table.body.size() ? &table.body[row - 1]
+                                                                            : nullptr;
+    if (!found || column < 0 || column >= found->cells.size())
+        return std::nullopt;
+    const MarkdownTable::Cell &cell = found->cells[column];
+    if (!cell.content.isEmpty() || cell.range.isEmpty())
+        return cell.content.end;
+    const char first = bytes.at(cell.range.start);
+    return cell.range.start + (first == ' ' || first == '\t' ? 1 : 0);
+}
+
+std::pair<QByteArray, qsizetype> escapeTableCellPipes(const QString &text, qsizetype offset, const QByteArray &bytes)
+{
+    const qsizetype at = std::clamp<qsizetype>(offset, 0, bytes.size());
+    QByteArray inserted = text.toUtf8();
+    inserted.replace("|", "\\|");
+    if (at > 0 && bytes.at(at - 1) != ' ' && bytes.at(at - 1) != '|')
+        inserted.prepend(' ');
+    const qsizetype caret = at + inserted.size();
+    if (at < bytes.size() && bytes.at(at) == '|')
+        inserted.append(' ');
+    QByteArray result = bytes;
+    result.insert(at, inserted);
+    return {result, caret};
+}
+
+} // namespace Tarvel

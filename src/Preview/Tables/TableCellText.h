@@ -94,4 +94,15 @@ QString cellRangeLine(const MarkdownTable::Row &row, qsizetype first, qsizetype 
 
 } // namespace TableEditing
 
+// Where text added to cell (row, column) of a table goes: the end of its content, in
+// a blank cell after its first blank; none when the table has no such cell.
+std::optional<qsizetype> cellInsertionOffset(const MarkdownTable &table, qsizetype row, qsizetype column,
+                                             const QByteArray &bytes);
+
+// Text written into a table cell at a source offset: every "|" as "\|", with a
+// space put in front when the byte before the offset is neither a space nor "|",
+// and one after when a "|" follows. The page bytes after the insertion and the
+// offset just after the inserted text (before that space).
+std::pair<QByteArray, qsizetype> escapeTableCellPipes(const QString &text, qsizetype offset, const QByteArray &bytes);
+
 } // namespace Tarvel

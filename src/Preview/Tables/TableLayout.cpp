@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -42,25 +43,56 @@ double TableLayout::rowTop(qsizetype index) const
     return headerHeight + sumOf(rowHeights, index);
 }
 
+namespace {
+
+// The font of a cell run and the attributes that carry it, looked up once per style
+// and size: a big table measures its cells' texts by the tens of thousands.
+struct RunFont
+{
+    double size = -1;
+    FontDescriptor font;
+    AttributedText::Attributes attributes;
+};
+
+const RunFont &runFont(double fontSize, bool code, bool bold, bool italic)
+{
+    thread_local std::array<RunFont, 8> fonts;
+    RunFont &entry = fonts[size_t((code ? 1 : 0) | (bold ? 2 : 0) | (italic ? 4 : 0))];
+    if (entry.size != fontSize) {
+        const double weight = bold ? FontWeight::semibold : FontWeight::regular;
+        FontDescriptor font = code ? FontCache::monospacedFont(0.9 * fontSize, weight)
+                                   : FontCache::systemFont(fontSize, weight);
+        if (italic)
+            font = FontCache::resized(FontCache::withTraits(font, font.traits | FontDescriptor::italicTrait), fontSize);
+        entry.size = fontSize;
+        entry.font = font;
+        entry.attributes = {{PageAttribute::font, font}};
+    }
+    return entry;
+}
+
+} // namespace
+
 AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header, double fontSize,
                                        const CellTextMeasurer *images)
 {
     AttributedText text;
     for (const InlineRun &run : runs) {
-        const bool code = run.style.contains(InlineRun::Style::code);
-        const double weight =
-            header || run.style.contains(InlineRun::Style::strong) ? FontWeight::semibold : FontWeight::regular;
-        FontDescriptor font = code ? FontCache::monospacedFont(0.9 * fontSize, weight)
-                                   : FontCache::systemFont(fontSize, weight);
-        if (run.style.contains(InlineRun::Style::emphasis))
-            font = FontCache::resized(FontCache::withTraits(font, font.traits | FontDescriptor::italicTrait), fontSize);
+        const RunFont &style = runFont(fontSize, run.style.contains(InlineRun::Style::code),
+                                       header || run.style.contains(InlineRun::Style::strong),
+                                       run.style.contains(InlineRun::Style::emphasis));
+        const FontDescriptor &font = style.font;
         if (run.image && images && images->imageSize(*run.image, fontSize)) {
             text.append(QString(QChar(0xFFFC)), {{PageAttribute::font, font}, {cellImage, run.image->toString()}});
             continue;
         }
+        if (!run.text.contains(QChar(0x2028))) {
+            text.append(run.text, style.attributes);
+            continue;
+        }
         QString shown = run.text;
         shown.replace(QChar(0x2028), u'\n');
-        text.append(shown, {{PageAttribute::font, font}});
+        text.append(shown, style.attributes);
     }
     return text;
 }

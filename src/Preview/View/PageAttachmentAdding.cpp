@@ -7,8 +7,10 @@
 #include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageInput.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableController.h"
 
 #include "Workspace/AttachmentCopier.h"
 
@@ -17,10 +19,13 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <cmath>
 
 namespace Tarvel {
 
@@ -58,8 +63,8 @@ PageAttachmentAdding::PageAttachmentAdding(PageTextView *view)
     }();
     Q_UNUSED(encoderInstalled);
     view->input().setAttachmentAdder(&m_adder);
-    view->commands().hooks().onAddAttachments = [this](const QList<QUrl> &files, qsizetype offset) {
-        addFiles(files, offset);
+    view->commands().hooks().onAddAttachments = [this](const QList<QUrl> &files, qsizetype offset, bool inCell) {
+        addFiles(files, offset, inCell);
     };
     view->hooks().onInsertFiles = [this](bool imagesOnly) { insertFiles(imagesOnly); };
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageAttachmentAdding::placePlaceholders);
@@ -96,28 +101,33 @@ void PageAttachmentAdding::presentOpenPanel(QWidget *parent, bool imagesOnly, st
     dialog->open();
 }
 
-void PageAttachmentAdding::addFiles(const QList<QUrl> &files, qsizetype offset)
+void PageAttachmentAdding::addFiles(const QList<QUrl> &files, qsizetype offset, bool inCell)
 {
     QList<AttachmentSource> sources;
     for (const QUrl &url : files) {
         if (url.isLocalFile())
             sources.append({AttachmentSource::Tag::file, url, {}});
     }
-    if (!m_view->cycle().editable() || !m_adder.add(sources, offset, false))
+    if (!m_view->cycle().editable() || !m_adder.add(sources, offset, inCell))
         PageSound::beep();
 }
 
 void PageAttachmentAdding::insertFiles(bool imagesOnly)
 {
-    const std::optional<qsizetype> offset = m_view->input().blockInsertionOffset();
+    // With a cell editor open the files go into its cell.
+    const std::optional<qsizetype> cellEnd = m_view->editedCellEnd();
+    const std::optional<qsizetype> offset = cellEnd ? cellEnd : m_view->input().blockInsertionOffset();
     if (!m_view->cycle().editable() || !m_view->input().attachmentContext() || !offset) {
         PageSound::beep();
         return;
     }
+    if (cellEnd)
+        m_view->tableController().endCellEditing(true);
     const QPointer<PageAttachmentAdding> self(this);
-    m_openPanel(m_view, imagesOnly, [self, offset](const QList<QUrl> &files) {
+    const bool inCell = cellEnd.has_value();
+    m_openPanel(m_view, imagesOnly, [self, offset, inCell](const QList<QUrl> &files) {
         if (self && !files.isEmpty())
-            self->addFiles(files, *offset);
+            self->addFiles(files, *offset, inCell);
     });
 }
 
@@ -175,9 +185,14 @@ void PageAttachmentAdding::refreshAfterAttachmentEdit(bool placeholders)
 }
 
 // Each shown placeholder stands on a row of its own below the paragraph that its
-// link will follow, rows for one place in queue order.
+// link will follow, rows for one place in queue order. The page's layout keeps room
+// for the rows there, so that the text after them moves down.
 void PageAttachmentAdding::placePlaceholders()
 {
+    if (m_placing)
+        return;
+    m_placing = true;
+    const auto done = qScopeGuard([this] { m_placing = false; });
     const QList<AttachmentPlaceholder *> shown = m_adder.shownPlaceholders();
     for (auto it = m_views.begin(); it != m_views.end();) {
         if (!shown.contains(it.key())) {
@@ -190,9 +205,16 @@ void PageAttachmentAdding::placePlaceholders()
     }
     QWidget *viewport = m_view->viewport();
     const AttributedText &text = m_view->cycle().text();
-    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
-    const int scroll = m_view->verticalScrollBar()->value();
-    QHash<qsizetype, int> stacked; // character index -> height of the rows placed there
+    QTextDocument *document = m_view->document();
+    // The block each row goes below (-1: above the first block) and its height.
+    struct Row
+    {
+        AttachmentPlaceholderView *view = nullptr;
+        int block = -1;
+        int height = 0;
+    };
+    QList<Row> rows;
+    QHash<int, double> room;
     for (AttachmentPlaceholder *placeholder : shown) {
         QPointer<AttachmentPlaceholderView> &view = m_views[placeholder];
         if (!view) {
@@ -201,16 +223,30 @@ void PageAttachmentAdding::placePlaceholders()
         }
         const qsizetype offset = m_adder.offsetOfPlaceholder(placeholder).value_or(0);
         const qsizetype end = AttachmentPlaceholders::placeFor(text, offset);
-        const QTextBlock block = m_view->document()->findBlock(int(std::max<qsizetype>(end - 1, 0)));
-        const QRectF frame = block.isValid() ? layout->blockBoundingRect(block) : QRectF();
-        const int margin = int(m_view->document()->documentMargin());
+        const QTextBlock block = document->findBlock(int(std::max<qsizetype>(end - 1, 0)));
+        const int number = end > 0 && block.isValid() ? block.blockNumber() : -1;
+        const int height = view->sizeHint().height();
+        rows.append({view, number, height});
+        room[number] += height + rowGap;
+    }
+    auto *layout = qobject_cast<PageLayout *>(document->documentLayout());
+    if (layout)
+        layout->setRoom(room);
+    const int scroll = m_view->verticalScrollBar()->value();
+    const int margin = int(document->documentMargin());
+    QHash<int, int> stacked; // block number -> height of the rows placed there
+    for (const Row &row : std::as_const(rows)) {
+        const QTextBlock block = document->findBlockByNumber(std::max(row.block, 0));
+        const QRectF frame = block.isValid() ? document->documentLayout()->blockBoundingRect(block) : QRectF();
         const int left = std::max(margin, int(frame.left()));
         const int width = std::max(120, viewport->width() - left - margin);
-        const int height = view->sizeHint().height();
-        const int top = (end > 0 ? int(frame.bottom()) : margin) + stacked.value(end) - scroll;
-        stacked[end] += height + 6;
-        view->setGeometry(left, top, width, height);
-        view->raise();
+        // Below the block's lines, or in the room above the first block's.
+        const int base = row.block >= 0 ? int(std::ceil(frame.bottom())) + rowGap / 2
+                                        : int(frame.top() - room.value(-1)) + rowGap / 2;
+        const int top = base + stacked.value(row.block) - scroll;
+        stacked[row.block] += row.height + rowGap;
+        row.view->setGeometry(left, top, width, row.height);
+        row.view->raise();
     }
 }
 

@@ -37,9 +37,11 @@ public:
     const OpenPanel &openPanel() const { return m_openPanel; }
     static void presentOpenPanel(QWidget *parent, bool imagesOnly, std::function<void(QList<QUrl>)> chosen);
 
-    // Adds files at a source offset; beeps when the page cannot take them.
-    void addFiles(const QList<QUrl> &files, qsizetype offset);
-    // The insert-image and insert-file commands: the panel, then the files at the caret.
+    // Adds files at a source offset (inCell: into the table cell whose content ends
+    // there); beeps when the page cannot take them.
+    void addFiles(const QList<QUrl> &files, qsizetype offset, bool inCell);
+    // The insert-image and insert-file commands: the panel, then the files at the
+    // caret, or into the cell being edited.
     void insertFiles(bool imagesOnly);
 
     QList<AttachmentPlaceholderView *> placeholderViews() const;
@@ -53,10 +55,13 @@ private:
     void refreshAfterAttachmentEdit(bool placeholders) override;
     void placePlaceholders();
 
+    static constexpr int rowGap = 6;
+
     PageTextView *m_view;
     AttachmentAdder m_adder;
     OpenPanel m_openPanel;
     QHash<const AttachmentPlaceholder *, QPointer<AttachmentPlaceholderView>> m_views;
+    bool m_placing = false;
 };
 
 } // namespace Tarvel

@@ -1170,10 +1170,39 @@ bool PageCommands::dragEnter(QDragEnterEvent *event)
     return dragMove(event);
 }
 
+void PageCommands::placeDropCell(std::optional<QRect> frame)
+{
+    if (!frame) {
+        if (m_dropCell)
+            m_dropCell->hide();
+        return;
+    }
+    if (!m_dropCell) {
+        m_dropCell = new QFrame(m_view->viewport());
+        m_dropCell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QColor accent = m_tint.color(QPalette::Active, QPalette::Highlight);
+        m_dropCell->setStyleSheet(QStringLiteral("QFrame { border: 2px solid %1; border-radius: 3px; background: transparent; }")
+                                      .arg(accent.name()));
+    }
+    m_dropCell->setGeometry(frame->adjusted(1, 1, -1, -1));
+    m_dropCell->show();
+    m_dropCell->raise();
+}
+
 bool PageCommands::dragMove(QDragMoveEvent *event)
 {
     if (!m_dropBlocks)
         return false;
+    // Over a table cell the files go into the cell.
+    const auto cell = input().editable && m_hooks.onAddAttachments ? m_view->dropCellAt(event->position().toPoint())
+                                                                   : std::nullopt;
+    placeDropCell(cell ? std::optional<QRect>(cell->frame) : std::nullopt);
+    if (cell) {
+        placeDropLine(std::nullopt);
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
     const auto target = input().editable && m_hooks.onAddAttachments
                             ? dropTargetAt(event->position().y(), true)
                             : std::nullopt;
@@ -1193,6 +1222,7 @@ bool PageCommands::dragLeave()
         return false;
     m_dropBlocks.reset();
     placeDropLine(std::nullopt);
+    placeDropCell(std::nullopt);
     return true;
 }
 
@@ -1201,16 +1231,20 @@ bool PageCommands::drop(QDropEvent *event)
     if (!m_dropBlocks)
         return false;
     const QList<QUrl> files = draggedFiles(event->mimeData());
-    const auto target = input().editable && m_hooks.onAddAttachments && !files.isEmpty()
-                            ? dropTargetAt(event->position().y(), true)
-                            : std::nullopt;
+    const bool takes = input().editable && m_hooks.onAddAttachments && !files.isEmpty();
+    const auto cell = takes ? m_view->dropCellAt(event->position().toPoint()) : std::nullopt;
+    const auto target = takes && !cell ? dropTargetAt(event->position().y(), true) : std::nullopt;
     m_dropBlocks.reset();
     placeDropLine(std::nullopt);
-    if (!target) {
+    placeDropCell(std::nullopt);
+    if (!cell && !target) {
         event->ignore();
         return true;
     }
-    m_hooks.onAddAttachments(files, target->offset);
+    if (cell)
+        m_hooks.onAddAttachments(files, cell->offset, true);
+    else
+        m_hooks.onAddAttachments(files, target->offset, false);
     event->setDropAction(Qt::CopyAction);
     event->accept();
     return true;

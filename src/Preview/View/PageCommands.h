@@ -45,8 +45,9 @@ struct PageCommandHooks
     // An arrow key moved the caret onto a table: its cell (row 0 is the header row)
     // opens for editing with the caret at the end of its text.
     std::function<void(qint64 ordinal, qint64 row, qint64 column)> onOpenTableCell;
-    // Files dropped at a source offset of the page, to copy in and link.
-    std::function<void(const QList<QUrl> &files, qsizetype offset)> onAddAttachments;
+    // Files dropped at a source offset of the page, to copy in and link; inCell: the
+    // offset ends a table cell's content and the links go into the cell.
+    std::function<void(const QList<QUrl> &files, qsizetype offset, bool inCell)> onAddAttachments;
     // Opens the link editor for the selection.
     std::function<void(PageEditing::CharacterRange selection)> onEditLink;
     // Reveals a file in the desktop's file manager.
@@ -134,6 +135,7 @@ private:
     void moveFocusToSidebar();
     void updateFormatBar(const PageEditing::Context &context);
     void placeDropLine(std::optional<double> viewportY);
+    void placeDropCell(std::optional<QRect> frame);
     QList<DropBlock> measureDropBlocks() const;
     void scheduleCalloutButtons();
     void placeCalloutButtons();
@@ -149,6 +151,7 @@ private:
     std::optional<QList<DropBlock>> m_dropBlocks;
     qsizetype m_frontMatterEnd = 0;
     QPointer<QWidget> m_dropLine;
+    QPointer<QWidget> m_dropCell;
     QPointer<QWidget> m_undoNotice;
     struct CalloutButton
     {

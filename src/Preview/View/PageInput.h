@@ -4,6 +4,7 @@
 #include "Preview/Clipboard/AttachmentReceiver.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/Session/EditOutcome.h"
+#include "Preview/Tables/SpreadsheetData.h"
 
 #include <QBrush>
 #include <QPointer>
@@ -66,6 +67,9 @@ public:
     // Where a block goes for the caret: after the block that holds it.
     std::optional<qsizetype> blockInsertionOffset() const;
 
+    // The files of a paste, else its picture data when it holds no text.
+    static QList<AttachmentSource> attachmentSources(const QMimeData &source);
+
     // The source text of the attachment at index, for copying.
     std::optional<QString> attachmentSourceText(qsizetype index) const;
 
@@ -86,6 +90,8 @@ private:
     bool pasteMedia(const QMimeData *source);
     bool pasteMarkdown(const QMimeData *source);
     bool pasteAttachments(const QMimeData *source);
+    // Rows of cells pasted into page text: a new table after the caret's block.
+    bool pasteSpreadsheet(const SpreadsheetData::Rows &rows);
 
     PageTextView *m_view;
     Run m_run;

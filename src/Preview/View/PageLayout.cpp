@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -190,7 +191,7 @@ void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout
     const bool fixedHeight = format.lineHeightType() == QTextBlockFormat::FixedHeight;
     const bool minimumHeight = format.lineHeightType() == QTextBlockFormat::MinimumHeight;
 
-    Fixed y = 0;
+    Fixed y = number == 0 ? fixed(m_room.value(-1)) : 0;
     Fixed bottom = 0;
     bool first = true;
     layout->beginLayout();
@@ -237,7 +238,7 @@ void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout
         y += lineHeight;
     }
     layout->endLayout();
-    entry.advance = std::max(y, bottom);
+    entry.advance = std::max(y, bottom) + fixed(m_room.value(number));
     setExtent(number, entry.gap + entry.advance);
     m_blocks[size_t(number)] = entry;
 }
@@ -317,6 +318,36 @@ void PageLayout::overlayChanged(const QTextBlock &block)
     layOutBlock(block, number);
     sizeMayHaveChanged();
     Q_EMIT update(QRectF(QPointF(0, real(top(number))), QPointF(qreal(INT_MAX), qreal(INT_MAX))));
+}
+
+void PageLayout::setRoom(const QHash<int, double> &room)
+{
+    if (room == m_room)
+        return;
+    QSet<int> changed;
+    for (auto it = room.begin(); it != room.end(); ++it) {
+        if (m_room.value(it.key()) != it.value())
+            changed.insert(std::max(it.key(), 0));
+    }
+    for (auto it = m_room.begin(); it != m_room.end(); ++it) {
+        if (!room.contains(it.key()))
+            changed.insert(std::max(it.key(), 0));
+    }
+    m_room = room;
+    int from = INT_MAX;
+    for (int number : std::as_const(changed)) {
+        if (number >= m_front || number >= int(m_blocks.size()))
+            continue;
+        const QTextBlock block = document()->findBlockByNumber(number);
+        if (!block.isValid())
+            continue;
+        layOutBlock(block, number, !m_blocks[size_t(number)].measured);
+        from = std::min(from, number);
+    }
+    if (from == INT_MAX)
+        return;
+    sizeMayHaveChanged();
+    Q_EMIT update(QRectF(QPointF(0, real(top(from)) - real(fixed(m_room.value(-1)))), QPointF(qreal(INT_MAX), qreal(INT_MAX))));
 }
 
 const QTextLayout *PageLayout::ownLines(const QTextBlock &block)
@@ -415,6 +446,9 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
     const QTextLayout *layout = block.layout();
     QRectF rect = layout->boundingRect();
     rect.moveTopLeft(layout->position());
+    // The first block's lines start below the room kept above them.
+    if (number == 0)
+        rect.translate(0, m_room.value(-1));
     return rect;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QVariant>
@@ -60,6 +61,10 @@ public:
     // Asks the overlay again for every block whose own layout holds lines.
     void overlayChanged();
     void overlayChanged(const QTextBlock &block);
+    // Room kept free below a block's lines (key: block number) or above the first
+    // block's (key -1), in pixels, for rows the view places there over no text.
+    void setRoom(const QHash<int, double> &room);
+    const QHash<int, double> &room() const { return m_room; }
     // The block's own layout with its lines, when the block is laid out; else as it is.
     static const QTextLayout *ownLines(const QTextBlock &block);
 
@@ -107,6 +112,7 @@ private:
     mutable QList<QTextOption::Tab> m_tabs;
     mutable QBasicTimer m_sizeTimer;
     Overlay m_overlay;
+    QHash<int, double> m_room;
     Fixed m_frameTop = 0;
     Fixed m_frameBottom = 0;
     Fixed m_left = 0;

@@ -1,5 +1,7 @@
 #include "Preview/View/PageTextView.h"
 
+#include "Preview/Clipboard/ClipboardFormats.h"
+#include "Preview/Clipboard/MediaPasteboard.h"
 #include "Preview/Commands/BlockInserts.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/PageEditingContext.h"
@@ -8,6 +10,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/Tables/TableCellText.h"
 #include "Preview/View/AttachmentViews.h"
 #include "Preview/View/PageAccessibility.h"
 #include "Preview/View/BlockControls.h"
@@ -929,10 +932,10 @@ void PageTextView::mouseReleaseEvent(QMouseEvent *event)
     d->mixed->released(event);
 }
 
-void PageTextView::openInsertedTable()
+void PageTextView::openInsertedTable(qint64 row, qint64 column, bool selectsAll)
 {
     // The new table is the first at or after the character before the caret the
-    // commit left; its first column's title opens for editing.
+    // commit left; its cell (row, column) opens for editing.
     const AttributedText &text = d->cycle.text();
     const qsizetype from = std::max<qsizetype>(0, textCursor().selectionStart() - 1);
     for (const auto &span : text.spans(A::attachment)) {
@@ -945,9 +948,101 @@ void PageTextView::openInsertedTable()
         tableController();
         d->tableHost->revealTable(ordinal);
         placeAttachmentViews();
-        tableController().openCell(0, 0, ordinal, std::nullopt, true);
+        tableController().openCell(row, column, ordinal, std::nullopt, selectsAll);
         return;
     }
+}
+
+std::optional<PageTextView::CellDrop> PageTextView::dropCellAt(QPoint viewportPoint)
+{
+    PageHost *host = d->cycle.host();
+    if (!host || !d->cycle.editable() || isReadOnly() || d->cellController)
+        return std::nullopt;
+    TableAttachmentView *table = nullptr;
+    for (QWidget *widget = viewport()->childAt(viewportPoint); widget && widget != viewport();
+         widget = widget->parentWidget()) {
+        if ((table = qobject_cast<TableAttachmentView *>(widget)))
+            break;
+    }
+    if (!table)
+        return std::nullopt;
+    const auto cell = table->cellUnder(table->mapFrom(viewport(), viewportPoint));
+    if (!cell)
+        return std::nullopt;
+    const AttributedText &text = d->cycle.text();
+    for (const auto &span : text.spans(A::attachment)) {
+        auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (!attachment || !attachment->tableInfo || hostedView(attachment.get()) != table)
+            continue;
+        tableController();
+        const std::optional<MarkdownTable> markdown =
+            d->tableHost->markdownTable(attachment->tableInfo->ordinal, host->documentBytes());
+        const std::optional<qsizetype> offset =
+            markdown ? cellInsertionOffset(*markdown, cell->first.row, cell->first.column, host->documentBytes())
+                     : std::nullopt;
+        if (!offset)
+            return std::nullopt;
+        const QRectF frame = cell->second.translated(table->mapTo(viewport(), QPoint(0, 0)));
+        return CellDrop{*offset, frame.toAlignedRect()};
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> PageTextView::editedCellEnd()
+{
+    PageHost *host = d->cycle.host();
+    const std::optional<TableController::EditedCell> edited = d->tables ? d->tables->editedCell() : std::nullopt;
+    if (!host || !edited)
+        return std::nullopt;
+    const QByteArray bytes = host->documentBytes();
+    const std::optional<MarkdownTable> markdown = d->tableHost->markdownTable(edited->ordinal, bytes);
+    return markdown ? cellInsertionOffset(*markdown, edited->cell.row, edited->cell.column, bytes) : std::nullopt;
+}
+
+bool PageTextView::pasteIntoEditedCell(const QMimeData *source)
+{
+    if (!source || !d->cycle.editable() || !d->input.attachmentContext() || !d->tables || !d->tables->editedCell())
+        return false;
+    const bool media = source->hasFormat(QString::fromLatin1(ClipboardFormats::mediaType));
+    QList<AttachmentSource> sources = media ? QList<AttachmentSource>() : PageInput::attachmentSources(*source);
+    if (!media && sources.isEmpty())
+        return false;
+    const std::optional<qsizetype> end = editedCellEnd();
+    d->tables->endCellEditing(true);
+    PageHost *host = d->cycle.host();
+    if (!end || !host) {
+        PageSound::beep();
+        return true;
+    }
+    if (media) {
+        const AttachmentContext &context = *d->input.attachmentContext();
+        const auto copied = MediaPasteboard::decode(source->data(QString::fromLatin1(ClipboardFormats::mediaType)));
+        const auto markdown =
+            copied ? MediaPasteboard::markdownForPage(*copied, context.pageID, context.rootPath) : std::nullopt;
+        if (markdown) {
+            auto [bytes, caret] = escapeTableCellPipes(*markdown, *end, host->documentBytes());
+            ListEditing::Edit edit;
+            edit.bytes = std::move(bytes);
+            edit.caret = caret;
+            edit.actionName = QStringLiteral("Paste");
+            d->run(EditOutcome::makeStructural(edit));
+        }
+        return true;
+    }
+    if (!d->input.attachmentAdder() || !d->input.attachmentAdder()->add(sources, *end, true))
+        PageSound::beep();
+    return true;
+}
+
+PageTextView *PageTextView::cellEditorHost() const
+{
+    if (!d->cellController)
+        return nullptr;
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto *page = qobject_cast<PageTextView *>(widget))
+            return page->d->tables.get() == d->cellController.data() ? page : nullptr;
+    }
+    return nullptr;
 }
 
 void PageTextView::setCellController(TableController *controller)
@@ -1103,6 +1198,9 @@ bool PageTextView::performCommand(const QByteArray &name)
         return true;
     }
     if (name == "insertImage" || name == "insertFile") {
+        // From a cell editor the files go into its cell, through the page that hosts it.
+        if (PageTextView *page = cellEditorHost())
+            return page->performCommand(name);
         d->takeSelectionFromCursor();
         if (d->hooks.onInsertFiles)
             d->hooks.onInsertFiles(name == "insertImage");
@@ -1123,7 +1221,7 @@ bool PageTextView::performCommand(const QByteArray &name)
         const auto edit = BlockInserts::edit(name, in);
         const bool done = d->run(edit ? EditOutcome::makeStructural(*edit) : EditOutcome::refused());
         if (done && name == "insertTable")
-            openInsertedTable();
+            openInsertedTable(0, 0, true);
         return true;
     }
     if (!command)
@@ -1386,26 +1484,86 @@ void PageTextView::insertFromMimeData(const QMimeData *source)
     d->input.paste(source);
 }
 
+// A cell editor hands file drags to the page that hosts it, which tracks them over
+// its own cells; true when it did.
+bool PageTextView::forwardFileDrag(QDropEvent *event)
+{
+    PageTextView *page = cellEditorHost();
+    const QMimeData *data = event->mimeData();
+    if (!page || !data || !data->hasUrls())
+        return false;
+    const QPointF at = page->viewport()->mapFromGlobal(viewport()->mapToGlobal(event->position()));
+    const Qt::DropActions actions = event->possibleActions();
+    bool accepted = false;
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        QDragEnterEvent forwarded(at.toPoint(), actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->dragEnter(&forwarded);
+        accepted = forwarded.isAccepted();
+        break;
+    }
+    case QEvent::DragMove: {
+        QDragMoveEvent forwarded(at.toPoint(), actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->dragMove(&forwarded);
+        accepted = forwarded.isAccepted();
+        break;
+    }
+    case QEvent::Drop: {
+        QDropEvent forwarded(at, actions, data, event->buttons(), event->modifiers());
+        forwarded.ignore();
+        page->d->commands->drop(&forwarded);
+        accepted = forwarded.isAccepted();
+        // The editor closes once its own event is over.
+        const QPointer<PageTextView> host(page);
+        QTimer::singleShot(0, page, [host] {
+            if (host)
+                host->tableController().endCellEditing(true);
+        });
+        break;
+    }
+    default: return false;
+    }
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return true;
+}
+
 void PageTextView::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     if (!d->commands->dragEnter(event))
         QTextEdit::dragEnterEvent(event);
 }
 
 void PageTextView::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     if (!d->commands->dragMove(event))
         QTextEdit::dragMoveEvent(event);
 }
 
 void PageTextView::dragLeaveEvent(QDragLeaveEvent *event)
 {
+    if (PageTextView *page = cellEditorHost(); page && page->d->commands->tracksDrag()) {
+        page->d->commands->dragLeave();
+        return;
+    }
     if (!d->commands->dragLeave())
         QTextEdit::dragLeaveEvent(event);
 }
 
 void PageTextView::dropEvent(QDropEvent *event)
 {
+    if (forwardFileDrag(event))
+        return;
     // Files from outside go to the attachment adder.
     if (d->commands->drop(event))
         return;

@@ -111,8 +111,27 @@ public:
     // table commands and pastes of cells go to.
     void setCellController(TableController *controller);
     TableController *cellController() const;
-    // Opens the first header cell of the table an insertion just put at the caret.
-    void openInsertedTable();
+    // Opens cell (row, column) of the table an insertion or paste just put at the
+    // caret; selectsAll: with its whole text selected.
+    void openInsertedTable(qint64 row, qint64 column, bool selectsAll);
+
+    // A file drop onto a table cell at a viewport point: where the cell's content
+    // ends in the source and the cell's frame in the viewport. None outside a cell,
+    // in a cell editor, on a read-only page or without bytes.
+    struct CellDrop
+    {
+        qsizetype offset = 0;
+        QRect frame;
+    };
+    std::optional<CellDrop> dropCellAt(QPoint viewportPoint);
+    // Where the content of the cell being edited by this page's table controller
+    // ends in the source; none with no cell editor open.
+    std::optional<qsizetype> editedCellEnd();
+    // On the page view that hosts a cell editor: files or a copied image pasted in
+    // the editor go into the edited cell. False when the paste is not of those.
+    bool pasteIntoEditedCell(const QMimeData *source);
+    // For a cell editor view, the page view whose cell it edits; null otherwise.
+    PageTextView *cellEditorHost() const;
 
     // The widget hosted for an attachment object of the shown text, or null.
     QWidget *hostedView(const PageAttachment *attachment) const;
@@ -163,6 +182,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool forwardFileDrag(QDropEvent *event);
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -125,6 +125,24 @@ TEST_F(AttachmentAdding, ThreeFilesBecomeThreeParagraphsInOrder)
     EXPECT_EQ(page.selected.front(), 7);
 }
 
+TEST_F(AttachmentAdding, FilesAddedIntoACellFollowEachOtherInItsText)
+{
+    page.bytes = "Intro\n\n| A | B |\n|---|---|\n| x | y |\n";
+    const qsizetype cellEnd = page.bytes.indexOf("x |") + 1;
+    const QList<AttachmentSource> sources = {
+        {AttachmentSource::Tag::file, QUrl::fromLocalFile(write(QStringLiteral("a.png"), png, true)), {}},
+        {AttachmentSource::Tag::file, QUrl::fromLocalFile(write(QStringLiteral("c|d.txt"), "sea", true)), {}},
+    };
+    ASSERT_TRUE(adder.add(sources, cellEnd, true));
+    ASSERT_TRUE(waitFor([&] { return adder.isIdle(); }));
+    // One row still, its pipes escaped, no blank line; nothing selected.
+    EXPECT_EQ(page.bytes, "Intro\n\n| A | B |\n|---|---|\n"
+                          "| x ![a](assets/page-abc123/a.png) [c\\|d.txt](assets/page-abc123/c%7Cd.txt) | y |\n");
+    EXPECT_EQ(page.actions, (QStringList{QStringLiteral("Add Image"), QStringLiteral("Add File")}));
+    EXPECT_TRUE(page.selected.isEmpty());
+    EXPECT_EQ(readFile(root.filePath(QStringLiteral("assets/page-abc123/c|d.txt"))), "sea");
+}
+
 TEST_F(AttachmentAdding, PastedImagesAreNumberedAndKeptApart)
 {
     page.bytes = "Intro\n";

@@ -78,6 +78,11 @@ TEST(PastePlan, StepsInOrder)
         {"rows selected", text("words"), rows, {Step::refuse}},
         {"table selected", with(text("x"), &O::media), table, {Step::refuse}},
         {"nothing offered", O{}, page, {Step::refuse}},
+        {"spreadsheet rows become a table, not lines", with(text("a\tb\nc\td"), &O::spreadsheet), page,
+         {Step::cells, Step::plainText}},
+        {"spreadsheet rows in code are text", with(text("a\tb"), &O::spreadsheet), code, {Step::plainText}},
+        {"spreadsheet rows with a file URL go to the adder", with(with(text("a\tb"), &O::spreadsheet), &O::fileURLs),
+         page, {Step::attachments}},
     };
     for (const OrderCase &row : cases)
         EXPECT_EQ(PastePlan::steps(row.offer, row.state), row.expected) << row.name;

@@ -375,4 +375,36 @@ TEST(TableCellText, SelectionMarkdown_AlwaysWithHeaderAndDelimiter)
         EXPECT_EQ(TableEditing::selectionMarkdown(row.selection, *table, page, QStringLiteral("\r\n")), row.markdown);
 }
 
+TEST(TableCellText, TextAddedToACellKeepsTheRowWhole)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray page;
+        qsizetype row, column;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"after the text, one space between", "| A |\n|---|\n| x |\n", 1, 0, "| A |\n|---|\n| x ![a\\|b](p.png) |\n"},
+        {"blank cell, spaces on both sides", "| A |\n|---|\n| |\n", 1, 0, "| A |\n|---|\n| ![a\\|b](p.png) |\n"},
+        {"blank cell without blanks", "| A |\n|---|\n||\n", 1, 0, "| A |\n|---|\n|![a\\|b](p.png) |\n"},
+        {"header cell", "| A | B |\n|---|---|\n", 0, 1, "| A | B ![a\\|b](p.png) |\n|---|---|\n"},
+    };
+    for (const Case &c : cases) {
+        const std::optional<MarkdownTable> table = TableEditing::tableAt(0, c.page);
+        ASSERT_TRUE(table) << c.name;
+        const std::optional<qsizetype> offset = cellInsertionOffset(*table, c.row, c.column, c.page);
+        ASSERT_TRUE(offset) << c.name;
+        const auto [bytes, caret] = escapeTableCellPipes(QStringLiteral("![a|b](p.png)"), *offset, c.page);
+        EXPECT_EQ(bytes, c.expected) << c.name;
+        EXPECT_EQ(bytes.mid(caret - 7, 7), "(p.png)") << c.name;
+        // The cell still reads as one cell.
+        const std::optional<MarkdownTable> after = TableEditing::tableAt(0, bytes);
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_TRUE(TableEditing::cellTexts(*after, bytes)[c.row][c.column].endsWith(u"a|b")) << c.name;
+    }
+    const std::optional<MarkdownTable> table = TableEditing::tableAt(0, QByteArray("| A |\n|---|\n"));
+    EXPECT_FALSE(cellInsertionOffset(*table, 1, 0, "| A |\n|---|\n"));
+}
+
 } // namespace

@@ -628,7 +628,7 @@ TEST(PageCommands, DroppedFilesGoToTheAttachmentAdderBetweenBlocks)
 {
     ShownPage page("Intro\n\nfirst\n\nsecond\n");
     std::optional<std::pair<QList<QUrl>, qsizetype>> added;
-    page.view.commands().hooks().onAddAttachments = [&](const QList<QUrl> &files, qsizetype offset) {
+    page.view.commands().hooks().onAddAttachments = [&](const QList<QUrl> &files, qsizetype offset, bool) {
         added = std::make_pair(files, offset);
     };
     const QTextBlock first = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("first"))));
@@ -653,7 +653,7 @@ TEST(PageCommands, FilesDroppedOnCodeAreRefused)
 {
     ShownPage page("Intro\n\n```\none\ntwo\nthree\n```\n\nafter\n");
     bool added = false;
-    page.view.commands().hooks().onAddAttachments = [&](const QList<QUrl> &, qsizetype) { added = true; };
+    page.view.commands().hooks().onAddAttachments = [&](const QList<QUrl> &, qsizetype, bool) { added = true; };
     const QTextBlock code = page.view.document()->findBlock(int(page.indexOf(QStringLiteral("two"))));
     const QRectF frame = page.view.document()->documentLayout()->blockBoundingRect(code);
     const QPointF inside(frame.center().x(), frame.center().y() - page.view.verticalScrollBar()->value());

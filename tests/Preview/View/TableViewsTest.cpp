@@ -391,6 +391,31 @@ TEST(CellImagesTest, ACellShowsItsPictureOnceItIsReady)
     EXPECT_GT(red, 40 * 30);
 }
 
+TEST(CellImagesTest, APictureAfterTextWidensItsColumnByItsWidth)
+{
+    QTemporaryDir dir;
+    Testing::writePicture(dir, QStringLiteral("icon.png"), QSize(64, 48), Qt::red);
+    // At the end of the text, at its start, and alone: the column holds the picture.
+    struct Case
+    {
+        const char *cell;
+        bool withText;
+    };
+    for (const Case &c : {Case{"total ![icon](icon.png)", true}, Case{"![icon](icon.png) total", true},
+                          Case{"![icon](icon.png)", false}}) {
+        MemoryPageHost host(QByteArray("| Name | Icon |\n|---|---|\n| red | ") + c.cell + " |\n");
+        host.settings.root = QUrl::fromLocalFile(dir.path() + u'/');
+        const auto found = findTableAttachment(0, host.renderCurrent()->pageText.string);
+        ASSERT_TRUE(found.has_value());
+        CellImages::shared().image(QUrl::fromLocalFile(dir.filePath(QStringLiteral("icon.png"))));
+        QSignalSpy drawn(&CellImages::shared(), &CellImages::drawn);
+        drawn.wait(2000);
+        TableAttachmentView view(found->first, {}, 1);
+        const double text = c.withText ? QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("total")) * 0.8 : 0;
+        EXPECT_GE(view.tableLayout().columnWidths.value(1), 64 + text) << c.cell;
+    }
+}
+
 QByteArray widePage()
 {
     QByteArray bytes = "# Wide\n\n| one | two | three | four | five | six | seven | eight |\n"

@@ -188,6 +188,27 @@ TableAttachmentView *TableAttachmentView::forPage(const PageAttachment &attachme
     return new TableAttachmentView(attachment.content.table, openLink, attachment.style.zoom, parent);
 }
 
+std::optional<std::pair<TableCellPosition, QRectF>> TableAttachmentView::cellUnder(QPoint point) const
+{
+    const QRect area(m_tableArea->mapTo(this, QPoint(0, 0)), m_tableArea->size());
+    if (!area.contains(point))
+        return std::nullopt;
+    // The floating header and first column lie over the grid.
+    for (const TableRowsCanvas *canvas : {m_stickyHeader, m_firstColumn, m_grid}) {
+        if (!canvas || !canvas->isVisibleTo(this))
+            continue;
+        const QPoint at = canvas->mapFrom(this, point);
+        if (!canvas->rect().contains(at))
+            continue;
+        if (const std::optional<TableCellPosition> cell = canvas->cellAt(at)) {
+            const QRectF frame = canvas->cellFrame(cell->row, cell->column);
+            return std::pair{*cell, frame.translated(canvas->mapTo(this, QPoint(0, 0))).intersected(QRectF(area))};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool TableAttachmentView::cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Press phase, QPointF point,
                                     QMouseEvent *event)
 {

@@ -128,6 +128,9 @@ public:
     // Read only: a click on a cell lays a reader over its text (see TableRowsCanvas).
     void setSelectsText(bool selects);
 
+    // The cell shown at a point of this view and its frame in this view; none where
+    // no cell shows (the bar, beyond the last column).
+    std::optional<std::pair<TableCellPosition, QRectF>> cellUnder(QPoint point) const;
     // A wheel event over the table: the table scrolls sideways or the page scrolls.
     void routeWheel(QWheelEvent *event);
 

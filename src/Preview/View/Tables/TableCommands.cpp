@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 
 // The table commands, moves, sorting and the clipboard of the table controller.
 
@@ -442,6 +445,32 @@ void TableController::copyAsSpreadsheetData()
 
 bool TableController::pasteGrid(const SpreadsheetData::Rows &rows)
 {
+    return pasteGrid(rows, TableEditing::GrowthConsent::ask);
+}
+
+// A paste that would make the table huge waits for the user's word; it is then
+// worked out again on the page as it is by then.
+void TableController::askToGrow(const SpreadsheetData::Rows &rows)
+{
+    QWidget *view = m_host.hostView();
+    auto *box = new QMessageBox(QMessageBox::Question, tr("Paste"), tr("Pasting these cells makes the table very large."),
+                                QMessageBox::Cancel, view ? view->window() : nullptr);
+    box->setInformativeText(tr("The table would have more than 1,000 columns or 100,000 rows, "
+                               "which makes the page slow to show and edit."));
+    QPushButton *paste = box->addButton(tr("Paste Anyway"), QMessageBox::AcceptRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    const QPointer<TableController> self(this);
+    connect(box, &QMessageBox::finished, this, [self, box, paste, rows] {
+        if (self && box->clickedButton() == paste)
+            self->pasteGrid(rows, TableEditing::GrowthConsent::confirmed);
+    });
+    box->open();
+}
+
+bool TableController::pasteGrid(const SpreadsheetData::Rows &rows, TableEditing::GrowthConsent consent)
+{
     if (!m_host.cellsEditable())
         return false;
     const std::optional<QByteArray> bytes = m_host.pageBytes();
@@ -470,7 +499,11 @@ bool TableController::pasteGrid(const SpreadsheetData::Rows &rows)
         return true;
     }
     const TableEditing::CellPaste paste =
-        TableEditing::pasteCells(rows, origin.row, origin.column, *table, *bytes, m_host.editStyle());
+        TableEditing::pasteCells(rows, origin.row, origin.column, *table, *bytes, m_host.editStyle(), consent);
+    if (!paste.edit && paste.needsConfirmation) {
+        askToGrow(rows);
+        return true;
+    }
     if (!paste.edit) {
         refuse();
         return true;

@@ -2,6 +2,7 @@
 
 #include "Preview/Editing/PageEditingContext.h"
 #include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/Tables/TableCellText.h"
 #include "Preview/Tables/TableCells.h"
 #include "Preview/Tables/TableRails.h"
 #include "Preview/View/Tables/TableColumnToolbar.h"
@@ -189,6 +190,8 @@ private:
     void applyLineEdit(const std::function<std::optional<ListEditing::Edit>(const MarkdownTable &, const QByteArray &)> &edit,
                        std::optional<TableLineSelection> after, bool beeps);
     SpreadsheetData::Rows selectedCellTexts(const MarkdownTable &table, const QByteArray &bytes) const;
+    bool pasteGrid(const SpreadsheetData::Rows &rows, TableEditing::GrowthConsent consent);
+    void askToGrow(const SpreadsheetData::Rows &rows);
     void selectAllInEditor();
     void setCaretInEditor(qsizetype position);
     std::optional<qint64> activeTable() const;

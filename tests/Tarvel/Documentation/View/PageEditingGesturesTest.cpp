@@ -2,12 +2,16 @@
 #include "App/View/ViewTestSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
+#include "Preview/PageText/PageAttachment.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/CodeHeader.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableController.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
@@ -32,6 +36,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -585,7 +590,7 @@ TEST_F(PageGestures, ABigFileShowsItsProgressAndCancelLeavesNothing)
     }
     auto *adding = view->findChild<PageAttachmentAdding *>();
     ASSERT_NE(adding, nullptr);
-    adding->addFiles({QUrl::fromLocalFile(big)}, 0);
+    adding->addFiles({QUrl::fromLocalFile(big)}, 0, false);
     AttachmentPlaceholderView *row = nullptr;
     ASSERT_TRUE(waitForCondition([&] {
         row = adding->placeholderViews().value(0);
@@ -604,6 +609,240 @@ TEST_F(PageGestures, ABigFileShowsItsProgressAndCancelLeavesNothing)
             || QDir(page(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
     }));
     EXPECT_EQ(view->cycle().host()->documentBytes(), "# Guide\n\nIntro text.\n");
+}
+
+TEST_F(PageGestures, SpreadsheetRowsPastedIntoAParagraphBecomeATable)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("Intro"), 2);
+    // What a spreadsheet program offers: tabbed plain text, a cell holding a "|".
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("Name\tSize\nlogo.png\t12 KB\na|b\t3 KB\n"));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(saved(), "# Guide\n\nIntro text.\n\n| Name | Size |\n| --- | --- |\n| logo.png | 12 KB |\n"
+                       "| a\\|b | 3 KB |\n\nLast.\n");
+    // The last pasted cell is open for editing.
+    const std::optional<TableController::EditedCell> edited = view->tableController().editedCell();
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_EQ(edited->cell, (TableCellPosition{2, 1}));
+}
+
+TEST_F(PageGestures, AFileDroppedOnATableCellGoesIntoThatCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | |\n| Icon | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString path = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(path, "picture bytes");
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    // The middle of the "Picture" cell of the Logo row (row 1, column 1).
+    const QRectF cell = table->grid()->cellFrame(1, 1);
+    const QPoint point = table->grid()->mapTo(view->viewport(), cell.center().toPoint());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | ![logo](" + folder
+                           + "/logo.png) |\n| Icon | old |\n\nLast.\n");
+    EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + QStringLiteral("/logo.png"))), "picture bytes");
+}
+
+TEST_F(PageGestures, APlaceholderTakesARowOfItsOwnAndGivesItBack)
+{
+    PageTextView *view = open("# Guide\n\nIntro text.\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString big = QDir(outside.path()).filePath(QStringLiteral("big.iso"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000LL * 1000 * 1000));
+    }
+    const auto blockRect = [&](const QString &needle) {
+        const QTextBlock block = view->document()->findBlock(int(view->cycle().text().string().indexOf(needle)));
+        return view->document()->documentLayout()->blockBoundingRect(block).translated(
+            0, -view->verticalScrollBar()->value());
+    };
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    // Below the paragraph its link will follow, or above the first block for the
+    // page's start: the text after the row moves down for it.
+    struct Case
+    {
+        qsizetype offset;
+        const char *before; // the block above the row, none at the start
+        const char *after;
+    };
+    for (const Case &c : {Case{QByteArray("# Guide\n\nIntro text.").size(), "Intro", "Last"}, Case{0, nullptr, "Guide"}}) {
+        const QString after = QString::fromLatin1(c.after);
+        const double afterTop = blockRect(after).top();
+        adding->addFiles({QUrl::fromLocalFile(big)}, c.offset, false);
+        AttachmentPlaceholderView *row = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            row = adding->placeholderViews().value(0);
+            return row && row->isVisible();
+        }));
+        if (c.before)
+            EXPECT_GE(row->geometry().top(), blockRect(QString::fromLatin1(c.before)).bottom()) << c.after;
+        EXPECT_LE(row->geometry().bottom(), blockRect(after).top()) << c.after;
+        EXPECT_GT(blockRect(after).top(), afterTop + row->height()) << c.after;
+        QTest::mouseClick(row->buttons().front(), Qt::LeftButton);
+        ASSERT_TRUE(waitForCondition([&] { return adding->placeholderViews().isEmpty(); }));
+        EXPECT_EQ(blockRect(after).top(), afterTop) << c.after;
+    }
+}
+
+TEST_F(PageGestures, InsertImageWithACellOpenAddsTheFileToThatCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString chosen = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(chosen, "picture bytes");
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_NE(adding, nullptr);
+    adding->setOpenPanel([&](QWidget *, bool, std::function<void(QList<QUrl>)> done) {
+        done({QUrl::fromLocalFile(chosen)});
+    });
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    const QRectF cell = table->grid()->cellFrame(1, 1);
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, cell.center().toPoint());
+    ASSERT_TRUE(waitForCondition([&] { return view->tableController().cellEditor() != nullptr; }));
+    // What Insert ▸ Image… sends to the window's focused editor: the cell's.
+    ASSERT_TRUE(EditingActions::send(window, EditingActions::selector(CommandID(CommandID::image))));
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle() && !view->tableController().cellEditor(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
+                           + "/logo.png) |\n\nLast.\n");
+    EXPECT_EQ(readFile(page(QString::fromUtf8(folder) + QStringLiteral("/logo.png"))), "picture bytes");
+}
+
+TEST_F(PageGestures, APasteThatWouldMakeAHugeTableAsksFirst)
+{
+    const QByteArray initialBytes = "# Guide\n\n| A | B |\n| --- | --- |\n| x | y |\n";
+    PageTextView *view = open(initialBytes);
+    ASSERT_NE(view, nullptr);
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QStringList wide;
+    for (int column = 0; column < 1001; ++column)
+        wide.append(QString::number(column));
+    for (const bool accept : {false, true}) {
+        QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 0).center().toPoint());
+        ASSERT_TRUE(waitForCondition([&] { return view->tableController().cellEditor() != nullptr; }));
+        auto *data = new QMimeData;
+        data->setText(wide.join(u'\t') + u'\n' + wide.join(u'\t'));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(view->tableController().cellEditor(), Qt::Key_V, Qt::ControlModifier);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(waitForCondition([&] {
+            box = window->findChild<QMessageBox *>();
+            return box && box->isVisible();
+        }));
+        EXPECT_EQ(view->cycle().host()->documentBytes(), initialBytes);
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : box->buttons()) {
+            if (box->buttonRole(candidate) == (accept ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!accept) {
+            QApplication::processEvents();
+            EXPECT_EQ(view->cycle().host()->documentBytes(), initialBytes);
+            continue;
+        }
+        const QByteArray bytes = saved();
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_GE(lines.size(), 5);
+        EXPECT_EQ(lines[2].count('|'), 1002);
+        EXPECT_TRUE(lines[4].startsWith("| 0 | 1 | 2 |"));
+    }
+}
+
+TEST_F(PageGestures, AFileDroppedOnAnOpenCellEditorGoesIntoItsCell)
+{
+    PageTextView *view = open("# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir outside;
+    const QString path = QDir(outside.path()).filePath(QStringLiteral("logo.png"));
+    writeText(path, "picture bytes");
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 1).center().toPoint());
+    PageTextView *editor = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (editor = view->tableController().cellEditor()) != nullptr; }));
+    const QPoint point = editor->viewport()->rect().center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    auto *adding = view->findChild<PageAttachmentAdding *>();
+    ASSERT_TRUE(waitForCondition([&] { return adding->adder().isIdle() && !view->tableController().cellEditor(); }));
+    const QByteArray folder = homeAssets(home.path(QStringLiteral("Guide"))).toUtf8();
+    EXPECT_EQ(saved(), "# Guide\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](" + folder
+                           + "/logo.png) |\n\nLast.\n");
+}
+
+TEST_F(PageGestures, AnImageCopiedFromThePageAndPastedInAnOpenCellGoesIntoIt)
+{
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(page(QStringLiteral("logo.png")), "PNG"));
+    PageTextView *view =
+        open("# Guide\n\n![logo](logo.png)\n\n| Item | Picture |\n| --- | --- |\n| Logo | old |\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    // The picture alone selected, then copied.
+    const qsizetype image = view->cycle().text().string().indexOf(QChar(PageAttachment::character));
+    ASSERT_GE(image, 0);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(int(image));
+    cursor.setPosition(int(image + 1), QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasUrls());
+    TableAttachmentView *table = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        table = view->viewport()->findChild<TableAttachmentView *>();
+        return table && table->isVisible() && table->grid()->width() > 0;
+    }));
+    QTest::mouseClick(table->grid(), Qt::LeftButton, {}, table->grid()->cellFrame(1, 1).center().toPoint());
+    PageTextView *editor = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (editor = view->tableController().cellEditor()) != nullptr; }));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(saved(), "# Guide\n\n![logo](logo.png)\n\n| Item | Picture |\n| --- | --- |\n| Logo | old ![logo](logo.png) |"
+                       "\n\nLast.\n");
+    EXPECT_EQ(view->tableController().cellEditor(), nullptr);
 }
 
 } // namespace

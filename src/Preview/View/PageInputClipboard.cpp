@@ -13,6 +13,8 @@
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/PageHost.h"
+#include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/Tables/TableCellText.h"
 #include "Preview/View/PageInput_p.h"
 #include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PageSound.h"
@@ -270,28 +272,48 @@ bool PageInput::pasteMarkdown(const QMimeData *source)
     return edit && commit(*edit);
 }
 
-bool PageInput::pasteAttachments(const QMimeData *source)
+QList<AttachmentSource> PageInput::attachmentSources(const QMimeData &source)
 {
     QList<AttachmentSource> sources;
-    for (const QUrl &url : source->urls()) {
+    for (const QUrl &url : source.urls()) {
         if (url.isLocalFile())
             sources.append({AttachmentSource::Tag::file, url, {}});
     }
-    if (sources.isEmpty() && !source->hasText()) {
-        QByteArray png = source->data(QStringLiteral("image/png"));
-        if (png.isEmpty() && source->hasImage()) {
+    if (sources.isEmpty() && !source.hasText()) {
+        QByteArray png = source.data(QStringLiteral("image/png"));
+        if (png.isEmpty() && source.hasImage()) {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
+            qvariant_cast<QImage>(source.imageData()).save(&buffer, "PNG");
         }
         if (!png.isEmpty())
             sources.append({AttachmentSource::Tag::imageData, {}, png});
     }
+    return sources;
+}
+
+bool PageInput::pasteAttachments(const QMimeData *source)
+{
+    const QList<AttachmentSource> sources = attachmentSources(*source);
     if (sources.isEmpty())
         return false;
     const auto offset = blockInsertionOffset();
     if (!m_context || !m_adder || !offset || !m_adder->add(sources, *offset, false))
         PageSound::beep();
+    return true;
+}
+
+bool PageInput::pasteSpreadsheet(const SpreadsheetData::Rows &rows)
+{
+    PageEditCycle &cycle = m_view->cycle();
+    if (!cycle.host() || rows.isEmpty())
+        return false;
+    const auto edit = TableEditing::pasteTable(rows, cycle.text(), cycle.selection().location,
+                                               cycle.host()->documentBytes(), cycle.editStyle());
+    if (!edit || !commit(*edit))
+        return false;
+    // The last pasted cell opens for editing.
+    m_view->openInsertedTable(rows.size() - 1, std::max<qsizetype>(rows.last().size() - 1, 0), false);
     return true;
 }
 
@@ -302,6 +324,9 @@ void PageInput::paste(const QMimeData *source)
         PageSound::beep();
         return;
     }
+    // In a cell editor, files and copied images go into the edited cell.
+    if (PageTextView *page = m_view->cellEditorHost(); page && page->pasteIntoEditedCell(source))
+        return;
     // The HTML flavour is never read: pasted pages bring no remote pictures.
     PastePlan::Offer offer;
     offer.pageLink = source->hasFormat(QString::fromLatin1(ClipboardFormats::pageLinkType));
@@ -312,6 +337,8 @@ void PageInput::paste(const QMimeData *source)
     offer.imageData = source->hasImage() || source->hasFormat(QStringLiteral("image/png"));
     offer.plainText = source->hasText();
     offer.text = source->text();
+    const std::optional<SpreadsheetData::Rows> rows = SpreadsheetData::read(*source);
+    offer.spreadsheet = rows.has_value();
     PastePlan::State state;
     state.editable = cycle.editable();
     const BoxPointer box = PageEditing::containerBoxFor(cycle.text(), cycle.selection().location, 0);
@@ -354,6 +381,10 @@ void PageInput::paste(const QMimeData *source)
             if (!pasteAttachments(source))
                 PageSound::beep();
             return;
+        case PastePlan::Step::cells:
+            if (pasteSpreadsheet(*rows))
+                return;
+            continue;
         case PastePlan::Step::plainText: typePlain(); return;
         case PastePlan::Step::refuse: PageSound::beep(); return;
         }
