@@ -166,6 +166,16 @@ int AttachmentAdder::indexOf(const QUuid &id) const
 
 bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell)
 {
+    if (!enqueue(sources, offset, inCell))
+        return false;
+    Q_EMIT jobsChanged();
+    startWorker();
+    return true;
+}
+
+// Queues a job per source without starting any: a caller completes the jobs first.
+bool AttachmentAdder::enqueue(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell)
+{
     const std::optional<QByteArray> bytes = m_page->documentBytes();
     if (!bytes || sources.isEmpty() || !m_page->attachmentContext())
         return false;
@@ -186,8 +196,6 @@ bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offs
         m_jobs.append(job);
         QTimer::singleShot(showDelay, this, [this, id] { markShown(id); });
     }
-    Q_EMIT jobsChanged();
-    startWorker();
     return true;
 }
 
@@ -197,10 +205,14 @@ bool AttachmentAdder::replace(qsizetype offset, const QByteArray &oldSource, con
     if (!bytes || offset < 0 || offset > bytes->size())
         return false;
     const qsizetype fallback = AttachmentInsertion::insertionPoint(offset + 1, *bytes);
-    if (!add({source}, fallback, false))
+    // The job knows what it replaces before it runs: a copy that finishes at once
+    // must not be written as a new block.
+    if (!enqueue({source}, fallback, false))
         return false;
     m_jobs.last().replacing = offset;
     m_jobs.last().replacingSource = oldSource;
+    Q_EMIT jobsChanged();
+    startWorker();
     return true;
 }
 

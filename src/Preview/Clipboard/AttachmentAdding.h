@@ -144,6 +144,7 @@ private:
     struct Running;
 
     int indexOf(const QUuid &id) const;
+    bool enqueue(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell);
     void startWorker();
     void runJob(const QUuid &id);
     void compare(const QUuid &id);
