@@ -5944,6 +5944,10 @@ Folders you open appear here.</source>
     <context>
         <name>Tarvel::ImageEditing</name>
         <message>
+            <source>Edit in draw.io (%1)</source>
+            <translation>Изменить в draw.io (%1)</translation>
+        </message>
+        <message>
             <source>Choose an app to open %1</source>
             <translation>Выберите приложение, чтобы открыть %1</translation>
         </message>

@@ -4,6 +4,7 @@
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramFileFooter.h"
 #include "Preview/View/Diagrams/DiagramFiles.h"
+#include "Preview/View/Diagrams/DiagramNotices.h"
 #include "Preview/View/Diagrams/DiagramPicture.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -80,6 +81,11 @@ PageImageView::PageImageView(const PageAttachment &attachment, ImageCache &cache
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refresh(attachment);
+    // A diagram file changed on disk is drawn again.
+    connect(&DiagramNotices::instance(), &DiagramNotices::filesMayHaveChanged, this, [this] {
+        if (m_diagramFile && m_image.url && DiagramFiles::shared().isStale(*m_image.url, chosenDiagramPage()))
+            loadDiagramFile(++m_generation, false);
+    });
 }
 
 void PageImageView::refresh(const PageAttachment &attachment)
@@ -182,23 +188,7 @@ void PageImageView::updateDiagramFooter()
         updateGeometry();
         update();
     };
-    m_diagramFooter->edit = [this, url] {
-        switch (DiagramFiles::openInEditor(url)) {
-        case DiagramFiles::Opening::opened: return;
-        case DiagramFiles::Opening::tooLong: {
-            auto *box = new QMessageBox(QMessageBox::Information, tr("This diagram is too large to open in the web editor."),
-                                        tr("Its address would be longer than web browsers accept. Open the file in a "
-                                           "diagram editor installed on this computer instead."),
-                                        QMessageBox::Ok, window());
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::WindowModal);
-            box->open();
-            return;
-        }
-        case DiagramFiles::Opening::unreadable:
-        case DiagramFiles::Opening::noDocument: PageSound::beep(); return;
-        }
-    };
+    m_diagramFooter->edit = [this, url] { DiagramFiles::openInWebEditor(url, this); };
     placeDiagramFooter();
 }
 

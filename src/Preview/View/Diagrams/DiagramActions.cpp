@@ -129,6 +129,36 @@ bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
     return true;
 }
 
+std::optional<qint64> openDiagramAtCaret(const PageTextView &page)
+{
+    const PageEditCycle &cycle = page.cycle();
+    const qsizetype length = cycle.text().length();
+    if (cycle.style().openDiagrams.isEmpty() || length == 0)
+        return std::nullopt;
+    const std::optional<qint64> here =
+        sourceOffsetAtCharacter(std::min(page.textCursor().selectionStart(), int(length - 1)), cycle.text());
+    if (here && cycle.style().openDiagrams.contains(*here))
+        return here;
+    return std::nullopt;
+}
+
+bool selectDiagram(PageTextView &page, qint64 offset)
+{
+    const AttributedText &text = page.cycle().text();
+    for (const auto &span : text.spans(A::attachment)) {
+        const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::diagram
+            || attachment->content.diagram.isPreview || sourceOffsetAtCharacter(span.start, text) != offset)
+            continue;
+        QTextCursor cursor = page.textCursor();
+        cursor.setPosition(int(span.start));
+        cursor.setPosition(int(span.start + 1), QTextCursor::KeepAnchor);
+        page.setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
 } // namespace DiagramActions
 
 } // namespace Tarvel

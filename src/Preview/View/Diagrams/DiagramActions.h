@@ -32,6 +32,12 @@ bool copyImage(const DiagramAttachmentView *view);
 std::optional<QString> fileForOpening(const DiagramAttachmentView &view);
 // Shows that file in the page's preview window; beeps when there is none.
 bool openDiagram(PageTextView &page, const DiagramAttachmentView *view);
+// The source offset of the open diagram source holding the caret (a caret at the
+// end is taken at the last character), or none.
+std::optional<qint64> openDiagramAtCaret(const PageTextView &page);
+// Selects the drawn diagram block (not a preview) whose source starts at offset;
+// false when the page shows none.
+bool selectDiagram(PageTextView &page, qint64 offset);
 
 } // namespace DiagramActions
 
