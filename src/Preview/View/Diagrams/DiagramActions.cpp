@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramBlockTexts.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
 #include "Preview/View/Diagrams/DiagramPicture.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -108,6 +109,22 @@ std::optional<QString> fileForOpening(const DiagramAttachmentView &view)
     return path;
 }
 
+bool showInPreviewWindow(QWidget &owner, const QUrl &file)
+{
+    auto *window = owner.findChild<QuickLookWindow *>(QStringLiteral("diagramPreview"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new QuickLookWindow(&owner);
+        window->setObjectName(QStringLiteral("diagramPreview"));
+    }
+    if (!window->preview(file)) {
+        PageSound::beep();
+        return false;
+    }
+    window->show();
+    window->raise();
+    return true;
+}
+
 bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
 {
     const std::optional<QString> path = view ? fileForOpening(*view) : std::nullopt;
@@ -115,18 +132,17 @@ bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
         PageSound::beep();
         return false;
     }
-    auto *window = page.findChild<QuickLookWindow *>(QStringLiteral("diagramPreview"), Qt::FindDirectChildrenOnly);
-    if (!window) {
-        window = new QuickLookWindow(&page);
-        window->setObjectName(QStringLiteral("diagramPreview"));
-    }
-    if (!window->preview(QUrl::fromLocalFile(*path))) {
+    return showInPreviewWindow(page, QUrl::fromLocalFile(*path));
+}
+
+bool openPictureFile(QWidget &owner, const QUrl &file)
+{
+    const std::optional<QUrl> target = DiagramFiles::shared().pictureFileForOpening(file, 0);
+    if (!target) {
         PageSound::beep();
         return false;
     }
-    window->show();
-    window->raise();
-    return true;
+    return showInPreviewWindow(owner, *target);
 }
 
 std::optional<qint64> openDiagramAtCaret(const PageTextView &page)

@@ -61,6 +61,8 @@ public:
     double fontSize() const { return m_layout.horizontalPadding / 12 * 14; }
     std::optional<TableCellPosition> cellAt(QPointF point) const;
     std::optional<RenderLink> linkAt(QPointF point) const;
+    // The file of the picture under the point, hit up to 2 points beyond its edge.
+    std::optional<QUrl> imageURLAt(QPointF point) const;
 
     // Draws the rectangle (canvas coordinates) of the part.
     void paint(QPainter &painter, const QRectF &rect) const;
@@ -107,6 +109,7 @@ private:
     bool m_striped = false;
     QHash<TileKey, QPixmap> m_tiles;
     std::optional<RenderLink> m_pressedLink;
+    std::optional<QUrl> m_pressedPicture;
     bool m_tracksCells = false;
 };
 

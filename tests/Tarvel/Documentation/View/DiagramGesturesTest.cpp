@@ -15,6 +15,7 @@
 #include "Preview/View/QuickLookWindow.h"
 #include "Preview/View/Tables/CellImages.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Folder/NotificationHub.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
@@ -292,6 +293,23 @@ TEST_F(DiagramGestures, ADiagramFileInATableCellShowsAsItsDrawingOnACard)
             }
         return pink > 100;
     }));
+
+    // A click on the card shows the drawing in the window's preview window.
+    TableRowsCanvas *canvas = nullptr;
+    QPoint hit;
+    for (auto *found : table->findChildren<TableRowsCanvas *>()) {
+        for (int y = 0; y < found->height() && !canvas; y += 4)
+            for (int x = 0; x < found->width() && !canvas; x += 4)
+                if (found->isVisible() && found->imageURLAt(QPointF(x, y)) == url) {
+                    canvas = found;
+                    hit = QPoint(x, y);
+                }
+    }
+    ASSERT_NE(canvas, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, hit);
+    QuickLookWindow *preview = nullptr;
+    ASSERT_TRUE(waitForCondition([&] { return (preview = window->findChild<QuickLookWindow *>()) && preview->isVisible(); }));
+    EXPECT_EQ(preview->url().fileName(), u"box.pdf"_qs);
 }
 
 TEST_F(DiagramGestures, TheImageToolbarCopiesADrawnDiagramFileAndOffersTheWebEditor)
