@@ -10,6 +10,8 @@
 #include "Preview/View/PagePrinter.h"
 #include "Preview/View/ShownPage.h"
 #include "Preview/View/Tables/CellImages.h"
+#include "Preview/Tables/TableLayout.h"
+#include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Diagrams/DiagramNotices.h"
 
 #include "Diagrams/DiagramCache/DiagramDrawing.h"
@@ -685,6 +687,26 @@ TEST(CellImages, DiagramFilesShowAsCardsDrawnOnceAndAgainWhenTheyChange)
     const std::optional<QImage> redrawn = images.image(url);
     ASSERT_TRUE(redrawn);
     EXPECT_GT(redrawn->width(), card->width() + 100);
+}
+
+// A picture alone in a cell is as wide as it is shown, so that its column holds it.
+TEST(CellImages, APictureAloneInACellMeasuresAsWideAsItIsShown)
+{
+    QImage image(330, 80, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"wide.png"_qs);
+    ASSERT_TRUE(image.save(path));
+    const QUrl url = QUrl::fromLocalFile(path);
+    (void)CellImages::shared().image(url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CellImages::shared().image(url).has_value(); }, 5000));
+    InlineRun run;
+    run.image = url;
+    run.text = u"wide"_qs;
+    const FontCellTextMeasurer &measurer = FontCellTextMeasurer::shared();
+    const AttributedText text = TableLayout::cellString({run}, false, 14, &measurer);
+    ASSERT_EQ(measurer.imageSize(url, 14), QSizeF(224, 54));
+    EXPECT_NEAR(measurer.naturalWidth(text), 224, 1);
 }
 
 } // namespace

@@ -55,6 +55,8 @@ LayoutText layoutText(const AttributedText &base, double fontSize)
     return result;
 }
 
+constexpr QChar pictureStandIn(0x00A0);
+
 // A picture's character keeps the picture's width free and draws nothing itself.
 QList<QTextLayout::FormatRange> withImageRoom(QList<QTextLayout::FormatRange> formats,
                                               const QList<CellText::Image> &images)
@@ -64,7 +66,7 @@ QList<QTextLayout::FormatRange> withImageRoom(QList<QTextLayout::FormatRange> fo
         for (const QTextLayout::FormatRange &range : std::as_const(formats))
             if (image.position >= range.start && image.position < range.start + range.length)
                 format = range.format;
-        const double glyph = QFontMetricsF(format.font()).horizontalAdvance(QChar(0xFFFC));
+        const double glyph = QFontMetricsF(format.font()).horizontalAdvance(pictureStandIn);
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(image.size.width() - glyph);
         format.setForeground(Qt::transparent);
@@ -77,7 +79,13 @@ QList<QTextLayout::FormatRange> withImageRoom(QList<QTextLayout::FormatRange> fo
 std::unique_ptr<QTextLayout> laidOut(const QString &text, const QList<QTextLayout::FormatRange> &formats,
                                      Qt::Alignment alignment, double width, const QList<CellText::Image> &images)
 {
-    auto layout = std::make_unique<QTextLayout>(text);
+    // The layout gives an object replacement character no width of its own: each
+    // picture's character is laid out as a no-break space that holds its room.
+    QString shown = text;
+    for (const CellText::Image &image : images)
+        if (image.position >= 0 && image.position < shown.size())
+            shown[image.position] = pictureStandIn;
+    auto layout = std::make_unique<QTextLayout>(shown);
     // The text's own font where a run has none: the first run's, else the default.
     if (!formats.isEmpty())
         layout->setFont(formats.first().format.font());
