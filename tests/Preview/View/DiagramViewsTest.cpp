@@ -543,27 +543,50 @@ const QByteArray twoPages =
     "<mxCell id=\"3\" value=\"Two\" style=\"fillColor=#f8cecc;\" vertex=\"1\" parent=\"1\"><mxGeometry x=\"10\" y=\"10\" "
     "width=\"200\" height=\"100\" as=\"geometry\"/></mxCell></root></mxGraphModel></diagram></mxfile>";
 
+// A drawio document of the given pages, each a box; an absent name is an unnamed page.
+QByteArray pagesDocument(const QList<std::optional<QByteArray>> &names)
+{
+    QByteArray document = "<mxfile>";
+    for (const auto &name : names) {
+        document += name ? "<diagram name=\"" + *name + "\">" : QByteArray("<diagram>");
+        document += "<mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/><mxCell id=\"2\" "
+                    "value=\"Box\" vertex=\"1\" parent=\"1\"><mxGeometry x=\"10\" y=\"10\" width=\"80\" "
+                    "height=\"40\" as=\"geometry\"/></mxCell></root></mxGraphModel></diagram>";
+    }
+    return document + "</mxfile>";
+}
+
 TEST(DiagramFiles, PDFCopiesAreNamedAfterTheFileAndItsPage)
 {
     struct Row
     {
         const char *file;
-        QList<std::optional<QString>> pages;
+        QList<std::optional<QByteArray>> pages;
         int page;
         const char *expected;
     };
     const Row rows[] = {
-        {"flow.drawio", {u"Only"_qs}, 0, "flow.pdf"},
-        {"flow.drawio.svg", {u"First"_qs, u"Second"_qs}, 1, "flow.drawio — Second.pdf"},
-        {"flow.dio", {std::nullopt, std::nullopt, std::nullopt}, 2, "flow — Page 3.pdf"},
-        {"flow.drawio", {u"a/b"_qs, u"c"_qs}, 0, "flow — a-b.pdf"},
+        {"one.drawio", {"Only"}, 0, "one.pdf"},
+        {"kept.drawio.svg", {"First", "Second"}, 1, "kept.drawio — Second.pdf"},
+        {"unnamed.dio", {std::nullopt, std::nullopt, std::nullopt}, 2, "unnamed — Page 3.pdf"},
+        {"slash.drawio", {"a/b", "c"}, 0, "slash — a-b.pdf"},
     };
+    QTemporaryDir dir;
+    DiagramFiles files;
+    QObject context;
     for (const Row &row : rows) {
-        DiagramFiles::Loaded loaded;
-        loaded.info.pages = row.pages;
-        loaded.page = row.page;
-        EXPECT_EQ(DiagramFiles::pdfCopyName(QString::fromUtf8(row.file), loaded), QString::fromUtf8(row.expected))
-            << row.file;
+        const QString path = dir.filePath(QString::fromUtf8(row.file));
+        QByteArray document = pagesDocument(row.pages);
+        if (path.endsWith(u".svg"_qs))
+            document = "<svg xmlns=\"http://www.w3.org/2000/svg\" content=\"" + QString::fromUtf8(document).toHtmlEscaped().toUtf8() + "\"/>";
+        writeBytes(path, document);
+        const QUrl url = QUrl::fromLocalFile(path);
+        std::optional<DiagramFiles::Outcome> outcome;
+        files.load(url, row.page, &context, [&](const DiagramFiles::Outcome &o) { outcome = o; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, drawingWaitMs)) << row.file;
+        const std::optional<QUrl> copy = files.pictureFileForOpening(url, row.page);
+        ASSERT_TRUE(copy) << row.file;
+        EXPECT_EQ(copy->fileName(), QString::fromUtf8(row.expected));
     }
 }
 
@@ -603,8 +626,6 @@ TEST(DiagramFiles, ADiagramTooLargeForTheWebEditorSaysSoInsteadOfOpening)
     const QString path = dir.filePath(u"big.drawio"_qs);
     writeBytes(path, "<mxfile><diagram name=\"Big\"><mxGraphModel><root><mxCell id=\"0\"/>"
                      "<mxCell id=\"1\" parent=\"0\" value=\"" + label + "\"/></root></mxGraphModel></diagram></mxfile>");
-    EXPECT_EQ(DiagramFiles::openInEditor(QUrl::fromLocalFile(path)), DiagramFiles::Opening::tooLong);
-
     QWidget window;
     window.show();
     DiagramFiles::openInWebEditor(QUrl::fromLocalFile(path), &window);

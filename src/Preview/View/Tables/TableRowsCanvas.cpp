@@ -393,13 +393,14 @@ void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
     m_pressedLink.reset();
     m_pressedPicture.reset();
     if (event->button() == Qt::LeftButton) {
-        if (std::optional<RenderLink> link = linkAt(event->position())) {
-            m_pressedLink = std::move(link);
+        // A picture opens as a picture, also when it is a link's text.
+        if (std::optional<QUrl> picture = imageURLAt(event->position())) {
+            m_pressedPicture = std::move(picture);
             event->accept();
             return;
         }
-        if (std::optional<QUrl> picture = imageURLAt(event->position())) {
-            m_pressedPicture = std::move(picture);
+        if (std::optional<RenderLink> link = linkAt(event->position())) {
+            m_pressedLink = std::move(link);
             event->accept();
             return;
         }

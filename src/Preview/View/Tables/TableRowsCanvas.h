@@ -61,8 +61,6 @@ public:
     double fontSize() const { return m_layout.horizontalPadding / 12 * 14; }
     std::optional<TableCellPosition> cellAt(QPointF point) const;
     std::optional<RenderLink> linkAt(QPointF point) const;
-    // The file of the picture under the point, hit up to 2 points beyond its edge.
-    std::optional<QUrl> imageURLAt(QPointF point) const;
 
     // Draws the rectangle (canvas coordinates) of the part.
     void paint(QPainter &painter, const QRectF &rect) const;
@@ -97,6 +95,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The file of the picture under the point, hit up to 2 points beyond its edge.
+    std::optional<QUrl> imageURLAt(QPointF point) const;
     bool isSelected(qsizetype row, qsizetype column) const;
     void drawCellText(QPainter &painter, qsizetype row, qsizetype column) const;
     QRectF visibleRect() const;

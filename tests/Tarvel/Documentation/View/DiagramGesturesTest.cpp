@@ -295,18 +295,22 @@ TEST_F(DiagramGestures, ADiagramFileInATableCellShowsAsItsDrawingOnACard)
     }));
 
     // A click on the card shows the drawing in the window's preview window.
+    // The picture starts the text of the body row's second cell.
     TableRowsCanvas *canvas = nullptr;
-    QPoint hit;
-    for (auto *found : table->findChildren<TableRowsCanvas *>()) {
-        for (int y = 0; y < found->height() && !canvas; y += 4)
-            for (int x = 0; x < found->width() && !canvas; x += 4)
-                if (found->isVisible() && found->imageURLAt(QPointF(x, y)) == url) {
-                    canvas = found;
-                    hit = QPoint(x, y);
-                }
-    }
-    ASSERT_NE(canvas, nullptr);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, hit);
+    for (auto *found : table->findChildren<TableRowsCanvas *>())
+        if (found->isVisible() && found->columnCount() > 1 && (!canvas || found->height() > canvas->height()))
+            canvas = found;
+    // Where the pointer becomes a pointing hand over the cell is the picture.
+    std::optional<QPoint> hit;
+    const QRect cell = canvas ? canvas->cellFrame(1, 1).toAlignedRect() : QRect();
+    for (int y = cell.top(); y < cell.bottom() && !hit; y += 3)
+        for (int x = cell.left(); x < cell.right() && !hit; x += 3) {
+            QTest::mouseMove(canvas, QPoint(x, y));
+            if (canvas->cursor().shape() == Qt::PointingHandCursor)
+                hit = QPoint(x + 6, y + 6);
+        }
+    ASSERT_TRUE(hit);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, *hit);
     QuickLookWindow *preview = nullptr;
     ASSERT_TRUE(waitForCondition([&] { return (preview = window->findChild<QuickLookWindow *>()) && preview->isVisible(); }));
     EXPECT_EQ(preview->url().fileName(), u"box.pdf"_qs);
