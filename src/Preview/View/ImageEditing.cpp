@@ -615,7 +615,8 @@ bool ImageEditing::beginResize(std::optional<QPointF> press)
     resize.view = view;
     resize.start = image->start;
     resize.location = image->location;
-    resize.column = view->width();
+    // 100 % of an image in a row is the page's text column, else the view's width.
+    resize.column = image->attachment->inRow && view->rowColumn() > 0 ? view->rowColumn() : view->width();
     const double picture = view->contentRect().width();
     resize.share = resize.startShare = resize.column > 0 ? picture / resize.column * 100 : 100;
     resize.keepsHTML = keepsHTML(*image);

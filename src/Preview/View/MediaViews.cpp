@@ -274,6 +274,15 @@ ImageLayout::Input PageImageView::layoutInput(QSizeF bounds) const
             m_inRow, m_leading, m_zoom};
 }
 
+void PageImageView::setRowColumn(double width)
+{
+    if (std::abs(width - m_rowColumn) < 0.5)
+        return;
+    m_rowColumn = width;
+    if (m_inRow)
+        updateGeometry();
+}
+
 void PageImageView::setLiveWidth(std::optional<ImageMarkdown::Width> width)
 {
     if (width == m_liveWidth)
@@ -476,8 +485,15 @@ int PageImageView::heightForWidth(int width) const
 QSize PageImageView::sizeHint() const
 {
     if (m_inRow) {
-        // A cell of a row: the picture's own width up to a third of a page column.
-        const double natural = m_natural.width() > 0 ? std::min(m_natural.width(), 220 * m_zoom) : 180 * m_zoom;
+        // A cell of a row: the picture's own width up to a third of a page column, or
+        // its percent or pixel width of the page's text column.
+        double natural = m_natural.width() > 0 ? std::min(m_natural.width(), 220 * m_zoom) : 180 * m_zoom;
+        const ImageMarkdown::Width rule = m_liveWidth.value_or(m_image.width);
+        if (m_rowColumn > 0 && rule.tag != ImageMarkdown::Width::Tag::fit) {
+            const double column = m_rowColumn;
+            const double wanted = rule.tag == ImageMarkdown::Width::Tag::percent ? column * rule.value / 100 : rule.value;
+            natural = std::max(1.0, std::min({wanted, column, column - 12 * m_zoom}));
+        }
         const double width = natural + 12 * m_zoom;
         const double height = m_natural.width() > 0 ? m_natural.height() * natural / m_natural.width() : messageHeight();
         return QSize(int(std::ceil(width)), int(std::ceil(height + (m_image.caption ? 26 * m_zoom : 0))));
