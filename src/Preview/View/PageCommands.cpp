@@ -217,8 +217,11 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
         paintSelectionTint();
     });
     connect(view, &PageTextView::textShown, this, [this] {
-        if (m_diagramToSelect && DiagramActions::selectDiagram(*m_view, *m_diagramToSelect))
+        // The first text shown with that source closed selects its diagram, if any.
+        if (m_diagramToSelect && !m_view->cycle().style().openDiagrams.contains(*m_diagramToSelect)) {
+            DiagramActions::selectDiagram(*m_view, *m_diagramToSelect);
             m_diagramToSelect.reset();
+        }
         reportEditingContext();
         paintSelectionTint();
         scheduleCalloutButtons();
