@@ -5991,6 +5991,10 @@ Folders you open appear here.</source>
             <source>Other…</source>
             <translation>Другое…</translation>
         </message>
+        <message>
+            <source>Edit in draw.io (%1)</source>
+            <translation>Изменить в draw.io (%1)</translation>
+        </message>
     </context>
     <context>
         <name>Tarvel::AltTextForm</name>

@@ -11,6 +11,8 @@
 #include "Preview/Pointer/LinkSafety.h"
 #include "Preview/Session/PageHost.h"
 #include "Preview/View/AltTextForm.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
+#include "Preview/View/Diagrams/DiagramPicture.h"
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PageAttachmentAdding.h"
 #include "Preview/View/PageCommands.h"
@@ -238,7 +240,7 @@ void ImageEditing::updateToolbar()
         state.fileName = image->image.destination.section(u'/', -1);
     if (url && url->isLocalFile())
         state.appName = defaultAppName(fileFacts(*url).mimeType);
-    state.opensWithMenu = url && isDiagramFile(url->fileName());
+    state.opensWithMenu = url && isDiagramFile(url->fileName()) && !DiagramFiles::isPlainPicture(*url);
     if (!m_toolbar) {
         const QPointer<ImageEditing> self(this);
         m_toolbar = new ImageToolbarView(
@@ -497,7 +499,26 @@ void ImageEditing::copyImage()
         PageSound::beep();
         return;
     }
-    QFile file(image->image.url->toLocalFile());
+    const QUrl url = *image->image.url;
+    // A diagram file copies its drawing of the chosen page: PDF, and PNG at twice its size.
+    if (!image->image.isMissing && DiagramNotation::forFileName(url.fileName()) && !DiagramFiles::isPlainPicture(url)) {
+        const int page = image->attachment && image->attachment->diagramSlot
+                           ? DiagramFiles::pageChoice(*image->attachment->diagramSlot).value_or(0)
+                           : 0;
+        const std::optional<DiagramFiles::Loaded> drawn = DiagramFiles::shared().cached(url, page);
+        if (!drawn) {
+            PageSound::beep();
+            return;
+        }
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({url});
+        data->setData(QStringLiteral("application/pdf"), drawn->drawing.pdf);
+        if (const std::optional<QByteArray> png = DiagramPicture::png(drawn->drawing.pdf, drawn->drawing.size, 2))
+            data->setData(QStringLiteral("image/png"), *png);
+        QApplication::clipboard()->setMimeData(data.release());
+        return;
+    }
+    QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly)) {
         PageSound::beep();
         return;
@@ -539,7 +560,7 @@ void ImageEditing::openOriginal()
         return;
     }
     const QUrl url = *image->image.url;
-    if (!image->image.isMissing && isDiagramFile(url.fileName())) {
+    if (!image->image.isMissing && isDiagramFile(url.fileName()) && !DiagramFiles::isPlainPicture(url)) {
         presentMenu(openWithMenu(url), m_toolbar ? m_toolbar->openButton() : nullptr);
         return;
     }
@@ -594,7 +615,8 @@ bool ImageEditing::beginResize(std::optional<QPointF> press)
     resize.view = view;
     resize.start = image->start;
     resize.location = image->location;
-    resize.column = view->width();
+    // 100 % of an image in a row is the page's text column, else the view's width.
+    resize.column = image->attachment->inRow && view->rowColumn() > 0 ? view->rowColumn() : view->width();
     const double picture = view->contentRect().width();
     resize.share = resize.startShare = resize.column > 0 ? picture / resize.column * 100 : 100;
     resize.keepsHTML = keepsHTML(*image);
@@ -967,6 +989,15 @@ QMenu *ImageEditing::openWithMenu(const QUrl &file)
     const QPointer<ImageEditing> self(this);
     const QString path = file.toLocalFile();
     const bool bpmn = path.endsWith(QLatin1String(".bpmn"), Qt::CaseInsensitive);
+    if (!bpmn) {
+        QAction *web = menu->addAction(QIcon::fromTheme(QStringLiteral("applications-internet")),
+                                       tr("Edit in draw.io (%1)").arg(DiagramFiles::webEditorName()));
+        connect(web, &QAction::triggered, this, [self, file] {
+            if (self)
+                DiagramFiles::openInWebEditor(file, self->m_view);
+        });
+        menu->addSeparator();
+    }
     for (const DesktopApps::DiagramApp &row : DesktopApps::diagramApps(bpmn)) {
         QAction *item = nullptr;
         if (const std::optional<DesktopApp> app = DesktopApps::installedApp(row)) {

@@ -4,6 +4,7 @@
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramFileFooter.h"
 #include "Preview/View/Diagrams/DiagramFiles.h"
+#include "Preview/View/Diagrams/DiagramNotices.h"
 #include "Preview/View/Diagrams/DiagramPicture.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -80,6 +81,11 @@ PageImageView::PageImageView(const PageAttachment &attachment, ImageCache &cache
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refresh(attachment);
+    // A diagram file changed on disk is drawn again.
+    connect(&DiagramNotices::instance(), &DiagramNotices::filesMayHaveChanged, this, [this] {
+        if (m_diagramFile && m_image.url && DiagramFiles::shared().isStale(*m_image.url, chosenDiagramPage()))
+            loadDiagramFile(++m_generation, false);
+    });
 }
 
 void PageImageView::refresh(const PageAttachment &attachment)
@@ -182,23 +188,7 @@ void PageImageView::updateDiagramFooter()
         updateGeometry();
         update();
     };
-    m_diagramFooter->edit = [this, url] {
-        switch (DiagramFiles::openInEditor(url)) {
-        case DiagramFiles::Opening::opened: return;
-        case DiagramFiles::Opening::tooLong: {
-            auto *box = new QMessageBox(QMessageBox::Information, tr("This diagram is too large to open in the web editor."),
-                                        tr("Its address would be longer than web browsers accept. Open the file in a "
-                                           "diagram editor installed on this computer instead."),
-                                        QMessageBox::Ok, window());
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::WindowModal);
-            box->open();
-            return;
-        }
-        case DiagramFiles::Opening::unreadable:
-        case DiagramFiles::Opening::noDocument: PageSound::beep(); return;
-        }
-    };
+    m_diagramFooter->edit = [this, url] { DiagramFiles::openInWebEditor(url, this); };
     placeDiagramFooter();
 }
 
@@ -282,6 +272,15 @@ ImageLayout::Input PageImageView::layoutInput(QSizeF bounds) const
 {
     return {m_liveWidth.value_or(m_image.width), bounds, m_natural, m_image.caption.has_value() || editingCaption(),
             m_inRow, m_leading, m_zoom};
+}
+
+void PageImageView::setRowColumn(double width)
+{
+    if (std::abs(width - m_rowColumn) < 0.5)
+        return;
+    m_rowColumn = width;
+    if (m_inRow)
+        updateGeometry();
 }
 
 void PageImageView::setLiveWidth(std::optional<ImageMarkdown::Width> width)
@@ -486,8 +485,15 @@ int PageImageView::heightForWidth(int width) const
 QSize PageImageView::sizeHint() const
 {
     if (m_inRow) {
-        // A cell of a row: the picture's own width up to a third of a page column.
-        const double natural = m_natural.width() > 0 ? std::min(m_natural.width(), 220 * m_zoom) : 180 * m_zoom;
+        // A cell of a row: the picture's own width up to a third of a page column, or
+        // its percent or pixel width of the page's text column.
+        double natural = m_natural.width() > 0 ? std::min(m_natural.width(), 220 * m_zoom) : 180 * m_zoom;
+        const ImageMarkdown::Width rule = m_liveWidth.value_or(m_image.width);
+        if (m_rowColumn > 0 && rule.tag != ImageMarkdown::Width::Tag::fit) {
+            const double column = m_rowColumn;
+            const double wanted = rule.tag == ImageMarkdown::Width::Tag::percent ? column * rule.value / 100 : rule.value;
+            natural = std::max(1.0, std::min({wanted, column, column - 12 * m_zoom}));
+        }
         const double width = natural + 12 * m_zoom;
         const double height = m_natural.width() > 0 ? m_natural.height() * natural / m_natural.width() : messageHeight();
         return QSize(int(std::ceil(width)), int(std::ceil(height + (m_image.caption ? 26 * m_zoom : 0))));

@@ -64,6 +64,10 @@ public:
     QPushButton *locateButton() const { return m_locate; }
 
     bool hasHeightForWidth() const override { return !m_inRow; }
+    // The page's text column an image of a row takes its percent or pixel width of;
+    // 0 until the page says.
+    void setRowColumn(double width);
+    double rowColumn() const { return m_rowColumn; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     // The page strip under a diagram file's picture, or null.
@@ -110,6 +114,7 @@ private:
     bool m_showsSelection = false;
     bool m_showsHandles = false;
     std::optional<ImageMarkdown::Width> m_liveWidth;
+    double m_rowColumn = 0;
     std::function<void(std::optional<QString>)> m_onCaptionEnd;
     QLineEdit *m_captionField = nullptr;
     QPushButton *m_locate = nullptr;

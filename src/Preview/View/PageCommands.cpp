@@ -106,6 +106,11 @@ bool isMoveCommand(PageCommand command)
         || command == PageCommand::moveSectionUp || command == PageCommand::moveSectionDown;
 }
 
+bool isDiagramCommand(PageCommand command)
+{
+    return int(command) >= int(PageCommand::mermaidDiagram) && int(command) <= int(PageCommand::formula);
+}
+
 // Sends a key to the view as the keyboard would, so that menu items take the view's
 // own road for it (cut, copy and paste).
 void sendKey(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -213,6 +218,11 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
         paintSelectionTint();
     });
     connect(view, &PageTextView::textShown, this, [this] {
+        // The first text shown with that source closed selects its diagram, if any.
+        if (m_diagramToSelect && !m_view->cycle().style().openDiagrams.contains(*m_diagramToSelect)) {
+            DiagramActions::selectDiagram(*m_view, *m_diagramToSelect);
+            m_diagramToSelect.reset();
+        }
         reportEditingContext();
         paintSelectionTint();
         scheduleCalloutButtons();
@@ -450,6 +460,10 @@ bool PageCommands::run(PageCommand command)
     const bool attachmentSelected = anchor && !anchor->caret;
     if (!perform(outcome))
         return false;
+    // A new diagram shows as its source with the drawing under it, the caret in the code.
+    if (isDiagramCommand(command) && outcome.tag == EditOutcome::Tag::structural
+        && m_view->cycle().style().drawsDiagrams && m_view->hooks().onDiagramSource)
+        m_view->hooks().onDiagramSource(outcome.structural.caret, true);
     if (attachmentSelected) {
         const qsizetype at = m_view->cycle().selection().location;
         if (m_view->cycle().text().object<PageAttachment>(A::attachment, at)) {
@@ -609,6 +623,14 @@ bool PageCommands::handleKey(QKeyEvent *event)
     if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_K)) {
         run(PageCommand::link);
         return true;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_view->hooks().onDiagramSource) {
+        // In an open diagram source: the source closes and the drawn diagram is selected.
+        if (const std::optional<qint64> open = DiagramActions::openDiagramAtCaret(*m_view)) {
+            m_diagramToSelect = *open;
+            m_view->hooks().onDiagramSource(qsizetype(*open), false);
+            return true;
+        }
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // A selected image, file, diagram or table: the caret goes just after it.

@@ -148,6 +148,8 @@ private:
     bool m_showsFormatBar = false;
     QPointer<PageFormatBar> m_formatBar;
     std::optional<PageEditing::CharacterRange> m_formatBarDismissed;
+    // The diagram whose source Escape closed, selected once the page shows it drawn.
+    std::optional<qint64> m_diagramToSelect;
     std::optional<QList<DropBlock>> m_dropBlocks;
     qsizetype m_frontMatterEnd = 0;
     QPointer<QWidget> m_dropLine;

@@ -13,6 +13,8 @@
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/QuickLookWindow.h"
+#include "Preview/View/Diagrams/DiagramActions.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
 
 #include <QPalette>
 #include <QTextCursor>
@@ -282,7 +284,19 @@ void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)
 std::optional<QUrl> PageInput::quickLookURL() const
 {
     auto media = selectedMedia();
-    return media ? mediaFile(*media) : std::nullopt;
+    if (!media)
+        return std::nullopt;
+    // A drawn diagram block or diagram file shows as the PDF of its drawing.
+    if (media->content.tag == Tag::diagram) {
+        const DiagramAttachmentView *view = DiagramActions::viewOf(*m_view, media.get());
+        const std::optional<QString> path = view ? DiagramActions::fileForOpening(*view) : std::nullopt;
+        return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
+    }
+    const std::optional<QUrl> file = mediaFile(*media);
+    if (!file || media->content.tag != Tag::image)
+        return file;
+    const int page = media->diagramSlot ? DiagramFiles::pageChoice(*media->diagramSlot).value_or(0) : 0;
+    return DiagramFiles::shared().pictureFileForOpening(*file, page);
 }
 
 void PageInput::toggleQuickLook()

@@ -45,9 +45,15 @@ bool isControl(const QWidget *widget)
 }
 
 // Local picture files of the page's image attachments that are not missing.
-QStringList picturePaths(const PageText &text)
+struct PrintedPicture
 {
-    QStringList paths;
+    QString path;
+    int page = 0; // the page chosen in the window for a diagram file
+};
+
+QList<PrintedPicture> printedPictures(const PageText &text)
+{
+    QList<PrintedPicture> pictures;
     QSet<QString> seen;
     const AttributedText &string = text.string;
     string.enumerate(A::attachment, 0, string.length(), [&](const AttributeValue *value, qsizetype, qsizetype) {
@@ -59,12 +65,14 @@ QStringList picturePaths(const PageText &text)
         if (image.isMissing || image.isRemote || !image.url || !image.url->isLocalFile())
             return;
         const QString path = image.url->toLocalFile();
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            paths.append(path);
+        const int page = attachment->diagramSlot ? DiagramFiles::pageChoice(*attachment->diagramSlot).value_or(0) : 0;
+        const QString key = path + u'#' + QString::number(page);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            pictures.append({path, page});
         }
     });
-    return paths;
+    return pictures;
 }
 
 // Local picture files shown in the cells of the page's tables.
@@ -168,14 +176,15 @@ PagePrint::PagePrint(const PageText &text, ImageCache &images, QObject *parent)
     style.appearance = PageAppearance::light;
     m_view->show(text, style, true, std::nullopt);
 
-    for (const QString &path : picturePaths(text)) {
+    for (const auto &[path, page] : printedPictures(text)) {
         const QUrl url = QUrl::fromLocalFile(path);
         if (DiagramNotation::forFileName(url.fileName()) && !DiagramFiles::isPlainPicture(url)) {
-            // Drawn by the diagram files service; the views' own loads join this one.
-            if (DiagramFiles::shared().cached(url, 0))
+            // Drawn by the diagram files service, the page chosen in the window; the
+            // views' own loads join this one.
+            if (DiagramFiles::shared().cached(url, page))
                 continue;
             ++m_pendingPictures;
-            DiagramFiles::shared().load(url, 0, this, [this](const DiagramFiles::Outcome &) { pictureAnswered(); });
+            DiagramFiles::shared().load(url, page, this, [this](const DiagramFiles::Outcome &) { pictureAnswered(); });
             continue;
         }
         if (images.cached(path))

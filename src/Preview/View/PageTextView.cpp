@@ -18,6 +18,7 @@
 #include "Preview/View/DocumentMirror.h"
 #include "Preview/View/DocumentMirrorFill.h"
 #include "Preview/View/LayoutCompletion.h"
+#include "Preview/View/MediaViews.h"
 #include "Preview/View/Links/InsertMenuController.h"
 #include "Preview/View/Links/LinkEditor.h"
 #include "Preview/View/PageCommands.h"
@@ -335,6 +336,9 @@ public:
     {
         // A view whose height follows its width (an image block) takes the whole column.
         const double available = columnWidth(block);
+        // An image of a row takes its percent or pixel width of the column.
+        if (auto *image = qobject_cast<PageImageView *>(view); image && available > 0)
+            image->setRowColumn(available);
         if (available > 0 && view->hasHeightForWidth())
             return QSizeF(std::floor(available), view->heightForWidth(int(available)));
         return fittedSize(view->sizeHint(), block);

@@ -9,6 +9,10 @@
 #include "Preview/View/MediaViews.h"
 #include "Preview/View/PagePrinter.h"
 #include "Preview/View/ShownPage.h"
+#include "Preview/View/Tables/CellImages.h"
+#include "Preview/Tables/TableLayout.h"
+#include "Preview/View/Tables/CellText.h"
+#include "Preview/View/Diagrams/DiagramNotices.h"
 
 #include "Diagrams/DiagramCache/DiagramDrawing.h"
 
@@ -24,6 +28,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfDocument>
+#include <QRandomGenerator>
+#include <QUuid>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -518,6 +525,209 @@ TEST(DiagramFiles, LoadsClampCacheAndMergeByFilePage)
     EXPECT_TRUE(failure->lasting);
     EXPECT_TRUE(std::holds_alternative<DiagramFiles::PlainPicture>(*plain));
     EXPECT_TRUE(DiagramFiles::isPlainPicture(svgURL));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Two pages: a blue box on "First", a pink one on the second.
+const QByteArray twoPages =
+    "<mxfile><diagram name=\"First\"><mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/>"
+    "<mxCell id=\"2\" value=\"One\" style=\"fillColor=#dae8fc;\" vertex=\"1\" parent=\"1\"><mxGeometry x=\"10\" y=\"10\" "
+    "width=\"200\" height=\"100\" as=\"geometry\"/></mxCell></root></mxGraphModel></diagram>"
+    "<diagram name=\"Second\"><mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/>"
+    "<mxCell id=\"3\" value=\"Two\" style=\"fillColor=#f8cecc;\" vertex=\"1\" parent=\"1\"><mxGeometry x=\"10\" y=\"10\" "
+    "width=\"200\" height=\"100\" as=\"geometry\"/></mxCell></root></mxGraphModel></diagram></mxfile>";
+
+// A drawio document of the given pages, each a box; an absent name is an unnamed page.
+QByteArray pagesDocument(const QList<std::optional<QByteArray>> &names)
+{
+    QByteArray document = "<mxfile>";
+    for (const auto &name : names) {
+        document += name ? "<diagram name=\"" + *name + "\">" : QByteArray("<diagram>");
+        document += "<mxGraphModel><root><mxCell id=\"0\"/><mxCell id=\"1\" parent=\"0\"/><mxCell id=\"2\" "
+                    "value=\"Box\" vertex=\"1\" parent=\"1\"><mxGeometry x=\"10\" y=\"10\" width=\"80\" "
+                    "height=\"40\" as=\"geometry\"/></mxCell></root></mxGraphModel></diagram>";
+    }
+    return document + "</mxfile>";
+}
+
+TEST(DiagramFiles, PDFCopiesAreNamedAfterTheFileAndItsPage)
+{
+    struct Row
+    {
+        const char *file;
+        QList<std::optional<QByteArray>> pages;
+        int page;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"one.drawio", {"Only"}, 0, "one.pdf"},
+        {"kept.drawio.svg", {"First", "Second"}, 1, "kept.drawio — Second.pdf"},
+        {"unnamed.dio", {std::nullopt, std::nullopt, std::nullopt}, 2, "unnamed — Page 3.pdf"},
+        {"slash.drawio", {"a/b", "c"}, 0, "slash — a-b.pdf"},
+    };
+    QTemporaryDir dir;
+    DiagramFiles files;
+    QObject context;
+    for (const Row &row : rows) {
+        const QString path = dir.filePath(QString::fromUtf8(row.file));
+        QByteArray document = pagesDocument(row.pages);
+        if (path.endsWith(u".svg"_qs))
+            document = "<svg xmlns=\"http://www.w3.org/2000/svg\" content=\"" + QString::fromUtf8(document).toHtmlEscaped().toUtf8() + "\"/>";
+        writeBytes(path, document);
+        const QUrl url = QUrl::fromLocalFile(path);
+        std::optional<DiagramFiles::Outcome> outcome;
+        files.load(url, row.page, &context, [&](const DiagramFiles::Outcome &o) { outcome = o; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, drawingWaitMs)) << row.file;
+        const std::optional<QUrl> copy = files.pictureFileForOpening(url, row.page);
+        ASSERT_TRUE(copy) << row.file;
+        EXPECT_EQ(copy->fileName(), QString::fromUtf8(row.expected));
+    }
+}
+
+// The drawn second page opens as its PDF; a picture opens as itself; a diagram file
+// not drawn yet has nothing to open.
+TEST(DiagramFiles, APictureOpensAsItselfAndADrawnDiagramFileAsThePDFOfItsPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pages.drawio"_qs);
+    writeBytes(path, twoPages);
+    const QUrl url = QUrl::fromLocalFile(path);
+    DiagramFiles files;
+    EXPECT_FALSE(files.pictureFileForOpening(url, 1));
+    const QUrl png = QUrl::fromLocalFile(dir.filePath(u"chart.png"_qs));
+    EXPECT_EQ(files.pictureFileForOpening(png, 0), png);
+
+    std::optional<DiagramFiles::Outcome> outcome;
+    QObject context;
+    files.load(url, 1, &context, [&](const DiagramFiles::Outcome &o) { outcome = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, drawingWaitMs));
+    const std::optional<QUrl> opened = files.pictureFileForOpening(url, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->fileName(), u"pages — Second.pdf"_qs);
+    QFile copy(opened->toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), files.cached(url, 1)->drawing.pdf);
+}
+
+// A document too big for a browser's command line is not handed to one.
+TEST(DiagramFiles, ADiagramTooLargeForTheWebEditorSaysSoInsteadOfOpening)
+{
+    QTemporaryDir dir;
+    QByteArray noise(240 * 1024, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray label = noise.toBase64();
+    const QString path = dir.filePath(u"big.drawio"_qs);
+    writeBytes(path, "<mxfile><diagram name=\"Big\"><mxGraphModel><root><mxCell id=\"0\"/>"
+                     "<mxCell id=\"1\" parent=\"0\" value=\"" + label + "\"/></root></mxGraphModel></diagram></mxfile>");
+    QWidget window;
+    window.show();
+    DiagramFiles::openInWebEditor(QUrl::fromLocalFile(path), &window);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window.findChild<QMessageBox *>()) && box->isVisible(); }));
+    EXPECT_EQ(box->text(), u"This diagram is too large to open in the web editor."_qs);
+    box->close();
+}
+
+TEST_F(DiagramPage, APrintedPageHoldsThePageOfADiagramFileChosenInTheWindow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pages.drawio"_qs);
+    // A document of its own, which no drawing cache knows yet.
+    writeBytes(path, twoPages + "<!-- " + QUuid::createUuid().toByteArray() + " -->");
+    const QUrl url = QUrl::fromLocalFile(path);
+    // The first page drawn already, as the window shows it before another is chosen.
+    std::optional<DiagramFiles::Outcome> first;
+    QObject context;
+    DiagramFiles::shared().load(url, 0, &context, [&](const DiagramFiles::Outcome &o) { first = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, drawingWaitMs));
+    DiagramFiles::setPageChoice(DiagramFiles::slotName(url, 0), 1);
+    host.bytes = "# Pages\n\n![Pages](pages.drawio)\n";
+    host.settings.root = QUrl::fromLocalFile(dir.path());
+    host.settings.pageFile = u"page.md"_qs;
+    host.settings.style.drawsDiagrams = true;
+    const std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(host.bytes, 0, host.settings);
+    PagePrint print(snapshot->pageText, images);
+    bool ready = false;
+    bool chosenDrawn = false;
+    print.whenReady([&] {
+        ready = true;
+        chosenDrawn = DiagramFiles::shared().cached(url, 1).has_value();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, drawingWaitMs));
+    EXPECT_TRUE(chosenDrawn) << "the print waits for the page chosen in the window";
+    const QString pdf = dir.filePath(u"page.pdf"_qs);
+    ASSERT_TRUE(print.writePDF(pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20))));
+    QPdfDocument document;
+    document.load(pdf);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    const QImage page = document.render(0, QSize(600, 850));
+    qsizetype pink = 0, blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            pink += c.red() - c.blue() > 25;
+            blue += c.blue() - c.red() > 20;
+        }
+    EXPECT_GT(pink, 300) << "the second page, chosen in the window";
+    EXPECT_LT(blue, 50) << "not the first page";
+}
+
+// Two cells asking for one diagram file draw it once and hear of it once; a card
+// follows; the file edited on disk is drawn again when the program is told.
+TEST(CellImages, DiagramFilesShowAsCardsDrawnOnceAndAgainWhenTheyChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"cell.drawio"_qs);
+    writeBytes(path, twoPages);
+    const QUrl url = QUrl::fromLocalFile(path);
+    CellImages images;
+    QSignalSpy drawn(&images, &CellImages::drawn);
+    EXPECT_FALSE(images.image(url));
+    EXPECT_FALSE(images.image(url));
+    EXPECT_TRUE(images.isDecoding(url));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.count() > 0; }, drawingWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(drawn.count(), 1);
+    const std::optional<QImage> card = images.image(url);
+    ASSERT_TRUE(card);
+    EXPECT_LT(card->pixelColor(0, 0).alpha(), 128) << "rounded corners";
+    EXPECT_EQ(card->size(), DiagramFiles::shared().cached(url, 0)->drawing.size.toSize());
+    EXPECT_EQ(images.image(url)->cacheKey(), card->cacheKey()) << "the same card while the drawing stays";
+
+    writeBytes(path, QByteArray(twoPages).replace("width=\"200\"", "width=\"400\""));
+    DiagramNotices::instance().postDocumentationFilesMayHaveChanged();
+    EXPECT_TRUE(images.isDecoding(url));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.count() > 1; }, drawingWaitMs));
+    const std::optional<QImage> redrawn = images.image(url);
+    ASSERT_TRUE(redrawn);
+    EXPECT_GT(redrawn->width(), card->width() + 100);
+}
+
+// A picture alone in a cell is as wide as it is shown, so that its column holds it.
+TEST(CellImages, APictureAloneInACellMeasuresAsWideAsItIsShown)
+{
+    QImage image(330, 80, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"wide.png"_qs);
+    ASSERT_TRUE(image.save(path));
+    const QUrl url = QUrl::fromLocalFile(path);
+    (void)CellImages::shared().image(url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CellImages::shared().image(url).has_value(); }, 5000));
+    InlineRun run;
+    run.image = url;
+    run.text = u"wide"_qs;
+    const FontCellTextMeasurer &measurer = FontCellTextMeasurer::shared();
+    const AttributedText text = TableLayout::cellString({run}, false, 14, &measurer);
+    ASSERT_EQ(measurer.imageSize(url, 14), QSizeF(224, 54));
+    EXPECT_NEAR(measurer.naturalWidth(text), 224, 1);
 }
 
 } // namespace

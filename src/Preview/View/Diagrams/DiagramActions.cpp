@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/Diagrams/DiagramAttachmentView.h"
 #include "Preview/View/Diagrams/DiagramBlockTexts.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
 #include "Preview/View/Diagrams/DiagramPicture.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/View/PageTextView.h"
@@ -108,6 +109,22 @@ std::optional<QString> fileForOpening(const DiagramAttachmentView &view)
     return path;
 }
 
+bool showInPreviewWindow(QWidget &owner, const QUrl &file)
+{
+    auto *window = owner.findChild<QuickLookWindow *>(QStringLiteral("diagramPreview"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new QuickLookWindow(&owner);
+        window->setObjectName(QStringLiteral("diagramPreview"));
+    }
+    if (!window->preview(file)) {
+        PageSound::beep();
+        return false;
+    }
+    window->show();
+    window->raise();
+    return true;
+}
+
 bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
 {
     const std::optional<QString> path = view ? fileForOpening(*view) : std::nullopt;
@@ -115,18 +132,47 @@ bool openDiagram(PageTextView &page, const DiagramAttachmentView *view)
         PageSound::beep();
         return false;
     }
-    auto *window = page.findChild<QuickLookWindow *>(QStringLiteral("diagramPreview"), Qt::FindDirectChildrenOnly);
-    if (!window) {
-        window = new QuickLookWindow(&page);
-        window->setObjectName(QStringLiteral("diagramPreview"));
-    }
-    if (!window->preview(QUrl::fromLocalFile(*path))) {
+    return showInPreviewWindow(page, QUrl::fromLocalFile(*path));
+}
+
+bool openPictureFile(QWidget &owner, const QUrl &file)
+{
+    const std::optional<QUrl> target = DiagramFiles::shared().pictureFileForOpening(file, 0);
+    if (!target) {
         PageSound::beep();
         return false;
     }
-    window->show();
-    window->raise();
-    return true;
+    return showInPreviewWindow(owner, *target);
+}
+
+std::optional<qint64> openDiagramAtCaret(const PageTextView &page)
+{
+    const PageEditCycle &cycle = page.cycle();
+    const qsizetype length = cycle.text().length();
+    if (cycle.style().openDiagrams.isEmpty() || length == 0)
+        return std::nullopt;
+    const std::optional<qint64> here =
+        sourceOffsetAtCharacter(std::min(page.textCursor().selectionStart(), int(length - 1)), cycle.text());
+    if (here && cycle.style().openDiagrams.contains(*here))
+        return here;
+    return std::nullopt;
+}
+
+bool selectDiagram(PageTextView &page, qint64 offset)
+{
+    const AttributedText &text = page.cycle().text();
+    for (const auto &span : text.spans(A::attachment)) {
+        const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
+        if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::diagram
+            || attachment->content.diagram.isPreview || sourceOffsetAtCharacter(span.start, text) != offset)
+            continue;
+        QTextCursor cursor = page.textCursor();
+        cursor.setPosition(int(span.start));
+        cursor.setPosition(int(span.start + 1), QTextCursor::KeepAnchor);
+        page.setTextCursor(cursor);
+        return true;
+    }
+    return false;
 }
 
 } // namespace DiagramActions

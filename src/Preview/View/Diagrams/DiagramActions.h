@@ -5,6 +5,8 @@
 #include <optional>
 
 class QMimeData;
+class QUrl;
+class QWidget;
 
 namespace Tarvel {
 
@@ -32,6 +34,17 @@ bool copyImage(const DiagramAttachmentView *view);
 std::optional<QString> fileForOpening(const DiagramAttachmentView &view);
 // Shows that file in the page's preview window; beeps when there is none.
 bool openDiagram(PageTextView &page, const DiagramAttachmentView *view);
+// Shows a picture file in owner's preview window: a diagram file as the PDF of its
+// drawn first page (a beep while it is not drawn), any other as itself.
+bool openPictureFile(QWidget &owner, const QUrl &file);
+// The preview window of owner (made on first use) showing file; beeps when it can't.
+bool showInPreviewWindow(QWidget &owner, const QUrl &file);
+// The source offset of the open diagram source holding the caret (a caret at the
+// end is taken at the last character), or none.
+std::optional<qint64> openDiagramAtCaret(const PageTextView &page);
+// Selects the drawn diagram block (not a preview) whose source starts at offset;
+// false when the page shows none.
+bool selectDiagram(PageTextView &page, qint64 offset);
 
 } // namespace DiagramActions
 

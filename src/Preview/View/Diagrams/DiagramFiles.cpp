@@ -4,12 +4,17 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FutureJob.h"
 #include "Preview/View/Diagrams/DiagramBlockTexts.h"
+#include "Preview/View/Diagrams/DiagramFileFooter.h"
+#include "Preview/View/PageSound.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QTimer>
@@ -124,6 +129,47 @@ bool DiagramFiles::isStale(const QUrl &url, int page) const
     return entry && !(ImageCache::FileVersion::read(key.path) == entry->version);
 }
 
+QString DiagramFiles::pdfCopyName(const QString &fileName, const Loaded &loaded)
+{
+    QString name = fileName;
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    if (loaded.info.pages.size() > 1) {
+        const QStringList names = DiagramFileFooter::displayNames(loaded.info.pages);
+        if (loaded.page >= 0 && loaded.page < names.size())
+            name += QStringLiteral(" — ") + names.at(loaded.page);
+    }
+    name.replace(u'/', u'-');
+    return name + QStringLiteral(".pdf");
+}
+
+std::optional<QString> DiagramFiles::pdfCopy(const QUrl &url, int page) const
+{
+    const std::optional<Loaded> loaded = cached(url, page);
+    if (!loaded)
+        return std::nullopt;
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (caches.isEmpty())
+        return std::nullopt;
+    const QString folder = QDir(caches).filePath(QStringLiteral("Diagrams/Open"));
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    const QString path = QDir(folder).filePath(pdfCopyName(QFileInfo(standardPath(url)).fileName(), *loaded));
+    QSaveFile file(path);
+    const QByteArray &pdf = loaded->drawing.pdf;
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QUrl> DiagramFiles::pictureFileForOpening(const QUrl &url, int page) const
+{
+    if (!DiagramNotation::forFileName(url.fileName()) || isPlainPicture(url))
+        return url;
+    const std::optional<QString> copy = pdfCopy(url, page);
+    return copy ? std::optional<QUrl>(QUrl::fromLocalFile(*copy)) : std::nullopt;
+}
+
 DiagramFiles::Opening DiagramFiles::openInEditor(const QUrl &url)
 {
     const QString path = standardPath(url);
@@ -143,6 +189,29 @@ DiagramFiles::Opening DiagramFiles::openInEditor(const QUrl &url)
     if (address->toEncoded().size() > editorAddressLimit)
         return Opening::tooLong;
     return QDesktopServices::openUrl(*address) ? Opening::opened : Opening::unreadable;
+}
+
+void DiagramFiles::openInWebEditor(const QUrl &url, QWidget *parent)
+{
+    switch (openInEditor(url)) {
+    case Opening::opened: return;
+    case Opening::tooLong: {
+        auto *box = new QMessageBox(parent ? parent->window() : nullptr);
+        box->setIcon(QMessageBox::Information);
+        box->setText(
+            QCoreApplication::translate("Tarvel::PageImageView", "This diagram is too large to open in the web editor."));
+        box->setInformativeText(QCoreApplication::translate(
+            "Tarvel::PageImageView", "Its address would be longer than web browsers accept. Open the file in a "
+                                     "diagram editor installed on this computer instead."));
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return;
+    }
+    case Opening::unreadable:
+    case Opening::noDocument: PageSound::beep(); return;
+    }
 }
 
 void DiagramFiles::load(const QUrl &url, int page, QObject *context, Callback done)

@@ -13,6 +13,8 @@
 #include <QSizeF>
 #include <QUrl>
 
+class QWidget;
+
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -66,10 +68,19 @@ public:
     // An entry exists and the file changed since.
     bool isStale(const QUrl &url, int page) const;
 
-    // Opens a copy of a drawio file's document in the outside web editor.
-    enum class Opening { opened, unreadable, noDocument, tooLong };
+    // What opens for a picture file: the file itself, or for a diagram file the
+    // cached drawing of page written to "Diagrams/Open" in the user's cache folder,
+    // named after the file (and the page of a file of several); none while it is not
+    // drawn or on a failed write.
+    std::optional<QUrl> pictureFileForOpening(const QUrl &url, int page) const;
+
+    // Opens a copy of a drawio file's document in the outside web editor; beeps when
+    // there is nothing to open, and says so in a message over parent's window when
+    // the address would be longer than browsers take.
     static constexpr qsizetype editorAddressLimit = 128 * 1024;
-    static Opening openInEditor(const QUrl &url);
+    static void openInWebEditor(const QUrl &url, QWidget *parent);
+    // The web editor's address as the user reads it.
+    static QString webEditorName() { return QStringLiteral("app.diagrams.net"); }
 
     // The path, "#" and the number of the picture among the page's pictures of it.
     static QString slotName(const QUrl &url, qint64 n);
@@ -110,6 +121,10 @@ private:
         DiagramFileInfo info;
     };
 
+    enum class Opening { opened, unreadable, noDocument, tooLong };
+    static Opening openInEditor(const QUrl &url);
+    static QString pdfCopyName(const QString &fileName, const Loaded &loaded);
+    std::optional<QString> pdfCopy(const QUrl &url, int page) const;
     static QString keyText(const Key &key);
     static QString standardPath(const QUrl &url);
     DiagramDrawing &drawing() const;

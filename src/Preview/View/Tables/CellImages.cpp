@@ -1,8 +1,15 @@
 #include "Preview/View/Tables/CellImages.h"
 
+#include "Platform/DiagramNotation.h"
+#include "Preview/View/Diagrams/DiagramFiles.h"
+#include "Preview/View/Diagrams/DiagramNotices.h"
+#include "Preview/View/Diagrams/DiagramPicture.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <cmath>
@@ -29,6 +36,8 @@ std::optional<QImage> CellImages::image(const QUrl &url)
 {
     if (!url.isLocalFile())
         return std::nullopt;
+    if (DiagramNotation::forFileName(url.fileName()) && !DiagramFiles::isPlainPicture(url))
+        return diagramCard(url);
     const QString path = url.toLocalFile();
     const ImageCache::FileVersion version = ImageCache::FileVersion::read(path);
     Entry &entry = m_entries[path];
@@ -51,8 +60,82 @@ std::optional<QImage> CellImages::image(const QUrl &url)
     return std::nullopt;
 }
 
+std::optional<QImage> CellImages::diagramCard(const QUrl &url)
+{
+    const QString path = url.toLocalFile();
+    if (const std::optional<DiagramFiles::Loaded> drawn = DiagramFiles::shared().cached(url, 0)) {
+        const auto found = m_cards.constFind(path);
+        if (found != m_cards.constEnd() && found->drawing.isSharedWith(drawn->drawing.pdf))
+            return found->card;
+        // The drawing's size in points, as large as a card is ever shown sharply.
+        const QSizeF points = drawn->drawing.size.isEmpty() ? QSizeF(1, 1) : drawn->drawing.size;
+        const double scale = std::min(1.0, 1024.0 / std::max(points.width(), points.height()));
+        const QSize pixels = (points * scale).toSize().expandedTo(QSize(1, 1));
+        QImage card(pixels, QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        {
+            QPainter painter(&card);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath round;
+            round.addRoundedRect(QRectF(QPointF(), QSizeF(pixels)), 3 * scale, 3 * scale);
+            painter.fillPath(round, Qt::white);
+            painter.setClipPath(round);
+            painter.drawImage(QRectF(QPointF(), QSizeF(pixels)), DiagramPicture::render(drawn->drawing.pdf, pixels));
+        }
+        m_cards.insert(path, Card{drawn->drawing.pdf, card});
+        m_cardPaths.insert(path);
+        return card;
+    }
+    const auto failed = m_failedDiagrams.constFind(path);
+    if (failed != m_failedDiagrams.constEnd() && *failed == ImageCache::FileVersion::read(path))
+        return std::nullopt;
+    if (m_loadingDiagrams.contains(path))
+        return std::nullopt;
+    m_loadingDiagrams.insert(path);
+    if (!m_observesChanges) {
+        m_observesChanges = true;
+        connect(&DiagramNotices::instance(), &DiagramNotices::filesMayHaveChanged, this, &CellImages::revalidate);
+    }
+    loadDiagram(url);
+    return std::nullopt;
+}
+
+void CellImages::loadDiagram(const QUrl &url)
+{
+    DiagramFiles::shared().load(url, 0, this, [this, url](const DiagramFiles::Outcome &outcome) {
+        const QString path = url.toLocalFile();
+        m_loadingDiagrams.remove(path);
+        if (const auto *failure = std::get_if<DiagramFiles::Failure>(&outcome)) {
+            if (failure->lasting)
+                m_failedDiagrams.insert(path, ImageCache::FileVersion::read(path));
+            return;
+        }
+        m_failedDiagrams.remove(path);
+        Q_EMIT drawn(url);
+    });
+}
+
+void CellImages::revalidate()
+{
+    QStringList paths(m_cardPaths.cbegin(), m_cardPaths.cend());
+    for (auto it = m_failedDiagrams.cbegin(); it != m_failedDiagrams.cend(); ++it)
+        paths.append(it.key());
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        const auto failed = m_failedDiagrams.constFind(path);
+        const bool changed = DiagramFiles::shared().isStale(url, 0)
+                          || (failed != m_failedDiagrams.constEnd() && *failed != ImageCache::FileVersion::read(path));
+        if (!changed)
+            continue;
+        m_failedDiagrams.remove(path);
+        diagramCard(url);
+    }
+}
+
 bool CellImages::isDecoding(const QUrl &url) const
 {
+    if (url.isLocalFile() && m_loadingDiagrams.contains(url.toLocalFile()))
+        return true;
     const auto found = url.isLocalFile() ? m_entries.constFind(url.toLocalFile()) : m_entries.constEnd();
     return found != m_entries.constEnd() && found->loading;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QThreadPool>
 #include <QUrl>
@@ -17,7 +18,9 @@ namespace Tarvel {
 // file (its modification time and size) off the GUI thread, so that a replaced or
 // outside-edited picture shows new without a restart. Answers at once with a ready
 // thumbnail or nothing; `drawn` tells when a picture has become ready. A file that
-// fails to decode is not read again until it changes. Main thread, except decode.
+// fails to decode is not read again until it changes. Diagram files show as cards
+// (the drawing of their first page on white) drawn in the background by the diagram
+// files; a card is drawn again when its file changed. Main thread, except decode.
 class CellImages final : public QObject
 {
     Q_OBJECT
@@ -36,8 +39,11 @@ public:
     // The thumbnail of the file's current version; none while it is decoded (a
     // decoding starts) or when it cannot be.
     std::optional<QImage> image(const QUrl &url);
-    // Whether the file's picture is being decoded (drawn follows).
+    // Whether the file's picture is being decoded or drawn (drawn follows).
     bool isDecoding(const QUrl &url) const;
+    // Draws again the cards of diagram files that changed, and those that failed for
+    // good once their file changed.
+    void revalidate();
     // The size a picture is shown at in a cell of font size f: within 16 f wide and
     // 5 f high, never enlarged, in whole points.
     static QSizeF shownSize(QSizeF picture, double fontSize);
@@ -58,11 +64,24 @@ private:
         bool loading = false;
     };
 
+    struct Card
+    {
+        QByteArray drawing; // the diagram files' PDF the card was made from
+        QImage card;
+    };
+
     void finished(const QUrl &url, const ImageCache::FileVersion &version, const QImage &image);
+    std::optional<QImage> diagramCard(const QUrl &url);
+    void loadDiagram(const QUrl &url);
 
     Decoder m_decoder;
     QThreadPool m_pool;
     QHash<QString, Entry> m_entries;
+    QHash<QString, Card> m_cards;
+    QSet<QString> m_cardPaths; // every diagram file a card was made for
+    QHash<QString, ImageCache::FileVersion> m_failedDiagrams;
+    QSet<QString> m_loadingDiagrams;
+    bool m_observesChanges = false;
 };
 
 } // namespace Tarvel

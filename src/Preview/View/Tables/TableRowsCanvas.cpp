@@ -1,5 +1,7 @@
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
+#include "Preview/View/Diagrams/DiagramActions.h"
+
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/CellTextReader.h"
 
@@ -185,6 +187,26 @@ std::optional<RenderLink> TableRowsCanvas::linkAt(QPointF point) const
         return std::nullopt;
     if (const CellText::Link *link = text.linkAt(*character))
         return link->link;
+    return std::nullopt;
+}
+
+std::optional<QUrl> TableRowsCanvas::imageURLAt(QPointF point) const
+{
+    const std::optional<TableCellPosition> cell = cellAt(point);
+    if (!cell)
+        return std::nullopt;
+    const QList<InlineRun> &cellRuns = runs(cell->row, cell->column);
+    if (std::none_of(cellRuns.cbegin(), cellRuns.cend(), [](const InlineRun &run) { return bool(run.image); }))
+        return std::nullopt;
+    const CellText text = cellText(cell->row, cell->column);
+    const QRectF rect = textRect(cell->row, cell->column);
+    const auto layout = text.layout(rect.width());
+    const std::optional<int> character = CellText::characterAt(*layout, point - rect.topLeft(), 2);
+    if (!character)
+        return std::nullopt;
+    for (const CellText::Image &image : text.images)
+        if (image.position == *character)
+            return image.url;
     return std::nullopt;
 }
 
@@ -438,7 +460,14 @@ void forward(QWidget &from, QWidget &to, QMouseEvent *event)
 void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
 {
     m_pressedLink.reset();
+    m_pressedPicture.reset();
     if (event->button() == Qt::LeftButton) {
+        // A picture opens as a picture, also when it is a link's text.
+        if (std::optional<QUrl> picture = imageURLAt(event->position())) {
+            m_pressedPicture = std::move(picture);
+            event->accept();
+            return;
+        }
         if (std::optional<RenderLink> link = linkAt(event->position())) {
             m_pressedLink = std::move(link);
             event->accept();
@@ -466,7 +495,6 @@ void TableRowsCanvas::mousePressEvent(QMouseEvent *event)
     event->ignore();
 }
 
-
 void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_forwardsToReader && m_reader) {
@@ -474,7 +502,7 @@ void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (m_pressedLink) {
+    if (m_pressedLink || m_pressedPicture) {
         event->accept();
         return;
     }
@@ -483,8 +511,9 @@ void TableRowsCanvas::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    // Text is selected (a table only read) or edited under the pointer; links open.
-    setCursor(linkAt(event->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    // Text is selected (a table only read) or edited under the pointer; links and
+    // pictures open.
+    setCursor(linkAt(event->position()) || imageURLAt(event->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
     event->ignore();
 }
 
@@ -502,6 +531,16 @@ void TableRowsCanvas::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         if (onCellMouse)
             onCellMouse(Press::up, event->position(), event);
+        return;
+    }
+    if (m_pressedPicture && event->button() == Qt::LeftButton) {
+        const QUrl pressed = *std::exchange(m_pressedPicture, std::nullopt);
+        event->accept();
+        if (imageURLAt(event->position()) != pressed)
+            return;
+        // Shown in the window's preview window: a diagram file as its drawing.
+        if (QWidget *owner = window())
+            DiagramActions::openPictureFile(*owner, pressed);
         return;
     }
     if (!m_pressedLink || event->button() != Qt::LeftButton) {

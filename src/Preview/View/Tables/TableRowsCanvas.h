@@ -107,6 +107,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The file of the picture under the point, hit up to 2 points beyond its edge.
+    std::optional<QUrl> imageURLAt(QPointF point) const;
     bool isSelected(qsizetype row, qsizetype column) const;
     void drawCellText(QPainter &painter, qsizetype row, qsizetype column) const;
     QRectF visibleRect() const;
@@ -119,6 +121,7 @@ private:
     bool m_striped = false;
     QHash<TileKey, QPixmap> m_tiles;
     std::optional<RenderLink> m_pressedLink;
+    std::optional<QUrl> m_pressedPicture;
     bool m_tracksCells = false;
     bool m_selectsText = false;
     // A press opened the reader: the drag and release that follow are its.

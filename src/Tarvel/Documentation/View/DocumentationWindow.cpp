@@ -1,5 +1,7 @@
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 
+#include "Preview/View/Diagrams/DiagramNotices.h"
+
 #include "Tarvel/Commands/CommandCatalog.h"
 #include "Tarvel/Compare/View/CompareSession.h"
 #include "Tarvel/Compare/View/FolderBanner.h"
@@ -286,6 +288,17 @@ void DocumentationWindow::buildFolderView(OpenFolder &folder)
     m_announcements.observeFooter(m_presentation->footer());
     connect(&NotificationHub::instance(), &NotificationHub::pagesMovedOutside, this,
             &DocumentationWindow::pagesMovedOutside);
+    // Diagram files shown in pages and table cells hear of changed files, once per process.
+    static const bool diagramNotices = [] {
+        NotificationHub &hub = NotificationHub::instance();
+        DiagramNotices &notices = DiagramNotices::instance();
+        connect(&hub, &NotificationHub::documentationFilesMayHaveChanged, &notices,
+                &DiagramNotices::postDocumentationFilesMayHaveChanged);
+        connect(&hub, &NotificationHub::applicationBecameActive, &notices,
+                &DiagramNotices::postApplicationBecameActive);
+        return true;
+    }();
+    Q_UNUSED(diagramNotices);
     availabilityChanged();
     selectionChanged();
     Q_EMIT folderViewShown();

@@ -243,6 +243,43 @@ TEST_F(ImageGestures, DraggingACornerResizesWithSnapping)
     EXPECT_EQ(imageView(view)->liveWidth(), std::nullopt);
 }
 
+// In a row of images, a percentage is a share of the page's text column, not of the
+// image's own cell: 50 % shows the picture half as wide as the column, and a drag of a
+// tenth of the column from there gives 70 %.
+TEST_F(ImageGestures, AnImageInARowIsSizedAndDraggedAgainstTheTextColumn)
+{
+    PageTextView *view = open("# Guide\n\n![One](chart.png) ![Two](chart.png)\n\nLast.\n");
+    ASSERT_NE(view, nullptr);
+    ImageToolbarView *bar = clickImage(view);
+    ASSERT_NE(bar, nullptr);
+    chooseSize(bar, Size::half);
+    ASSERT_TRUE(bytes(view).contains("width=\"50%\""));
+    EXPECT_TRUE(bytes(view).contains("Two"));
+    PageImageView *image = nullptr;
+    double column = 0;
+    ASSERT_TRUE(waitForCondition([&] {
+        image = imageView(view);
+        column = image ? image->rowColumn() : 0;
+        return column > 0 && std::abs(image->contentRect().width() - column * 0.5) < 2;
+    })) << (image ? image->contentRect().width() : -1) << " in " << column;
+
+    ASSERT_NE(clickImage(view), nullptr);
+    image = imageView(view);
+    ASSERT_TRUE(image->showsHandles());
+    const QPoint press = (image->contentRect().bottomRight() + QPointF(image->pos())).toPoint();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
+    const QPoint to = press + QPoint(int(std::round(column * 0.1)) + 1, 3);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    auto *editing = view->findChild<ImageEditing *>();
+    ASSERT_NE(editing->resizeLabel(), nullptr);
+    EXPECT_EQ(editing->resizeLabel()->text(), "70 %");
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_TRUE(bytes(view).contains("width=\"70%\"")) << bytes(view).toStdString();
+    EXPECT_EQ(saved(), bytes(view));
+}
+
 TEST_F(ImageGestures, AltTextEditedInTheFormLandsInTheFile)
 {
     PageTextView *view = open("# Guide\n\n![Chart](chart.png)\n\nLast.\n");
