@@ -449,19 +449,10 @@ TableBorderView::TableBorderView(double radius, QWidget *parent) : QWidget(paren
 
 void TableBorderView::paintEvent(QPaintEvent *)
 {
-    // The rounded path is drawn once for a size and copied after: drawing it again
-    // took a third of each frame of a scrolling expanded table (BenchExpandedTable
-    // BM_ScrollOneScreen, instructions per frame).
     const QColor base = palette().color(QPalette::Base);
     QColor line = palette().color(QPalette::Text);
     line.setAlphaF(0.16f);
-    const double ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio || m_drawnBase != base || m_drawnLine != line) {
-        m_drawn = QPixmap(pixels.expandedTo(QSize(1, 1)));
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        QPainter painter(&m_drawn);
+    const auto draw = [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = rect();
         QPainterPath rounded;
@@ -471,6 +462,25 @@ void TableBorderView::paintEvent(QPaintEvent *)
         painter.fillPath(outside.subtracted(rounded), base);
         painter.setPen(QPen(line, 1));
         painter.drawPath(rounded);
+    };
+    // A border of a box up to a big screen's size is drawn once for its size and
+    // copied after: drawing the rounded path again took a third of each frame of a
+    // scrolling expanded table (BenchExpandedTable BM_ScrollOneScreen, instructions
+    // per frame). A bigger one (a long table in the page) is drawn where exposed.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (qint64(pixels.width()) * pixels.height() > qint64(3840) * 2400) {
+        m_drawn = QPixmap();
+        QPainter painter(this);
+        draw(painter);
+        return;
+    }
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio || m_drawnBase != base || m_drawnLine != line) {
+        m_drawn = QPixmap(pixels.expandedTo(QSize(1, 1)));
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter painter(&m_drawn);
+        draw(painter);
         m_drawnBase = base;
         m_drawnLine = line;
     }
