@@ -8,6 +8,7 @@
 #include "Preview/Render/InlineMarkdown.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tarvel::CodeEditing {
 
@@ -41,24 +42,31 @@ std::optional<CharacterRange> contentRun(const BoxPointer &box, const Attributed
     return run;
 }
 
-// The source offset of a position in a code run: each line feed before it moves to
-// the next line's content, past the block's line prefix as far as the line has it.
-std::optional<qsizetype> walk(const TextContainer &container, QStringView before, const QByteArray &bytes,
-                              const QByteArray &prefix)
+// A walk down a code run: the source offset where its current line's content starts,
+// that line's first character in the run and the line feeds passed so far. Each line
+// feed moves it to the next line's content, past the block's line prefix as far as
+// the line has it. It moves only forwards, so an edit's start and end cost one pass.
+struct CodeWalk
 {
-    qsizetype offset = container.byteRange.start;
+    qsizetype lineOffset = 0;
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        if (before[i] != u'\n')
-            continue;
-        offset = nextLineContentStart(offset, bytes, prefix);
-        lineStart = i + 1;
+    qsizetype lines = 0;
+
+    // The source offset of character `to` of code (at or after lineStart).
+    std::optional<qsizetype> offsetAt(QStringView code, qsizetype to, const QByteArray &bytes, const QByteArray &prefix)
+    {
+        const QStringView before = code.left(to);
+        for (qsizetype feed = before.indexOf(u'\n', lineStart); feed >= 0; feed = before.indexOf(u'\n', feed + 1)) {
+            lineOffset = nextLineContentStart(lineOffset, bytes, prefix);
+            lineStart = feed + 1;
+            ++lines;
+        }
+        const qsizetype offset = lineOffset + utf8Length(before.mid(lineStart));
+        if (offset > bytes.size())
+            return std::nullopt;
+        return offset;
     }
-    offset += utf8Length(before.mid(lineStart));
-    if (offset > bytes.size())
-        return std::nullopt;
-    return offset;
-}
+};
 
 QByteArray lineEnding(const PageEditing::Style &style)
 {
@@ -223,8 +231,16 @@ std::optional<MarkdownBlock> innermostCodeBlock(const TextContainer &container, 
 qsizetype nextLineContentStart(qsizetype offset, const QByteArray &bytes, const QByteArray &prefix)
 {
     qsizetype i = std::clamp<qsizetype>(offset, 0, bytes.size());
-    while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
-        ++i;
+    // The line's end by memchr rather than a byte loop: BM_CodeKeystroke (1 MB page,
+    // caret on line 2,500 of a code block) 3 % fewer instructions per key.
+    const char *from = bytes.constData() + i;
+    const char *end = bytes.constData() + bytes.size();
+    const char *stop = static_cast<const char *>(std::memchr(from, '\n', size_t(end - from)));
+    if (!stop)
+        stop = end;
+    if (const void *carriage = std::memchr(from, '\r', size_t(stop - from)))
+        stop = static_cast<const char *>(carriage);
+    i = stop - bytes.constData();
     if (i >= bytes.size())
         return bytes.size();
     i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
@@ -300,8 +316,11 @@ std::optional<PageEditing::Edit> edit(const AttributedText &text, CharacterRange
     } else {
         const QStringView code = QStringView(text.string()).mid(run->location, run->length);
         const qsizetype from = range.location - run->location;
-        const auto start = walk(container, code.left(from), bytes, prefix);
-        const auto end = walk(container, code.left(from + range.length), bytes, prefix);
+        CodeWalk walk{container.byteRange.start};
+        const auto start = walk.offsetAt(code, from, bytes, prefix);
+        const qsizetype firstLine = walk.lines;
+        const auto end = start ? walk.offsetAt(code, from + range.length, bytes, prefix) : std::nullopt;
+        const qsizetype lastLine = walk.lines;
         if (!start || !end || *end < *start)
             return std::nullopt;
         edit.byteRange = {*start, *end};
@@ -309,8 +328,6 @@ std::optional<PageEditing::Edit> edit(const AttributedText &text, CharacterRange
         updated.byteRange.end += joined.size() - (*end - *start);
         // The prefixes of the lines the edit replaced give way to those of its lines.
         if (!prefixes.isEmpty()) {
-            const qsizetype firstLine = code.left(from).count(u'\n');
-            const qsizetype lastLine = code.left(from + range.length).count(u'\n');
             if (lastLine < prefixes.size()) {
                 prefixes.remove(firstLine + 1, lastLine - firstLine);
                 prefixes.insert(firstLine + 1, pieces.size() - 1, prefix.size());
@@ -331,8 +348,9 @@ std::optional<ListEditing::Edit> leaveCodeBlock(const AttributedText &text, qsiz
     if (!run || box->held().opensLine || caret != run->end())
         return std::nullopt;
     const TextContainer container = box->container();
-    const auto offset = walk(container, QStringView(text.string()).mid(run->location, run->length), bytes,
-                             container.continuationPrefix.toUtf8());
+    const auto offset = CodeWalk{container.byteRange.start}.offsetAt(
+        QStringView(text.string()).mid(run->location, run->length), run->length, bytes,
+        container.continuationPrefix.toUtf8());
     if (!offset)
         return std::nullopt;
     ListEditing::Edit edit;

@@ -119,8 +119,11 @@ bool PageEditCycle::show(const std::shared_ptr<const PageSnapshot> &snapshot, co
 {
     if (!snapshot || !show(snapshot->pageText, style, replacing, snapshot->revision))
         return false;
-    m_snapshot = snapshot;
+    // The render shown before may be the last holder of a big page (a long table's
+    // cells): it goes once the event loop is back, as an edit's leftovers do.
+    std::shared_ptr<const PageSnapshot> before = std::exchange(m_snapshot, snapshot);
     m_rendered = snapshot->rendered ? snapshot : nullptr;
+    releaseLater(std::move(before));
     return true;
 }
 

@@ -119,9 +119,38 @@ QList<qint64> ExpandedTableModel::matchingRows(const Rows &rows, const QString &
     return matching;
 }
 
+QList<qint64> ExpandedTableModel::matchingRows(const Rows &rows) const
+{
+    const QString query = folded(withoutHorizontalSpace(m_filter));
+    if (query.isEmpty())
+        return matchingRows(rows, m_filter);
+    // Folding every cell took most of a filter keystroke; a keystroke now only searches.
+    if (m_foldedRows.constData() != rows.constData() || m_foldedRows.size() != rows.size()
+        || m_foldedCells.size() != rows.size()) {
+        m_foldedCells.clear();
+        m_foldedCells.reserve(rows.size());
+        for (const auto &row : rows) {
+            QStringList cells;
+            cells.reserve(row.size());
+            for (const auto &cell : row)
+                cells.append(folded(cellText(cell)));
+            m_foldedCells.append(std::move(cells));
+        }
+        m_foldedRows = rows;
+    }
+    QList<qint64> matching;
+    matching.reserve(rows.size());
+    for (qint64 row = 0; row < rows.size(); ++row) {
+        const QStringList &cells = m_foldedCells[row];
+        if (std::any_of(cells.cbegin(), cells.cend(), [&](const QString &cell) { return cell.contains(query); }))
+            matching.append(row);
+    }
+    return matching;
+}
+
 QList<qint64> ExpandedTableModel::visibleRows(const RenderBlock::Table &table) const
 {
-    QList<qint64> matching = matchingRows(table.rows, m_filter);
+    QList<qint64> matching = matchingRows(table.rows);
     if (m_keptRows.isEmpty() || matching.size() == table.rows.size())
         return matching;
     for (qint64 row : m_keptRows) {

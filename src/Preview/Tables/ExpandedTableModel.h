@@ -78,8 +78,16 @@ Q_SIGNALS:
     void zoomChanged();
 
 private:
+    // matchingRows for the filter, searching the folded cell texts of rows, which are
+    // made once for each table.
+    QList<qint64> matchingRows(const QList<QList<QList<InlineRun>>> &rows) const;
+
     QString m_filter;
     QSet<qint64> m_keptRows;
+    // The rows last filtered, held so that their data is theirs while it is known
+    // again by its address, and the folded text of each of their cells.
+    mutable QList<QList<QList<InlineRun>>> m_foldedRows;
+    mutable QList<QStringList> m_foldedCells;
     qint64 m_rowsRevision = 0;
     bool m_fitsToWindow = true;
     bool m_freezesFirstColumn = true;

@@ -97,65 +97,94 @@ AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header
     return text;
 }
 
-TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidth, bool naturalWidths, double zoom,
-                                 const CellTextMeasurer &measurer)
+namespace {
+
+// Cells that measure alike: the same texts in the same styles.
+bool measuresAlike(const QList<InlineRun> &a, const QList<InlineRun> &b)
 {
-    const double fontSize = 14 * zoom;
-    TableLayout layout;
-    layout.horizontalPadding = 12 * zoom;
-    layout.verticalPadding = 7 * zoom;
-    const double padding = 2 * layout.horizontalPadding + 2;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const InlineRun &x, const InlineRun &y) {
+        return x.style == y.style && x.text == y.text && !x.image && !y.image;
+    });
+}
 
-    qsizetype columns = table.header.size();
-    for (const auto &row : table.rows)
-        columns = std::max(columns, row.size());
-    layout.columnWidths = QList<double>(columns, 60 * zoom);
+bool rowsMeasureAlike(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), measuresAlike);
+}
 
-    // Each cell's text is built once for its width and again for its height, so
-    // that no more than one is held at a time.
-    QList<double> headerNatural(columns, 0.0);
-    for (qsizetype column = 0; column < table.header.size(); ++column) {
-        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, fontSize, &measurer));
-        layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding);
+// The steps of measuring a table at one zoom, shared by the whole measure and the
+// measure of an edited copy.
+struct Measuring
+{
+    Measuring(const CellTextMeasurer &measurer, double zoom)
+        : measurer(measurer), zoom(zoom), fontSize(14 * zoom), padding(2 * 12 * zoom + 2),
+          lineFloor(std::ceil(1.25 * 14 * zoom))
+    {
+        layout.horizontalPadding = 12 * zoom;
+        layout.verticalPadding = 7 * zoom;
     }
-    // The body cells' natural widths, in reading order, for the heights below. A cell
-    // whose cheap bound fits its column as wide as it is so far keeps the bound: it
-    // cannot widen the column, and below it fits one line whenever the bound does.
-    QList<double> bodyNatural;
-    for (const auto &row : table.rows) {
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            const AttributedText text = cellString(row[column], false, fontSize, &measurer);
-            const std::optional<double> bound = measurer.naturalWidthBound(text);
-            const double width = bound && std::ceil(*bound) + padding <= std::min(layout.columnWidths[column], 360 * zoom)
-                                     ? *bound
-                                     : measurer.naturalWidth(text);
-            bodyNatural.append(width);
-            layout.columnWidths[column] = std::max(layout.columnWidths[column], std::ceil(width) + padding);
+
+    // A body cell's natural width as the layout uses it, widening needed (its column's
+    // width so far). A cell whose cheap bound fits its column as wide as it is so far
+    // keeps the bound: it cannot widen the column, and it fits one line whenever the
+    // bound does. The columns come out the same in any order of the cells.
+    double bodyNatural(const QList<InlineRun> &cell, double &needed)
+    {
+        const AttributedText text = TableLayout::cellString(cell, false, fontSize, &measurer);
+        const std::optional<double> bound = measurer.naturalWidthBound(text);
+        const double width = bound && std::ceil(*bound) + padding <= std::min(needed, 360 * zoom)
+                                 ? *bound
+                                 : exactWidth(cell, text);
+        needed = std::max(needed, std::ceil(width) + padding);
+        return width;
+    }
+
+    // The measurer's natural width of a cell's text, each distinct text of the table
+    // measured once (texts repeat down a column: states, owners, kinds).
+    double exactWidth(const QList<InlineRun> &cell, const AttributedText &text)
+    {
+        size_t hash = 0;
+        for (const InlineRun &run : cell) {
+            if (run.image)
+                return measurer.naturalWidth(text);
+            hash = qHashMulti(hash, run.style.rawValue, run.text);
         }
+        const auto known = exactWidths.constFind(hash);
+        if (known != exactWidths.cend() && measuresAlike(*known->first, cell))
+            return known->second;
+        const double width = measurer.naturalWidth(text);
+        if (known == exactWidths.cend())
+            exactWidths.insert(hash, {&cell, width});
+        return width;
     }
-    for (double &width : layout.columnWidths)
-        width = std::min(width, 360 * zoom);
 
-    const double total = sumOf(layout.columnWidths, columns);
-    if (!naturalWidths && total > 0 && total < fitWidth) {
-        double fitted = 0;
-        for (double &width : layout.columnWidths) {
-            width = std::floor(fitWidth / total * width);
-            fitted += width;
+    // The column widths from what each column needs: at most 360 points, and with
+    // naturalWidths false widened in proportion until they fill fitWidth.
+    void setWidths(const QList<double> &needed, const QList<double> &headerNatural, double fitWidth, bool naturalWidths)
+    {
+        layout.columnWidths = needed;
+        for (double &width : layout.columnWidths)
+            width = std::min(width, 360 * zoom);
+        const double total = sumOf(layout.columnWidths, layout.columnWidths.size());
+        if (!naturalWidths && total > 0 && total < fitWidth) {
+            double fitted = 0;
+            for (double &width : layout.columnWidths) {
+                width = std::floor(fitWidth / total * width);
+                fitted += width;
+            }
+            layout.columnWidths.last() += fitWidth - fitted;
         }
-        layout.columnWidths.last() += fitWidth - fitted;
+        layout.headerLabelWidths.clear();
+        layout.headerLabelWidths.reserve(layout.columnWidths.size());
+        for (qsizetype column = 0; column < layout.columnWidths.size(); ++column)
+            layout.headerLabelWidths.append(
+                std::min(layout.columnWidths[column], std::ceil(headerNatural.value(column)) + padding));
     }
 
-    layout.headerLabelWidths.reserve(columns);
-    for (qsizetype column = 0; column < columns; ++column)
-        layout.headerLabelWidths.append(
-            std::min(layout.columnWidths[column], std::ceil(headerNatural[column]) + padding));
-
-    const double lineFloor = std::ceil(1.25 * fontSize);
-    // A text that fits its width on one line is as tall as any other one-line text in
-    // the same fonts: that height is measured once per set of fonts.
-    QHash<quint32, double> oneLineHeights;
-    auto cellHeight = [&](const QList<InlineRun> &runs, bool header, double natural, double width) {
+    double cellHeight(const QList<InlineRun> &runs, bool header, double natural, double width)
+    {
+        // A text that fits its width on one line is as tall as any other one-line text
+        // in the same fonts: that height is measured once per set of fonts.
         std::optional<quint32> fonts = runs.isEmpty() ? 1u : 0u;
         for (const InlineRun &run : runs) {
             if (run.image || run.text.contains(QChar(0x2028)) || run.text.contains(u'\n') || natural > width) {
@@ -173,27 +202,149 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
             if (const auto known = oneLineHeights.constFind(*fonts); known != oneLineHeights.cend())
                 return *known;
         }
-        const double height = std::ceil(measurer.height(cellString(runs, header, fontSize, &measurer), width));
+        const double height = std::ceil(measurer.height(TableLayout::cellString(runs, header, fontSize, &measurer), width));
         if (fonts)
             oneLineHeights.insert(*fonts, height);
         return height;
-    };
-    qsizetype natural = 0;
-    auto rowHeight = [&](const QList<QList<InlineRun>> &cells, const QList<double> &naturalWidths, bool header) {
+    }
+
+    double rowHeight(const QList<QList<InlineRun>> &cells, const QList<double> &naturals, bool header)
+    {
         double tallest = 0;
-        for (qsizetype column = 0; column < cells.size() && column < columns; ++column) {
+        for (qsizetype column = 0; column < cells.size() && column < layout.columnWidths.size(); ++column) {
             const double width = layout.columnWidths[column] - 2 * layout.horizontalPadding;
-            tallest = std::max(tallest, cellHeight(cells[column], header, naturalWidths[natural + column], width));
+            tallest = std::max(tallest, cellHeight(cells[column], header, naturals[column], width));
         }
         return 2 * layout.verticalPadding + std::max(tallest, lineFloor) + 1;
-    };
-    layout.headerHeight = rowHeight(table.header, headerNatural, true);
-    layout.rowHeights.reserve(table.rows.size());
-    for (const auto &row : table.rows) {
-        layout.rowHeights.append(rowHeight(row, bodyNatural, false));
-        natural += row.size();
     }
-    return layout;
+
+    const CellTextMeasurer &measurer;
+    const double zoom;
+    const double fontSize;
+    const double padding; // a cell's two side paddings and its rule
+    const double lineFloor;
+    TableLayout layout;
+    QHash<quint32, double> oneLineHeights;
+    QHash<size_t, std::pair<const QList<InlineRun> *, double>> exactWidths; // by the cell's hash
+};
+
+} // namespace
+
+TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidth, bool naturalWidths, double zoom,
+                                 const CellTextMeasurer &measurer, TableMeasures *measures)
+{
+    Measuring measuring(measurer, zoom);
+
+    qsizetype columns = table.header.size();
+    for (const auto &row : table.rows)
+        columns = std::max(columns, row.size());
+    QList<double> needed(columns, 60 * zoom);
+
+    // Each cell's text is built once for its width and again for its height, so
+    // that no more than one is held at a time.
+    QList<double> headerNatural(columns, 0.0);
+    for (qsizetype column = 0; column < table.header.size(); ++column) {
+        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, measuring.fontSize, &measurer));
+        needed[column] = std::max(needed[column], std::ceil(headerNatural[column]) + measuring.padding);
+    }
+    // The body cells' natural widths, row by row, for the heights below.
+    QList<QList<double>> bodyNatural;
+    bodyNatural.reserve(table.rows.size());
+    for (const auto &row : table.rows) {
+        QList<double> naturals;
+        naturals.reserve(row.size());
+        for (qsizetype column = 0; column < row.size(); ++column)
+            naturals.append(measuring.bodyNatural(row[column], needed[column]));
+        bodyNatural.append(std::move(naturals));
+    }
+    measuring.setWidths(needed, headerNatural, fitWidth, naturalWidths);
+
+    TableLayout &layout = measuring.layout;
+    layout.headerHeight = measuring.rowHeight(table.header, headerNatural, true);
+    layout.rowHeights.reserve(table.rows.size());
+    for (qsizetype index = 0; index < table.rows.size(); ++index)
+        layout.rowHeights.append(measuring.rowHeight(table.rows[index], bodyNatural[index], false));
+    if (measures)
+        *measures = {zoom, fitWidth, naturalWidths, std::move(headerNatural), std::move(needed), std::move(bodyNatural)};
+    return std::move(layout);
+}
+
+TableLayout TableLayout::remeasure(const RenderBlock::Table &before, const TableLayout &beforeLayout,
+                                   TableMeasures &measures, const RenderBlock::Table &table, double fitWidth,
+                                   bool naturalWidths, double zoom, const CellTextMeasurer &measurer)
+{
+    const auto whole = [&] { return measure(table, fitWidth, naturalWidths, zoom, measurer, &measures); };
+    const auto hasImage = [](const QList<QList<InlineRun>> &cells) {
+        return std::any_of(cells.cbegin(), cells.cend(), [](const QList<InlineRun> &cell) {
+            return std::any_of(cell.cbegin(), cell.cend(), [](const InlineRun &run) { return bool(run.image); });
+        });
+    };
+    // A picture measures by whether it is ready yet, which the measures do not know.
+    qsizetype columns = table.header.size();
+    for (const auto &row : table.rows)
+        columns = std::max(columns, row.size());
+    if (measures.zoom != zoom || measures.fitWidth != fitWidth || measures.naturalWidths != naturalWidths
+        || measures.bodyNatural.size() != before.rows.size() || measures.needed.size() != columns
+        || !rowsMeasureAlike(before.header, table.header) || hasImage(table.header))
+        return whole();
+    for (const auto &row : table.rows)
+        if (hasImage(row))
+            return whole();
+
+    // The rows before and after the edit that measure as they did.
+    const qsizetype oldCount = before.rows.size();
+    const qsizetype newCount = table.rows.size();
+    qsizetype kept = 0;
+    while (kept < oldCount && kept < newCount && rowsMeasureAlike(before.rows[kept], table.rows[kept]))
+        ++kept;
+    qsizetype keptAfter = 0;
+    while (keptAfter < oldCount - kept && keptAfter < newCount - kept
+           && rowsMeasureAlike(before.rows[oldCount - 1 - keptAfter], table.rows[newCount - 1 - keptAfter]))
+        ++keptAfter;
+
+    Measuring measuring(measurer, zoom);
+    // A column keeps what it needs only while no row that left could have set it: a
+    // cell that measured at least as wide as its column needs may have been its widest.
+    for (qsizetype index = kept; index < oldCount - keptAfter; ++index) {
+        const QList<double> &naturals = measures.bodyNatural[index];
+        for (qsizetype column = 0; column < naturals.size(); ++column)
+            if (std::ceil(naturals[column]) + measuring.padding >= measures.needed[column])
+                return whole();
+    }
+    QList<double> needed = measures.needed;
+    QList<QList<double>> added;
+    added.reserve(newCount - kept - keptAfter);
+    for (qsizetype index = kept; index < newCount - keptAfter; ++index) {
+        const auto &row = table.rows[index];
+        QList<double> naturals;
+        naturals.reserve(row.size());
+        for (qsizetype column = 0; column < row.size(); ++column)
+            naturals.append(measuring.bodyNatural(row[column], needed[column]));
+        added.append(std::move(naturals));
+    }
+    QList<QList<double>> &bodyNatural = measures.bodyNatural;
+    bodyNatural.remove(kept, oldCount - kept - keptAfter);
+    for (qsizetype index = 0; index < added.size(); ++index)
+        bodyNatural.insert(kept + index, std::move(added[index]));
+    measures.needed = needed;
+    measuring.setWidths(needed, measures.headerNatural, fitWidth, naturalWidths);
+
+    // With the widths as they were, the rows kept keep their heights.
+    TableLayout &layout = measuring.layout;
+    const bool sameWidths = layout.columnWidths == beforeLayout.columnWidths
+                            && beforeLayout.rowHeights.size() == oldCount;
+    layout.headerHeight =
+        sameWidths ? beforeLayout.headerHeight : measuring.rowHeight(table.header, measures.headerNatural, true);
+    layout.rowHeights.reserve(newCount);
+    for (qsizetype index = 0; index < newCount; ++index) {
+        if (sameWidths && index < kept)
+            layout.rowHeights.append(beforeLayout.rowHeights[index]);
+        else if (sameWidths && index >= newCount - keptAfter)
+            layout.rowHeights.append(beforeLayout.rowHeights[index - newCount + oldCount]);
+        else
+            layout.rowHeights.append(measuring.rowHeight(table.rows[index], bodyNatural[index], false));
+    }
+    return std::move(layout);
 }
 
 QList<double> TableLayout::headerLabelOffsets(bool frozenFirstColumn, const QList<double> &columnWidths,

@@ -14,6 +14,19 @@ namespace Tarvel {
 
 class CellTextMeasurer;
 
+// What measuring a table learnt, kept to measure an edited copy of it: the header's
+// and each body cell's natural width as the layout used it, and what each column
+// needs before the width limit and fitting.
+struct TableMeasures
+{
+    double zoom = 0;
+    double fitWidth = 0;
+    bool naturalWidths = true;
+    QList<double> headerNatural;
+    QList<double> needed;
+    QList<QList<double>> bodyNatural; // per body row
+};
+
 // The geometry of one table at one zoom: every length in points, the zoom applied.
 // Immutable once measured.
 struct TableLayout
@@ -36,7 +49,13 @@ struct TableLayout
     // count. naturalWidths false widens the columns in proportion until they fill
     // fitWidth; they are never narrowed.
     static TableLayout measure(const RenderBlock::Table &table, double fitWidth, bool naturalWidths, double zoom,
-                               const CellTextMeasurer &measurer);
+                               const CellTextMeasurer &measurer, TableMeasures *measures = nullptr);
+    // The same layout as measure gives for table, found from the layout and measures
+    // of the table before an edit: only the rows that changed are measured, the others
+    // keep their heights while the column widths stay. measures become table's.
+    static TableLayout remeasure(const RenderBlock::Table &before, const TableLayout &beforeLayout,
+                                 TableMeasures &measures, const RenderBlock::Table &table, double fitWidth,
+                                 bool naturalWidths, double zoom, const CellTextMeasurer &measurer);
     // The text of one cell as the table draws it at fontSize: each run's text (line
     // separators as line feeds) in the system font, code in the monospaced one at 0.9
     // of the size, semibold in the header and for strong runs, italic for emphasis. An

@@ -89,6 +89,36 @@ TEST(ExpandedTableModel, MatchingRows_ShownTextCaseInsensitive)
     }
 }
 
+// The model's shown rows are the matching rows of the table it is given at each
+// keystroke, also when the table changes under the same filter.
+TEST(ExpandedTableModel, VisibleRowsFollowTheFilterAndTheTable)
+{
+    const RenderBlock::Table first = tableOf(eightRows());
+    QList<QStringList> edited = eightRows();
+    edited[1][1] = QStringLiteral("a MATCH now");
+    edited[3][1] = QStringLiteral("d");
+    const RenderBlock::Table second = tableOf(edited);
+    RenderBlock::Table copy = first; // the same rows, held elsewhere
+    copy.rows[0][0] = {InlineRun(QStringLiteral("matched alpha"), {})};
+    struct Step
+    {
+        const RenderBlock::Table *table;
+        QString filter;
+    };
+    const Step steps[] = {{&first, QStringLiteral("m")},   {&first, QStringLiteral("ma")},
+                          {&first, QStringLiteral("match")}, {&second, QStringLiteral("match")},
+                          {&second, QStringLiteral("matc")}, {&copy, QStringLiteral("matc")},
+                          {&first, QStringLiteral("")},      {&first, QStringLiteral("e")}};
+    ExpandedTableModel model;
+    for (const Step &step : steps) {
+        model.setFilter(step.filter);
+        const auto shown = model.visibleRows(*step.table);
+        const auto matching = ExpandedTableModel::matchingRows(step.table->rows, step.filter);
+        EXPECT_EQ(std::vector(shown.begin(), shown.end()), std::vector(matching.begin(), matching.end()))
+            << step.filter.toStdString();
+    }
+}
+
 TEST(ExpandedTableModel, KeptRowsFollowEdits)
 {
     const RenderBlock::Table table = tableOf(eightRows());

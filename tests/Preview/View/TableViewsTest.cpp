@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace Tarvel {
 namespace {
 
@@ -230,6 +232,64 @@ TEST(CellTextTest, MeasuringWithTheBoundGivesTheSameTableAsMeasuringEveryCell)
             EXPECT_EQ(bounded.rowHeights, exact.rowHeights) << natural << zoom;
             EXPECT_EQ(bounded.headerHeight, exact.headerHeight);
         }
+}
+
+// A table measured again after each of a run of edits, from the measures of the one
+// before, comes out as the whole measure of the edited table, in the view too.
+TEST(CellTextTest, RemeasuringAfterEachEditGivesTheWholeMeasure)
+{
+    const QByteArray header = "| Name | Notes | Size |\n|---|---|--:|\n";
+    QList<QByteArray> rows;
+    for (int row = 0; row < 30; ++row)
+        rows.append("| item " + QByteArray::number(row) + " | note " + QByteArray::number(row * 37) + " | "
+                    + QByteArray(row % 5 + 1, '9') + " |\n");
+    const QByteArray wide = "| the widest name of them all | x | 1 |\n";
+    const QByteArray wrapping = "| w | a long note that wraps over several lines of its column because it goes on "
+                                "and on well past the widest column a table allows | 2 |\n";
+    struct Edit
+    {
+        const char *what;
+        std::function<void(QList<QByteArray> &)> apply;
+    };
+    const QList<Edit> edits{
+        {"insert a row in the middle", [](auto &r) { r.insert(12, "| item new | note | 7 |\n"); }},
+        {"append a row", [](auto &r) { r.append("| item last | note last | 77 |\n"); }},
+        {"insert the widest row", [&](auto &r) { r.insert(3, wide); }},
+        {"edit a cell inside its column", [](auto &r) { r[5] = "| item 5b | note 185 | 9 |\n"; }},
+        {"delete a row", [](auto &r) { r.removeAt(20); }},
+        {"delete the widest row", [&](auto &r) { r.removeAll(wide); }},
+        {"a wrapping cell", [&](auto &r) { r.insert(8, wrapping); }},
+        {"edit below the wrapping cell", [](auto &r) { r[15] = "| item 15 | **bold note** | 15 |\n"; }},
+        {"delete the wrapping cell", [&](auto &r) { r.removeAll(wrapping); }},
+        {"a row with more cells", [](auto &r) { r.insert(2, "| a | b | c | d |\n"); }},
+        {"no rows", [](auto &r) { r.clear(); }},
+        {"rows again", [](auto &r) { r = {"| one | two | 3 |\n", "| four | five | 6 |\n"}; }},
+    };
+    const FontCellTextMeasurer &measurer = FontCellTextMeasurer::shared();
+    for (const bool natural : {true, false})
+        for (const double zoom : {1.0, 1.3}) {
+            QList<QByteArray> current = rows;
+            RenderBlock::Table table = tableOf(header + current.join()).first;
+            TableMeasures measures;
+            TableLayout layout = TableLayout::measure(table, 700, natural, zoom, measurer, &measures);
+            for (const Edit &edit : edits) {
+                edit.apply(current);
+                const RenderBlock::Table edited = tableOf(header + current.join()).first;
+                layout = TableLayout::remeasure(table, layout, measures, edited, 700, natural, zoom, measurer);
+                EXPECT_EQ(layout, TableLayout::measure(edited, 700, natural, zoom, measurer))
+                    << edit.what << " natural " << natural << " zoom " << zoom;
+                table = edited;
+            }
+        }
+
+    // The page's table view measures only what an edit changed.
+    const RenderBlock::Table before = tableOf(header + rows.join()).first;
+    QList<QByteArray> inserted = rows;
+    inserted.insert(10, wide);
+    const RenderBlock::Table after = tableOf(header + inserted.join()).first;
+    TableAttachmentView view(before, {}, 1);
+    view.setTable(after);
+    EXPECT_EQ(view.tableLayout(), TableLayout::measure(after, 0, true, 1, measurer));
 }
 
 struct LinkClick : ::testing::Test

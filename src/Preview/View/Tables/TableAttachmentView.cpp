@@ -291,20 +291,28 @@ bool TableAttachmentView::showsPicture(const QUrl &url) const
 
 void TableAttachmentView::measure()
 {
-    m_layout = TableLayout::measure(m_table, 0, true, m_zoom, FontCellTextMeasurer::shared());
+    m_layout = TableLayout::measure(m_table, 0, true, m_zoom, FontCellTextMeasurer::shared(), &m_measures);
 }
 
 void TableAttachmentView::setTable(const RenderBlock::Table &table)
 {
     if (table.alignments == m_table.alignments && table.header == m_table.header && table.rows == m_table.rows)
         return;
+    // Only the rows an edit changed are measured again.
+    m_layout = TableLayout::remeasure(m_table, m_layout, m_measures, table, 0, true, m_zoom,
+                                      FontCellTextMeasurer::shared());
     m_table = table;
-    remeasure();
+    showMeasured();
 }
 
 void TableAttachmentView::remeasure()
 {
     measure();
+    showMeasured();
+}
+
+void TableAttachmentView::showMeasured()
+{
     for (TableRowsCanvas *canvas : {m_grid, m_firstColumn, m_stickyHeader, m_stickyCorner})
         canvas->setTable(m_table, m_layout);
     setAccessibleName(accessibleLabel());

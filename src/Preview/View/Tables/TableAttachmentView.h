@@ -164,6 +164,8 @@ private:
 
     bool cellMouse(TableRowsCanvas &canvas, TableRowsCanvas::Press phase, QPointF point, QMouseEvent *event);
     void measure();
+    // The canvases, accessible name and geometry follow the measured table.
+    void showMeasured();
     void relayoutInPage();
     bool showsPicture(const QUrl &url) const;
     void layoutParts();
@@ -177,6 +179,7 @@ private:
     OpenLink m_openLink;
     double m_zoom = 1;
     TableLayout m_layout;
+    TableMeasures m_measures;
     TableBarView *m_bar = nullptr;
     QWidget *m_tableArea = nullptr;
     QScrollArea *m_scrollArea = nullptr;

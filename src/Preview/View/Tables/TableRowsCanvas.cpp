@@ -356,17 +356,34 @@ void TableRowsCanvas::paintEvent(QPaintEvent *event)
     if (exposed.isEmpty())
         return;
     // The tiles under the exposed rectangle, drawn when they are not kept.
+    bool drewTile = false;
     for (int row = int(exposed.top()) / tileSize; row <= int(std::ceil(exposed.bottom()) - 1) / tileSize; ++row) {
         for (int column = int(exposed.left()) / tileSize; column <= int(std::ceil(exposed.right()) - 1) / tileSize;
              ++column) {
             const TileKey key{column, row};
             auto found = m_tiles.find(key);
-            if (found == m_tiles.end())
+            if (found == m_tiles.end()) {
                 found = m_tiles.insert(key, drawTile(key));
+                drewTile = true;
+            }
             painter.drawPixmap(QPointF(column * tileSize, row * tileSize), *found);
         }
     }
     updateTiles();
+    // A paint that drew no tile draws one of the margin ahead, so that scrolling into
+    // it finds its tiles drawn rather than drawing a whole row of tiles in one frame.
+    if (!drewTile)
+        drawTileAhead();
+}
+
+void TableRowsCanvas::drawTileAhead()
+{
+    for (const TileKey &key : wantedTiles(visibleRect(), contentSize())) {
+        if (!m_tiles.contains(key)) {
+            m_tiles.insert(key, drawTile(key));
+            return;
+        }
+    }
 }
 
 void TableRowsCanvas::resizeEvent(QResizeEvent *event)
@@ -567,18 +584,43 @@ TableBorderView::TableBorderView(double radius, QWidget *parent) : QWidget(paren
 
 void TableBorderView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    QPainterPath rounded;
-    rounded.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    QPainterPath outside;
-    outside.addRect(bounds);
-    painter.fillPath(outside.subtracted(rounded), palette().color(QPalette::Base));
+    const QColor base = palette().color(QPalette::Base);
     QColor line = palette().color(QPalette::Text);
     line.setAlphaF(0.16f);
-    painter.setPen(QPen(line, 1));
-    painter.drawPath(rounded);
+    const auto draw = [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = rect();
+        QPainterPath rounded;
+        rounded.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+        QPainterPath outside;
+        outside.addRect(bounds);
+        painter.fillPath(outside.subtracted(rounded), base);
+        painter.setPen(QPen(line, 1));
+        painter.drawPath(rounded);
+    };
+    // A border of a box up to a big screen's size is drawn once for its size and
+    // copied after: drawing the rounded path again took a third of each frame of a
+    // scrolling expanded table (BenchExpandedTable BM_ScrollOneScreen, instructions
+    // per frame). A bigger one (a long table in the page) is drawn where exposed.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (qint64(pixels.width()) * pixels.height() > qint64(3840) * 2400) {
+        m_drawn = QPixmap();
+        QPainter painter(this);
+        draw(painter);
+        return;
+    }
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio || m_drawnBase != base || m_drawnLine != line) {
+        m_drawn = QPixmap(pixels.expandedTo(QSize(1, 1)));
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter painter(&m_drawn);
+        draw(painter);
+        m_drawnBase = base;
+        m_drawnLine = line;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_drawn);
 }
 
 } // namespace Tarvel

@@ -113,6 +113,8 @@ private:
     void drawCellText(QPainter &painter, qsizetype row, qsizetype column) const;
     QRectF visibleRect() const;
     QPixmap drawTile(const TileKey &key) const;
+    // Draws the first tile of the visible rectangle and its margin not drawn yet.
+    void drawTileAhead();
 
     Part m_part;
     RenderBlock::Table m_table;
@@ -147,6 +149,10 @@ protected:
 
 private:
     double m_radius;
+    // The border as last drawn, for its size, scale and colours.
+    QPixmap m_drawn;
+    QColor m_drawnBase;
+    QColor m_drawnLine;
 };
 
 } // namespace Tarvel
