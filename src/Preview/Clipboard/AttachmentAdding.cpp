@@ -169,7 +169,7 @@ bool AttachmentAdder::add(const QList<AttachmentSource> &sources, qsizetype offs
     if (!enqueue(sources, offset, inCell))
         return false;
     Q_EMIT jobsChanged();
-    startWorker();
+    startSoon();
     return true;
 }
 
@@ -205,14 +205,12 @@ bool AttachmentAdder::replace(qsizetype offset, const QByteArray &oldSource, con
     if (!bytes || offset < 0 || offset > bytes->size())
         return false;
     const qsizetype fallback = AttachmentInsertion::insertionPoint(offset + 1, *bytes);
-    // The job knows what it replaces before it runs: a copy that finishes at once
-    // must not be written as a new block.
     if (!enqueue({source}, fallback, false))
         return false;
     m_jobs.last().replacing = offset;
     m_jobs.last().replacingSource = oldSource;
     Q_EMIT jobsChanged();
-    startWorker();
+    startSoon();
     return true;
 }
 
@@ -285,6 +283,14 @@ void AttachmentAdder::rebase(const QByteArray &bytes)
             job.replacing.reset();
     }
     m_snapshot = bytes;
+}
+
+// Jobs start from the event loop, never inside add or replace: a comparison whose
+// future is already finished runs its continuation at once, and the caller may still
+// change the page or the job list after queuing.
+void AttachmentAdder::startSoon()
+{
+    QTimer::singleShot(0, this, &AttachmentAdder::startWorker);
 }
 
 void AttachmentAdder::startWorker()

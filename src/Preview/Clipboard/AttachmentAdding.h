@@ -145,6 +145,7 @@ private:
 
     int indexOf(const QUuid &id) const;
     bool enqueue(const QList<AttachmentSource> &sources, qsizetype offset, bool inCell);
+    void startSoon();
     void startWorker();
     void runJob(const QUuid &id);
     void compare(const QUuid &id);
