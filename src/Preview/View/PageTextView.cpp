@@ -594,9 +594,20 @@ public:
     // caret's code block.
     std::optional<qsizetype> headerIndex(const PageAttachment *attachment) const
     {
+        // Asked for each code header laid out: the runs' own boxes are compared, with
+        // no lookup or cast per run.
         const AttributedText &text = cycle.text();
+        if (!attachment) {
+            for (const auto &span : text.spans(A::attachment)) {
+                if (!text.object<PageAttachment>(A::attachment, span.start))
+                    return span.start;
+            }
+            return std::nullopt;
+        }
+        const AttributeObject *wanted = attachment;
         for (const auto &span : text.spans(A::attachment)) {
-            if (text.object<PageAttachment>(A::attachment, span.start).get() == attachment)
+            const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+            if (object && object->get() == wanted)
                 return span.start;
         }
         return std::nullopt;
