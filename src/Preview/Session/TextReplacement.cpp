@@ -3,7 +3,7 @@
 #include "Preview/PageText/BoxOfType.h"
 #include "Preview/PageText/PageText.h"
 
-#include <QVarLengthArray>
+#include <QHash>
 
 #include <algorithm>
 #include <tuple>
@@ -63,16 +63,16 @@ void ownContainerBoxes(AttributedText &text)
         return;
     std::vector<AttributedText::Span> copied;
     copied.reserve(spans.size());
-    QVarLengthArray<std::pair<const TextContainerBox *, std::shared_ptr<AttributeObject>>, 8> copies;
+    // A box may hold several runs, not always next to each other; a whole page holds
+    // thousands of boxes.
+    QHash<const TextContainerBox *, std::shared_ptr<AttributeObject>> copies;
     for (const auto &span : spans) {
         AttributedText::Span copy = span;
         if (const auto *box = boxOf<const TextContainerBox>(span.value)) {
-            auto found = std::find_if(copies.begin(), copies.end(), [box](const auto &pair) { return pair.first == box; });
-            if (found == copies.end()) {
-                copies.append({box, box->moved(0)});
-                found = copies.end() - 1;
-            }
-            copy.value = found->second;
+            auto found = copies.find(box);
+            if (found == copies.end())
+                found = copies.insert(box, box->moved(0));
+            copy.value = *found;
         }
         copied.push_back(std::move(copy));
     }

@@ -127,6 +127,17 @@ PageTextView *withPageDocument(PageTextView *view)
     return view;
 }
 
+// Whether text typed over what ends at selectionEnd goes into the start of a page shown
+// before the whole of it is in, without waiting for the rest: inside the characters
+// the host names and inside the part of the document written so far.
+bool typesBeforeWholePage(const PageViewHooks &hooks, const DocumentMirrorFill &fill, qsizetype selectionEnd)
+{
+    if (!hooks.typingLimitBeforeWholePage)
+        return false;
+    const std::optional<qsizetype> limit = hooks.typingLimitBeforeWholePage();
+    return limit && selectionEnd < *limit && (fill.isComplete() || selectionEnd < fill.mirroredLength());
+}
+
 } // namespace
 
 class PageTextView::Private : public PageTextSink
@@ -233,10 +244,13 @@ public:
 
     void typeText(const QString &text)
     {
-        // Typed in the part written so far, it changes only that part.
-        fill.takeWholeText();
-        if (fill.isComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
-            fill.complete();
+        // Typed in the part written so far, it changes only that part; typed in the
+        // start of a page shown before its whole render is in, only that start.
+        if (!typesBeforeWholePage(hooks, fill, q->textCursor().selectionEnd())) {
+            fill.takeWholeText();
+            if (fill.isComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
+                fill.complete();
+        }
         takeSelectionFromCursor();
         if (!PageEditing::holdsLineBreak(text) && mixed->deleteSelection(text))
             return;
@@ -604,9 +618,20 @@ public:
     // caret's code block.
     std::optional<qsizetype> headerIndex(const PageAttachment *attachment) const
     {
+        // Asked for each code header laid out: the runs' own boxes are compared, with
+        // no lookup or cast per run.
         const AttributedText &text = cycle.text();
+        if (!attachment) {
+            for (const auto &span : text.spans(A::attachment)) {
+                if (!text.object<PageAttachment>(A::attachment, span.start))
+                    return span.start;
+            }
+            return std::nullopt;
+        }
+        const AttributeObject *wanted = attachment;
         for (const auto &span : text.spans(A::attachment)) {
-            if (text.object<PageAttachment>(A::attachment, span.start).get() == attachment)
+            const auto *object = std::get_if<std::shared_ptr<AttributeObject>>(&span.value);
+            if (object && object->get() == wanted)
                 return span.start;
         }
         return std::nullopt;
@@ -784,7 +809,10 @@ protected:
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
             // A character typed in the written part changes only that part: the rest
-            // goes on being written in slices.
+            // goes on being written in slices. Typed in the start of a page whose
+            // whole render is not in yet, it changes that start alone.
+            if (typesBeforeTheWholePage(static_cast<QKeyEvent *>(event)))
+                break;
             if (typesInWrittenPart(static_cast<QKeyEvent *>(event))) {
                 m_fill.takeWholeText();
                 if (typesInWrittenPart(static_cast<QKeyEvent *>(event)))
@@ -804,6 +832,17 @@ protected:
     }
 
 private:
+    static bool typesText(const QKeyEvent *key)
+    {
+        return !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+
+    bool typesBeforeTheWholePage(const QKeyEvent *key) const
+    {
+        return typesText(key) && typesBeforeWholePage(m_view->hooks(), m_fill, m_view->textCursor().selectionEnd());
+    }
+
     bool typesInWrittenPart(const QKeyEvent *key) const
     {
         if (m_fill.isComplete() || key->text().isEmpty() || !key->text().at(0).isPrint()

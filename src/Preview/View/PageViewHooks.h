@@ -57,6 +57,10 @@ struct PageViewHooks
     // Called before input, a command, a find or anything else that reads or changes
     // the whole page: a view showing only the start of its page takes the rest now.
     std::function<void()> onWholePageNeeded;
+    // While a view shows only the start of its page: the characters before this index
+    // stand for the same bytes there as in the whole page, so text typed among them
+    // goes in without waiting for the rest. None (or unset): every edit waits.
+    std::function<std::optional<qsizetype>()> typingLimitBeforeWholePage;
 };
 
 } // namespace Tarvel

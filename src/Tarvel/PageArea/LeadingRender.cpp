@@ -1,6 +1,7 @@
 #include "Tarvel/PageArea/LeadingRender.h"
 
 #include "MarkdownCore/MarkdownDocument.h"
+#include "Preview/PageText/BoxOfType.h"
 
 #include <algorithm>
 
@@ -187,7 +188,17 @@ std::optional<LeadingRender> LeadingRender::make(const QByteArray &bytes, qint64
         || !std::all_of(lead.begin() + window->leading, lead.end(),
                         [](const MarkdownBlock &block) { return block.kind.is(Tag::linkReferenceDefinitions); }))
         return std::nullopt;
-    return LeadingRender{std::move(snapshot), window->cut};
+    // The last block before the cut is left out: its text's end may differ.
+    std::optional<qsizetype> typingLimit;
+    const qsizetype lastStart = start[window->leading - 1].range.start;
+    for (const auto &span : snapshot->pageText.string.spans(PageAttribute::sourceOffset)) {
+        const auto *box = boxOfType<const SourceOffsetBox>(span.value);
+        if (box && box->offset >= lastStart) {
+            typingLimit = span.start;
+            break;
+        }
+    }
+    return LeadingRender{std::move(snapshot), window->cut, typingLimit};
 }
 
 } // namespace Tarvel

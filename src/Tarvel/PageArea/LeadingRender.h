@@ -24,6 +24,10 @@ struct LeadingRender
     // The render of the bytes before the cut, and of the page's closing definitions.
     std::shared_ptr<const PageSnapshot> snapshot;
     qsizetype cut = 0;
+    // The characters of the lead's text, from its start, that show blocks before its
+    // last one: they stand for the same bytes in the page, and show them as the whole
+    // page's render does. None when the lead's text does not say where they end.
+    std::optional<qsizetype> typingLimit;
 
     // Where the page may be cut, at the start of a top-level block at or after
     // atLeast bytes; none when no such cut is safe, or the rest would be shorter

@@ -173,6 +173,13 @@ void RenderScheduler::deliver(Job &job, std::shared_ptr<const PageSnapshot> snap
     }
 }
 
+std::shared_ptr<const PageSnapshot> RenderScheduler::latestBefore(const RenderKey &key) const
+{
+    const bool samePage = m_latest && m_latestKey.page == key.page && m_latestKey.style == key.style
+        && m_latestKey.revision <= key.revision;
+    return samePage ? m_latest : nullptr;
+}
+
 void RenderScheduler::noteLatest(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot)
 {
     m_latestKey = key;

@@ -55,6 +55,9 @@ public:
     bool isPending() const;
 
     RenderCache &recent() { return m_recent; }
+    // The render delivered last when it is of key's page and style and of no later
+    // revision: what a render of key starts from. Null otherwise.
+    std::shared_ptr<const PageSnapshot> latestBefore(const RenderKey &key) const;
 
 Q_SIGNALS:
     void rendered(const Tarvel::RenderKey &key, std::shared_ptr<const Tarvel::PageSnapshot> snapshot);

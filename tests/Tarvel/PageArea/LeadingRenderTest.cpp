@@ -91,6 +91,50 @@ void expectLeadOfWhole(const Renders &renders, qsizetype cut, const QString &nam
         EXPECT_TRUE(runs(leadText, key) == runs(wholeText, key)) << name.toStdString() << " " << key.toStdString();
 }
 
+// Text typed before the lead's typing limit changes the same bytes as in the whole
+// page: up to it, the lead's characters are the whole render's and stand for the same
+// source offsets, all before the cut; at it the lead's last block begins.
+void expectTypingLimit(const LeadingRender &lead, const PageSnapshot &whole, const QString &name)
+{
+    ASSERT_TRUE(lead.typingLimit.has_value()) << name.toStdString();
+    const qsizetype limit = *lead.typingLimit;
+    const AttributedText &leadText = lead.snapshot->pageText.string;
+    const AttributedText &wholeText = whole.pageText.string;
+    ASSERT_GT(limit, 0) << name.toStdString();
+    ASSERT_LT(limit, leadText.length()) << name.toStdString();
+    EXPECT_EQ(leadText.string().left(limit), wholeText.string().left(limit)) << name.toStdString();
+    for (qsizetype at = 0; at < limit; ++at) {
+        const std::optional<qint64> offset = sourceOffsetAtCharacter(at, leadText);
+        ASSERT_EQ(offset, sourceOffsetAtCharacter(at, wholeText)) << name.toStdString() << " at " << at;
+        ASSERT_TRUE(!offset || *offset < lead.cut) << name.toStdString() << " at " << at;
+    }
+    const QList<MarkdownBlock> &blocks = lead.snapshot->document->blocks();
+    const auto last = std::find_if(blocks.rbegin(), blocks.rend(),
+                                   [&](const MarkdownBlock &block) { return block.range.start < lead.cut; });
+    ASSERT_NE(last, blocks.rend()) << name.toStdString();
+    EXPECT_GE(sourceOffsetAtCharacter(limit, leadText).value_or(-1), last->range.start) << name.toStdString();
+}
+
+TEST(LeadingRender, TypingLimitEndsBeforeTheLastBlockOfTheLead)
+{
+    const QByteArray bytes = generatedPage(120, "The end.\n");
+    for (const qsizetype atLeast : {qsizetype(300), qsizetype(2500), LeadingRender::leadLength}) {
+        const std::optional<LeadingRender> lead = LeadingRender::make(bytes, 0, {}, atLeast);
+        ASSERT_TRUE(lead.has_value()) << atLeast;
+        expectTypingLimit(*lead, *PageSnapshot::render(bytes, 0, {}), QString::number(atLeast));
+    }
+    int cutPages = 0;
+    for (const CorpusPage &page : corpusPages({.maxPageBytes = 120'000, .maxPages = 40, .systemPages = true})) {
+        const std::optional<LeadingRender> lead =
+            LeadingRender::make(page.bytes, 0, {}, std::max<qsizetype>(256, page.bytes.size() / 6));
+        if (!lead || !lead->typingLimit)
+            continue;
+        ++cutPages;
+        expectTypingLimit(*lead, *PageSnapshot::render(page.bytes, 0, {}), page.path);
+    }
+    EXPECT_GT(cutPages, 0);
+}
+
 TEST(LeadingRender, CorpusPagesLeadAsTheirWholeRender)
 {
     int cutPages = 0;

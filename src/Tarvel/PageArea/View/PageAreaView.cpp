@@ -497,6 +497,13 @@ void PageAreaView::setUpVisual(PageTextView *view)
         if (view == m_visual)
             completeWhole();
     };
+    // Text typed in the lead's first blocks goes in at once; the whole render, when it
+    // comes, is brought up to the page's bytes.
+    view->hooks().typingLimitBeforeWholePage = [this, view]() -> std::optional<qsizetype> {
+        if (view != m_visual || !m_lead || m_presenting || !m_pages->currentShows(m_lead.get()))
+            return std::nullopt;
+        return m_leadTypingLimit;
+    };
     connect(view->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this, view](int action) {
         if (view != m_visual || !m_lead)
             return;
@@ -677,12 +684,17 @@ void PageAreaView::completeWhole()
     if (!m_lead || m_presenting)
         return;
     // The render on its way, shown by showRender when it is still of the page's
-    // bytes; else one now.
+    // bytes; else one now, from that render when the page was typed in meanwhile:
+    // only the blocks typed in are rendered again.
     m_renders.finishNow(m_leadKey);
     if (!m_lead)
         return;
-    const std::shared_ptr<const PageSnapshot> whole = m_record.renderNow(m_record.documentBytes());
-    m_renders.recent().insert(currentKey(), whole);
+    const RenderKey key = currentKey();
+    const std::shared_ptr<const PageSnapshot> whole = PageSnapshot::render(
+        m_record.documentBytes(), m_record.revision(), m_record.renderSettings(), m_renders.latestBefore(key));
+    m_renders.recent().insert(key, whole);
+    // A render asked for to catch up with the typing is not needed any more.
+    m_renders.cancel();
     present(whole);
 }
 
@@ -979,6 +991,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
                 m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings());
                 m_lead = lead->snapshot;
                 m_leadKey = key;
+                m_leadTypingLimit = lead->typingLimit;
                 snapshot = std::move(lead->snapshot);
             }
         }
@@ -1321,8 +1334,15 @@ void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const 
     // The document's revision can step without a change of bytes (saving), so a
     // render is current when it was made of the bytes shown now.
     const std::shared_ptr<PageDocument> &page = m_record.document();
-    if (!snapshot || !page || key.page != page->pageID() || snapshot->bytes != page->bytes())
+    if (!snapshot || !page || key.page != page->pageID())
         return;
+    if (snapshot->bytes != page->bytes()) {
+        // The page was typed in while it showed its lead: the render is brought up to
+        // its bytes, from this one (only the blocks typed in are rendered again).
+        if (m_lead && visualShown())
+            requestRender();
+        return;
+    }
     present(snapshot);
 }
 

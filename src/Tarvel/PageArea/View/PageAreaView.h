@@ -190,6 +190,8 @@ private:
     // on its way, and the key of that render.
     std::shared_ptr<const PageSnapshot> m_lead;
     RenderKey m_leadKey;
+    // The characters of the lead typed in before the whole render is in.
+    std::optional<qsizetype> m_leadTypingLimit;
     bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 

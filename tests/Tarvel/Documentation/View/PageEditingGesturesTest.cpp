@@ -156,6 +156,29 @@ TEST_F(PageGestures, TypingInAQuoteKeepsItsAutolink)
     EXPECT_EQ(saved(), "# Tool\n\n> More information typed: <https://example.org/x>.\n");
 }
 
+// A long page opened shows its first screen before the rest is rendered: text typed
+// there at once goes in without waiting, is saved, and the whole page comes in with it.
+TEST_F(PageGestures, TypingInALongPageJustOpenedGoesInAtOnceAndIsSaved)
+{
+    QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
+    for (int n = 0; n < 1500; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
+    bytes += "The end.\n";
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->cycle().text().string().contains(u"The end.")) << "the long page was rendered whole at once";
+    caretAt(view, QStringLiteral("First"), 0);
+    QTest::keyClicks(view, QStringLiteral("Typed "));
+    EXPECT_FALSE(view->cycle().text().string().contains(u"The end.")) << "the keys waited for the whole render";
+    QByteArray expected = bytes;
+    expected.replace("First paragraph.", "Typed First paragraph.");
+    EXPECT_EQ(saved(), expected);
+    ASSERT_TRUE(waitForCondition([&] { return view->cycle().text().string().contains(u"The end."); }));
+    EXPECT_TRUE(view->cycle().text().string().contains(u"Typed First paragraph."));
+    view->completeMirror();
+    EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
+}
+
 TEST_F(PageGestures, TypedMarkdownBecomesAListAndAHeading)
 {
     PageTextView *view = open("# Notes\n\nfirst\n\nsecond\n");

@@ -540,6 +540,29 @@ QString visualCaret(PageAreaView &area)
     return QStringLiteral("%1-%2").arg(cursor.selectionStart()).arg(cursor.selectionEnd());
 }
 
+// Types text into the page's start; on a page still shown by its lead, the keys must
+// not have waited for the whole render.
+void typeIntoTheStart(PageAreaView &area, const QString &text)
+{
+    const auto whole = [&] { return area.visualView()->cycle().text().string().contains(u"The end."); };
+    const bool lead = !whole();
+    QTest::keyClicks(area.visualView(), text);
+    if (lead && whole())
+        ADD_FAILURE() << "a key typed in the lead waited for the whole render";
+}
+
+// The page as the view shows it once its renders have settled: the document's bytes,
+// the view's text, the caret.
+QString settledPage(PageAreaView &area, PageDocument &document)
+{
+    if (!Testing::waitUntil([&] {
+            return !area.renderScheduler().isPending()
+                && area.visualView()->cycle().text().string().contains(u"The end.");
+        }))
+        return QStringLiteral("the whole render never came");
+    return QString::fromUtf8(document.bytes()) + area.visualView()->cycle().text().string() + visualCaret(area);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, PageAreaEarlyActionTest,
     ::testing::Values(
@@ -555,6 +578,47 @@ INSTANTIATE_TEST_SUITE_P(
                         area.visualView()->setFocus();
                         QTest::keyClicks(area.visualView(), QStringLiteral("ab"));
                         return QString::fromUtf8(document.bytes()) + visualCaret(area);
+                    }},
+        EarlyAction{"typingThenTheWholeRenderArrives",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        typeIntoTheStart(area, QStringLiteral("ab"));
+                        return settledPage(area, document);
+                    }},
+        EarlyAction{"typingOnAndOffWhileTheWholeRenderComes",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        typeIntoTheStart(area, QStringLiteral("a"));
+                        for (const int pause : {0, 30, 150, 5}) {
+                            QTest::qWait(pause);
+                            QTest::keyClicks(area.visualView(), QStringLiteral("b"));
+                        }
+                        QString page = settledPage(area, document);
+                        // Typed on after the whole render came, the text goes on in place.
+                        QTest::keyClicks(area.visualView(), QStringLiteral("c"));
+                        return page + settledPage(area, document);
+                    }},
+        EarlyAction{"typingThenReturn",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        typeIntoTheStart(area, QStringLiteral("x"));
+                        QTest::keyClick(area.visualView(), Qt::Key_Return);
+                        typeIntoTheStart(area, QStringLiteral("y"));
+                        return settledPage(area, document);
+                    }},
+        EarlyAction{"typingThenUndo",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        typeIntoTheStart(area, QStringLiteral("xy"));
+                        QTest::keyClick(area.visualView(), Qt::Key_Z, Qt::ControlModifier);
+                        return settledPage(area, document);
+                    }},
+        EarlyAction{"typingThenFindingFarText",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        typeIntoTheStart(area, QStringLiteral("q"));
+                        const bool found = area.visualView()->find(QStringLiteral("Paragraph 590 "));
+                        return QString::number(found) + settledPage(area, document);
                     }},
         EarlyAction{"typingBeforeTheLastCharacter",
                     [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
