@@ -510,6 +510,10 @@ TEST(ExpandedTableViewTest, TheRailsFollowTheGridScrollingAndTheirDotInsertsUnde
     EXPECT_DOUBLE_EQ(after.top(), before.top() - 30);
     EXPECT_DOUBLE_EQ(tall.rails()->railsGeometry()->headerCells.at(1)->left(), columnBefore.left() - 10);
     EXPECT_DOUBLE_EQ(tall.rails()->railsGeometry()->pinnedHeaderHeight, tall.view.tableLayout()->headerHeight);
+
+    // A table that becomes read-only has no rails.
+    tall.view.setEditing(std::nullopt);
+    EXPECT_FALSE(tall.rails()->isVisible());
 }
 
 } // namespace

@@ -37,7 +37,8 @@ class TableRowsCanvas;
 // changed bytes only (Tab, Shift-Tab, Up and Down write it and open the next cell;
 // Tab in the last one appends a row); a drag over cells, Shift-click and the table commands select
 // cell ranges, rows and columns through the view's own table controller, which
-// sorts, copies, pastes and changes them as edits of the page. Main thread only.
+// sorts, copies, pastes and changes them as edits of the page. The controller's
+// rails sit in the margin above and left of the box, in the rows shown. Main thread only.
 class ExpandedTableView final : public QAbstractScrollArea, public TableSurface
 {
     Q_OBJECT
