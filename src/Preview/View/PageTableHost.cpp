@@ -145,7 +145,7 @@ std::optional<std::pair<int, int>> PageTableHost::tableSize(qint64 ordinal) cons
     return std::pair{int(table->rows.size() + 1), int(columns)};
 }
 
-void PageTableHost::commit(const ListEditing::Edit &edit, const QByteArray &)
+void PageTableHost::commit(const ListEditing::Edit &edit, const QByteArray &, const QList<qint64> &)
 {
     m_view.commit(edit);
 }

@@ -25,7 +25,7 @@ public:
     std::optional<qint64> tableSourceOffset(qint64 ordinal) const override;
     std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) override;
     std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const override;
-    void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) override;
+    void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes, const QList<qint64> &keepingRows) override;
     void rerenderNow() override;
     void revealTable(qint64 ordinal) override;
     std::optional<qint64> wholeSelectedTable() const override;

@@ -55,10 +55,14 @@ public:
     virtual std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) = 0;
     // Rows counting the header, and the largest cell count of any row.
     virtual std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const = 0;
-    virtual void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) = 0;
+    // keepingRows: rows of the Markdown table that a filtered surface keeps shown.
+    virtual void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes,
+                        const QList<qint64> &keepingRows) = 0;
     virtual void rerenderNow() = 0;
     virtual void revealTable(qint64 ordinal) = 0;
     virtual std::optional<qint64> wholeSelectedTable() const = 0;
+    // The table whose cell is open in its surface's own editor.
+    virtual std::optional<qint64> tableWithOpenCell() const { return std::nullopt; }
     virtual void selectTable(qint64 ordinal) = 0;
     virtual void dropAttachmentSelection() = 0;
     virtual bool spanSelectionFromCell(qint64 ordinal, int row, int column, QPoint windowPoint) = 0;

@@ -6,6 +6,7 @@
 #include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/View/Tables/CellTextReader.h"
 #include "Preview/View/Tables/TableController.h"
+#include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 
 #include <QApplication>
@@ -393,6 +394,126 @@ TEST(ExpandedTableShellTest, TypingAFilterNarrowsTheRowsAndZoomStepsHoldTheirLim
     shell.setTable(std::nullopt);
     EXPECT_TRUE(shell.unavailableLabel()->isVisibleTo(&shell));
     EXPECT_FALSE(shell.filterField()->isVisibleTo(&shell));
+}
+
+
+// Trees, plants and fruit; the filter "fruit" shows body rows 2 (fig) and 5 (lime),
+// source rows 3 and 6.
+const QByteArray garden = "# Garden\n\n| Name | Kind |\n|---|---|\n| oak | tree |\n| fern | plant |\n| fig | fruit |\n"
+                          "| ash | tree |\n| moss | plant |\n| lime | fruit |\n| elm | tree |\n\nAfter.\n";
+
+// The rails of an editable expanded table, shown once a cell of it is clicked.
+struct RailsOfTable : EditedTable
+{
+    using EditedTable::EditedTable;
+    TableRailsView *rails() { return view.controller().rails(); }
+    bool showRails()
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(1, 0));
+        return rails() && rails()->isVisible();
+    }
+    QPoint segment(const TableLineSelection &line)
+    {
+        for (const auto &each : rails()->railsGeometry()->segments())
+            if (each.line == line)
+                return each.rect.center().toPoint();
+        ADD_FAILURE() << "no segment";
+        return {};
+    }
+    // The border above shown row `row` on the row rail.
+    QPoint border(qint64 row)
+    {
+        return QPoint(8, int(TableRails::railWidth + rails()->railsGeometry()->rowCells.at(row)->top() - 1));
+    }
+};
+
+struct RailsDragCase
+{
+    const char *name;
+    bool escape;
+    QByteArray page; // after the drag
+    QStringList names;
+};
+
+TEST(ExpandedTableViewTest, DraggingAShownRowOnTheRailMovesItsSourceRowAndEscapeMovesNothing)
+{
+    const RailsDragCase cases[] = {
+        {"dropped above shown row 1", false,
+         "# Garden\n\n| Name | Kind |\n|---|---|\n| oak | tree |\n| fern | plant |\n| lime | fruit |\n| fig | fruit |\n"
+         "| ash | tree |\n| moss | plant |\n| elm | tree |\n\nAfter.\n",
+         {QStringLiteral("Move Row")}},
+        {"Escape mid-drag", true, garden, {}},
+    };
+    for (const RailsDragCase &each : cases) {
+        SCOPED_TRACE(each.name);
+        RailsOfTable table(garden, {}, QStringLiteral("fruit"));
+        ASSERT_EQ(table.view.configuration()->rows, (QList<qint64>{2, 5}));
+        ASSERT_TRUE(table.showRails());
+        const QPoint from = table.segment(TableLineSelection::row(2));
+        const QPoint to = table.border(1);
+        QTest::mousePress(table.rails(), Qt::LeftButton, {}, from);
+        // The press selects the row shown second: source row 6.
+        ASSERT_TRUE(table.view.controller().lineSelection().has_value());
+        EXPECT_EQ(table.view.controller().lineSelection()->line, TableLineSelection::row(6));
+        EXPECT_EQ(table.rails()->selection(), TableLineSelection::row(2));
+        QTest::mouseMove(table.rails(), from - QPoint(0, 4));
+        QTest::mouseMove(table.rails(), to);
+        EXPECT_TRUE(table.rails()->dragGhost().has_value());
+        if (each.escape)
+            QTest::keyClick(&table.view, Qt::Key_Escape);
+        QTest::mouseRelease(table.rails(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+        EXPECT_EQ(table.page, each.page) << table.page.constData();
+        EXPECT_EQ(table.names, each.names);
+        EXPECT_FALSE(table.rails()->dragGhost().has_value());
+        EXPECT_FALSE(table.rails()->dropIndicator().has_value());
+        // The moved row stays selected and shown, above fig.
+        ASSERT_TRUE(table.view.controller().lineSelection().has_value());
+        EXPECT_EQ(table.view.controller().lineSelection()->line, TableLineSelection::row(each.escape ? 6 : 3));
+        EXPECT_EQ(table.rails()->selection(), TableLineSelection::row(each.escape ? 2 : 1));
+        ASSERT_TRUE(table.view.shownTable().has_value());
+        EXPECT_EQ(table.view.shownTable()->rows[0][0].first().text,
+                  each.escape ? QStringLiteral("fig") : QStringLiteral("lime"));
+    }
+}
+
+TEST(ExpandedTableViewTest, TheRailsFollowTheGridScrollingAndTheirDotInsertsUnderTheShownRow)
+{
+    RailsOfTable table(garden, {}, QStringLiteral("fruit"));
+    ASSERT_TRUE(table.showRails());
+    // The rails frame the box: a 14-point strip above and left of it.
+    EXPECT_EQ(table.rails()->geometry(), table.view.viewport()->geometry().adjusted(-14, -14, 0, 0));
+    // A "+" under shown row 1 (fig, source row 3) inserts under fig, kept shown and
+    // opened although the filter does not match it.
+    const auto dots = table.rails()->railsGeometry()->dots();
+    const auto dot = std::find_if(dots.cbegin(), dots.cend(), [](const TableRails::Dot &each) {
+        return each.insertion == TableRails::Insertion::rowBelow(1);
+    });
+    ASSERT_NE(dot, dots.cend());
+    QTest::mouseMove(table.rails(), dot->center.toPoint());
+    QTest::mouseClick(table.rails(), Qt::LeftButton, {}, dot->center.toPoint());
+    EXPECT_TRUE(table.page.contains("| fig | fruit |\n|  |  |\n| ash | tree |")) << table.page.constData();
+    EXPECT_EQ(table.names, QStringList{QStringLiteral("Insert Row Below")});
+    EXPECT_EQ(table.view.configuration()->rows.size(), 3);
+    EXPECT_EQ(table.view.editingCell(), (TableCellPosition{2, 0}));
+
+    // Scrolled down and sideways, the row and column segments move with the grid.
+    RailsOfTable tall(eightRows(), {0, 1, 2, 3, 4, 5, 6, 7});
+    tall.view.resize(200, 160);
+    tall.view.apply({tableOf(eightRows()), {0, 1, 2, 3, 4, 5, 6, 7}, false, false, 1.5});
+    ASSERT_TRUE(tall.showRails());
+    const QRectF before = tall.rails()->railsGeometry()->rowCells.at(5).value();
+    const QRectF columnBefore = tall.rails()->railsGeometry()->headerCells.at(1).value();
+    tall.view.verticalScrollBar()->setValue(30);
+    tall.view.horizontalScrollBar()->setValue(10);
+    const QRectF after = tall.rails()->railsGeometry()->rowCells.at(5).value();
+    EXPECT_DOUBLE_EQ(after.top(), before.top() - 30);
+    EXPECT_DOUBLE_EQ(tall.rails()->railsGeometry()->headerCells.at(1)->left(), columnBefore.left() - 10);
+    EXPECT_DOUBLE_EQ(tall.rails()->railsGeometry()->pinnedHeaderHeight, tall.view.tableLayout()->headerHeight);
+
+    // A table that becomes read-only has no rails.
+    tall.view.setEditing(std::nullopt);
+    EXPECT_FALSE(tall.rails()->isVisible());
 }
 
 } // namespace

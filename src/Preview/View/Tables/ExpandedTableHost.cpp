@@ -86,11 +86,12 @@ std::optional<std::pair<int, int>> ExpandedTableHost::tableSize(qint64 ordinal) 
     return std::pair{int(context.tableRows), int(context.tableColumns)};
 }
 
-void ExpandedTableHost::commit(const ListEditing::Edit &edit, const QByteArray &fromBytes)
+void ExpandedTableHost::commit(const ListEditing::Edit &edit, const QByteArray &fromBytes,
+                               const QList<qint64> &keepingRows)
 {
     // A filter keeps showing the rows the change was made from and the one after
-    // them, where an inserted or duplicated row lands.
-    QList<qint64> keeping;
+    // them, where an inserted or duplicated row lands, and the rows asked for.
+    QList<qint64> keeping = keepingRows;
     if (const auto &selected = m_view.controller().lineSelection()) {
         const TableLineSelection &line = selected->line;
         if (line.tag == TableLineSelection::Tag::row) {
@@ -116,6 +117,13 @@ void ExpandedTableHost::rerenderNow()
 std::optional<qint64> ExpandedTableHost::wholeSelectedTable() const
 {
     if (!m_view.editing() || m_view.editingCell() || m_view.controller().lineSelection() || !m_view.hasFocus())
+        return std::nullopt;
+    return m_view.ordinal;
+}
+
+std::optional<qint64> ExpandedTableHost::tableWithOpenCell() const
+{
+    if (!m_view.editing() || !m_view.hasOpenCell())
         return std::nullopt;
     return m_view.ordinal;
 }

@@ -27,10 +27,11 @@ public:
     std::optional<qint64> tableSourceOffset(qint64 ordinal) const override;
     std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) override;
     std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const override;
-    void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes) override;
+    void commit(const ListEditing::Edit &edit, const QByteArray &fromBytes, const QList<qint64> &keepingRows) override;
     void rerenderNow() override;
     void revealTable(qint64) override {}
     std::optional<qint64> wholeSelectedTable() const override;
+    std::optional<qint64> tableWithOpenCell() const override;
     void selectTable(qint64 ordinal) override;
     void dropAttachmentSelection() override {}
     bool spanSelectionFromCell(qint64, int, int, QPoint) override { return false; }

@@ -173,6 +173,7 @@ void ExpandedTableView::setEditing(std::optional<ExpandedTableEditing> editing)
     setFocusPolicy(m_editing ? Qt::StrongFocus : Qt::NoFocus);
     const int margin = m_editing ? railMargin : 0;
     setViewportMargins(margin, margin, 0, 0);
+    m_controller->updateOverlays();
     reportEditingContext();
 }
 
@@ -369,6 +370,9 @@ void ExpandedTableView::placeParts()
     for (TableRowsCanvas *canvas : {m_grid, m_header, m_firstColumn, m_corner})
         canvas->updateTiles();
     placeEditor();
+    // The rails follow the rows and columns as they scroll.
+    if (m_controller)
+        m_controller->updateOverlays();
 }
 
 void ExpandedTableView::updateFrozenColumn()
@@ -470,6 +474,37 @@ std::optional<QRectF> ExpandedTableView::cellFrame(const TableCellPosition &cell
     for (qsizetype k = 0; k < cell.row - 1; ++k)
         y += m_layout->rowHeights[k];
     return QRectF(x, y + 1 - origin.y(), width, m_layout->rowHeights[cell.row - 1] - 1);
+}
+
+std::optional<TableRails::Geometry> ExpandedTableView::railsGeometry() const
+{
+    if (!m_layout || m_layout->columnCount() == 0)
+        return std::nullopt;
+    // The frames cellFrame gives, in one pass over the rows.
+    const QPointF origin = scrollOrigin();
+    const bool frozen = isFirstColumnFrozen();
+    const double header = m_layout->headerHeight;
+    TableRails::Geometry geometry;
+    geometry.headerCells.reserve(m_layout->columnCount());
+    double x = 0;
+    for (qsizetype j = 0; j < m_layout->columnCount(); ++j) {
+        const double width = m_layout->columnWidths[j];
+        geometry.headerCells.append(QRectF(j == 0 && frozen ? 0 : x - origin.x(), 0, width, header));
+        x += width;
+    }
+    const double firstLeft = frozen ? 0 : -origin.x();
+    const double firstWidth = m_layout->columnWidths[0];
+    geometry.rowCells.reserve(m_layout->rowHeights.size() + 1);
+    geometry.rowCells.append(QRectF(firstLeft, 0, firstWidth, header));
+    double y = header;
+    for (double height : m_layout->rowHeights) {
+        geometry.rowCells.append(QRectF(firstLeft, y + 1 - origin.y(), firstWidth, height - 1));
+        y += height;
+    }
+    geometry.bounds = QRectF(viewport()->rect());
+    geometry.frozenColumnWidth = frozenColumnWidth();
+    geometry.pinnedHeaderHeight = header;
+    return geometry;
 }
 
 void ExpandedTableView::scrollHorizontally(double dx)
@@ -598,6 +633,7 @@ bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
     m_editor->show();
     m_editor->setFocus(Qt::MouseFocusReason);
     m_editor->selectAll();
+    m_controller->updateOverlays();
     reportEditingContext();
     return true;
 }
@@ -643,6 +679,8 @@ void ExpandedTableView::closeEditor()
     m_editingCell.reset();
     syncCanvases();
     placeEditor();
+    if (m_controller)
+        m_controller->updateOverlays();
     reportEditingContext();
 }
 
@@ -1081,6 +1119,21 @@ bool ExpandedTableView::event(QEvent *event)
         }
     }
     return QAbstractScrollArea::event(event);
+}
+
+void ExpandedTableView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The table selected as a whole shows its rails.
+    if (m_controller)
+        m_controller->updateOverlays();
+}
+
+void ExpandedTableView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (m_controller)
+        m_controller->updateOverlays();
 }
 
 void ExpandedTableView::keyPressEvent(QKeyEvent *event)

@@ -37,7 +37,8 @@ class TableRowsCanvas;
 // changed bytes only (Tab, Shift-Tab, Up and Down write it and open the next cell;
 // Tab in the last one appends a row); a drag over cells, Shift-click and the table commands select
 // cell ranges, rows and columns through the view's own table controller, which
-// sorts, copies, pastes and changes them as edits of the page. Main thread only.
+// sorts, copies, pastes and changes them as edits of the page. The controller's
+// rails sit in the margin above and left of the box, in the rows shown. Main thread only.
 class ExpandedTableView final : public QAbstractScrollArea, public TableSurface
 {
     Q_OBJECT
@@ -81,8 +82,8 @@ public:
     static qint64 sourceRow(qint64 shownRow, const QList<qint64> &rows);
     // None for a filtered-out row.
     static std::optional<qint64> shownRow(qint64 sourceRow, const QList<qint64> &rows);
-    qint64 sourceRow(qint64 shownRow) const;
-    std::optional<qint64> shownRow(qint64 sourceRow) const;
+    qint64 sourceRow(qint64 shownRow) const override;
+    std::optional<qint64> shownRow(qint64 sourceRow) const override;
 
     // Geometry, in shown rows and viewport coordinates; none without a layout.
     std::optional<TableCellPosition> cellAt(QPointF point) const;
@@ -91,7 +92,7 @@ public:
     const std::optional<RenderBlock::Table> &shownTable() const { return m_shownTable; }
     bool isFirstColumnFrozen() const;
     double frozenColumnWidth() const;
-    void scrollHorizontally(double dx);
+    void scrollHorizontally(double dx) override;
     void scrollToCell(const TableCellPosition &cell);
 
     // The cell editor over a shown cell; false (with a beep) when the cell has no
@@ -135,6 +136,11 @@ public:
     void showSourceSelection(const std::optional<TableLineSelection> &line) override;
     bool openSourceCell(const TableCellPosition &cell, bool selectsAll) override;
     void typeIntoOpenCell(const QString &text) override;
+    bool hasOpenCell() const override { return m_editor && m_editingCell; }
+    // The box; the rails go in the margin above and left of it.
+    QWidget *tableArea() const override { return viewport(); }
+    std::optional<TableRails::Geometry> railsGeometry() const override;
+    std::optional<RenderBlock::Table> railsTable() const override { return m_shownTable; }
     void reportEditingContext();
 
     TableRowsCanvas *gridCanvas() const { return m_grid; }
@@ -155,6 +161,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void relayout();

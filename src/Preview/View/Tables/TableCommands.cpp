@@ -210,7 +210,11 @@ void TableController::applyLineEdit(
         return;
     }
     endCellEditing(true);
-    commit(*edit, *bytes);
+    // A row selected afterwards stays shown under a filter.
+    QList<qint64> keeping;
+    if (after && after->tag == Tag::row)
+        keeping.append(after->index);
+    commit(*edit, *bytes, keeping);
     if (after)
         selectLine(*after, ordinal);
 }

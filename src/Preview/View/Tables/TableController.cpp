@@ -146,9 +146,9 @@ void TableController::refuse() const
     PageSound::beep();
 }
 
-void TableController::commit(const ListEditing::Edit &edit, const QByteArray &base)
+void TableController::commit(const ListEditing::Edit &edit, const QByteArray &base, const QList<qint64> &keepingRows)
 {
-    m_host.commit(edit, base);
+    m_host.commit(edit, base, keepingRows);
 }
 
 // The cell editor.

@@ -28,6 +28,7 @@ class PageTextView;
 class TableAttachmentView;
 class TableControllerHost;
 class TableRailsView;
+class TableSurface;
 
 // The one place where the table interaction of a view lives: the in-place cell
 // editor, the selected row, column or cell range (the line selection) and the cell
@@ -174,7 +175,7 @@ private:
     TableAttachmentView *surface(qint64 ordinal) const;
     std::optional<MarkdownTable> markdownTable(qint64 ordinal, const QByteArray &bytes) const;
     std::optional<std::pair<int, int>> tableSize(qint64 ordinal) const;
-    void commit(const ListEditing::Edit &edit, const QByteArray &base);
+    void commit(const ListEditing::Edit &edit, const QByteArray &base, const QList<qint64> &keepingRows = {});
     void refuse() const;
     void placeEditor();
     void showSelectionOnSurface();
@@ -196,6 +197,14 @@ private:
     void setCaretInEditor(qsizetype position);
     std::optional<qint64> activeTable() const;
     void updateRails();
+    // The surface of a table that shows its own rows (the filtered expanded table);
+    // null for a table in the page, whose rows are those of the Markdown table.
+    TableSurface *ownSurface(qint64 ordinal) const;
+    // A line in the rows a table shows, in rows of the Markdown table and back (none
+    // when a row it needs is hidden).
+    TableLineSelection sourceLine(const TableLineSelection &shown, qint64 ordinal) const;
+    std::optional<TableLineSelection> shownLine(const TableLineSelection &source, qint64 ordinal) const;
+    qint64 sourceRow(qint64 shownRow, qint64 ordinal) const;
 
     TableControllerHost &m_host;
     std::unique_ptr<Editing> m_editing;

@@ -6,6 +6,7 @@
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
+#include "Preview/View/Tables/TableSurface.h"
 
 #include <QMenu>
 
@@ -62,7 +63,50 @@ std::optional<qint64> TableController::activeTable() const
         return m_editing->ordinal;
     if (m_lineSelection)
         return m_lineSelection->ordinal;
+    if (const std::optional<qint64> open = m_host.tableWithOpenCell())
+        return open;
     return m_host.wholeSelectedTable();
+}
+
+TableSurface *TableController::ownSurface(qint64 ordinal) const
+{
+    return dynamic_cast<TableSurface *>(m_host.tableSurface(ordinal));
+}
+
+qint64 TableController::sourceRow(qint64 shownRow, qint64 ordinal) const
+{
+    const TableSurface *own = ownSurface(ordinal);
+    return own ? own->sourceRow(shownRow) : shownRow;
+}
+
+TableLineSelection TableController::sourceLine(const TableLineSelection &shown, qint64 ordinal) const
+{
+    switch (shown.tag) {
+    case Tag::row: return TableLineSelection::row(sourceRow(shown.index, ordinal));
+    case Tag::column: return shown;
+    case Tag::cells:
+        return TableLineSelection::cellRange(
+            {{sourceRow(shown.cells.anchor.row, ordinal), shown.cells.anchor.column},
+             {sourceRow(shown.cells.focus.row, ordinal), shown.cells.focus.column}});
+    }
+    return shown;
+}
+
+std::optional<TableLineSelection> TableController::shownLine(const TableLineSelection &source, qint64 ordinal) const
+{
+    const TableSurface *own = ownSurface(ordinal);
+    if (!own || source.tag == Tag::column)
+        return source;
+    if (source.tag == Tag::row) {
+        const std::optional<qint64> row = own->shownRow(source.index);
+        return row ? std::optional(TableLineSelection::row(*row)) : std::nullopt;
+    }
+    const std::optional<qint64> anchor = own->shownRow(source.cells.anchor.row);
+    const std::optional<qint64> focus = own->shownRow(source.cells.focus.row);
+    if (!anchor || !focus)
+        return std::nullopt;
+    return TableLineSelection::cellRange(
+        {{*anchor, source.cells.anchor.column}, {*focus, source.cells.focus.column}});
 }
 
 void TableController::updateOverlays()
@@ -73,14 +117,55 @@ void TableController::updateOverlays()
 void TableController::updateRails()
 {
     const std::optional<qint64> ordinal = activeTable();
-    TableAttachmentView *view = ordinal && m_host.cellsEditable() ? surface(*ordinal) : nullptr;
-    if (!view || !view->tableArea() || !view->isVisible() || !view->parentWidget()) {
+    // Where the rails go, the table area they frame and what they read of it.
+    QWidget *parent = nullptr;
+    QWidget *area = nullptr;
+    TableRailsView::Surface railsSurface;
+    if (ordinal && m_host.cellsEditable()) {
+        if (TableSurface *own = ownSurface(*ordinal)) {
+            // A surface showing its own rows: the rails go into the host view, in
+            // the margin it leaves around the table area.
+            QWidget *host = m_host.hostView();
+            if (host && host->isVisible() && own->tableArea()) {
+                parent = host;
+                area = own->tableArea();
+                const QPointer<QWidget> guard(m_host.tableSurface(*ordinal));
+                const auto alive = [guard]() { return guard ? dynamic_cast<TableSurface *>(guard.data()) : nullptr; };
+                railsSurface.geometry = [alive]() -> std::optional<TableRails::Geometry> {
+                    const TableSurface *surface = alive();
+                    return surface ? surface->railsGeometry() : std::nullopt;
+                };
+                railsSurface.table = [alive]() -> std::optional<RenderBlock::Table> {
+                    const TableSurface *surface = alive();
+                    return surface ? surface->railsTable() : std::nullopt;
+                };
+                railsSurface.scrollHorizontally = [alive](double dx) {
+                    if (TableSurface *surface = alive())
+                        surface->scrollHorizontally(dx);
+                };
+            }
+        } else if (TableAttachmentView *view = surface(*ordinal);
+                   view && view->tableArea() && view->isVisible() && view->parentWidget()) {
+            parent = view->parentWidget();
+            area = view->tableArea();
+            const QPointer<TableAttachmentView> surface(view);
+            railsSurface.geometry = [surface] { return surface ? railsGeometry(*surface) : std::nullopt; };
+            railsSurface.table = [surface]() -> std::optional<RenderBlock::Table> {
+                return surface ? std::optional(surface->table()) : std::nullopt;
+            };
+            railsSurface.scrollHorizontally = [surface](double dx) {
+                if (surface)
+                    surface->scrollHorizontally(dx);
+            };
+        }
+    }
+    if (!parent) {
         if (m_rails && m_rails->isVisible() && !m_rails->isTracking())
             m_rails->hide();
         return;
     }
     if (!m_rails) {
-        m_rails = new TableRailsView(view->parentWidget());
+        m_rails = new TableRailsView(parent);
         const QPointer<TableController> self(this);
         m_rails->onSelect = [self](TableLineSelection line) {
             if (self)
@@ -103,26 +188,15 @@ void TableController::updateRails()
         };
     }
     // A drag in progress keeps its widget and its mouse grab.
-    if (m_rails->parentWidget() != view->parentWidget() && !m_rails->isTracking())
-        m_rails->setParent(view->parentWidget());
-    const QPointer<TableAttachmentView> surface(view);
-    TableRailsView::Surface railsSurface;
-    railsSurface.geometry = [surface] { return surface ? railsGeometry(*surface) : std::nullopt; };
-    railsSurface.table = [surface]() -> std::optional<RenderBlock::Table> {
-        return surface ? std::optional(surface->table()) : std::nullopt;
-    };
-    railsSurface.scrollHorizontally = [surface](double dx) {
-        if (surface)
-            surface->scrollHorizontally(dx);
-    };
+    if (m_rails->parentWidget() != parent && !m_rails->isTracking())
+        m_rails->setParent(parent);
     m_rails->setSurface(std::move(railsSurface));
-    QWidget *area = view->tableArea();
     const QRect table(area->mapTo(m_rails->parentWidget(), QPoint(0, 0)), area->size());
     const QRect frame = table.adjusted(-int(railWidth), -int(railWidth), 0, 0);
     if (m_rails->geometry() != frame)
         m_rails->setGeometry(frame);
     m_rails->setSelection(m_lineSelection && m_lineSelection->ordinal == *ordinal
-                              ? std::optional(m_lineSelection->line)
+                              ? shownLine(m_lineSelection->line, *ordinal)
                               : std::nullopt);
     m_rails->refresh();
     m_rails->show();
@@ -132,7 +206,7 @@ void TableController::updateRails()
 void TableController::railsDidSelect(TableLineSelection line)
 {
     if (const std::optional<qint64> ordinal = activeTable())
-        selectLine(line, *ordinal);
+        selectLine(sourceLine(line, *ordinal), *ordinal);
 }
 
 void TableController::railsDidInsert(TableRails::Insertion insertion)
@@ -149,12 +223,16 @@ void TableController::railsDidInsert(TableRails::Insertion insertion)
     std::optional<ListEditing::Edit> edit;
     EditedCell pending{*ordinal, {}};
     bool selectsAll = false;
-    const qint64 index = insertion.index;
+    QList<qint64> keeping;
     if (insertion.axis == TableRails::Insertion::Axis::row) {
-        if (index >= 0 && index <= table->body.size())
-            edit = TableEditing::insertRow(index, true, *table, *bytes, m_host.editStyle());
-        pending.cell = {index + 1, 0};
+        // Under the row shown there, kept shown under a filter.
+        const qint64 row = sourceRow(insertion.index, *ordinal);
+        if (row >= 0 && row <= table->body.size())
+            edit = TableEditing::insertRow(row, true, *table, *bytes, m_host.editStyle());
+        pending.cell = {row + 1, 0};
+        keeping = {row + 1};
     } else {
+        const qint64 index = insertion.index;
         edit = TableEditing::insertColumn(index > 0 ? index - 1 : 0, index > 0, *table, *bytes);
         pending.cell = {0, index};
         selectsAll = true;
@@ -167,21 +245,25 @@ void TableController::railsDidInsert(TableRails::Insertion insertion)
     endCellEditing(true);
     m_pendingCell = pending;
     m_pendingSelectsAll = selectsAll;
-    commit(*edit, *bytes);
+    commit(*edit, *bytes, keeping);
     reopenPendingCell();
 }
 
 void TableController::railsDidMove(TableLineSelection line, qint64 target)
 {
-    if (activeTable())
-        moveLine(line, target);
+    const std::optional<qint64> ordinal = activeTable();
+    if (!ordinal)
+        return;
+    // A row lands before the row shown at the target, or after the last one shown.
+    moveLine(sourceLine(line, *ordinal), line.tag == Tag::row ? sourceRow(target, *ordinal) : target);
 }
 
-bool TableController::railsDidStep(TableLineSelection line, int offset)
+bool TableController::railsDidStep(TableLineSelection shown, int offset)
 {
     const std::optional<qint64> ordinal = activeTable();
     if (!ordinal)
         return false;
+    const TableLineSelection line = sourceLine(shown, *ordinal);
     if (!m_lineSelection || *m_lineSelection != SelectedLine{*ordinal, line})
         selectLine(line, *ordinal);
     const bool columns = line.tag == Tag::column;
@@ -195,7 +277,8 @@ void TableController::railsDidRequestRowMenu(qint64 row, QRectF segment)
 {
     if (!m_rails)
         return;
-    QMenu *menu = rowMenu(row);
+    const std::optional<qint64> ordinal = activeTable();
+    QMenu *menu = rowMenu(ordinal ? sourceRow(row, *ordinal) : row);
     const QPoint at(int(std::lround(segment.right() + 4)), int(std::lround(segment.top())));
     if (presentMenu)
         presentMenu(menu, m_rails, at);

@@ -5,6 +5,8 @@
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
+#include "Preview/View/Tables/TableController.h"
+#include "Preview/View/Tables/TableRailsView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"
 #include "Tarvel/Documentation/View/DocumentationWindow.h"
 #include "Tarvel/Inspector/View/ExpandedTablePane.h"
@@ -181,6 +183,63 @@ TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndS
         const auto &table = pane->table()->table();
         return table && !table->rows.isEmpty() && table->rows[1][0].first().text == QStringLiteral("saw");
     }));
+}
+
+// A wide table of tools, hand or power tools, in the order given.
+QByteArray toolsPage(const QList<QByteArray> &tools)
+{
+    QByteArray bytes = "# Field Guide\n\n| Tool | Kind | Purpose | Platform | Notes on installing it | Where |\n"
+                       "|---|---|---|---|---|---|\n";
+    for (const QByteArray &tool : tools) {
+        const QByteArray kind = tool == "saw" || tool == "plane" ? "power" : "hand";
+        bytes += "| " + tool + " | " + kind + " | shaping wood and more | every platform there is "
+                 "| read the long notes first | the shed |\n";
+    }
+    return bytes + "\nAfter the table.\n";
+}
+
+TEST_F(ExpandedTableGestures, DraggingAFilteredRowOnTheRailMovesItsRowOfThePageAsOneUndoStep)
+{
+    const QByteArray before = toolsPage({"hammer", "saw", "drill", "plane", "chisel"});
+    writeText(page(QStringLiteral("README.md")), before);
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    ExpandedTableView *grid = pane->table()->grid();
+    // "power": saw and plane, body rows 1 and 3 of the table.
+    QTest::keyClicks(pane->table()->filterField(), QStringLiteral("power"));
+    ASSERT_EQ(grid->configuration()->rows, (QList<qint64>{1, 3}));
+    const std::optional<QRectF> cell = grid->cellFrame({1, 0});
+    ASSERT_TRUE(cell.has_value());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell->center().toPoint());
+    TableRailsView *rails = grid->controller().rails();
+    ASSERT_NE(rails, nullptr);
+    ASSERT_TRUE(rails->isVisible());
+    // Plane, shown second, dragged above saw, shown first.
+    std::optional<QPoint> from;
+    for (const auto &segment : rails->railsGeometry()->segments())
+        if (segment.line == TableLineSelection::row(2))
+            from = segment.rect.center().toPoint();
+    ASSERT_TRUE(from.has_value());
+    const QPoint to(8, int(TableRails::railWidth + rails->railsGeometry()->rowCells.at(1)->top() - 1));
+    QTest::mousePress(rails, Qt::LeftButton, {}, *from);
+    QTest::mouseMove(rails, *from - QPoint(0, 4));
+    QTest::mouseMove(rails, to);
+    saveScreenshot(window, QStringLiteral("expanded-table-rails-drag"));
+    QTest::mouseRelease(rails, Qt::LeftButton, {}, to);
+
+    const QByteArray moved = toolsPage({"hammer", "plane", "saw", "drill", "chisel"});
+    const std::shared_ptr<PageDocument> document = pane->document();
+    EXPECT_EQ(document->bytes(), moved);
+    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Move Row"));
+    ASSERT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == moved; }));
+    ASSERT_TRUE(grid->controller().lineSelection().has_value());
+    EXPECT_EQ(grid->controller().lineSelection()->line, TableLineSelection::row(2));
+    EXPECT_EQ(rails->selection(), TableLineSelection::row(1));
+
+    // One undo step of the page puts it back.
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), before);
+    EXPECT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == before; }));
 }
 
 TEST_F(ExpandedTableGestures, ATableWindowOpensFromThePaneAndComesBackAfterARestart)
