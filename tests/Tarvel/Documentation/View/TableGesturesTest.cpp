@@ -241,6 +241,34 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     EXPECT_EQ(undone, initial) << undone.toStdString();
 }
 
+TEST_F(TableEditingGestures, TextTypedInAnInsertedRowShowsInTheTable)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 1, 0);
+    ASSERT_NE(editor(), nullptr);
+    QAction *below = tableItem(CommandID::insertRowBelow);
+    ASSERT_NE(below, nullptr);
+    below->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return editor() && view->tableController().editedCell()->cell.row == 2; }));
+    QTest::keyClicks(editor(), QStringLiteral("new"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    const QByteArray written =
+        "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| new |  |\n| Use | there |\n\nAfter.\n";
+    EXPECT_EQ(saved(initial), written);
+    // The page shows what the file holds.
+    TableAttachmentView *shown = view->findChild<TableAttachmentView *>();
+    ASSERT_NE(shown, nullptr);
+    const auto cellText = [&](qsizetype row) {
+        const QList<InlineRun> &runs = shown->grid()->runs(row, 0);
+        return runs.isEmpty() ? QString() : runs.front().text;
+    };
+    EXPECT_TRUE(waitForCondition([&] { return cellText(2) == QStringLiteral("new"); })) << cellText(2).toStdString();
+    EXPECT_EQ(cellText(3), QStringLiteral("Use"));
+    EXPECT_EQ(shown->tableLayout().rowHeights.size(), 3);
+    saveScreenshot(window, QStringLiteral("table-inserted-row-typed"));
+}
+
 TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCancelsADrag)
 {
     TableAttachmentView *table = open();
