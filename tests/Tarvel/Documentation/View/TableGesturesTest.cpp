@@ -3,6 +3,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
+#include "Preview/View/PageFormatBar.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
@@ -267,6 +268,37 @@ TEST_F(TableEditingGestures, TextTypedInAnInsertedRowShowsInTheTable)
     EXPECT_EQ(cellText(3), QStringLiteral("Use"));
     EXPECT_EQ(shown->tableLayout().rowHeights.size(), 3);
     saveScreenshot(window, QStringLiteral("table-inserted-row-typed"));
+}
+
+TEST_F(TableEditingGestures, TheFormatBarOfACellSelectionLeavesTheRailsFree)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 1, 0);
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_TRUE(editor()->textCursor().hasSelection());
+    TableRailsView *rails = view->tableController().rails();
+    ASSERT_NE(rails, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return rails->isVisible(); }));
+    QWidget *bar = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        for (auto *each : window->findChildren<PageFormatBar *>())
+            if (each->isVisible())
+                bar = each;
+        return bar != nullptr;
+    }));
+    saveScreenshot(window, QStringLiteral("table-cell-format-bar"));
+    const QRect shown(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    const std::optional<TableRails::Geometry> geometry = rails->railsGeometry();
+    ASSERT_TRUE(geometry.has_value());
+    for (const auto &segment : geometry->segments()) {
+        const QRect rail(rails->mapTo(window, segment.rect.toAlignedRect().topLeft()), segment.rect.toAlignedRect().size());
+        EXPECT_FALSE(shown.intersects(rail)) << "the bar lies over a rail";
+    }
+    // And the bar is clear of the cell's selected text.
+    const QRect cell(table->grid()->mapTo(window, table->grid()->cellFrame(1, 0).toAlignedRect().topLeft()),
+                     table->grid()->cellFrame(1, 0).toAlignedRect().size());
+    EXPECT_FALSE(shown.intersects(cell));
 }
 
 TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCancelsADrag)
