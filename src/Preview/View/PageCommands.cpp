@@ -778,6 +778,12 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
         const auto focusThenRun = [self](PageCommand command) {
             if (!self)
                 return;
+            // Text selected in an open cell editor is formatted there.
+            if (PageTextView *cell = self->m_view->tableController().cellEditor()) {
+                cell->setFocus(Qt::OtherFocusReason);
+                cell->commands().run(command);
+                return;
+            }
             self->m_view->setFocus(Qt::OtherFocusReason);
             self->run(command);
         };

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -295,10 +296,19 @@ TEST_F(TableEditingGestures, TheFormatBarOfACellSelectionLeavesTheRailsFree)
         const QRect rail(rails->mapTo(window, segment.rect.toAlignedRect().topLeft()), segment.rect.toAlignedRect().size());
         EXPECT_FALSE(shown.intersects(rail)) << "the bar lies over a rail";
     }
-    // And the bar is clear of the cell's selected text.
+    // And the bar is clear of the cell's selected text, whose text it formats.
     const QRect cell(table->grid()->mapTo(window, table->grid()->cellFrame(1, 0).toAlignedRect().topLeft()),
                      table->grid()->cellFrame(1, 0).toAlignedRect().size());
     EXPECT_FALSE(shown.intersects(cell));
+    QToolButton *bold = nullptr;
+    for (auto *button : bar->findChildren<QToolButton *>())
+        if (button->accessibleName() == QStringLiteral("Bold"))
+            bold = button;
+    ASSERT_NE(bold, nullptr);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_EQ(saved(initial),
+              "# Field Guide\n\n| Step | Where |\n|---|---|\n| **Install** | here |\n| Use | there |\n\nAfter.\n");
+    EXPECT_NE(editor(), nullptr);
 }
 
 TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCancelsADrag)
