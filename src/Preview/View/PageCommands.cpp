@@ -14,6 +14,7 @@
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/SpellChecking.h"
 #include "Preview/View/Tables/TableController.h"
+#include "Preview/View/Tables/TableRailsView.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -777,6 +778,12 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
         const auto focusThenRun = [self](PageCommand command) {
             if (!self)
                 return;
+            // Text selected in an open cell editor is formatted there.
+            if (PageTextView *cell = self->m_view->tableController().cellEditor()) {
+                cell->setFocus(Qt::OtherFocusReason);
+                cell->commands().run(command);
+                return;
+            }
             self->m_view->setFocus(Qt::OtherFocusReason);
             self->run(command);
         };
@@ -797,17 +804,41 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
     m_formatBar->setContext(context);
     m_formatBar->setLinkEditingAvailable(bool(m_hooks.onEditLink));
     const QSize size = m_formatBar->sizeHint();
-    QTextCursor first = cursor;
-    first.setPosition(cursor.selectionStart());
-    QTextCursor last = cursor;
-    last.setPosition(cursor.selectionEnd());
-    const QRect top = m_view->cursorRect(first).translated(m_view->viewport()->pos());
-    const QRect bottom = m_view->cursorRect(last).translated(m_view->viewport()->pos());
+    // Text selected in an open cell editor is that editor's; the page's caret stands
+    // at the table.
+    PageTextView *selecting = m_view->tableController().cellEditor();
+    if (!selecting)
+        selecting = m_view;
+    const QTextCursor selection = selecting->textCursor();
+    QTextCursor first = selection;
+    first.setPosition(selection.selectionStart());
+    QTextCursor last = selection;
+    last.setPosition(selection.selectionEnd());
+    const auto inView = [&](QRect rect) {
+        return QRect(selecting->viewport()->mapTo(m_view, rect.topLeft()), rect.size());
+    };
+    const QRect top = inView(selecting->cursorRect(first));
+    const QRect bottom = inView(selecting->cursorRect(last));
     const QRect visible = m_view->viewport()->geometry();
-    int y = top.top() - size.height();
+    // The rails of the table edited stay free: the bar goes right of the row rail and
+    // above the column rail, or below the selection where there is no room above.
+    QRect rowRail;
+    QRect columnRail;
+    if (const TableRailsView *rails = m_view->tableController().rails(); rails && rails->isVisible()) {
+        if (const std::optional<TableRails::Geometry> geometry = rails->railsGeometry()) {
+            for (const TableRails::Segment &segment : geometry->segments()) {
+                const QRect rect = segment.rect.toAlignedRect();
+                QRect &rail = segment.line.tag == TableLineSelection::Tag::row ? rowRail : columnRail;
+                rail |= QRect(rails->mapTo(m_view, rect.topLeft()), rect.size());
+            }
+        }
+    }
+    int x = std::max(visible.left() + 4, std::min(top.left() - 40, visible.right() - size.width() - 4));
+    if (!rowRail.isEmpty())
+        x = std::max(x, rowRail.right() + 5);
+    int y = columnRail.isEmpty() ? top.top() - size.height() : columnRail.top() - size.height() - 2;
     if (y < visible.top())
         y = bottom.bottom() + 1;
-    const int x = std::max(visible.left() + 4, std::min(top.left() - 40, visible.right() - size.width() - 4));
     m_formatBar->setGeometry(QRect(QPoint(x, y), size));
     m_formatBar->show();
     m_formatBar->raise();

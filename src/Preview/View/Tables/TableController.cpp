@@ -279,6 +279,10 @@ void TableController::endCellEditing(bool refocus)
         editing->frame->pageHost().onStale = nullptr;
         editing->frame->deleteLater();
     }
+    // The editor wrote its cell into the bytes, not into the page shown: the table
+    // shows what was written once the page is rendered again.
+    if (m_host.shownRevision() != m_host.pageRevision())
+        m_host.rerenderNow();
     if (refocus)
         m_host.hostView()->setFocus(Qt::OtherFocusReason);
     updateOverlays();

@@ -3,6 +3,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Scheduler.h"
+#include "Preview/View/PageFormatBar.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,74 @@ TEST_F(TableEditingGestures, ATableMenuCommandIsOneUndoStep)
     EXPECT_TRUE(waitForCondition([&] { return view->cycle().host()->documentBytes() == initial; }));
     const QByteArray undone = saved(inserted);
     EXPECT_EQ(undone, initial) << undone.toStdString();
+}
+
+TEST_F(TableEditingGestures, TextTypedInAnInsertedRowShowsInTheTable)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 1, 0);
+    ASSERT_NE(editor(), nullptr);
+    QAction *below = tableItem(CommandID::insertRowBelow);
+    ASSERT_NE(below, nullptr);
+    below->trigger();
+    ASSERT_TRUE(waitForCondition([&] { return editor() && view->tableController().editedCell()->cell.row == 2; }));
+    QTest::keyClicks(editor(), QStringLiteral("new"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    const QByteArray written =
+        "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| new |  |\n| Use | there |\n\nAfter.\n";
+    EXPECT_EQ(saved(initial), written);
+    // The page shows what the file holds.
+    TableAttachmentView *shown = view->findChild<TableAttachmentView *>();
+    ASSERT_NE(shown, nullptr);
+    const auto cellText = [&](qsizetype row) {
+        const QList<InlineRun> &runs = shown->grid()->runs(row, 0);
+        return runs.isEmpty() ? QString() : runs.front().text;
+    };
+    EXPECT_TRUE(waitForCondition([&] { return cellText(2) == QStringLiteral("new"); })) << cellText(2).toStdString();
+    EXPECT_EQ(cellText(3), QStringLiteral("Use"));
+    EXPECT_EQ(shown->tableLayout().rowHeights.size(), 3);
+    saveScreenshot(window, QStringLiteral("table-inserted-row-typed"));
+}
+
+TEST_F(TableEditingGestures, TheFormatBarOfACellSelectionLeavesTheRailsFree)
+{
+    TableAttachmentView *table = open();
+    ASSERT_NE(table, nullptr);
+    clickCell(table, 1, 0);
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_TRUE(editor()->textCursor().hasSelection());
+    TableRailsView *rails = view->tableController().rails();
+    ASSERT_NE(rails, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return rails->isVisible(); }));
+    QWidget *bar = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        for (auto *each : window->findChildren<PageFormatBar *>())
+            if (each->isVisible())
+                bar = each;
+        return bar != nullptr;
+    }));
+    saveScreenshot(window, QStringLiteral("table-cell-format-bar"));
+    const QRect shown(bar->mapTo(window, QPoint(0, 0)), bar->size());
+    const std::optional<TableRails::Geometry> geometry = rails->railsGeometry();
+    ASSERT_TRUE(geometry.has_value());
+    for (const auto &segment : geometry->segments()) {
+        const QRect rail(rails->mapTo(window, segment.rect.toAlignedRect().topLeft()), segment.rect.toAlignedRect().size());
+        EXPECT_FALSE(shown.intersects(rail)) << "the bar lies over a rail";
+    }
+    // And the bar is clear of the cell's selected text, whose text it formats.
+    const QRect cell(table->grid()->mapTo(window, table->grid()->cellFrame(1, 0).toAlignedRect().topLeft()),
+                     table->grid()->cellFrame(1, 0).toAlignedRect().size());
+    EXPECT_FALSE(shown.intersects(cell));
+    QToolButton *bold = nullptr;
+    for (auto *button : bar->findChildren<QToolButton *>())
+        if (button->accessibleName() == QStringLiteral("Bold"))
+            bold = button;
+    ASSERT_NE(bold, nullptr);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_EQ(saved(initial),
+              "# Field Guide\n\n| Step | Where |\n|---|---|\n| **Install** | here |\n| Use | there |\n\nAfter.\n");
+    EXPECT_NE(editor(), nullptr);
 }
 
 TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCancelsADrag)
