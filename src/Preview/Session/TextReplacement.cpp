@@ -175,7 +175,13 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
                 copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(attachment), at, 1);
         }
         ownContainerBoxes(copy);
-        shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
+        if (replacement.oldLocation + replacement.oldLength >= shown.length()) {
+            // The end of the text: cut and the copy moved on, none of its runs copied again.
+            shown.deleteCharacters(replacement.oldLocation, replacement.oldLength);
+            shown.append(std::move(copy));
+        } else {
+            shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
+        }
         if (observer)
             observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, false);
     }

@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHash>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -81,6 +82,24 @@ bool movesOrReads(QKeyEvent *event)
             return true;
     }
     return false;
+}
+
+// Lays the view's ancestors out now where their layouts still wait for the event loop
+// (a pane just shown in its splitter): until then the view has no width, and a caret
+// moved by lines would move through lines laid out at no width.
+void takeGeometryNow(QWidget *view)
+{
+    QList<QWidget *> ancestors;
+    for (QWidget *widget = view->parentWidget(); widget; widget = widget->parentWidget()) {
+        ancestors.prepend(widget);
+        if (widget->isWindow())
+            break;
+    }
+    for (QWidget *widget : ancestors) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+        if (QLayout *layout = widget->layout())
+            layout->activate();
+    }
 }
 
 } // namespace
@@ -1426,6 +1445,8 @@ const PageDecorations &PageTextView::decorations() const
 void PageTextView::keyPressEvent(QKeyEvent *event)
 {
     using Key = PageEditCycle::Key;
+    if (movesOrReads(event))
+        takeGeometryNow(this);
     // Over a selection of text and table cells, a deletion removes both.
     if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))

@@ -573,6 +573,13 @@ INSTANTIATE_TEST_SUITE_P(
                         QTest::keyClicks(area.visualView(), QStringLiteral("xy"));
                         return QString::fromUtf8(document.bytes());
                     }},
+        EarlyAction{"downArrowThenTyping",
+                    [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
+                        area.visualView()->setFocus();
+                        QTest::keyClick(area.visualView(), Qt::Key_Down);
+                        QTest::keyClicks(area.visualView(), QStringLiteral("a"));
+                        return QString::fromUtf8(document.bytes().left(40)) + visualCaret(area);
+                    }},
         EarlyAction{"typingBeforeAnyOtherKey",
                     [](PageAreaView &area, WindowPresentation &, PageDocument &document) {
                         area.visualView()->setFocus();
