@@ -24,6 +24,17 @@ void LinkFactsCache::record(const QString &filePath, qint64 size, FileTimestamp 
     m_entries.insert(filePath, Entry{size, date, facts});
 }
 
+void LinkFactsCache::recordAll(QList<std::pair<QString, Entry>> entries)
+{
+    std::lock_guard lock(m_lock);
+    for (auto &[filePath, entry] : entries) {
+        const auto existing = m_entries.constFind(filePath);
+        if (existing == m_entries.cend() || !(existing->facts == entry.facts))
+            ++m_changes;
+        m_entries.insert(filePath, std::move(entry));
+    }
+}
+
 void LinkFactsCache::commit(const DocumentationTree::FileTable &fileTable, const Entries &newEntries)
 {
     std::lock_guard lock(m_lock);

@@ -37,6 +37,9 @@ public:
 
     // Stores the entry; counts a change when the facts under the path are new or differ.
     void record(const QString &filePath, qint64 size, FileTimestamp date, const LinkIndex::PageFacts &facts);
+    // record for each (file path, entry), under one lock: the pages of a batch, read
+    // in parallel, would otherwise queue on the lock one by one.
+    void recordAll(QList<std::pair<QString, Entry>> entries);
     // Drops entries whose path is not in the file table and merges newEntries in;
     // counts one change when anything was dropped or a new entry's facts are new.
     void commit(const DocumentationTree::FileTable &fileTable, const Entries &newEntries);

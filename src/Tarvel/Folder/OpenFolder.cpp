@@ -216,22 +216,30 @@ private:
 };
 
 // Reads a page's blocks once for both indexes, without a parse where ScannedBlocks
-// can, leaving its facts in the cache.
+// can, giving its link facts with the entry.
+PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
+                     const QByteArray &bytes, LinkIndex::PageFacts &facts)
+{
+    MarkdownSource source(bytes);
+    if (const std::optional<QList<MarkdownBlock>> blocks = ScannedBlocks::read(source)) {
+        facts = LinkIndex::PageFacts::fromBlocks(source, *blocks);
+        return PageEntry::fromBlocks(pageID, filePath, title, location, bytes, *blocks, facts.headings);
+    }
+    const MarkdownDocument document(std::move(source), false);
+    facts = LinkIndex::PageFacts::fromDocument(document);
+    // The facts' anchors are the page entry's: made once.
+    return PageEntry::fromDocument(pageID, filePath, title, location, document, facts.headings);
+}
+
+// The same, leaving the page's facts in the cache.
 PageEntry buildEntry(const QString &pageID, const QString &filePath, const QString &title, const QString &location,
                      const QByteArray &bytes, const std::optional<FileStamp> &stamp, LinkFactsCache &cache)
 {
     const FileStamp known = stamp.value_or(FileStamp{});
-    MarkdownSource source(bytes);
-    if (const std::optional<QList<MarkdownBlock>> blocks = ScannedBlocks::read(source)) {
-        const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromBlocks(source, *blocks);
-        cache.record(filePath, known.size, known.date, facts);
-        return PageEntry::fromBlocks(pageID, filePath, title, location, bytes, *blocks, facts.headings);
-    }
-    const MarkdownDocument document(std::move(source), false);
-    const LinkIndex::PageFacts facts = LinkIndex::PageFacts::fromDocument(document);
+    LinkIndex::PageFacts facts;
+    PageEntry entry = buildEntry(pageID, filePath, title, location, bytes, facts);
     cache.record(filePath, known.size, known.date, facts);
-    // The facts' anchors are the page entry's: made once.
-    return PageEntry::fromDocument(pageID, filePath, title, location, document, facts.headings);
+    return entry;
 }
 
 // Gives the link facts of every page of the file table, by page id, reading only
@@ -839,7 +847,12 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
     // Pages are folded and packed for the index here, in parallel, so that the index's
     // own thread only files them.
     QFuture<QList<SearchIndex::Indexed>> built = runDetached([slice, prefix, cache] {
-        std::vector<std::optional<SearchIndex::Indexed>> slots(std::size_t(slice.size()));
+        struct Slot
+        {
+            std::optional<SearchIndex::Indexed> indexed;
+            LinkFactsCache::Entry facts;
+        };
+        std::vector<Slot> slots(std::size_t(slice.size()));
         parallelFor(slots.size(), [&](std::size_t index) {
             const PageToIndex &page = slice[qsizetype(index)];
             // The stamp is the opened file's, without looking its path up again.
@@ -847,15 +860,25 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
                 FileSystem::readRegularFile(prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
             if (!read.isOk())
                 return;
-            const FileStamp stamp{read.size, FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds}};
-            slots[index] = SearchIndex::indexed(
-                buildEntry(page.pageID, page.filePath, page.title, page.location, read.bytes, stamp, *cache));
+            Slot &slot = slots[index];
+            slot.facts.size = read.size;
+            slot.facts.date = FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds};
+            slot.indexed = SearchIndex::indexed(
+                buildEntry(page.pageID, page.filePath, page.title, page.location, read.bytes, slot.facts.facts));
         });
+        // The batch's facts go to the cache at once, under one lock.
+        QList<std::pair<QString, LinkFactsCache::Entry>> facts;
         QList<SearchIndex::Indexed> entries;
-        for (std::optional<SearchIndex::Indexed> &slot : slots) {
-            if (slot)
-                entries.append(std::move(*slot));
+        facts.reserve(slice.size());
+        entries.reserve(slice.size());
+        for (std::size_t index = 0; index < slots.size(); ++index) {
+            Slot &slot = slots[index];
+            if (!slot.indexed)
+                continue;
+            facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
+            entries.append(std::move(*slot.indexed));
         }
+        cache->recordAll(std::move(facts));
         return entries;
     });
     return {std::move(built), qint64(slice.size())};

@@ -62,6 +62,29 @@ TEST(LinkFactsCache, RecordCountsOnlyNewOrDifferentFacts)
     EXPECT_EQ(cache.changes(), 2);
 }
 
+TEST(LinkFactsCache, RecordAllActsAsRecordOfEachEntry)
+{
+    const LinkIndex::PageFacts plain = factsOf("# Title\n\nText.\n");
+    const LinkIndex::PageFacts linked = factsOf("# Title\n\nSee [b](b.md).\n");
+    // Held before, then a batch: same facts with a new date, changed facts, a new path.
+    const QList<std::pair<QString, LinkFactsCache::Entry>> batch{
+        {QStringLiteral("a.md"), {12, FileTimestamp{2, 0}, plain}},
+        {QStringLiteral("b.md"), {7, FileTimestamp{3, 0}, plain}},
+        {QStringLiteral("c.md"), {5, FileTimestamp{4, 0}, linked}},
+    };
+    LinkFactsCache one, all;
+    for (LinkFactsCache *cache : {&one, &all}) {
+        cache->record(QStringLiteral("a.md"), 10, FileTimestamp{1, 0}, plain);
+        cache->record(QStringLiteral("b.md"), 7, FileTimestamp{1, 0}, linked);
+    }
+    for (const auto &[path, entry] : batch)
+        one.record(path, entry.size, entry.date, entry.facts);
+    all.recordAll(batch);
+    EXPECT_EQ(all.changes(), 4);
+    EXPECT_EQ(all.changes(), one.changes());
+    EXPECT_EQ(all.snapshot(), one.snapshot());
+}
+
 TEST(LinkFactsCache, CommitDropsPathsThatLeftTheTreeAndMergesNewEntries)
 {
     LinkFactsCache cache;
