@@ -1,6 +1,7 @@
 #include "Documents/PageDocumentTestSupport.h"
 #include "Tarvel/PageArea/RenderScheduler.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -173,7 +174,12 @@ TEST_F(RenderSchedulerTest, RenderAtOnceIsFinishedOnDemandAndDeliveredOnce)
         }
         renders->renderAtOnce(at, "abc", {});
         if (poolRunsIt) {
-            ASSERT_TRUE(Testing::waitUntil([&] { return entered == 2; })); // held on its pool thread
+            // Held on its pool thread. No events are processed while waiting: they could
+            // deliver the render before the main thread asks to finish it.
+            QDeadlineTimer deadline(5000);
+            while (entered != 2 && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(entered, 2);
         }
         const std::shared_ptr<const PageSnapshot> snapshot = renders->finishNow(at);
         ASSERT_NE(snapshot, nullptr);
