@@ -5,6 +5,7 @@
 
 #include "MarkdownCore/InlinePlainText.h"
 #include "MarkdownCore/LineTable.h"
+#include "MarkdownCore/TableRowEdit.h"
 #include "Platform/CommonEnds.h"
 #include "Platform/MarkdownTree.h"
 #include "Platform/Utf8.h"
@@ -876,6 +877,9 @@ bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &doc
     if (!old.first().kind.is(Tag::frontMatter) && QByteArrayView(after).sliced(body).startsWith("---"))
         return false;
 
+    if (updateTableRows(previous, document, {start, oldEnd}, after.size() - common - start))
+        return true;
+
     // Parsed again: from the start of a block wholly before the change, which the
     // library starts afresh, to the start of one wholly after it, with the block
     // before that one parsed alike.
@@ -978,6 +982,69 @@ bool BlockParser::update(const MarkdownDocument &previous, MarkdownDocument &doc
         return true;
     }
     return false;
+}
+
+bool BlockParser::updateTableRows(const MarkdownDocument &previous, MarkdownDocument &document, ByteRange replaced,
+                                  qsizetype insertedLength)
+{
+    const QByteArray &before = previous.m_source.bytes();
+    const QByteArray &after = document.m_source.bytes();
+    const std::optional<TableRowEdit> edit = TableRowEdit::find(previous, after, replaced, insertedLength);
+    if (!edit)
+        return false;
+    // A row's fate depends on its own line and the open table alone: where the
+    // table's header and delimiter with the new lines read as that table with as
+    // many rows, the page reads them as its rows too.
+    const qsizetype rowsStart = edit->newRows.first().start;
+    const qsizetype rowsEnd = edit->newRows.last().end;
+    QByteArray text;
+    text.reserve(edit->header.size() + edit->delimiter.size() + (rowsEnd - rowsStart) + 3);
+    text.append(QByteArrayView(before).sliced(edit->header.start, edit->header.size()));
+    text.append('\n');
+    text.append(QByteArrayView(before).sliced(edit->delimiter.start, edit->delimiter.size()));
+    text.append('\n');
+    text.append(QByteArrayView(after).sliced(rowsStart, rowsEnd - rowsStart));
+    text.append('\n');
+    const MarkdownTree tree = MarkdownTree::parse(text, pageParseOptions);
+    const MarkdownNode table = tree.root().firstChild();
+    if (table.type() != NodeType::Table || table.next())
+        return false;
+    qsizetype rows = 0;
+    for (MarkdownNode row = table.firstChild(); row; row = row.next())
+        ++rows;
+    qsizetype columns = 0;
+    for (MarkdownNode cell = table.firstChild().firstChild(); cell; cell = cell.next())
+        ++columns;
+    if (rows != 1 + edit->newRows.size())
+        return false;
+    // The library stops a table that would fill in too many cells for short rows: a
+    // table that could come near that reads its rows afresh.
+    constexpr qsizetype filledCellLimit = 0x80000;
+    const qsizetype rowCount = 1 + edit->previousRowCount - (edit->endRow - edit->firstRow) + edit->newRows.size();
+    if (rowCount * std::max<qsizetype>(columns, 1) >= filledCellLimit)
+        return false;
+
+    // No counted marker lies in a table: those after it move along.
+    const ByteRange range = previous.m_blocks[edit->blockIndex].range;
+    const qsizetype shift = edit->byteShift;
+    QList<MarkdownDocument::CountedMarker> counted = previous.m_countedMarkers;
+    for (MarkdownDocument::CountedMarker &marker : counted) {
+        if (marker.offset >= range.start && marker.offset < range.end)
+            return false;
+        if (marker.offset >= range.end)
+            marker.offset += shift;
+    }
+    QList<MarkdownBlock> &blocks = document.m_blocks;
+    blocks = previous.m_blocks;
+    blocks[edit->blockIndex].range.end += shift;
+    if (shift != 0) {
+        for (qsizetype i = edit->blockIndex + 1; i < blocks.size(); ++i)
+            shiftTree(blocks[i], shift, 0);
+    }
+    document.m_countedMarkers = std::move(counted);
+    document.m_markerCounts = previous.m_markerCounts;
+    document.m_spans = spansOf(blocks, document.m_source.bodyStart(), after.size(), document.m_source.hasBOM());
+    return true;
 }
 
 } // namespace Tarvel

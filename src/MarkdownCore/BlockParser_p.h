@@ -15,6 +15,11 @@ public:
     // blocks around the bytes that differ; false where that could differ from a
     // whole parse, leaving document's blocks to be thrown away.
     static bool update(const MarkdownDocument &previous, MarkdownDocument &document);
+    // The same where the bytes that differ, replaced ([start, end) there holding
+    // insertedLength bytes here), are whole body rows of one top-level table that
+    // stay rows of it: the blocks are previous's, the table and those after it moved.
+    static bool updateTableRows(const MarkdownDocument &previous, MarkdownDocument &document, ByteRange replaced,
+                                qsizetype insertedLength);
     // The markers MarkdownDocument(bytes) counts; with linkedParse, those counted from
     // a parse with the autolink extension and inexact inline positions, which the
     // document's own count must equal.

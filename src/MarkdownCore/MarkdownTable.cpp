@@ -130,6 +130,11 @@ std::optional<MarkdownTable> MarkdownTable::fromBlock(const MarkdownBlock &block
     return table;
 }
 
+MarkdownTable::Row MarkdownTable::readRow(const QByteArray &bytes, ByteRange line, qsizetype prefixLength)
+{
+    return splitRow(bytes, line.start, line.end, prefixLength);
+}
+
 QList<MarkdownTable::Row> MarkdownTable::rows() const
 {
     return QList<Row>{header} + body;

@@ -45,6 +45,10 @@ struct MarkdownTable
     // None when the block is not a table block or its lines are not a pipe table.
     static std::optional<MarkdownTable> fromBlock(const MarkdownBlock &block, const QByteArray &bytes);
 
+    // One line of a table as fromBlock splits it: line is the line without its break,
+    // prefixLength the length of the container prefix it starts with.
+    static Row readRow(const QByteArray &bytes, ByteRange line, qsizetype prefixLength = 0);
+
     // The header followed by the body rows.
     QList<Row> rows() const;
     qsizetype columnCount() const { return header.cells.size(); }

@@ -2,6 +2,7 @@
 
 #include "MarkdownCore/LineTable.h"
 #include "MarkdownCore/MarkdownDocument.h"
+#include "MarkdownCore/TableRowEdit.h"
 #include "Platform/MarkdownReferences.h"
 #include "Platform/MarkdownTree.h"
 #include "Preview/Render/BlockBuilder_p.h"
@@ -97,6 +98,10 @@ public:
     // parse of their own would give; false when the page has no kept parse or it
     // serves no block.
     bool takeKeptParse();
+    // The table of the top-level table block after edit, made of its header and the
+    // edit's new rows alone, rendered as the whole block renders them; none where a
+    // parse of those lines does not read them as one table with as many rows.
+    std::optional<RenderBlock::Table> renderTableRows(const MarkdownBlock &block, const TableRowEdit &edit);
     // The nodes pageNodes holds for a block, if any.
     const std::pair<MarkdownNode, MarkdownNode> *pageNodesOf(const MarkdownBlock &block) const;
 

@@ -97,6 +97,9 @@ struct RenderBlock
         static Kind callout(MarkdownBlock::AlertType type, QList<Kind> content);
         static Kind code(std::optional<QString> language, QString text, CodePosition editable);
         static Kind table(Table table);
+        // The same with the run texts left where they are: for a table made mostly of
+        // the cells of another table's kind, whose texts already share a buffer.
+        static Kind tableKeepingTexts(Table table);
         static Kind image(Image image);
         static Kind imageRow(QList<Image> images);
         static Kind chipRow(QList<FileChip> chips);

@@ -491,6 +491,10 @@ Kind Kind::table(Table table)
     shareTexts(cells);
     return Kind(Tag::table, boxed(std::move(table)));
 }
+Kind Kind::tableKeepingTexts(Table table)
+{
+    return Kind(Tag::table, boxed(std::move(table)));
+}
 Kind Kind::image(Image image) { return Kind(Tag::image, boxed(std::move(image))); }
 Kind Kind::imageRow(QList<Image> images) { return Kind(Tag::imageRow, boxed(std::move(images))); }
 Kind Kind::chipRow(QList<FileChip> chips) { return Kind(Tag::chipRow, boxed(std::move(chips))); }

@@ -4,6 +4,7 @@
 #include "MarkdownCore/BytePairs.h"
 #include "MarkdownCore/HeadingSlugs.h"
 #include "MarkdownCore/HouseStyle.h"
+#include "MarkdownCore/TableRowEdit.h"
 #include "MarkdownCore/TaskMarkers.h"
 #include "Preview/Render/PageBuilder_p.h"
 
@@ -294,6 +295,76 @@ QList<QString> slugBases(const MarkdownDocument &document, const QList<const Mar
     return bases;
 }
 
+QList<QList<InlineRun>> shiftedCells(const QList<QList<InlineRun>> &cells, qint64 by)
+{
+    if (by == 0)
+        return cells;
+    QList<QList<InlineRun>> result;
+    result.reserve(cells.size());
+    for (const QList<InlineRun> &cell : cells)
+        result.append(shiftedRuns(cell, by));
+    return result;
+}
+
+// The same runs in the same containers, cell by cell.
+bool sameCells(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b)
+{
+    if (a != b)
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        for (qsizetype j = 0; j < a[i].size(); ++j) {
+            const SharedOptional<TextContainer> &x = a[i][j].container;
+            const SharedOptional<TextContainer> &y = b[i][j].container;
+            if (bool(x) != bool(y) || (x && (x->byteRange != y->byteRange || x->blockRange != y->blockRange)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The render block of a top-level table whose edit replaced whole body rows, made
+// from its previous render: the rows before the edit kept, the new rows rendered
+// alone and the rows after moved. None where the edit is no such edit or the
+// previous render is not of the table as the edit found it.
+std::optional<RenderBlock> tableWithRowsReplaced(PageBuilder &builder, const MarkdownDocument &previous,
+                                                 const MarkdownDocument &document, const RenderModel::Edit &edit,
+                                                 qsizetype index, const MarkdownBlock &now, const RenderBlock &was)
+{
+    const MarkdownBlock &old = previous.blocks()[index];
+    if (!old.kind.is(BlockTag::table) || !now.kind.is(BlockTag::table) || was.sourceID != old.id
+        || !was.kind.is(Kind::Tag::table))
+        return std::nullopt;
+    const std::optional<TableRowEdit> rows =
+        TableRowEdit::find(previous, document.source().bytes(), edit.replaced, edit.insertedLength);
+    if (!rows || rows->blockIndex != index || now.range.start != old.range.start
+        || now.range.end != old.range.end + rows->byteShift)
+        return std::nullopt;
+    const RenderBlock::Table &table = was.kind.tableValue();
+    if (table.rows.size() != rows->previousRowCount || rows->endRow > table.rows.size())
+        return std::nullopt;
+    std::optional<RenderBlock::Table> rendered = builder.renderTableRows(now, *rows);
+    if (!rendered)
+        return std::nullopt;
+    // The new rows' texts share a buffer of their own; the kept ones keep theirs.
+    const Kind fresh = Kind::table(std::move(*rendered));
+    const RenderBlock::Table &added = fresh.tableValue();
+    // The previous render's offsets stand kindShift before the block's place.
+    const qint64 kept = was.kindShift;
+    const qint64 moved = kept + rows->byteShift;
+    RenderBlock::Table result;
+    result.header = shiftedCells(table.header, kept);
+    if (added.alignments != table.alignments || !sameCells(added.header, result.header))
+        return std::nullopt;
+    result.alignments = table.alignments;
+    result.rows.reserve(table.rows.size() - (rows->endRow - rows->firstRow) + added.rows.size());
+    for (qsizetype i = 0; i < rows->firstRow; ++i)
+        result.rows.append(shiftedCells(table.rows[i], kept));
+    result.rows.append(added.rows);
+    for (qsizetype i = rows->endRow; i < table.rows.size(); ++i)
+        result.rows.append(shiftedCells(table.rows[i], moved));
+    return RenderBlock{now.id, Kind::tableKeepingTexts(std::move(result)), now.range.start};
+}
+
 } // namespace
 
 namespace RenderModel {
@@ -443,7 +514,13 @@ Update update(const MarkdownDocument &previous, const QList<RenderBlock> &previo
     PageBuilder::TopLevelState state;
     state.contentSeen = true;
     state.titleFound = true;
-    for (qsizetype i = prefix; i < now.size() - suffix; ++i) {
+    // An edit of whole rows of one table renders those rows alone.
+    std::optional<RenderBlock> table;
+    if (prefix + 1 == old.size() - suffix && prefix + 1 == now.size() - suffix && previousFirst + 1 == previousSuffix)
+        table = tableWithRowsReplaced(builder, previous, document, edit, prefix, now[prefix], previousBlocks[previousFirst]);
+    if (table)
+        result.blocks.append(std::move(*table));
+    for (qsizetype i = prefix; !table && i < now.size() - suffix; ++i) {
         const qsizetype from = result.blocks.size();
         builder.renderTopLevel(now[i], state, result.blocks);
         for (qsizetype j = from; j < result.blocks.size(); ++j) {

@@ -27,6 +27,8 @@ public:
                  const ContainerBuilder &containers);
 
     RenderBlock::Table renderTable(const MarkdownNode &table);
+    // The same with the page's source rows (header first) given; none gives no cell a container.
+    RenderBlock::Table renderTable(const MarkdownNode &table, const QList<MarkdownTable::Row> &rows);
 
 private:
     // The table block (at any depth) that holds a page offset, if any.

@@ -54,6 +54,15 @@ QList<MarkdownTable::Row> TableBuilder::sourceRows(qsizetype offset)
 // cell positions do not see the backslashes that escape pipes.
 RenderBlock::Table TableBuilder::renderTable(const MarkdownNode &tableNode)
 {
+    QList<MarkdownTable::Row> rows;
+    const auto range = tableNode.sourceRange();
+    if (const std::optional<qint64> start = range ? m_positions.sourceOffset(range->start) : std::nullopt)
+        rows = sourceRows(*start);
+    return renderTable(tableNode, rows);
+}
+
+RenderBlock::Table TableBuilder::renderTable(const MarkdownNode &tableNode, const QList<MarkdownTable::Row> &rows)
+{
     RenderBlock::Table table;
     for (MarkdownNode::Alignment alignment : tableNode.tableAlignments()) {
         switch (alignment) {
@@ -62,10 +71,6 @@ RenderBlock::Table TableBuilder::renderTable(const MarkdownNode &tableNode)
         default: table.alignments.append(RenderBlock::Table::Alignment::leading); break;
         }
     }
-    QList<MarkdownTable::Row> rows;
-    const auto range = tableNode.sourceRange();
-    if (const std::optional<qint64> start = range ? m_positions.sourceOffset(range->start) : std::nullopt)
-        rows = sourceRows(*start);
 
     auto plainRuns = [&](const MarkdownNode &cell) {
         QList<InlineRun> runs = m_runs.looseRuns(cell);
