@@ -228,8 +228,16 @@ void BM_SourceViewKey(benchmark::State &state)
     auto document = std::make_shared<PageDocument>(QStringLiteral("page.md"),
                                                    QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.md"))),
                                                    page(state.range(0)));
+    // Typed into a coloured page, as a user finds it after the first pause.
+    bool coloured = false;
+    QObject::connect(area.sourceView()->textView(), &SourceTextView::highlightApplied, [&] { coloured = true; });
     area.showPage(document);
-    QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (!coloured && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!coloured)
+        state.SkipWithError("the page was never coloured");
     qint64 revision = document->revision();
     keyToPaint(state, *area.sourceView()->textView(), [&] {
         const qint64 before = std::exchange(revision, document->revision());
