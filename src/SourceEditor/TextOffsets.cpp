@@ -8,7 +8,7 @@ namespace Tarvel::TextOffsets {
 namespace {
 
 // Chunks are cut at the first character start at or past this many bytes.
-constexpr qsizetype chunkBytes = 4096;
+constexpr qsizetype chunkBytes = 16384;
 
 } // namespace
 
