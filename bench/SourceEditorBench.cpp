@@ -3,6 +3,8 @@
 //   offset table build       vs  QString::fromUtf8 of the page
 //   highlight pass           vs  parsing the page alone (the pass reuses the parse)
 //   keystroke -> reported edit (p50, p99) vs the same keystroke in a bare QPlainTextEdit
+//   keystroke -> caret painted through the page area's Markdown source view (the page
+//   document behind it) vs a bare QPlainTextEdit, side by side per page size
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "PageGenerator.h"
@@ -10,19 +12,26 @@
 #include "SourceEditor/SourceHighlighter.h"
 #include "SourceEditor/TextOffsets.h"
 
+#include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
+#include "Tarvel/Documents/PageDocument.h"
+#include "Tarvel/PageArea/View/PageAreaView.h"
+#include "Tarvel/Window/WindowPresentation.h"
 #include "WidgetBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Tarvel;
@@ -171,6 +180,81 @@ void BM_KeystrokeAnchor(benchmark::State &state)
     state.counters["bytes"] = double(bytes.size());
 }
 
+// One letter typed in the middle of the page, timed from the key press until the
+// viewport has painted the new text with its caret (and, as press_*, until the press
+// returns); the event loop runs between keys.
+void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::function<bool()> &reached)
+{
+    QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(cursor);
+    edit.setFocus();
+    QApplication::processEvents();
+    std::vector<double> times;
+    std::vector<double> presses;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        timer.start();
+        QApplication::sendEvent(&edit, &press);
+        presses.push_back(double(timer.nsecsElapsed()) / 1e6);
+        edit.viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!reached())
+            state.SkipWithError("the keystroke did not reach the page");
+        state.PauseTiming();
+        QApplication::sendEvent(&edit, &release);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    Bench::reportPercentiles(state, times);
+    std::sort(presses.begin(), presses.end());
+    if (!presses.empty()) {
+        state.counters["press_p50_ms"] = presses[presses.size() / 2];
+        state.counters["press_p99_ms"] = presses[std::min(presses.size() - 1, presses.size() * 99 / 100)];
+    }
+    state.counters["bytes"] = double(edit.document()->characterCount());
+}
+
+void BM_SourceViewKey(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    presentation.setMode(EditorMode::markdown);
+    PageAreaView area(presentation);
+    area.resize(1100, 800);
+    area.show();
+    auto document = std::make_shared<PageDocument>(QStringLiteral("page.md"),
+                                                   QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.md"))),
+                                                   page(state.range(0)));
+    // Typed into a coloured page, as a user finds it after the first pause.
+    bool coloured = false;
+    QObject::connect(area.sourceView()->textView(), &SourceTextView::highlightApplied, [&] { coloured = true; });
+    area.showPage(document);
+    QElapsedTimer waited;
+    waited.start();
+    while (!coloured && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!coloured)
+        state.SkipWithError("the page was never coloured");
+    qint64 revision = document->revision();
+    keyToPaint(state, *area.sourceView()->textView(), [&] {
+        const qint64 before = std::exchange(revision, document->revision());
+        return revision != before;
+    });
+}
+
+void BM_BareEditKey(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    edit.document()->setUndoRedoEnabled(false);
+    edit.setPlainText(TextOffsets::editorText(page(state.range(0))));
+    edit.resize(1100, 800);
+    edit.show();
+    keyToPaint(state, edit, [] { return true; });
+}
+
 } // namespace
 
 BENCHMARK(BM_OffsetTable)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
@@ -182,6 +266,10 @@ BENCHMARK(BM_HighlightApply)->Args({1 << 20, 1})->Args({1 << 20, 0})->Args({10 <
 BENCHMARK(BM_ParseAnchor)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeToReportedEdit)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SourceViewKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEditKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceViewKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEditKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

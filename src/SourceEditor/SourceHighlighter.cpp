@@ -15,8 +15,59 @@ using MarkdownHighlighter::Token;
 
 SourceHighlighter::SourceHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
 
+SourceHighlighter::Run SourceHighlighter::at(size_t index) const
+{
+    Run run = m_runs[index];
+    if (index >= m_shiftFrom) {
+        run.start += m_shift;
+        run.end += m_shift;
+    }
+    return run;
+}
+
+void SourceHighlighter::moveShiftTo(size_t index)
+{
+    for (; m_shiftFrom < index; ++m_shiftFrom) {
+        m_runs[m_shiftFrom].start += m_shift;
+        m_runs[m_shiftFrom].end += m_shift;
+    }
+    for (; m_shiftFrom > index; --m_shiftFrom) {
+        m_runs[m_shiftFrom - 1].start -= m_shift;
+        m_runs[m_shiftFrom - 1].end -= m_shift;
+    }
+}
+
+void SourceHighlighter::settle()
+{
+    moveShiftTo(m_runs.size());
+    m_shift = 0;
+    // Runs that a change removed were left empty in place.
+    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(), [](const Run &run) { return run.end <= run.start; }),
+                 m_runs.end());
+    m_shiftFrom = m_runs.size();
+}
+
+std::vector<SourceHighlighter::Run> SourceHighlighter::runs() const
+{
+    std::vector<Run> result;
+    result.reserve(m_runs.size());
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        if (const Run run = at(i); run.end > run.start)
+            result.push_back(run);
+    }
+    return result;
+}
+
+void SourceHighlighter::clearRuns()
+{
+    m_runs.clear();
+    m_shiftFrom = 0;
+    m_shift = 0;
+}
+
 void SourceHighlighter::setRuns(std::vector<Run> runs)
 {
+    settle();
     // Recolour only the blocks between the first and the last run that differ: after
     // typing, the runs the edit path moved along already match.
     const auto same = [](const Run &a, const Run &b) {
@@ -41,6 +92,8 @@ void SourceHighlighter::setRuns(std::vector<Run> runs)
     widen(m_runs);
     const bool nothingKept = head == 0 && tail == 0;
     m_runs = std::move(runs);
+    m_shiftFrom = m_runs.size();
+    m_shift = 0;
     if (to < 0 || !document())
         return;
     if (nothingKept) { // a new page: one pass over everything is cheaper
@@ -60,26 +113,31 @@ void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsiz
 {
     const qsizetype changeEnd = position + removed;
     const qsizetype delta = added - removed;
-    std::vector<Run> kept;
-    kept.reserve(m_runs.size());
-    for (Run run : m_runs) {
-        if (run.end <= position) {
-            kept.push_back(run);
-            continue;
-        }
-        if (run.start >= changeEnd) {
-            run.start += delta;
-            run.end += delta;
-            kept.push_back(run);
-            continue;
-        }
-        // Overlapping the change: keep what lies outside it.
-        const qsizetype start = std::min(run.start, position);
-        const qsizetype end = run.end > changeEnd ? run.end + delta : position;
-        if (end > start)
-            kept.push_back({start, end, run.token});
+    // The first run ending after position; the runs before it stay as they are.
+    size_t low = 0;
+    size_t high = m_runs.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (at(middle).end <= position)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    m_runs = std::move(kept);
+    moveShiftTo(low);
+    // From here on every run moves by delta: the pending shift takes it, and the
+    // runs over the change are stored clipped against the shift they will get.
+    const qsizetype shift = m_shift + delta;
+    for (size_t i = low; i < m_runs.size(); ++i) {
+        const Run run = at(i);
+        if (run.start >= changeEnd)
+            break;
+        // Overlapping the change: keep what lies outside it (nothing leaves it empty).
+        const qsizetype start = std::min(run.start, position);
+        const qsizetype end = std::max(start, run.end > changeEnd ? run.end + delta : position);
+        m_runs[i].start = start - shift;
+        m_runs[i].end = end - shift;
+    }
+    m_shift = shift;
 }
 
 QColor SourceHighlighter::colour(Token token, const QPalette &palette)
@@ -120,14 +178,24 @@ void SourceHighlighter::highlightBlock(const QString &text)
         return;
     const qsizetype blockStart = currentBlock().position();
     const qsizetype blockEnd = blockStart + text.size();
-    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), blockStart,
-                               [](qsizetype position, const Run &run) { return position < run.end; });
+    size_t low = 0;
+    size_t high = m_runs.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (at(middle).end <= blockStart)
+            low = middle + 1;
+        else
+            high = middle;
+    }
     const QPalette palette = QGuiApplication::palette();
-    for (; it != m_runs.end() && it->start < blockEnd; ++it) {
-        const qsizetype start = std::max(it->start, blockStart);
-        const qsizetype end = std::min(it->end, blockEnd);
+    for (size_t i = low; i < m_runs.size(); ++i) {
+        const Run run = at(i);
+        if (run.start >= blockEnd)
+            break;
+        const qsizetype start = std::max(run.start, blockStart);
+        const qsizetype end = std::min(run.end, blockEnd);
         if (end > start)
-            setFormat(int(start - blockStart), int(end - start), colour(it->token, palette));
+            setFormat(int(start - blockStart), int(end - start), colour(run.token, palette));
     }
 }
 

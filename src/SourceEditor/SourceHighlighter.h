@@ -22,17 +22,21 @@ public:
         qsizetype start = 0;
         qsizetype end = 0;
         MarkdownHighlighter::Token token = MarkdownHighlighter::Token::heading;
+
+        friend bool operator==(const Run &, const Run &) = default;
     };
 
     explicit SourceHighlighter(QTextDocument *document);
 
     // Replaces the runs and recolours the text.
     void setRuns(std::vector<Run> runs);
-    const std::vector<Run> &runs() const { return m_runs; }
+    // The current runs, each moved by the changes followed since the last pass.
+    std::vector<Run> runs() const;
     // Forgets the runs without recolouring (the text is about to be replaced).
-    void clearRuns() { m_runs.clear(); }
+    void clearRuns();
     // Follows a text change at position (removed units replaced by added) until the
-    // next pass: later runs move, runs over the change are clipped.
+    // next pass: later runs move, runs over the change are clipped. Costs the runs
+    // between this change and the previous one, not the runs of the page.
     void followChange(qsizetype position, qsizetype removed, qsizetype added);
 
     // The colour of a token under the palette's appearance.
@@ -42,7 +46,14 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    // Runs from m_shiftFrom on are stored m_shift units before where they are.
+    Run at(size_t index) const;
+    void moveShiftTo(size_t index);
+    void settle();
+
     std::vector<Run> m_runs;
+    size_t m_shiftFrom = 0;
+    qsizetype m_shift = 0;
 };
 
 } // namespace Tarvel

@@ -7,36 +7,8 @@ namespace Tarvel::TextOffsets {
 
 namespace {
 
-// Walks bytes from position i with editor offset u, writing entries into units
-// (indexed by byte) until byte end; returns the editor offset at end.
-qint32 walk(QByteArrayView bytes, qsizetype i, qsizetype end, qint32 u, qint32 *units)
-{
-    const char *data = bytes.data();
-    while (i < end) {
-        const unsigned char b = static_cast<unsigned char>(data[i]);
-        if (b < 0x80) {
-            units[i] = u;
-            if (b == '\r' && i + 1 < bytes.size() && data[i + 1] == '\n') {
-                units[i + 1] = u;
-                i += 2;
-            } else {
-                ++i;
-            }
-            ++u;
-            continue;
-        }
-        const int length = sequenceLength(bytes, i);
-        if (length == 0) {
-            units[i++] = u++;
-            continue;
-        }
-        for (int k = 0; k < length; ++k)
-            units[i + k] = u;
-        i += length;
-        u += length == 4 ? 2 : 1;
-    }
-    return u;
-}
+// Chunks are cut at the first character start at or past this many bytes.
+constexpr qsizetype chunkBytes = 16384;
 
 } // namespace
 
@@ -76,27 +48,90 @@ int sequenceLength(QByteArrayView bytes, qsizetype i)
     return length;
 }
 
-Table::Table() : m_units(1, 0) {}
+Table::Table() = default;
+
+qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype from, qsizetype to, qint32 unit)
+{
+    const char *data = bytes.data();
+    qsizetype i = from;
+    while (i < to) {
+        Chunk &chunk = out.emplace_back();
+        chunk.byteStart = i;
+        chunk.unitStart = unit;
+        const qsizetype cut = std::min(to, i + chunkBytes);
+        // Room for a character that starts before the cut and ends after it.
+        chunk.units.resize(size_t(std::min(to, cut + 3) - i));
+        const qsizetype s = chunk.byteStart;
+        qint32 *units = chunk.units.data();
+        qint32 u = unit;
+        const qint32 base = unit;
+        while (i < cut) {
+            const unsigned char b = static_cast<unsigned char>(data[i]);
+            if (b < 0x80) {
+                units[i - s] = u - base;
+                if (b == '\r' && i + 1 < bytes.size() && data[i + 1] == '\n') {
+                    units[i + 1 - s] = u - base;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+                ++u;
+                continue;
+            }
+            const int length = sequenceLength(bytes, i);
+            if (length == 0) {
+                units[i++ - s] = u++ - base;
+                continue;
+            }
+            for (int k = 0; k < length; ++k)
+                units[i + k - s] = u - base;
+            i += length;
+            u += length == 4 ? 2 : 1;
+        }
+        chunk.units.resize(size_t(i - chunk.byteStart));
+        unit = u;
+    }
+    return unit;
+}
 
 Table Table::fromBytes(QByteArrayView bytes)
 {
     Table table;
-    table.m_units.resize(size_t(bytes.size()) + 1);
-    table.m_units.back() = walk(bytes, 0, bytes.size(), 0, table.m_units.data());
+    table.m_chunks.reserve(size_t(bytes.size() / chunkBytes + 1));
+    table.m_length = walkInto(table.m_chunks, bytes, 0, bytes.size(), 0);
+    table.m_byteCount = bytes.size();
     return table;
+}
+
+qsizetype Table::chunkAt(qsizetype byte) const
+{
+    const auto found = std::upper_bound(m_chunks.begin(), m_chunks.end(), byte,
+                                        [](qsizetype at, const Chunk &chunk) { return at < chunk.byteStart; });
+    return qsizetype(found - m_chunks.begin()) - 1;
 }
 
 qsizetype Table::utf16Offset(qsizetype byte) const
 {
-    return m_units[size_t(std::clamp<qsizetype>(byte, 0, byteCount()))];
+    if (byte >= m_byteCount)
+        return m_length;
+    if (byte <= 0)
+        return 0;
+    const Chunk &chunk = m_chunks[size_t(chunkAt(byte))];
+    return chunk.unitStart + chunk.units[size_t(byte - chunk.byteStart)];
 }
 
 qsizetype Table::byteOffset(qsizetype utf16) const
 {
-    if (m_units.size() < 2 || utf16 <= 0)
+    if (m_byteCount < 1 || utf16 <= 0)
         return 0;
-    const auto found = std::lower_bound(m_units.begin(), m_units.end(), utf16);
-    return std::min<qsizetype>(found - m_units.begin(), byteCount());
+    // The first chunk whose last entry reaches utf16 holds the answer.
+    const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [utf16](const Chunk &c) {
+        return c.unitStart + c.units.back() < utf16;
+    });
+    if (chunk == m_chunks.end())
+        return m_byteCount;
+    const auto found = std::lower_bound(chunk->units.begin(), chunk->units.end(), qint32(utf16 - chunk->unitStart));
+    return chunk->byteStart + qsizetype(found - chunk->units.begin());
 }
 
 ByteRange Table::byteRange(qsizetype utf16From, qsizetype utf16To) const
@@ -106,22 +141,48 @@ ByteRange Table::byteRange(qsizetype utf16From, qsizetype utf16To) const
 
 void Table::replace(ByteRange range, qsizetype replacementSize, QByteArrayView bytesAfter)
 {
-    const qsizetype start = std::clamp<qsizetype>(range.start, 0, byteCount());
-    const qsizetype end = std::clamp<qsizetype>(range.end, start, byteCount());
-    const qint32 startUnit = m_units[size_t(start)];
-    const qint32 oldEndUnit = m_units[size_t(end)];
-    const qsizetype removed = end - start;
-    if (replacementSize > removed)
-        m_units.insert(m_units.begin() + start, size_t(replacementSize - removed), qint32(0));
-    else if (replacementSize < removed)
-        m_units.erase(m_units.begin() + start, m_units.begin() + start + (removed - replacementSize));
-    const qsizetype newEnd = start + replacementSize;
-    const qint32 newEndUnit = walk(bytesAfter, start, newEnd, startUnit, m_units.data());
-    const qint32 delta = newEndUnit - oldEndUnit;
-    if (delta != 0) {
-        for (auto it = m_units.begin() + newEnd; it != m_units.end(); ++it)
-            *it += delta;
+    const qsizetype start = std::clamp<qsizetype>(range.start, 0, m_byteCount);
+    const qsizetype end = std::clamp<qsizetype>(range.end, start, m_byteCount);
+    const qsizetype delta = replacementSize - (end - start);
+    // The chunks from the one holding start to the one holding end are walked again,
+    // with the next one when they would come out small.
+    qsizetype first = start < m_byteCount ? chunkAt(start) : qsizetype(m_chunks.size()) - 1;
+    if (first < 0)
+        first = 0;
+    qsizetype last = end < m_byteCount ? chunkAt(end) : qsizetype(m_chunks.size()) - 1;
+    last = std::max(last, first);
+    const auto chunkEnd = [this](qsizetype index) {
+        return index + 1 < qsizetype(m_chunks.size()) ? m_chunks[size_t(index + 1)].byteStart : m_byteCount;
+    };
+    if (last + 1 < qsizetype(m_chunks.size()) && chunkEnd(last) - m_chunks[size_t(first)].byteStart + delta < chunkBytes / 2)
+        ++last;
+    const bool empty = m_chunks.empty();
+    const qsizetype from = empty ? 0 : m_chunks[size_t(first)].byteStart;
+    const qsizetype oldTo = empty ? 0 : chunkEnd(last);
+    const qint32 fromUnit = empty ? 0 : m_chunks[size_t(first)].unitStart;
+    const qint32 oldToUnit = qint32(utf16Offset(oldTo));
+    std::vector<Chunk> walked;
+    const qint32 newToUnit = walkInto(walked, bytesAfter, from, oldTo + delta, fromUnit);
+    const qint32 unitDelta = newToUnit - oldToUnit;
+    const auto erased = empty ? m_chunks.begin() : m_chunks.erase(m_chunks.begin() + first, m_chunks.begin() + last + 1);
+    const auto inserted = m_chunks.insert(erased, std::make_move_iterator(walked.begin()), std::make_move_iterator(walked.end()));
+    for (auto it = inserted + qsizetype(walked.size()); it != m_chunks.end(); ++it) {
+        it->byteStart += delta;
+        it->unitStart += unitDelta;
     }
+    m_byteCount += delta;
+    m_length += unitDelta;
+}
+
+bool operator==(const Table &a, const Table &b)
+{
+    if (a.m_byteCount != b.m_byteCount || a.m_length != b.m_length)
+        return false;
+    for (qsizetype k = 0; k < a.m_byteCount; ++k) {
+        if (a.utf16Offset(k) != b.utf16Offset(k))
+            return false;
+    }
+    return true;
 }
 
 QString editorText(QByteArrayView bytes)

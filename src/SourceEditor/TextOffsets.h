@@ -38,16 +38,19 @@ struct UninitialisedAllocator : std::allocator<T>
 // (LF, CR LF or a lone CR) is one unit, as QTextDocument holds it, and every invalid
 // UTF-8 byte is one U+FFFD. Entry k is the editor offset of the character that byte k
 // belongs to; the last entry is the editor text's length. Entries never decrease.
+// The entries are held in chunks of a few thousand bytes, each relative to its
+// chunk's start, so that a replacement rewrites the chunks it touches and moves only
+// the starts of the later chunks: its cost does not grow with the page.
 class Table
 {
 public:
     Table();
     static Table fromBytes(QByteArrayView bytes);
 
-    qsizetype byteCount() const { return qsizetype(m_units.size()) - 1; }
-    qsizetype utf16Length() const { return m_units.back(); }
+    qsizetype byteCount() const { return m_byteCount; }
+    qsizetype utf16Length() const { return m_length; }
 
-    // The entry at the byte offset clamped into the table: O(1).
+    // The entry at the byte offset clamped into the table: O(log chunks).
     qsizetype utf16Offset(qsizetype byte) const;
     // The first byte whose character starts at or after the editor offset: O(log n).
     // Negative offsets give 0, offsets past the end the byte count.
@@ -58,10 +61,27 @@ public:
     // The range's ends must lie on character boundaries of both pages.
     void replace(ByteRange range, qsizetype replacementSize, QByteArrayView bytesAfter);
 
-    friend bool operator==(const Table &, const Table &) = default;
+    // Equal entries, however they are chunked.
+    friend bool operator==(const Table &a, const Table &b);
 
 private:
-    std::vector<qint32, UninitialisedAllocator<qint32>> m_units;
+    struct Chunk
+    {
+        qsizetype byteStart = 0;
+        qint32 unitStart = 0;
+        // Entry of byte byteStart + k, less unitStart; never empty.
+        std::vector<qint32, UninitialisedAllocator<qint32>> units;
+    };
+
+    // The chunk holding byte (0 <= byte < byteCount).
+    qsizetype chunkAt(qsizetype byte) const;
+    // Walks bytes [from, to) of bytes, from a character boundary with editor offset
+    // unit, into new chunks appended to out; returns the editor offset at to.
+    static qint32 walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype from, qsizetype to, qint32 unit);
+
+    std::vector<Chunk> m_chunks;
+    qsizetype m_byteCount = 0;
+    qint32 m_length = 0;
 };
 
 // Length of the well-formed UTF-8 sequence at bytes[i], or 0 when it is not one.

@@ -132,5 +132,43 @@ TEST(TextOffsets, PatchedTableMatchesRebuiltTable)
     }
 }
 
+// A page of many chunks: edits inside one, across several, at the ends and over the
+// whole page agree with building the table anew, in both directions of lookup.
+TEST(TextOffsets, PatchedTableOfALongPageMatchesRebuiltTable)
+{
+    QByteArray line("ab\xc3\xa9 \xf0\x9f\x98\x80 c\r\nd\re\n");
+    QByteArray bytes;
+    while (bytes.size() < 30000)
+        bytes += line;
+    const QByteArray big = QByteArray("x\xe2\x82\xac\n").repeated(3000);
+    const struct
+    {
+        const char *name;
+        qsizetype from; // editor offsets, mapped to bytes before the edit
+        qsizetype to;
+        QByteArray replacement;
+    } edits[] = {
+        {"letterInTheMiddle", 9000, 9000, "q"},
+        {"deletionAcrossChunks", 2000, 14000, ""},
+        {"largeInsertion", 5000, 5000, big},
+        {"replacementAtTheStart", 0, 3, "\xc3\xa9"},
+        {"appendAtTheEnd", 1 << 30, 1 << 30, "tail\r\n"},
+        {"deleteTheLastCharacters", -1, 1 << 30, ""},
+        {"everything", 0, 1 << 30, ""},
+        {"intoTheEmptyPage", 0, 0, big},
+    };
+    auto table = TextOffsets::Table::fromBytes(bytes);
+    for (const auto &edit : edits) {
+        const qsizetype to = table.byteOffset(edit.to);
+        const qsizetype from = edit.from < 0 ? table.byteOffset(table.utf16Length() - 5) : table.byteOffset(edit.from);
+        table.replace({from, to}, edit.replacement.size(), bytes.replace(from, to - from, edit.replacement));
+        const auto rebuilt = TextOffsets::Table::fromBytes(bytes);
+        ASSERT_EQ(table, rebuilt) << edit.name;
+        ASSERT_EQ(table.utf16Length(), rebuilt.utf16Length()) << edit.name;
+        for (qsizetype u = -1; u <= rebuilt.utf16Length() + 1; u += 7)
+            ASSERT_EQ(table.byteOffset(u), rebuilt.byteOffset(u)) << edit.name << " at " << u;
+    }
+}
+
 } // namespace
 } // namespace Tarvel
