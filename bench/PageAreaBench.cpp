@@ -73,7 +73,10 @@ void BM_Keystroke(benchmark::State &state)
 }
 
 // A keystroke inside a 5,000-line code block of a 1 MB page, in the visual mode: the key
-// through the code rules to the page document, the character shown in the view.
+// through the code rules to the page document, the character shown in the view. What
+// is shown is what the event loop paints after the key: the area the key dirtied, then
+// whatever the view's placement pass after it asks for (not a repaint of the whole
+// viewport, which no key makes).
 void BM_CodeKeystroke(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -109,7 +112,9 @@ void BM_CodeKeystroke(benchmark::State &state)
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(view, &press);
-        view->viewport()->repaint();
+        // The key's own paint and zero timers, then the paints those asked for.
+        QApplication::processEvents();
+        QApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (document->revision() == before)
             state.SkipWithError("the keystroke did not reach the page document");
