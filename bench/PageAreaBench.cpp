@@ -8,6 +8,7 @@
 
 #include "PageGenerator.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
@@ -95,6 +96,12 @@ void BM_CodeKeystroke(benchmark::State &state)
     QApplication::processEvents();
     PageTextView *view = area.visualView();
     view->completeMirror();
+    // The rest of the page laid out in the background first: its slices are turns of
+    // their own, not the key's.
+    QElapsedTimer settling;
+    settling.start();
+    while (LayoutCompletion::of(view).isRunning() && settling.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qsizetype caret = view->cycle().text().string().indexOf(QStringLiteral("value2500 ="));
     if (caret < 0) {
         state.SkipWithError("the code line is not shown");
