@@ -8,6 +8,7 @@
 
 #include "PageGenerator.h"
 #include "Preview/Session/PageSnapshot.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
@@ -73,7 +74,10 @@ void BM_Keystroke(benchmark::State &state)
 }
 
 // A keystroke inside a 5,000-line code block of a 1 MB page, in the visual mode: the key
-// through the code rules to the page document, the character shown in the view.
+// through the code rules to the page document, the character shown in the view. What
+// is shown is what the event loop paints after the key: the area the key dirtied, then
+// whatever the view's placement pass after it asks for (not a repaint of the whole
+// viewport, which no key makes).
 void BM_CodeKeystroke(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -92,6 +96,12 @@ void BM_CodeKeystroke(benchmark::State &state)
     QApplication::processEvents();
     PageTextView *view = area.visualView();
     view->completeMirror();
+    // The rest of the page laid out in the background first: its slices are turns of
+    // their own, not the key's.
+    QElapsedTimer settling;
+    settling.start();
+    while (LayoutCompletion::of(view).isRunning() && settling.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qsizetype caret = view->cycle().text().string().indexOf(QStringLiteral("value2500 ="));
     if (caret < 0) {
         state.SkipWithError("the code line is not shown");
@@ -109,7 +119,9 @@ void BM_CodeKeystroke(benchmark::State &state)
         timer.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(view, &press);
-        view->viewport()->repaint();
+        // The key's own paint and zero timers, then the paints those asked for.
+        QApplication::processEvents();
+        QApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (document->revision() == before)
             state.SkipWithError("the keystroke did not reach the page document");

@@ -42,6 +42,10 @@ std::optional<QPointF> characterPoint(const QTextDocument &document, qsizetype i
 
 namespace {
 
+// How far a box cut short at the end of the measured characters reaches past the top
+// of the block after them: beyond its rounded corners.
+constexpr double runOnRoom = 12;
+
 // The runs of a key that overlap [from, to), in text order.
 template<class Visit>
 void forSpansIn(const AttributedText &text, const QString &key, qsizetype from, qsizetype to, Visit visit)
@@ -77,7 +81,10 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
         if (!decoration)
             return;
         const QTextBlock first = document.findBlock(int(span.start));
-        const QTextBlock last = document.findBlock(int(std::max(span.start, span.end - 1)));
+        // A box that runs on past the characters measured ends below the first block
+        // after them, its corners out of sight: what lies further is not laid out.
+        const bool runsOn = span.end > to && to < text.length();
+        const QTextBlock last = document.findBlock(int(runsOn ? to : std::max(span.start, span.end - 1)));
         const auto lines = [&](const QTextBlock &block) -> std::optional<std::pair<double, double>> {
             layout->blockBoundingRect(block); // lays the block out
             const QTextLayout *lines = block.layout();
@@ -92,8 +99,8 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
         if (!top || !bottom)
             return;
         const double padding = decoration->padding * 0.7;
-        const QRectF rect(QPointF(margin + decoration->indent, top->first - padding),
-                          QPointF(right, bottom->second + padding));
+        const double end = runsOn ? bottom->first + padding + runOnRoom : bottom->second + padding;
+        const QRectF rect(QPointF(margin + decoration->indent, top->first - padding), QPointF(right, end));
         if (!m_boxes.isEmpty() && m_boxes.last().decoration == decoration)
             m_boxes.last().rect = m_boxes.last().rect.united(rect);
         else
@@ -150,6 +157,78 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
             m_linkMarks.append({QRectF(point->x() - size - 1.5, point->y() - height * 0.55, size, size)});
         }
     });
+}
+
+namespace {
+
+// The area a line number paints, as paintOver draws it.
+QRectF paintedArea(const PageDecorations::LineNumber &number)
+{
+    const QFontMetricsF metrics(number.font);
+    const double width = metrics.horizontalAdvance(number.text);
+    return QRectF(number.end.x() - width, number.end.y() - metrics.ascent(), width, metrics.height());
+}
+
+QRectF paintedArea(const PageDecorations::Placeholder &placeholder)
+{
+    const QFontMetricsF metrics(placeholder.font);
+    return QRectF(placeholder.origin.x(), placeholder.origin.y() - metrics.ascent(),
+                  metrics.horizontalAdvance(placeholder.text), metrics.height());
+}
+
+QRectF paintedArea(const PageDecorations::Box &box) { return box.rect; }
+QRectF paintedArea(const PageDecorations::LinkMark &mark) { return mark.rect; }
+
+bool same(const PageDecorations::Box &a, const PageDecorations::Box &b)
+{
+    return a.rect == b.rect && a.decoration == b.decoration;
+}
+bool same(const PageDecorations::Placeholder &a, const PageDecorations::Placeholder &b)
+{
+    return a.origin == b.origin && a.text == b.text && a.font == b.font;
+}
+bool same(const PageDecorations::LinkMark &a, const PageDecorations::LinkMark &b) { return a.rect == b.rect; }
+bool same(const PageDecorations::LineNumber &a, const PageDecorations::LineNumber &b)
+{
+    return a.end == b.end && a.text == b.text && a.font == b.font;
+}
+
+// The painted areas of the items of one list that the other lacks. Both are in text
+// order, so the search for each item's match goes on from the last match.
+template<class Item>
+void addUnmatched(const QList<Item> &items, const QList<Item> &others, QList<QRectF> &areas)
+{
+    qsizetype next = 0;
+    for (const Item &item : items) {
+        qsizetype found = next;
+        while (found < others.size() && !same(item, others[found]))
+            ++found;
+        if (found < others.size()) {
+            next = found + 1;
+            continue;
+        }
+        // Antialiased edges and pens reach a little past the shapes.
+        areas.append(paintedArea(item).adjusted(-2, -2, 2, 2));
+    }
+}
+
+template<class Item>
+void addChanges(const QList<Item> &before, const QList<Item> &after, QList<QRectF> &areas)
+{
+    addUnmatched(before, after, areas);
+    addUnmatched(after, before, areas);
+}
+
+} // namespace
+
+QList<QRectF> PageDecorations::changedAreas(const PageDecorations &before) const
+{
+    QList<QRectF> areas;
+    addChanges(before.m_boxes, m_boxes, areas);
+    addChanges(before.m_placeholders, m_placeholders, areas);
+    addChanges(before.m_linkMarks, m_linkMarks, areas);
+    addChanges(before.m_lineNumbers, m_lineNumbers, areas);
+    return areas;
 }
 
 DecorationTint decorationTint(const QPalette &palette, bool increasedContrast)

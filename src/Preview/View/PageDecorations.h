@@ -70,8 +70,12 @@ public:
 
     void measure(const QTextDocument &document, const AttributedText &text);
     // Only what lies over the characters [from, to): the viewport's, so that a pass
-    // lays out no further than the viewport.
+    // lays out no further than the viewport. to is the start of the block after the
+    // last one wanted; a box running on past it ends a little below that block's top.
     void measure(const QTextDocument &document, const AttributedText &text, qsizetype from, qsizetype to);
+    // Where what this paints differs from what before paints, in document
+    // coordinates: the painted areas of everything either holds and the other does not.
+    QList<QRectF> changedAreas(const PageDecorations &before) const;
     void paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
     void paintOver(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
 

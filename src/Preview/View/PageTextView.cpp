@@ -571,14 +571,24 @@ public:
         markers.finishPass();
         titleNote->place(text);
         measureVisibleDecorations(first, last);
-        q->viewport()->update();
         Q_EMIT q->attachmentViewsPlaced();
     }
 
+    // Measures the decorations over the viewport again; only where they changed is
+    // the viewport painted anew (the layout asks for the text it changed itself).
     void measureVisibleDecorations(int first, int last)
     {
+        PageDecorations before = std::move(decorations);
+        decorations = PageDecorations();
         decorations.measure(*q->document(), cycle.text(), q->document()->findBlock(first).position(), qsizetype(last) + 1);
         decorationsStale = false;
+        const QPointF scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
+        const QRect inside = q->viewport()->rect();
+        QRegion changed;
+        for (const QRectF &area : decorations.changedAreas(before))
+            changed += area.translated(-scroll).toAlignedRect().intersected(inside);
+        if (!changed.isEmpty())
+            q->viewport()->update(changed);
     }
 
     const PageDecorations &visibleDecorations()

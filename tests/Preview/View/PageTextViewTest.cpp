@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +274,127 @@ TEST(PageTextView, CalloutParagraphsGetBoxEdgesAndOneBox)
     EXPECT_LE(box.top(), blockRect(title).top() + title.blockFormat().topMargin());
     EXPECT_GE(box.bottom(), blockRect(two).bottom() - two.blockFormat().bottomMargin());
     EXPECT_LT(box.bottom(), blockRect(two.next()).top() + two.next().blockFormat().topMargin() + 1);
+}
+
+
+// A page with a long code block between a paragraph and a callout.
+QByteArray longCodePage()
+{
+    QByteArray bytes = "Intro line\n\n```cpp\n";
+    for (int line = 0; line < 200; ++line)
+        bytes += "int value" + QByteArray::number(line) + " = compute(" + QByteArray::number(line) + ");\n";
+    bytes += "```\n\n> [!NOTE]\n> the note\n\nSee [site](https://example.com) here\n";
+    return bytes;
+}
+
+// The decorations painted over the document area `exposed`.
+QImage paintedDecorations(const PageDecorations &decorations, const QRectF &exposed, const QPalette &palette)
+{
+    QImage image(exposed.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-exposed.topLeft());
+    decorations.paintBehind(painter, exposed, palette);
+    decorations.paintOver(painter, exposed, palette);
+    return image;
+}
+
+// Measured over the blocks of a viewport only, the decorations paint that viewport as
+// measured over the whole page: a code block running past either edge included.
+TEST(PageTextView, DecorationsOfTheViewportPaintAsThoseOfThePage)
+{
+    for (const bool numbers : {false, true}) {
+        MemoryPageHost host(longCodePage());
+        PageTextView view;
+        view.setHost(&host);
+        const auto snapshot = host.renderCurrent();
+        view.cycle().setEditStyle(snapshot->editStyle);
+        view.resize(600, 300);
+        view.QWidget::show();
+        PageStyle style;
+        style.codeLineNumbers = numbers;
+        view.show(snapshot, style, false);
+        QApplication::processEvents();
+        const QTextDocument &document = *view.document();
+        // The whole page laid out, so that the whole measure finds every line.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            document.documentLayout()->blockBoundingRect(block);
+        PageDecorations whole;
+        whole.measure(document, view.cycle().text());
+        const double height = document.documentLayout()->documentSize().height();
+        // The top, inside the block, its end with the callout, and the bottom.
+        for (const double top : {0.0, height * 0.3, height * 0.5, height - 420, height - 300}) {
+            SCOPED_TRACE(testing::Message() << "numbers " << numbers << " top " << top);
+            const QRectF exposed(0, top, view.viewport()->width(), 300);
+            const QTextBlock first = document.findBlock(
+                document.documentLayout()->hitTest(QPointF(30, top), Qt::FuzzyHit));
+            QTextBlock last = first;
+            while (last.next().isValid()
+                   && document.documentLayout()->blockBoundingRect(last.next()).top() < exposed.bottom())
+                last = last.next();
+            PageDecorations visible;
+            visible.measure(document, view.cycle().text(), first.position(), last.position() + last.length());
+            EXPECT_EQ(paintedDecorations(visible, exposed, view.palette()),
+                      paintedDecorations(whole, exposed, view.palette()));
+        }
+    }
+}
+
+// Keys paint the viewport only where the text and its decorations changed; what the
+// screen then shows is the viewport painted whole, over a table of edits.
+TEST(PageTextView, ScreenAfterKeysEqualsTheWholeViewportPainted)
+{
+    QApplication::setCursorFlashTime(0); // the caret stays shown in both pictures
+    struct Edit
+    {
+        const char *caretAfter;
+        QString typed;
+        Qt::Key key = Qt::Key_unknown;
+    };
+    const Edit edits[] = {
+        {"value3 =", QStringLiteral("x")},
+        {"value4 = ", {}, Qt::Key_Return},
+        {"value5", {}, Qt::Key_Backspace},
+        {"Intro", QStringLiteral(" more")},
+        {"value6 = compute(6);", {}, Qt::Key_Return},
+        {"value7 = compute(7);", QStringLiteral("   ")},
+    };
+    for (const bool numbers : {false, true}) {
+        MemoryPageHost host(longCodePage());
+        PageTextView view;
+        view.setHost(&host);
+        const auto snapshot = host.renderCurrent();
+        view.cycle().setEditStyle(snapshot->editStyle);
+        view.resize(600, 300);
+        view.QWidget::show();
+        PageStyle style;
+        style.codeLineNumbers = numbers;
+        view.show(snapshot, style, false);
+        QApplication::processEvents();
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(testing::Message() << "numbers " << numbers << " after " << edit.caretAfter);
+            const qsizetype at = view.cycle().text().string().indexOf(QString::fromUtf8(edit.caretAfter));
+            ASSERT_GE(at, 0);
+            QTextCursor cursor = view.textCursor();
+            cursor.setPosition(int(at + qstrlen(edit.caretAfter)));
+            view.setTextCursor(cursor);
+            QApplication::processEvents();
+            const QByteArray before = host.bytes;
+            if (edit.key != Qt::Key_unknown)
+                QTest::keyClick(&view, edit.key);
+            else
+                typeKeys(&view, edit.typed);
+            for (int turn = 0; turn < 3; ++turn)
+                QApplication::processEvents();
+            ASSERT_NE(host.bytes, before);
+            const QRect area(view.viewport()->mapTo(view.window(), QPoint(0, 0)), view.viewport()->size());
+            const QImage shown = view.screen()->grabWindow(view.window()->winId(), area.x(), area.y(), area.width(),
+                                                           area.height()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), painted.size());
+            EXPECT_TRUE(shown == painted);
+        }
+    }
 }
 
 } // namespace
