@@ -67,6 +67,9 @@ PageAttachmentAdding::PageAttachmentAdding(PageTextView *view)
         addFiles(files, offset, inCell);
     };
     view->hooks().onInsertFiles = [this](bool imagesOnly) { insertFiles(imagesOnly); };
+    // The view's input goes with the view's parts, before the view's children: this
+    // adder goes first, while its destructor can still reach the input.
+    connect(view, &PageTextView::aboutToBeDestroyed, this, &PageAttachmentAdding::viewIsGoing);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageAttachmentAdding::placePlaceholders);
     connect(view, &PageTextView::textShown, this, &PageAttachmentAdding::placePlaceholders);
     connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -77,6 +80,11 @@ PageAttachmentAdding::~PageAttachmentAdding()
 {
     if (m_view->input().attachmentAdder() == &m_adder)
         m_view->input().setAttachmentAdder(nullptr);
+}
+
+void PageAttachmentAdding::viewIsGoing()
+{
+    delete this;
 }
 
 void PageAttachmentAdding::presentOpenPanel(QWidget *parent, bool imagesOnly, std::function<void(QList<QUrl>)> chosen)

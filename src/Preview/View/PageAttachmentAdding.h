@@ -54,6 +54,7 @@ private:
     void selectAttachment(qsizetype offset) override;
     void refreshAfterAttachmentEdit(bool placeholders) override;
     void placePlaceholders();
+    void viewIsGoing();
 
     static constexpr int rowGap = 6;
 

@@ -951,6 +951,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
 
 PageTextView::~PageTextView()
 {
+    Q_EMIT aboutToBeDestroyed();
     d->tables.reset();
 }
 

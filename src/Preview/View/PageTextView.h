@@ -162,6 +162,9 @@ public Q_SLOTS:
     void cut();
 
 Q_SIGNALS:
+    // The view is going: its parts are still there. Helpers parented to the view that
+    // reach into its parts go at this signal, before the view's own parts do.
+    void aboutToBeDestroyed();
     // A key or input was refused: the page beeps.
     void refused();
     // A rendered page was shown.
