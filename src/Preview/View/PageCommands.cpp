@@ -231,6 +231,11 @@ PageCommands::PageCommands(PageTextView *view) : QObject(view), m_view(view)
     connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &PageCommands::scheduleCalloutButtons);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageCommands::scheduleCalloutButtons);
+    // The format bar follows its selection as the page scrolls.
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_formatBar)
+            reportEditingContext();
+    });
     connect(view->document(), &QTextDocument::contentsChanged, this, &PageCommands::scheduleCalloutButtons);
 }
 
@@ -820,6 +825,11 @@ void PageCommands::updateFormatBar(const PageEditing::Context &context)
     const QRect top = inView(selecting->cursorRect(first));
     const QRect bottom = inView(selecting->cursorRect(last));
     const QRect visible = m_view->viewport()->geometry();
+    // A selection scrolled out of sight takes its bar with it.
+    if (!visible.intersects(top.united(bottom))) {
+        m_formatBar->hide();
+        return;
+    }
     // The rails of the table edited stay free: the bar goes right of the row rail and
     // above the column rail, or below the selection where there is no room above.
     QRect rowRail;

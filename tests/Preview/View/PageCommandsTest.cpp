@@ -386,6 +386,42 @@ TEST(PageCommands, FormatBarShowsOverSelectedTextWithoutTakingFocus)
     EXPECT_TRUE(bar->isVisible());
 }
 
+// The bar stays over its selection as the page scrolls, and goes while the selection
+// is out of sight.
+TEST(PageCommands, FormatBarFollowsItsSelectionAsThePageScrolls)
+{
+    QByteArray bytes = "Intro\n";
+    for (int i = 0; i < 80; ++i)
+        bytes += (i == 30 ? "\nHello world\n" : "\nFiller paragraph " + QByteArray::number(i) + ".\n");
+    ShownPage page(bytes);
+    page.view.resize(500, 300);
+    page.view.setFocus();
+    page.view.commands().setShowsFormatBar(true);
+    const auto selectionTop = [&] {
+        QTextCursor first = page.view.textCursor();
+        first.setPosition(first.selectionStart());
+        return page.view.viewport()->mapTo(&page.view, page.view.cursorRect(first).topLeft()).y();
+    };
+    QScrollBar *scroll = page.view.verticalScrollBar();
+    page.select(QStringLiteral("world"), 0, 5);
+    scroll->setValue(scroll->value() + selectionTop() - 150);
+    QWidget *bar = page.view.commands().formatBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->isVisible());
+    const int middle = scroll->value();
+    const int gap = selectionTop() - bar->y();
+
+    scroll->setValue(middle + 20);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(selectionTop() - bar->y(), gap);
+
+    scroll->setValue(scroll->maximum());
+    EXPECT_FALSE(bar->isVisible());
+    scroll->setValue(middle);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(selectionTop() - bar->y(), gap);
+}
+
 TEST(PageCommands, SelectionTintLeavesAttachmentsOut)
 {
     ShownPage page("Intro\n\nabove\n\n---\n\nbelow\n");
