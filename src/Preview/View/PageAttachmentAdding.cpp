@@ -80,6 +80,9 @@ PageAttachmentAdding::~PageAttachmentAdding()
 {
     if (m_view->input().attachmentAdder() == &m_adder)
         m_view->input().setAttachmentAdder(nullptr);
+    // The hooks reach this object.
+    m_view->commands().hooks().onAddAttachments = nullptr;
+    m_view->hooks().onInsertFiles = nullptr;
 }
 
 void PageAttachmentAdding::viewIsGoing()
