@@ -1,6 +1,11 @@
 #include "Platform/CancelToken.h"
+#include "Platform/FutureJob.h"
 #include "Platform/ParallelFor.h"
 #include "Platform/SerialExecutor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +66,74 @@ TEST(CancelToken, CopiesShareOneFlag)
     EXPECT_FALSE(copy.isCancelled());
     token.cancel();
     EXPECT_TRUE(copy.isCancelled());
+}
+
+namespace {
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "TestPlatform";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+}
+
+void spinEvents(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+// A result reaches its context on the context's thread; a context gone before the job
+// ends hears nothing and nothing is delivered to it; a future without a result calls
+// nothing.
+TEST(WhenReady, CallsTheContextOnlyWhileItLives)
+{
+    ensureApplication();
+    QThreadPool pool;
+    {
+        auto context = std::make_unique<QObject>();
+        int got = 0;
+        std::thread::id on;
+        whenReady(runOnPool(pool, [] { return 42; }), context.get(), [&](int value) {
+            got = value;
+            on = std::this_thread::get_id();
+        });
+        pool.waitForDone();
+        spinEvents(50);
+        EXPECT_EQ(got, 42);
+        EXPECT_EQ(on, std::this_thread::get_id());
+    }
+    {
+        QSemaphore gate;
+        auto context = std::make_unique<QObject>();
+        bool called = false;
+        whenReady(runOnPool(pool, [&gate] {
+                      gate.acquire();
+                      return 1;
+                  }),
+                  context.get(), [&](int) { called = true; });
+        context.reset(); // gone while the job runs
+        gate.release();
+        pool.waitForDone();
+        spinEvents(50);
+        EXPECT_FALSE(called);
+    }
+    {
+        auto context = std::make_unique<QObject>();
+        QPromise<int> promise;
+        QFuture<int> future = promise.future();
+        promise.start();
+        bool called = false;
+        whenReady(future, context.get(), [&](int) { called = true; });
+        promise.future().cancel();
+        promise.finish();
+        spinEvents(50);
+        EXPECT_FALSE(called);
+    }
 }

@@ -254,7 +254,7 @@ void DiagramFiles::readAndDraw(const Key &key, DiagramNotation notation, ImageCa
         result.ok = true;
         return result;
     });
-    read.then(this, [this, key, notation, version](const Read &result) {
+    whenReady(std::move(read), this, [this, key, notation, version](const Read &result) {
         const QString name = QFileInfo(key.path).fileName();
         if (!result.ok) {
             finish(key, Failure{QCoreApplication::translate("Preview", "Can’t read %1.").arg(name), notation,

@@ -320,7 +320,7 @@ private:
                       [tree = m_folder->tree(), index = m_folder->linkIndex(), page, recent] {
                           return buildLinkTargets(tree, page, index ? &*index : nullptr, recent);
                       });
-        future.then(m_context.get(), [this, request, page](const LinkTargets &targets) {
+        whenReady(std::move(future), m_context.get(), [this, request, page](const LinkTargets &targets) {
             if (request == m_linkTargetsRequest && m_view && m_view->document() && m_view->document()->pageID() == page)
                 m_view->setLinkTargets(targets);
         });

@@ -1,5 +1,6 @@
 #include "Tarvel/Inspector/View/TableWindow.h"
 
+#include "Platform/FutureJob.h"
 #include "Preview/Render/LinkResolver.h"
 #include "Tarvel/App/AppModel.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -138,7 +139,7 @@ void TableWindow::refresh()
     const quint64 request = ++m_openRequest;
     QPointer<TableWindow> self = this;
     QPointer<OpenFolder> guarded = folder;
-    folder->documents().open(m_entry.route.page, *url).then(this, [self, guarded, request](
+    whenReady(folder->documents().open(m_entry.route.page, *url), this, [self, guarded, request](
                                                                      const std::shared_ptr<PageDocument> &document) {
         if (!self || !guarded || request != self->m_openRequest || !document)
             return;
