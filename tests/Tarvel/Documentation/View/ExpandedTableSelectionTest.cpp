@@ -1,4 +1,4 @@
-#include "App/View/GuideWindowTest.h"
+#include "Documentation/View/TablePageWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
 #include "Platform/Clock.h"
@@ -32,52 +32,18 @@ namespace {
 
 using namespace Testing;
 
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
-        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Selecting in tables in the program's own window, menu bar included: cell ranges
 // of the expanded table copied and sorted, and the text of a cell of a page in
 // preview selected and copied. The page file's bytes are checked after autosave.
-class ExpandedTableSelection : public GuideWindowTest
+class ExpandedTableSelection : public TablePageWindowTest
 {
 protected:
     static inline const QByteArray initial = "# Field Guide\n\n| Tool | Use |\n|---|---|\n| saw | cutting |\n"
                                              "| awl | piercing |\n| file | smoothing |\n\nAfter.\n";
 
-    TableAttachmentView *open()
-    {
-        writeText(page(QStringLiteral("README.md")), initial);
-        Application::Options options;
-        options.services.documents.clock = &clock;
-        options.services.documents.scheduler = &scheduler;
-        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
-        options.settings = settings.get();
-        app = std::make_unique<Application>(std::move(options));
-        window = launchOnGuide();
-        if (!window)
-            return nullptr;
-        window->resize(1000, 700);
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            return nullptr;
-        auto *area = window->findChild<PageAreaView *>();
-        view = area ? area->visualView() : nullptr;
-        TableAttachmentView *table = nullptr;
-        waitForCondition([&] {
-            table = view ? view->findChild<TableAttachmentView *>() : nullptr;
-            return table && table->isVisible();
-        });
-        return table;
-    }
+    TableAttachmentView *open() { return openPage(initial); }
 
     // The table expanded over the page area from a click into one of its cells.
     ExpandedTableView *expand(TableAttachmentView *table)
@@ -99,37 +65,6 @@ protected:
         const std::optional<QRectF> frame = grid->cellFrame({row, column});
         return frame ? frame->center().toPoint() : QPoint();
     }
-
-    QByteArray saved(const QByteArray &before)
-    {
-        const QString file = page(QStringLiteral("README.md"));
-        waitForCondition([&] {
-            scheduler.advance(PageDocument::autosaveDelay);
-            return readFile(file) != before;
-        });
-        return readFile(file);
-    }
-
-    QAction *menuItem(const QString &name, CommandID id)
-    {
-        auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + name);
-        if (!menu)
-            return nullptr;
-        Q_EMIT menu->aboutToShow();
-        QList<QAction *> actions = menu->actions();
-        for (QAction *entry : menu->actions())
-            if (entry->menu())
-                actions += entry->menu()->actions();
-        for (QAction *action : actions)
-            if (action->objectName() == QStringLiteral("command:") + id.name())
-                return action;
-        return nullptr;
-    }
-
-    ManualClock clock;
-    ManualScheduler scheduler{clock};
-    DocumentationWindow *window = nullptr;
-    PageTextView *view = nullptr;
 };
 
 TEST_F(ExpandedTableSelection, CellsDraggedOverInTheExpandedTableAreCopiedAndPastedAsSpreadsheetData)

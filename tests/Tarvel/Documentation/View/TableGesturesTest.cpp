@@ -1,4 +1,4 @@
-#include "App/View/GuideWindowTest.h"
+#include "Documentation/View/TablePageWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
 #include "Platform/Clock.h"
@@ -31,11 +31,6 @@ namespace {
 using namespace Testing;
 
 // A picture of the window for review when TARVEL_SCREENSHOTS names a folder.
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
-        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
 
 // Tables in the real window: drawn as tables, scrolled sideways, their links opened.
 class TableGestures : public GuideWindowTest
@@ -100,45 +95,15 @@ TEST_F(TableGestures, AWideTableScrollsSidewaysUnderItsBar)
     saveScreenshot(window, QStringLiteral("table-scrolled"));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Editing a table of the page in the real window: clicks and keys in the cells and
 // the Table menu, the page file's bytes checked after the autosave.
-class TableEditingGestures : public GuideWindowTest
+class TableEditingGestures : public TablePageWindowTest
 {
 protected:
     static inline const QByteArray initial =
         "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| Use | there |\n\nAfter.\n";
 
-    TableAttachmentView *open()
-    {
-        writeText(page(QStringLiteral("README.md")), initial);
-        // The program's own windows, menu bar included.
-        Application::Options options;
-        options.services.documents.clock = &clock;
-        options.services.documents.scheduler = &scheduler;
-        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
-        options.settings = settings.get();
-        app = std::make_unique<Application>(std::move(options));
-        window = launchOnGuide();
-        if (!window)
-            return nullptr;
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            return nullptr;
-        auto *area = window->findChild<PageAreaView *>();
-        view = area ? area->visualView() : nullptr;
-        TableAttachmentView *table = nullptr;
-        waitForCondition([&] {
-            table = view ? view->findChild<TableAttachmentView *>() : nullptr;
-            return table && table->isVisible();
-        });
-        return table;
-    }
+    TableAttachmentView *open() { return openPage(initial); }
 
     void clickCell(TableAttachmentView *table, qint64 row, qint64 column)
     {
@@ -148,41 +113,7 @@ protected:
 
     PageTextView *editor() { return view->tableController().cellEditor(); }
 
-    // The page file once the autosave wrote it; the clock moves on until it did (a save
-    // right after the one before waits for that one's watcher report).
-    QByteArray saved(const QByteArray &before)
-    {
-        const QString file = page(QStringLiteral("README.md"));
-        waitForCondition([&] {
-            scheduler.advance(PageDocument::autosaveDelay);
-            return readFile(file) != before;
-        });
-        return readFile(file);
-    }
-
-    // The menu bar's item for a command, in the menu or one of its submenus, checked
-    // afresh as when the menu opens.
-    QAction *menuItem(const QString &name, CommandID id)
-    {
-        auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + name);
-        if (!menu)
-            return nullptr;
-        Q_EMIT menu->aboutToShow();
-        QList<QAction *> actions = menu->actions();
-        for (QAction *entry : menu->actions())
-            if (entry->menu())
-                actions += entry->menu()->actions();
-        for (QAction *action : actions)
-            if (action->objectName() == QStringLiteral("command:") + id.name())
-                return action;
-        return nullptr;
-    }
     QAction *tableItem(CommandID id) { return menuItem(QStringLiteral("Format"), id); }
-
-    ManualClock clock;
-    ManualScheduler scheduler{clock};
-    DocumentationWindow *window = nullptr;
-    PageTextView *view = nullptr;
 };
 
 TEST_F(TableEditingGestures, TypingInAClickedCellChangesOnlyThatCell)

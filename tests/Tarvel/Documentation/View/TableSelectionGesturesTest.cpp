@@ -1,4 +1,4 @@
-#include "App/View/GuideWindowTest.h"
+#include "Documentation/View/TablePageWindowTest.h"
 #include "App/View/ViewTestSupport.h"
 
 #include "Platform/Clock.h"
@@ -31,79 +31,18 @@ namespace {
 
 using namespace Testing;
 
-void saveScreenshot(QWidget *window, const QString &name)
-{
-    if (const QString folder = qEnvironmentVariable("TARVEL_SCREENSHOTS"); !folder.isEmpty())
-        window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Selections of a table's column and of text with cells in the real window: the
 // column toolbar, and text dragged into a table or cells dragged out of it; the page
 // file's bytes checked after the autosave.
-class TableSelectionGestures : public GuideWindowTest
+class TableSelectionGestures : public TablePageWindowTest
 {
 protected:
     static inline const QByteArray initial =
         "# Field Guide\n\n| Step | Where |\n|---|---|\n| Install | here |\n| Use | there |\n\nAfter words.\n";
 
-    TableAttachmentView *open()
-    {
-        writeText(page(QStringLiteral("README.md")), initial);
-        Application::Options options;
-        options.services.documents.clock = &clock;
-        options.services.documents.scheduler = &scheduler;
-        options.location = AppStateLocation{home.path(QStringLiteral("data/Tarvel"))};
-        options.settings = settings.get();
-        app = std::make_unique<Application>(std::move(options));
-        window = launchOnGuide();
-        if (!window)
-            return nullptr;
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            return nullptr;
-        auto *area = window->findChild<PageAreaView *>();
-        view = area ? area->visualView() : nullptr;
-        TableAttachmentView *table = nullptr;
-        waitForCondition([&] {
-            table = view ? view->findChild<TableAttachmentView *>() : nullptr;
-            return table && table->isVisible();
-        });
-        return table;
-    }
-
-    QByteArray saved(const QByteArray &before)
-    {
-        const QString file = page(QStringLiteral("README.md"));
-        waitForCondition([&] {
-            scheduler.advance(PageDocument::autosaveDelay);
-            return readFile(file) != before;
-        });
-        return readFile(file);
-    }
-
-    QAction *menuItem(const QString &name, CommandID id)
-    {
-        auto *menu = window->menuBar()->findChild<QMenu *>(QStringLiteral("menu:") + name);
-        if (!menu)
-            return nullptr;
-        Q_EMIT menu->aboutToShow();
-        QList<QAction *> actions = menu->actions();
-        for (QAction *entry : menu->actions())
-            if (entry->menu()) {
-                Q_EMIT entry->menu()->aboutToShow();
-                actions += entry->menu()->actions();
-            }
-        for (QAction *action : actions)
-            if (action->objectName() == QStringLiteral("command:") + id.name())
-                return action;
-        return nullptr;
-    }
+    TableAttachmentView *open() { return openPage(initial); }
 
     void undo()
     {
@@ -145,11 +84,6 @@ protected:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, to());
         QApplication::processEvents();
     }
-
-    ManualClock clock;
-    ManualScheduler scheduler{clock};
-    DocumentationWindow *window = nullptr;
-    PageTextView *view = nullptr;
 };
 
 TEST_F(TableSelectionGestures, ASelectedColumnsToolbarAlignsItInOneUndoStep)
