@@ -3,6 +3,7 @@
 #include "MarkdownCore/LinkTarget.h"
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/FileSystem.h"
+#include "Platform/FutureJob.h"
 #include "Preview/Editing/AttachmentInsertion.h"
 #include "Preview/Images/ImageMarkdown.h"
 #include "Preview/Tables/TableCellText.h"
@@ -336,7 +337,7 @@ void AttachmentAdder::compare(const QUuid &id)
     QFuture<AttachmentCopier::Existing> existing = job.source.tag == AttachmentSource::Tag::imageData
                                                        ? m_copier->compareImage(destination, job.source.bytes)
                                                        : m_copier->compareFile(destination, job.source.url);
-    existing.then(this, [this, id](AttachmentCopier::Existing found) {
+    whenReady(std::move(existing), this, [this, id](AttachmentCopier::Existing found) {
         if (indexOf(id) < 0)
             return endRun(id);
         switch (found) {
@@ -425,8 +426,8 @@ void AttachmentAdder::copy(const QUuid &id, bool replacing)
             return endRun(id);
         }
         if (done && replacing) {
-            m_copier->trash(QUrl::fromLocalFile(m_running->destination()))
-                .then(this, [this, id, target](const AttachmentCopier::WriteResult &trashed) {
+            whenReady(m_copier->trash(QUrl::fromLocalFile(m_running->destination())), this,
+                      [this, id, target](const AttachmentCopier::WriteResult &trashed) {
                     if (!m_running || m_running->id != id)
                         return;
                     std::optional<QString> reason;
@@ -464,8 +465,8 @@ void AttachmentAdder::copy(const QUuid &id, bool replacing)
     };
 
     if (job.source.tag == AttachmentSource::Tag::imageData) {
-        m_copier->writeImage(job.source.bytes, QUrl::fromLocalFile(target))
-            .then(this, [ended](const AttachmentCopier::WriteResult &result) {
+        whenReady(m_copier->writeImage(job.source.bytes, QUrl::fromLocalFile(target)), this,
+                  [ended](const AttachmentCopier::WriteResult &result) {
                 if (const auto *failure = std::get_if<AttachmentCopier::Failure>(&result))
                     ended(*failure);
                 else
@@ -475,14 +476,13 @@ void AttachmentAdder::copy(const QUuid &id, bool replacing)
     }
     const auto doneBytes = running.done;
     const auto totalBytes = running.total;
-    m_copier
-        ->copyFile(job.source.url, QUrl::fromLocalFile(target),
-                   [doneBytes, totalBytes](qint64 written, qint64 total) {
-                       *doneBytes = written;
-                       *totalBytes = total;
-                   },
-                   false, running.cancel)
-        .then(this, ended);
+    whenReady(m_copier->copyFile(job.source.url, QUrl::fromLocalFile(target),
+                                 [doneBytes, totalBytes](qint64 written, qint64 total) {
+                                     *doneBytes = written;
+                                     *totalBytes = total;
+                                 },
+                                 false, running.cancel),
+              this, ended);
 }
 
 void AttachmentAdder::endRun(const QUuid &id)

@@ -225,6 +225,32 @@ TEST_F(AttachmentAdding, CancelDuringACopyLeavesNoFile)
     EXPECT_EQ(page.actions, QStringList{"Add Image"});
 }
 
+TEST_F(AttachmentAdding, AnAdderClosedDuringACopyEditsNothingAndLeavesNoPartial)
+{
+    page.bytes = "Intro\n";
+    const QString source = QDir(outside.path()).filePath(QStringLiteral("big.bin"));
+    const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 400LL * 1024 * 1024), 0);
+    ::close(fd);
+    auto closing = std::make_unique<AttachmentAdder>(&page);
+    closing->setSuffixSource([] { return QStringLiteral("abc123"); });
+    ASSERT_TRUE(closing->add({{AttachmentSource::Tag::file, QUrl::fromLocalFile(source), {}}}, 5, false));
+    ASSERT_TRUE(waitFor([&] {
+        const AttachmentPlaceholder *placeholder = closing->shownPlaceholders().value(0);
+        return placeholder && placeholder->state().done > 0;
+    }));
+    closing.reset();
+    // Whatever the finished copy posts must reach no one.
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.bytes, "Intro\n");
+    EXPECT_TRUE(page.actions.isEmpty());
+    for (const QString &entry : folderEntries())
+        EXPECT_FALSE(entry.endsWith(QLatin1String("partial"))) << entry.toStdString();
+}
+
 TEST_F(AttachmentAdding, TwoPagesAddingTheSameNameAtOnceKeepBothFiles)
 {
     // Two views of one page, each with its own adder, copying at the same time.
