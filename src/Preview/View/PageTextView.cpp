@@ -297,7 +297,8 @@ public:
             view = plainViews.makeView(*attachment, q->viewport());
         view->setParent(q->viewport());
         view->hide();
-        hosted.insert(attachment.get(), {attachment, view, view->sizeHint()});
+        const QSizeF laidOut = hosted.value(attachment.get()).laidOut;
+        hosted.insert(attachment.get(), {attachment, view, view->sizeHint(), laidOut});
         offscreen.madeOffscreen(attachment.get());
         return view;
     }
@@ -352,9 +353,16 @@ public:
         if (!attachment)
             return QSizeF(1, 1);
         // A released view's measured size stands in for it until it is placed again.
-        if (auto found = hosted.constFind(attachment.get()); found != hosted.constEnd() && !found->view && found->hint.isValid())
-            return fittedSize(found->hint, q->document()->findBlock(position));
-        return fittedSize(viewFor(attachment), q->document()->findBlock(position));
+        const QTextBlock block = q->document()->findBlock(position);
+        auto found = hosted.find(attachment.get());
+        const QSizeF size = found != hosted.end() && !found->view && found->hint.isValid()
+                                ? fittedSize(found->hint, block)
+                                : fittedSize(viewFor(attachment), block);
+        if (found == hosted.end())
+            found = hosted.find(attachment.get());
+        if (found != hosted.end())
+            found->laidOut = size;
+        return size;
     }
 
     // The width of the block's text column.
@@ -524,6 +532,7 @@ public:
         const int last = lastVisibleCharacter();
         const QPoint scroll(q->horizontalScrollBar()->value(), q->verticalScrollBar()->value());
         QSet<OffscreenViews::Id> placed;
+        QList<QPointer<QWidget>> resized;
         const auto &spans = text.spans(A::attachment);
         // Only the attachments of the blocks in the viewport are visited.
         const qsizetype from = q->document()->findBlock(first).position();
@@ -545,6 +554,13 @@ public:
                 continue;
             QWidget *view = viewFor(attachment);
             const QSizeF size = fittedSize(view, block);
+            // A table that came back taller or shorter than the layout's stand-in for it
+            // (its bar comes and goes with its width) gets its line laid out again, so
+            // that it covers no text.
+            if (const auto found = hosted.constFind(attachment.get());
+                qobject_cast<TableAttachmentView *>(view) && found != hosted.constEnd() && found->laidOut.isValid()
+                && std::abs(found->laidOut.height() - size.height()) > 1)
+                resized.append(view);
             // Objects stand on the baseline.
             const QPointF origin = q->document()->documentLayout()->blockBoundingRect(block).topLeft();
             const QPointF topLeft(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent() - size.height());
@@ -568,6 +584,13 @@ public:
             markers.place(*attachment, frame);
         }
         finishPlacement(placed);
+        if (!resized.isEmpty()) {
+            QTimer::singleShot(0, q, [self = QPointer<PageTextView>(q), resized] {
+                for (const QPointer<QWidget> &view : resized)
+                    if (self && view)
+                        self->hostedViewResized(view);
+            });
+        }
         markers.finishPass();
         titleNote->place(text);
         measureVisibleDecorations(first, last);
@@ -628,7 +651,8 @@ public:
             auto found = hosted.find(static_cast<const PageAttachment *>(id));
             if (found == hosted.end() || !found->view)
                 continue;
-            found->hint = found->view->sizeHint();
+            // The size it was placed at, a table's bar included, not its bare hint.
+            found->hint = found->view->size().isEmpty() ? QSizeF(found->view->sizeHint()) : QSizeF(found->view->size());
             found->view->hide();
             found->view->deleteLater();
             found->view = nullptr;
@@ -777,7 +801,8 @@ public:
     {
         std::shared_ptr<PageAttachment> attachment; // kept alive while its view is
         QPointer<QWidget> view;                     // null once released
-        QSizeF hint;                                // the view's size hint when made or released
+        QSizeF hint;                                // the view's size hint when made, its size when released
+        QSizeF laidOut;                             // the size the page's layout last gave it
     };
 
     PageTextView *q;

@@ -18,8 +18,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -93,6 +97,68 @@ TEST_F(TableGestures, AWideTableScrollsSidewaysUnderItsBar)
     EXPECT_GT(table->horizontalOffset(), 0);
     EXPECT_TRUE(table->frozenColumn()->isVisible());
     saveScreenshot(window, QStringLiteral("table-scrolled"));
+}
+
+TEST_F(TableGestures, AWideTablesBarStandsBelowTheParagraphBeforeIt)
+{
+    QByteArray bytes = "# Field Guide\n\nA paragraph long enough to wrap onto a second line in the page's column, so "
+                       "that its last line stands right above the table below.\n\n"
+                       "| Operating System | Architectures | Versions | Support Type | Notes |\n|---|---|---|---|---|\n";
+    for (int row = 0; row < 5; ++row)
+        bytes += "| GNU/Linux | x64 | kernel >= 4.18[^1], glibc >= 2.28 | Tier 1 | e.g. Ubuntu 20.04, Debian 10, RHEL 8 |\n"
+                 "| GNU/Linux | x86 | kernel >= 3.10, glibc >= 2.17 | Experimental | Downgraded as of Node.js 10 |\n";
+    TableAttachmentView *table = open(bytes + "\nAfter.\n\n[^1]: Older kernel versions may work.\n");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->bar()->isVisible());
+    const QTextBlock paragraph = view->document()->find(QStringLiteral("below")).block();
+    ASSERT_TRUE(paragraph.isValid());
+    const double paragraphBottom = view->document()->documentLayout()->blockBoundingRect(paragraph).bottom()
+                                 - view->verticalScrollBar()->value();
+    const int tableTop = table->mapToGlobal(QPoint(0, 0)).y() - view->viewport()->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_GE(tableTop, int(paragraphBottom)) << "the table's bar covers the paragraph's last line";
+}
+
+// A view released far off screen leaves its measured height to the layout: the
+// bar of a wide table included, so that when it comes back it does not cover the
+// paragraph above it.
+TEST_F(TableGestures, AWideTableReleasedOffScreenComesBackBelowTheParagraphBeforeIt)
+{
+    QByteArray bytes = "# Field Guide\n\nA paragraph long enough to wrap onto a second line in the page's column, so "
+                       "that its last line stands right above the table below.\n\n"
+                       "| one | two | three | four | five | six | seven | eight |\n|---|---|---|---|---|---|---|---|\n";
+    for (int row = 0; row < 5; ++row)
+        bytes += "| some longer words | in every cell | of this table | that is | much wider | than its column "
+                 "| and then some | more of them |\n";
+    for (int block = 0; block < 80; ++block)
+        bytes += "\n```sh\nmake step-" + QByteArray::number(block) + "\n```\n";
+    TableAttachmentView *table = open(bytes + "\nAfter.\n");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->bar()->isVisible());
+    const QPointer<TableAttachmentView> first = table;
+    QScrollBar *scroll = view->verticalScrollBar();
+    // Down to the end in steps, so that every code header is placed and the table's
+    // view is released; the whole page is then laid out again.
+    for (int step = 0; step < 40 && scroll->value() < scroll->maximum(); ++step) {
+        scroll->setValue(scroll->value() + view->viewport()->height());
+        QApplication::processEvents();
+    }
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(waitForCondition([&] { return !first; })) << "the table's view was never released";
+    view->document()->markContentsDirty(0, view->document()->characterCount());
+    QApplication::processEvents();
+    scroll->setValue(0);
+    TableAttachmentView *again = nullptr;
+    ASSERT_TRUE(waitForCondition([&] {
+        again = view->findChild<TableAttachmentView *>();
+        return again && again->isVisible();
+    }));
+    QApplication::processEvents();
+    const QTextBlock paragraph = view->document()->find(QStringLiteral("below")).block();
+    ASSERT_TRUE(paragraph.isValid());
+    const double paragraphBottom = view->document()->documentLayout()->blockBoundingRect(paragraph).bottom()
+                                 - view->verticalScrollBar()->value();
+    const int tableTop = again->mapToGlobal(QPoint(0, 0)).y() - view->viewport()->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_GE(tableTop, int(paragraphBottom)) << "the table's bar covers the paragraph's last line";
 }
 
 // Editing a table of the page in the real window: clicks and keys in the cells and
