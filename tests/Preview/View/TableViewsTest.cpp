@@ -236,7 +236,7 @@ TEST(CellTextTest, MeasuringWithTheBoundGivesTheSameTableAsMeasuringEveryCell)
 
 // Cell texts met in real folders (this program's sample pages, the Node.js docs) and
 // the styles and scripts around them, three to a row.
-enum class Measured { plain, shaped, either };
+enum class Measured { plain, shaped };
 struct RealCell
 {
     const char *markdown;
@@ -270,9 +270,10 @@ const RealCell realCells[] = {
     {"Привет, мир — ёжик", Measured::plain},
     {"ÆØÅ Ωμέγα «quoted»", Measured::plain},
     {"the top line<br>a second, longer line", Measured::plain},
-    {"first file<br>configuration", Measured::either},
+    {"first file<br>configuration", Measured::plain},
     {"", Measured::plain},
-    {"office affluent ffi fl", Measured::either},
+    {"office affluent ffi fl", Measured::plain},
+    {"fifi fjord *efficient* **ffl**", Measured::plain},
     {"![alt text](assets/none.png) after", Measured::plain},
     {"日本語のページ", Measured::shaped},
     {"e\u0301te\u0301", Measured::shaped},
@@ -316,7 +317,7 @@ TEST(CellTextTest, PlainWidthsOfRealCellTextsAreTheirShapedWidths)
                     measurer.naturalWidth(TableLayout::cellString(cell, false, fontSize, &measurer));
                 if (realCells[index].measured == Measured::plain)
                     EXPECT_TRUE(plain) << what << " at " << fontSize;
-                else if (realCells[index].measured == Measured::shaped)
+                else
                     EXPECT_FALSE(plain) << what << " at " << fontSize;
                 if (plain)
                     EXPECT_EQ(*plain, shaped) << what << " at " << fontSize;
