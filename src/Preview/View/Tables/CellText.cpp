@@ -159,7 +159,7 @@ std::optional<qsizetype> advanceIndex(char16_t c)
 }
 
 // Where a pair of printable ASCII characters keeps its adjustment.
-constexpr qsizetype asciiPairs = 95 * 95;
+constexpr qsizetype asciiPairCount = 95 * 95;
 
 std::optional<qsizetype> asciiPairIndex(char16_t a, char16_t b)
 {
@@ -199,7 +199,7 @@ struct FontMeasures
         float *slot = nullptr;
         if (const std::optional<qsizetype> index = asciiPairIndex(a, b)) {
             if (asciiPairs.empty())
-                asciiPairs.assign(size_t(::Tarvel::asciiPairs), std::numeric_limits<float>::quiet_NaN());
+                asciiPairs.assign(size_t(asciiPairCount), std::numeric_limits<float>::quiet_NaN());
             slot = &asciiPairs[size_t(*index)];
         } else {
             const quint32 key = quint32(a) << 16 | b;
@@ -478,8 +478,11 @@ double segmentWidth(FontMeasures &font, const char16_t *c, const qsizetype *kept
     const auto ligature = [&](qsizetype k) { return std::isinf(adjustment(k)); };
     const auto plain = [&](qsizetype from, qsizetype to) {
         double width = 0;
-        for (qsizetype k = from; k < to; ++k)
-            width += font.advance(kept[k], c[k]) + (k > from ? adjustment(k - 1) : 0.0f);
+        for (qsizetype k = from; k < to; ++k) {
+            width += font.advance(kept[k], c[k]);
+            if (k > from)
+                width += adjustment(k - 1);
+        }
         return width;
     };
     double width = 0;
@@ -508,7 +511,9 @@ double segmentWidth(FontMeasures &font, const char16_t *c, const qsizetype *kept
             }
             break;
         }
-        width += plain(next, start) + (start > next ? adjustment(start - 1) : 0.0f);
+        width += plain(next, start);
+        if (start > next)
+            width += adjustment(start - 1);
         width += font.pieceWidth(QStringView(c + start, end + 1 - start));
         if (end + 1 < n)
             width += adjustment(end);
