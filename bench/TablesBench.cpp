@@ -110,6 +110,14 @@ class FixedMeasurer : public CellTextMeasurer
 {
 public:
     double naturalWidth(const AttributedText &text) const override { return text.length() * 7.0; }
+    // The same from the runs: a cell's text is its runs' texts, pictures never ready.
+    std::optional<double> plainNaturalWidth(const CellRuns &cell) const override
+    {
+        qsizetype length = 0;
+        for (const InlineRun &run : cell.runs)
+            length += run.text.size();
+        return length * 7.0;
+    }
     double height(const AttributedText &text, double width) const override
     {
         return std::max(1.0, std::ceil(text.length() * 7.0 / width)) * 17;

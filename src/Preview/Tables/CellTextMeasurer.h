@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSizeF>
 #include <QUrl>
 
@@ -8,6 +9,16 @@
 namespace Tarvel {
 
 class AttributedText;
+struct InlineRun;
+
+// One cell's text as TableLayout::cellString would build it, left unbuilt: its runs
+// in the header's or the body's fonts at fontSize.
+struct CellRuns
+{
+    const QList<InlineRun> &runs;
+    bool header = false;
+    double fontSize = 14;
+};
 
 // Lays out the text of a table cell for the table's measurements; the view library
 // gives one backed by real fonts. Lengths in points. Main thread only.
@@ -26,6 +37,10 @@ public:
     // when there is no such cheap bound. A table measures exactly only the cells whose
     // bound could widen their column or wrap their text.
     virtual std::optional<double> naturalWidthBound(const AttributedText &) const { return std::nullopt; }
+    // The natural width of a cell's text, exactly as naturalWidth gives it for the
+    // cell's cellString, when it is found from the runs without building that text
+    // or shaping it; none otherwise. A table measures most cells this way.
+    virtual std::optional<double> plainNaturalWidth(const CellRuns &) const { return std::nullopt; }
 };
 
 } // namespace Tarvel

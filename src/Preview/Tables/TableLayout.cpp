@@ -54,11 +54,12 @@ struct RunFont
     AttributedText::Attributes attributes;
 };
 
-const RunFont &runFont(double fontSize, bool code, bool bold, bool italic)
+const RunFont &runFont(int kind, double fontSize)
 {
     thread_local std::array<RunFont, 8> fonts;
-    RunFont &entry = fonts[size_t((code ? 1 : 0) | (bold ? 2 : 0) | (italic ? 4 : 0))];
+    RunFont &entry = fonts[size_t(kind & 7)];
     if (entry.size != fontSize) {
+        const bool code = kind & 1, bold = kind & 2, italic = kind & 4;
         const double weight = bold ? FontWeight::semibold : FontWeight::regular;
         FontDescriptor font = code ? FontCache::monospacedFont(0.9 * fontSize, weight)
                                    : FontCache::systemFont(fontSize, weight);
@@ -73,14 +74,24 @@ const RunFont &runFont(double fontSize, bool code, bool bold, bool italic)
 
 } // namespace
 
+int TableLayout::cellFontKind(const InlineRun &run, bool header)
+{
+    return (run.style.contains(InlineRun::Style::code) ? 1 : 0)
+         | (header || run.style.contains(InlineRun::Style::strong) ? 2 : 0)
+         | (run.style.contains(InlineRun::Style::emphasis) ? 4 : 0);
+}
+
+const FontDescriptor &TableLayout::cellFont(int kind, double fontSize)
+{
+    return runFont(kind, fontSize).font;
+}
+
 AttributedText TableLayout::cellString(const QList<InlineRun> &runs, bool header, double fontSize,
                                        const CellTextMeasurer *images)
 {
     AttributedText text;
     for (const InlineRun &run : runs) {
-        const RunFont &style = runFont(fontSize, run.style.contains(InlineRun::Style::code),
-                                       header || run.style.contains(InlineRun::Style::strong),
-                                       run.style.contains(InlineRun::Style::emphasis));
+        const RunFont &style = runFont(cellFontKind(run, header), fontSize);
         const FontDescriptor &font = style.font;
         if (run.image && images && images->imageSize(*run.image, fontSize)) {
             text.append(QString(QChar(0xFFFC)), {{PageAttribute::font, font}, {cellImage, run.image->toString()}});
@@ -128,19 +139,31 @@ struct Measuring
     // width so far). A cell whose cheap bound fits its column as wide as it is so far
     // keeps the bound: it cannot widen the column, and it fits one line whenever the
     // bound does. The columns come out the same in any order of the cells.
+    // Most cells are measured from their runs, no text built for them.
     double bodyNatural(const QList<InlineRun> &cell, double &needed)
     {
-        const AttributedText text = TableLayout::cellString(cell, false, fontSize, &measurer);
-        const std::optional<double> bound = measurer.naturalWidthBound(text);
-        const double width = bound && std::ceil(*bound) + padding <= std::min(needed, 360 * zoom)
-                                 ? *bound
-                                 : exactWidth(cell, text);
+        double width = 0;
+        if (const std::optional<double> plain = measurer.plainNaturalWidth({cell, false, fontSize})) {
+            width = *plain;
+        } else {
+            const AttributedText text = TableLayout::cellString(cell, false, fontSize, &measurer);
+            const std::optional<double> bound = measurer.naturalWidthBound(text);
+            width = bound && std::ceil(*bound) + padding <= std::min(needed, 360 * zoom) ? *bound
+                                                                                          : exactWidth(cell, text);
+        }
         needed = std::max(needed, std::ceil(width) + padding);
         return width;
     }
 
-    // The measurer's natural width of a cell's text, each distinct text of the table
-    // measured once (texts repeat down a column: states, owners, kinds).
+    double headerNatural(const QList<InlineRun> &cell)
+    {
+        if (const std::optional<double> plain = measurer.plainNaturalWidth({cell, true, fontSize}))
+            return *plain;
+        return measurer.naturalWidth(TableLayout::cellString(cell, true, fontSize, &measurer));
+    }
+
+    // The measurer's natural width of a cell's text that it shapes, each distinct
+    // text of the table shaped once (texts repeat down a column: states, owners, kinds).
     double exactWidth(const QList<InlineRun> &cell, const AttributedText &text)
     {
         size_t hash = 0;
@@ -240,11 +263,11 @@ TableLayout TableLayout::measure(const RenderBlock::Table &table, double fitWidt
         columns = std::max(columns, row.size());
     QList<double> needed(columns, 60 * zoom);
 
-    // Each cell's text is built once for its width and again for its height, so
-    // that no more than one is held at a time.
+    // A cell's text that must be built is built once for its width and again for its
+    // height, so that no more than one is held at a time.
     QList<double> headerNatural(columns, 0.0);
     for (qsizetype column = 0; column < table.header.size(); ++column) {
-        headerNatural[column] = measurer.naturalWidth(cellString(table.header[column], true, measuring.fontSize, &measurer));
+        headerNatural[column] = measuring.headerNatural(table.header[column]);
         needed[column] = std::max(needed[column], std::ceil(headerNatural[column]) + measuring.padding);
     }
     // The body cells' natural widths, row by row, for the heights below.

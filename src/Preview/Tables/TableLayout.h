@@ -64,6 +64,10 @@ struct TableLayout
     static AttributedText cellString(const QList<InlineRun> &runs, bool header, double fontSize,
                                      const CellTextMeasurer *images = nullptr);
     static inline const QString cellImage = QStringLiteral("TarvelCellImage");
+    // Which of the eight fonts of cellString a run is drawn in (by code, bold and
+    // italic), and that font at fontSize.
+    static int cellFontKind(const InlineRun &run, bool header);
+    static const FontDescriptor &cellFont(int kind, double fontSize);
     // How far each header label slides right to stay in view while its column is
     // partly hidden left of visibleLeft, as far as the label still fits its column;
     // a shown frozen first column's label stays.

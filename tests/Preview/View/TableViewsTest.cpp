@@ -234,6 +234,104 @@ TEST(CellTextTest, MeasuringWithTheBoundGivesTheSameTableAsMeasuringEveryCell)
         }
 }
 
+// Cell texts met in real folders (this program's sample pages, the Node.js docs) and
+// the styles and scripts around them, three to a row.
+enum class Measured { plain, shaped };
+struct RealCell
+{
+    const char *markdown;
+    Measured measured;
+};
+const RealCell realCells[] = {
+    {"Insert Row Below", Measured::plain},
+    {"Alt+Down", Measured::plain},
+    {"Format ▸ Table", Measured::shaped},
+    {"`../other.md`", Measured::plain},
+    {"a page one folder up", Measured::plain},
+    {"`other.md#part`", Measured::plain},
+    {"Ctrl+Shift+K", Measured::plain},
+    {"**Quit Tarvel**", Measured::plain},
+    {"*the rendered page, read only*", Measured::plain},
+    {"'windows-1252'", Measured::plain},
+    {"'cp1256', 'x-cp1256'", Measured::plain},
+    {"[dnsPromises.resolveTxt()][]", Measured::plain},
+    {"[Web Streams API](webstreams.html)", Measured::plain},
+    {"RegExp.prototype[@@match]", Measured::plain},
+    {"partial/full (depends on OS)", Measured::plain},
+    {"(1) Experimental", Measured::plain},
+    {"linux-armv7l", Measured::plain},
+    {"@nodejs/test\\_runner", Measured::plain},
+    {"AVAVAV To Wa Yo", Measured::plain},
+    {"**AVAVAV To** Ty *Vo*", Measured::plain},
+    {"**A**VA *T*o", Measured::plain},
+    {"`x = 1; y = 22;` and `AV`", Measured::plain},
+    {"***WAVE Té***", Measured::plain},
+    {"L'Tr “quoted” — dash…", Measured::plain},
+    {"Привет, мир — ёжик", Measured::plain},
+    {"ÆØÅ Ωμέγα «quoted»", Measured::plain},
+    {"the top line<br>a second, longer line", Measured::plain},
+    {"first file<br>configuration", Measured::plain},
+    {"", Measured::plain},
+    {"office affluent ffi fl", Measured::plain},
+    {"fifi fjord *efficient* **ffl**", Measured::plain},
+    {"![alt text](assets/none.png) after", Measured::plain},
+    {"日本語のページ", Measured::shaped},
+    {"e\u0301te\u0301", Measured::shaped},
+    {"tab\\|pipe", Measured::plain},
+    {"The version of Node.js that is being documented. It defaults to process.version", Measured::plain},
+};
+
+QByteArray realTable()
+{
+    QByteArray bytes = "| Command | Shortcut | Where |\n|:--|:-:|--:|\n";
+    for (size_t index = 0; index < std::size(realCells); index += 3) {
+        bytes += "|";
+        for (size_t k = index; k < index + 3; ++k)
+            bytes += " " + QByteArray(k < std::size(realCells) ? realCells[k].markdown : "") + " |";
+        bytes += "\n";
+    }
+    return bytes;
+}
+
+// Widths summed from a font's advances and pair adjustments are the shaped widths of
+// real cell texts, at every zoom, and a table measured from them is the table
+// measured by shaping every cell.
+TEST(CellTextTest, PlainWidthsOfRealCellTextsAreTheirShapedWidths)
+{
+    const auto [table, info] = tableOf(realTable());
+    ASSERT_EQ(table.rows.size(), qsizetype((std::size(realCells) + 2) / 3));
+    const FontCellTextMeasurer &measurer = FontCellTextMeasurer::shared();
+    // Twice: the first texts of a font are checked against shaping as they are met.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const double fontSize : {9.8, 14.0, 21.0}) {
+            for (const auto &cell : table.header) {
+                const std::optional<double> plain = measurer.plainNaturalWidth({cell, true, fontSize});
+                ASSERT_TRUE(plain);
+                EXPECT_EQ(*plain, measurer.naturalWidth(TableLayout::cellString(cell, true, fontSize, &measurer)));
+            }
+            for (size_t index = 0; index < std::size(realCells); ++index) {
+                const QList<InlineRun> &cell = table.rows[qsizetype(index / 3)][qsizetype(index % 3)];
+                const char *what = realCells[index].markdown;
+                const std::optional<double> plain = measurer.plainNaturalWidth({cell, false, fontSize});
+                const double shaped =
+                    measurer.naturalWidth(TableLayout::cellString(cell, false, fontSize, &measurer));
+                if (realCells[index].measured == Measured::plain)
+                    EXPECT_TRUE(plain) << what << " at " << fontSize;
+                else
+                    EXPECT_FALSE(plain) << what << " at " << fontSize;
+                if (plain)
+                    EXPECT_EQ(*plain, shaped) << what << " at " << fontSize;
+            }
+        }
+    for (const bool natural : {false, true})
+        for (const double zoom : {0.7, 1.0, 1.5}) {
+            TableMeasures measures;
+            EXPECT_EQ(TableLayout::measure(table, 1200, natural, zoom, measurer, &measures),
+                      TableLayout::measure(table, 1200, natural, zoom, ExactMeasurer()))
+                << natural << " " << zoom;
+        }
+}
+
 // A table measured again after each of a run of edits, from the measures of the one
 // before, comes out as the whole measure of the edited table, in the view too.
 TEST(CellTextTest, RemeasuringAfterEachEditGivesTheWholeMeasure)

@@ -68,6 +68,7 @@ public:
     double height(const AttributedText &text, double width) const override;
     std::optional<QSizeF> imageSize(const QUrl &url, double fontSize) const override;
     std::optional<double> naturalWidthBound(const AttributedText &text) const override;
+    std::optional<double> plainNaturalWidth(const CellRuns &cell) const override;
 
     static const FontCellTextMeasurer &shared();
 };
