@@ -44,25 +44,28 @@ void PageFilter::refilter()
         --end;
     const QString trimmed = m_query.mid(start, end - start);
     if (trimmed.isEmpty()) {
-        setMatches(std::nullopt);
+        setMatches(std::nullopt, QString());
         return;
     }
     m_cancel = CancelToken();
     const CancelToken cancel = m_cancel;
     QPointer<PageFilter> self(this);
     whenFinished(this, m_index.filter(trimmed, cancel),
-                 [self, generation, cancel](const std::optional<std::optional<QHash<QString, FilterMatch>>> &result) {
+                 [self, generation, cancel, query = m_query](
+                     const std::optional<std::optional<QHash<QString, FilterMatch>>> &result) {
                      if (!self || generation != self->m_generation || cancel.isCancelled() || !result || !*result)
                          return;
-                     self->setMatches(**result);
+                     self->setMatches(**result, query);
                  });
 }
 
-void PageFilter::setMatches(const std::optional<QHash<QString, FilterMatch>> &matches)
+// A longer query often keeps the same pages: their highlighted letters still change.
+void PageFilter::setMatches(const std::optional<QHash<QString, FilterMatch>> &matches, const QString &query)
 {
-    if (matches == m_matches)
+    if (matches == m_matches && query == m_matchedQuery)
         return;
     m_matches = matches;
+    m_matchedQuery = query;
     Q_EMIT matchesChanged();
 }
 

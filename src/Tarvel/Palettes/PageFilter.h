@@ -28,6 +28,8 @@ public:
     const QString &query() const { return m_query; }
     // None while the trimmed query is empty.
     const std::optional<QHash<QString, FilterMatch>> &matches() const { return m_matches; }
+    // The query the matches were found for: the one before while a new one runs.
+    const QString &matchedQuery() const { return m_matchedQuery; }
 
     void setQuery(const QString &query);
     // Runs the filter again, as after a change of the index.
@@ -40,11 +42,12 @@ Q_SIGNALS:
     void matchesChanged();
 
 private:
-    void setMatches(const std::optional<QHash<QString, FilterMatch>> &matches);
+    void setMatches(const std::optional<QHash<QString, FilterMatch>> &matches, const QString &query);
 
     SearchIndex &m_index;
     QString m_query;
     std::optional<QHash<QString, FilterMatch>> m_matches;
+    QString m_matchedQuery;
     CancelToken m_cancel;
     quint64 m_generation = 0;
 };

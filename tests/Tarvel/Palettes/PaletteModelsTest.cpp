@@ -280,4 +280,24 @@ TEST(PageFilterTest, BlankQueryClearsAndOnlyTheLastQueryIsStored)
     EXPECT_EQ(filter.matches(), std::nullopt);
 }
 
+// Typing on often keeps the same pages; the sidebar still hears of the longer query,
+// whose letters it highlights.
+TEST(PageFilterTest, ALongerQueryWithTheSameMatchesIsAnnounced)
+{
+    SearchIndex index;
+    Testing::waitFor(index.update({PageEntry::fromBytes("a.md", "a.md", "Changelog", "Docs", "# Changelog\n")}));
+    PageFilter filter(index);
+    filter.setQuery(QStringLiteral("chan"));
+    ASSERT_TRUE(waitUntil([&] { return filter.matches().has_value(); }));
+    Testing::drainEvents();
+    EXPECT_EQ(filter.matchedQuery(), QStringLiteral("chan"));
+    int changes = 0;
+    QObject::connect(&filter, &PageFilter::matchesChanged, [&] { ++changes; });
+    filter.setQuery(QStringLiteral("changelog"));
+    EXPECT_EQ(filter.matchedQuery(), QStringLiteral("chan")) << "the matches shown are still those of the query before";
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(filter.matchedQuery(), QStringLiteral("changelog"));
+    EXPECT_EQ(filter.matches()->keys(), QList<QString>{"a.md"});
+}
+
 } // namespace

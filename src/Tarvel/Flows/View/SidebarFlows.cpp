@@ -128,7 +128,7 @@ private:
         if (m_settings)
             inputs.showsFileNames = m_settings->showFileExtensions();
         if (m_filter && m_filter->matches())
-            inputs.filter = SidebarFilter{m_filter->query(), *m_filter->matches()};
+            inputs.filter = SidebarFilter{m_filter->matchedQuery(), *m_filter->matches()};
         if (m_folder->isUnavailable()) {
             inputs.unavailableReason = QCoreApplication::translate("Tarvel::SidebarFlows", "“%1” is unavailable")
                                            .arg(m_folder->tree().displayName());
