@@ -156,13 +156,17 @@ TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndS
     ASSERT_TRUE(cell.has_value());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell->center().toPoint());
     ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->text(), QStringLiteral("saw"));
-    grid->cellEditor()->selectAll();
-    QTest::keyClicks(grid->cellEditor(), QStringLiteral("bow saw"));
-    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
-
+    EXPECT_EQ(grid->cellEditor()->toPlainText().trimmed(), QStringLiteral("saw"));
+    // The page's own cell editor: every keystroke is in the page at once.
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Home);
+    QTest::keyClicks(grid->cellEditor(), QStringLiteral("bow "));
     const QByteArray edited = QByteArray(widePage()).replace("| saw |", "| bow saw |");
     const std::shared_ptr<PageDocument> document = pane->document();
+    EXPECT_EQ(document->bytes(), edited);
+    // Escape closes the editor, not the pane.
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->cellEditor(), nullptr);
+    EXPECT_TRUE(window->presentation()->expandedTable().has_value());
     EXPECT_EQ(document->bytes(), edited);
     // Kept shown under the filter although it still matches; the page shows it at once.
     EXPECT_EQ(grid->configuration()->rows, (QList<qint64>{1}));
