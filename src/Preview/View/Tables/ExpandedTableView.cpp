@@ -569,11 +569,6 @@ PageTextView *ExpandedTableView::cellEditor() const
     return m_cellEditor ? m_cellEditor->editor() : nullptr;
 }
 
-CellEditorFrame *ExpandedTableView::cellEditorFrame() const
-{
-    return m_cellEditor;
-}
-
 bool ExpandedTableView::hasOpenCell() const
 {
     return m_cellEditor && m_editingCell;
@@ -840,9 +835,9 @@ bool ExpandedTableView::performCommand(const QByteArray &name)
 
 bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (cellEditor() && watched == cellEditor() && event->type() == QEvent::ShortcutOverride) {
-        // The keys that move between cells belong to the editor, not to the window's
-        // shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<PageTextView *>(watched)) {
+        // The keys that move between cells belong to the cell editor, not to the
+        // window's shortcuts.
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
             || key == Qt::Key_Backtab) {
@@ -850,21 +845,25 @@ bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // Presses, drags and releases in the four canvases; the cell editor handles its own.
+    QWidget *canvas = nullptr;
+    for (TableRowsCanvas *each : {m_grid, m_header, m_firstColumn, m_corner})
+        if (watched == each)
+            canvas = each;
+    if (!canvas)
+        return QAbstractScrollArea::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        auto *canvas = qobject_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (canvas && watched != cellEditor() && mouse->button() == Qt::LeftButton
+        if (mouse->button() == Qt::LeftButton
             && handleCellPress(canvas->mapTo(viewport(), mouse->position().toPoint()), mouse->modifiers()))
             return true;
     }
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressed
-        && watched != cellEditor()) {
-        auto *canvas = qobject_cast<QWidget *>(watched);
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressed) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPointF point = canvas ? QPointF(canvas->mapTo(viewport(), mouse->position().toPoint())) : QPointF();
-        if (canvas && event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && handleCellDrag(point))
+        const QPointF point = canvas->mapTo(viewport(), mouse->position().toPoint());
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && handleCellDrag(point))
             return true;
-        if (canvas && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
             && handleCellRelease(point))
             return true;
     }

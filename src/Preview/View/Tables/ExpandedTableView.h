@@ -99,9 +99,8 @@ public:
     // The controller's cell editor over a shown cell, its text selected; false (with
     // a beep) when the cell has no Markdown to edit or the table is read-only.
     bool openCell(const TableCellPosition &shownCell);
-    // The open editor's text view and frame; null while no cell is open.
+    // The open editor's text view, in its frame; null while no cell is open.
     PageTextView *cellEditor() const;
-    CellEditorFrame *cellEditorFrame() const;
     // The edited cell in shown rows.
     const std::optional<TableCellPosition> &editingCell() const { return m_editingCell; }
     // Closes the editor; what it wrote is in the page already.

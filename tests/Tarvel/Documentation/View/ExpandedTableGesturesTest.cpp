@@ -2,7 +2,6 @@
 #include "App/View/ViewTestSupport.h"
 
 #include "Preview/View/PageTextView.h"
-#include "Preview/View/Tables/CellEditorFrame.h"
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
@@ -208,7 +207,8 @@ TEST_F(ExpandedTableGestures, ACellEditedUnderAFilterWalksTheShownRowsWritesTheP
     QTest::keyClick(grid->cellEditor(), Qt::Key_End);
     QTest::keyClicks(grid->cellEditor(), QStringLiteral("|x"));
     // The editor lies over its cell in the grid.
-    const QRect over = grid->cellEditorFrame()->geometry().translated(grid->cellEditorFrame()->parentWidget()->pos());
+    const QWidget *frame = grid->cellEditor()->parentWidget();
+    const QRect over = frame->geometry().translated(frame->parentWidget()->pos());
     EXPECT_EQ(over.topLeft(), grid->cellFrame({1, 0})->toAlignedRect().topLeft());
     saveScreenshot(window, QStringLiteral("expanded-table-cell-editor"));
     // Down goes to the next row shown, past the drill; Shift-Tab back to the last
