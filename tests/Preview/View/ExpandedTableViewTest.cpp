@@ -341,6 +341,28 @@ TEST(ExpandedTableViewTest, TabAndTheArrowsWalkTheShownCellsAndTabInTheLastAppen
     EXPECT_EQ(filtered.view.editingCell(), (TableCellPosition{3, 0}));
 }
 
+TEST(ExpandedTableViewTest, KeystrokesMoveTheLaterCellsSourceRangesSoTheNextCellOpenedBeforeARenderWritesInPlace)
+{
+    EditedTable table(eightRows(), {0, 1, 2, 3, 4, 5, 6, 7});
+    // No render comes back: the ranges read are the table's own, moved by the edits.
+    ExpandedTableEditing editing = *table.view.editing();
+    editing.renderNow = [](const QByteArray &) -> std::optional<RenderBlock::Table> { return std::nullopt; };
+    table.view.setEditing(editing);
+    ASSERT_TRUE(table.view.openCell({1, 0}));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_End);
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("abc"));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(table.page.contains("| r0abc | v0 |\n| r1 | v1 |")) << table.page.constData();
+    ASSERT_TRUE(table.view.openCell({2, 1}));
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("w"));
+    EXPECT_TRUE(table.page.contains("| r0abc | v0 |\n| r1 | w |\n| r2 | v2 |")) << table.page.constData();
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Escape);
+    // A cell before the edits keeps its place.
+    ASSERT_TRUE(table.view.openCell({0, 1}));
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("V"));
+    EXPECT_TRUE(table.page.startsWith("# Page\n\n| Name | V |\n")) << table.page.constData();
+}
+
 TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)
 {
     ExpandedTableView view;

@@ -97,6 +97,7 @@ std::optional<RenderBlock::Table> ExpandedTableHost::tableContent(qint64 ordinal
 {
     if (ordinal != m_view.ordinal)
         return std::nullopt;
+    m_view.applyPendingShifts();
     return m_view.shownTable();
 }
 
@@ -105,6 +106,7 @@ std::optional<qint64> ExpandedTableHost::tableSourceOffset(qint64 ordinal) const
     const std::optional<QByteArray> bytes = pageBytes();
     if (ordinal != m_view.ordinal || !bytes)
         return std::nullopt;
+    m_view.applyPendingShifts();
     if (const std::optional<MarkdownTable> table = m_view.markdownTable(*bytes))
         return table->range.start;
     return std::nullopt;
@@ -114,6 +116,7 @@ std::optional<MarkdownTable> ExpandedTableHost::markdownTable(qint64 ordinal, co
 {
     if (ordinal != m_view.ordinal)
         return std::nullopt;
+    m_view.applyPendingShifts();
     return m_view.markdownTable(bytes);
 }
 

@@ -142,8 +142,10 @@ public:
     void setCellEditor(CellEditorFrame *frame, std::optional<TableCellPosition> shownCell) override;
     bool hasOpenCell() const override;
     // An edit recorded from the cell editor moved the bytes after offset by delta:
-    // the cells' source ranges follow until the page is rendered again.
+    // the cells' source ranges follow until the page is rendered again. They move
+    // when they are next read (applyPendingShifts), not at each keystroke.
     void shiftTables(qint64 offset, qint64 delta);
+    void applyPendingShifts();
     // The box; the rails go in the margin above and left of it.
     QWidget *tableArea() const override { return viewport(); }
     std::optional<TableRails::Geometry> railsGeometry() const override;
@@ -209,6 +211,8 @@ private:
     QWidget *m_shadow = nullptr;
     QWidget *m_border = nullptr;
     QWidget *m_editorClip = nullptr;
+    // Edits (offset, delta) not yet applied to the tables' source ranges.
+    QList<std::pair<qint64, qint64>> m_pendingShifts;
     QPointer<CellEditorFrame> m_cellEditor;
     std::optional<TableCellPosition> m_editingCell;
     qint64 m_measureCount = 0;

@@ -331,7 +331,8 @@ bool TableController::handleCellKey(CellKey key)
         return false;
     const qint64 s = *shownRow;
     const qint64 c = m_editing->cell.column;
-    const std::optional<RenderBlock::Table> shownTable = own ? m_host.tableContent(ordinal) : std::nullopt;
+    // Only the count of rows shown is read here.
+    const std::optional<RenderBlock::Table> shownTable = own ? own->railsTable() : std::nullopt;
     const qint64 bodyRows = own ? (shownTable ? shownTable->rows.size() : 0) : view->table().rows.size();
     const qint64 columns = own ? tableSize(ordinal).value_or(std::pair{0, 0}).second
                                : view->tableLayout().columnWidths.size();
