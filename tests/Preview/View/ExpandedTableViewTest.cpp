@@ -363,6 +363,58 @@ TEST(ExpandedTableViewTest, KeystrokesMoveTheLaterCellsSourceRangesSoTheNextCell
     EXPECT_TRUE(table.page.startsWith("# Page\n\n| Name | V |\n")) << table.page.constData();
 }
 
+TEST(ExpandedTableViewTest, TheCellEditorFollowsBothScrollsInThePaneThatDrawsItsCell)
+{
+    QByteArray bytes = "| one | two | three | four | five | six |\n|---|---|---|---|---|---|\n";
+    for (int row = 0; row < 12; ++row)
+        bytes += "| some longer words | in every cell | of this table | that is | much wider | than the box |\n";
+    QList<qint64> all;
+    for (qint64 row = 0; row < 12; ++row)
+        all.append(row);
+    EditedTable table(bytes, all);
+    table.view.resize(320, 220);
+    table.view.apply({tableOf(bytes), all, false, true, 1.2});
+    ASSERT_TRUE(table.view.isFirstColumnFrozen());
+    struct Case
+    {
+        const char *name;
+        TableCellPosition cell;
+        bool staysLeft; // the frozen column
+        bool staysTop;  // the header row
+    };
+    const Case cases[] = {
+        {"a body cell", {4, 2}, false, false},
+        {"a cell of the frozen column", {4, 0}, true, false},
+        {"a header cell", {0, 2}, false, true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        table.view.horizontalScrollBar()->setValue(0);
+        table.view.verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(table.view.openCell(each.cell));
+        const QWidget *frame = table.view.cellEditor()->parentWidget();
+        const QWidget *clip = frame->parentWidget();
+        const auto placed = [&] { return frame->mapTo(table.view.viewport(), QPoint(0, 0)); };
+        const QPoint opened = placed();
+        EXPECT_EQ(opened, table.view.cellFrame(each.cell)->toAlignedRect().topLeft());
+        const int dx = 25;
+        const int dy = 20;
+        table.view.horizontalScrollBar()->setValue(table.view.horizontalScrollBar()->value() + dx);
+        table.view.verticalScrollBar()->setValue(table.view.verticalScrollBar()->value() + dy);
+        EXPECT_EQ(placed(), opened - QPoint(each.staysLeft ? 0 : dx, each.staysTop ? 0 : dy));
+        EXPECT_EQ(placed(), table.view.cellFrame(each.cell)->toAlignedRect().topLeft());
+        // The clip is the pane of the cell: the frozen column or the columns under it,
+        // the header or the rows under it.
+        const double frozen = table.view.frozenColumnWidth();
+        const double header = table.view.tableLayout()->headerHeight;
+        EXPECT_EQ(clip->geometry().left(), each.staysLeft ? 0 : int(frozen)) << clip->geometry().left();
+        EXPECT_EQ(clip->geometry().top(), each.staysTop ? 0 : int(std::floor(header)));
+        table.view.closeCell();
+        EXPECT_EQ(table.view.cellEditor(), nullptr);
+    }
+    EXPECT_TRUE(table.names.isEmpty());
+}
+
 TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)
 {
     ExpandedTableView view;

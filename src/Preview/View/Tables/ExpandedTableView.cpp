@@ -654,7 +654,8 @@ void ExpandedTableView::placeEditor()
     const QRect clipRect = clip.toAlignedRect();
     if (m_editorClip->geometry() != clipRect)
         m_editorClip->setGeometry(clipRect);
-    m_cellEditor->placeOver(frame->translated(-clip.topLeft()),
+    // In the clip's own whole-pixel coordinates, so the editor lies on the cell.
+    m_cellEditor->placeOver(frame->translated(-QPointF(clipRect.topLeft())),
                             QSizeF(m_layout->horizontalPadding, m_layout->verticalPadding));
 }
 
