@@ -413,6 +413,18 @@ TEST(ExpandedTableViewTest, TheCellEditorFollowsBothScrollsInThePaneThatDrawsIts
         EXPECT_EQ(table.view.cellEditor(), nullptr);
     }
     EXPECT_TRUE(table.names.isEmpty());
+
+    // The scroll bars' own clicks scroll, with a cell open or not.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "a cell open" : "no cell open");
+        if (open)
+            ASSERT_TRUE(table.view.openCell({4, 0}));
+        QScrollBar *bar = table.view.horizontalScrollBar();
+        bar->setValue(0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_EQ(table.view.cellEditor() != nullptr, open);
+    }
 }
 
 TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)
