@@ -156,8 +156,7 @@ void BM_CellKeystroke(benchmark::State &state)
     view.apply({table(), all, false, true, 1.0});
     view.show();
     QApplication::processEvents();
-    // A cell in the middle of the table, its Notes column.
-    view.scrollToCell({rows / 2, 5});
+    // A cell in the middle of the table, its Notes column (scrolled into view).
     if (!view.openCell({rows / 2, 5})) {
         state.SkipWithError("no cell editor");
         return;

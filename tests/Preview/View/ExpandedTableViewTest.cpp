@@ -409,7 +409,7 @@ TEST(ExpandedTableViewTest, TheCellEditorFollowsBothScrollsInThePaneThatDrawsIts
         const double header = table.view.tableLayout()->headerHeight;
         EXPECT_EQ(clip->geometry().left(), each.staysLeft ? 0 : int(frozen)) << clip->geometry().left();
         EXPECT_EQ(clip->geometry().top(), each.staysTop ? 0 : int(std::floor(header)));
-        table.view.closeCell();
+        table.view.controller().endCellEditing(true);
         EXPECT_EQ(table.view.cellEditor(), nullptr);
     }
     EXPECT_TRUE(table.names.isEmpty());

@@ -578,11 +578,6 @@ bool ExpandedTableView::hasOpenCell() const
     return m_cellEditor && m_editingCell;
 }
 
-void ExpandedTableView::closeCell()
-{
-    m_controller->endCellEditing(true);
-}
-
 void ExpandedTableView::setCellEditor(CellEditorFrame *frame, std::optional<TableCellPosition> shownCell)
 {
     if (m_cellEditor && m_cellEditor != frame)

@@ -103,8 +103,6 @@ public:
     PageTextView *cellEditor() const;
     // The edited cell in shown rows.
     const std::optional<TableCellPosition> &editingCell() const { return m_editingCell; }
-    // Closes the editor; what it wrote is in the page already.
-    void closeCell();
     // Commits a new whole page source as the smallest byte-range edit, then shows
     // the table it renders to, keeping the given source rows shown.
     void commit(const QByteArray &newBytes, const QByteArray &base, const QString &actionName,
