@@ -1,9 +1,11 @@
 // The expanded table over a page's table of 10,000 rows and 8 columns: one keystroke
 // in the filter field (the shown rows found, the grid measured and laid out again;
 // goal 16 ms), beside the floor of finding the matching rows alone, and scrolling the
-// grid one screen (the paint of each frame; goal 8 ms).
+// grid one screen (the paint of each frame; goal 8 ms), and one character typed into
+// an open cell of the editable grid (the keystroke's edit of the page included).
 
 #include "Preview/PageText/PageText.h"
+#include "Preview/View/PageTextView.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +29,7 @@ namespace {
 constexpr int rows = 10'000;
 constexpr int screen = 700;
 
-RenderBlock::Table bigTable()
+QByteArray bigPage()
 {
     QByteArray bytes = "# Big\n\n| Name | Kind | Size | Owner | State | Notes | Link | Code |\n"
                        "|---|---|--:|---|:-:|---|---|---|\n";
@@ -35,11 +38,21 @@ RenderBlock::Table bigTable()
         bytes += "| item " + n + " | **kind** | " + n + " KB | someone | ok | a short note about " + n
                + " | [page](page" + n + ".md) | `x = " + n + "` |\n";
     }
+    return bytes;
+}
+
+RenderBlock::Table tableOf(const QByteArray &bytes)
+{
     PageRenderSettings settings;
     settings.root = QUrl::fromLocalFile(QStringLiteral("/docs/"));
     settings.pageFile = QStringLiteral("page.md");
     const auto snapshot = PageSnapshot::render(bytes, 1, settings);
     return findTableAttachment(0, snapshot->pageText.string).value().first;
+}
+
+RenderBlock::Table bigTable()
+{
+    return tableOf(bigPage());
 }
 
 const RenderBlock::Table &table()
@@ -123,8 +136,46 @@ void BM_ScrollOneScreen(benchmark::State &state)
     Bench::reportPercentiles(state, frames);
 }
 
+void BM_CellKeystroke(benchmark::State &state)
+{
+    QByteArray page = bigPage();
+    qint64 revision = 1;
+    ExpandedTableEditing editing;
+    editing.bytes = [&] { return page; };
+    editing.onEdit = [&](ByteRange range, const QByteArray &replacement, const QString &, bool) -> qint64 {
+        page.replace(range.start, range.size(), replacement);
+        return ++revision;
+    };
+    editing.renderNow = [](const QByteArray &bytes) -> std::optional<RenderBlock::Table> { return tableOf(bytes); };
+    ExpandedTableView view;
+    view.resize(1000, screen);
+    view.setEditing(editing);
+    QList<qint64> all(rows);
+    for (int row = 0; row < rows; ++row)
+        all[row] = row;
+    view.apply({table(), all, false, true, 1.0});
+    view.show();
+    QApplication::processEvents();
+    // A cell in the middle of the table, its Notes column (scrolled into view).
+    if (!view.openCell({rows / 2, 5})) {
+        state.SkipWithError("no cell editor");
+        return;
+    }
+    QWidget *editor = view.cellEditor();
+    QTest::keyClick(editor, Qt::Key_End);
+    std::vector<double> keys;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(editor, Qt::Key_X);
+        keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    Bench::reportPercentiles(state, keys);
+}
+
 } // namespace
 
+BENCHMARK(BM_CellKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_FilterRowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);

@@ -6063,14 +6063,6 @@ Folders you open appear here.</source>
             <source>Table, scrolls in both directions</source>
             <translation>Таблица, прокручивается в обоих направлениях</translation>
         </message>
-        <message>
-            <source>Typing</source>
-            <translation>Ввод текста</translation>
-        </message>
-        <message>
-            <source>Table cell</source>
-            <translation>Ячейка таблицы</translation>
-        </message>
     </context>
     <context>
         <name>Tarvel::ExpandedTable</name>

@@ -99,8 +99,10 @@ private:
 struct ExpandedTableEditing
 {
     PageEditing::Style style;
-    // The page's current source.
+    // The page's current source and its revision (every change of the page, an edit
+    // made here or elsewhere, a reload, gives a new one).
     std::function<QByteArray()> bytes;
+    std::function<qint64()> revision;
     // Replaces [range) of the page by the bytes as one undoable edit under the name
     // (typing may join the page's open typing group); gives the page's new revision.
     std::function<qint64(ByteRange range, const QByteArray &replacement, const QString &actionName, bool typing)>

@@ -4,6 +4,7 @@
 #include "Preview/PageText/PageText.h"
 #include "Preview/Session/MemoryPageHost.h"
 #include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/CellTextReader.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/Tables/TableRailsView.h"
@@ -33,6 +34,18 @@ RenderBlock::Table tableOf(const QByteArray &bytes)
     const auto found = findTableAttachment(0, host.renderCurrent()->pageText.string);
     EXPECT_TRUE(found.has_value());
     return found ? found->first : RenderBlock::Table{};
+}
+
+// The text of the open cell editor, without the line break that ends it.
+QString editorText(const ExpandedTableView &view)
+{
+    PageTextView *editor = view.cellEditor();
+    if (!editor)
+        return {};
+    QString text = editor->toPlainText();
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
 }
 
 // Eight body rows "r0" … "r7" under a two-column header.
@@ -72,10 +85,15 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
     QByteArray page = bytes;
     ExpandedTableEditing editing;
     editing.bytes = [&] { return page; };
-    QList<std::pair<ByteRange, QByteArray>> edits;
+    struct Edit
+    {
+        ByteRange range;
+        QByteArray bytes;
+        bool typing = false;
+    };
+    QList<Edit> edits;
     editing.onEdit = [&](ByteRange range, const QByteArray &replacement, const QString &, bool typing) -> qint64 {
-        EXPECT_FALSE(typing);
-        edits.append({range, replacement});
+        edits.append({range, replacement, typing});
         page.replace(range.start, range.size(), replacement);
         return edits.size();
     };
@@ -98,31 +116,35 @@ TEST(ExpandedTableViewTest, AClickInTheSecondShownRowOfAFilteredTableOpensSource
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second->center().toPoint());
     ASSERT_NE(view.cellEditor(), nullptr);
     EXPECT_EQ(view.editingCell(), (TableCellPosition{2, 1}));
-    EXPECT_EQ(view.cellEditor()->text(), QStringLiteral("v5")) << "body row 5 is source row 6";
+    EXPECT_EQ(editorText(view), QStringLiteral("v5")) << "body row 5 is source row 6";
+    EXPECT_EQ(view.cellEditor()->textCursor().position(), 2) << "the caret under the click, past the text";
 
-    // One character added: the edit names only the insertion point.
-    view.cellEditor()->setText(QStringLiteral("v5x"));
-    QTest::keyClick(view.cellEditor(), Qt::Key_Return);
+    // One character typed: the edit names only the insertion point, as a keystroke.
+    QTest::keyClick(view.cellEditor(), Qt::Key_X);
     ASSERT_EQ(edits.size(), 1);
     const qsizetype at = bytes.indexOf("v5") + 2;
-    EXPECT_EQ(edits[0].first, (ByteRange{at, at}));
-    EXPECT_EQ(edits[0].second, QByteArray("x"));
-    EXPECT_EQ(view.cellEditor(), nullptr);
+    EXPECT_EQ(edits[0].range, (ByteRange{at, at}));
+    EXPECT_EQ(edits[0].bytes, QByteArray("x"));
+    EXPECT_TRUE(edits[0].typing);
     // The edited row stays shown; a typed pipe is escaped so the row keeps its cells.
     ASSERT_TRUE(view.configuration().has_value());
     EXPECT_EQ(view.configuration()->rows, (QList<qint64>{2, 5}));
     ASSERT_TRUE(view.openCell({1, 0}));
-    view.cellEditor()->setText(QStringLiteral("a|b"));
-    view.commitCell();
+    EXPECT_EQ(view.editingCell(), (TableCellPosition{1, 0}));
+    QTest::keyClicks(view.cellEditor(), QStringLiteral("a|b"));
     EXPECT_TRUE(page.contains("| a\\|b | v2 |")) << page.constData();
+    EXPECT_TRUE(page.contains("| r5 | v5x |")) << "the cell left keeps what was typed in it";
 
-    // Escape drops an open editor's text; with none open it goes to the views around.
+    // Escape closes an open editor and writes nothing more; with none open it goes
+    // to the views around.
     QSignalSpy escapes(&view, &ExpandedTableView::escapePressed);
     ASSERT_TRUE(view.openCell({2, 0}));
-    view.cellEditor()->setText(QStringLiteral("dropped"));
+    const qsizetype written = edits.size();
+    const QByteArray before = page;
     QTest::keyClick(view.cellEditor(), Qt::Key_Escape);
     EXPECT_EQ(view.cellEditor(), nullptr);
-    EXPECT_FALSE(page.contains("dropped"));
+    EXPECT_EQ(edits.size(), written);
+    EXPECT_EQ(page, before);
     EXPECT_EQ(escapes.count(), 0);
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_EQ(escapes.count(), 1);
@@ -221,15 +243,18 @@ TEST(ExpandedTableViewTest, ADragOverCellsSelectsARangeInRowsOfTheTableAndCopies
     EXPECT_EQ(data->data(QString::fromLatin1(SpreadsheetData::pasteboardType)), QByteArray("r0\tv0\nr1\tv1"));
     EXPECT_TRUE(table.names.isEmpty()) << "copying changes nothing";
 
-    // Pasted into an open cell, the copied cells fill the cells from it on.
+    // Pasted into an open cell, the copied cells fill the cells from it on; the
+    // editor reopens in the last cell filled.
     ASSERT_TRUE(table.view.openCell({3, 0}));
     QTest::keyClick(table.view.cellEditor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(table.page.contains("| r1 | v1 |\n| r0 | v0 |\n| r1 | v1 |\n| r4 | v4 |")) << table.page.constData();
     EXPECT_EQ(table.names, QStringList{QStringLiteral("Paste")});
-    EXPECT_EQ(table.view.cellEditor(), nullptr);
-    EXPECT_EQ(table.view.shownLineSelection(), TableLineSelection::cellRange({{3, 0}, {3, 0}}));
+    EXPECT_EQ(table.view.editingCell(), (TableCellPosition{4, 1}));
+    EXPECT_EQ(editorText(table.view), QStringLiteral("v1"));
 
-    // Escape drops the range; the next Escape goes to the views around.
+    // A selected range: Escape drops it; the next Escape goes to the views around.
+    table.drag(table.centre(1, 0), table.centre(1, 1));
+    EXPECT_EQ(table.view.cellEditor(), nullptr);
     QSignalSpy escapes(&table.view, &ExpandedTableView::escapePressed);
     QTest::keyClick(&table.view, Qt::Key_Escape);
     EXPECT_FALSE(table.view.controller().lineSelection().has_value());
@@ -239,8 +264,8 @@ TEST(ExpandedTableViewTest, ADragOverCellsSelectsARangeInRowsOfTheTableAndCopies
     QTest::keyClick(&table.view, Qt::Key_Return);
     ASSERT_NE(table.view.cellEditor(), nullptr);
     EXPECT_EQ(table.view.editingCell(), (TableCellPosition{0, 0}));
-    EXPECT_FALSE(table.view.cellEditor()->hasSelectedText());
-    EXPECT_EQ(table.view.cellEditor()->cursorPosition(), 4);
+    EXPECT_FALSE(table.view.cellEditor()->textCursor().hasSelection());
+    EXPECT_EQ(table.view.cellEditor()->textCursor().position(), 4);
 }
 
 TEST(ExpandedTableViewTest, SortingTheEditedCellsColumnIsOneEditOfThePageAndKeepsTheColumnSelected)
@@ -272,8 +297,8 @@ TEST(ExpandedTableViewTest, TypingOverASelectedRangeWritesItsAnchorCell)
     QTest::keyClick(&table.view, Qt::Key_Z);
     ASSERT_NE(table.view.cellEditor(), nullptr);
     EXPECT_EQ(table.view.editingCell(), (TableCellPosition{2, 1}));
-    EXPECT_EQ(table.view.cellEditor()->text(), QStringLiteral("z"));
-    QTest::keyClick(table.view.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(editorText(table.view), QStringLiteral("z"));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Escape);
     EXPECT_TRUE(table.page.contains("| r1 | z |\n| r2 | v2 |")) << table.page.constData();
 }
 
@@ -281,12 +306,14 @@ TEST(ExpandedTableViewTest, TabAndTheArrowsWalkTheShownCellsAndTabInTheLastAppen
 {
     EditedTable table(eightRows(), {2, 5});
     ASSERT_TRUE(table.view.openCell({1, 1}));
-    const auto at = [&] { return std::pair(table.view.editingCell(), table.view.cellEditor()->text()); };
+    const auto at = [&] { return std::pair(table.view.editingCell(), editorText(table.view)); };
     using At = std::pair<std::optional<TableCellPosition>, QString>;
     QTest::keyClick(table.view.cellEditor(), Qt::Key_Tab);
     EXPECT_EQ(at(), At(TableCellPosition{2, 0}, QStringLiteral("r5"))) << "the next shown row, past hidden ones";
     QTest::keyClick(table.view.cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(at(), At(TableCellPosition{1, 1}, QStringLiteral("v2")));
+    // Tab selected the cell's text: Up and Down move from a bare caret.
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_End);
     QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
     EXPECT_EQ(at(), At(TableCellPosition{0, 1}, QStringLiteral("Value")));
     QTest::keyClick(table.view.cellEditor(), Qt::Key_Up);
@@ -307,8 +334,97 @@ TEST(ExpandedTableViewTest, TabAndTheArrowsWalkTheShownCellsAndTabInTheLastAppen
     EXPECT_EQ(filtered.view.editingCell(), (TableCellPosition{2, 0}));
     ASSERT_NE(filtered.view.cellEditor(), nullptr);
     QTest::keyClicks(filtered.view.cellEditor(), QStringLiteral("r5b"));
-    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Return);
     EXPECT_TRUE(filtered.page.contains("| r5 | v5 |\n| r5b |  |\n| r6 | v6 |")) << filtered.page.constData();
+    // Return in the last shown row appends a row too, in the same column.
+    QTest::keyClick(filtered.view.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(filtered.view.configuration()->rows, (QList<qint64>{5, 6, 7}));
+    EXPECT_EQ(filtered.view.editingCell(), (TableCellPosition{3, 0}));
+}
+
+TEST(ExpandedTableViewTest, KeystrokesMoveTheLaterCellsSourceRangesSoTheNextCellOpenedBeforeARenderWritesInPlace)
+{
+    EditedTable table(eightRows(), {0, 1, 2, 3, 4, 5, 6, 7});
+    // No render comes back: the ranges read are the table's own, moved by the edits.
+    ExpandedTableEditing editing = *table.view.editing();
+    editing.renderNow = [](const QByteArray &) -> std::optional<RenderBlock::Table> { return std::nullopt; };
+    table.view.setEditing(editing);
+    ASSERT_TRUE(table.view.openCell({1, 0}));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_End);
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("abc"));
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(table.page.contains("| r0abc | v0 |\n| r1 | v1 |")) << table.page.constData();
+    ASSERT_TRUE(table.view.openCell({2, 1}));
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("w"));
+    EXPECT_TRUE(table.page.contains("| r0abc | v0 |\n| r1 | w |\n| r2 | v2 |")) << table.page.constData();
+    QTest::keyClick(table.view.cellEditor(), Qt::Key_Escape);
+    // A cell before the edits keeps its place.
+    ASSERT_TRUE(table.view.openCell({0, 1}));
+    QTest::keyClicks(table.view.cellEditor(), QStringLiteral("V"));
+    EXPECT_TRUE(table.page.startsWith("# Page\n\n| Name | V |\n")) << table.page.constData();
+}
+
+TEST(ExpandedTableViewTest, TheCellEditorFollowsBothScrollsInThePaneThatDrawsItsCell)
+{
+    QByteArray bytes = "| one | two | three | four | five | six |\n|---|---|---|---|---|---|\n";
+    for (int row = 0; row < 12; ++row)
+        bytes += "| some longer words | in every cell | of this table | that is | much wider | than the box |\n";
+    QList<qint64> all;
+    for (qint64 row = 0; row < 12; ++row)
+        all.append(row);
+    EditedTable table(bytes, all);
+    table.view.resize(320, 220);
+    table.view.apply({tableOf(bytes), all, false, true, 1.2});
+    ASSERT_TRUE(table.view.isFirstColumnFrozen());
+    struct Case
+    {
+        const char *name;
+        TableCellPosition cell;
+        bool staysLeft; // the frozen column
+        bool staysTop;  // the header row
+    };
+    const Case cases[] = {
+        {"a body cell", {4, 2}, false, false},
+        {"a cell of the frozen column", {4, 0}, true, false},
+        {"a header cell", {0, 2}, false, true},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        table.view.horizontalScrollBar()->setValue(0);
+        table.view.verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(table.view.openCell(each.cell));
+        const QWidget *frame = table.view.cellEditor()->parentWidget();
+        const QWidget *clip = frame->parentWidget();
+        const auto placed = [&] { return frame->mapTo(table.view.viewport(), QPoint(0, 0)); };
+        const QPoint opened = placed();
+        EXPECT_EQ(opened, table.view.cellFrame(each.cell)->toAlignedRect().topLeft());
+        const int dx = 25;
+        const int dy = 20;
+        table.view.horizontalScrollBar()->setValue(table.view.horizontalScrollBar()->value() + dx);
+        table.view.verticalScrollBar()->setValue(table.view.verticalScrollBar()->value() + dy);
+        EXPECT_EQ(placed(), opened - QPoint(each.staysLeft ? 0 : dx, each.staysTop ? 0 : dy));
+        EXPECT_EQ(placed(), table.view.cellFrame(each.cell)->toAlignedRect().topLeft());
+        // The clip is the pane of the cell: the frozen column or the columns under it,
+        // the header or the rows under it.
+        const double frozen = table.view.frozenColumnWidth();
+        const double header = table.view.tableLayout()->headerHeight;
+        EXPECT_EQ(clip->geometry().left(), each.staysLeft ? 0 : int(frozen)) << clip->geometry().left();
+        EXPECT_EQ(clip->geometry().top(), each.staysTop ? 0 : int(std::floor(header)));
+        table.view.controller().endCellEditing(true);
+        EXPECT_EQ(table.view.cellEditor(), nullptr);
+    }
+    EXPECT_TRUE(table.names.isEmpty());
+
+    // The scroll bars' own clicks scroll, with a cell open or not.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "a cell open" : "no cell open");
+        if (open)
+            ASSERT_TRUE(table.view.openCell({4, 0}));
+        QScrollBar *bar = table.view.horizontalScrollBar();
+        bar->setValue(0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_EQ(table.view.cellEditor() != nullptr, open);
+    }
 }
 
 TEST(ExpandedTableViewTest, AReadOnlyTableLetsTheTextOfACellBeSelectedAndCopied)

@@ -3,6 +3,8 @@
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableController.h"
 
+#include <QPointer>
+
 namespace Tarvel {
 
 QWidget *ExpandedTableHost::hostView() const
@@ -13,6 +15,14 @@ QWidget *ExpandedTableHost::hostView() const
 bool ExpandedTableHost::cellsEditable() const
 {
     return m_view.editing().has_value();
+}
+
+qint64 ExpandedTableHost::pageRevision() const
+{
+    const std::optional<ExpandedTableEditing> &editing = m_view.editing();
+    if (!editing)
+        return -1;
+    return editing->revision ? editing->revision() : m_editedRevision;
 }
 
 std::optional<QByteArray> ExpandedTableHost::pageBytes() const
@@ -38,8 +48,37 @@ CellEditorEnvironment ExpandedTableHost::cellEditorEnvironment()
     if (!editing)
         return environment;
     environment.bytes = editing->bytes;
-    environment.revision = [] { return qint64(0); };
-    environment.record = editing->onEdit;
+    const QPointer<ExpandedTableView> view(&m_view);
+    environment.revision = [view] { return view ? view->controllerHost().pageRevision() : qint64(-1); };
+    // Each keystroke: the shown cells' source ranges follow it, then it is an edit of
+    // the page.
+    environment.record = [view, onEdit = editing->onEdit, pageBytes = editing->bytes](
+                             const ByteRange &range, const QByteArray &bytes, const QString &actionName,
+                             bool typing) -> qint64 {
+        if (view)
+            view->shiftTables(range.end, bytes.size() - range.size());
+        if (!onEdit)
+            return 0;
+        // The editor writes its cell's text whole; the page hears of the bytes that
+        // changed in it only.
+        ByteRange changed = range;
+        QByteArray replacement = bytes;
+        const QByteArray page = pageBytes ? pageBytes() : QByteArray();
+        if (range.start >= 0 && range.end <= page.size()) {
+            const ExpandedTableView::Replacement narrowed =
+                ExpandedTableView::smallestChange(page.mid(range.start, range.size()), bytes);
+            changed = ByteRange{range.start + narrowed.start, range.start + narrowed.end};
+            replacement = narrowed.bytes;
+        }
+        const qint64 revision = onEdit(changed, replacement, actionName, typing);
+        if (view)
+            view->controllerHost().noteEdited(revision);
+        return revision;
+    };
+    environment.follow = [view](const RenderLink &link, Qt::KeyboardModifiers) {
+        if (view && view->openLink)
+            view->openLink(link);
+    };
     environment.undo = [editing](bool redo) {
         const std::function<void()> &run = redo ? editing->onRedo : editing->onUndo;
         if (run)
@@ -58,6 +97,7 @@ std::optional<RenderBlock::Table> ExpandedTableHost::tableContent(qint64 ordinal
 {
     if (ordinal != m_view.ordinal)
         return std::nullopt;
+    m_view.applyPendingShifts();
     return m_view.shownTable();
 }
 
@@ -66,6 +106,7 @@ std::optional<qint64> ExpandedTableHost::tableSourceOffset(qint64 ordinal) const
     const std::optional<QByteArray> bytes = pageBytes();
     if (ordinal != m_view.ordinal || !bytes)
         return std::nullopt;
+    m_view.applyPendingShifts();
     if (const std::optional<MarkdownTable> table = m_view.markdownTable(*bytes))
         return table->range.start;
     return std::nullopt;
@@ -75,6 +116,7 @@ std::optional<MarkdownTable> ExpandedTableHost::markdownTable(qint64 ordinal, co
 {
     if (ordinal != m_view.ordinal)
         return std::nullopt;
+    m_view.applyPendingShifts();
     return m_view.markdownTable(bytes);
 }
 

@@ -17,9 +17,12 @@ public:
     QWidget *hostView() const override;
     bool cellsEditable() const override;
     std::optional<QByteArray> pageBytes() const override;
-    // The view shows what its callbacks render at once: never behind the page.
-    qint64 pageRevision() const override { return 0; }
-    qint64 shownRevision() const override { return 0; }
+    qint64 pageRevision() const override;
+    // The table shown stands for the page as it was when it was last given; the cell
+    // editor's keystrokes move the page past it.
+    qint64 shownRevision() const override { return m_shownRevision; }
+    void noteTableShown() { m_shownRevision = pageRevision(); }
+    void noteEdited(qint64 revision) { m_editedRevision = revision; }
     PageEditing::Style editStyle() const override;
     CellEditorEnvironment cellEditorEnvironment() override;
     QWidget *tableSurface(qint64 ordinal) const override;
@@ -43,6 +46,9 @@ public:
 
 private:
     ExpandedTableView &m_view;
+    // Without a revision from the page: the last one its edits answered.
+    qint64 m_editedRevision = 0;
+    qint64 m_shownRevision = 0;
 };
 
 } // namespace Tarvel

@@ -4,6 +4,8 @@
 #include "Preview/Tables/TableEditing.h"
 #include "Preview/View/PageSound.h"
 #include "Preview/Tables/SpreadsheetData.h"
+#include "Preview/View/PageTextView.h"
+#include "Preview/View/Tables/CellEditorFrame.h"
 #include "Preview/View/Tables/CellText.h"
 #include "Preview/View/Tables/ExpandedTableHost.h"
 #include "Preview/View/Tables/TableAccessible.h"
@@ -15,7 +17,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace Tarvel {
 
@@ -64,46 +66,6 @@ protected:
         painter.fillRect(rect(), gradient);
     }
 };
-
-// The line editor of an open cell: a paste of several cells of spreadsheet data,
-// from its keys or the Edit menu, fills the cells from this one on.
-class CellLineEditor final : public QLineEdit
-{
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-    std::function<bool()> pastesGrid;
-    // Answered before the line editor's own slots by the menus.
-    Q_INVOKABLE bool performCommand(const QByteArray &name)
-    {
-        return name == "paste" && pastesGrid && pastesGrid();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->matches(QKeySequence::Paste) && pastesGrid && pastesGrid())
-            return;
-        QLineEdit::keyPressEvent(event);
-    }
-};
-
-// A bare "|" ends a cell: typed ones are escaped, escaped ones stay as they are.
-QByteArray cellSource(const QString &typed)
-{
-    QByteArray out;
-    const QByteArray bytes = typed.toUtf8();
-    qsizetype backslashes = 0;
-    for (char c : bytes) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-        if (c == '|' && backslashes % 2 == 0)
-            out.append('\\');
-        out.append(c);
-        backslashes = c == '\\' ? backslashes + 1 : 0;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -162,7 +124,6 @@ void ExpandedTableView::setEditing(std::optional<ExpandedTableEditing> editing)
     if (!changed)
         return;
     if (!m_editing) {
-        closeEditor();
         m_controller->endCellEditing(false);
         m_controller->clearLineSelection();
         m_pressed.reset();
@@ -228,15 +189,23 @@ QSizeF ExpandedTableView::fittingSize(const Configuration &configuration, double
 
 void ExpandedTableView::apply(const Configuration &configuration)
 {
+    // A table given is rendered from the page as it is.
+    m_pendingShifts.clear();
     if (m_configuration && *m_configuration == configuration)
         return;
     Configuration next = configuration;
     const std::shared_ptr<ExpandedTableModel> model = m_model.lock();
     if (m_configuration && model && m_configuration->table != configuration.table) {
-        model->carryKeptRows(m_configuration->table, configuration.table.rows, {});
+        // The row of an open cell stays shown while its text changes.
+        QList<qint64> touched;
+        if (const std::optional<TableController::EditedCell> edited = m_controller->editedCell();
+            edited && edited->cell.row >= 1)
+            touched.append(edited->cell.row - 1);
+        model->carryKeptRows(m_configuration->table, configuration.table.rows, touched);
         next.rows = model->visibleRows(configuration.table);
     }
     m_configuration = std::move(next);
+    m_host->noteTableShown();
     relayout();
     m_controller->pageDidRender();
     reportEditingContext();
@@ -256,8 +225,8 @@ PageEditing::Context ExpandedTableView::tableContext() const
     }
     if (m_controller && m_controller->lineSelection())
         context.tableLine = m_controller->lineSelection()->line;
-    else if (m_editor && m_editingCell)
-        context.tableCell = TableCellPosition{sourceRow(m_editingCell->row), m_editingCell->column};
+    else if (const std::optional<TableController::EditedCell> edited = m_controller ? m_controller->editedCell() : std::nullopt)
+        context.tableCell = edited->cell;
     return context;
 }
 
@@ -269,6 +238,7 @@ void ExpandedTableView::reportEditingContext()
 
 void ExpandedTableView::setTable(const RenderBlock::Table &table, const QList<qint64> &keeping)
 {
+    m_pendingShifts.clear();
     if (!m_configuration)
         return;
     Configuration next = *m_configuration;
@@ -279,6 +249,7 @@ void ExpandedTableView::setTable(const RenderBlock::Table &table, const QList<qi
     }
     next.table = table;
     m_configuration = std::move(next);
+    m_host->noteTableShown();
     relayout();
     m_controller->pageDidRender();
     reportEditingContext();
@@ -319,8 +290,6 @@ void ExpandedTableView::relayout()
             canvas->redrawTiles();
         }
     }
-    if (m_editingCell && m_editingCell->row > m_shownTable->rows.size())
-        closeEditor();
     syncCanvases();
     updateScrollBars();
     placeParts();
@@ -590,57 +559,75 @@ std::optional<MarkdownTable> ExpandedTableView::markdownTable(const QByteArray &
 
 bool ExpandedTableView::openCell(const TableCellPosition &shownCell)
 {
-    if (!m_editing || !m_editing->bytes || !m_shownTable) {
+    if (!m_editing || !m_shownTable) {
         PageSound::beep();
         return false;
     }
-    if (m_editingCell == shownCell && m_editor)
+    if (m_editingCell == shownCell && m_cellEditor)
         return true;
-    m_controller->clearLineSelection();
-    if (m_editor)
-        commitCell();
-    const QByteArray bytes = m_editing->bytes();
-    const std::optional<MarkdownTable> table = markdownTable(bytes);
-    const qint64 source = sourceRow(shownCell.row);
-    const QList<MarkdownTable::Row> rows = table ? table->rows() : QList<MarkdownTable::Row>();
-    if (source < 0 || source >= rows.size() || shownCell.column < 0
-        || shownCell.column >= rows[source].cells.size()) {
-        PageSound::beep();
-        return false;
+    return m_controller->openCell(sourceRow(shownCell.row), shownCell.column, ordinal, std::nullopt, true);
+}
+
+PageTextView *ExpandedTableView::cellEditor() const
+{
+    return m_cellEditor ? m_cellEditor->editor() : nullptr;
+}
+
+bool ExpandedTableView::hasOpenCell() const
+{
+    return m_cellEditor && m_editingCell;
+}
+
+void ExpandedTableView::setCellEditor(CellEditorFrame *frame, std::optional<TableCellPosition> shownCell)
+{
+    if (m_cellEditor && m_cellEditor != frame)
+        m_cellEditor->hide();
+    const bool moved = frame && shownCell && (frame != m_cellEditor || shownCell != m_editingCell);
+    m_cellEditor = frame;
+    m_editingCell = frame ? shownCell : std::nullopt;
+    if (frame && frame->parentWidget() != m_editorClip)
+        frame->setParent(m_editorClip);
+    if (frame && frame->property("tarvelExpandedKeys").isNull()) {
+        frame->setProperty("tarvelExpandedKeys", true);
+        frame->editor()->installEventFilter(this);
     }
-    const ByteRange content = rows[source].cells[shownCell.column].content;
-    m_editorStartText = bytes.mid(content.start, content.size());
-    auto *editor = new CellLineEditor(m_editorClip);
-    editor->pastesGrid = [this] { return pasteGridIntoOpenCell(); };
-    m_editor = editor;
-    m_editor->setObjectName(QStringLiteral("expandedTableCellEditor"));
-    m_editor->setAccessibleName(tr("Table cell"));
-    m_editor->setFrame(false);
-    m_editor->setText(QString::fromUtf8(m_editorStartText));
-    QFont font = m_editor->font();
-    font.setPointSizeF(std::max(6.0, m_grid->fontSize())); // as the canvases draw it
-    if (shownCell.row == 0)
-        font.setWeight(QFont::DemiBold);
-    m_editor->setFont(font);
-    const int padding = m_layout ? int(std::round(m_layout->horizontalPadding)) : 12;
-    m_editor->setTextMargins(padding - 2, 0, padding - 2, 0);
-    m_editor->setAutoFillBackground(true);
-    m_editor->installEventFilter(this);
-    m_editingCell = shownCell;
-    scrollToCell(shownCell);
+    if (moved)
+        scrollToCell(*shownCell);
     syncCanvases();
     placeEditor();
-    m_editor->show();
-    m_editor->setFocus(Qt::MouseFocusReason);
-    m_editor->selectAll();
-    m_controller->updateOverlays();
-    reportEditingContext();
-    return true;
+}
+
+void ExpandedTableView::shiftTables(qint64 offset, qint64 delta)
+{
+    if (delta == 0 || !m_configuration)
+        return;
+    // Shifting copies the whole table: about 65 ms a keystroke on 10,000 rows
+    // against 0.3 ms when it waits (the ExpandedTable benchmark's cell keystroke).
+    // Most keystrokes are followed by a render that brings fresh ranges, so the
+    // shift waits until the ranges are read.
+    m_pendingShifts.append({offset, delta});
+}
+
+void ExpandedTableView::applyPendingShifts()
+{
+    if (m_pendingShifts.isEmpty())
+        return;
+    const QList<std::pair<qint64, qint64>> shifts = std::exchange(m_pendingShifts, {});
+    if (!m_configuration)
+        return;
+    for (const auto &[offset, delta] : shifts) {
+        m_configuration->table = shifted(m_configuration->table, offset, delta);
+        if (m_shownTable)
+            m_shownTable = shifted(*m_shownTable, offset, delta);
+    }
+    // What was measured is the same table still.
+    if (m_measured)
+        m_measured->table = m_configuration->table;
 }
 
 void ExpandedTableView::placeEditor()
 {
-    if (!m_editor || !m_editingCell || !m_layout) {
+    if (!m_cellEditor || !m_editingCell || !m_layout) {
         m_editorClip->setGeometry(QRect());
         return;
     }
@@ -649,6 +636,8 @@ void ExpandedTableView::placeEditor()
         m_editorClip->setGeometry(QRect());
         return;
     }
+    // The clip is the pane that draws the cell: the header, the frozen column or the
+    // scrolled body, so the editor is cut off where the cell's drawing would be.
     const double frozen = frozenColumnWidth();
     const double header = m_layout->headerHeight;
     const QSizeF box = viewport()->size();
@@ -660,142 +649,9 @@ void ExpandedTableView::placeEditor()
     const QRect clipRect = clip.toAlignedRect();
     if (m_editorClip->geometry() != clipRect)
         m_editorClip->setGeometry(clipRect);
-    const QRect editorRect = frame->translated(-clip.topLeft()).toAlignedRect();
-    if (m_editor->geometry() != editorRect)
-        m_editor->setGeometry(editorRect);
-}
-
-void ExpandedTableView::closeEditor()
-{
-    if (!m_editor && !m_editingCell)
-        return;
-    if (m_editor) {
-        QLineEdit *editor = m_editor;
-        m_editor = nullptr;
-        editor->removeEventFilter(this);
-        editor->hide();
-        editor->deleteLater();
-    }
-    m_editingCell.reset();
-    syncCanvases();
-    placeEditor();
-    if (m_controller)
-        m_controller->updateOverlays();
-    reportEditingContext();
-}
-
-void ExpandedTableView::cancelCell()
-{
-    const bool hadFocus = m_editor && m_editor->hasFocus();
-    closeEditor();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-}
-
-void ExpandedTableView::commitCell()
-{
-    if (!m_editor || !m_editingCell || m_committing)
-        return;
-    const QByteArray typed = cellSource(m_editor->text());
-    const TableCellPosition cell = *m_editingCell;
-    const bool hadFocus = m_editor->hasFocus();
-    m_committing = true;
-    closeEditor();
-    m_committing = false;
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    if (!m_editing || !m_editing->bytes || typed == m_editorStartText)
-        return;
-    const QByteArray bytes = m_editing->bytes();
-    const std::optional<MarkdownTable> table = markdownTable(bytes);
-    const qint64 source = sourceRow(cell.row);
-    const QList<MarkdownTable::Row> rows = table ? table->rows() : QList<MarkdownTable::Row>();
-    if (source < 0 || source >= rows.size() || cell.column >= rows[source].cells.size()) {
-        PageSound::beep();
-        return;
-    }
-    const MarkdownTable::Cell &target = rows[source].cells[cell.column];
-    QByteArray next = bytes;
-    if (target.content.isEmpty()) {
-        // A blank cell: the text goes between one space on each side.
-        next.replace(target.range.start, target.range.size(), typed.isEmpty() ? QByteArray(" ") : " " + typed + " ");
-    } else {
-        next.replace(target.content.start, target.content.size(), typed);
-    }
-    commit(next, bytes, tr("Typing"), {source});
-}
-
-bool ExpandedTableView::pasteGridIntoOpenCell()
-{
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const std::optional<SpreadsheetData::Rows> rows = data ? SpreadsheetData::read(*data) : std::nullopt;
-    // One cell of text is pasted into the cell's text as any paste is.
-    if (!m_editor || !m_editingCell || !rows || (rows->size() == 1 && rows->first().size() <= 1))
-        return false;
-    const TableCellPosition cell{sourceRow(m_editingCell->row), m_editingCell->column};
-    commitCell();
-    if (!m_controller->selectLine(TableLineSelection::cellRange({cell, cell}), ordinal) || !m_controller->pasteGrid(*rows))
-        PageSound::beep();
-    return true;
-}
-
-void ExpandedTableView::tabFromCell(bool back)
-{
-    if (!m_editor || !m_editingCell || !m_layout || !m_shownTable)
-        return;
-    const TableCellPosition cell = *m_editingCell;
-    const qint64 source = sourceRow(cell.row);
-    const qint64 rows = m_shownTable->rows.size();
-    const qint64 columns = m_layout->columnCount();
-    std::optional<TableCellPosition> target;
-    if (back) {
-        if (cell.column > 0)
-            target = TableCellPosition{cell.row, cell.column - 1};
-        else if (cell.row > 0)
-            target = TableCellPosition{cell.row - 1, columns - 1};
-    } else if (cell.column + 1 < columns) {
-        target = TableCellPosition{cell.row, cell.column + 1};
-    } else if (cell.row < rows) {
-        target = TableCellPosition{cell.row + 1, 0};
-    }
-    if (target) {
-        commitCell();
-        openCell(*target);
-        return;
-    }
-    if (back) {
-        PageSound::beep(); // the first cell of the header
-        return;
-    }
-    // Tab in the last cell: a new row below it, kept shown under the filter, opened.
-    commitCell();
-    const QByteArray bytes = m_editing && m_editing->bytes ? m_editing->bytes() : QByteArray();
-    const std::optional<MarkdownTable> table = markdownTable(bytes);
-    std::optional<ListEditing::Edit> edit =
-        table ? TableEditing::insertRow(source, true, *table, bytes, m_editing->style) : std::nullopt;
-    if (!edit) {
-        PageSound::beep();
-        return;
-    }
-    commit(edit->bytes, bytes, TableController::undoName(TableController::TableCommand::insertRowBelow),
-           {source + 1});
-    if (const std::optional<qint64> shown = shownRow(source + 1))
-        openCell({*shown, 0});
-}
-
-void ExpandedTableView::stepFromCell(int rows)
-{
-    if (!m_editor || !m_editingCell || !m_shownTable)
-        return;
-    const TableCellPosition target{m_editingCell->row + rows, m_editingCell->column};
-    // The table is all there is: past its first or last row there is nowhere to go.
-    if (target.row < 0 || target.row > m_shownTable->rows.size()) {
-        PageSound::beep();
-        return;
-    }
-    commitCell();
-    if (openCell(target) && m_editor)
-        m_editor->home(false);
+    // In the clip's own whole-pixel coordinates, so the editor lies on the cell.
+    m_cellEditor->placeOver(frame->translated(-QPointF(clipRect.topLeft())),
+                            QSizeF(m_layout->horizontalPadding, m_layout->verticalPadding));
 }
 
 ExpandedTableView::Replacement ExpandedTableView::smallestChange(const QByteArray &base, const QByteArray &next)
@@ -817,7 +673,7 @@ void ExpandedTableView::commit(const QByteArray &newBytes, const QByteArray &bas
         return;
     const ExpandedTableEditing editing = *m_editing; // the callbacks may replace it
     const Replacement change = smallestChange(base, newBytes);
-    editing.onEdit(ByteRange{change.start, change.end}, change.bytes, actionName, false);
+    m_host->noteEdited(editing.onEdit(ByteRange{change.start, change.end}, change.bytes, actionName, false));
     if (!editing.renderNow)
         return;
     if (const std::optional<RenderBlock::Table> table = editing.renderNow(newBytes)) {
@@ -843,20 +699,19 @@ bool ExpandedTableView::handleCellPress(QPointF viewportPoint, Qt::KeyboardModif
         // anchor, to this cell; a drag goes on from that anchor.
         std::optional<TableCellPosition> anchor;
         const auto &selected = m_controller->lineSelection();
-        if (m_editor && m_editingCell)
-            anchor = TableCellPosition{sourceRow(m_editingCell->row), m_editingCell->column};
+        if (const std::optional<TableController::EditedCell> edited = m_controller->editedCell())
+            anchor = edited->cell;
         else if (selected && selected->line.tag == TableLineSelection::Tag::cells)
             anchor = selected->line.cells.anchor;
         if (anchor && *anchor != source) {
-            if (m_editor)
-                commitCell();
             m_controller->selectLine(TableLineSelection::cellRange({*anchor, source}), ordinal);
             m_pressed = *anchor;
             return true;
         }
     }
-    if (m_editor)
-        commitCell();
+    // A press in the open cell is the editor's own.
+    if (m_cellEditor && m_editingCell == cell)
+        return false;
     // The press selects its cell; a drag grows the range, a release on the same cell
     // opens it.
     m_pressed = source;
@@ -903,7 +758,8 @@ bool ExpandedTableView::handleCellRelease(QPointF viewportPoint)
     // A click without a drag opens the cell.
     if (cell && TableCellPosition{sourceRow(cell->row), cell->column} == pressed && selected
         && selected->line == TableLineSelection::cellRange({pressed, pressed}))
-        openCell(*cell);
+        m_controller->openCell(pressed.row, pressed.column, ordinal,
+                               viewport()->mapTo(window(), viewportPoint.toPoint()), false);
     return true;
 }
 
@@ -933,28 +789,12 @@ void ExpandedTableView::showSourceSelection(const std::optional<TableLineSelecti
     syncCanvases();
 }
 
-bool ExpandedTableView::openSourceCell(const TableCellPosition &cell, bool selectsAll)
-{
-    const std::optional<qint64> shown = shownRow(cell.row);
-    if (!shown || !openCell({*shown, cell.column}))
-        return false;
-    if (!selectsAll && m_editor)
-        m_editor->end(false);
-    return true;
-}
-
-void ExpandedTableView::typeIntoOpenCell(const QString &text)
-{
-    if (m_editor)
-        m_editor->insert(text);
-}
-
 bool ExpandedTableView::selectEditedLine(TableLineSelection::Tag tag)
 {
-    if (!m_editor || !m_editingCell)
+    const std::optional<TableController::EditedCell> edited = m_controller->editedCell();
+    if (!edited)
         return false;
-    const TableCellPosition cell{sourceRow(m_editingCell->row), m_editingCell->column};
-    commitCell();
+    const TableCellPosition cell = edited->cell;
     return m_controller->selectLine(tag == TableLineSelection::Tag::row ? TableLineSelection::row(cell.row)
                                                                         : TableLineSelection::column(cell.column),
                                     ordinal);
@@ -1004,10 +844,6 @@ bool ExpandedTableView::performCommand(const QByteArray &name)
     if (!rowCommand && !columnCommand && name != "deleteTable" && name != "moveColumnLeft"
         && name != "moveColumnRight" && name != "moveBlockUp" && name != "moveBlockDown")
         return false;
-    if (m_editor && (rowCommand || columnCommand))
-        selectEditedLine(rowCommand ? Tag::row : Tag::column);
-    else if (m_editor)
-        commitCell();
     if (!m_controller->performCommand(name))
         PageSound::beep();
     return true;
@@ -1015,72 +851,35 @@ bool ExpandedTableView::performCommand(const QByteArray &name)
 
 bool ExpandedTableView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor && event->type() == QEvent::ShortcutOverride) {
-        // Escape and Return belong to the editor, not to the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<PageTextView *>(watched)) {
+        // The keys that move between cells belong to the cell editor, not to the
+        // window's shortcuts.
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+            || key == Qt::Key_Backtab) {
             event->accept();
             return true;
         }
     }
-    if (watched == m_editor && event->type() == QEvent::FocusOut) {
-        // Leaving the cell writes it; a menu opened over it (the menu bar's, to run a
-        // table command on the cell) leaves it open.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason || !m_editor || m_committing)
-            return false;
-        if (reason == Qt::MouseFocusReason) {
-            // A press in the table writes the cell itself, knowing the cell for a
-            // Shift-click's range; a press elsewhere writes it a turn later.
-            QTimer::singleShot(0, this, [this, editor = QPointer<QLineEdit>(m_editor)] {
-                if (m_editor && m_editor == editor && !m_editor->hasFocus())
-                    commitCell();
-            });
-            return false;
-        }
-        commitCell();
-        return false;
-    }
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape) {
-            cancelCell();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            commitCell();
-            return true;
-        }
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
-            tabFromCell(true);
-            return true;
-        }
-        if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
-            tabFromCell(false);
-            return true;
-        }
-        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == Qt::NoModifier) {
-            stepFromCell(key->key() == Qt::Key_Up ? -1 : 1);
-            return true;
-        }
-        return false;
-    }
+    // Presses, drags and releases in the four canvases; the cell editor handles its own.
+    QWidget *canvas = nullptr;
+    for (TableRowsCanvas *each : {m_grid, m_header, m_firstColumn, m_corner})
+        if (watched == each)
+            canvas = each;
+    if (!canvas)
+        return QAbstractScrollArea::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        auto *canvas = qobject_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (canvas && canvas != m_editor && mouse->button() == Qt::LeftButton
+        if (mouse->button() == Qt::LeftButton
             && handleCellPress(canvas->mapTo(viewport(), mouse->position().toPoint()), mouse->modifiers()))
             return true;
     }
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressed
-        && watched != m_editor) {
-        auto *canvas = qobject_cast<QWidget *>(watched);
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) && m_pressed) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPointF point = canvas ? QPointF(canvas->mapTo(viewport(), mouse->position().toPoint())) : QPointF();
-        if (canvas && event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && handleCellDrag(point))
+        const QPointF point = canvas->mapTo(viewport(), mouse->position().toPoint());
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && handleCellDrag(point))
             return true;
-        if (canvas && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
             && handleCellRelease(point))
             return true;
     }
@@ -1180,8 +979,7 @@ void ExpandedTableView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Nothing selected: the first header cell opens, the caret at its end.
-        if (openCell({0, 0}) && m_editor)
-            m_editor->end(false);
+        m_controller->openCell(0, 0, ordinal, std::nullopt, false);
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -7,7 +7,6 @@
 #include "Preview/View/Tables/TableSurface.h"
 
 #include <QAbstractScrollArea>
-#include <QLineEdit>
 #include <QPointer>
 
 #include <functional>
@@ -19,7 +18,9 @@
 namespace Tarvel {
 
 struct MarkdownTable;
+class CellEditorFrame;
 class ExpandedTableHost;
+class PageTextView;
 class TableController;
 class TableRowsCanvas;
 
@@ -32,9 +33,9 @@ class TableRowsCanvas;
 // Everything stored about cells is in shown rows. Columns take the widths the whole
 // table needs, so a filter only picks row heights. Lengths in device-independent
 // pixels with the zoom applied; positions in viewport (box) coordinates. While
-// editing is present a click opens the cell's Markdown in an editor over the cell,
-// and Return or leaving the cell writes it into the page as one undoable edit of the
-// changed bytes only (Tab, Shift-Tab, Up and Down write it and open the next cell;
+// editing is present a click, Return or typing opens the page's own cell editor
+// over the cell, its every keystroke an edit of the cell's bytes in the page (Tab,
+// Shift-Tab, Return and the arrows at the cell's edges move along the rows shown;
 // Tab in the last one appends a row); a drag over cells, Shift-click and the table commands select
 // cell ranges, rows and columns through the view's own table controller, which
 // sorts, copies, pastes and changes them as edits of the page. The controller's
@@ -95,14 +96,13 @@ public:
     void scrollHorizontally(double dx) override;
     void scrollToCell(const TableCellPosition &cell);
 
-    // The cell editor over a shown cell; false (with a beep) when the cell has no
-    // Markdown to edit or the table is read-only.
+    // The controller's cell editor over a shown cell, its text selected; false (with
+    // a beep) when the cell has no Markdown to edit or the table is read-only.
     bool openCell(const TableCellPosition &shownCell);
-    QLineEdit *cellEditor() const { return m_editor; }
+    // The open editor's text view, in its frame; null while no cell is open.
+    PageTextView *cellEditor() const;
+    // The edited cell in shown rows.
     const std::optional<TableCellPosition> &editingCell() const { return m_editingCell; }
-    // Writes the open editor's text into the page and closes it; Escape drops it.
-    void commitCell();
-    void cancelCell();
     // Commits a new whole page source as the smallest byte-range edit, then shows
     // the table it renders to, keeping the given source rows shown.
     void commit(const QByteArray &newBytes, const QByteArray &base, const QString &actionName,
@@ -127,6 +127,8 @@ public:
 
     // Selection, commands and clipboard of the table; made with the view.
     TableController &controller() const { return *m_controller; }
+    // The controller's host: the page as this view reaches it.
+    ExpandedTableHost &controllerHost() const { return *m_host; }
     // The line selection as drawn, in shown rows.
     const std::optional<TableLineSelection> &shownLineSelection() const { return m_lineSelection; }
     // The menu messages of the table ("sortTableAscending", "copy", "selectTableRow",
@@ -134,9 +136,14 @@ public:
     Q_INVOKABLE bool performCommand(const QByteArray &name);
 
     void showSourceSelection(const std::optional<TableLineSelection> &line) override;
-    bool openSourceCell(const TableCellPosition &cell, bool selectsAll) override;
-    void typeIntoOpenCell(const QString &text) override;
-    bool hasOpenCell() const override { return m_editor && m_editingCell; }
+    QWidget *cellEditorParent() const override { return m_editorClip; }
+    void setCellEditor(CellEditorFrame *frame, std::optional<TableCellPosition> shownCell) override;
+    bool hasOpenCell() const override;
+    // An edit recorded from the cell editor moved the bytes after offset by delta:
+    // the cells' source ranges follow until the page is rendered again. They move
+    // when they are next read (applyPendingShifts), not at each keystroke.
+    void shiftTables(qint64 offset, qint64 delta);
+    void applyPendingShifts();
     // The box; the rails go in the margin above and left of it.
     QWidget *tableArea() const override { return viewport(); }
     std::optional<TableRails::Geometry> railsGeometry() const override;
@@ -172,19 +179,11 @@ private:
     void updateScrollBars();
     void syncCanvases();
     void placeEditor();
-    void closeEditor();
     bool handleCellPress(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
     bool handleCellDrag(QPointF viewportPoint);
     bool handleCellRelease(QPointF viewportPoint);
     std::optional<TableCellPosition> heldCellAt(QPointF viewportPoint) const;
-    // Tab (back: Shift-Tab) from the open cell: the next cell along the rows shown,
-    // a new row after the last one; Up and Down: the cell above or below.
-    void tabFromCell(bool back);
-    // A paste of several cells into the open cell fills the cells from it on;
-    // false for any other paste.
-    bool pasteGridIntoOpenCell();
-    void stepFromCell(int rows);
-    // Closes an open editor, writing it, and selects its row or column instead.
+    // Closes an open editor and selects its row or column instead.
     bool selectEditedLine(TableLineSelection::Tag tag);
     QPointF scrollOrigin() const;
 
@@ -210,11 +209,11 @@ private:
     QWidget *m_shadow = nullptr;
     QWidget *m_border = nullptr;
     QWidget *m_editorClip = nullptr;
-    QPointer<QLineEdit> m_editor;
+    // Edits (offset, delta) not yet applied to the tables' source ranges.
+    QList<std::pair<qint64, qint64>> m_pendingShifts;
+    QPointer<CellEditorFrame> m_cellEditor;
     std::optional<TableCellPosition> m_editingCell;
-    QByteArray m_editorStartText;
     qint64 m_measureCount = 0;
-    bool m_committing = false;
 };
 
 } // namespace Tarvel

@@ -1,5 +1,6 @@
 #include "Preview/View/Tables/TableAccessible.h"
 
+#include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/ExpandedTableView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableRowsCanvas.h"

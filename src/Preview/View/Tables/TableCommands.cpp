@@ -186,7 +186,8 @@ void TableController::performWithEditor(TableCommand command)
         m_pendingCell = EditedCell{ordinal, *after};
         m_pendingSelectsAll = selectsAll;
     }
-    commit(*edit, *bytes);
+    // Under a filter the edited row and the one the editor reopens in stay shown.
+    commit(*edit, *bytes, after ? QList<qint64>{r, after->row} : QList<qint64>{r});
     reopenPendingCell();
 }
 
@@ -520,7 +521,11 @@ bool TableController::pasteGrid(const SpreadsheetData::Rows &rows, TableEditing:
     endCellEditing(true);
     if (fromEditor)
         m_pendingCell = EditedCell{*ordinal, {origin.row + height - 1, origin.column + width - 1}};
-    commit(*paste.edit, *bytes);
+    // Under a filter the pasted rows stay shown.
+    QList<qint64> pasted;
+    for (qint64 row = origin.row; row < origin.row + height; ++row)
+        pasted.append(row);
+    commit(*paste.edit, *bytes, pasted);
     if (fromEditor)
         reopenPendingCell();
     else if (line)
@@ -538,8 +543,6 @@ bool TableController::typeIntoSelectedCell(const QString &text)
         return false;
     if (PageTextView *editor = cellEditor())
         editor->typeText(text);
-    else if (auto *own = dynamic_cast<TableSurface *>(m_host.tableSurface(ordinal)))
-        own->typeIntoOpenCell(text);
     return true;
 }
 

@@ -165,16 +165,15 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
         m_host.rerenderNow();
         m_host.revealTable(ordinal);
     }
-    if (auto *own = dynamic_cast<TableSurface *>(m_host.tableSurface(ordinal))) {
-        endCellEditing(false);
-        clearLineSelection();
-        return own->openSourceCell({row, column}, selectsAll);
-    }
-    TableAttachmentView *view = surface(ordinal);
+    QWidget *ownWidget = m_host.tableSurface(ordinal);
+    auto *own = dynamic_cast<TableSurface *>(ownWidget);
+    TableAttachmentView *view = own ? nullptr : surface(ordinal);
     const std::optional<RenderBlock::Table> table = m_host.tableContent(ordinal);
-    if (!view || !table)
+    // A surface showing its own rows holds the shown rows in its table.
+    const std::optional<qint64> shown = own ? own->shownRow(row) : std::optional<qint64>(row);
+    if ((!view && !own) || !table || !shown)
         return false;
-    const QList<InlineRun> *runs = cellRuns(*table, row, column);
+    const QList<InlineRun> *runs = cellRuns(*table, *shown, column);
     if (!runs || runs->isEmpty() || !runs->first().container) {
         refuse();
         return false;
@@ -184,7 +183,8 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
     const CellEditorEnvironment environment = m_host.cellEditorEnvironment();
     const auto alignment = column < table->alignments.size() ? table->alignments[column]
                                                              : RenderBlock::Table::Alignment::leading;
-    auto *frame = new CellEditorFrame(*runs, alignment, row == 0, environment, this, view->tableArea());
+    auto *frame = new CellEditorFrame(*runs, alignment, row == 0, environment, this,
+                                      own ? own->cellEditorParent() : view->tableArea());
     const QPointer<TableController> self(this);
     frame->onUndo = [self](bool redo) {
         if (self)
@@ -200,11 +200,14 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
         if (self)
             self->m_host.reportEditingContext();
     });
-    m_editing = std::make_unique<Editing>(Editing{ordinal, {row, column}, view, frame});
+    m_editing = std::make_unique<Editing>(Editing{ordinal, {row, column}, view, own ? ownWidget : nullptr, frame});
+    if (own)
+        own->setCellEditor(frame, TableCellPosition{*shown, column});
     placeEditor();
     frame->show();
     frame->raise();
-    showOnCanvases(*view, std::nullopt, TableCellPosition{row, column});
+    if (view)
+        showOnCanvases(*view, std::nullopt, TableCellPosition{row, column});
     frame->editor()->setFocus(Qt::OtherFocusReason);
     m_host.dropAttachmentSelection();
     updateOverlays();
@@ -246,7 +249,15 @@ void TableController::setCaretInEditor(qsizetype position)
 
 void TableController::placeEditor()
 {
-    if (!m_editing || !m_editing->frame || !m_editing->surface)
+    if (!m_editing || !m_editing->frame)
+        return;
+    if (auto *own = dynamic_cast<TableSurface *>(m_editing->ownSurface.data())) {
+        const std::optional<qint64> shown = own->shownRow(m_editing->cell.row);
+        if (shown)
+            own->setCellEditor(m_editing->frame, TableCellPosition{*shown, m_editing->cell.column});
+        return;
+    }
+    if (!m_editing->surface)
         return;
     TableAttachmentView *view = m_editing->surface;
     TableRowsCanvas *grid = view->grid();
@@ -270,6 +281,8 @@ void TableController::endCellEditing(bool refocus)
     const std::unique_ptr<Editing> editing = std::move(m_editing);
     if (editing->surface)
         showOnCanvases(*editing->surface, std::nullopt, std::nullopt);
+    if (auto *own = dynamic_cast<TableSurface *>(editing->ownSurface.data()))
+        own->setCellEditor(nullptr, std::nullopt);
     if (editing->frame) {
         editing->frame->hide();
         // Keys and undo may be running inside the editor: it goes once they return.
@@ -306,16 +319,26 @@ bool TableController::handleCellKey(CellKey key)
 {
     if (!m_editing)
         return false;
-    TableAttachmentView *view = m_editing->surface ? m_editing->surface.data() : surface(m_editing->ordinal);
-    if (!view)
+    // Moves go along the rows the surface shows; s is the edited cell's shown row.
+    auto *own = dynamic_cast<TableSurface *>(m_editing->ownSurface.data());
+    TableAttachmentView *view =
+        own ? nullptr : m_editing->surface ? m_editing->surface.data() : surface(m_editing->ordinal);
+    if (!view && !own)
         return false;
     const qint64 ordinal = m_editing->ordinal;
-    const qint64 s = m_editing->cell.row;
+    const std::optional<qint64> shownRow = own ? own->shownRow(m_editing->cell.row) : m_editing->cell.row;
+    if (!shownRow)
+        return false;
+    const qint64 s = *shownRow;
     const qint64 c = m_editing->cell.column;
-    const qint64 bodyRows = view->table().rows.size();
-    const qint64 columns = view->tableLayout().columnWidths.size();
+    // Only the count of rows shown is read here.
+    const std::optional<RenderBlock::Table> shownTable = own ? own->railsTable() : std::nullopt;
+    const qint64 bodyRows = own ? (shownTable ? shownTable->rows.size() : 0) : view->table().rows.size();
+    const qint64 columns = own ? tableSize(ordinal).value_or(std::pair{0, 0}).second
+                               : view->tableLayout().columnWidths.size();
     const auto open = [&](qint64 row, qint64 column, bool selectsAll, bool atStart) {
-        if (openCell(row, column, ordinal, std::nullopt, selectsAll) && atStart)
+        const qint64 source = own ? own->sourceRow(row) : row;
+        if (openCell(source, column, ordinal, std::nullopt, selectsAll) && atStart)
             setCaretInEditor(0);
     };
     const bool lastRow = s >= bodyRows;
@@ -425,7 +448,7 @@ bool TableController::appendRowAndOpen(qint64 column)
     edit->actionName = undoName(Command::insertRowBelow);
     endCellEditing(true);
     m_pendingCell = EditedCell{ordinal, {row + 1, column}};
-    commit(*edit, *bytes);
+    commit(*edit, *bytes, {row + 1});
     reopenPendingCell();
     return true;
 }
@@ -486,16 +509,24 @@ bool TableController::resyncEditor()
 {
     if (!m_editing->frame)
         return false;
-    TableAttachmentView *view = surface(m_editing->ordinal);
-    if (!view)
+    QWidget *ownWidget = m_host.tableSurface(m_editing->ordinal);
+    auto *own = dynamic_cast<TableSurface *>(ownWidget);
+    TableAttachmentView *view = own ? nullptr : surface(m_editing->ordinal);
+    if (!view && !own)
         return false;
-    if (view != m_editing->surface) {
+    if (own && ownWidget != m_editing->ownSurface)
+        return false;
+    if (view && view != m_editing->surface) {
         // The table has a new view: the editor moves onto it.
         m_editing->frame->setParent(view->tableArea());
         m_editing->surface = view;
     }
+    // A filter may have hidden the edited row.
+    const std::optional<qint64> shownRow = own ? own->shownRow(m_editing->cell.row) : m_editing->cell.row;
+    if (!shownRow)
+        return false;
     const std::optional<RenderBlock::Table> table = m_host.tableContent(m_editing->ordinal);
-    const QList<InlineRun> *runs = table ? cellRuns(*table, m_editing->cell.row, m_editing->cell.column) : nullptr;
+    const QList<InlineRun> *runs = table ? cellRuns(*table, *shownRow, m_editing->cell.column) : nullptr;
     if (!runs || runs->isEmpty() || !runs->first().container)
         return false;
     PageTextView *editor = m_editing->frame->editor();
@@ -541,7 +572,8 @@ bool TableController::resyncEditor()
     m_editing->frame->pageHost().markSynced();
     placeEditor();
     m_editing->frame->raise();
-    showOnCanvases(*view, std::nullopt, m_editing->cell);
+    if (view)
+        showOnCanvases(*view, std::nullopt, m_editing->cell);
     return true;
 }
 

@@ -9,12 +9,14 @@
 namespace Tarvel {
 
 // The open cell editor: its table, its cell (rows of the Markdown table), the table
-// view it sits on and its frame.
+// view it sits on (a page's table view, or a surface showing its own rows) and its
+// frame.
 struct TableController::Editing
 {
     qint64 ordinal = 0;
     TableCellPosition cell;
     QPointer<TableAttachmentView> surface;
+    QPointer<QWidget> ownSurface;
     QPointer<CellEditorFrame> frame;
 };
 

@@ -12,10 +12,12 @@ class QWidget;
 
 namespace Tarvel {
 
+class CellEditorFrame;
+
 // A view that shows one table of its controller's host and may hide some of its
 // rows (the filtered expanded table). The controller speaks in rows of the Markdown
-// table; the surface converts to the rows it shows. A surface with its own cell
-// editor opens it when the controller opens a cell.
+// table; the surface converts to the rows it shows. The controller's cell editor
+// is laid over a cell of the surface, which keeps it there as it scrolls.
 class TableSurface
 {
 public:
@@ -23,12 +25,12 @@ public:
 
     // The selection to draw, in rows of the Markdown table; a hidden row draws none.
     virtual void showSourceSelection(const std::optional<TableLineSelection> &line) = 0;
-    // Opens the cell (a row of the Markdown table) for editing: its whole text
-    // selected, else the caret at its end; false when it cannot be edited.
-    virtual bool openSourceCell(const TableCellPosition &cell, bool selectsAll) = 0;
-    // Text typed into the editor it opened, over its selection.
-    virtual void typeIntoOpenCell(const QString &text) = 0;
-    // A cell is open in the surface's own editor.
+    // Where the cell editor's frame goes.
+    virtual QWidget *cellEditorParent() const = 0;
+    // Lays the frame over a shown cell (scrolled into view when the cell is new) and
+    // leaves that cell undrawn; no frame: the cell is drawn again.
+    virtual void setCellEditor(CellEditorFrame *frame, std::optional<TableCellPosition> shownCell) = 0;
+    // A cell is being edited over the surface.
     virtual bool hasOpenCell() const = 0;
 
     // What the rails read and ask, in shown rows. The table area's rectangle is the

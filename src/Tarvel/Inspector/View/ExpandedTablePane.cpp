@@ -179,6 +179,10 @@ std::optional<ExpandedTableEditing> ExpandedTablePane::editing() const
         const auto document = weak.lock();
         return document ? document->bytes() : QByteArray();
     };
+    editing.revision = [weak] {
+        const auto document = weak.lock();
+        return document ? document->revision() : qint64(-1);
+    };
     editing.onEdit = [weak](ByteRange range, const QByteArray &replacement, const QString &actionName,
                             bool typing) -> qint64 {
         const auto document = weak.lock();

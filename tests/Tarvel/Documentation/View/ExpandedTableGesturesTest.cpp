@@ -156,13 +156,17 @@ TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndS
     ASSERT_TRUE(cell.has_value());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell->center().toPoint());
     ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->text(), QStringLiteral("saw"));
-    grid->cellEditor()->selectAll();
-    QTest::keyClicks(grid->cellEditor(), QStringLiteral("bow saw"));
-    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
-
+    EXPECT_EQ(grid->cellEditor()->toPlainText().trimmed(), QStringLiteral("saw"));
+    // The page's own cell editor: every keystroke is in the page at once.
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Home);
+    QTest::keyClicks(grid->cellEditor(), QStringLiteral("bow "));
     const QByteArray edited = QByteArray(widePage()).replace("| saw |", "| bow saw |");
     const std::shared_ptr<PageDocument> document = pane->document();
+    EXPECT_EQ(document->bytes(), edited);
+    // Escape closes the editor, not the pane.
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->cellEditor(), nullptr);
+    EXPECT_TRUE(window->presentation()->expandedTable().has_value());
     EXPECT_EQ(document->bytes(), edited);
     // Kept shown under the filter although it still matches; the page shows it at once.
     EXPECT_EQ(grid->configuration()->rows, (QList<qint64>{1}));
@@ -183,6 +187,64 @@ TEST_F(ExpandedTableGestures, AnEditInTheExpandedTableIsOneUndoStepOfThePageAndS
         const auto &table = pane->table()->table();
         return table && !table->rows.isEmpty() && table->rows[1][0].first().text == QStringLiteral("saw");
     }));
+}
+
+TEST_F(ExpandedTableGestures, ACellEditedUnderAFilterWalksTheShownRowsWritesThePageAndUndoesInOneStep)
+{
+    // Two saws with a drill between them; the filter hides the drill.
+    const QByteArray original = QByteArray(widePage()).replace("| plane |", "| bow saw |");
+    writeText(page(QStringLiteral("README.md")), original);
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    ExpandedTableView *grid = pane->table()->grid();
+    QTest::keyClicks(pane->table()->filterField(), QStringLiteral("saw"));
+    ASSERT_EQ(grid->configuration()->rows, (QList<qint64>{1, 3}));
+    const auto cellText = [&] { return grid->cellEditor() ? grid->cellEditor()->toPlainText().trimmed() : QString(); };
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellFrame({1, 0})->center().toPoint());
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    ASSERT_TRUE(grid->cellEditor()->hasFocus());
+    QTest::keyClick(grid->cellEditor(), Qt::Key_End);
+    QTest::keyClicks(grid->cellEditor(), QStringLiteral("|x"));
+    // The editor lies over its cell in the grid.
+    const QWidget *frame = grid->cellEditor()->parentWidget();
+    const QRect over = frame->geometry().translated(frame->parentWidget()->pos());
+    EXPECT_EQ(over.topLeft(), grid->cellFrame({1, 0})->toAlignedRect().topLeft());
+    saveScreenshot(window, QStringLiteral("expanded-table-cell-editor"));
+    // Down goes to the next row shown, past the drill; Shift-Tab back to the last
+    // cell of the row before.
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(grid->editingCell(), (TableCellPosition{2, 0}));
+    EXPECT_EQ(cellText(), QStringLiteral("bow saw"));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->editingCell(), (TableCellPosition{1, 5}));
+    EXPECT_EQ(cellText(), QStringLiteral("the shed"));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->cellEditor(), nullptr);
+
+    // The typed pipe is escaped so that the row keeps its cells; one undo step.
+    const QByteArray edited = QByteArray(original).replace("| saw |", "| saw\\|x |");
+    const std::shared_ptr<PageDocument> document = pane->document();
+    EXPECT_EQ(document->bytes(), edited);
+    ASSERT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == edited; }));
+    EXPECT_EQ(grid->configuration()->rows, (QList<qint64>{1, 3}));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document->bytes(), original);
+    ASSERT_TRUE(waitForCondition([&] { return fileBytes(page(QStringLiteral("README.md"))) == original; }));
+
+    // A change of the page from elsewhere while a cell is open: the next keystroke
+    // is written nowhere, and the editor never lands on another cell.
+    ASSERT_TRUE(waitForCondition([&] { return grid->shownTable() && grid->shownTable()->rows[0][0].first().text == u"saw"; }));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellFrame({2, 0})->center().toPoint());
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    const QByteArray intro = "Intro.\n\n";
+    document->replace(0, 0, intro, QStringLiteral("Typing"), false);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Q);
+    EXPECT_EQ(document->bytes(), intro + original);
+    ASSERT_TRUE(waitForCondition([&] {
+        return !grid->cellEditor() || (grid->editingCell() == TableCellPosition{2, 0} && cellText() == u"bow saw");
+    }));
+    EXPECT_EQ(document->bytes(), intro + original);
 }
 
 // A wide table of tools, hand or power tools, in the order given.

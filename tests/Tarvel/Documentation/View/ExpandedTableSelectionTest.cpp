@@ -160,13 +160,13 @@ TEST_F(ExpandedTableSelection, TabInTheExpandedTablesLastCellAppendsARowToThePag
     ASSERT_NE(grid->cellEditor(), nullptr);
     QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
     ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->text(), QStringLiteral("file"));
+    EXPECT_EQ(grid->cellEditor()->toPlainText().trimmed(), QStringLiteral("file"));
     QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
     QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
     ASSERT_NE(grid->cellEditor(), nullptr);
     EXPECT_EQ(grid->editingCell(), (TableCellPosition{4, 0}));
     QTest::keyClicks(grid->cellEditor(), QStringLiteral("rasp"));
-    QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
     EXPECT_EQ(saved(initial), "# Field Guide\n\n| Tool | Use |\n|---|---|\n| saw | cutting |\n| awl | piercing |\n"
                               "| file | smoothing |\n| rasp |  |\n\nAfter.\n");
     EXPECT_EQ(window->undoStep(false).name, QStringLiteral("Typing"));
