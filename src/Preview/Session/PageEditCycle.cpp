@@ -21,6 +21,7 @@
 #include "Preview/Session/TextReplacement.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,6 +42,14 @@ void releaseLater(std::shared_ptr<const void> held)
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)] {});
 }
+
+// A replacement that ends the page and is longer than this many characters goes in in
+// slices; the first one takes this many, the later ones take steps of restStep for
+// restSliceNanoseconds at most, rounded up to the end of a block run.
+constexpr qsizetype restSliceMinimum = 32 * 1024;
+constexpr qsizetype firstRestLength = 8 * 1024;
+constexpr qsizetype restStep = 4 * 1024;
+constexpr qint64 restSliceNanoseconds = 3'000'000;
 
 // Boxes that never change, told apart by what they hold: the shown text may hold the
 // page text's in place of equal ones of its own.
@@ -139,6 +148,10 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         return false;
     if (replacing && m_composing)
         return false;
+    // A rest still to come is of the page shown before: this page's blocks are
+    // compared with the start in, and what differs comes from this one.
+    m_restSlice.cancel();
+    m_rest.reset();
     m_shownRevision = revision.value_or(-1);
     const bool styleChanged = style.zoom != m_style.zoom || style.codeLineNumbers != m_style.codeLineNumbers
                            || style.diagramChrome != m_style.diagramChrome || style.appearance != m_style.appearance;
@@ -186,19 +199,13 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         };
         const QList<PendingParagraphs::Paragraph> pending =
             PendingParagraphs::cut(m_text, kept.location, kept.length, notify);
+        // Only the start of the page is put in now when the rest could wait: no
+        // view-only paragraph nor caret needs to find its place in it.
+        m_mayDeferRest = m_putsRestInSlices && pending.isEmpty() && !m_caretSourceOffset && QCoreApplication::instance();
         const qsizetype differs = replaceChangedBlocks(shown.string, change);
-        if (m_text.length() == shown.string.length() && !shown.string.isEmpty()) {
-            TextReplacement::retagEqualLengthText(m_text, shown.string, differs);
-            const auto decorations = shown.string.spans(A::decoration);
-            auto span = std::upper_bound(decorations.begin(), decorations.end(), differs,
-                                         [](qsizetype at, const AttributedText::SpanRef &run) { return at < run.end; });
-            for (; span != decorations.end(); ++span) {
-                if (DecorationSpacing::setDecoration(m_text, sharedBoxOfType<BlockDecoration>(span->value), span->start,
-                                                     span->length())
-                    && m_sink)
-                    m_sink->textRestyled(span->start, span->length());
-            }
-        }
+        m_mayDeferRest = false;
+        if (m_text.length() == shown.string.length() && !shown.string.isEmpty())
+            retagFrom(shown.string, differs);
         const std::optional<qsizetype> pendingCaret =
             PendingParagraphs::reinsert(pending, m_text, shown.string.length(), kept.location, notify);
         if (pendingCaret) {
@@ -212,7 +219,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
         // Not edited since the whole page was shown, the text is mostly the new page
         // text's: it holds that text's runs instead of equal ones of its own, until it
         // is edited (the first edit copies them, as after a whole show).
-        if (!m_editedSinceReset)
+        if (!m_editedSinceReset && !m_rest)
             m_text.shareStorage(page.string, sameImmutableBox);
         // Its links, tasks and block runs are read; the containers are the shown text's.
         PageText held;
@@ -224,7 +231,96 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     }
     m_rendered.reset();
     m_editedSinceShow = false;
+    if (m_rest)
+        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
     return true;
+}
+
+void PageEditCycle::retagFrom(const AttributedText &built, qsizetype differs)
+{
+    TextReplacement::retagEqualLengthText(m_text, built, differs);
+    const auto decorations = built.spans(A::decoration);
+    auto span = std::upper_bound(decorations.begin(), decorations.end(), differs,
+                                 [](qsizetype at, const AttributedText::SpanRef &run) { return at < run.end; });
+    for (; span != decorations.end(); ++span) {
+        if (DecorationSpacing::setDecoration(m_text, sharedBoxOfType<BlockDecoration>(span->value), span->start,
+                                             span->length())
+            && m_sink)
+            m_sink->textRestyled(span->start, span->length());
+    }
+}
+
+void PageEditCycle::setPutsRestInSlices(bool on)
+{
+    m_putsRestInSlices = on;
+    if (!on)
+        putRest();
+}
+
+void PageEditCycle::deferRestOf(QList<BlockRunDiff::Replacement> &replacements, const AttributedText &built,
+                                qsizetype differs)
+{
+    BlockRunDiff::Replacement &last = replacements.last();
+    if (last.newLength <= restSliceMinimum || last.oldLocation + last.oldLength != m_text.length()
+        || last.newLocation + last.newLength != built.length() || m_selection.end() > last.oldLocation)
+        return;
+    const qsizetype cut = BlockRunDiff::blockRunAt(built, last.newLocation + firstRestLength - 1).second;
+    if (cut <= last.newLocation || cut >= built.length())
+        return;
+    last.newLength = cut - last.newLocation;
+    m_rest = Rest{built, cut, differs, {}};
+}
+
+void PageEditCycle::putRestSlice()
+{
+    if (!m_rest)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    // The view hears of the slice once: it looks at the whole page for each change.
+    const qsizetype at = m_text.length();
+    const qsizetype length = m_rest->built.length();
+    while (m_rest->next < length && (clock.nsecsElapsed() < restSliceNanoseconds || !m_putsRestInSlices)) {
+        const qsizetype from = m_rest->next;
+        const qsizetype until = std::min(from + restStep, length);
+        const qsizetype end = std::max(BlockRunDiff::blockRunAt(m_rest->built, until - 1).second, until);
+        TextReplacement::appendFrom(m_text, m_rest->built, from, end - from, m_rest->boxes);
+        m_rest->next = end;
+    }
+    m_boxes.reset();
+    const bool done = m_rest->next >= length;
+    if (m_sink)
+        m_sink->textExtended(at, m_text.length() - at);
+    if (!m_rest)
+        return;
+    if (!done) {
+        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
+        return;
+    }
+    finishRest();
+}
+
+void PageEditCycle::putRest()
+{
+    if (!m_rest)
+        return;
+    m_restSlice.cancel();
+    const bool slices = std::exchange(m_putsRestInSlices, false);
+    putRestSlice();
+    m_putsRestInSlices = slices;
+}
+
+void PageEditCycle::finishRest()
+{
+    m_restSlice.cancel();
+    const Rest rest = std::move(*m_rest);
+    m_rest.reset();
+    // Edited meanwhile, the text waits for the render of its edit to be retagged.
+    if (!m_editedSinceShow && m_text.length() == rest.built.length())
+        retagFrom(rest.built, rest.differs);
+    updateDecorationSpacing();
+    if (!m_editedSinceReset && !m_editedSinceShow)
+        m_text.shareStorage(rest.built, sameImmutableBox);
 }
 
 qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change)
@@ -265,12 +361,15 @@ qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const
                                 replacements);
     if (replacements.isEmpty())
         return windowStart;
+    if (m_mayDeferRest)
+        deferRestOf(replacements, built, windowStart);
     TextReplacement::applyReplacements(
         m_text, BlockRunDiff::reversedReplacements(replacements), built,
         [this](qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) {
             if (m_sink)
                 m_sink->textReplaced(location, removed, inserted, attachmentOnly);
-        });
+        },
+        m_rest ? &m_rest->boxes : nullptr);
     return windowStart;
 }
 
@@ -701,6 +800,9 @@ void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &by
         before = QByteArray();
     m_editedRevision = m_host->edit(range, bytes, actionName, typing);
     boxes.shift(range.start, range.end, bytes.size(), updates, {});
+    // The rest still to come stands after the edit: its boxes move with its bytes.
+    if (m_rest)
+        m_rest->boxes.byteShift += bytes.size() - range.size();
     shiftTasks(range, bytes.size());
     if (replacesCaret)
         removeOrphanedFootnotes(before, actionName);

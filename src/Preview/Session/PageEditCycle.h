@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/AttributedText.h"
+#include "Platform/Scheduler.h"
+#include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/Editing/ContainerShifts.h"
 #include "Preview/Editing/PageEditing.h"
 #include "Preview/PageText/PageStyle.h"
@@ -8,6 +10,7 @@
 #include "Preview/Session/EditOutcome.h"
 #include "Preview/Session/PageSnapshot.h"
 #include "Preview/Session/SourceTrim.h"
+#include "Preview/Session/TextReplacement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +33,9 @@ public:
     // [location, location + removed) of the previous text became [location,
     // location + inserted). attachmentOnly: same characters, an attachment refreshed.
     virtual void textReplaced(qsizetype location, qsizetype removed, qsizetype inserted, bool attachmentOnly) = 0;
+    // [location, location + inserted) was added at the end: more of a page shown
+    // whose start alone was in.
+    virtual void textExtended(qsizetype location, qsizetype inserted) { textReplaced(location, 0, inserted, false); }
     // Attributes (paragraph style, decoration position) of the range changed.
     virtual void textRestyled(qsizetype location, qsizetype length) = 0;
     virtual void selectionChanged(PageEditing::CharacterRange selection) = 0;
@@ -82,6 +88,15 @@ public:
     bool show(const PageText &page, const PageStyle &style, bool replacing, std::optional<qint64> revision);
     bool show(const std::shared_ptr<const PageSnapshot> &snapshot, const PageStyle &style, bool replacing);
 
+    // A long rest of a page that a show adds to the end of the shown text goes in in
+    // slices of a few milliseconds on later turns of the event loop, text() holding
+    // the start of the page until then; a show puts it all in at once otherwise.
+    void setPutsRestInSlices(bool on);
+    // Whether text() holds the whole page shown last.
+    bool holdsWholePage() const { return !m_rest; }
+    // Puts what is left of the page shown last in now.
+    void putRest();
+
     // The rules asked in order for a key at the selection: list rules, quote rules,
     // then ordinary editing.
     EditOutcome ruleForKey(Key key);
@@ -123,6 +138,16 @@ private:
     // starts to differ from built in anything but its containers' and offsets' bytes
     // (0 when unknown).
     qsizetype replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change);
+    // The last replacement reaching the ends of both texts, when it is long and the
+    // shown text may hold only its start for a while: it is cut to its first block
+    // runs and the rest kept to follow in slices.
+    void deferRestOf(QList<BlockRunDiff::Replacement> &replacements, const AttributedText &built, qsizetype differs);
+    void putRestSlice();
+    // The rest is in: what a show does after its replacements.
+    void finishRest();
+    // Equal texts after a show's replacements: the shown one takes built's containers,
+    // offsets and decorations from differs on.
+    void retagFrom(const AttributedText &built, qsizetype differs);
     void restoreSelection(PageEditing::CharacterRange kept);
     void updateDecorationSpacing();
     void moveSelection(PageEditing::CharacterRange selection);
@@ -163,6 +188,18 @@ private:
         qsizetype afterCaret = 0;
     };
     std::optional<ListShift> m_lastListShift;
+    // The rest of a page shown whose start alone is in the shown text yet.
+    struct Rest
+    {
+        AttributedText built; // the page text shown
+        qsizetype next = 0; // what of built goes in next
+        qsizetype differs = 0; // where the show found the texts to differ first
+        TextReplacement::BoxCopies boxes;
+    };
+    bool m_putsRestInSlices = false;
+    bool m_mayDeferRest = false; // while a show replaces blocks
+    std::optional<Rest> m_rest;
+    ScheduledTimer m_restSlice;
     std::optional<ListEditing::Edit> reverseListShift(Key key, const QByteArray &bytes, qsizetype caretByte) const;
 };
 

@@ -56,7 +56,7 @@ Box *boxOf(const AttributeValue &value)
 // Text coming in from a built page takes container boxes of its own, one for each
 // box it holds: the shown text's boxes are changed in place by later edits, and the
 // built text's belong to the snapshot it was rendered in.
-void ownContainerBoxes(AttributedText &text)
+void ownContainerBoxes(AttributedText &text, BoxCopies &copies)
 {
     const auto spans = text.spans(A::container);
     if (spans.empty())
@@ -65,18 +65,23 @@ void ownContainerBoxes(AttributedText &text)
     copied.reserve(spans.size());
     // A box may hold several runs, not always next to each other; a whole page holds
     // thousands of boxes.
-    QHash<const TextContainerBox *, std::shared_ptr<AttributeObject>> copies;
     for (const auto &span : spans) {
         AttributedText::Span copy = span;
         if (const auto *box = boxOf<const TextContainerBox>(span.value)) {
-            auto found = copies.find(box);
-            if (found == copies.end())
-                found = copies.insert(box, box->moved(0));
+            auto found = copies.copies.find(box);
+            if (found == copies.copies.end())
+                found = copies.copies.insert(box, box->moved(copies.byteShift));
             copy.value = *found;
         }
         copied.push_back(std::move(copy));
     }
     text.replaceSpans(A::container, std::move(copied));
+}
+
+void ownContainerBoxes(AttributedText &text, BoxCopies *kept)
+{
+    BoxCopies own;
+    ownContainerBoxes(text, kept ? *kept : own);
 }
 
 } // namespace
@@ -135,7 +140,7 @@ reusableAttachment(const AttributedText &shown, qsizetype oldLocation, qsizetype
 }
 
 void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacement> &replacements,
-                       const AttributedText &built, const ReplacementObserver &observer)
+                       const AttributedText &built, const ReplacementObserver &observer, BoxCopies *copies)
 {
     for (const BlockRunDiff::Replacement &replacement : replacements) {
         if (auto pair = reusableAttachment(shown, replacement.oldLocation, replacement.oldLength, built,
@@ -147,7 +152,7 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
             while (at < replacement.oldLength && attachmentAt(shown, replacement.oldLocation + at) != pair->first)
                 ++at;
             copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(pair->first), at, 1);
-            ownContainerBoxes(copy);
+            ownContainerBoxes(copy, copies);
             shown.replaceCharacters(replacement.oldLocation, replacement.oldLength, copy);
             if (observer)
                 observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, true);
@@ -174,7 +179,7 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
             for (const auto &[at, attachment] : reused)
                 copy.setAttribute(A::attachment, std::shared_ptr<AttributeObject>(attachment), at, 1);
         }
-        ownContainerBoxes(copy);
+        ownContainerBoxes(copy, copies);
         if (replacement.oldLocation + replacement.oldLength >= shown.length()) {
             // The end of the text: cut and the copy moved on, none of its runs copied again.
             shown.deleteCharacters(replacement.oldLocation, replacement.oldLength);
@@ -185,6 +190,14 @@ void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacem
         if (observer)
             observer(replacement.oldLocation, replacement.oldLength, replacement.newLength, false);
     }
+}
+
+void appendFrom(AttributedText &shown, const AttributedText &built, qsizetype location, qsizetype length,
+                BoxCopies &copies)
+{
+    AttributedText copy = built.substring(location, length);
+    ownContainerBoxes(copy, copies);
+    shown.append(std::move(copy));
 }
 
 bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qsizetype from)

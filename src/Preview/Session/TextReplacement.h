@@ -4,6 +4,7 @@
 #include "Preview/Editing/BlockRunDiff.h"
 #include "Preview/PageText/PageAttachment.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -12,6 +13,10 @@
 // Applying a new page text to the shown one block by block, keeping unchanged
 // characters and every attachment object that can stand for a new one (with it the
 // view the page view hosts for it). Character positions in UTF-16 units.
+namespace Tarvel {
+class TextContainerBox;
+}
+
 namespace Tarvel::TextReplacement {
 
 // Whether a shown attachment can stand for a newly built one: same content case and
@@ -32,10 +37,26 @@ reusableAttachment(const AttributedText &shown, qsizetype oldLocation, qsizetype
 using ReplacementObserver = std::function<void(qsizetype location, qsizetype removed, qsizetype inserted,
                                                bool attachmentOnly)>;
 
+// The shown text's own copy of each container box of a built text taken in so far:
+// a box whose runs come in over several takes stays one box. byteShift: what the
+// copies made from now on are moved by (the bytes edited before them since).
+struct BoxCopies
+{
+    QHash<const TextContainerBox *, std::shared_ptr<AttributeObject>> copies;
+    qint64 byteShift = 0;
+};
+
 // Applies replacements (last first, as BlockRunDiff::reversedReplacements gives
-// them) to shown from built.
+// them) to shown from built. copies: kept across calls when given (otherwise each
+// replacement copies the boxes it takes).
 void applyReplacements(AttributedText &shown, const QList<BlockRunDiff::Replacement> &replacements,
-                       const AttributedText &built, const ReplacementObserver &observer = {});
+                       const AttributedText &built, const ReplacementObserver &observer = {},
+                       BoxCopies *copies = nullptr);
+
+// Appends built's [location, location + length) to the end of shown, with boxes of
+// its own taken from copies.
+void appendFrom(AttributedText &shown, const AttributedText &built, qsizetype location, qsizetype length,
+                BoxCopies &copies);
 
 // When shown and built have the same length: container boxes take the new
 // containers, source offsets the new offsets and equal tables their new content,

@@ -110,6 +110,11 @@ void DocumentMirrorFill::takeWholeText()
 void DocumentMirrorFill::complete()
 {
     takeWholeText();
+    if (m_takeRest && !m_completing) {
+        m_completing = true;
+        m_takeRest();
+        m_completing = false;
+    }
     m_slices.stop();
     if (isComplete())
         return;

@@ -48,6 +48,9 @@ public:
     // given is only the start of the page, it hands the whole text in (through
     // replace) first.
     void setBeforeComplete(std::function<void()> beforeComplete) { m_beforeComplete = std::move(beforeComplete); }
+    // Runs at every complete() after beforeComplete: where the text is still being
+    // extended at its end (the rest of a page put in in slices), the rest goes in now.
+    void setTakeRest(std::function<void()> takeRest) { m_takeRest = std::move(takeRest); }
 
     // Runs beforeComplete alone: the whole text is handed in, and what is not written
     // yet follows in slices as before.
@@ -67,6 +70,7 @@ private:
     QTimer m_slices;
     std::function<void()> m_onRelayout;
     std::function<void()> m_beforeComplete;
+    std::function<void()> m_takeRest;
     bool m_completing = false;
 };
 

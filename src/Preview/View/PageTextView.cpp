@@ -195,6 +195,16 @@ public:
         (void)attachmentOnly;
         layoutChanged();
     }
+    void textExtended(qsizetype location, qsizetype inserted) override
+    {
+        // Beyond the part written so far the view has nothing to lay out or place.
+        const qsizetype written = fill.mirroredLength();
+        mirroring = true;
+        fill.replace(cycle.text(), location, 0, inserted);
+        mirroring = false;
+        if (fill.mirroredLength() != written)
+            layoutChanged();
+    }
     void textRestyled(qsizetype location, qsizetype length) override
     {
         mirroring = true;
@@ -267,7 +277,7 @@ public:
         // start of a page shown before its whole render is in, only that start.
         if (!typesBeforeWholePage(hooks, fill, q->textCursor().selectionEnd())) {
             fill.takeWholeText();
-            if (fill.isComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
+            if (q->isMirrorComplete() || q->textCursor().selectionEnd() >= fill.mirroredLength())
                 fill.complete();
         }
         takeSelectionFromCursor();
@@ -899,7 +909,7 @@ private:
 
     bool typesInWrittenPart(const QKeyEvent *key) const
     {
-        if (m_fill.isComplete() || key->text().isEmpty() || !key->text().at(0).isPrint()
+        if (m_view->isMirrorComplete() || key->text().isEmpty() || !key->text().at(0).isPrint()
             || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         return m_view->textCursor().selectionEnd() < m_fill.mirroredLength();
@@ -972,6 +982,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         if (d->hooks.onWholePageNeeded)
             d->hooks.onWholePageNeeded();
     });
+    d->fill.setTakeRest([this] { d->cycle.putRest(); });
 }
 
 PageTextView::~PageTextView()
@@ -1226,13 +1237,14 @@ bool PageTextView::perform(const EditOutcome &outcome)
 void PageTextView::setMirrorsInSlices(bool on)
 {
     d->inSlices = on;
+    d->cycle.setPutsRestInSlices(on);
     if (!on)
         d->fill.complete();
 }
 
 bool PageTextView::isMirrorComplete() const
 {
-    return d->fill.isComplete();
+    return d->fill.isComplete() && d->cycle.holdsWholePage();
 }
 
 void PageTextView::completeMirror()

@@ -179,6 +179,40 @@ TEST_F(PageGestures, TypingInALongPageJustOpenedGoesInAtOnceAndIsSaved)
     EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
 }
 
+// The whole render of a long page goes into its view in slices after its start: a key
+// typed between two slices goes in at once, and the part that comes in after it
+// stands for its bytes moved by the key, so that a key typed there lands right too.
+TEST_F(PageGestures, KeysTypedWhileALongPageComesInLandAtTheirBytes)
+{
+    QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
+    for (int n = 0; n < 8000; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
+    bytes += "The end.\n";
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitForCondition([&] { return !view->cycle().holdsWholePage(); }))
+        << "the whole render did not come in in slices";
+    ASSERT_FALSE(view->cycle().text().string().contains(u"Paragraph 7999 with"));
+    caretAt(view, QStringLiteral("First"), 0);
+    QTest::keyClicks(view, QStringLiteral("Typed "));
+    EXPECT_FALSE(view->cycle().holdsWholePage()) << "the keys waited for the rest of the page";
+    // A click far down takes the rest in at once, before the page is rendered again.
+    view->completeMirror();
+    ASSERT_TRUE(view->cycle().holdsWholePage());
+    caretAt(view, QStringLiteral("Paragraph 7999 with"), 10);
+    QTest::keyClicks(view, QStringLiteral("late "));
+    QByteArray expected = bytes;
+    expected.replace("First paragraph.", "Typed First paragraph.");
+    expected.replace("Paragraph 7999 with", "Paragraph late 7999 with");
+    EXPECT_EQ(saved(), expected);
+    ASSERT_TRUE(waitForCondition([&] {
+        return view->isMirrorComplete() && view->cycle().text().string().contains(u"Paragraph late 7999 with");
+    }));
+    EXPECT_TRUE(view->cycle().text().string().contains(u"Typed First paragraph."));
+    view->completeMirror();
+    EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
+}
+
 TEST_F(PageGestures, TypedMarkdownBecomesAListAndAHeading)
 {
     PageTextView *view = open("# Notes\n\nfirst\n\nsecond\n");
