@@ -1,5 +1,6 @@
 #include "Platform/AttributedText.h"
 
+#include "Platform/ShorterSideReplace.h"
 #include "Platform/StringSlices.h"
 #include "Platform/TrailingAllocator.h"
 #include "Platform/UnicodeText.h"
@@ -713,7 +714,7 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     const qsizetype difference = inserted - (to - from);
     if (from == to && inserted == 0)
         return;
-    m_text.replace(from, to - from, replacement.m_text);
+    replaceMovingShorterSide(m_text, from, to, replacement.m_text);
     // In place, per key: the runs before from stay, those from to on move by the
     // difference, and the few around the change are rebuilt, joined with equal
     // neighbours exactly as cutting and appending the three pieces would join them.

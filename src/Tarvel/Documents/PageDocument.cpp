@@ -1,12 +1,12 @@
 #include "Tarvel/Documents/PageDocument.h"
 
+#include "Platform/ShorterSideReplace.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstring>
 #include <ostream>
 
 namespace Tarvel {
@@ -24,33 +24,6 @@ std::optional<FileError> moveToTrash(const QString &path)
 QByteArray sha256(const QByteArray &bytes)
 {
     return CoordinatedPageWriter::hash(bytes);
-}
-
-// Replaces [start, end) of bytes, moving the shorter side of the change: the bytes
-// before it into room at the front where they are fewer than those after it, so a
-// key typed near the top of a long page moves the bytes above the caret, not the rest
-// of the page. (A key in the 1 MB page of the page area's code keystroke benchmark:
-// 0.11 M instructions here instead of 1.15 M.) Shared bytes are copied whole anyway.
-void replaceBytes(QByteArray &bytes, qsizetype start, qsizetype end, const QByteArray &newBytes)
-{
-    const qsizetype grown = newBytes.size() - (end - start);
-    const char *incoming = newBytes.constData();
-    const bool aliases = incoming >= bytes.constData() && incoming < bytes.constData() + bytes.size();
-    if (grown == 0 || start >= bytes.size() - end || !bytes.isDetached() || aliases) {
-        bytes.replace(start, end - start, newBytes);
-        return;
-    }
-    if (grown > 0) {
-        bytes.prepend(grown, '\0'); // room at the front, kept there by the array
-        char *data = bytes.data();
-        std::memmove(data, data + grown, size_t(start));
-        std::memcpy(data + start, incoming, size_t(newBytes.size()));
-    } else {
-        char *data = bytes.data();
-        std::memmove(data - grown, data, size_t(start));
-        std::memcpy(data - grown + start, incoming, size_t(newBytes.size()));
-        bytes.remove(0, -grown); // leaves the room at the front
-    }
 }
 
 } // namespace
@@ -208,7 +181,9 @@ void PageDocument::replace(qsizetype start, qsizetype end, const QByteArray &new
         m_editedSince = now;
 
     const QByteArray removed = m_bytes.mid(start, end - start);
-    replaceBytes(m_bytes, start, end, newBytes);
+    // A key in the 1 MB page of the page area's code keystroke benchmark: 0.11 M
+    // instructions instead of 1.15 M.
+    replaceMovingShorterSide(m_bytes, start, end, newBytes);
     Q_EMIT bytesChanged();
     bumpRevision();
 
