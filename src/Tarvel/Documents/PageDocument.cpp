@@ -181,8 +181,8 @@ void PageDocument::replace(qsizetype start, qsizetype end, const QByteArray &new
         m_editedSince = now;
 
     const QByteArray removed = m_bytes.mid(start, end - start);
-    // A key in the 1 MB page of the page area's code keystroke benchmark: 0.11 M
-    // instructions instead of 1.15 M.
+    // A key in the 1 MB page of the page area's code keystroke benchmark, under
+    // callgrind: 0.11 M instructions here instead of 1.15 M.
     replaceMovingShorterSide(m_bytes, start, end, newBytes);
     Q_EMIT bytesChanged();
     bumpRevision();
