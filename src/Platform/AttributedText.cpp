@@ -1,5 +1,6 @@
 #include "Platform/AttributedText.h"
 
+#include "Platform/ShorterSideReplace.h"
 #include "Platform/StringSlices.h"
 #include "Platform/TrailingAllocator.h"
 #include "Platform/UnicodeText.h"
@@ -272,13 +273,70 @@ quint32 AttributedText::RunTable::adopt(const RunTable &other, quint32 index)
     return m_adoptedAs;
 }
 
+void AttributedText::RunTable::settleBefore(size_t index)
+{
+    const size_t settled = settledCount();
+    if (index <= settled)
+        return;
+    shiftRuns(runs.data() + settled, runs.data() + index, shiftBy);
+    shiftedTail = runs.size() - index;
+    if (shiftedTail == 0)
+        shiftBy = 0;
+}
+
+void AttributedText::RunTable::shiftFrom(size_t index, qsizetype by)
+{
+    if (by == 0)
+        return;
+    const size_t settled = settledCount();
+    if (shiftBy == 0) {
+        shiftedTail = runs.size() - index;
+    } else if (index > settled) {
+        settleBefore(index);
+    } else {
+        // The runs [index, settled) join the tail: kept by the shift from now on.
+        shiftRuns(runs.data() + index, runs.data() + settled, -shiftBy);
+        shiftedTail = runs.size() - index;
+    }
+    shiftBy += by;
+    if (shiftedTail == 0 || shiftBy == 0) {
+        // Kept in place, all of them.
+        shiftedTail = 0;
+        shiftBy = 0;
+    }
+}
+
+size_t AttributedText::RunTable::firstStartingAfter(qsizetype offset) const
+{
+    // Each part is sorted by what it keeps: the settled runs by their place, the tail by
+    // its place less the shift.
+    const size_t settled = settledCount();
+    const Run *first = runs.data();
+    const Run *middle = first + settled;
+    const auto after = [](qsizetype value, const Run &run) { return value < run.start(); };
+    if (settled > 0 && (middle - 1)->start() > offset)
+        return size_t(std::upper_bound(first, middle, offset, after) - first);
+    return size_t(std::upper_bound(middle, first + runs.size(), offset - shiftBy, after) - first);
+}
+
+size_t AttributedText::RunTable::firstEndingAfter(qsizetype offset) const
+{
+    const size_t settled = settledCount();
+    const Run *first = runs.data();
+    const Run *middle = first + settled;
+    const auto after = [](qsizetype value, const Run &run) { return value < run.end(); };
+    if (settled > 0 && (middle - 1)->end() > offset)
+        return size_t(std::upper_bound(first, middle, offset, after) - first);
+    return size_t(std::upper_bound(middle, first + runs.size(), offset - shiftBy, after) - first);
+}
+
 void AttributedText::RunTable::clearRange(qsizetype start, qsizetype end)
 {
     if (start >= end)
         return; // an empty range would split the run around it
-    auto it = std::lower_bound(runs.begin(), runs.end(), start,
-                               [](const Run &run, qsizetype offset) { return run.end() <= offset; });
-    while (it != runs.end() && it->start() < end) {
+    settleThrough(end);
+    auto it = runs.begin() + firstEndingAfter(start);
+    while (it != settledEnd() && it->start() < end) {
         if (it->start() < start && it->end() > end) {
             Run tail(end, it->end(), it->value());
             retain(it->value());
@@ -302,10 +360,11 @@ void AttributedText::RunTable::clearRange(qsizetype start, qsizetype end)
 void AttributedText::RunTable::insert(Run run)
 {
     static_assert(sizeof(Run) == 16);
-    auto it = std::lower_bound(runs.begin(), runs.end(), run.start(),
+    settleThrough(run.end());
+    auto it = std::lower_bound(runs.begin(), settledEnd(), run.start(),
                                [](const Run &existing, qsizetype offset) { return existing.start() < offset; });
     it = runs.insert(it, run);
-    if (it + 1 != runs.end() && (it + 1)->start() == it->end() && same((it + 1)->value(), it->value())) {
+    if (it + 1 != settledEnd() && (it + 1)->start() == it->end() && same((it + 1)->value(), it->value())) {
         it->setEnd((it + 1)->end());
         release((it + 1)->value());
         runs.erase(it + 1);
@@ -366,13 +425,14 @@ void AttributedText::setAttribute(const QString &key, const AttributeValue &valu
     RunTable &table = ownRuns(key);
     RunTable::Runs &runs = table.runs;
     const quint32 index = table.intern(value);
+    table.settleThrough(to);
     // Replacing the value of exactly one run (restyling a paragraph) needs no shifts.
-    auto exact = std::lower_bound(runs.begin(), runs.end(), from,
+    auto exact = std::lower_bound(runs.begin(), table.settledEnd(), from,
                                   [](const Run &run, qsizetype offset) { return run.start() < offset; });
-    if (exact != runs.end() && exact->start() == from && exact->end() == to) {
+    if (exact != table.settledEnd() && exact->start() == from && exact->end() == to) {
         table.release(exact->value());
         exact->setValue(index);
-        const bool joinsNext = exact + 1 != runs.end() && (exact + 1)->start() == to
+        const bool joinsNext = exact + 1 != table.settledEnd() && (exact + 1)->start() == to
             && table.same((exact + 1)->value(), index);
         const bool joinsPrevious = exact != runs.begin() && (exact - 1)->end() == from
             && table.same((exact - 1)->value(), index);
@@ -448,6 +508,7 @@ void AttributedText::setSpans(const QString &key, const std::vector<Span> &spans
     if (set == spans.end())
         return;
     RunTable &table = ownRuns(key);
+    table.settle();
     RunTable::Runs &runs = table.runs;
     if (runs.empty()) {
         // A key set here first (a built text's block keys): its runs are the spans,
@@ -539,13 +600,17 @@ void AttributedText::append(const AttributedText &other)
             continue;
         }
         RunTable &table = found ? own(*found) : ownRuns(runs.key);
+        table.settle();
         const RunTable &incoming = *runs.table;
-        for (const Run &run : incoming.runs) {
-            if (!table.runs.empty() && table.runs.back().end() == run.start() + shift
-                && table.value(table.runs.back().value()) == incoming.value(run.value()))
-                table.runs.back().setEnd(run.end() + shift);
+        for (size_t i = 0; i < incoming.runs.size(); ++i) {
+            const quint32 value = incoming.runs[i].value();
+            const qsizetype start = incoming.startAt(i) + shift;
+            const qsizetype end = incoming.endAt(i) + shift;
+            if (!table.runs.empty() && table.runs.back().end() == start
+                && table.value(table.runs.back().value()) == incoming.value(value))
+                table.runs.back().setEnd(end);
             else
-                table.runs.emplace_back(run.start() + shift, run.end() + shift, table.adopt(incoming, run.value()));
+                table.runs.emplace_back(start, end, table.adopt(incoming, value));
         }
     }
 }
@@ -562,18 +627,22 @@ void AttributedText::append(AttributedText &&other)
             continue;
         }
         RunTable &table = found ? own(*found) : ownRuns(runs.key);
+        table.settle();
         RunTable &incoming = *runs.table;
         // A value the other text alone holds, in one run, moves over.
         const bool sole = runs.table.use_count() == 1;
         reserveFor(table.runs, incoming.runs.size());
         if (sole)
             reserveFor(table.slots, incoming.slots.size());
-        for (const Run &run : incoming.runs) {
+        for (size_t i = 0; i < incoming.runs.size(); ++i) {
+            const Run &run = incoming.runs[i];
+            // Where the run goes: its place in the other text, moved by this one's length.
+            const qsizetype by = incoming.shiftOf(i) + shift;
             AttributeValue &value = incoming.slots[run.value()].value;
             // The other text's runs are maximal: only its first can join a run here.
-            if (&run == incoming.runs.data() && !table.runs.empty() && table.runs.back().end() == run.start() + shift
+            if (&run == incoming.runs.data() && !table.runs.empty() && table.runs.back().end() == run.start() + by
                 && table.value(table.runs.back().value()) == value) {
-                table.runs.back().setEnd(run.end() + shift);
+                table.runs.back().setEnd(run.end() + by);
             } else if (sole && incoming.slots[run.value()].uses == 1 && table.freeSlots.empty()) {
                 const size_t hash = valueHash(value);
                 quint32 &hint = table.recent[(hash ^ (hash >> 7)) % table.recent.size()];
@@ -587,9 +656,9 @@ void AttributedText::append(AttributedText &&other)
                     hint = index + 1;
                     table.noteHeld(hash);
                 }
-                table.runs.emplace_back(run.start() + shift, run.end() + shift, index);
+                table.runs.emplace_back(run.start() + by, run.end() + by, index);
             } else {
-                table.runs.emplace_back(run.start() + shift, run.end() + shift, table.adopt(incoming, run.value()));
+                table.runs.emplace_back(run.start() + by, run.end() + by, table.adopt(incoming, run.value()));
             }
         }
     }
@@ -612,38 +681,23 @@ void AttributedText::deleteCharacters(qsizetype start, qsizetype length)
     const qsizetype to = std::clamp<qsizetype>(start + length, from, m_text.size());
     if (from == to)
         return;
-    const qsizetype removed = to - from;
-    const bool cutsEnd = to == m_text.size();
-    m_text.remove(from, removed);
+    if (to != m_text.size()) {
+        // Runs that meet at the cut join, those after it move back.
+        replaceCharacters(from, to - from, AttributedText());
+        return;
+    }
+    m_text.remove(from, to - from);
+    // A cut of the end (a built text's last line break) reaches its last runs alone,
+    // and nothing after it moves or meets them.
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         RunTable &table = own(*it);
         RunTable::Runs &runs = table.runs;
-        if (cutsEnd) {
-            // A cut of the end (a built text's last line break) reaches its last runs
-            // alone, and nothing after it moves or meets them.
-            while (!runs.empty() && runs.back().start() >= from) {
-                table.release(runs.back().value());
-                runs.pop_back();
-            }
-            if (!runs.empty() && runs.back().end() > from)
-                runs.back().setEnd(from);
-            if (runs.empty())
-                it = m_runs.erase(it);
-            else
-                ++it;
-            continue;
+        while (!runs.empty() && table.startAt(runs.size() - 1) >= from) {
+            table.release(runs.back().value());
+            table.popBack();
         }
-        table.clearRange(from, to);
-        auto at = std::lower_bound(runs.begin(), runs.end(), to,
-                                   [](const Run &run, qsizetype offset) { return run.start() < offset; });
-        shiftRuns(runs.data() + (at - runs.begin()), runs.data() + runs.size(), -removed);
-        // Runs that met at the cut may now be adjacent with one value.
-        if (at != runs.begin() && at != runs.end() && (at - 1)->end() == at->start()
-            && table.same((at - 1)->value(), at->value())) {
-            (at - 1)->setEnd(at->end());
-            table.release(at->value());
-            runs.erase(at);
-        }
+        if (!runs.empty() && table.endAt(runs.size() - 1) > from)
+            runs.back().setEnd(from - table.shiftOf(runs.size() - 1));
         if (runs.empty())
             it = m_runs.erase(it);
         else
@@ -660,20 +714,22 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
     const qsizetype difference = inserted - (to - from);
     if (from == to && inserted == 0)
         return;
-    m_text.replace(from, to - from, replacement.m_text);
+    replaceMovingShorterSide(m_text, from, to, replacement.m_text);
     // In place, per key: the runs before from stay, those from to on move by the
     // difference, and the few around the change are rebuilt, joined with equal
     // neighbours exactly as cutting and appending the three pieces would join them.
     std::vector<Run> middle; // the rebuilt runs of one key, kept for the next key
     auto rebuild = [&](RunTable &table, const RunTable *inserting) {
         RunTable::Runs &runs = table.runs;
-        auto first = std::lower_bound(runs.begin(), runs.end(), from,
-                                      [](const Run &run, qsizetype offset) { return run.end() <= offset; });
-        if (first != runs.begin() && (first - 1)->end() == from)
-            --first; // may join what comes in
-        auto last = first;
-        while (last != runs.end() && last->start() <= to)
-            ++last;
+        size_t firstIndex = table.firstEndingAfter(from);
+        if (firstIndex > 0 && table.endAt(firstIndex - 1) == from)
+            --firstIndex; // may join what comes in
+        const size_t lastIndex = table.firstStartingAfter(to);
+        // The runs through the first one after the change, which may join it, are read
+        // in place.
+        table.settleBefore(std::min(lastIndex + 1, runs.size()));
+        auto first = runs.begin() + firstIndex;
+        auto last = runs.begin() + lastIndex;
         // Each piece holds a use of its value; the replaced runs give theirs back last.
         middle.clear();
         auto add = [&](qsizetype start, qsizetype end, quint32 value, bool held) {
@@ -697,8 +753,9 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
                 add(it->start(), std::min(it->end(), from), it->value(), false);
         }
         if (inserting) {
-            for (const Run &run : inserting->runs)
-                add(run.start() + from, run.end() + from, table.adopt(*inserting, run.value()), true);
+            for (size_t i = 0; i < inserting->runs.size(); ++i)
+                add(inserting->startAt(i) + from, inserting->endAt(i) + from,
+                    table.adopt(*inserting, inserting->runs[i].value()), true);
         }
         for (auto it = first; it != last; ++it) {
             if (it->end() > to)
@@ -709,11 +766,11 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
             middle.back().setEnd(last->end() + difference);
             ++last;
         }
-        shiftRuns(runs.data() + (last - runs.begin()), runs.data() + runs.size(), difference);
         for (auto it = first; it != last; ++it)
             table.release(it->value());
         const auto replaced = last - first;
         const auto count = std::ptrdiff_t(middle.size());
+        const size_t after = size_t(last - runs.begin()) + size_t(count) - size_t(replaced);
         auto out = first;
         for (std::ptrdiff_t i = 0; i < std::min(replaced, count); ++i)
             *out++ = middle[size_t(i)];
@@ -721,6 +778,8 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
             runs.erase(out, last);
         else if (count > replaced)
             runs.insert(out, middle.begin() + replaced, middle.end());
+        // The runs after the change move by the difference: a pending shift from there.
+        table.shiftFrom(after, difference);
     };
     for (auto it = m_runs.begin(); it != m_runs.end();) {
         const KeyRuns *incoming = replacement.findKey(it->key);
@@ -735,8 +794,10 @@ void AttributedText::replaceCharacters(qsizetype start, qsizetype length, const 
         if (runs.table->runs.empty() || findKey(runs.key))
             continue;
         RunTable &table = ownRuns(runs.key);
-        for (const Run &run : runs.table->runs)
-            table.runs.emplace_back(run.start() + from, run.end() + from, table.adopt(*runs.table, run.value()));
+        const RunTable &incoming = *runs.table;
+        for (size_t i = 0; i < incoming.runs.size(); ++i)
+            table.runs.emplace_back(incoming.startAt(i) + from, incoming.endAt(i) + from,
+                                    table.adopt(incoming, incoming.runs[i].value()));
     }
 }
 
@@ -774,15 +835,14 @@ void AttributedText::changeValues(const QString &key, qsizetype from, const Valu
     KeyRuns *found = findKey(key);
     if (!found)
         return;
-    const RunTable &shared = *found->table;
-    auto start = std::lower_bound(shared.runs.begin(), shared.runs.end(), from,
-                                  [](const Run &run, qsizetype offset) { return run.end() <= offset; });
-    if (start == shared.runs.end())
+    const size_t start = found->table->firstEndingAfter(from);
+    if (start == found->table->runs.size())
         return;
     m_derived.store(nullptr);
     RunTable &table = own(*found);
+    table.settle();
     RunTable::Runs &runs = table.runs;
-    auto first = runs.begin() + (start - shared.runs.begin());
+    auto first = runs.begin() + start;
     if (first->start() < from) {
         // A run across from: its part from there on is a run of its own.
         Run tail(from, first->end(), first->value());
@@ -849,14 +909,12 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
         return result;
     for (const KeyRuns &runs : m_runs) {
         const RunTable &all = *runs.table;
-        auto at = std::upper_bound(all.runs.begin(), all.runs.end(), from,
-                                   [](qsizetype offset, const Run &run) { return offset < run.end(); });
-        if (at == all.runs.end() || at->start() >= to)
+        size_t at = all.firstEndingAfter(from);
+        if (at == all.runs.size() || all.startAt(at) >= to)
             continue;
         auto table = std::make_shared<RunTable>();
-        const auto last = std::lower_bound(at, all.runs.end(), to,
-                                           [](const Run &run, qsizetype offset) { return run.start() < offset; });
-        const size_t count = size_t(last - at);
+        const size_t last = all.firstStartingAfter(to - 1);
+        const size_t count = last - at;
         table->runs.reserve(count);
         if (count >= 32 && all.slots.size() <= 8 * count) {
             // Many runs: each slot the cut holds is taken over once, by its index,
@@ -866,18 +924,19 @@ AttributedText AttributedText::substring(qsizetype start, qsizetype length) cons
             table->slots.reserve(std::min(count, all.slots.size()));
             table->heldHashes = all.heldHashes; // its values are some of all's
             for (; at != last; ++at) {
-                quint32 &index = taken[at->value()];
+                quint32 &index = taken[all.runs[at].value()];
                 if (index == none) {
                     index = quint32(table->slots.size());
-                    table->slots.emplace_back(all.value(at->value()), 0u);
+                    table->slots.emplace_back(all.value(all.runs[at].value()), 0u);
                 }
                 ++table->slots[index].uses;
-                table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from, index);
+                table->runs.emplace_back(std::max(all.startAt(at), from) - from, std::min(all.endAt(at), to) - from,
+                                         index);
             }
         } else {
             for (; at != last; ++at)
-                table->runs.emplace_back(std::max(at->start(), from) - from, std::min(at->end(), to) - from,
-                                         table->adopt(all, at->value()));
+                table->runs.emplace_back(std::max(all.startAt(at), from) - from, std::min(all.endAt(at), to) - from,
+                                         table->adopt(all, all.runs[at].value()));
         }
         result.m_runs.push_back(KeyRuns{runs.key, std::move(table)});
     }
@@ -900,13 +959,12 @@ const AttributeValue *AttributedText::attribute(const QString &key, qsizetype in
     if (!found || index < 0 || index >= m_text.size())
         return nullptr;
     const RunTable &table = *found->table;
-    auto it = std::upper_bound(table.runs.begin(), table.runs.end(), index,
-                               [](qsizetype offset, const Run &run) { return offset < run.end(); });
-    if (it == table.runs.end() || it->start() > index)
+    const size_t at = table.firstEndingAfter(index);
+    if (at == table.runs.size() || table.startAt(at) > index)
         return nullptr;
-    const AttributeValue &value = table.value(it->value());
+    const AttributeValue &value = table.value(table.runs[at].value());
     if (effective)
-        *effective = Span{it->start(), it->end(), value};
+        *effective = Span{table.startAt(at), table.endAt(at), value};
     return &value;
 }
 
@@ -934,22 +992,21 @@ void AttributedText::enumerate(const QString &key, qsizetype start, qsizetype le
     const KeyRuns *found = findKey(key);
     static const RunTable none;
     const RunTable &table = found ? *found->table : none;
-    auto it = std::lower_bound(table.runs.begin(), table.runs.end(), from,
-                               [](const Run &run, qsizetype offset) { return run.end() <= offset; });
+    size_t at = table.firstEndingAfter(from);
     qsizetype position = from;
     while (position < to) {
-        if (it == table.runs.end() || it->start() >= to) {
+        if (at == table.runs.size() || table.startAt(at) >= to) {
             visit(nullptr, position, to - position);
             return;
         }
-        if (it->start() > position) {
-            visit(nullptr, position, it->start() - position);
-            position = it->start();
+        if (table.startAt(at) > position) {
+            visit(nullptr, position, table.startAt(at) - position);
+            position = table.startAt(at);
         }
-        const qsizetype end = std::min(it->end(), to);
-        visit(&table.value(it->value()), position, end - position);
+        const qsizetype end = std::min(table.endAt(at), to);
+        visit(&table.value(table.runs[at].value()), position, end - position);
         position = end;
-        ++it;
+        ++at;
     }
 }
 
@@ -985,7 +1042,7 @@ bool operator==(const AttributedText &a, const AttributedText &b)
         for (size_t i = 0; i < other.runs.size(); ++i) {
             const auto &x = mine.runs[i];
             const auto &y = other.runs[i];
-            if (x.start() != y.start() || x.end() != y.end()
+            if (mine.startAt(i) != other.startAt(i) || mine.endAt(i) != other.endAt(i)
                 || !(mine.value(x.value()) == other.value(y.value())))
                 return false;
         }
@@ -1011,6 +1068,7 @@ AttributedText::RunTable &AttributedText::Writer::findRuns(const QString &key)
     if (!found)
         found = &m_text.m_runs.emplace_back(KeyRuns{key, RunTable::withRoom()});
     RunTable &table = own(*found);
+    table.settle(); // a writer adds onto the end of runs kept in place
     m_keyPlaces[(quintptr(key.constData()) >> 4) % m_keyPlaces.size()] = {key.constData(),
                                                                            quint32(found - m_text.m_runs.data())};
     return table;
@@ -1022,7 +1080,8 @@ inline AttributedText::RunTable &AttributedText::Writer::runsOf(const QString &k
     std::vector<KeyRuns> &keys = m_text.m_runs;
     if (place.first == key.constData() && place.second < keys.size()) {
         KeyRuns &runs = keys[place.second];
-        if (runs.key.constData() == key.constData() && runs.key.size() == key.size() && runs.table.use_count() == 1)
+        if (runs.key.constData() == key.constData() && runs.key.size() == key.size() && runs.table.use_count() == 1
+            && runs.table->shiftedTail == 0)
             return *runs.table;
     }
     return findRuns(key);
@@ -1209,7 +1268,7 @@ qsizetype AttributedText::shareStorage(const AttributedText &other, const Values
         for (size_t i = 0; i < a.runs.size() && same; ++i) {
             const Run &x = a.runs[i];
             const Run &y = b.runs[i];
-            if (x.start() != y.start() || x.end() != y.end()) {
+            if (a.startAt(i) != b.startAt(i) || a.endAt(i) != b.endAt(i)) {
                 same = false;
                 break;
             }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <compare>
@@ -126,30 +127,30 @@ class AttributedText
         quint64 endWord;
 
         static constexpr quint64 offsetMask = (quint64(1) << 48) - 1;
-        // The offsets a word keeps: 48 bits, sign-extended.
-        static constexpr bool fits(qsizetype offset)
-        {
-            return offset >= -(qsizetype(1) << 47) && offset < (qsizetype(1) << 47);
-        }
+        // An offset is kept as offset + bias, within 0 … 2^48: adding a difference to
+        // the whole word moves the offset, never carrying into the value bits, also for
+        // the negative offsets that runs of a pending shift may keep.
+        static constexpr qsizetype bias = qsizetype(1) << 47;
+        // The offsets a word keeps.
+        static constexpr bool fits(qsizetype offset) { return offset >= -bias && offset < bias; }
         Run(qsizetype start, qsizetype end, quint32 value)
-            : startWord((quint64(start) & offsetMask) | quint64(value & 0xffff) << 48),
-              endWord((quint64(end) & offsetMask) | quint64(value >> 16) << 48)
+            : startWord(quint64(start + bias) | quint64(value & 0xffff) << 48),
+              endWord(quint64(end + bias) | quint64(value >> 16) << 48)
         {
             Q_ASSERT_X(fits(start) && fits(end), "AttributedText::Run", "offset beyond 47 bits");
         }
-        // Shifted up and back, arithmetically, to carry the offset's sign.
-        qsizetype start() const { return qint64(startWord << 16) >> 16; }
-        qsizetype end() const { return qint64(endWord << 16) >> 16; }
+        qsizetype start() const { return qsizetype(startWord & offsetMask) - bias; }
+        qsizetype end() const { return qsizetype(endWord & offsetMask) - bias; }
         quint32 value() const { return quint32(startWord >> 48) | quint32(endWord >> 48) << 16; }
         void setStart(qsizetype start)
         {
             Q_ASSERT_X(fits(start), "AttributedText::Run", "offset beyond 47 bits");
-            startWord = (startWord & ~offsetMask) | (quint64(start) & offsetMask);
+            startWord = (startWord & ~offsetMask) | quint64(start + bias);
         }
         void setEnd(qsizetype end)
         {
             Q_ASSERT_X(fits(end), "AttributedText::Run", "offset beyond 47 bits");
-            endWord = (endWord & ~offsetMask) | (quint64(end) & offsetMask);
+            endWord = (endWord & ~offsetMask) | quint64(end + bias);
         }
         void setValue(quint32 value)
         {
@@ -179,6 +180,36 @@ class AttributedText
         // grows and gives back its spare room without moving each.
         using Runs = RelocatingVector<Run>;
         Runs runs;
+        // The last shiftedTail runs are kept shiftBy before their place: a change of
+        // the characters moves the runs after it by this pending shift, not one by one,
+        // and a later change elsewhere moves only the runs between the two places
+        // (as a gap buffer moves its gap). Runs before the tail are kept in place.
+        size_t shiftedTail = 0;
+        qsizetype shiftBy = 0;
+        size_t settledCount() const { return runs.size() - shiftedTail; }
+        qsizetype shiftOf(size_t index) const { return index >= settledCount() ? shiftBy : 0; }
+        qsizetype startAt(size_t index) const { return runs[index].start() + shiftOf(index); }
+        qsizetype endAt(size_t index) const { return runs[index].end() + shiftOf(index); }
+        // The runs kept in place end here.
+        Run *settledEnd() { return runs.data() + settledCount(); }
+        // Makes the runs before index kept in place (those after stay pending).
+        void settleBefore(size_t index);
+        // Starts the pending shift at index: the runs from there on are kept by the
+        // shift, which is then by.
+        void shiftFrom(size_t index, qsizetype by);
+        void settle() { settleBefore(runs.size()); }
+        // The first run, by index, whose start lies after offset.
+        size_t firstStartingAfter(qsizetype offset) const;
+        // The first run whose end lies after offset.
+        size_t firstEndingAfter(qsizetype offset) const;
+        // Makes every run that starts at or before offset kept in place.
+        void settleThrough(qsizetype offset) { settleBefore(firstStartingAfter(offset)); }
+        void popBack()
+        {
+            runs.pop_back();
+            if (shiftedTail > 0 && --shiftedTail == 0)
+                shiftBy = 0;
+        }
         RelocatingVector<Slot> slots;
         std::vector<quint32> freeSlots;
         std::array<quint32, 16> recent{}; // by value hash: a slot + 1 that held such a value
@@ -252,8 +283,10 @@ public:
             iterator(const RunTable *table, std::ptrdiff_t index) : m_table(table), m_index(index) {}
             SpanRef operator*() const
             {
-                const Run &run = m_table->runs[size_t(m_index)];
-                return SpanRef{run.start(), run.end(), m_table->value(run.value())};
+                const size_t index = size_t(m_index);
+                const Run &run = m_table->runs[index];
+                const qsizetype shift = m_table->shiftOf(index);
+                return SpanRef{run.start() + shift, run.end() + shift, m_table->value(run.value())};
             }
             pointer operator->() const { return pointer{**this}; }
             SpanRef operator[](std::ptrdiff_t n) const { return *(*this + n); }

@@ -64,7 +64,9 @@ inline void append(QString &text, const QString &characters)
 {
     const qsizetype size = text.size();
     const qsizetype more = characters.size();
-    if (more == 0 || text.capacity() - size < more || !text.isDetached()) {
+    // The room after the units: the array may keep room before them too, which
+    // capacity() counts.
+    if (more == 0 || text.data_ptr().freeSpaceAtEnd() < more || !text.isDetached()) {
         text += characters;
         return;
     }

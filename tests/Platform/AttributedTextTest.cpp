@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -809,5 +811,226 @@ TEST(AttributedText, ValuesThatTakeTurnsAreKeptOnceEach)
         for (const auto &span : text->spans("k"))
             places.insert(&span.value);
         EXPECT_EQ(places.size(), size_t(distinct));
+    }
+}
+
+namespace {
+
+// A text as the plain model: its characters and, per key, each character's value.
+struct PlainText
+{
+    QString characters;
+    std::map<std::string, std::vector<std::optional<qint64>>> values;
+
+    qsizetype length() const { return characters.size(); }
+    std::pair<qsizetype, qsizetype> clamped(qsizetype start, qsizetype length) const
+    {
+        const qsizetype from = std::clamp<qsizetype>(start, 0, characters.size());
+        return {from, std::clamp<qsizetype>(start + length, from, characters.size())};
+    }
+    void set(const std::string &key, std::optional<qint64> value, qsizetype start, qsizetype length)
+    {
+        const auto [from, to] = clamped(start, length);
+        if (from == to)
+            return;
+        auto &of = values[key];
+        of.resize(size_t(characters.size()));
+        std::fill(of.begin() + from, of.begin() + to, value);
+    }
+    void replace(qsizetype start, qsizetype length, const PlainText &by)
+    {
+        const auto [from, to] = clamped(start, length);
+        for (auto &[key, of] : values)
+            of.resize(size_t(characters.size()));
+        for (const auto &[key, of] : by.values)
+            values[key].resize(size_t(characters.size()));
+        for (auto &[key, of] : values) {
+            std::vector<std::optional<qint64>> inserted(size_t(by.length()));
+            if (const auto found = by.values.find(key); found != by.values.end())
+                std::copy(found->second.begin(), found->second.end(), inserted.begin());
+            of.erase(of.begin() + from, of.begin() + to);
+            of.insert(of.begin() + from, inserted.begin(), inserted.end());
+        }
+        characters.replace(from, to - from, by.characters);
+    }
+    // The maximal runs of a key, as the dump of a text reads them.
+    std::string dump(const std::string &key) const
+    {
+        std::string out;
+        const auto found = values.find(key);
+        if (found == values.end())
+            return out;
+        const auto &of = found->second;
+        for (size_t i = 0; i < of.size();) {
+            size_t end = i + 1;
+            while (end < of.size() && of[end] == of[i])
+                ++end;
+            if (of[i])
+                out += "[" + std::to_string(i) + "," + std::to_string(end) + ")=" + std::to_string(*of[i]) + " ";
+            i = end;
+        }
+        return out;
+    }
+    std::string dumpAll() const
+    {
+        std::string out = std::to_string(length()) + " characters\n";
+        for (const auto &[key, of] : values) {
+            if (std::any_of(of.begin(), of.end(), [](const auto &value) { return value.has_value(); }))
+                out += key + ": " + dump(key) + "\n";
+        }
+        return out;
+    }
+    // The same text built afresh, one setAttribute per run.
+    AttributedText built() const
+    {
+        AttributedText text(characters);
+        for (const auto &[key, of] : values) {
+            for (size_t i = 0; i < of.size(); ++i) {
+                if (of[i])
+                    text.setAttribute(QString::fromStdString(key), *of[i], qsizetype(i), 1);
+            }
+        }
+        return text;
+    }
+};
+
+// A short text of both kinds, with runs of small values over some of its characters.
+std::pair<AttributedText, PlainText> randomPiece(std::mt19937 &random)
+{
+    const qsizetype length = qsizetype(random() % 5);
+    PlainText plain{QString(length, QLatin1Char('y')), {}};
+    AttributedText text(plain.characters);
+    for (const char *key : {"a", "c", "d"}) {
+        if (random() % 2 == 0 || length == 0)
+            continue;
+        const qsizetype start = qsizetype(random() % length);
+        const qsizetype size = 1 + qsizetype(random() % (length - start));
+        const qint64 value = qint64(random() % 3);
+        text.setAttribute(key, value, start, size);
+        plain.set(key, value, start, size);
+    }
+    return {std::move(text), std::move(plain)};
+}
+
+} // namespace
+
+// Long sequences of changes, mostly typing and restyling around one place that moves
+// now and then, as an editor makes them, give after every step what the plain model
+// gives: the same runs read through every reader, a text equal to one built afresh, and
+// copies taken on the way stay as they were.
+TEST(AttributedText, ChangeSequencesReadAsThePlainModel)
+{
+    const std::vector<std::string> keys = {"a", "b", "c"};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        PlainText plain{QString(120, QLatin1Char('x')), {}};
+        AttributedText text(plain.characters);
+        for (const std::string &key : keys) {
+            for (qsizetype at = 0; at < plain.length(); at += 1 + qsizetype(random() % 6)) {
+                const qint64 value = qint64(random() % 3);
+                text.setAttribute(QString::fromStdString(key), value, at, 3);
+                plain.set(key, value, at, 3);
+            }
+        }
+        std::vector<std::pair<AttributedText, std::string>> copies; // with their dumps when taken
+        qsizetype caret = plain.length() / 2;
+        std::string steps;
+        for (int step = 0; step < 300; ++step) {
+            if (random() % 8 == 0)
+                caret = qsizetype(random() % (plain.length() + 1));
+            const qsizetype near = std::max<qsizetype>(0, caret + qsizetype(random() % 9) - 4);
+            const qsizetype length = qsizetype(random() % 4);
+            const std::string key = keys[random() % keys.size()];
+            const QString qkey = QString::fromStdString(key);
+            const qint64 value = qint64(random() % 3);
+            switch (random() % 9) {
+            case 0:
+            case 1:
+            case 2: {
+                auto [piece, plainPiece] = randomPiece(random);
+                text.replaceCharacters(near, length, piece);
+                plain.replace(near, length, plainPiece);
+                caret = near + piece.length();
+                steps += "replace " + std::to_string(near) + "+" + std::to_string(length) + " by "
+                    + std::to_string(piece.length()) + "; ";
+                break;
+            }
+            case 3:
+                text.deleteCharacters(near, length);
+                plain.replace(near, length, PlainText{});
+                steps += "delete " + std::to_string(near) + "+" + std::to_string(length) + "; ";
+                break;
+            case 4:
+            case 5:
+                text.setAttribute(qkey, value, near - 2, length + 2);
+                plain.set(key, value, near - 2, length + 2);
+                steps += "set " + key + " " + std::to_string(near - 2) + "+" + std::to_string(length + 2) + "; ";
+                break;
+            case 6:
+                text.removeAttribute(qkey, near, length);
+                plain.set(key, std::nullopt, near, length);
+                steps += "remove " + key + " " + std::to_string(near) + "+" + std::to_string(length) + "; ";
+                break;
+            case 7: {
+                std::vector<AttributedText::Span> spans = {{near - 3, near - 1, AttributeValue(value)},
+                                                           {near, near + length, AttributeValue(qint64(2 - value))}};
+                text.setSpans(qkey, spans);
+                for (const auto &span : spans)
+                    plain.set(key, std::get<qint64>(span.value), span.start, span.end - span.start);
+                steps += "spans " + key + " at " + std::to_string(near) + "; ";
+                break;
+            }
+            case 8:
+                if (random() % 4 == 0) {
+                    auto [piece, plainPiece] = randomPiece(random);
+                    text.append(piece);
+                    plain.replace(plain.length(), 0, plainPiece);
+                    steps += "append; ";
+                } else {
+                    copies.emplace_back(text, plain.dumpAll());
+                    steps += "copy; ";
+                }
+                break;
+            }
+            const std::string trace = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + steps;
+            ASSERT_EQ(text.string(), plain.characters) << trace;
+            ASSERT_EQ(dumpAll(text), plain.dumpAll()) << trace;
+            ASSERT_TRUE(text == plain.built()) << trace;
+            // Lookups and walks of a range read the same runs.
+            const qsizetype index = qsizetype(random() % (plain.length() + 1));
+            for (const std::string &each : keys) {
+                const QString eachKey = QString::fromStdString(each);
+                const auto found = plain.values.find(each);
+                const std::optional<qint64> expected = found != plain.values.end() && index < plain.length()
+                    ? found->second[size_t(index)]
+                    : std::nullopt;
+                AttributedText::Span effective;
+                const AttributeValue *at = text.attribute(eachKey, index, &effective);
+                ASSERT_EQ(at ? std::optional<qint64>(std::get<qint64>(*at)) : std::nullopt, expected) << trace;
+                if (at) {
+                    ASSERT_LE(effective.start, index) << trace;
+                    ASSERT_GT(effective.end, index) << trace;
+                    ASSERT_EQ(std::get<qint64>(effective.value), *expected) << trace;
+                }
+                std::string walked;
+                text.enumerate(eachKey, index - 5, 12, [&](const AttributeValue *seen, qsizetype start, qsizetype size) {
+                    for (qsizetype i = start; i < start + size; ++i) {
+                        const std::optional<qint64> model
+                            = found != plain.values.end() ? found->second[size_t(i)] : std::nullopt;
+                        if ((seen ? std::optional<qint64>(std::get<qint64>(*seen)) : std::nullopt) != model)
+                            walked += "differs at " + std::to_string(i) + " ";
+                    }
+                });
+                ASSERT_EQ(walked, "") << trace;
+            }
+            const AttributedText cut = text.substring(index - 7, 15);
+            PlainText plainCut = plain;
+            const auto [from, to] = plain.clamped(index - 7, 15);
+            plainCut.replace(to, plain.length() - to, PlainText{});
+            plainCut.replace(0, from, PlainText{});
+            ASSERT_EQ(dumpAll(cut), plainCut.dumpAll()) << trace;
+        }
+        for (const auto &[copy, dumped] : copies)
+            ASSERT_EQ(dumpAll(copy), dumped) << "seed " << seed << ": a copy changed with its original";
     }
 }

@@ -757,10 +757,11 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     ContainerShifts &boxes = containerBoxes();
     m_editedSinceReset = true;
     AttributedText inserted(typed, PageEditing::linkTypingAttributes(m_text, characters.location, std::nullopt));
-    m_text.replaceCharacters(characters.location, characters.length, inserted);
+    // The typed characters join their container as they come in: set after the
+    // replacement, the container's run would be split there and joined again.
     if (edit.container && !typed.isEmpty())
-        m_text.setAttribute(A::container, std::shared_ptr<AttributeObject>(edit.container), characters.location,
-                            typed.size());
+        inserted.setAttribute(A::container, std::shared_ptr<AttributeObject>(edit.container), 0, typed.size());
+    m_text.replaceCharacters(characters.location, characters.length, inserted);
     if (m_sink)
         m_sink->textReplaced(characters.location, characters.length, typed.size(), false);
     moveSelection({characters.location + typed.size(), 0});

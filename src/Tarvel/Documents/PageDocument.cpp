@@ -1,5 +1,6 @@
 #include "Tarvel/Documents/PageDocument.h"
 
+#include "Platform/ShorterSideReplace.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 
@@ -180,7 +181,9 @@ void PageDocument::replace(qsizetype start, qsizetype end, const QByteArray &new
         m_editedSince = now;
 
     const QByteArray removed = m_bytes.mid(start, end - start);
-    m_bytes.replace(start, end - start, newBytes);
+    // A key in the 1 MB page of the page area's code keystroke benchmark, under
+    // callgrind: 0.11 M instructions here instead of 1.15 M.
+    replaceMovingShorterSide(m_bytes, start, end, newBytes);
     Q_EMIT bytesChanged();
     bumpRevision();
 

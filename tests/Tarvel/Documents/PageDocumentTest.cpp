@@ -65,6 +65,42 @@ TEST_F(Editing, RangesOutsideTheBytesAreRefused)
     }
 }
 
+// Edits above, at and below the middle of a page, growing, shrinking and keeping its
+// size, at its first and last byte, one after another: the bytes are those of the
+// plain replacement after each, and undoing every edit gives back the page.
+TEST_F(Editing, EditsAnywhereInThePageGiveThePlainReplacement)
+{
+    struct Step
+    {
+        qsizetype start;
+        qsizetype end;
+        QByteArray bytes;
+    };
+    const std::vector<Step> steps = {
+        {3, 3, "x"},        {4, 4, "yz"},   {0, 0, "#"},         {5, 7, ""},       {2, 6, "ab"},
+        {10, 10, "tail?"},  {1, 2, "long"}, {0, 3, ""},          {60, 64, "12345"}, {6, 6, QByteArray(40, 'q')},
+        {7, 47, "w"},       {200, 203, "back"}, {2, 3, "Z"},    {0, 0, "\r\n\r\n"}, {5, 5, "^"},       {0, 1, ""},
+    };
+    QByteArray page;
+    for (int line = 0; line < 12; ++line)
+        page += "line " + QByteArray::number(line) + " of the page\n";
+    auto document = makeDocument(page);
+    QByteArray expected = page;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        const qsizetype end = std::min(step.end, expected.size());
+        document->replace(step.start, end, step.bytes, QStringLiteral("Edit"), false);
+        expected.replace(step.start, end - step.start, step.bytes);
+        ASSERT_EQ(document->bytes(), expected) << "step " << i;
+    }
+    document->replace(expected.size(), expected.size(), "end", QStringLiteral("Edit"), false);
+    expected += "end";
+    ASSERT_EQ(document->bytes(), expected);
+    while (document->undoManager().canUndo())
+        document->undo();
+    EXPECT_EQ(document->bytes(), page);
+}
+
 TEST_F(Editing, TypingWithoutPauseIsOneUndoStep)
 {
     auto document = makeDocument("ab");

@@ -675,7 +675,7 @@ void PageAreaView::present(const std::shared_ptr<const PageSnapshot> &snapshot)
         }
         KeptView &state = m_keptViews[m_visual.data()];
         if (state.handed != snapshot)
-            state = {snapshot, snapshot->bytes};
+            state = KeptView{snapshot, snapshot->bytes, {}, std::nullopt};
     }
 }
 
@@ -971,7 +971,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         std::shared_ptr<const PageSnapshot> snapshot;
         if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
             const auto found = m_keptViews.find(kept);
-            if (found != m_keptViews.end() && found->second.bytes == page->bytes()
+            if (found != m_keptViews.end() && found->second.shows(*page)
                 && found->second.handed->isCurrentFor(m_record.renderSettings()))
                 snapshot = found->second.handed;
         }
@@ -1219,8 +1219,11 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
     // The visual view shows its own edits in place; it renders again only for
     // changes made elsewhere, once they pause.
     if (origin == PageEditingRecord::Origin::visual && m_visual) {
-        if (const auto found = m_keptViews.find(m_visual.data()); found != m_keptViews.end())
-            found->second.bytes = m_record.documentBytes();
+        if (const auto found = m_keptViews.find(m_visual.data()); found != m_keptViews.end() && m_record.document()) {
+            found->second.bytes = QByteArray();
+            found->second.edited = m_record.document();
+            found->second.editedRevision = m_record.document()->revision();
+        }
     }
     if (origin != PageEditingRecord::Origin::visual) {
         if (visualShown())
@@ -1322,6 +1325,14 @@ void PageAreaView::setRenderSettings(PageRenderSettings settings)
         requestRender();
     else
         m_visualStale = true;
+}
+
+bool PageAreaView::KeptView::shows(const PageDocument &page) const
+{
+    // After its own edits: the page is the document it edited, unchanged since.
+    if (editedRevision)
+        return edited.lock().get() == &page && page.revision() == *editedRevision;
+    return bytes == page.bytes();
 }
 
 void PageAreaView::requestRender()

@@ -172,11 +172,16 @@ private:
     void setUpVisual(PageTextView *view);
     void visualChanged(PageTextView *view);
     // What a kept view shows: the render handed to it last and the bytes its text
-    // stands for (its own edits included).
+    // stands for: those of the render, or after its own edits those of its document
+    // at the revision they made (a copy of the bytes held there would have each next
+    // key copy the whole page).
     struct KeptView
     {
         std::shared_ptr<const PageSnapshot> handed;
         QByteArray bytes;
+        std::weak_ptr<const PageDocument> edited;
+        std::optional<qint64> editedRevision; // set once the view edited its document
+        bool shows(const PageDocument &page) const;
     };
     std::unordered_map<const PageTextView *, KeptView> m_keptViews;
     std::optional<PageJump> m_jump;
