@@ -182,7 +182,8 @@ void BM_KeystrokeAnchor(benchmark::State &state)
 
 // One letter typed in the middle of the page, timed from the key press until the
 // viewport has painted the new text with its caret (and, as press_*, until the press
-// returns); the event loop runs between keys.
+// returns); the event loop runs between keys, its turn timed as turn_* (what a key
+// arriving then waits for).
 void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::function<bool()> &reached)
 {
     QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
@@ -192,7 +193,9 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
     QApplication::processEvents();
     std::vector<double> times;
     std::vector<double> presses;
+    std::vector<double> turns;
     QElapsedTimer timer;
+    QElapsedTimer turn;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -205,7 +208,9 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
             state.SkipWithError("the keystroke did not reach the page");
         state.PauseTiming();
         QApplication::sendEvent(&edit, &release);
+        turn.start();
         QApplication::processEvents();
+        turns.push_back(double(turn.nsecsElapsed()) / 1e6);
         state.ResumeTiming();
     }
     Bench::reportPercentiles(state, times);
@@ -213,6 +218,11 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
     if (!presses.empty()) {
         state.counters["press_p50_ms"] = presses[presses.size() / 2];
         state.counters["press_p99_ms"] = presses[std::min(presses.size() - 1, presses.size() * 99 / 100)];
+    }
+    std::sort(turns.begin(), turns.end());
+    if (!turns.empty()) {
+        state.counters["turn_p50_ms"] = turns[turns.size() / 2];
+        state.counters["turn_max_ms"] = turns.back();
     }
     state.counters["bytes"] = double(edit.document()->characterCount());
 }

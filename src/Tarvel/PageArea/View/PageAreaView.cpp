@@ -698,6 +698,29 @@ void PageAreaView::completeWhole()
     present(whole);
 }
 
+void PageAreaView::presentCurrent()
+{
+    const QByteArray bytes = m_record.documentBytes();
+    const auto isCurrent = [&](const std::shared_ptr<const PageSnapshot> &snapshot) {
+        return snapshot && snapshot->bytes == bytes && snapshot->isCurrentFor(m_record.renderSettings());
+    };
+    // The render begun while the view was hidden is this page's render, or the one
+    // the typing since is rendered from; showRender shows it when it is current.
+    if (const std::optional<RenderKey> hidden = std::exchange(m_hiddenRenderKey, std::nullopt))
+        m_renders.finishNow(*hidden);
+    if (isCurrent(m_presented) && m_pages->currentShows(m_presented.get()))
+        return;
+    const RenderKey key = currentKey();
+    std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
+    if (!isCurrent(snapshot)) {
+        // Only the blocks typed in since the latest render are rendered again.
+        snapshot = PageSnapshot::render(bytes, m_record.revision(), m_record.renderSettings(),
+                                        m_renders.latestBefore(key));
+        m_renders.recent().insert(key, snapshot);
+    }
+    present(snapshot);
+}
+
 PageAreaView::~PageAreaView()
 {
     // The views hold the record as their host: they go before the members do.
@@ -963,10 +986,23 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
 
     // The first viewport is shown at once: the page's kept view when it still shows
     // these bytes, else a recent render of them, else one render now.
+    m_hiddenRenderKey.reset();
     if (isUnreadable()) {
         // Never rendered; the view shown last waits, hidden, without a host.
         if (m_visual)
             m_visual->setHost(nullptr);
+    } else if (!visualShown()) {
+        // Markdown alone: the rendered view waits, hidden, without a host, until it is
+        // shown; writing a long page into its document would take the event loop's
+        // turns from typing in the source. Its render is made meanwhile off this thread.
+        if (m_visual)
+            m_visual->setHost(nullptr);
+        const RenderKey key = currentKey();
+        const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
+        if (!recent || recent->bytes != page->bytes() || !recent->isCurrentFor(m_record.renderSettings())) {
+            m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings());
+            m_hiddenRenderKey = key;
+        }
     } else {
         std::shared_ptr<const PageSnapshot> snapshot;
         if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
@@ -1001,7 +1037,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         }
         present(snapshot);
     }
-    m_visualStale = false;
+    m_visualStale = !isUnreadable() && !visualShown();
     // A hidden source view takes the page when it is first shown.
     m_sourcePagePending = !sourceShown();
     m_showsVisual = visualShown();
@@ -1125,9 +1161,7 @@ void PageAreaView::showViews(bool movesCaret)
     }
     if (showVisual && m_visualStale) {
         m_visualStale = false;
-        const std::shared_ptr<const PageSnapshot> snapshot = m_record.renderNow(m_record.documentBytes());
-        m_renders.recent().insert(currentKey(), snapshot);
-        present(snapshot);
+        presentCurrent();
     }
     m_showsSource = showSource;
     m_showsVisual = showVisual;
@@ -1241,10 +1275,13 @@ void PageAreaView::placeCaretWhenShown(qint64 sourceOffset)
 void PageAreaView::placePendingCaret()
 {
     const std::shared_ptr<PageDocument> &page = m_record.document();
-    if (!m_pendingCaret || !page || !m_presented || m_presented->bytes != page->bytes()
-        || m_presentedKey != pageKeyOf(*page))
+    if (!m_pendingCaret || !page)
         return;
-    if (visualShown() && (!m_visual || !m_pages->currentShows(m_presented.get())))
+    // Where the rendered view shows, it must show these bytes first; the source
+    // alone always does.
+    if (visualShown()
+        && (!m_presented || m_presented->bytes != page->bytes() || m_presentedKey != pageKeyOf(*page) || !m_visual
+            || !m_pages->currentShows(m_presented.get())))
         return;
     moveCaretTo(*std::exchange(m_pendingCaret, std::nullopt), false);
 }
@@ -1336,6 +1373,11 @@ void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const 
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!snapshot || !page || key.page != page->pageID())
         return;
+    // A hidden view takes its render when it is shown.
+    if (!visualShown()) {
+        m_visualStale = true;
+        return;
+    }
     if (snapshot->bytes != page->bytes()) {
         // The page was typed in while it showed its lead: the render is brought up to
         // its bytes, from this one (only the blocks typed in are rendered again).

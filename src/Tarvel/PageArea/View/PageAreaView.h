@@ -160,6 +160,9 @@ private:
     void requestRender();
     // A page shown from the render of its leading blocks takes its whole render now.
     void completeWhole();
+    // Shows the render of the current bytes in the rendered view, made now from the
+    // latest render when none is at hand.
+    void presentCurrent();
     void showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
     RenderKey currentKey() const;
     bool isUnreadable() const;
@@ -192,6 +195,9 @@ private:
     RenderKey m_leadKey;
     // The characters of the lead typed in before the whole render is in.
     std::optional<qsizetype> m_leadTypingLimit;
+    // The render begun for a page shown while its rendered view is hidden; that view
+    // shows it (or a render made from it) once it is shown.
+    std::optional<RenderKey> m_hiddenRenderKey;
     bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 
