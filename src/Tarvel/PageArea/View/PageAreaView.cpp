@@ -408,6 +408,17 @@ PageTextView *PageAreaView::visualView() const
     return m_visual.data();
 }
 
+const AttributedText *PageAreaView::renderedText() const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page || isUnreadable())
+        return nullptr;
+    if (m_visual && m_presented && m_presentedKey == pageKeyOf(*page) && m_pages->currentShows(m_presented.get()))
+        return &m_visual->cycle().text();
+    const std::shared_ptr<const PageSnapshot> latest = m_renders.latestBefore(currentKey());
+    return latest ? &latest->pageText.string : nullptr;
+}
+
 void PageAreaView::setUpVisual(PageTextView *view)
 {
     view->setHost(&m_record);

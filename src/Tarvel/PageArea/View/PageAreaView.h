@@ -28,6 +28,7 @@ class QTimer;
 
 namespace Tarvel {
 
+class AttributedText;
 class LinkIndex;
 class PageBreadcrumbs;
 class PageDocument;
@@ -83,6 +84,10 @@ public:
     // The rendered page's view of the page shown now; each of the recently shown pages
     // keeps a view of its own, which shows again when its page comes back.
     PageTextView *visualView() const;
+    // The rendered text of the shown page: the rendered view's while it holds the page,
+    // else the latest render's (of the bytes the page had then, as the view would
+    // show it); null until the page has been rendered.
+    const AttributedText *renderedText() const;
     RenderedPageHost *renderedPages() const { return m_pages; }
     SourceEditorView *sourceView() const { return m_source; }
     // Follows the links of the rendered page; the window gives it a page opener.

@@ -7,6 +7,7 @@
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Inspector/View/ExpandedTableOverlay.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -347,6 +348,31 @@ TEST_F(PageAreaWindowTest, ALongPageTypedInMarkdownShowsTheTypedTextWhenSwitched
     QTest::keyClicks(pages->visualView(), QStringLiteral("!"));
     expected.insert(expected.indexOf("Paragraph 3999 ") + 14, "!");
     EXPECT_EQ(window->shownDocument()->bytes(), expected);
+}
+
+// The table at the source's caret (what Expand Table acts on) is found on a page
+// opened in Markdown mode, whose rendered view is not written.
+TEST_F(PageAreaWindowTest, TheTableAtTheSourceCaretIsCurrentOnAPageOpenedInMarkdown)
+{
+    const QByteArray bytes = "# Tables\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nBetween.\n\n"
+                             "| c | d |\n|---|---|\n| 3 | 4 |\n\nAfter.\n";
+    writeText(page(QStringLiteral("tables.md")), bytes);
+    AppSettings(settings.get(), QStringLiteral("tarvel")).setDefaultMode(EditorMode::markdown);
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(open(window, QStringLiteral("tables.md")));
+    SourceTextView *source = area(window)->sourceView()->textView();
+    source->setFocus();
+    const struct
+    {
+        QByteArray before;
+        std::optional<qint64> table;
+    } rows[] = {{"| 3 |", 1}, {"Between", std::nullopt}, {"| 1 |", 0}};
+    for (const auto &row : rows) {
+        source->placeCaret(bytes.indexOf(row.before) + 2);
+        EXPECT_TRUE(waitForCondition([&] { return ExpandedTableOverlay::tableAtCaret(*area(window)) == row.table; }))
+            << row.before.constData();
+    }
 }
 
 TEST_F(PageAreaWindowTest, APageTooLargeToOpenSaysSoInsteadOfShowingNothing)
