@@ -12,6 +12,7 @@
 #include "SourceEditor/SourceHighlighter.h"
 #include "SourceEditor/TextOffsets.h"
 
+#include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -255,6 +256,54 @@ void BM_SourceViewKey(benchmark::State &state)
     });
 }
 
+// A page opened in Markdown mode, left for settleMs with the event loop running
+// (turn_max_ms: its longest turn meanwhile), one key typed, then the switch to the
+// rendered page, timed until the rendered view holds the typed text.
+void BM_MarkdownThenVisual(benchmark::State &state)
+{
+    const qint64 settleMs = state.range(1);
+    std::vector<double> switches;
+    double longestTurn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        WindowPresentation presentation;
+        presentation.setMode(EditorMode::markdown);
+        PageAreaView area(presentation);
+        area.resize(1100, 800);
+        area.show();
+        auto document = std::make_shared<PageDocument>(QStringLiteral("page.md"),
+                                                       QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.md"))),
+                                                       page(state.range(0)));
+        area.showPage(document);
+        QElapsedTimer settled;
+        settled.start();
+        QElapsedTimer turn;
+        while (settled.elapsed() < settleMs) {
+            turn.start();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        SourceTextView *source = area.sourceView()->textView();
+        source->setFocus();
+        source->moveCursor(QTextCursor::End);
+        for (const auto &[key, text] : {std::pair{Qt::Key_Z, QStringLiteral("Z")}, std::pair{Qt::Key_Q, QStringLiteral("q")}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(source, &press);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        presentation.setMode(EditorMode::visual);
+        area.visualView()->completeMirror();
+        switches.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!area.visualView()->document()->toPlainText().endsWith(QStringLiteral("Zq")))
+            state.SkipWithError("the rendered view does not show the typed text");
+        state.ResumeTiming();
+    }
+    Bench::reportPercentiles(state, switches);
+    state.counters["turn_max_ms"] = longestTurn;
+}
+
 void BM_BareEditKey(benchmark::State &state)
 {
     QPlainTextEdit edit;
@@ -279,6 +328,7 @@ BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Uni
 BENCHMARK(BM_SourceViewKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceViewKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownThenVisual)->Args({1 << 20, 500})->Args({1 << 20, 8000})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

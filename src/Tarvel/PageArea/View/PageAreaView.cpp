@@ -310,6 +310,11 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         }
     });
 
+    m_hiddenFill = new QTimer(this);
+    m_hiddenFill->setSingleShot(true);
+    m_hiddenFill->setInterval(hiddenFillPauseMs);
+    connect(m_hiddenFill, &QTimer::timeout, this, &PageAreaView::fillHiddenVisual);
+
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
     m_releaseMemory->setInterval(1000);
@@ -709,8 +714,26 @@ void PageAreaView::completeWhole()
     present(whole);
 }
 
+void PageAreaView::fillHiddenVisual()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page || isUnreadable() || visualShown() || !m_visualStale)
+        return;
+    // The view, hidden, writes the render in slices that yield to the keys; a render
+    // still to be made comes through showRender.
+    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(currentKey());
+    if (recent && recent->bytes == page->bytes() && recent->isCurrentFor(m_record.renderSettings())) {
+        m_visualStale = false;
+        present(recent);
+        applyEditability(); // the hidden view is read only
+    } else if (!m_renders.isPending()) {
+        requestRender();
+    }
+}
+
 void PageAreaView::presentCurrent()
 {
+    m_hiddenFill->stop();
     const QByteArray bytes = m_record.documentBytes();
     const auto isCurrent = [&](const std::shared_ptr<const PageSnapshot> &snapshot) {
         return snapshot && snapshot->bytes == bytes && snapshot->isCurrentFor(m_record.renderSettings());
@@ -998,16 +1021,19 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     // The first viewport is shown at once: the page's kept view when it still shows
     // these bytes, else a recent render of them, else one render now.
     m_hiddenRenderKey.reset();
+    m_hiddenFill->stop();
     if (isUnreadable()) {
         // Never rendered; the view shown last waits, hidden, without a host.
         if (m_visual)
             m_visual->setHost(nullptr);
     } else if (!visualShown()) {
-        // Markdown alone: the rendered view waits, hidden, without a host, until it is
-        // shown; writing a long page into its document would take the event loop's
-        // turns from typing in the source. Its render is made meanwhile off this thread.
+        // Markdown alone: the rendered view waits, hidden, without a host, until the
+        // source has been left alone a while (fillHiddenVisual); writing a long page
+        // into its document would take the event loop's turns from typing in the
+        // source. Its render is made meanwhile off this thread.
         if (m_visual)
             m_visual->setHost(nullptr);
+        m_hiddenFill->start();
         const RenderKey key = currentKey();
         const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
         if (!recent || recent->bytes != page->bytes() || !recent->isCurrentFor(m_record.renderSettings())) {
@@ -1268,10 +1294,13 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
             found->second.bytes = m_record.documentBytes();
     }
     if (origin != PageEditingRecord::Origin::visual) {
-        if (visualShown())
+        if (visualShown()) {
             requestRender();
-        else
+        } else {
             m_visualStale = true;
+            if (!isUnreadable())
+                m_hiddenFill->start();
+        }
     }
 }
 
@@ -1384,9 +1413,14 @@ void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const 
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!snapshot || !page || key.page != page->pageID())
         return;
-    // A hidden view takes its render when it is shown.
+    // A hidden view takes its render when it is shown, or once the source has been
+    // left alone.
     if (!visualShown()) {
-        m_visualStale = true;
+        if (snapshot->bytes == page->bytes() && !m_hiddenFill->isActive() && m_visualStale) {
+            m_visualStale = false;
+            present(snapshot);
+            applyEditability(); // the hidden view is read only
+        }
         return;
     }
     if (snapshot->bytes != page->bytes()) {

@@ -203,6 +203,11 @@ private:
     // The render begun for a page shown while its rendered view is hidden; that view
     // shows it (or a render made from it) once it is shown.
     std::optional<RenderKey> m_hiddenRenderKey;
+    // While the rendered view is hidden, it takes the page once the source has been
+    // left alone this long, so that a later switch finds it written.
+    QTimer *m_hiddenFill = nullptr;
+    static constexpr int hiddenFillPauseMs = 2000;
+    void fillHiddenVisual();
     bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 
