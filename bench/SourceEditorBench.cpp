@@ -5,6 +5,8 @@
 //   keystroke -> reported edit (p50, p99) vs the same keystroke in a bare QPlainTextEdit
 //   keystroke -> caret painted through the page area's Markdown source view (the page
 //   document behind it) vs a bare QPlainTextEdit, side by side per page size
+//   a page opened in Markdown mode, typed in, then switched to the rendered page:
+//   the switch at once and after the page was left alone
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "PageGenerator.h"

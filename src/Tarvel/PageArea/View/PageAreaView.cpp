@@ -742,7 +742,8 @@ void PageAreaView::presentCurrent()
     // the typing since is rendered from; showRender shows it when it is current.
     if (const std::optional<RenderKey> hidden = std::exchange(m_hiddenRenderKey, std::nullopt))
         m_renders.finishNow(*hidden);
-    if (isCurrent(m_presented) && m_pages->currentShows(m_presented.get()))
+    if (isCurrent(m_presented) && m_presentedKey == pageKeyOf(*m_record.document())
+        && m_pages->currentShows(m_presented.get()))
         return;
     const RenderKey key = currentKey();
     std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
