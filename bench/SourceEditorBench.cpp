@@ -5,6 +5,8 @@
 //   keystroke -> reported edit (p50, p99) vs the same keystroke in a bare QPlainTextEdit
 //   keystroke -> caret painted through the page area's Markdown source view (the page
 //   document behind it) vs a bare QPlainTextEdit, side by side per page size
+//   a page opened in Markdown mode, typed in, then switched to the rendered page:
+//   the switch at once and after the page was left alone
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "PageGenerator.h"
@@ -12,6 +14,7 @@
 #include "SourceEditor/SourceHighlighter.h"
 #include "SourceEditor/TextOffsets.h"
 
+#include "Preview/View/PageTextView.h"
 #include "SourceEditor/SourceEditorView.h"
 #include "SourceEditor/SourceTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -182,7 +185,8 @@ void BM_KeystrokeAnchor(benchmark::State &state)
 
 // One letter typed in the middle of the page, timed from the key press until the
 // viewport has painted the new text with its caret (and, as press_*, until the press
-// returns); the event loop runs between keys.
+// returns); the event loop runs between keys, its turn timed as turn_* (what a key
+// arriving then waits for).
 void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::function<bool()> &reached)
 {
     QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
@@ -192,7 +196,9 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
     QApplication::processEvents();
     std::vector<double> times;
     std::vector<double> presses;
+    std::vector<double> turns;
     QElapsedTimer timer;
+    QElapsedTimer turn;
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
@@ -205,7 +211,9 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
             state.SkipWithError("the keystroke did not reach the page");
         state.PauseTiming();
         QApplication::sendEvent(&edit, &release);
+        turn.start();
         QApplication::processEvents();
+        turns.push_back(double(turn.nsecsElapsed()) / 1e6);
         state.ResumeTiming();
     }
     Bench::reportPercentiles(state, times);
@@ -213,6 +221,11 @@ void keyToPaint(benchmark::State &state, QPlainTextEdit &edit, const std::functi
     if (!presses.empty()) {
         state.counters["press_p50_ms"] = presses[presses.size() / 2];
         state.counters["press_p99_ms"] = presses[std::min(presses.size() - 1, presses.size() * 99 / 100)];
+    }
+    std::sort(turns.begin(), turns.end());
+    if (!turns.empty()) {
+        state.counters["turn_p50_ms"] = turns[turns.size() / 2];
+        state.counters["turn_max_ms"] = turns.back();
     }
     state.counters["bytes"] = double(edit.document()->characterCount());
 }
@@ -245,6 +258,54 @@ void BM_SourceViewKey(benchmark::State &state)
     });
 }
 
+// A page opened in Markdown mode, left for settleMs with the event loop running
+// (turn_max_ms: its longest turn meanwhile), one key typed, then the switch to the
+// rendered page, timed until the rendered view holds the typed text.
+void BM_MarkdownThenVisual(benchmark::State &state)
+{
+    const qint64 settleMs = state.range(1);
+    std::vector<double> switches;
+    double longestTurn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        WindowPresentation presentation;
+        presentation.setMode(EditorMode::markdown);
+        PageAreaView area(presentation);
+        area.resize(1100, 800);
+        area.show();
+        auto document = std::make_shared<PageDocument>(QStringLiteral("page.md"),
+                                                       QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.md"))),
+                                                       page(state.range(0)));
+        area.showPage(document);
+        QElapsedTimer settled;
+        settled.start();
+        QElapsedTimer turn;
+        while (settled.elapsed() < settleMs) {
+            turn.start();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        SourceTextView *source = area.sourceView()->textView();
+        source->setFocus();
+        source->moveCursor(QTextCursor::End);
+        for (const auto &[key, text] : {std::pair{Qt::Key_Z, QStringLiteral("Z")}, std::pair{Qt::Key_Q, QStringLiteral("q")}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(source, &press);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        presentation.setMode(EditorMode::visual);
+        area.visualView()->completeMirror();
+        switches.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!area.visualView()->document()->toPlainText().endsWith(QStringLiteral("Zq")))
+            state.SkipWithError("the rendered view does not show the typed text");
+        state.ResumeTiming();
+    }
+    Bench::reportPercentiles(state, switches);
+    state.counters["turn_max_ms"] = longestTurn;
+}
+
 void BM_BareEditKey(benchmark::State &state)
 {
     QPlainTextEdit edit;
@@ -269,6 +330,7 @@ BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Uni
 BENCHMARK(BM_SourceViewKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceViewKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownThenVisual)->Args({1 << 20, 500})->Args({1 << 20, 8000})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

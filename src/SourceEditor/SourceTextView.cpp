@@ -287,7 +287,7 @@ void SourceTextView::reportChange(int position, int removed, int added)
         newEnd = newLength;
     }
     const ByteRange oldBytes = m_source.table().byteRange(from, oldEnd);
-    const QString oldText = TextOffsets::editorText(QByteArrayView(m_source.bytes()).sliced(oldBytes.start, oldBytes.size()));
+    const QString oldText = TextOffsets::editorText(m_source.mid(oldBytes));
     const QString newText = textBetween(from, newEnd);
     // Trim what did not change, never splitting a surrogate pair.
     const qsizetype shorter = std::min(oldText.size(), newText.size());
@@ -566,7 +566,7 @@ std::optional<ScrollAnchor> SourceTextView::visibleTopAnchor(const QList<qsizety
         return std::nullopt;
     const double anchorY = yForByteOffset(anchors[*index]);
     const double nextY = *index + 1 < anchors.size() ? yForByteOffset(anchors[*index + 1])
-                                                     : yForByteOffset(m_source.bytes().size());
+                                                     : yForByteOffset(m_source.size());
     return ScrollAnchor(anchors[*index], SourceGeometry::anchorFraction(visibleTop(), anchorY, nextY));
 }
 
@@ -577,7 +577,7 @@ void SourceTextView::scrollToAnchor(qsizetype anchorOffset, double fraction, con
         return;
     const double anchorY = yForByteOffset(anchors[*index]);
     const double nextY = *index + 1 < anchors.size() ? yForByteOffset(anchors[*index + 1])
-                                                     : yForByteOffset(m_source.bytes().size());
+                                                     : yForByteOffset(m_source.size());
     QScrollBar *bar = verticalScrollBar();
     const double target = SourceGeometry::anchorTarget(anchorY, nextY, fraction, bar->maximum() * lineHeight());
     const int value = int(std::lround(target / lineHeight()));

@@ -50,9 +50,12 @@ int sequenceLength(QByteArrayView bytes, qsizetype i)
 
 Table::Table() = default;
 
-qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype from, qsizetype to, qint32 unit)
+qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView window, qsizetype windowStart, qsizetype from,
+                       qsizetype to, qint32 unit)
 {
-    const char *data = bytes.data();
+    // Indices below are page offsets; data and limit are shifted to the window.
+    const char *data = window.data() - windowStart;
+    const qsizetype limit = windowStart + window.size();
     qsizetype i = from;
     while (i < to) {
         Chunk &chunk = out.emplace_back();
@@ -69,7 +72,7 @@ qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype 
             const unsigned char b = static_cast<unsigned char>(data[i]);
             if (b < 0x80) {
                 units[i - s] = u - base;
-                if (b == '\r' && i + 1 < bytes.size() && data[i + 1] == '\n') {
+                if (b == '\r' && i + 1 < limit && data[i + 1] == '\n') {
                     units[i + 1 - s] = u - base;
                     i += 2;
                 } else {
@@ -78,7 +81,7 @@ qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype 
                 ++u;
                 continue;
             }
-            const int length = sequenceLength(bytes, i);
+            const int length = sequenceLength(window, i - windowStart);
             if (length == 0) {
                 units[i++ - s] = u++ - base;
                 continue;
@@ -98,7 +101,7 @@ Table Table::fromBytes(QByteArrayView bytes)
 {
     Table table;
     table.m_chunks.reserve(size_t(bytes.size() / chunkBytes + 1));
-    table.m_length = walkInto(table.m_chunks, bytes, 0, bytes.size(), 0);
+    table.m_length = walkInto(table.m_chunks, bytes, 0, 0, bytes.size(), 0);
     table.m_byteCount = bytes.size();
     return table;
 }
@@ -141,6 +144,14 @@ ByteRange Table::byteRange(qsizetype utf16From, qsizetype utf16To) const
 
 void Table::replace(ByteRange range, qsizetype replacementSize, QByteArrayView bytesAfter)
 {
+    replace(range, replacementSize, [bytesAfter](ByteRange part) {
+        return bytesAfter.sliced(part.start, std::min(part.end, bytesAfter.size()) - part.start);
+    });
+}
+
+void Table::replace(ByteRange range, qsizetype replacementSize,
+                    const std::function<QByteArrayView(ByteRange)> &bytesAfter)
+{
     const qsizetype start = std::clamp<qsizetype>(range.start, 0, m_byteCount);
     const qsizetype end = std::clamp<qsizetype>(range.end, start, m_byteCount);
     const qsizetype delta = replacementSize - (end - start);
@@ -162,7 +173,10 @@ void Table::replace(ByteRange range, qsizetype replacementSize, QByteArrayView b
     const qint32 fromUnit = empty ? 0 : m_chunks[size_t(first)].unitStart;
     const qint32 oldToUnit = qint32(utf16Offset(oldTo));
     std::vector<Chunk> walked;
-    const qint32 newToUnit = walkInto(walked, bytesAfter, from, oldTo + delta, fromUnit);
+    const qsizetype newTo = oldTo + delta;
+    // Three bytes past the end: a character that starts before it is read whole.
+    const QByteArrayView window = bytesAfter({from, newTo + 3});
+    const qint32 newToUnit = walkInto(walked, window, from, from, newTo, fromUnit);
     const qint32 unitDelta = newToUnit - oldToUnit;
     const auto erased = empty ? m_chunks.begin() : m_chunks.erase(m_chunks.begin() + first, m_chunks.begin() + last + 1);
     const auto inserted = m_chunks.insert(erased, std::make_move_iterator(walked.begin()), std::make_move_iterator(walked.end()));

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     // Follows a replacement of range by replacement in bytesAfter (the page after it).
     // The range's ends must lie on character boundaries of both pages.
     void replace(ByteRange range, qsizetype replacementSize, QByteArrayView bytesAfter);
+    // The same, for a page not held in one piece: bytesAfter gives the bytes of a
+    // range of the page after the replacement (a few chunks around it), clipped to
+    // the page.
+    void replace(ByteRange range, qsizetype replacementSize,
+                 const std::function<QByteArrayView(ByteRange)> &bytesAfter);
 
     // Equal entries, however they are chunked.
     friend bool operator==(const Table &a, const Table &b);
@@ -75,9 +81,12 @@ private:
 
     // The chunk holding byte (0 <= byte < byteCount).
     qsizetype chunkAt(qsizetype byte) const;
-    // Walks bytes [from, to) of bytes, from a character boundary with editor offset
-    // unit, into new chunks appended to out; returns the editor offset at to.
-    static qint32 walkInto(std::vector<Chunk> &out, QByteArrayView bytes, qsizetype from, qsizetype to, qint32 unit);
+    // Walks bytes [from, to) of the page, from a character boundary with editor offset
+    // unit, into new chunks appended to out; returns the editor offset at to. window
+    // holds the page's bytes from windowStart on, at least up to to + 3 where the
+    // page has them (a character or a CR LF that starts before to is read whole).
+    static qint32 walkInto(std::vector<Chunk> &out, QByteArrayView window, qsizetype windowStart, qsizetype from,
+                           qsizetype to, qint32 unit);
 
     std::vector<Chunk> m_chunks;
     qsizetype m_byteCount = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <QStringList>
+
 namespace Tarvel {
 namespace {
 
@@ -82,6 +85,47 @@ INSTANTIATE_TEST_SUITE_P(SourceText, SourceTextDifference, testing::Values(
     DifferenceCase{"breakGainsCr", "a\nb", "a\r\nb", SourceEdit{{1, 2}, "\r\n"}},
     DifferenceCase{"lfAfterCrRemoved", "a\r\nb", "a\rb", SourceEdit{{1, 3}, "\r"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+
+// Edits far apart and close together, large and small, on a page of mixed letters and
+// breaks, each checked against the same edit made on one plain array: the bytes, the
+// single bytes and ranges read across the gap, the table, and an array read earlier,
+// which must keep the bytes it had.
+TEST(SourceText, EditsAnywhereKeepBytesAndTableInStepWithAPlainArray)
+{
+    const QByteArray unit = "ab\xc3\xa9 c\r\nd\xf0\x9f\x98\x80e\rf\n";
+    const QStringList texts = {QString(), QStringLiteral("x"), QStringLiteral("\u00e9"), QStringLiteral("\n"),
+                               QStringLiteral("\U0001F600y"), QStringLiteral("z\r\n")};
+    QByteArray expected = unit.repeated(600);
+    SourceText source(expected);
+    QRandomGenerator random(66);
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype length = source.table().utf16Length();
+        const qsizetype from = random.bounded(int(length + 1));
+        const qsizetype to = std::min(length, from + random.bounded(step % 7 == 0 ? 900 : 4));
+        // every tenth edit is larger than the room the buffer keeps
+        const QString text = step % 10 == 9 ? TextOffsets::editorText(unit).repeated(400)
+                                            : texts[random.bounded(int(texts.size()))];
+        const SourceEdit edit = source.editFor(from, to, text);
+        const QByteArray held = step % 5 == 0 ? source.bytes() : QByteArray();
+        const QByteArray heldCopy(held.constData(), held.size());
+        source.apply(edit);
+        expected.replace(edit.range.start, edit.range.size(), edit.bytes);
+        EXPECT_EQ(held, heldCopy) << "step " << step;
+        ASSERT_EQ(source.size(), expected.size()) << "step " << step;
+        const qsizetype start = edit.range.start;
+        const qsizetype probe = std::min<qsizetype>(start, expected.size() - 1);
+        EXPECT_EQ(source.at(probe), expected[probe]) << "step " << step;
+        const qsizetype before = std::max<qsizetype>(0, start - 5);
+        EXPECT_EQ(source.mid({start - 5, start + 40}), expected.mid(before, start + 40 - before)) << "step " << step;
+        if (step % 25 == 0) {
+            ASSERT_EQ(source.bytes(), expected) << "step " << step;
+            ASSERT_EQ(source.table(), TextOffsets::Table::fromBytes(expected)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(source.bytes(), expected);
+    EXPECT_EQ(source.table(), TextOffsets::Table::fromBytes(expected));
+}
 
 } // namespace
 } // namespace Tarvel

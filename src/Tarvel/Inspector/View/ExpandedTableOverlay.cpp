@@ -44,8 +44,8 @@ ExpandedTablePane *ExpandedTableOverlay::pane() const
 std::optional<qint64> ExpandedTableOverlay::tableAtCaret(const PageAreaView &area)
 {
     const std::shared_ptr<PageDocument> &document = area.document();
-    PageTextView *visual = area.visualView();
-    if (!document || !visual)
+    const AttributedText *text = area.renderedText();
+    if (!document || !text)
         return std::nullopt;
     const std::optional<qint64> caret = area.caretSourceOffset();
     if (!caret)
@@ -53,9 +53,8 @@ std::optional<qint64> ExpandedTableOverlay::tableAtCaret(const PageAreaView &are
     const std::optional<MarkdownTable> table = TableEditing::tableAt(qsizetype(*caret), document->bytes());
     if (!table)
         return std::nullopt;
-    const AttributedText &text = visual->cycle().text();
     for (qint64 ordinal = 0;; ++ordinal) {
-        const auto found = findTableAttachment(ordinal, text);
+        const auto found = findTableAttachment(ordinal, *text);
         if (!found)
             return std::nullopt;
         for (const QList<InlineRun> &cell : found->first.header) {

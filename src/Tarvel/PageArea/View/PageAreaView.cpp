@@ -310,6 +310,11 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
         }
     });
 
+    m_hiddenFill = new QTimer(this);
+    m_hiddenFill->setSingleShot(true);
+    m_hiddenFill->setInterval(hiddenFillPauseMs);
+    connect(m_hiddenFill, &QTimer::timeout, this, &PageAreaView::fillHiddenVisual);
+
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
     m_releaseMemory->setInterval(1000);
@@ -406,6 +411,17 @@ void PageAreaView::applyScrollSync()
 PageTextView *PageAreaView::visualView() const
 {
     return m_visual.data();
+}
+
+const AttributedText *PageAreaView::renderedText() const
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page || isUnreadable())
+        return nullptr;
+    if (m_visual && m_presented && m_presentedKey == pageKeyOf(*page) && m_pages->currentShows(m_presented.get()))
+        return &m_visual->cycle().text();
+    const std::shared_ptr<const PageSnapshot> latest = m_renders.latestBefore(currentKey());
+    return latest ? &latest->pageText.string : nullptr;
 }
 
 void PageAreaView::setUpVisual(PageTextView *view)
@@ -698,6 +714,48 @@ void PageAreaView::completeWhole()
     present(whole);
 }
 
+void PageAreaView::fillHiddenVisual()
+{
+    const std::shared_ptr<PageDocument> &page = m_record.document();
+    if (!page || isUnreadable() || visualShown() || !m_visualStale)
+        return;
+    // The view, hidden, writes the render in slices that yield to the keys; a render
+    // still to be made comes through showRender.
+    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(currentKey());
+    if (recent && recent->bytes == page->bytes() && recent->isCurrentFor(m_record.renderSettings())) {
+        m_visualStale = false;
+        present(recent);
+        applyEditability(); // the hidden view is read only
+    } else if (!m_renders.isPending()) {
+        requestRender();
+    }
+}
+
+void PageAreaView::presentCurrent()
+{
+    m_hiddenFill->stop();
+    const QByteArray bytes = m_record.documentBytes();
+    const auto isCurrent = [&](const std::shared_ptr<const PageSnapshot> &snapshot) {
+        return snapshot && snapshot->bytes == bytes && snapshot->isCurrentFor(m_record.renderSettings());
+    };
+    // The render begun while the view was hidden is this page's render, or the one
+    // the typing since is rendered from; showRender shows it when it is current.
+    if (const std::optional<RenderKey> hidden = std::exchange(m_hiddenRenderKey, std::nullopt))
+        m_renders.finishNow(*hidden);
+    if (isCurrent(m_presented) && m_presentedKey == pageKeyOf(*m_record.document())
+        && m_pages->currentShows(m_presented.get()))
+        return;
+    const RenderKey key = currentKey();
+    std::shared_ptr<const PageSnapshot> snapshot = m_renders.recent().find(key);
+    if (!isCurrent(snapshot)) {
+        // Only the blocks typed in since the latest render are rendered again.
+        snapshot = PageSnapshot::render(bytes, m_record.revision(), m_record.renderSettings(),
+                                        m_renders.latestBefore(key));
+        m_renders.recent().insert(key, snapshot);
+    }
+    present(snapshot);
+}
+
 PageAreaView::~PageAreaView()
 {
     // The views hold the record as their host: they go before the members do.
@@ -963,10 +1021,26 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
 
     // The first viewport is shown at once: the page's kept view when it still shows
     // these bytes, else a recent render of them, else one render now.
+    m_hiddenRenderKey.reset();
+    m_hiddenFill->stop();
     if (isUnreadable()) {
         // Never rendered; the view shown last waits, hidden, without a host.
         if (m_visual)
             m_visual->setHost(nullptr);
+    } else if (!visualShown()) {
+        // Markdown alone: the rendered view waits, hidden, without a host, until the
+        // source has been left alone a while (fillHiddenVisual); writing a long page
+        // into its document would take the event loop's turns from typing in the
+        // source. Its render is made meanwhile off this thread.
+        if (m_visual)
+            m_visual->setHost(nullptr);
+        m_hiddenFill->start();
+        const RenderKey key = currentKey();
+        const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
+        if (!recent || recent->bytes != page->bytes() || !recent->isCurrentFor(m_record.renderSettings())) {
+            m_renders.renderAtOnce(key, page->bytes(), m_record.renderSettings());
+            m_hiddenRenderKey = key;
+        }
     } else {
         std::shared_ptr<const PageSnapshot> snapshot;
         if (PageTextView *kept = m_pages->keptView(pageKeyOf(*page))) {
@@ -1001,7 +1075,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         }
         present(snapshot);
     }
-    m_visualStale = false;
+    m_visualStale = !isUnreadable() && !visualShown();
     // A hidden source view takes the page when it is first shown.
     m_sourcePagePending = !sourceShown();
     m_showsVisual = visualShown();
@@ -1125,9 +1199,7 @@ void PageAreaView::showViews(bool movesCaret)
     }
     if (showVisual && m_visualStale) {
         m_visualStale = false;
-        const std::shared_ptr<const PageSnapshot> snapshot = m_record.renderNow(m_record.documentBytes());
-        m_renders.recent().insert(currentKey(), snapshot);
-        present(snapshot);
+        presentCurrent();
     }
     m_showsSource = showSource;
     m_showsVisual = showVisual;
@@ -1226,10 +1298,13 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         }
     }
     if (origin != PageEditingRecord::Origin::visual) {
-        if (visualShown())
+        if (visualShown()) {
             requestRender();
-        else
+        } else {
             m_visualStale = true;
+            if (!isUnreadable())
+                m_hiddenFill->start();
+        }
     }
 }
 
@@ -1244,10 +1319,13 @@ void PageAreaView::placeCaretWhenShown(qint64 sourceOffset)
 void PageAreaView::placePendingCaret()
 {
     const std::shared_ptr<PageDocument> &page = m_record.document();
-    if (!m_pendingCaret || !page || !m_presented || m_presented->bytes != page->bytes()
-        || m_presentedKey != pageKeyOf(*page))
+    if (!m_pendingCaret || !page)
         return;
-    if (visualShown() && (!m_visual || !m_pages->currentShows(m_presented.get())))
+    // Where the rendered view shows, it must show these bytes first; the source
+    // alone always does.
+    if (visualShown()
+        && (!m_presented || m_presented->bytes != page->bytes() || m_presentedKey != pageKeyOf(*page) || !m_visual
+            || !m_pages->currentShows(m_presented.get())))
         return;
     moveCaretTo(*std::exchange(m_pendingCaret, std::nullopt), false);
 }
@@ -1347,6 +1425,16 @@ void PageAreaView::showRender(const RenderKey &key, const std::shared_ptr<const 
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!snapshot || !page || key.page != page->pageID())
         return;
+    // A hidden view takes its render when it is shown, or once the source has been
+    // left alone.
+    if (!visualShown()) {
+        if (snapshot->bytes == page->bytes() && !m_hiddenFill->isActive() && m_visualStale) {
+            m_visualStale = false;
+            present(snapshot);
+            applyEditability(); // the hidden view is read only
+        }
+        return;
+    }
     if (snapshot->bytes != page->bytes()) {
         // The page was typed in while it showed its lead: the render is brought up to
         // its bytes, from this one (only the blocks typed in are rendered again).

@@ -28,6 +28,7 @@ class QTimer;
 
 namespace Tarvel {
 
+class AttributedText;
 class LinkIndex;
 class PageBreadcrumbs;
 class PageDocument;
@@ -83,6 +84,10 @@ public:
     // The rendered page's view of the page shown now; each of the recently shown pages
     // keeps a view of its own, which shows again when its page comes back.
     PageTextView *visualView() const;
+    // The rendered text of the shown page: the rendered view's while it holds the page,
+    // else the latest render's (of the bytes the page had then, as the view would
+    // show it); null until the page has been rendered.
+    const AttributedText *renderedText() const;
     RenderedPageHost *renderedPages() const { return m_pages; }
     SourceEditorView *sourceView() const { return m_source; }
     // Follows the links of the rendered page; the window gives it a page opener.
@@ -160,6 +165,9 @@ private:
     void requestRender();
     // A page shown from the render of its leading blocks takes its whole render now.
     void completeWhole();
+    // Shows the render of the current bytes in the rendered view, made now from the
+    // latest render when none is at hand.
+    void presentCurrent();
     void showRender(const RenderKey &key, const std::shared_ptr<const PageSnapshot> &snapshot);
     RenderKey currentKey() const;
     bool isUnreadable() const;
@@ -197,6 +205,14 @@ private:
     RenderKey m_leadKey;
     // The characters of the lead typed in before the whole render is in.
     std::optional<qsizetype> m_leadTypingLimit;
+    // The render begun for a page shown while its rendered view is hidden; that view
+    // shows it (or a render made from it) once it is shown.
+    std::optional<RenderKey> m_hiddenRenderKey;
+    // While the rendered view is hidden, it takes the page once the source has been
+    // left alone this long, so that a later switch finds it written.
+    QTimer *m_hiddenFill = nullptr;
+    static constexpr int hiddenFillPauseMs = 2000;
+    void fillHiddenVisual();
     bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 

@@ -7,6 +7,7 @@
 #include "Tarvel/Commands/CommandID.h"
 #include "Tarvel/Documents/CoordinatedPageWriter.h"
 #include "Tarvel/Documentation/View/EditorColumns.h"
+#include "Tarvel/Inspector/View/ExpandedTableOverlay.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/State/AppSettings.h"
 #include "Tarvel/Window/WindowNavigation.h"
@@ -290,6 +291,100 @@ TEST_F(PageAreaWindowTest, NewWindowsOpenInTheDefaultModeAndRestoredOnesKeepThei
     window = launch(true);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->presentation()->mode(), EditorMode::preview);
+}
+
+// A long page opened in Markdown mode: its rendered view, not shown, is not written
+// while the source is typed in, only once the source is left alone; the keys go into
+// the source, the bytes reach the disk, and switching to the rendered page (before
+// that pause or after it) shows the page with what was typed.
+TEST_F(PageAreaWindowTest, ALongPageTypedInMarkdownShowsTheTypedTextWhenSwitchedToVisual)
+{
+    QByteArray bytes = "# Big Read\n\n";
+    for (int n = 0; n < 4000; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " goes on with a few more words.\n\n";
+    for (const QString &name : {QStringLiteral("big1.md"), QStringLiteral("big2.md")})
+        writeText(page(name), bytes);
+    AppSettings(settings.get(), QStringLiteral("tarvel")).setDefaultMode(EditorMode::markdown);
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    PageAreaView *pages = area(window);
+    const auto visualHolds = [&](const QString &text) {
+        return pages->visualView()->cycle().text().string().contains(text)
+            || pages->visualView()->document()->toPlainText().contains(text);
+    };
+    for (const bool leftAlone : {false, true}) {
+        SCOPED_TRACE(leftAlone ? "switched after a pause" : "switched at once");
+        const QString name = leftAlone ? QStringLiteral("big2.md") : QStringLiteral("big1.md");
+        // what is typed differs from page to page: the view of the page before stays
+        const QString typed = leftAlone ? QStringLiteral(" and later") : QStringLiteral(" and beyond");
+        if (window->presentation()->mode() != EditorMode::markdown)
+            press(window, CommandID::markdown);
+        ASSERT_TRUE(open(window, name));
+        settle();
+        ASSERT_TRUE(pages->sourceView()->isVisible());
+        EXPECT_FALSE(pages->visualView()->isVisible());
+        EXPECT_FALSE(visualHolds(QStringLiteral("Paragraph 3000 goes on")));
+
+        // Typed deep in the page, in two places far apart.
+        SourceTextView *source = pages->sourceView()->textView();
+        source->setFocus();
+        const qsizetype deep = bytes.indexOf("Paragraph 3000 ") + 14;
+        source->placeCaret(deep);
+        QTest::keyClicks(source, typed);
+        source->placeCaret(bytes.indexOf("Paragraph 10 ") + 12);
+        QTest::keyClicks(source, QStringLiteral(" early"));
+        QByteArray expected = bytes;
+        expected.insert(deep, typed.toUtf8());
+        expected.insert(bytes.indexOf("Paragraph 10 ") + 12, " early");
+        EXPECT_EQ(window->shownDocument()->bytes(), expected);
+        EXPECT_FALSE(visualHolds(QStringLiteral("Paragraph 3000") + typed));
+        ASSERT_TRUE(waitForCondition([&] { return readFile(page(name)) == expected; }, 5000));
+        if (leftAlone)
+            EXPECT_TRUE(waitForCondition([&] { return visualHolds(QStringLiteral("Paragraph 3000") + typed); }, 10000));
+
+        press(window, CommandID::visual);
+        settle();
+        ASSERT_TRUE(pages->visualView()->isVisible());
+        pages->visualView()->completeMirror();
+        const QString shown = pages->visualView()->document()->toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Paragraph 3000") + typed + QStringLiteral(" goes on")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Paragraph 10 early goes on")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Paragraph 3999 goes on")));
+        // The rendered page edits the page from here.
+        const qsizetype at = shown.indexOf(QStringLiteral("Paragraph 3999 goes on")) + 14;
+        QTextCursor cursor = pages->visualView()->textCursor();
+        cursor.setPosition(int(at));
+        pages->visualView()->setTextCursor(cursor);
+        pages->visualView()->setFocus();
+        QTest::keyClicks(pages->visualView(), QStringLiteral("!"));
+        expected.insert(expected.indexOf("Paragraph 3999 ") + 14, "!");
+        EXPECT_EQ(window->shownDocument()->bytes(), expected);
+    }
+}
+
+// The table at the source's caret (what Expand Table acts on) is found on a page
+// opened in Markdown mode, whose rendered view is not written.
+TEST_F(PageAreaWindowTest, TheTableAtTheSourceCaretIsCurrentOnAPageOpenedInMarkdown)
+{
+    const QByteArray bytes = "# Tables\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nBetween.\n\n"
+                             "| c | d |\n|---|---|\n| 3 | 4 |\n\nAfter.\n";
+    writeText(page(QStringLiteral("tables.md")), bytes);
+    AppSettings(settings.get(), QStringLiteral("tarvel")).setDefaultMode(EditorMode::markdown);
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(open(window, QStringLiteral("tables.md")));
+    SourceTextView *source = area(window)->sourceView()->textView();
+    source->setFocus();
+    const struct
+    {
+        QByteArray before;
+        std::optional<qint64> table;
+    } rows[] = {{"| 3 |", 1}, {"Between", std::nullopt}, {"| 1 |", 0}};
+    for (const auto &row : rows) {
+        source->placeCaret(bytes.indexOf(row.before) + 2);
+        EXPECT_TRUE(waitForCondition([&] { return ExpandedTableOverlay::tableAtCaret(*area(window)) == row.table; }))
+            << row.before.constData();
+    }
 }
 
 TEST_F(PageAreaWindowTest, APageTooLargeToOpenSaysSoInsteadOfShowingNothing)
