@@ -341,15 +341,21 @@ private:
 
 } // namespace
 
+// A batch's pages made for the index, with the dates they were chosen at.
+struct PreparedPages
+{
+    QList<SearchIndex::Indexed> entries;
+    QList<FileTimestamp> dates; // one for each entry
+};
+
 struct OpenFolder::IndexBatch
 {
-    QFuture<QList<SearchIndex::Indexed>> built;
+    QFuture<PreparedPages> built;
     qint64 size = 0;
 };
 
 struct OpenFolder::IndexPass
 {
-    QHash<QString, FileTimestamp> dates; // current dates, by file path
     QList<PageToIndex> pages;
     QUrl root;
     qint64 done = 0;    // pages filed in the index
@@ -755,56 +761,51 @@ void OpenFolder::indexPages(Done done)
     const QUrl root = m_url;
     const DocumentationTree::FileTable fileTable = tree.fileTable();
     const QHash<QString, FileTimestamp> indexed = m_indexedDates;
-    using Chosen = std::pair<QHash<QString, FileTimestamp>, QList<PageToIndex>>;
-    QFuture<Chosen> chosen = runDetached([tree, root, fileTable, indexed] {
+    QFuture<QList<PageToIndex>> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
-        // Every file's date is read on every core, then compared here in table order.
+        // Every file's date is read and compared, and each changed page's key made,
+        // on every core; then the changed pages are put in scalar order of their paths
+        // and their titles made on every core again.
         std::vector<std::pair<QString, QString>> files; // path, page id
         files.reserve(size_t(fileTable.size()));
         for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
             files.emplace_back(it.key(), it.value());
-        std::vector<FileTimestamp> dates(files.size());
-        parallelFor(dates.size(), [&](size_t i) {
-            dates[i] = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
+        struct Candidate
+        {
+            FileTimestamp date;
+            bool changed = false;
+            QByteArray key; // changed pages only
+        };
+        std::vector<Candidate> candidates(files.size());
+        parallelFor(candidates.size(), [&](size_t i) {
+            Candidate &candidate = candidates[i];
+            candidate.date = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
+            const auto before = indexed.constFind(files[i].first);
+            candidate.changed = before == indexed.cend() || !(*before == candidate.date);
+            if (candidate.changed)
+                candidate.key = UnicodeText::canonical(files[i].first).toUtf8();
         });
-        Chosen result;
-        result.first.reserve(qsizetype(files.size()));
-        QList<std::pair<QString, QString>> changed;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const QString &filePath = files[i].first;
-            result.first.insert(filePath, dates[i]);
-            const auto before = indexed.constFind(filePath);
-            if (before == indexed.cend() || !(*before == dates[i]))
-                changed.append(files[i]);
+        std::vector<size_t> byPath;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i].changed)
+                byPath.push_back(i);
         }
-        // Sorted by scalar order of the paths, each path's key made once.
-        std::vector<QByteArray> keys(size_t(changed.size()));
-        parallelFor(keys.size(), [&](size_t i) { keys[i] = UnicodeText::canonical(changed[qsizetype(i)].first).toUtf8(); });
-        std::vector<qsizetype> byPath(keys.size());
-        std::iota(byPath.begin(), byPath.end(), qsizetype(0));
-        std::stable_sort(byPath.begin(), byPath.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        // Pages of one folder share their location.
+        std::stable_sort(byPath.begin(), byPath.end(),
+                         [&](size_t a, size_t b) { return candidates[a].key < candidates[b].key; });
         const NodeTitles titles(tree);
-        QHash<QString, QString> locations;
-        result.second.reserve(changed.size());
-        for (qsizetype i : byPath) {
-            const auto &[filePath, pageID] = changed[i];
-            const QStringList ancestors = pageAncestorIDs(pageID);
-            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
-            auto location = locations.constFind(place);
-            if (location == locations.cend())
-                location = locations.insert(place, titles.locationText(pageID));
-            result.second.append({filePath, pageID, titles.pageTitle(pageID, filePath), *location});
-        }
-        return result;
+        QList<PageToIndex> pages(qsizetype(byPath.size()));
+        parallelFor(byPath.size(), [&](size_t n) {
+            const auto &[filePath, pageID] = files[byPath[n]];
+            pages[qsizetype(n)] = {filePath, pageID, titles.pageTitle(pageID, filePath), titles.locationText(pageID),
+                                   candidates[byPath[n]].date};
+        });
+        return pages;
     });
-    whenFinished(this, chosen, [this, root, fileTable, done](std::optional<Chosen> chosen) {
+    whenFinished(this, chosen, [this, root, fileTable, done](std::optional<QList<PageToIndex>> chosen) {
         auto pass = std::make_shared<IndexPass>();
         pass->root = root;
-        if (chosen) {
-            pass->dates = chosen->first;
-            pass->pages = chosen->second;
-        }
+        if (chosen)
+            pass->pages = std::move(*chosen);
         const QList<QString> ids = fileTable.values();
         const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
         whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done] {
@@ -816,10 +817,10 @@ void OpenFolder::indexPages(Done done)
             }
             // Pages the folder is writing itself are indexed from their bytes when the
             // write ends (ownWriteEnded), and so are those it wrote meanwhile.
-            pass->pages.removeIf([this, pass](const PageToIndex &page) {
+            pass->pages.removeIf([this](const PageToIndex &page) {
                 const auto indexed = m_indexedDates.constFind(page.filePath);
                 return m_ownWritesInFlight.contains(page.filePath)
-                       || (indexed != m_indexedDates.cend() && *indexed == pass->dates.value(page.filePath));
+                       || (indexed != m_indexedDates.cend() && *indexed == page.date);
             });
             if (pass->pages.isEmpty()) {
                 raiseSearchVersion();
@@ -846,7 +847,7 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
     // Pages are folded and packed for the index here, in parallel, so that the index's
     // own thread only files them.
-    QFuture<QList<SearchIndex::Indexed>> built = runDetached([slice, prefix, cache] {
+    QFuture<PreparedPages> built = runDetached([slice, prefix, cache] {
         struct Slot
         {
             std::optional<SearchIndex::Indexed> indexed;
@@ -868,18 +869,20 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         });
         // The batch's facts go to the cache at once, under one lock.
         QList<std::pair<QString, LinkFactsCache::Entry>> facts;
-        QList<SearchIndex::Indexed> entries;
+        PreparedPages prepared;
         facts.reserve(slice.size());
-        entries.reserve(slice.size());
+        prepared.entries.reserve(slice.size());
+        prepared.dates.reserve(slice.size());
         for (std::size_t index = 0; index < slots.size(); ++index) {
             Slot &slot = slots[index];
             if (!slot.indexed)
                 continue;
             facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
-            entries.append(std::move(*slot.indexed));
+            prepared.entries.append(std::move(*slot.indexed));
+            prepared.dates.append(slice[qsizetype(index)].date);
         }
         cache->recordAll(std::move(facts));
-        return entries;
+        return prepared;
     });
     return {std::move(built), qint64(slice.size())};
 }
@@ -887,7 +890,7 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
 void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
 {
     const qint64 sliceSize = batch.size;
-    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
+    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<PreparedPages> prepared) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
         // while the index files it; more are read and prepared meanwhile. The index's
         // executor files the batches in order.
@@ -898,19 +901,15 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
         }
         while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
-        QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
-        QStringList fed;
-        for (const SearchIndex::Indexed &page : pages)
-            fed.append(page.entry.file);
+        PreparedPages pages = prepared.value_or(PreparedPages());
+        QList<std::pair<QString, FileTimestamp>> fed;
+        fed.reserve(pages.entries.size());
+        for (qsizetype index = 0; index < pages.entries.size(); ++index)
+            fed.append({pages.entries[index].entry.file, pages.dates[index]});
         const bool last = !next;
-        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, last, done] {
-            for (const QString &file : fed) {
-                const auto date = pass->dates.constFind(file);
-                if (date != pass->dates.cend())
-                    m_indexedDates.insert(file, *date);
-                else
-                    m_indexedDates.remove(file);
-            }
+        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages.entries)), [this, pass, fed, sliceSize, last, done] {
+            for (const auto &[file, date] : fed)
+                m_indexedDates.insert(file, date);
             pass->done += sliceSize;
             const qint64 total = pass->pages.size();
             setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);

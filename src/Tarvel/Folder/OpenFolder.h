@@ -126,6 +126,7 @@ private:
         QString pageID;
         QString title;
         QString location;
+        FileTimestamp date; // when the page was chosen
     };
     struct IndexPass;
     struct RebuildTask;
