@@ -169,13 +169,13 @@ QString placeTitle(const DocumentationTree &tree, const QString &pageID)
 class NodeTitles
 {
 public:
-    explicit NodeTitles(const DocumentationTree &tree) : m_tree(tree)
+    explicit NodeTitles(DocumentationTree tree) : m_tree(std::move(tree))
     {
         std::vector<const TreeNode *> stack;
-        for (auto it = tree.children().crbegin(); it != tree.children().crend(); ++it)
+        for (auto it = m_tree.children().crbegin(); it != m_tree.children().crend(); ++it)
             stack.push_back(&*it);
-        if (tree.home())
-            stack.push_back(&*tree.home());
+        if (m_tree.home())
+            stack.push_back(&*m_tree.home());
         while (!stack.empty()) {
             const TreeNode *node = stack.back();
             stack.pop_back();
@@ -211,7 +211,7 @@ public:
     }
 
 private:
-    const DocumentationTree &m_tree;
+    DocumentationTree m_tree;
     QHash<QString, QString> m_titles;
 };
 
@@ -357,6 +357,7 @@ struct OpenFolder::IndexBatch
 struct OpenFolder::IndexPass
 {
     QList<PageToIndex> pages;
+    std::shared_ptr<const NodeTitles> titles; // of the tree the pages were chosen from
     QUrl root;
     qint64 done = 0;    // pages filed in the index
     qint64 started = 0; // pages whose preparation has begun
@@ -764,8 +765,8 @@ void OpenFolder::indexPages(Done done)
     QFuture<QList<PageToIndex>> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
         // Every file's date is read and compared, and each changed page's key made,
-        // on every core; then the changed pages are put in scalar order of their paths
-        // and their titles made on every core again.
+        // on every core; then the changed pages are put in scalar order of their
+        // paths. Their titles are made with their batches.
         std::vector<std::pair<QString, QString>> files; // path, page id
         files.reserve(size_t(fileTable.size()));
         for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
@@ -792,23 +793,23 @@ void OpenFolder::indexPages(Done done)
         }
         std::stable_sort(byPath.begin(), byPath.end(),
                          [&](size_t a, size_t b) { return candidates[a].key < candidates[b].key; });
-        const NodeTitles titles(tree);
-        QList<PageToIndex> pages(qsizetype(byPath.size()));
-        parallelFor(byPath.size(), [&](size_t n) {
-            const auto &[filePath, pageID] = files[byPath[n]];
-            pages[qsizetype(n)] = {filePath, pageID, titles.pageTitle(pageID, filePath), titles.locationText(pageID),
-                                   candidates[byPath[n]].date};
-        });
+        QList<PageToIndex> pages;
+        pages.reserve(qsizetype(byPath.size()));
+        for (const size_t i : byPath)
+            pages.append({files[i].first, files[i].second, QString(), QString(), candidates[i].date});
         return pages;
     });
-    whenFinished(this, chosen, [this, root, fileTable, done](std::optional<QList<PageToIndex>> chosen) {
+    // Made beside the choice, from one walk of the tree.
+    QFuture<std::shared_ptr<const NodeTitles>> titles =
+        runDetached([tree] { return std::make_shared<const NodeTitles>(tree); });
+    whenFinished(this, chosen, [this, root, fileTable, done, titles](std::optional<QList<PageToIndex>> chosen) {
         auto pass = std::make_shared<IndexPass>();
         pass->root = root;
         if (chosen)
             pass->pages = std::move(*chosen);
         const QList<QString> ids = fileTable.values();
         const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
-        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done] {
+        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done, titles] {
             for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
                 if (fileTable.contains(it.key()))
                     ++it;
@@ -829,10 +830,13 @@ void OpenFolder::indexPages(Done done)
                 return;
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
-            IndexBatch first = startIndexBatch(*pass);
-            while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
-                pass->ahead.push_back(startIndexBatch(*pass));
-            indexBatch(pass, std::move(first), done);
+            whenFinished(this, titles, [this, pass, done](std::optional<std::shared_ptr<const NodeTitles>> made) {
+                pass->titles = made ? *made : std::make_shared<const NodeTitles>(m_tree);
+                IndexBatch first = startIndexBatch(*pass);
+                while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
+                    pass->ahead.push_back(startIndexBatch(*pass));
+                indexBatch(pass, std::move(first), done);
+            });
         });
     });
 }
@@ -841,13 +845,25 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
 {
     const qint64 total = pass.pages.size();
     const qint64 end = std::min(total, pass.started + qint64(std::max(1, indexBatchSize)));
-    const QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
+    QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
+    const qint64 size = slice.size();
     pass.started = end;
     const QString prefix = rootPrefix(pass.root);
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
-    // Pages are folded and packed for the index here, in parallel, so that the index's
-    // own thread only files them.
-    QFuture<PreparedPages> built = runDetached([slice, prefix, cache] {
+    // Pages are titled, folded and packed for the index here, in parallel, so that
+    // the index's own thread only files them.
+    QFuture<PreparedPages> built = runDetached([slice = std::move(slice), prefix, cache, titles = pass.titles]() mutable {
+        // Pages of one folder share their location.
+        QHash<QString, QString> locations;
+        for (PageToIndex &page : slice) {
+            const QStringList ancestors = pageAncestorIDs(page.pageID);
+            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
+            auto location = locations.constFind(place);
+            if (location == locations.cend())
+                location = locations.insert(place, titles->locationText(page.pageID));
+            page.title = titles->pageTitle(page.pageID, page.filePath);
+            page.location = *location;
+        }
         struct Slot
         {
             std::optional<SearchIndex::Indexed> indexed;
@@ -884,7 +900,7 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         cache->recordAll(std::move(facts));
         return prepared;
     });
-    return {std::move(built), qint64(slice.size())};
+    return {std::move(built), size};
 }
 
 void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
