@@ -341,7 +341,9 @@ private:
 
 } // namespace
 
-// A batch's pages made for the index, with the dates they were chosen at.
+// A batch's pages made for the index, with the dates they were chosen at. Handed
+// over by pointer, so that the pages move into the index: a list still shared with
+// the finished future would be copied page by page as the index takes it.
 struct PreparedPages
 {
     QList<SearchIndex::Indexed> entries;
@@ -350,7 +352,7 @@ struct PreparedPages
 
 struct OpenFolder::IndexBatch
 {
-    QFuture<PreparedPages> built;
+    QFuture<std::shared_ptr<PreparedPages>> built;
     qint64 size = 0;
 };
 
@@ -852,7 +854,7 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
     // Pages are titled, folded and packed for the index here, in parallel, so that
     // the index's own thread only files them.
-    QFuture<PreparedPages> built = runDetached([slice = std::move(slice), prefix, cache, titles = pass.titles]() mutable {
+    QFuture<std::shared_ptr<PreparedPages>> built = runDetached([slice = std::move(slice), prefix, cache, titles = pass.titles]() mutable {
         // Pages of one folder share their location.
         QHash<QString, QString> locations;
         for (PageToIndex &page : slice) {
@@ -885,17 +887,17 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         });
         // The batch's facts go to the cache at once, under one lock.
         QList<std::pair<QString, LinkFactsCache::Entry>> facts;
-        PreparedPages prepared;
+        auto prepared = std::make_shared<PreparedPages>();
         facts.reserve(slice.size());
-        prepared.entries.reserve(slice.size());
-        prepared.dates.reserve(slice.size());
+        prepared->entries.reserve(slice.size());
+        prepared->dates.reserve(slice.size());
         for (std::size_t index = 0; index < slots.size(); ++index) {
             Slot &slot = slots[index];
             if (!slot.indexed)
                 continue;
             facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
-            prepared.entries.append(std::move(*slot.indexed));
-            prepared.dates.append(slice[qsizetype(index)].date);
+            prepared->entries.append(std::move(*slot.indexed));
+            prepared->dates.append(slice[qsizetype(index)].date);
         }
         cache->recordAll(std::move(facts));
         return prepared;
@@ -906,7 +908,7 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
 void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
 {
     const qint64 sliceSize = batch.size;
-    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<PreparedPages> prepared) {
+    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<std::shared_ptr<PreparedPages>> prepared) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
         // while the index files it; more are read and prepared meanwhile. The index's
         // executor files the batches in order.
@@ -917,7 +919,9 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
         }
         while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
-        PreparedPages pages = prepared.value_or(PreparedPages());
+        PreparedPages pages;
+        if (prepared && *prepared)
+            pages = std::move(**prepared);
         QList<std::pair<QString, FileTimestamp>> fed;
         fed.reserve(pages.entries.size());
         for (qsizetype index = 0; index < pages.entries.size(); ++index)
