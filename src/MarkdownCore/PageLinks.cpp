@@ -73,30 +73,37 @@ bool mayHoldLinks(QByteArrayView block)
 class SimpleScan
 {
 public:
-    static std::optional<QList<PageLink>> links(const QByteArray &bytes, ByteRange block, Tag tag)
+    // Appends the block's links to out; false, with out as it was, where the block
+    // must be parsed.
+    static bool append(const QByteArray &bytes, ByteRange block, Tag tag, QList<PageLink> &out)
     {
         switch (tag) {
         case Tag::fencedCode:
         case Tag::indentedCode:
-        case Tag::divider: return QList<PageLink>();
+        case Tag::divider: return true;
         case Tag::heading:
         case Tag::paragraph: break;
         case Tag::quote:
         case Tag::list:
         case Tag::listItem:
             if (!flatLines(QByteArrayView(bytes).sliced(block.start, block.size())))
-                return std::nullopt;
+                return false;
             break;
-        default: return std::nullopt;
+        default: return false;
         }
-        SimpleScan scan(bytes, block);
-        if (!scan.run())
-            return std::nullopt;
-        return std::move(scan.m_links);
+        const qsizetype before = out.size();
+        SimpleScan scan(bytes, block, out);
+        if (scan.run())
+            return true;
+        out.erase(out.begin() + before, out.end());
+        return false;
     }
 
 private:
-    SimpleScan(const QByteArray &bytes, ByteRange block) : m_bytes(bytes), m_end(block.end), m_at(block.start) {}
+    SimpleScan(const QByteArray &bytes, ByteRange block, QList<PageLink> &out)
+        : m_bytes(bytes), m_end(block.end), m_at(block.start), m_links(out)
+    {
+    }
 
     // No line of a container indents its content by four columns or a tab (nested
     // code or a list item's continuation, which the parse reads).
@@ -265,7 +272,7 @@ private:
     const QByteArray &m_bytes;
     qsizetype m_end;
     qsizetype m_at;
-    QList<PageLink> m_links;
+    QList<PageLink> &m_links;
 };
 
 // The page's definitions as the single definitions the library accepts, so that a
@@ -660,12 +667,8 @@ QList<PageLink> collectLinks(const MarkdownSource &source, const QList<MarkdownB
             const QByteArrayView blockBytes(bytes.constData() + start, end - start);
             if (!mayHoldLinks(blockBytes))
                 break;
-            if (scansSimpleBlocks) {
-                if (std::optional<QList<PageLink>> scanned = SimpleScan::links(bytes, {start, end}, block.kind.tag)) {
-                    links += *scanned;
-                    break;
-                }
-            }
+            if (scansSimpleBlocks && SimpleScan::append(bytes, {start, end}, block.kind.tag, links))
+                break;
             if (!definitions) {
                 definitions = ReferenceDefinitions::collect(source, topLevel);
                 units.emplace(bytes, topLevel, *definitions);
