@@ -854,7 +854,8 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
     // Pages are titled, folded and packed for the index here, in parallel, so that
     // the index's own thread only files them.
-    QFuture<std::shared_ptr<PreparedPages>> built = runDetached([slice = std::move(slice), prefix, cache, titles = pass.titles]() mutable {
+    QFuture<std::shared_ptr<PreparedPages>> built = runDetached([slice = std::move(slice), prefix, cache,
+                                                                 titles = pass.titles]() mutable {
         // Pages of one folder share their location.
         QHash<QString, QString> locations;
         for (PageToIndex &page : slice) {
