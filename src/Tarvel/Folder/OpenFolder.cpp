@@ -341,7 +341,7 @@ private:
 
 } // namespace
 
-// A batch's pages made for the index, with the dates they were chosen at. Handed
+// A batch's pages made for the index, with the dates they were chosen or read at. Handed
 // over by pointer, so that the pages move into the index: a list still shared with
 // the finished future would be copied page by page as the index takes it.
 struct PreparedPages
@@ -766,25 +766,30 @@ void OpenFolder::indexPages(Done done)
     const QHash<QString, FileTimestamp> indexed = m_indexedDates;
     QFuture<QList<PageToIndex>> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
-        // Every file's date is read and compared, and each changed page's key made,
-        // on every core; then the changed pages are put in scalar order of their
-        // paths. Their titles are made with their batches.
+        // The date of every file indexed before is read and compared, and each changed
+        // page's key made, on every core; then the changed pages are put in scalar
+        // order of their paths. A page not indexed before is read without a look at
+        // its date, which its read gives; titles are made with the batches.
         std::vector<std::pair<QString, QString>> files; // path, page id
         files.reserve(size_t(fileTable.size()));
         for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
             files.emplace_back(it.key(), it.value());
         struct Candidate
         {
-            FileTimestamp date;
+            std::optional<FileTimestamp> date;
             bool changed = false;
             QByteArray key; // changed pages only
         };
         std::vector<Candidate> candidates(files.size());
         parallelFor(candidates.size(), [&](size_t i) {
             Candidate &candidate = candidates[i];
-            candidate.date = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
             const auto before = indexed.constFind(files[i].first);
-            candidate.changed = before == indexed.cend() || !(*before == candidate.date);
+            if (before != indexed.cend()) {
+                candidate.date = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
+                candidate.changed = !(*before == *candidate.date);
+            } else {
+                candidate.changed = true;
+            }
             if (candidate.changed)
                 candidate.key = UnicodeText::canonical(files[i].first).toUtf8();
         });
@@ -823,7 +828,7 @@ void OpenFolder::indexPages(Done done)
             pass->pages.removeIf([this](const PageToIndex &page) {
                 const auto indexed = m_indexedDates.constFind(page.filePath);
                 return m_ownWritesInFlight.contains(page.filePath)
-                       || (indexed != m_indexedDates.cend() && *indexed == page.date);
+                       || (indexed != m_indexedDates.cend() && page.date && *indexed == *page.date);
             });
             if (pass->pages.isEmpty()) {
                 raiseSearchVersion();
@@ -896,9 +901,9 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
             Slot &slot = slots[index];
             if (!slot.indexed)
                 continue;
+            prepared->dates.append(slice[qsizetype(index)].date.value_or(slot.facts.date));
             facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
             prepared->entries.append(std::move(*slot.indexed));
-            prepared->dates.append(slice[qsizetype(index)].date);
         }
         cache->recordAll(std::move(facts));
         return prepared;
