@@ -63,9 +63,9 @@ bool mayHoldLinks(QByteArrayView block)
     return false;
 }
 
-// The links of a block found by one scan of its bytes, without a parse, or none
-// when the block holds anything the scan does not read exactly as the parse does:
-// then it is parsed. The scan reads inline links and images whose text and
+// A block's links found by one scan of its bytes, without a parse, unless the block
+// holds anything the scan does not read exactly as the parse does: then it is
+// parsed. Code blocks and dividers hold none. The scan reads inline links and images whose text and
 // destination are plain (one line, no brackets, escapes, entities, spaces or
 // titles) and autolinks in angle brackets; any other bracket, a code span or fence,
 // an escape or entity, HTML, a bare URL, "www." or "@", a table cell or indented
