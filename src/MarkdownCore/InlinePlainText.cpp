@@ -101,8 +101,18 @@ std::optional<QString> codeSpansPlainText(QStringView text)
 
 QString collapsedWhiteSpace(const QString &text)
 {
+    // Most texts are already collapsed: they are given back shared, without a copy.
     // QChar::isSpace is exactly Unicode White_Space (Zs, Zl, Zp, TAB..CR, NEL).
-    return text.simplified();
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    bool collapsed = size == 0 || (!QChar::isSpace(chars[0]) && !QChar::isSpace(chars[size - 1]));
+    for (qsizetype i = 1; collapsed && i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c > u' ' && c < 0x80)
+            continue;
+        collapsed = c == u' ' ? chars[i - 1] != u' ' : !QChar::isSpace(c);
+    }
+    return collapsed ? text : text.simplified();
 }
 
 qsizetype alertMarkerLength(QStringView text, bool withFollowingSpace)

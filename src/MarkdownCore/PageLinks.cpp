@@ -63,6 +63,218 @@ bool mayHoldLinks(QByteArrayView block)
     return false;
 }
 
+// A block's links found by one scan of its bytes, without a parse, unless the block
+// holds anything the scan does not read exactly as the parse does: then it is
+// parsed. Code blocks and dividers hold none. The scan reads inline links and images whose text and
+// destination are plain (one line, no brackets, escapes, entities, spaces or
+// titles) and autolinks in angle brackets; any other bracket, a code span or fence,
+// an escape or entity, HTML, a bare URL, "www." or "@", a table cell or indented
+// content sends the block to the parse.
+class SimpleScan
+{
+public:
+    // Appends the block's links to out; false, with out as it was, where the block
+    // must be parsed.
+    static bool append(const QByteArray &bytes, ByteRange block, Tag tag, QList<PageLink> &out)
+    {
+        switch (tag) {
+        case Tag::fencedCode:
+        case Tag::indentedCode:
+        case Tag::divider: return true;
+        case Tag::heading:
+        case Tag::paragraph: break;
+        case Tag::quote:
+        case Tag::list:
+        case Tag::listItem:
+            if (!flatLines(QByteArrayView(bytes).sliced(block.start, block.size())))
+                return false;
+            break;
+        default: return false;
+        }
+        const qsizetype before = out.size();
+        SimpleScan scan(bytes, block, out);
+        if (scan.run())
+            return true;
+        out.erase(out.begin() + before, out.end());
+        return false;
+    }
+
+private:
+    SimpleScan(const QByteArray &bytes, ByteRange block, QList<PageLink> &out)
+        : m_bytes(bytes), m_end(block.end), m_at(block.start), m_links(out)
+    {
+    }
+
+    // No line of a container indents its content by four columns or a tab (nested
+    // code or a list item's continuation, which the parse reads).
+    static bool flatLines(QByteArrayView text)
+    {
+        qsizetype spaces = 0;
+        bool leading = true;
+        for (const char c : text) {
+            if (c == '\n' || c == '\r') {
+                leading = true;
+                spaces = 0;
+            } else if (!leading) {
+                continue;
+            } else if (c == '\t') {
+                return false;
+            } else if (c == ' ') {
+                if (++spaces >= 4)
+                    return false;
+            } else if (c == '>' || c == '-' || c == '*' || c == '+' || c == '.' || c == ')' || (c >= '0' && c <= '9')) {
+                spaces = 0;
+            } else {
+                leading = false;
+            }
+        }
+        return true;
+    }
+
+    static bool isSchemeChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.'
+            || c == '-';
+    }
+
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    bool run()
+    {
+        while (m_at < m_end) {
+            const char c = m_bytes[m_at];
+            switch (c) {
+            case '`':
+            case '\\':
+            case '&':
+            case '@':
+            case '|':
+            case ']':
+            case '~': return false;
+            case '<':
+                if (!autolink())
+                    return false;
+                break;
+            case '!':
+                if (m_at + 1 < m_end && m_bytes[m_at + 1] == '[') {
+                    if (!inlineLink(true))
+                        return false;
+                } else {
+                    ++m_at;
+                }
+                break;
+            case '[':
+                if (!inlineLink(false))
+                    return false;
+                break;
+            case ':':
+                if (m_at + 2 < m_end && m_bytes[m_at + 1] == '/' && m_bytes[m_at + 2] == '/')
+                    return false;
+                ++m_at;
+                break;
+            case '.':
+                if (m_at >= 3 && lowerAscii(m_bytes[m_at - 1]) == 'w' && lowerAscii(m_bytes[m_at - 2]) == 'w'
+                    && lowerAscii(m_bytes[m_at - 3]) == 'w')
+                    return false;
+                ++m_at;
+                break;
+            default: ++m_at; break;
+            }
+        }
+        return true;
+    }
+
+    // "<scheme:...>", or a "<" that cannot open a tag; false for anything else.
+    bool autolink()
+    {
+        const qsizetype open = m_at;
+        qsizetype at = open + 1;
+        if (at >= m_end || !isLetter(m_bytes[at])) {
+            if (at < m_end && (m_bytes[at] == '/' || m_bytes[at] == '!' || m_bytes[at] == '?'))
+                return false;
+            m_at = at;
+            return true;
+        }
+        while (at < m_end && at - open - 1 < 33 && isSchemeChar(m_bytes[at]))
+            ++at;
+        const qsizetype scheme = at - open - 1;
+        if (at >= m_end || m_bytes[at] != ':' || scheme < 2 || scheme > 32)
+            return false;
+        for (++at; at < m_end; ++at) {
+            const uchar c = uchar(m_bytes[at]);
+            if (c == '>')
+                break;
+            if (c <= 0x20 || c == '<' || c == '&' || c == '\\')
+                return false;
+        }
+        if (at >= m_end)
+            return false;
+        PageLink link;
+        link.kind = PageLink::Kind::autolink;
+        link.range = {open, at + 1};
+        link.destinationRange = ByteRange{open + 1, at};
+        link.destination = pageText(m_bytes, *link.destinationRange);
+        link.isAngleBracketed = true;
+        m_links.append(std::move(link));
+        m_at = at + 1;
+        return true;
+    }
+
+    // "[text](destination)" or "![text](destination)" with plain text and destination.
+    bool inlineLink(bool isImage)
+    {
+        const qsizetype start = m_at;
+        qsizetype at = start + (isImage ? 2 : 1);
+        for (; at < m_end && m_bytes[at] != ']'; ++at) {
+            switch (m_bytes[at]) {
+            case '[':
+            case '<':
+            case '`':
+            case '\\':
+            case '&':
+            case '@':
+            case '|':
+            case '\n':
+            case '\r': return false;
+            case ':':
+                if (at + 2 < m_end && m_bytes[at + 1] == '/' && m_bytes[at + 2] == '/')
+                    return false;
+                break;
+            case '.':
+                if (at >= 3 && lowerAscii(m_bytes[at - 1]) == 'w' && lowerAscii(m_bytes[at - 2]) == 'w'
+                    && lowerAscii(m_bytes[at - 3]) == 'w')
+                    return false;
+                break;
+            default: break;
+            }
+        }
+        const qsizetype close = at;
+        if (close + 1 >= m_end || m_bytes[close + 1] != '(')
+            return false;
+        const qsizetype destination = close + 2;
+        for (at = destination; at < m_end && m_bytes[at] != ')'; ++at) {
+            const uchar c = uchar(m_bytes[at]);
+            if (c <= 0x20 || c == 0x7F || c == '(' || c == '<' || c == '\\' || c == '&' || c == '|')
+                return false;
+        }
+        if (at >= m_end)
+            return false;
+        PageLink link;
+        link.kind = isImage ? PageLink::Kind::image : PageLink::Kind::link;
+        link.range = {start, at + 1};
+        link.destinationRange = ByteRange{destination, at};
+        link.destination = pageText(m_bytes, *link.destinationRange);
+        m_links.append(std::move(link));
+        m_at = at + 1;
+        return true;
+    }
+
+    const QByteArray &m_bytes;
+    qsizetype m_end;
+    qsizetype m_at;
+    QList<PageLink> &m_links;
+};
+
 // The page's definitions as the single definitions the library accepts, so that a
 // block is parsed with only those it may refer to: a page of thousands of
 // definitions would otherwise have all of them parsed again with every block.
@@ -430,6 +642,49 @@ private:
     InlinePositions m_positions;
 };
 
+// With scansSimpleBlocks, blocks the quick scan reads exactly are not parsed.
+QList<PageLink> collectLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel,
+                             bool onlyUsableDefinitions, bool scansSimpleBlocks)
+{
+    QList<PageLink> links;
+    if (!source.isParseable())
+        return links;
+    const QByteArray &bytes = source.bytes();
+    // Made for the first block that is parsed.
+    std::optional<ReferenceDefinitions> definitions;
+    std::optional<DefinitionUnits> units;
+    for (const MarkdownBlock &block : topLevel) {
+        switch (block.kind.tag) {
+        case Tag::frontMatter:
+        case Tag::htmlComment:
+        case Tag::linkReferenceDefinitions:
+        case Tag::unknown:
+        case Tag::raw: break;
+        case Tag::htmlBlock: links += PageLinks::htmlImages(block.range, bytes); break;
+        default: {
+            const qsizetype start = std::clamp<qsizetype>(block.range.start, 0, bytes.size());
+            const qsizetype end = std::clamp<qsizetype>(block.range.end, start, bytes.size());
+            const QByteArrayView blockBytes(bytes.constData() + start, end - start);
+            if (!mayHoldLinks(blockBytes))
+                break;
+            if (scansSimpleBlocks && SimpleScan::append(bytes, {start, end}, block.kind.tag, links))
+                break;
+            if (!definitions) {
+                definitions = ReferenceDefinitions::collect(source, topLevel);
+                units.emplace(bytes, topLevel, *definitions);
+            }
+            const QByteArray text = onlyUsableDefinitions ? units->textFor(blockBytes) : units->allText();
+            BlockScan(bytes, block, *definitions, text, links);
+            break;
+        }
+        }
+    }
+    std::stable_sort(links.begin(), links.end(),
+                     [](const PageLink &a, const PageLink &b) { return a.range.start < b.range.start; });
+    links.squeeze(); // kept with the page's link facts
+    return links;
+}
+
 } // namespace
 
 std::optional<InlineDestination> inlineDestination(const QByteArray &bytes, ByteRange range)
@@ -571,36 +826,12 @@ QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDe
 QList<PageLink> extractLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel,
                              bool onlyUsableDefinitions)
 {
-    QList<PageLink> links;
-    if (!source.isParseable())
-        return links;
-    const QByteArray &bytes = source.bytes();
-    const ReferenceDefinitions definitions = ReferenceDefinitions::collect(source, topLevel);
-    const DefinitionUnits units(bytes, topLevel, definitions);
-    for (const MarkdownBlock &block : topLevel) {
-        switch (block.kind.tag) {
-        case Tag::frontMatter:
-        case Tag::htmlComment:
-        case Tag::linkReferenceDefinitions:
-        case Tag::unknown:
-        case Tag::raw: break;
-        case Tag::htmlBlock: links += htmlImages(block.range, bytes); break;
-        default: {
-            const qsizetype start = std::clamp<qsizetype>(block.range.start, 0, bytes.size());
-            const qsizetype end = std::clamp<qsizetype>(block.range.end, start, bytes.size());
-            const QByteArrayView blockBytes(bytes.constData() + start, end - start);
-            if (mayHoldLinks(blockBytes)) {
-                const QByteArray text = onlyUsableDefinitions ? units.textFor(blockBytes) : units.allText();
-                BlockScan(bytes, block, definitions, text, links);
-            }
-            break;
-        }
-        }
-    }
-    std::stable_sort(links.begin(), links.end(),
-                     [](const PageLink &a, const PageLink &b) { return a.range.start < b.range.start; });
-    links.squeeze(); // kept with the page's link facts
-    return links;
+    return collectLinks(source, topLevel, onlyUsableDefinitions, true);
+}
+
+QList<PageLink> parsedLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel)
+{
+    return collectLinks(source, topLevel, true, false);
 }
 
 } // namespace Tarvel::PageLinks

@@ -17,6 +17,9 @@ namespace PageLinks {
 QList<PageLink> extractLinks(const MarkdownDocument &document, bool onlyUsableDefinitions);
 QList<PageLink> extractLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel,
                              bool onlyUsableDefinitions);
+// Every block that may hold a link parsed, none read by the quick scan: what the
+// scan's facts must equal.
+QList<PageLink> parsedLinks(const MarkdownSource &source, const QList<MarkdownBlock> &topLevel);
 
 } // namespace PageLinks
 } // namespace Tarvel

@@ -186,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReadableCase{"crOnly", "one\rtwo\r\r| h |\r|---|\r| *c* |\r", {{u"one two"_qs, 0}, {u"h"_qs, 9}, {u"c"_qs, 9}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Every Unicode white space collapses to one space and goes at both ends, as
+// QString::simplified does; text already collapsed comes back as it was.
+TEST(CollapsedWhiteSpace, EqualsSimplified)
+{
+    const char16_t *const texts[] = {
+        u"", u" ", u"a", u"a b", u"a  b", u" a", u"a ", u"a\tb", u"a\nb", u"a\rb", u"\va", u"a\f",
+        u"a\u00A0b", u"a \u00A0b", u"\u2028a", u"a\u3000", u"a\u0085b", u"a\u200Bb", u"caf\u00E9 na\u00EFve",
+        u"\U0001F600 x", u"x\x01y", u"x\u00A0", u"  many   spaces  ", u"\u0444\u0430\u0439\u043B \u0434",
+    };
+    for (const char16_t *text : texts) {
+        const QString input = QString::fromUtf16(text);
+        EXPECT_EQ(collapsedWhiteSpace(input), input.simplified()) << input.toStdString();
+    }
+    const QString plain = QString::fromLatin1("already collapsed");
+    EXPECT_TRUE(collapsedWhiteSpace(plain).isSharedWith(plain));
+}
+
 TEST(AlertMarker, LettersBetweenBracketsAfterWhiteSpace)
 {
     EXPECT_EQ(alertMarkerLength(u" \u00A0[!Tip] x", false), 8);

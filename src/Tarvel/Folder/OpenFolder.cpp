@@ -169,13 +169,13 @@ QString placeTitle(const DocumentationTree &tree, const QString &pageID)
 class NodeTitles
 {
 public:
-    explicit NodeTitles(const DocumentationTree &tree) : m_tree(tree)
+    explicit NodeTitles(DocumentationTree tree) : m_tree(std::move(tree))
     {
         std::vector<const TreeNode *> stack;
-        for (auto it = tree.children().crbegin(); it != tree.children().crend(); ++it)
+        for (auto it = m_tree.children().crbegin(); it != m_tree.children().crend(); ++it)
             stack.push_back(&*it);
-        if (tree.home())
-            stack.push_back(&*tree.home());
+        if (m_tree.home())
+            stack.push_back(&*m_tree.home());
         while (!stack.empty()) {
             const TreeNode *node = stack.back();
             stack.pop_back();
@@ -211,7 +211,7 @@ public:
     }
 
 private:
-    const DocumentationTree &m_tree;
+    DocumentationTree m_tree;
     QHash<QString, QString> m_titles;
 };
 
@@ -341,16 +341,25 @@ private:
 
 } // namespace
 
+// A batch's pages made for the index, with the dates they were chosen or read at. Handed
+// over by pointer, so that the pages move into the index: a list still shared with
+// the finished future would be copied page by page as the index takes it.
+struct PreparedPages
+{
+    QList<SearchIndex::Indexed> entries;
+    QList<FileTimestamp> dates; // one for each entry
+};
+
 struct OpenFolder::IndexBatch
 {
-    QFuture<QList<SearchIndex::Indexed>> built;
+    QFuture<std::shared_ptr<PreparedPages>> built;
     qint64 size = 0;
 };
 
 struct OpenFolder::IndexPass
 {
-    QHash<QString, FileTimestamp> dates; // current dates, by file path
     QList<PageToIndex> pages;
+    std::shared_ptr<const NodeTitles> titles; // of the tree the pages were chosen from
     QUrl root;
     qint64 done = 0;    // pages filed in the index
     qint64 started = 0; // pages whose preparation has begun
@@ -755,59 +764,59 @@ void OpenFolder::indexPages(Done done)
     const QUrl root = m_url;
     const DocumentationTree::FileTable fileTable = tree.fileTable();
     const QHash<QString, FileTimestamp> indexed = m_indexedDates;
-    using Chosen = std::pair<QHash<QString, FileTimestamp>, QList<PageToIndex>>;
-    QFuture<Chosen> chosen = runDetached([tree, root, fileTable, indexed] {
+    QFuture<QList<PageToIndex>> chosen = runDetached([tree, root, fileTable, indexed] {
         const QString prefix = rootPrefix(root);
-        // Every file's date is read on every core, then compared here in table order.
+        // The date of every file indexed before is read and compared, and each changed
+        // page's key made, on every core; then the changed pages are put in scalar
+        // order of their paths. A page not indexed before is read without a look at
+        // its date, which its read gives; titles are made with the batches.
         std::vector<std::pair<QString, QString>> files; // path, page id
         files.reserve(size_t(fileTable.size()));
         for (auto it = fileTable.cbegin(); it != fileTable.cend(); ++it)
             files.emplace_back(it.key(), it.value());
-        std::vector<FileTimestamp> dates(files.size());
-        parallelFor(dates.size(), [&](size_t i) {
-            dates[i] = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
+        struct Candidate
+        {
+            std::optional<FileTimestamp> date;
+            bool changed = false;
+            QByteArray key; // changed pages only
+        };
+        std::vector<Candidate> candidates(files.size());
+        parallelFor(candidates.size(), [&](size_t i) {
+            Candidate &candidate = candidates[i];
+            const auto before = indexed.constFind(files[i].first);
+            if (before != indexed.cend()) {
+                candidate.date = fileStamp(prefix + files[i].first).value_or(FileStamp{}).date;
+                candidate.changed = !(*before == *candidate.date);
+            } else {
+                candidate.changed = true;
+            }
+            if (candidate.changed)
+                candidate.key = UnicodeText::canonical(files[i].first).toUtf8();
         });
-        Chosen result;
-        result.first.reserve(qsizetype(files.size()));
-        QList<std::pair<QString, QString>> changed;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const QString &filePath = files[i].first;
-            result.first.insert(filePath, dates[i]);
-            const auto before = indexed.constFind(filePath);
-            if (before == indexed.cend() || !(*before == dates[i]))
-                changed.append(files[i]);
+        std::vector<size_t> byPath;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i].changed)
+                byPath.push_back(i);
         }
-        // Sorted by scalar order of the paths, each path's key made once.
-        std::vector<QByteArray> keys(size_t(changed.size()));
-        parallelFor(keys.size(), [&](size_t i) { keys[i] = UnicodeText::canonical(changed[qsizetype(i)].first).toUtf8(); });
-        std::vector<qsizetype> byPath(keys.size());
-        std::iota(byPath.begin(), byPath.end(), qsizetype(0));
-        std::stable_sort(byPath.begin(), byPath.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        // Pages of one folder share their location.
-        const NodeTitles titles(tree);
-        QHash<QString, QString> locations;
-        result.second.reserve(changed.size());
-        for (qsizetype i : byPath) {
-            const auto &[filePath, pageID] = changed[i];
-            const QStringList ancestors = pageAncestorIDs(pageID);
-            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
-            auto location = locations.constFind(place);
-            if (location == locations.cend())
-                location = locations.insert(place, titles.locationText(pageID));
-            result.second.append({filePath, pageID, titles.pageTitle(pageID, filePath), *location});
-        }
-        return result;
+        std::stable_sort(byPath.begin(), byPath.end(),
+                         [&](size_t a, size_t b) { return candidates[a].key < candidates[b].key; });
+        QList<PageToIndex> pages;
+        pages.reserve(qsizetype(byPath.size()));
+        for (const size_t i : byPath)
+            pages.append({files[i].first, files[i].second, QString(), QString(), candidates[i].date});
+        return pages;
     });
-    whenFinished(this, chosen, [this, root, fileTable, done](std::optional<Chosen> chosen) {
+    // Made beside the choice, from one walk of the tree.
+    QFuture<std::shared_ptr<const NodeTitles>> titles =
+        runDetached([tree] { return std::make_shared<const NodeTitles>(tree); });
+    whenFinished(this, chosen, [this, root, fileTable, done, titles](std::optional<QList<PageToIndex>> chosen) {
         auto pass = std::make_shared<IndexPass>();
         pass->root = root;
-        if (chosen) {
-            pass->dates = chosen->first;
-            pass->pages = chosen->second;
-        }
+        if (chosen)
+            pass->pages = std::move(*chosen);
         const QList<QString> ids = fileTable.values();
         const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
-        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done] {
+        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done, titles] {
             for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
                 if (fileTable.contains(it.key()))
                     ++it;
@@ -816,10 +825,10 @@ void OpenFolder::indexPages(Done done)
             }
             // Pages the folder is writing itself are indexed from their bytes when the
             // write ends (ownWriteEnded), and so are those it wrote meanwhile.
-            pass->pages.removeIf([this, pass](const PageToIndex &page) {
+            pass->pages.removeIf([this](const PageToIndex &page) {
                 const auto indexed = m_indexedDates.constFind(page.filePath);
                 return m_ownWritesInFlight.contains(page.filePath)
-                       || (indexed != m_indexedDates.cend() && *indexed == pass->dates.value(page.filePath));
+                       || (indexed != m_indexedDates.cend() && page.date && *indexed == *page.date);
             });
             if (pass->pages.isEmpty()) {
                 raiseSearchVersion();
@@ -828,10 +837,13 @@ void OpenFolder::indexPages(Done done)
                 return;
             }
             setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
-            IndexBatch first = startIndexBatch(*pass);
-            while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
-                pass->ahead.push_back(startIndexBatch(*pass));
-            indexBatch(pass, std::move(first), done);
+            whenFinished(this, titles, [this, pass, done](std::optional<std::shared_ptr<const NodeTitles>> made) {
+                pass->titles = made ? *made : std::make_shared<const NodeTitles>(m_tree);
+                IndexBatch first = startIndexBatch(*pass);
+                while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
+                    pass->ahead.push_back(startIndexBatch(*pass));
+                indexBatch(pass, std::move(first), done);
+            });
         });
     });
 }
@@ -840,13 +852,26 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
 {
     const qint64 total = pass.pages.size();
     const qint64 end = std::min(total, pass.started + qint64(std::max(1, indexBatchSize)));
-    const QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
+    QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
+    const qint64 size = slice.size();
     pass.started = end;
     const QString prefix = rootPrefix(pass.root);
     std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
-    // Pages are folded and packed for the index here, in parallel, so that the index's
-    // own thread only files them.
-    QFuture<QList<SearchIndex::Indexed>> built = runDetached([slice, prefix, cache] {
+    // Pages are titled, folded and packed for the index here, in parallel, so that
+    // the index's own thread only files them.
+    QFuture<std::shared_ptr<PreparedPages>> built = runDetached([slice = std::move(slice), prefix, cache,
+                                                                 titles = pass.titles]() mutable {
+        // Pages of one folder share their location.
+        QHash<QString, QString> locations;
+        for (PageToIndex &page : slice) {
+            const QStringList ancestors = pageAncestorIDs(page.pageID);
+            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
+            auto location = locations.constFind(place);
+            if (location == locations.cend())
+                location = locations.insert(place, titles->locationText(page.pageID));
+            page.title = titles->pageTitle(page.pageID, page.filePath);
+            page.location = *location;
+        }
         struct Slot
         {
             std::optional<SearchIndex::Indexed> indexed;
@@ -868,26 +893,28 @@ OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
         });
         // The batch's facts go to the cache at once, under one lock.
         QList<std::pair<QString, LinkFactsCache::Entry>> facts;
-        QList<SearchIndex::Indexed> entries;
+        auto prepared = std::make_shared<PreparedPages>();
         facts.reserve(slice.size());
-        entries.reserve(slice.size());
+        prepared->entries.reserve(slice.size());
+        prepared->dates.reserve(slice.size());
         for (std::size_t index = 0; index < slots.size(); ++index) {
             Slot &slot = slots[index];
             if (!slot.indexed)
                 continue;
+            prepared->dates.append(slice[qsizetype(index)].date.value_or(slot.facts.date));
             facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
-            entries.append(std::move(*slot.indexed));
+            prepared->entries.append(std::move(*slot.indexed));
         }
         cache->recordAll(std::move(facts));
-        return entries;
+        return prepared;
     });
-    return {std::move(built), qint64(slice.size())};
+    return {std::move(built), size};
 }
 
 void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
 {
     const qint64 sliceSize = batch.size;
-    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<QList<SearchIndex::Indexed>> entries) {
+    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<std::shared_ptr<PreparedPages>> prepared) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
         // while the index files it; more are read and prepared meanwhile. The index's
         // executor files the batches in order.
@@ -898,19 +925,17 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
         }
         while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
             pass->ahead.push_back(startIndexBatch(*pass));
-        QList<SearchIndex::Indexed> pages = entries.value_or(QList<SearchIndex::Indexed>());
-        QStringList fed;
-        for (const SearchIndex::Indexed &page : pages)
-            fed.append(page.entry.file);
+        PreparedPages pages;
+        if (prepared && *prepared)
+            pages = std::move(**prepared);
+        QList<std::pair<QString, FileTimestamp>> fed;
+        fed.reserve(pages.entries.size());
+        for (qsizetype index = 0; index < pages.entries.size(); ++index)
+            fed.append({pages.entries[index].entry.file, pages.dates[index]});
         const bool last = !next;
-        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages)), [this, pass, fed, sliceSize, last, done] {
-            for (const QString &file : fed) {
-                const auto date = pass->dates.constFind(file);
-                if (date != pass->dates.cend())
-                    m_indexedDates.insert(file, *date);
-                else
-                    m_indexedDates.remove(file);
-            }
+        whenFinished(this, m_searchIndex->updateIndexed(std::move(pages.entries)), [this, pass, fed, sliceSize, last, done] {
+            for (const auto &[file, date] : fed)
+                m_indexedDates.insert(file, date);
             pass->done += sliceSize;
             const qint64 total = pass->pages.size();
             setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);

@@ -126,6 +126,7 @@ private:
         QString pageID;
         QString title;
         QString location;
+        std::optional<FileTimestamp> date; // when the page was chosen; none for a page not indexed before
     };
     struct IndexPass;
     struct RebuildTask;
