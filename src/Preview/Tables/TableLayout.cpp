@@ -366,8 +366,9 @@ QList<double> TableLayout::headerLabelOffsets(bool frozenFirstColumn, const QLis
     return offsets;
 }
 
-RenderBlock::Table shifted(const RenderBlock::Table &table, qint64 offset, qint64 delta)
+RenderBlock::Table shifted(const RenderBlock::Table &given, qint64 offset, qint64 delta)
 {
+    const RenderBlock::Table table = given.placed();
     auto shiftRuns = [&](QList<InlineRun> runs) {
         for (InlineRun &run : runs) {
             if (!run.container || run.container->byteRange.start < offset)
