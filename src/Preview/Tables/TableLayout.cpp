@@ -107,9 +107,12 @@ bool measuresAlike(const QList<InlineRun> &a, const QList<InlineRun> &b)
     });
 }
 
+// A row an edit kept shares its cells with the row before it: those measure alike
+// unless a cell holds a picture, which the callers look for first.
 bool rowsMeasureAlike(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), measuresAlike);
+    return (a.constData() == b.constData() && a.size() == b.size())
+        || std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), measuresAlike);
 }
 
 // The steps of measuring a table at one zoom, shared by the whole measure and the
@@ -303,15 +306,53 @@ TableLayout TableLayout::remeasure(const RenderBlock::Table &before, const Table
         ++keptAfter;
 
     Measuring measuring(measurer, zoom);
+    QList<double> needed = measures.needed;
     // A column keeps what it needs only while no row that left could have set it: a
     // cell that measured at least as wide as its column needs may have been its widest.
+    // Such a column needs again what its header and kept rows need. A kept width is
+    // exact or a bound at least the exact one that was no wider than the column: the
+    // widest kept width, measured exactly where it was a bound until the widest is
+    // exact, is what a whole measure finds.
+    const auto keptRow = [&](qsizetype index) { return index < kept || index >= oldCount - keptAfter; };
+    const auto neededAgain = [&](qsizetype column) {
+        const double base = std::max(60 * zoom, std::ceil(measures.headerNatural.value(column)) + measuring.padding);
+        constexpr int exactMeasures = 8; // past these, the whole table is measured again
+        for (int attempt = 0; attempt < exactMeasures; ++attempt) {
+            qsizetype widest = -1;
+            double most = base;
+            for (qsizetype index = 0; index < oldCount; ++index) {
+                const QList<double> &naturals = measures.bodyNatural[index];
+                if (keptRow(index) && column < naturals.size() && std::ceil(naturals[column]) + measuring.padding > most) {
+                    most = std::ceil(naturals[column]) + measuring.padding;
+                    widest = index;
+                }
+            }
+            if (widest < 0) {
+                needed[column] = base;
+                return true;
+            }
+            // Measured as a column of no width yet would: never a bound.
+            double none = 0;
+            const double exact = measuring.bodyNatural(before.rows[widest][column], none);
+            if (std::ceil(exact) + measuring.padding >= most) {
+                needed[column] = most;
+                return true;
+            }
+            measures.bodyNatural[widest][column] = exact;
+        }
+        return false;
+    };
+    QList<bool> reopened(columns, false);
     for (qsizetype index = kept; index < oldCount - keptAfter; ++index) {
         const QList<double> &naturals = measures.bodyNatural[index];
         for (qsizetype column = 0; column < naturals.size(); ++column)
             if (std::ceil(naturals[column]) + measuring.padding >= measures.needed[column])
-                return whole();
+                reopened[column] = true;
     }
-    QList<double> needed = measures.needed;
+    for (qsizetype column = 0; column < columns; ++column) {
+        if (reopened[column] && !neededAgain(column))
+            return whole();
+    }
     QList<QList<double>> added;
     added.reserve(newCount - kept - keptAfter);
     for (qsizetype index = kept; index < newCount - keptAfter; ++index) {
