@@ -370,18 +370,32 @@ TableLayout TableLayout::remeasure(const RenderBlock::Table &before, const Table
     measures.needed = needed;
     measuring.setWidths(needed, measures.headerNatural, fitWidth, naturalWidths);
 
-    // With the widths as they were, the rows kept keep their heights.
+    // A kept row keeps its height while each of its cells in a column whose width
+    // changed fits that column on one line at both widths: a cell's height depends on
+    // its column's width only where it wraps.
     TableLayout &layout = measuring.layout;
-    const bool sameWidths = layout.columnWidths == beforeLayout.columnWidths
-                            && beforeLayout.rowHeights.size() == oldCount;
-    layout.headerHeight =
-        sameWidths ? beforeLayout.headerHeight : measuring.rowHeight(table.header, measures.headerNatural, true);
+    const bool comparable = layout.columnWidths.size() == beforeLayout.columnWidths.size()
+                         && beforeLayout.rowHeights.size() == oldCount;
+    QList<std::pair<qsizetype, double>> changed; // a column and its narrower text width
+    for (qsizetype column = 0; comparable && column < layout.columnWidths.size(); ++column) {
+        if (layout.columnWidths[column] != beforeLayout.columnWidths[column])
+            changed.append({column, std::min(layout.columnWidths[column], beforeLayout.columnWidths[column])
+                                        - 2 * layout.horizontalPadding});
+    }
+    const auto keepsHeight = [&](qsizetype index) {
+        const QList<double> &naturals = bodyNatural[index];
+        return std::all_of(changed.cbegin(), changed.cend(), [&](const std::pair<qsizetype, double> &column) {
+            return column.first >= naturals.size() || naturals[column.first] <= column.second;
+        });
+    };
+    layout.headerHeight = comparable && changed.isEmpty()
+                            ? beforeLayout.headerHeight
+                            : measuring.rowHeight(table.header, measures.headerNatural, true);
     layout.rowHeights.reserve(newCount);
     for (qsizetype index = 0; index < newCount; ++index) {
-        if (sameWidths && index < kept)
-            layout.rowHeights.append(beforeLayout.rowHeights[index]);
-        else if (sameWidths && index >= newCount - keptAfter)
-            layout.rowHeights.append(beforeLayout.rowHeights[index - newCount + oldCount]);
+        const bool keptBefore = index < kept, keptAfterEdit = index >= newCount - keptAfter;
+        if (comparable && (keptBefore || keptAfterEdit) && keepsHeight(index))
+            layout.rowHeights.append(beforeLayout.rowHeights[keptBefore ? index : index - newCount + oldCount]);
         else
             layout.rowHeights.append(measuring.rowHeight(table.rows[index], bodyNatural[index], false));
     }
