@@ -94,11 +94,12 @@ struct Page
         editor->viewport()->repaint();
     }
     // What the page area does once the edit is in: the page rendered from the last
-    // render and shown.
+    // render and shown in place of the page shown (its rendered page host replaces
+    // the text of a page it shows already).
     void renderAndShow()
     {
         shown = host.renderFrom(host.bytes, shown);
-        view.show(shown, PageStyle{}, false);
+        view.show(shown, PageStyle{}, true);
     }
 
     BenchHost host;

@@ -6,6 +6,7 @@
 #include "Platform/TrailingAllocator.h"
 #include "Platform/UnicodeText.h"
 #include "Preview/PageText/TextMeasurer.h"
+#include "Preview/Render/RenderUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -424,8 +425,9 @@ void PageTextBuilder::prepareFor(const QList<RenderBlock> &blocks)
 void PageTextBuilder::appendBlock(const RenderBlock &block)
 {
     if (block.kindShift != 0) {
+        // Moved, not placed: a table moves by its shift and keeps its cells' runs.
         RenderBlock placed = block;
-        placed.kind = block.placedKind();
+        placed.kind = RenderModel::movedKind(block.kind, block.kindShift);
         placed.kindShift = 0;
         appendBlock(placed);
         return;

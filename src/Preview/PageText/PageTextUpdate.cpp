@@ -124,16 +124,18 @@ struct Mover
                             && copy->tableInfo->table.rows.constData() == copy->content.table.rows.constData()
                             && copy->tableInfo->table.header.constData() == copy->content.table.header.constData()
                             && copy->tableInfo->table.alignments == copy->content.table.alignments;
+        // A table moves by its shift alone: its cells keep their runs.
         if (copy->content.tag == C::table)
-            copy->content.table = RenderModel::movedKind(Kind::table(copy->content.table), byteShift).tableValue();
+            copy->content.table.shift += byteShift;
         if (copy->tableInfo) {
             copy->tableInfo->ordinal += tableShift;
             if (tableShift != 0)
                 copy->tableInfo->identity =
                     PageAttachment::TableInfo::identityOf(copy->tableInfo->ordinal, copy->tableInfo->table.header);
-            copy->tableInfo->table = sameTable ? copy->content.table
-                                               : RenderModel::movedKind(Kind::table(copy->tableInfo->table), byteShift)
-                                                     .tableValue();
+            if (sameTable)
+                copy->tableInfo->table = copy->content.table;
+            else
+                copy->tableInfo->table.shift += byteShift;
             if (headingChanged && at < headingEnd)
                 copy->tableInfo->title = heading;
         }

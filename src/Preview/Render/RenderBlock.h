@@ -201,7 +201,32 @@ struct RenderBlock
         QList<Alignment> alignments;
         QList<QList<InlineRun>> header;
         QList<QList<QList<InlineRun>>> rows;
-        friend bool operator==(const Table &, const Table &) = default;
+        // The page offsets in the cells' text containers stand shift bytes before the
+        // cells' place in the page, a body row's offsets rowShifts[row] bytes more
+        // (none where rowShifts is empty): moving the table, or the rows after an
+        // edit, changes these alone and shares the runs.
+        qint64 shift = 0;
+        QList<qint64> rowShifts;
+
+        qint64 headerShift() const { return shift; }
+        qint64 rowShift(qsizetype row) const
+        {
+            return shift + (row >= 0 && row < rowShifts.size() ? rowShifts[row] : 0);
+        }
+        // A cell's runs with their offsets where the cell stands in the page: row 0
+        // is the header, row r body row r - 1. None outside the table.
+        std::optional<QList<InlineRun>> placedCell(qint64 row, qint64 column) const;
+        // The table with every shift applied to its runs, shift and rowShifts zero.
+        Table placed() const;
+        // runs with their containers moved by by; runs that shared a container share
+        // the moved one.
+        static QList<InlineRun> movedRuns(QList<InlineRun> runs, qint64 by);
+
+        // Equal runs are equal wherever they stand: the shifts take no part.
+        friend bool operator==(const Table &a, const Table &b)
+        {
+            return a.alignments == b.alignments && a.header == b.header && a.rows == b.rows;
+        }
     };
 
     struct Image
@@ -264,7 +289,8 @@ struct RenderBlock
     // block by changing this alone and shares its kind. Zero after a whole build.
     qint64 kindShift = 0;
 
-    // kind with kindShift applied: offsets where the block stands now.
+    // kind with kindShift applied, and a table's own shifts: offsets where the block
+    // stands now.
     Kind placedKind() const;
 
     // Compares the placed kinds.

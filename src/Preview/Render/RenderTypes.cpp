@@ -491,6 +491,62 @@ Kind Kind::table(Table table)
     shareTexts(cells);
     return Kind(Tag::table, boxed(std::move(table)));
 }
+QList<InlineRun> RenderBlock::Table::movedRuns(QList<InlineRun> runs, qint64 by)
+{
+    if (by == 0)
+        return runs;
+    SharedOptional<TextContainer> from, moved;
+    for (InlineRun &run : runs) {
+        if (!run.container)
+            continue;
+        if (!run.container.sharesBoxWith(from)) {
+            from = moved = run.container;
+            TextContainer &container = moved.edit();
+            container.byteRange = {container.byteRange.start + by, container.byteRange.end + by};
+            container.blockRange = {container.blockRange.start + by, container.blockRange.end + by};
+        }
+        run.container = moved;
+    }
+    return runs;
+}
+
+std::optional<QList<InlineRun>> RenderBlock::Table::placedCell(qint64 row, qint64 column) const
+{
+    const QList<QList<InlineRun>> *cells = nullptr;
+    if (row == 0)
+        cells = &header;
+    else if (row >= 1 && row <= rows.size())
+        cells = &rows[row - 1];
+    if (!cells || column < 0 || column >= cells->size())
+        return std::nullopt;
+    return movedRuns((*cells)[column], row == 0 ? headerShift() : rowShift(row - 1));
+}
+
+RenderBlock::Table RenderBlock::Table::placed() const
+{
+    if (shift == 0 && rowShifts.isEmpty())
+        return *this;
+    Table result;
+    result.alignments = alignments;
+    result.header.reserve(header.size());
+    for (const QList<InlineRun> &cell : header)
+        result.header.append(movedRuns(cell, headerShift()));
+    result.rows.reserve(rows.size());
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const qint64 by = rowShift(row);
+        if (by == 0) {
+            result.rows.append(rows[row]);
+            continue;
+        }
+        QList<QList<InlineRun>> cells;
+        cells.reserve(rows[row].size());
+        for (const QList<InlineRun> &cell : rows[row])
+            cells.append(movedRuns(cell, by));
+        result.rows.append(std::move(cells));
+    }
+    return result;
+}
+
 Kind Kind::tableKeepingTexts(Table table)
 {
     return Kind(Tag::table, boxed(std::move(table)));

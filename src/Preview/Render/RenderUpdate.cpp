@@ -73,17 +73,7 @@ void shiftContainer(SharedOptional<TextContainer> &container, qint64 by)
 // Runs that shared a container share the shifted one.
 QList<InlineRun> shiftedRuns(QList<InlineRun> runs, qint64 by)
 {
-    SharedOptional<TextContainer> from, shifted;
-    for (InlineRun &run : runs) {
-        if (!run.container)
-            continue;
-        if (!run.container.sharesBoxWith(from)) {
-            from = shifted = run.container;
-            shiftContainer(shifted, by);
-        }
-        run.container = shifted;
-    }
-    return runs;
+    return RenderBlock::Table::movedRuns(std::move(runs), by);
 }
 
 Kind shiftedKind(const Kind &kind, qint64 by);
@@ -129,14 +119,10 @@ Kind shiftedKind(const Kind &kind, qint64 by)
         return Kind::code(kind.language(), kind.text(), std::move(editable));
     }
     case Kind::Tag::table: {
+        // The cells keep their runs: the table's shift moves them all.
         RenderBlock::Table table = kind.tableValue();
-        for (QList<InlineRun> &cell : table.header)
-            cell = shiftedRuns(std::move(cell), by);
-        for (QList<QList<InlineRun>> &row : table.rows) {
-            for (QList<InlineRun> &cell : row)
-                cell = shiftedRuns(std::move(cell), by);
-        }
-        return Kind::table(std::move(table));
+        table.shift += by;
+        return Kind::tableKeepingTexts(std::move(table));
     }
     case Kind::Tag::footnotes: {
         QList<RenderBlock::Footnote> notes = kind.footnoteList();
@@ -295,27 +281,18 @@ QList<QString> slugBases(const MarkdownDocument &document, const QList<const Mar
     return bases;
 }
 
-QList<QList<InlineRun>> shiftedCells(const QList<QList<InlineRun>> &cells, qint64 by)
-{
-    if (by == 0)
-        return cells;
-    QList<QList<InlineRun>> result;
-    result.reserve(cells.size());
-    for (const QList<InlineRun> &cell : cells)
-        result.append(shiftedRuns(cell, by));
-    return result;
-}
-
-// The same runs in the same containers, cell by cell.
-bool sameCells(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b)
+// The same runs in the same containers, cell by cell, b's containers moved by bShift.
+bool sameCells(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b, qint64 bShift)
 {
     if (a != b)
         return false;
+    const auto moved = [bShift](ByteRange range) { return ByteRange{range.start + bShift, range.end + bShift}; };
     for (qsizetype i = 0; i < a.size(); ++i) {
         for (qsizetype j = 0; j < a[i].size(); ++j) {
             const SharedOptional<TextContainer> &x = a[i][j].container;
             const SharedOptional<TextContainer> &y = b[i][j].container;
-            if (bool(x) != bool(y) || (x && (x->byteRange != y->byteRange || x->blockRange != y->blockRange)))
+            if (bool(x) != bool(y)
+                || (x && (x->byteRange != moved(y->byteRange) || x->blockRange != moved(y->blockRange))))
                 return false;
         }
     }
@@ -348,20 +325,33 @@ std::optional<RenderBlock> tableWithRowsReplaced(PageBuilder &builder, const Mar
     // The new rows' texts share a buffer of their own; the kept ones keep theirs.
     const Kind fresh = Kind::table(std::move(*rendered));
     const RenderBlock::Table &added = fresh.tableValue();
-    // The previous render's offsets stand kindShift before the block's place.
-    const qint64 kept = was.kindShift;
-    const qint64 moved = kept + rows->byteShift;
-    RenderBlock::Table result;
-    result.header = shiftedCells(table.header, kept);
-    if (added.alignments != table.alignments || !sameCells(added.header, result.header))
+    // The kept rows keep their runs, the ones after the edit move by its shift:
+    // only the new rows are new, and an edit costs the rows it replaced however long
+    // the table. The previous render's offsets stand kindShift before the block's place.
+    const qint64 base = was.kindShift + table.shift;
+    if (added.alignments != table.alignments || !sameCells(added.header, table.header, base))
         return std::nullopt;
+    RenderBlock::Table result;
     result.alignments = table.alignments;
-    result.rows.reserve(table.rows.size() - (rows->endRow - rows->firstRow) + added.rows.size());
-    for (qsizetype i = 0; i < rows->firstRow; ++i)
-        result.rows.append(shiftedCells(table.rows[i], kept));
+    result.header = table.header;
+    result.shift = base;
+    const qsizetype count = table.rows.size() - (rows->endRow - rows->firstRow) + added.rows.size();
+    result.rows.reserve(count);
+    result.rows.append(table.rows.mid(0, rows->firstRow));
     result.rows.append(added.rows);
+    result.rows.append(table.rows.mid(rows->endRow));
+    const auto extra = [&](qsizetype row) { return table.rowShifts.value(row); };
+    bool shifts = false;
+    result.rowShifts.reserve(count);
+    for (qsizetype i = 0; i < rows->firstRow; ++i)
+        shifts |= result.rowShifts.emplaceBack(extra(i)) != 0;
+    // The new rows' offsets are where they stand.
+    for (qsizetype i = 0; i < added.rows.size(); ++i)
+        shifts |= result.rowShifts.emplaceBack(-base) != 0;
     for (qsizetype i = rows->endRow; i < table.rows.size(); ++i)
-        result.rows.append(shiftedCells(table.rows[i], moved));
+        shifts |= result.rowShifts.emplaceBack(extra(i) + rows->byteShift) != 0;
+    if (!shifts)
+        result.rowShifts.clear();
     return RenderBlock{now.id, Kind::tableKeepingTexts(std::move(result)), now.range.start};
 }
 
@@ -550,9 +540,38 @@ RenderBlock::Kind movedKind(const RenderBlock::Kind &kind, qint64 byteShift)
 
 } // namespace RenderModel
 
+namespace {
+
+// The kind with the own shifts of the tables in it applied, nested ones too.
+RenderBlock::Kind tablesPlaced(const RenderBlock::Kind &kind)
+{
+    using Kind = RenderBlock::Kind;
+    const auto placedKinds = [](const QList<Kind> &kinds) {
+        QList<Kind> result;
+        result.reserve(kinds.size());
+        for (const Kind &child : kinds)
+            result.append(tablesPlaced(child));
+        return result;
+    };
+    switch (kind.tag()) {
+    case Kind::Tag::table: return Kind::tableKeepingTexts(kind.tableValue().placed());
+    case Kind::Tag::quote: return Kind::quote(placedKinds(kind.content()));
+    case Kind::Tag::callout: return Kind::callout(kind.alert(), placedKinds(kind.content()));
+    case Kind::Tag::list: {
+        QList<RenderBlock::ListItem> items = kind.items();
+        for (RenderBlock::ListItem &item : items)
+            item.content = placedKinds(item.content);
+        return Kind::list(kind.ordered(), kind.start(), std::move(items));
+    }
+    default: return kind;
+    }
+}
+
+} // namespace
+
 RenderBlock::Kind RenderBlock::placedKind() const
 {
-    return RenderModel::movedKind(kind, kindShift);
+    return tablesPlaced(RenderModel::movedKind(kind, kindShift));
 }
 
 bool operator==(const RenderBlock &a, const RenderBlock &b)

@@ -118,9 +118,12 @@ bool measuresAlike(const QList<InlineRun> &a, const QList<InlineRun> &b)
     });
 }
 
+// A row an edit kept shares its cells with the row before it: those measure alike
+// unless a cell holds a picture, which the callers look for first.
 bool rowsMeasureAlike(const QList<QList<InlineRun>> &a, const QList<QList<InlineRun>> &b)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), measuresAlike);
+    return (a.constData() == b.constData() && a.size() == b.size())
+        || std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), measuresAlike);
 }
 
 // The steps of measuring a table at one zoom, shared by the whole measure and the
@@ -326,15 +329,53 @@ TableLayout TableLayout::remeasure(const RenderBlock::Table &before, const Table
         ++keptAfter;
 
     Measuring measuring(measurer, zoom);
+    QList<double> needed = measures.needed;
     // A column keeps what it needs only while no row that left could have set it: a
     // cell that measured at least as wide as its column needs may have been its widest.
+    // Such a column needs again what its header and kept rows need. A kept width is
+    // exact or a bound at least the exact one that was no wider than the column: the
+    // widest kept width, measured exactly where it was a bound until the widest is
+    // exact, is what a whole measure finds.
+    const auto keptRow = [&](qsizetype index) { return index < kept || index >= oldCount - keptAfter; };
+    const auto neededAgain = [&](qsizetype column) {
+        const double base = std::max(60 * zoom, std::ceil(measures.headerNatural.value(column)) + measuring.padding);
+        constexpr int exactMeasures = 8; // past these, the whole table is measured again
+        for (int attempt = 0; attempt < exactMeasures; ++attempt) {
+            qsizetype widest = -1;
+            double most = base;
+            for (qsizetype index = 0; index < oldCount; ++index) {
+                const QList<double> &naturals = measures.bodyNatural[index];
+                if (keptRow(index) && column < naturals.size() && std::ceil(naturals[column]) + measuring.padding > most) {
+                    most = std::ceil(naturals[column]) + measuring.padding;
+                    widest = index;
+                }
+            }
+            if (widest < 0) {
+                needed[column] = base;
+                return true;
+            }
+            // Measured as a column of no width yet would: never a bound.
+            double none = 0;
+            const double exact = measuring.bodyNatural(before.rows[widest][column], none);
+            if (std::ceil(exact) + measuring.padding >= most) {
+                needed[column] = most;
+                return true;
+            }
+            measures.bodyNatural[widest][column] = exact;
+        }
+        return false;
+    };
+    QList<bool> reopened(columns, false);
     for (qsizetype index = kept; index < oldCount - keptAfter; ++index) {
         const QList<double> &naturals = measures.bodyNatural[index];
         for (qsizetype column = 0; column < naturals.size(); ++column)
             if (std::ceil(naturals[column]) + measuring.padding >= measures.needed[column])
-                return whole();
+                reopened[column] = true;
     }
-    QList<double> needed = measures.needed;
+    for (qsizetype column = 0; column < columns; ++column) {
+        if (reopened[column] && !neededAgain(column))
+            return whole();
+    }
     QList<QList<double>> added;
     added.reserve(newCount - kept - keptAfter);
     for (qsizetype index = kept; index < newCount - keptAfter; ++index) {
@@ -352,18 +393,32 @@ TableLayout TableLayout::remeasure(const RenderBlock::Table &before, const Table
     measures.needed = needed;
     measuring.setWidths(needed, measures.headerNatural, fitWidth, naturalWidths);
 
-    // With the widths as they were, the rows kept keep their heights.
+    // A kept row keeps its height while each of its cells in a column whose width
+    // changed fits that column on one line at both widths: a cell's height depends on
+    // its column's width only where it wraps.
     TableLayout &layout = measuring.layout;
-    const bool sameWidths = layout.columnWidths == beforeLayout.columnWidths
-                            && beforeLayout.rowHeights.size() == oldCount;
-    layout.headerHeight =
-        sameWidths ? beforeLayout.headerHeight : measuring.rowHeight(table.header, measures.headerNatural, true);
+    const bool comparable = layout.columnWidths.size() == beforeLayout.columnWidths.size()
+                         && beforeLayout.rowHeights.size() == oldCount;
+    QList<std::pair<qsizetype, double>> changed; // a column and its narrower text width
+    for (qsizetype column = 0; comparable && column < layout.columnWidths.size(); ++column) {
+        if (layout.columnWidths[column] != beforeLayout.columnWidths[column])
+            changed.append({column, std::min(layout.columnWidths[column], beforeLayout.columnWidths[column])
+                                        - 2 * layout.horizontalPadding});
+    }
+    const auto keepsHeight = [&](qsizetype index) {
+        const QList<double> &naturals = bodyNatural[index];
+        return std::all_of(changed.cbegin(), changed.cend(), [&](const std::pair<qsizetype, double> &column) {
+            return column.first >= naturals.size() || naturals[column.first] <= column.second;
+        });
+    };
+    layout.headerHeight = comparable && changed.isEmpty()
+                            ? beforeLayout.headerHeight
+                            : measuring.rowHeight(table.header, measures.headerNatural, true);
     layout.rowHeights.reserve(newCount);
     for (qsizetype index = 0; index < newCount; ++index) {
-        if (sameWidths && index < kept)
-            layout.rowHeights.append(beforeLayout.rowHeights[index]);
-        else if (sameWidths && index >= newCount - keptAfter)
-            layout.rowHeights.append(beforeLayout.rowHeights[index - newCount + oldCount]);
+        const bool keptBefore = index < kept, keptAfterEdit = index >= newCount - keptAfter;
+        if (comparable && (keptBefore || keptAfterEdit) && keepsHeight(index))
+            layout.rowHeights.append(beforeLayout.rowHeights[keptBefore ? index : index - newCount + oldCount]);
         else
             layout.rowHeights.append(measuring.rowHeight(table.rows[index], bodyNatural[index], false));
     }
@@ -389,8 +444,9 @@ QList<double> TableLayout::headerLabelOffsets(bool frozenFirstColumn, const QLis
     return offsets;
 }
 
-RenderBlock::Table shifted(const RenderBlock::Table &table, qint64 offset, qint64 delta)
+RenderBlock::Table shifted(const RenderBlock::Table &given, qint64 offset, qint64 delta)
 {
+    const RenderBlock::Table table = given.placed();
     auto shiftRuns = [&](QList<InlineRun> runs) {
         for (InlineRun &run : runs) {
             if (!run.container || run.container->byteRange.start < offset)

@@ -207,27 +207,61 @@ INSTANTIATE_TEST_SUITE_P(Edits, TableRowUpdate, testing::ValuesIn(steps), [](con
 });
 
 // Edits one after another, each rendered from the last render, the table moved by
-// edits above it in between: offsets the previous renders moved come out right.
+// edits above and below it in between, on a page with LF and with CRLF breaks:
+// offsets the previous renders moved come out right.
 TEST(TableRowUpdateChain, EachEditFromTheLastRenderEqualsAWholeRender)
 {
-    QByteArray bytes = table;
-    MarkdownDocument document(bytes);
-    QList<RenderBlock> blocks = build(document);
-    const std::pair<QByteArray, QByteArray> edits[] = {
-        {"| 1 |", "| 10 |"},
-        {"Intro *text*.", "Intro *text* that grew."},
-        {"| four |", "| four more |"},
-        {"| two [link]", "| new | 9 | `n` |\n| two [link]"},
-        {"# Page", "# Page title"},
-        {"| new | 9 | `n` |\n", ""},
-        {"| `d` |\n", "| `d` |\n| last | 0 | `z` |\n"},
-        {"| 10 |", "| 1\\|0 |"},
-    };
-    for (const auto &[from, to] : edits) {
-        const QByteArray edited = replaced(bytes, from, to);
-        const std::string trace = "after:\n" + edited.toStdString();
-        blocks = checkStep(document, blocks, edited, trace, false);
-        document = MarkdownDocument::updated(document, edited);
-        bytes = edited;
+    for (const bool crlfPage : {false, true}) {
+        const auto lines = [crlfPage](const QByteArray &text) { return crlfPage ? crlf(text) : text; };
+        QByteArray bytes = lines(table);
+        MarkdownDocument document(bytes);
+        QList<RenderBlock> blocks = build(document);
+        const std::pair<QByteArray, QByteArray> edits[] = {
+            {"| 1 |", "| 10 |"},
+            {"Intro *text*.", "Intro *text* that grew."},
+            {"| four |", "| four more |"},
+            {"| two [link]", "| new | 9 | `n` |\n| two [link]"},
+            {"# Page", "# Page title"},
+            {"| new | 9 | `n` |\n", ""},
+            {"| `d` |\n", "| `d` |\n| last | 0 | `z` |\n"},
+            {"| 10 |", "| 1\\|0 |"},
+            {"After.", "After, and more below."},
+            {"| one |", "| one | 1 |\n| inserted |"},
+            {"After, and more below.", "After."},
+            {"| three", "| 3 |\n| three"},
+        };
+        for (const auto &[from, to] : edits) {
+            const QByteArray edited = replaced(bytes, lines(from), lines(to));
+            const std::string trace = std::string(crlfPage ? "CRLF" : "LF") + " after:\n" + edited.toStdString();
+            blocks = checkStep(document, blocks, edited, trace, false);
+            document = MarkdownDocument::updated(document, edited);
+            bytes = edited;
+        }
     }
+}
+
+// A row inserted into a table keeps the other rows' runs: the rows after it move by
+// the shift the table holds, their cells are the previous render's own.
+TEST(TableRowUpdateChain, ARowEditKeepsTheOtherRowsRuns)
+{
+    const MarkdownDocument before(table);
+    const QList<RenderBlock> blocks = build(before);
+    const QByteArray edited = replaced(table, "| two [link]", "| new | 9 | `n` |\n| two [link]");
+    const QList<RenderBlock> after = checkStep(before, blocks, edited, edited.toStdString(), true);
+    const auto rawTable = [](const QList<RenderBlock> &list) {
+        for (const RenderBlock &block : list)
+            if (block.kind.is(Kind::Tag::table))
+                return block.kind.tableValue();
+        return RenderBlock::Table();
+    };
+    const RenderBlock::Table was = rawTable(blocks);
+    const RenderBlock::Table now = rawTable(after);
+    ASSERT_EQ(was.rows.size(), 4);
+    ASSERT_EQ(now.rows.size(), 5);
+    // The edit starts in the line of "two", which is rendered again with the new one.
+    EXPECT_EQ(now.rows[0].constData(), was.rows[0].constData());
+    for (qsizetype row = 3; row < now.rows.size(); ++row)
+        EXPECT_EQ(now.rows[row].constData(), was.rows[row - 1].constData()) << row;
+    EXPECT_EQ(now.rowShift(0), 0);
+    EXPECT_EQ(now.rowShift(4), qint64(edited.size() - table.size()));
 }

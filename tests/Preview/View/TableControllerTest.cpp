@@ -1,6 +1,7 @@
 #include "Preview/View/Tables/TableController.h"
 
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/PageText/PageText.h"
 #include "Preview/Tables/SpreadsheetData.h"
 #include "Preview/View/PageCommands.h"
 #include "Preview/View/PageSound.h"
@@ -196,6 +197,114 @@ TEST(TableControllerTest, AChangeOfThePageUnderTheEditorClosesItOrKeepsItOnTheSa
         ASSERT_EQ(page.edited(), (TableCellPosition{1, 1}));
         QTest::keyClicks(page.editor(), QStringLiteral("!"));
         EXPECT_EQ(page.host.bytes, "Intro\n\n| a | b |\n|---|---|\n| one | two! |\n| 3 | 4 |\n\nAfter, longer\n");
+    }
+}
+
+// A table between paragraphs enough for an edit of one of them to be rendered apart
+// from the table.
+QByteArray paragraphs(const char *word)
+{
+    QByteArray text;
+    for (int n = 1; n <= 8; ++n)
+        text += word + QByteArray(" paragraph ") + QByteArray::number(n) + ".\n\n";
+    return text;
+}
+const QByteArray longPage = "Intro\n\n" + paragraphs("Above")
+                          + "| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n| five | six |\n\n"
+                          + paragraphs("Below") + "After\n";
+
+// The table's rows as the page view shows them hold offsets moved by an edit.
+bool showsMovedRows(TablePage &page)
+{
+    const auto found = findTableAttachment(0, page.view.cycle().text());
+    return found && (found->first.shift != 0 || !found->first.rowShifts.isEmpty());
+}
+
+// Edits rendered from the last render and shown in place move a table's rows by
+// shifts the table holds: a cell opened after a row insert and edits above and below
+// the table maps into the bytes where it stands now, on LF and CRLF pages.
+TEST(TableControllerTest, ACellOpenedAfterEditsAroundTheTableWritesWhereItStandsNow)
+{
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CRLF" : "LF");
+        const auto lines = [crlf](QByteArray text) { return crlf ? text.replace("\n", "\r\n") : text; };
+        TablePage page(lines(longPage));
+        const auto edit = [&](const QByteArray &from, const QByteArray &to) {
+            ListEditing::Edit edit;
+            edit.bytes = page.host.bytes;
+            edit.bytes.replace(lines(from), lines(to));
+            edit.caret = edit.bytes.indexOf(lines(to)) + lines(to).size();
+            edit.actionName = QStringLiteral("Typing");
+            page.view.commit(edit);
+            QApplication::processEvents();
+        };
+        ASSERT_TRUE(page.tables().openCell(1, 0, 0, std::nullopt, false));
+        ASSERT_TRUE(page.view.performCommand("insertRowBelow"));
+        page.tables().endCellEditing(false);
+        EXPECT_TRUE(showsMovedRows(page));
+        edit("Above paragraph 4.", "Above paragraph 4, grown by an edit.");
+        edit("Below paragraph 8.", "Below paragraph 8, and grown.");
+        EXPECT_TRUE(showsMovedRows(page));
+
+        ASSERT_TRUE(page.tables().openCell(4, 1, 0, std::nullopt, true));
+        EXPECT_EQ(page.selectedInEditor(), QStringLiteral("six"));
+        QTest::keyClicks(page.editor(), QStringLiteral("60"));
+        ASSERT_TRUE(page.tables().openCell(0, 0, 0, std::nullopt, true));
+        QTest::keyClicks(page.editor(), QStringLiteral("A"));
+        QByteArray expected = longPage;
+        expected.replace("Above paragraph 4.", "Above paragraph 4, grown by an edit.")
+            .replace("Below paragraph 8.", "Below paragraph 8, and grown.")
+            .replace("| a | b |\n|---|---|\n| one | two |\n| 3 | 4 |\n| five | six |",
+                     "| A | b |\n|---|---|\n| one | two |\n|  |  |\n| 3 | 4 |\n| five | 60 |");
+        EXPECT_EQ(page.host.bytes, lines(expected));
+    }
+}
+
+// A reload from disk while a cell is open, shown in place from the last render as
+// the page area shows it, never takes the editor's keys into other bytes.
+TEST(TableControllerTest, AReloadShownInPlaceClosesTheEditorOrKeepsItOnTheSameCell)
+{
+    struct Reload
+    {
+        const char *what;
+        QByteArray from, to;
+        bool keepsEditor; // else it may close: the cell's bytes moved
+    };
+    const Reload reloads[] = {
+        {"a row above the cell", "| 3 |", "| new | row |\n| 3 |", false},
+        {"a row below the cell", "| five |", "| new | row |\n| five |", true},
+        {"text above the table", "Above paragraph 5.", "Above paragraph 5, reloaded longer.", false},
+        {"text below the table", "Below paragraph 3.", "Below paragraph 3, reloaded.", true},
+    };
+    for (const bool crlf : {false, true}) {
+        const auto lines = [crlf](QByteArray text) { return crlf ? text.replace("\n", "\r\n") : text; };
+        for (const Reload &reload : reloads) {
+            SCOPED_TRACE(std::string(reload.what) + (crlf ? " CRLF" : " LF"));
+            TablePage page(lines(longPage));
+            // A row inserted first, so that the page shown holds moved rows.
+            ASSERT_TRUE(page.tables().openCell(1, 0, 0, std::nullopt, false));
+            ASSERT_TRUE(page.view.performCommand("insertRowBelow"));
+            ASSERT_TRUE(showsMovedRows(page));
+            ASSERT_TRUE(page.tables().openCell(3, 1, 0, std::nullopt, false));
+            page.host.bytes.replace(lines(reload.from), lines(reload.to));
+            ++page.host.currentRevision;
+            const QByteArray reloaded = page.host.bytes;
+            ASSERT_TRUE(page.host.lastRender);
+            page.view.show(page.host.renderFrom(page.host.bytes, page.host.lastRender), PageStyle{}, true);
+            page.view.placeAttachmentViews();
+            QApplication::processEvents();
+            if (reload.keepsEditor)
+                ASSERT_NE(page.editor(), nullptr);
+            if (!page.editor()) {
+                EXPECT_EQ(page.host.bytes, reloaded);
+                continue;
+            }
+            ASSERT_EQ(page.edited(), (TableCellPosition{3, 1}));
+            QTest::keyClicks(page.editor(), QStringLiteral("!"));
+            QByteArray expected = reloaded;
+            expected.replace("| 3 | 4 |", "| 3 | 4! |");
+            EXPECT_EQ(page.host.bytes, expected);
+        }
     }
 }
 

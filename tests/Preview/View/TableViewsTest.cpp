@@ -342,6 +342,7 @@ TEST(CellTextTest, RemeasuringAfterEachEditGivesTheWholeMeasure)
         rows.append("| item " + QByteArray::number(row) + " | note " + QByteArray::number(row * 37) + " | "
                     + QByteArray(row % 5 + 1, '9') + " |\n");
     const QByteArray wide = "| the widest name of them all | x | 1 |\n";
+    const QByteArray wider = "| the widest name of them all, typed on | x | 1 |\n";
     const QByteArray wrapping = "| w | a long note that wraps over several lines of its column because it goes on "
                                 "and on well past the widest column a table allows | 2 |\n";
     struct Edit
@@ -353,10 +354,15 @@ TEST(CellTextTest, RemeasuringAfterEachEditGivesTheWholeMeasure)
         {"insert a row in the middle", [](auto &r) { r.insert(12, "| item new | note | 7 |\n"); }},
         {"append a row", [](auto &r) { r.append("| item last | note last | 77 |\n"); }},
         {"insert the widest row", [&](auto &r) { r.insert(3, wide); }},
+        {"type in the widest cell", [&](auto &r) { r[r.indexOf(wide)] = wider; }},
+        {"the widest cell typed back", [&](auto &r) { r[r.indexOf(wider)] = wide; }},
+        {"the widest cell narrowed", [&](auto &r) { r[r.indexOf(wide)] = "| narrow | x | 1 |\n"; }},
+        {"the widest cell again", [&](auto &r) { r[r.indexOf("| narrow | x | 1 |\n")] = wide; }},
         {"edit a cell inside its column", [](auto &r) { r[5] = "| item 5b | note 185 | 9 |\n"; }},
         {"delete a row", [](auto &r) { r.removeAt(20); }},
         {"delete the widest row", [&](auto &r) { r.removeAll(wide); }},
         {"a wrapping cell", [&](auto &r) { r.insert(8, wrapping); }},
+        {"a name widened beside the wrapping cell", [](auto &r) { r[0] = "| item 0, its name longer now | note 0 | 9 |\n"; }},
         {"edit below the wrapping cell", [](auto &r) { r[15] = "| item 15 | **bold note** | 15 |\n"; }},
         {"delete the wrapping cell", [&](auto &r) { r.removeAll(wrapping); }},
         {"a row with more cells", [](auto &r) { r.insert(2, "| a | b | c | d |\n"); }},

@@ -536,21 +536,20 @@ std::optional<MarkdownTable> ExpandedTableView::markdownTable(const QByteArray &
 {
     if (!m_configuration)
         return std::nullopt;
-    const auto offsetOf = [](const QList<InlineRun> &cell) -> std::optional<qsizetype> {
+    const RenderBlock::Table &table = m_configuration->table;
+    const auto offsetOf = [](const QList<InlineRun> &cell, qint64 shift) -> std::optional<qsizetype> {
         if (!cell.isEmpty() && cell.first().container)
-            return cell.first().container->byteRange.start;
+            return cell.first().container->byteRange.start + shift;
         return std::nullopt;
     };
     std::optional<qsizetype> offset;
-    for (const QList<InlineRun> &cell : m_configuration->table.header)
+    for (const QList<InlineRun> &cell : table.header)
         if (!offset)
-            offset = offsetOf(cell);
-    for (const auto &row : m_configuration->table.rows) {
-        if (offset)
-            break;
-        for (const QList<InlineRun> &cell : row)
+            offset = offsetOf(cell, table.headerShift());
+    for (qsizetype row = 0; row < table.rows.size() && !offset; ++row) {
+        for (const QList<InlineRun> &cell : table.rows[row])
             if (!offset)
-                offset = offsetOf(cell);
+                offset = offsetOf(cell, table.rowShift(row));
     }
     if (!offset)
         return std::nullopt;

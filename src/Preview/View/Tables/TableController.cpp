@@ -32,18 +32,6 @@ using Tag = TableLineSelection::Tag;
 
 namespace {
 
-const QList<InlineRun> *cellRuns(const RenderBlock::Table &table, qint64 row, qint64 column)
-{
-    const QList<QList<InlineRun>> *cells = nullptr;
-    if (row == 0)
-        cells = &table.header;
-    else if (row >= 1 && row <= table.rows.size())
-        cells = &table.rows[row - 1];
-    if (!cells || column < 0 || column >= cells->size())
-        return nullptr;
-    return &(*cells)[column];
-}
-
 void showOnCanvases(QWidget &view, std::optional<TableLineSelection> selection,
                     std::optional<TableCellPosition> hidden)
 {
@@ -173,7 +161,7 @@ bool TableController::openCell(qint64 row, qint64 column, qint64 ordinal, std::o
     const std::optional<qint64> shown = own ? own->shownRow(row) : std::optional<qint64>(row);
     if ((!view && !own) || !table || !shown)
         return false;
-    const QList<InlineRun> *runs = cellRuns(*table, *shown, column);
+    const std::optional<QList<InlineRun>> runs = table->placedCell(*shown, column);
     if (!runs || runs->isEmpty() || !runs->first().container) {
         refuse();
         return false;
@@ -526,7 +514,8 @@ bool TableController::resyncEditor()
     if (!shownRow)
         return false;
     const std::optional<RenderBlock::Table> table = m_host.tableContent(m_editing->ordinal);
-    const QList<InlineRun> *runs = table ? cellRuns(*table, *shownRow, m_editing->cell.column) : nullptr;
+    const std::optional<QList<InlineRun>> runs =
+        table ? table->placedCell(*shownRow, m_editing->cell.column) : std::nullopt;
     if (!runs || runs->isEmpty() || !runs->first().container)
         return false;
     PageTextView *editor = m_editing->frame->editor();

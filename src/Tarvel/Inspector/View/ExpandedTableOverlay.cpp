@@ -60,7 +60,7 @@ std::optional<qint64> ExpandedTableOverlay::tableAtCaret(const PageAreaView &are
         for (const QList<InlineRun> &cell : found->first.header) {
             if (cell.isEmpty() || !cell.first().container)
                 continue;
-            const qsizetype start = cell.first().container->byteRange.start;
+            const qsizetype start = cell.first().container->byteRange.start + found->first.headerShift();
             if (start >= table->range.start && start <= table->range.end)
                 return ordinal;
             break;
