@@ -98,6 +98,7 @@ int measureOnePage(int argc, char **argv, qsizetype bytes, bool markdown)
     auto small = open(QStringLiteral("small.md"), "# Small\n\nA line.\n");
     const Footprint before = footprint();
     QByteArray page = Bench::generatedPage(bytes);
+    page.squeeze(); // as a page read from its file: no room left over from generating it
     const qsizetype size = page.size();
     auto document = open(QStringLiteral("page.md"), std::exchange(page, {}));
     small.reset();

@@ -458,6 +458,12 @@ MarkdownBlock Parse::convertTree(const MarkdownNode &root, bool &ok) const
         Frame frame;
         frame.block = MarkdownBlock(-1, converted.kind, converted.range);
         frame.nextChild = converted.takesChildren ? node.firstChild() : MarkdownNode();
+        // Room for every child at once: a list grown by appends keeps spare room, in
+        // every block of the page that has children.
+        qsizetype children = 0;
+        for (MarkdownNode child = frame.nextChild; child; child = child.next())
+            ++children;
+        frame.block.children.reserve(children);
         frame.isList = converted.kind.tag == Tag::list || converted.kind.tag == Tag::listItem;
         return frame;
     };
