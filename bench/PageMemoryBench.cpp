@@ -1,6 +1,7 @@
 // The memory an open page holds: a generated page of range(0) bytes opened in the page
-// area (visual or markdown mode), settled (whole render in, the view's mirror written,
-// laid out to the end, freed memory released), against the same area with no page.
+// area (visual or markdown mode), settled (whole render in, and the view's mirror
+// written and laid out to the end or the source coloured; freed memory released),
+// against the same area with no page.
 // Each figure comes from a process of its own, started from this program, so no
 // measurement inherits another's heap. Reports the resident set and proportional set
 // (RSS, PSS), the heap in use, each per byte of page, and the same figures of a 1 MB
@@ -12,6 +13,8 @@
 #include "Platform/MemoryPressure.h"
 #include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageTextView.h"
+#include "SourceEditor/SourceEditorView.h"
+#include "SourceEditor/SourceTextView.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/PageArea/View/PageAreaView.h"
 #include "Tarvel/Window/WindowPresentation.h"
@@ -85,13 +88,18 @@ int measureOnePage(int argc, char **argv, qsizetype bytes, bool markdown)
     area.resize(1100, 800);
     area.show();
     // The area with a page of a few lines first: what every page needs.
+    // The source's colouring of the page shown: its pass runs on a pool thread.
+    bool coloured = false;
+    QObject::connect(area.sourceView()->textView(), &SourceTextView::highlightApplied, &area,
+                     [&coloured] { coloured = true; });
     const auto open = [&](const QString &name, const QByteArray &page) {
         auto document = std::make_shared<PageDocument>(name, QUrl::fromLocalFile(dir.filePath(name)), page);
+        coloured = false;
         area.showPage(document);
         settle([&] {
             PageTextView *view = area.visualView();
             return !area.renderScheduler().isPending()
-                   && (markdown || (view->isMirrorComplete() && !LayoutCompletion::of(view).isRunning()));
+                   && (markdown ? coloured : view->isMirrorComplete() && !LayoutCompletion::of(view).isRunning());
         });
         return document;
     };
