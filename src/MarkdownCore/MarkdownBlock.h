@@ -17,8 +17,8 @@ namespace Tarvel {
 // pages cost no stack.
 struct MarkdownBlock
 {
-    // One byte each, as the tags below: a page holds a block for each of its paragraphs,
-    // items and lines of some kinds, so the kind is kept small.
+    // One byte each, as the tags below: a page holds a block for every paragraph, list
+    // item, quote and the like, so a block's kind is kept small.
     enum class HeadingStyle : quint8 { atx, setext };
     enum class AlertType : quint8 { note, tip, important, warning, caution };
 
