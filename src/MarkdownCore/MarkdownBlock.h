@@ -17,8 +17,10 @@ namespace Tarvel {
 // pages cost no stack.
 struct MarkdownBlock
 {
-    enum class HeadingStyle { atx, setext };
-    enum class AlertType { note, tip, important, warning, caution };
+    // One byte each, as the tags below: a page holds a block for every paragraph, list
+    // item, quote and the like, so a block's kind is kept small.
+    enum class HeadingStyle : quint8 { atx, setext };
+    enum class AlertType : quint8 { note, tip, important, warning, caution };
 
     static const std::array<AlertType, 5> &allAlertTypes();
     static QString rawValue(AlertType type);
@@ -27,15 +29,15 @@ struct MarkdownBlock
 
     struct ListKind
     {
-        enum class Tag { bullet, ordered, task };
+        enum class Tag : quint8 { bullet, ordered, task };
         Tag tag = Tag::bullet;
         char marker = '-';    // bullet, task: "-", "*" or "+"
-        int start = 1;        // ordered
         char delimiter = '.'; // ordered: "." or ")"
+        int start = 1;        // ordered
 
-        static ListKind bullet(char marker) { return {Tag::bullet, marker, 1, '.'}; }
-        static ListKind ordered(int start, char delimiter) { return {Tag::ordered, '-', start, delimiter}; }
-        static ListKind task(char marker) { return {Tag::task, marker, 1, '.'}; }
+        static ListKind bullet(char marker) { return {Tag::bullet, marker, '.', 1}; }
+        static ListKind ordered(int start, char delimiter) { return {Tag::ordered, '-', delimiter, start}; }
+        static ListKind task(char marker) { return {Tag::task, marker, '.', 1}; }
 
         friend bool operator==(const ListKind &, const ListKind &) = default;
     };
@@ -44,7 +46,7 @@ struct MarkdownBlock
     // factories leave the others at their defaults so equality stays structural.
     struct Kind
     {
-        enum class Tag {
+        enum class Tag : quint8 {
             heading,
             list,
             listItem,
@@ -63,14 +65,15 @@ struct MarkdownBlock
             unknown,
             raw,
         };
+        // The small fields first, so that they share words: 72 bytes rather than 96.
         Tag tag = Tag::unknown;
-        int level = 0;                                // heading
         HeadingStyle style = HeadingStyle::atx;       // heading
-        ListKind list;                                // list
-        std::optional<bool> checked;                  // listItem
         AlertType alert = AlertType::note;            // alert
         char fence = '`';                             // fencedCode
+        std::optional<bool> checked;                  // listItem
+        int level = 0;                                // heading
         int length = 0;                               // fencedCode
+        ListKind list;                                // list
         QString info;                                 // fencedCode
         QString label;                                // footnoteDefinition
 

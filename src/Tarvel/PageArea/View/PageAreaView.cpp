@@ -319,6 +319,9 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_releaseMemory->setSingleShot(true);
     m_releaseMemory->setInterval(1000);
     connect(m_releaseMemory, &QTimer::timeout, this, [] { MemoryPressure::releaseFreedMemory(); });
+    // The source's colouring parses the whole page on a pool thread, often after the
+    // render is in: what that parse held goes back too (on a 10 MB page, ~380 MB).
+    connect(m_source->textView(), &SourceTextView::highlightApplied, m_releaseMemory, qOverload<>(&QTimer::start));
 
     // The first page view, before any page is at hand; the first page shown takes it.
     m_pages->update(renderedPage(nullptr));
