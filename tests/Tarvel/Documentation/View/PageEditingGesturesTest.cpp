@@ -160,8 +160,10 @@ TEST_F(PageGestures, TypingInAQuoteKeepsItsAutolink)
 // there at once goes in without waiting, is saved, and the whole page comes in with it.
 TEST_F(PageGestures, TypingInALongPageJustOpenedGoesInAtOnceAndIsSaved)
 {
+    // Long enough that its whole render cannot be in before the window is shown, even
+    // on a fast machine.
     QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
-    for (int n = 0; n < 1500; ++n)
+    for (int n = 0; n < 8000; ++n)
         bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
     bytes += "The end.\n";
     PageTextView *view = open(bytes);
