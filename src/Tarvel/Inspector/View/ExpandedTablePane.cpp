@@ -6,6 +6,7 @@
 #include "Tarvel/Documents/PageDocument.h"
 
 #include <QFutureWatcher>
+#include <QLineEdit>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -151,7 +152,11 @@ void ExpandedTablePane::apply(const std::shared_ptr<const PageSnapshot> &snapsho
     }
     m_table->setEditing(editing());
     m_table->setTable(std::move(table));
+    // The pane took the keyboard when it opened, blank: keys typed now filter the rows.
+    const bool firstShow = m_table->isHidden();
     m_table->show();
+    if (firstShow && hasFocus())
+        m_table->filterField()->setFocus(Qt::OtherFocusReason);
     if (onTitle)
         onTitle(title);
     Q_EMIT rendered();

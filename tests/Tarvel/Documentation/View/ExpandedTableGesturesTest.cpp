@@ -124,6 +124,17 @@ TEST_F(ExpandedTableGestures, TheExpandButtonShowsTheTableOverThePageAreaAndAFil
     EXPECT_TRUE(waitForCondition([&] { return !window->findChild<ExpandedTablePane *>(); }));
 }
 
+// Keys typed right after the expand button go to the filter field, not nowhere.
+TEST_F(ExpandedTableGestures, KeysTypedAfterExpandingFilterTheRows)
+{
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    ExpandedTable *shell = pane->table();
+    ASSERT_EQ(window->focusWidget(), shell->filterField());
+    QTest::keyClicks(window->focusWidget(), QStringLiteral("dri"));
+    EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("1 of 5 rows · 6 columns"));
+}
+
 TEST_F(ExpandedTableGestures, ExpandTableOfTheViewMenuExpandsTheTableClickedInThePage)
 {
     writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nIntro.\n\n| A | B |\n|---|---|\n| one | two |\n");
