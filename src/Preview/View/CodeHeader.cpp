@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -244,6 +245,24 @@ QSize CodeHeaderView::sizeHint() const
 {
     const QSize row = m_row->sizeHint();
     return QSize(std::max(row.width(), int(160 * m_zoom)), row.height());
+}
+
+QSize CodeHeaderView::inactiveSizeHint(const PageAttachment &attachment, QWidget *parent)
+{
+    static QHash<QString, QSize> measured;
+    const QFont font = parent ? parent->font() : QApplication::font();
+    const QString word = CodeLanguage::firstInfoWord(attachment.content.language).value_or(QString()).toUpper();
+    const QString key = QString::number(attachment.style.zoom, 'g', 17) + u'\x1f' + font.key() + u'\x1f'
+                      + QString::number(quintptr(parent ? parent->style() : QApplication::style()))
+                      + u'\x1f' + QString::number(parent ? parent->logicalDpiY() : 0) + u'\x1f' + word;
+    if (const auto found = measured.constFind(key); found != measured.constEnd())
+        return *found;
+    const CodeHeaderView header(attachment, nullptr, parent);
+    const QSize size = header.sizeHint();
+    if (measured.size() >= 256)
+        measured.clear();
+    measured.insert(key, size);
+    return size;
 }
 
 void CodeHeaderView::paintEvent(QPaintEvent *)

@@ -96,6 +96,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    // The size hint of a header of the attachment made under parent and not the
+    // active one (its language shown as a word): one header is measured per zoom,
+    // font, style and word, and its size kept.
+    static QSize inactiveSizeHint(const PageAttachment &attachment, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -764,6 +764,29 @@ QWidget *MediaAttachmentViews::makeView(const PageAttachment &attachment, QWidge
     }
 }
 
+std::optional<QSizeF> MediaAttachmentViews::sizeWithoutView(const PageAttachment &attachment, QWidget *parent,
+                                                            double columnWidth)
+{
+    // Both views take the whole column, their heights following its width.
+    const int width = columnWidth > 0 ? int(columnWidth) : 0;
+    const double across = columnWidth > 0 ? std::floor(columnWidth) : 0;
+    switch (attachment.content.tag) {
+    case Tag::codeHeader: {
+        // The active header shows a button in place of its word: its view measures it.
+        auto *page = parent ? qobject_cast<PageTextView *>(parent->parentWidget()) : nullptr;
+        if (page && page->codeHeaders() && page->codeHeaders()->active() == &attachment)
+            return std::nullopt;
+        const QSize hint = CodeHeaderView::inactiveSizeHint(attachment, parent);
+        return width > 0 ? QSizeF(across, hint.height()) : QSizeF(hint);
+    }
+    case Tag::table: {
+        const QSize size = TableAttachmentView::sizeFor(attachment, parent, width);
+        return width > 0 ? QSizeF(across, size.height()) : QSizeF(size);
+    }
+    default: return std::nullopt;
+    }
+}
+
 void MediaAttachmentViews::refreshView(const PageAttachment &attachment, QWidget *view)
 {
     if (auto *image = qobject_cast<PageImageView *>(view))

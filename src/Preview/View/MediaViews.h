@@ -183,6 +183,10 @@ public:
     explicit MediaAttachmentViews(ImageCache &cache);
     QWidget *makeView(const PageAttachment &attachment, QWidget *parent) override;
     void refreshView(const PageAttachment &attachment, QWidget *view) override;
+    // Code headers and tables: from a header measured once per look and from the
+    // table's own layout.
+    std::optional<QSizeF> sizeWithoutView(const PageAttachment &attachment, QWidget *parent,
+                                          double columnWidth) override;
 
     // "Edit in Markdown" of a labelled block; the button is hidden while unset.
     std::function<void()> onEditInMarkdown;

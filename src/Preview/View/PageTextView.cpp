@@ -362,17 +362,25 @@ public:
         auto attachment = attachmentAt(position, format);
         if (!attachment)
             return QSizeF(1, 1);
-        // A released view's measured size stands in for it until it is placed again.
+        // A released view's measured size stands in for it until it is placed again;
+        // an attachment without a view is measured without making one where the
+        // factory can, and its view is made once it is placed.
         const QTextBlock block = q->document()->findBlock(position);
         auto found = hosted.find(attachment.get());
-        const QSizeF size = found != hosted.end() && !found->view && found->hint.isValid()
-                                ? fittedSize(found->hint, block)
-                                : fittedSize(viewFor(attachment), block);
+        std::optional<QSizeF> size;
+        if (found != hosted.end() && found->view)
+            size = fittedSize(found->view, block);
+        else if (found != hosted.end() && found->hint.isValid())
+            size = fittedSize(found->hint, block);
+        else if (factory)
+            size = factory->sizeWithoutView(*attachment, q->viewport(), columnWidth(block));
+        if (!size)
+            size = fittedSize(viewFor(attachment), block);
+        found = hosted.find(attachment.get());
         if (found == hosted.end())
-            found = hosted.find(attachment.get());
-        if (found != hosted.end())
-            found->laidOut = size;
-        return size;
+            found = hosted.insert(attachment.get(), {attachment, nullptr, QSizeF(), QSizeF()});
+        found->laidOut = *size;
+        return *size;
     }
 
     // The width of the block's text column.

@@ -3,6 +3,7 @@
 #include "MarkdownCore/ByteRange.h"
 #include "Preview/Render/RenderLink.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,14 @@ public:
     virtual QWidget *makeView(const PageAttachment &attachment, QWidget *parent) = 0;
     // The attachment object was refreshed with new content while its widget stays.
     virtual void refreshView(const PageAttachment &attachment, QWidget *view) {}
+    // The size the view it would make under parent takes in a text column this wide
+    // (none or 0: not known yet), where that is known without making the view; none
+    // otherwise, and the page makes the view to measure it.
+    virtual std::optional<QSizeF> sizeWithoutView(const PageAttachment &attachment, QWidget *parent,
+                                                  double columnWidth)
+    {
+        return std::nullopt;
+    }
 };
 
 // Callbacks of the page view towards the subsystems built on it; each is optional

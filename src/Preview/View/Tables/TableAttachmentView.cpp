@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -351,16 +352,37 @@ bool TableAttachmentView::overflows(double width) const
     return width > 0 && m_layout.tableWidth() > width + 0.5;
 }
 
-double TableAttachmentView::areaHeight(double width) const
-{
-    // A scroll bar under a table wider than it is shown.
-    const int bar = overflows(width) ? m_scrollArea->horizontalScrollBar()->sizeHint().height() : 0;
-    return m_layout.tableHeight() + bar;
-}
-
 int TableAttachmentView::heightForWidth(int width) const
 {
-    return int(std::ceil((overflows(width) ? barSpace : 0) + areaHeight(width)));
+    return heightFor(m_layout, width, m_scrollArea->horizontalScrollBar()->sizeHint().height());
+}
+
+int TableAttachmentView::heightFor(const TableLayout &layout, int width, int sidewaysBar)
+{
+    const bool overflow = width > 0 && layout.tableWidth() > width + 0.5;
+    return int(std::ceil((overflow ? barSpace : 0) + layout.tableHeight() + (overflow ? sidewaysBar : 0)));
+}
+
+int TableAttachmentView::sidewaysBarHeight(QWidget *parent)
+{
+    static QHash<const QStyle *, int> heights;
+    const QStyle *style = parent ? parent->style() : QApplication::style();
+    if (const auto found = heights.constFind(style); found != heights.constEnd())
+        return *found;
+    // A scroll area's own bar, as the view's is.
+    const TableScrollArea area(nullptr, parent);
+    const int height = area.horizontalScrollBar()->sizeHint().height();
+    heights.insert(style, height);
+    return height;
+}
+
+QSize TableAttachmentView::sizeFor(const PageAttachment &attachment, QWidget *parent, int width)
+{
+    const TableLayout layout = TableLayout::measure(attachment.content.table, 0, true, attachment.style.zoom,
+                                                    FontCellTextMeasurer::shared());
+    if (width <= 0)
+        return QSize(int(std::ceil(layout.tableWidth())), int(std::ceil(layout.tableHeight())));
+    return QSize(width, heightFor(layout, width, sidewaysBarHeight(parent)));
 }
 
 QSize TableAttachmentView::sizeHint() const

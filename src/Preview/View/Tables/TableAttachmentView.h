@@ -93,6 +93,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    // Both as a view of the attachment made under parent has them, from the table's
+    // layout alone (no view is made): the height at width, else (width 0) the hint.
+    static QSize sizeFor(const PageAttachment &attachment, QWidget *parent, int width);
 
     // The frame of a widened table: when the table needs more than the column, as
     // wide as it needs up to the view's width less 56 (below 820) or 96, around the
@@ -171,8 +174,10 @@ private:
     void layoutParts();
     void updateFrozenColumn();
     void placeStickyHeader();
-    double areaHeight(double width) const;
     bool overflows(double width) const;
+    static int heightFor(const TableLayout &layout, int width, int sidewaysBar);
+    // The height of the sideways scroll bar under a table too wide for its column.
+    static int sidewaysBarHeight(QWidget *parent);
     void deliverToPage(const HeldWheel &wheel);
 
     RenderBlock::Table m_table;
