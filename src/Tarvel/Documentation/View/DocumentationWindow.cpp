@@ -586,14 +586,17 @@ void DocumentationWindow::reportState()
     state.route.mode = m_presentation->mode();
     state.isSideBySide = m_presentation->isSideBySide();
     state.splitFraction = m_presentation->splitFraction();
-    state.sidebarVisible = m_presentation->isSidebarShown();
+    // The user's own columns: those an expanded table or focus mode hides for a time
+    // come back at the next start.
+    const WindowPresentation::SavedLayout layout = m_presentation->savedLayout();
+    state.sidebarVisible = layout.sidebarShown;
     state.sidebarWidth = m_presentation->sidebarWidth;
     QStringList expanded(m_navigation->expanded().begin(), m_navigation->expanded().end());
     expanded.sort();
     state.expanded = expanded;
     if (m_navigation->starredCollapsed())
         state.starredCollapsed = true;
-    state.pageInfoShown = m_presentation->isPageInfoShown();
+    state.pageInfoShown = layout.inspectorShown;
     if (state.route.page)
         state.topSourceOffset = m_presentation->topSourceOffset;
     m_model.windowStateChanged(state);

@@ -135,6 +135,20 @@ TEST_F(ExpandedTableGestures, KeysTypedAfterExpandingFilterTheRows)
     EXPECT_EQ(shell->countLabel()->text(), QStringLiteral("1 of 5 rows · 6 columns"));
 }
 
+// Expanding a table hides the sidebar for a time: a quit meanwhile keeps the user's
+// own columns for the next start.
+TEST_F(ExpandedTableGestures, QuittingWithATableExpandedKeepsTheSidebarForTheNextStart)
+{
+    ExpandedTablePane *pane = expand();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_FALSE(window->presentation()->isSidebarShown());
+    quitAndTearDown();
+    window = launchWithEditorColumns();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->presentation()->isSidebarShown()) << "the sidebar stayed hidden after the restart";
+    EXPECT_FALSE(window->presentation()->expandedTable().has_value());
+}
+
 TEST_F(ExpandedTableGestures, ExpandTableOfTheViewMenuExpandsTheTableClickedInThePage)
 {
     writeText(page(QStringLiteral("README.md")), "# Field Guide\n\nIntro.\n\n| A | B |\n|---|---|\n| one | two |\n");
