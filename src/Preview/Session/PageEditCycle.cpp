@@ -764,12 +764,14 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
     m_text.replaceCharacters(characters.location, characters.length, inserted);
     if (m_sink)
         m_sink->textReplaced(characters.location, characters.length, typed.size(), false);
+    const bool inCode = edit.container && edit.container->held().kind.tag == TextContainer::Kind::Tag::code;
+    if (inCode)
+        respaceCodeLines(characters.location, typed);
     moveSelection({characters.location + typed.size(), 0});
     commitLocalEdit(edit.byteRange, edit.replacement, {PageEditing::ContainerUpdate{edit.container, edit.updated}},
                     boxes, QStringLiteral("Typing"), true);
     // The typed prefix and shortcut rules, for text typed at a caret: a list marker,
     // then "> ", then heading marks or a closing inline marker.
-    const bool inCode = edit.container && edit.container->held().kind.tag == TextContainer::Kind::Tag::code;
     if (characters.isEmpty() && !typed.isEmpty() && m_selection.isEmpty() && !m_composing && m_host && !inCode) {
         const qsizetype caret = m_selection.location;
         const QByteArray bytes = m_host->documentBytes();
@@ -784,6 +786,50 @@ bool PageEditCycle::applyTyping(const PageEditing::Edit &edit, const QString &ty
         }
     }
     return true;
+}
+
+// A line break typed in code splits a line that may be its block's first or last,
+// whose style holds the block's space before or after it; a removed one joins two
+// lines. Code lines have no space of their own: a line keeps the space before its
+// first part and the space after its last.
+void PageEditCycle::respaceCodeLines(qsizetype location, const QString &typed)
+{
+    const auto restyle = [this](qsizetype start, qsizetype end, ParagraphStyle style) {
+        m_text.setAttribute(A::paragraphStyle, SharedParagraphStyle(style), start, end - start);
+        if (m_sink)
+            m_sink->textRestyled(start, end - start);
+    };
+    // The line holding the edit's start: joined, it holds two lines' styles.
+    const auto [start, end] = m_text.length() > 0 ? m_text.paragraphRange(std::min(location, m_text.length() - 1))
+                                                   : std::pair<qsizetype, qsizetype>{0, 0};
+    if (start < end) {
+        const ParagraphStyle *first = m_text.value<ParagraphStyle>(A::paragraphStyle, start);
+        const ParagraphStyle *last = m_text.value<ParagraphStyle>(A::paragraphStyle, end - 1);
+        if (first && last && *first != *last) {
+            ParagraphStyle joined = *first;
+            joined.spacingAfter = last->spacingAfter;
+            restyle(start, end, joined);
+        }
+    }
+    const auto isBreak = [](QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator; };
+    for (qsizetype index = 0; index < typed.size(); ++index) {
+        if (!isBreak(typed[index]))
+            continue;
+        const qsizetype at = location + index;
+        const ParagraphStyle *style = m_text.value<ParagraphStyle>(A::paragraphStyle, at);
+        if (!style || (style->spacingAfter == 0 && style->spacingBefore == 0))
+            continue;
+        const auto [beforeStart, beforeEnd] = m_text.paragraphRange(at);
+        ParagraphStyle before = *style;
+        ParagraphStyle after = *style;
+        before.spacingAfter = 0;
+        after.spacingBefore = 0;
+        restyle(beforeStart, beforeEnd, before);
+        if (at + 1 < m_text.length()) {
+            const auto [afterStart, afterEnd] = m_text.paragraphRange(at + 1);
+            restyle(afterStart, afterEnd, after);
+        }
+    }
 }
 
 void PageEditCycle::commitLocalEdit(const ByteRange &range, const QByteArray &bytes,

@@ -113,6 +113,7 @@ public:
     bool apply(const PageEditing::Change &change);
     // Plain typing: the typed characters go in, the container's byte edit is reported.
     bool applyTyping(const PageEditing::Edit &edit, const QString &typed);
+    void respaceCodeLines(qsizetype location, const QString &typed);
 
     // Attributes of a newly opened body paragraph at the current zoom.
     AttributedText::Attributes bodyTypingAttributes() const;

@@ -7,7 +7,9 @@
 #include "Preview/View/AttachmentPlaceholderView.h"
 #include "Preview/View/CodeHeader.h"
 #include "Preview/View/PageDecorations.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageAttachmentAdding.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/Tables/TableAttachmentView.h"
 #include "Preview/View/Tables/TableController.h"
@@ -432,6 +434,44 @@ TEST_F(PageGestures, TypingInACodeBlockWritesOnlyItsBytes)
     QTest::keyClicks(view, QStringLiteral("!"));
     EXPECT_EQ(saved(), "# Tool\n\n- step\n\n  ```sh\n  echo! hi\n  ls -l\n  ```\n\nafter\n");
     EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Typing"));
+}
+
+// A Return typed at the end of a code line shows one new line, not a blank one too.
+TEST_F(PageGestures, ReturnAtTheEndOfACodeLineShowsOneNewLine)
+{
+    PageTextView *view = open("# Tool\n\n```bash\nsudo ./tools/fw.sh\n```\n\n```bash\nfirst line\nsecond line\n```\n\nafter\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("fw.sh"), 5);
+    QTest::keyClicks(view, QStringLiteral(" --now"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("echo done"));
+    EXPECT_EQ(saved(), "# Tool\n\n```bash\nsudo ./tools/fw.sh --now\necho done\n```\n\n```bash\nfirst line\nsecond line\n```\n\nafter\n");
+    view->completeMirror();
+    QApplication::processEvents();
+    EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
+    // As drawn: the typed line stands from the line above it as the lines of a code
+    // block rendered so do.
+    const QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+    const auto gap = [&](const QString &above, const QString &below) {
+        const QTextBlock first = view->document()->find(above).block();
+        const QTextBlock second = view->document()->find(below).block();
+        return layout->blockBoundingRect(second).top() - layout->blockBoundingRect(first).top();
+    };
+    EXPECT_NEAR(gap(QStringLiteral("--now"), QStringLiteral("echo done")),
+                gap(QStringLiteral("first line"), QStringLiteral("second line")), 0.5);
+    const double toNextBlock = gap(QStringLiteral("echo done"), QStringLiteral("first line"));
+    // Backspace at the start of the new line joins it back: the block ends as before.
+    caretAt(view, QStringLiteral("echo done"), 0);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    const QString file = page(QStringLiteral("README.md"));
+    waitForCondition([&] {
+        scheduler.advance(PageDocument::autosaveDelay);
+        return readFile(file).contains("--nowecho");
+    });
+    EXPECT_EQ(readFile(file).toStdString(), "# Tool\n\n```bash\nsudo ./tools/fw.sh --nowecho done\n```\n\n```bash\nfirst "
+                                            "line\nsecond line\n```\n\nafter\n");
+    QApplication::processEvents();
+    EXPECT_NEAR(gap(QStringLiteral("--nowecho"), QStringLiteral("first line")), toNextBlock, 0.5);
 }
 
 TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
