@@ -93,8 +93,9 @@ void BM_HighlightScanOnly(benchmark::State &state)
     reportSize(state, bytes.size());
 }
 
-// Applying the runs of a pass to the editor's document on the GUI thread: the first
-// colouring of a page (arg 1) and a pass that finds the colours already current (0).
+// Applying the runs of a pass to the editor's document on the GUI thread, with a
+// screen of 50 blocks shown: colouring a newly shown screen, the one before dropping
+// its colours (arg 1), and a pass that finds the colours already current (0).
 void BM_HighlightApply(benchmark::State &state)
 {
     const QByteArray &bytes = page(state.range(0));
@@ -106,11 +107,18 @@ void BM_HighlightApply(benchmark::State &state)
     document.setPlainText(TextOffsets::editorText(bytes));
     SourceHighlighter highlighter(&document);
     const bool first = state.range(1) != 0;
+    const int middle = document.blockCount() / 2;
+    highlighter.showBlocks(document.firstBlock(), document.findBlockByNumber(49));
     highlighter.setRuns(runs);
+    bool atTop = true;
     for (auto _ : state) {
-        if (first)
-            highlighter.clearRuns();
-        highlighter.setRuns(runs);
+        if (first) {
+            atTop = !atTop;
+            const int from = atTop ? 0 : middle;
+            highlighter.showBlocks(document.findBlockByNumber(from), document.findBlockByNumber(from + 49));
+        } else {
+            highlighter.setRuns(runs);
+        }
     }
     reportSize(state, bytes.size());
 }

@@ -7,13 +7,12 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <limits>
 
 namespace Tarvel {
 
 using MarkdownHighlighter::Token;
 
-SourceHighlighter::SourceHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
+SourceHighlighter::SourceHighlighter(QTextDocument *document) : QObject(document), m_document(document) {}
 
 SourceHighlighter::Run SourceHighlighter::at(size_t index) const
 {
@@ -37,16 +36,6 @@ void SourceHighlighter::moveShiftTo(size_t index)
     }
 }
 
-void SourceHighlighter::settle()
-{
-    moveShiftTo(m_runs.size());
-    m_shift = 0;
-    // Runs that a change removed were left empty in place.
-    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(), [](const Run &run) { return run.end <= run.start; }),
-                 m_runs.end());
-    m_shiftFrom = m_runs.size();
-}
-
 std::vector<SourceHighlighter::Run> SourceHighlighter::runs() const
 {
     std::vector<Run> result;
@@ -63,50 +52,16 @@ void SourceHighlighter::clearRuns()
     m_runs.clear();
     m_shiftFrom = 0;
     m_shift = 0;
+    m_shownFrom = 0;
+    m_shownTo = 0;
 }
 
 void SourceHighlighter::setRuns(std::vector<Run> runs)
 {
-    settle();
-    // Recolour only the blocks between the first and the last run that differ: after
-    // typing, the runs the edit path moved along already match.
-    const auto same = [](const Run &a, const Run &b) {
-        return a.start == b.start && a.end == b.end && a.token == b.token;
-    };
-    size_t head = 0;
-    while (head < runs.size() && head < m_runs.size() && same(runs[head], m_runs[head]))
-        ++head;
-    size_t tail = 0;
-    while (tail < runs.size() - head && tail < m_runs.size() - head
-           && same(runs[runs.size() - 1 - tail], m_runs[m_runs.size() - 1 - tail]))
-        ++tail;
-    qsizetype from = std::numeric_limits<qsizetype>::max();
-    qsizetype to = -1;
-    const auto widen = [&](const std::vector<Run> &list) {
-        for (size_t i = head; i + tail < list.size(); ++i) {
-            from = std::min(from, list[i].start);
-            to = std::max(to, list[i].end);
-        }
-    };
-    widen(runs);
-    widen(m_runs);
-    const bool nothingKept = head == 0 && tail == 0;
     m_runs = std::move(runs);
     m_shiftFrom = m_runs.size();
     m_shift = 0;
-    if (to < 0 || !document())
-        return;
-    if (nothingKept) { // a new page: one pass over everything is cheaper
-        rehighlight();
-        return;
-    }
-    QTextBlock block = document()->findBlock(int(from));
-    const QTextBlock last = document()->findBlock(int(std::max<qsizetype>(from, to - 1)));
-    for (; block.isValid(); block = block.next()) {
-        rehighlightBlock(block);
-        if (block == last)
-            break;
-    }
+    forBlocks(m_shownFrom, m_shownTo, [this](const QTextBlock &block) { colourBlock(block); });
 }
 
 void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsizetype added)
@@ -138,6 +93,64 @@ void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsiz
         m_runs[i].end = end - shift;
     }
     m_shift = shift;
+
+    // The shown range moves like a run; the blocks at both ends of the change get
+    // their colours again before they are drawn.
+    const auto moved = [&](qsizetype at, bool isEnd) {
+        if (at >= changeEnd && (isEnd || at > position))
+            return at + delta;
+        return std::min(at, position + (isEnd ? added : 0));
+    };
+    m_shownFrom = moved(m_shownFrom, false);
+    m_shownTo = std::max(m_shownFrom, moved(m_shownTo, true));
+    if (!m_document)
+        return;
+    for (const qsizetype at : {position, position + added}) {
+        if (at >= m_shownFrom && at < m_shownTo)
+            colourBlock(m_document->findBlock(int(at)));
+    }
+}
+
+void SourceHighlighter::showBlocks(const QTextBlock &first, const QTextBlock &last)
+{
+    if (!m_document || !first.isValid() || !last.isValid())
+        return;
+    const qsizetype from = first.position();
+    const qsizetype to = std::max<qsizetype>(from + first.length(), last.position() + last.length());
+    const auto drop = [this](const QTextBlock &block) {
+        QTextLayout *layout = block.layout();
+        if (layout->formats().isEmpty())
+            return;
+        layout->clearFormats();
+        m_document->markContentsDirty(block.position(), block.length());
+    };
+    forBlocks(m_shownFrom, std::min(m_shownTo, from), drop);
+    forBlocks(std::max(m_shownFrom, to), m_shownTo, drop);
+    m_shownFrom = from;
+    m_shownTo = to;
+    forBlocks(from, to, [this](const QTextBlock &block) { colourBlock(block); });
+}
+
+template<typename Visit>
+void SourceHighlighter::forBlocks(qsizetype from, qsizetype to, Visit visit) const
+{
+    if (!m_document || to <= from)
+        return;
+    for (QTextBlock block = m_document->findBlock(int(from)); block.isValid() && block.position() < to;
+         block = block.next())
+        visit(block);
+}
+
+void SourceHighlighter::colourBlock(const QTextBlock &block) const
+{
+    if (!block.isValid())
+        return;
+    QList<QTextLayout::FormatRange> formats = formatsFor(block);
+    QTextLayout *layout = block.layout();
+    if (layout->formats() == formats)
+        return;
+    layout->setFormats(formats);
+    m_document->markContentsDirty(block.position(), block.length());
 }
 
 QColor SourceHighlighter::colour(Token token, const QPalette &palette)
@@ -172,12 +185,13 @@ QColor SourceHighlighter::colour(Token token, const QPalette &palette)
     return palette.color(QPalette::Text);
 }
 
-void SourceHighlighter::highlightBlock(const QString &text)
+QList<QTextLayout::FormatRange> SourceHighlighter::formatsFor(const QTextBlock &block) const
 {
+    QList<QTextLayout::FormatRange> formats;
     if (m_runs.empty())
-        return;
-    const qsizetype blockStart = currentBlock().position();
-    const qsizetype blockEnd = blockStart + text.size();
+        return formats;
+    const qsizetype blockStart = block.position();
+    const qsizetype blockEnd = blockStart + block.length() - 1;
     size_t low = 0;
     size_t high = m_runs.size();
     while (low < high) {
@@ -194,9 +208,15 @@ void SourceHighlighter::highlightBlock(const QString &text)
             break;
         const qsizetype start = std::max(run.start, blockStart);
         const qsizetype end = std::min(run.end, blockEnd);
-        if (end > start)
-            setFormat(int(start - blockStart), int(end - start), colour(run.token, palette));
+        if (end <= start)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = int(start - blockStart);
+        range.length = int(end - start);
+        range.format.setForeground(colour(run.token, palette));
+        formats.append(range);
     }
+    return formats;
 }
 
 } // namespace Tarvel

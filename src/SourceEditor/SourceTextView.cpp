@@ -102,8 +102,6 @@ SourceTextView::SourceTextView(QWidget *parent) : QPlainTextEdit(parent)
     setAutoFillBackground(true);
     setFont(editorFontFor(1.0));
 
-    // Connected before the highlighter attaches, so that the mirror is current when
-    // the highlighter's own contents signals arrive.
     connect(document(), &QTextDocument::contentsChange, this, &SourceTextView::reportChange);
     m_highlighter = new SourceHighlighter(document());
 
@@ -156,7 +154,16 @@ void SourceTextView::applyBytes(const QByteArray &bytes, qint64 revision, bool k
     m_applyingBytes = true;
     closeCompletion();
     m_highlighter->clearRuns();
+    // A change of the text's width gives every block of the page a layout. A page
+    // longer than the view brings the scroll bar, which narrows the text: shown
+    // before the text goes in, it leaves the width as it is.
+    const bool showsBarFirst = isVisible() && !verticalScrollBar()->isVisible()
+                            && bytes.count('\n') + 1 > viewport()->height() / lineHeight();
+    if (showsBarFirst)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setPlainText(TextOffsets::editorText(bytes));
+    if (showsBarFirst)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_applyingBytes = false;
     // On a character of the new text, never between the halves of a surrogate pair.
     const TextOffsets::Table &table = m_source.table();
@@ -492,6 +499,7 @@ void SourceTextView::contextMenuEvent(QContextMenuEvent *event)
 
 void SourceTextView::paintEvent(QPaintEvent *event)
 {
+    colourShownBlocks();
     QPlainTextEdit::paintEvent(event);
     QPainter painter(viewport());
     m_caret->paint(painter);
@@ -628,12 +636,29 @@ void SourceTextView::startHighlightPass()
         // Recolouring reports every block as changed; the text itself is not.
         m_recolouring = true;
         m_highlighter->setRuns(std::move(runs));
+        colourShownBlocks();
         m_recolouring = false;
         Q_EMIT highlightApplied();
     });
     watcher->setFuture(runOnPool(highlightPool(), [bytes] {
         return MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes)));
     }));
+}
+
+void SourceTextView::colourShownBlocks()
+{
+    const QTextBlock first = firstVisibleBlock();
+    if (!first.isValid())
+        return;
+    const QPointF offset = contentOffset();
+    const int height = viewport()->height();
+    QTextBlock last = first;
+    for (QTextBlock block = first.next(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(last).translated(offset).bottom() >= height)
+            break;
+        last = block;
+    }
+    m_highlighter->showBlocks(first, last);
 }
 
 // Completion --------------------------------------------------------------------------

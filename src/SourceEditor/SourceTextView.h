@@ -117,6 +117,8 @@ private:
     double lineHeight() const;
     void updateGutterInset();
     void startHighlightPass();
+    // Gives the blocks in the viewport their colours; blocks out of it drop theirs.
+    void colourShownBlocks();
     void restartCaret();
 
     void beginCompletion(qsizetype start);

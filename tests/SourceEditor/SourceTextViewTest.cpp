@@ -289,6 +289,60 @@ TEST(SourceTextView, HighlightPassColoursWithoutEditing)
     EXPECT_EQ(editor.text()->toPlainText(), QStringLiteral("# Title\n\nSome `code` here.\n"));
 }
 
+// A long page holds colours only for the blocks in view: a heading far below gets
+// its colours once scrolled to, keeps them over a typed key, and the blocks scrolled
+// away lose theirs.
+TEST(SourceTextView, BlocksGetTheirColoursWhenScrolledIntoView)
+{
+    QByteArray page;
+    for (int section = 0; section < 600; ++section)
+        page += "# Heading " + QByteArray::number(section) + "\n\nSome `code` words.\n\n";
+    Editor editor(page);
+    QSignalSpy applied(editor.text(), &SourceTextView::highlightApplied);
+    ASSERT_TRUE(applied.wait(3000));
+    QTextDocument *document = editor.text()->document();
+    const QColor headingColour = SourceHighlighter::colour(MarkdownHighlighter::Token::heading, QGuiApplication::palette());
+    const auto colouredBlocks = [&] {
+        int count = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            count += block.layout()->formats().isEmpty() ? 0 : 1;
+        return count;
+    };
+    const auto lastHeading = [&] { return document->lastBlock().previous().previous().previous().previous(); };
+    const auto endsInHeadingColour = [&](const QTextBlock &block) {
+        const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+        return !formats.isEmpty() && formats.last().start + formats.last().length == block.length() - 1
+            && formats.last().format.foreground().color() == headingColour;
+    };
+    ASSERT_TRUE(lastHeading().text().startsWith(u"# Heading 599"));
+    EXPECT_TRUE(endsInHeadingColour(document->firstBlock()));
+    EXPECT_TRUE(lastHeading().layout()->formats().isEmpty());
+    const int shownAtTop = colouredBlocks();
+    EXPECT_GT(shownAtTop, 4);
+    EXPECT_LT(shownAtTop, 100);
+
+    QScrollBar *bar = editor.text()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    editor.text()->viewport()->repaint();
+    EXPECT_TRUE(endsInHeadingColour(lastHeading()));
+    EXPECT_TRUE(document->firstBlock().layout()->formats().isEmpty());
+    EXPECT_LT(colouredBlocks(), 100);
+
+    // Typed inside the heading: its run grows over the key before the next pass.
+    const qsizetype inside = lastHeading().position() + lastHeading().length() - 2;
+    editor.place(inside);
+    editor.type(QStringLiteral("x"));
+    editor.text()->viewport()->repaint();
+    EXPECT_TRUE(lastHeading().text().endsWith(u"59x9"));
+    EXPECT_TRUE(endsInHeadingColour(lastHeading()));
+    EXPECT_EQ(editor.host.edits, (QList<SourceEdit>{{{inside, inside}, "x"}}));
+
+    bar->setValue(0);
+    editor.text()->viewport()->repaint();
+    EXPECT_TRUE(endsInHeadingColour(document->firstBlock()));
+    EXPECT_TRUE(lastHeading().layout()->formats().isEmpty());
+}
+
 // Once coloured, typing still reports exactly the typed bytes: the highlighter's
 // own change notices must not pass for edits.
 TEST(SourceTextView, TypingAfterAHighlightPassReportsOnlyTheTypedBytes)
