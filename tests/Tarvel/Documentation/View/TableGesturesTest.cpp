@@ -417,6 +417,7 @@ TEST_P(TallTableRowInsertion, TheNewRowsCellOpensInViewAndTypingGoesThere)
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(row, column).center().toPoint());
     PageTextView *editor = view->tableController().cellEditor();
     ASSERT_NE(editor, nullptr);
+    const int clickedHeight = editor->parentWidget()->height();
     QTest::keyClicks(editor, QStringLiteral("edited"));
     const int before = scroll->value();
 
@@ -448,6 +449,9 @@ TEST_P(TallTableRowInsertion, TheNewRowsCellOpensInViewAndTypingGoesThere)
     }));
     QTest::keyClicks(view->tableController().cellEditor(), QStringLiteral("new"));
     QApplication::processEvents();
+    // The new cell's one line is edited in a frame as high as the clicked cell's: not
+    // over the row under it.
+    EXPECT_LE(view->tableController().cellEditor()->parentWidget()->height(), clickedHeight + 1);
     saveScreenshot(window, QStringLiteral("tall-table-row-inserted-") + QLatin1String(name));
 
     EXPECT_LT(std::abs(scroll->value() - before), view->viewport()->height() / 2)
