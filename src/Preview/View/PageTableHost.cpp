@@ -147,7 +147,11 @@ std::optional<std::pair<int, int>> PageTableHost::tableSize(qint64 ordinal) cons
 
 void PageTableHost::commit(const ListEditing::Edit &edit, const QByteArray &, const QList<qint64> &)
 {
+    // The caret the edit leaves lies after the table: followed, it would scroll the
+    // page to the table's end, away from the cell the controller opens next.
+    const int scrolled = m_view.verticalScrollBar()->value();
     m_view.commit(edit);
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::rerenderNow()
@@ -155,8 +159,12 @@ void PageTableHost::rerenderNow()
     PageHost *host = m_view.host();
     if (!host)
         return;
+    // The caret kept at the table is set again: followed, it would scroll the page
+    // to the table's end, away from the cell being edited.
+    const int scrolled = m_view.verticalScrollBar()->value();
     if (std::shared_ptr<const PageSnapshot> snapshot = host->renderNow(host->documentBytes()))
         m_view.show(snapshot, m_view.cycle().style(), true);
+    m_view.verticalScrollBar()->setValue(scrolled);
 }
 
 void PageTableHost::revealTable(qint64 ordinal)

@@ -138,7 +138,15 @@ void CellEditorFrame::fitHeight()
         return;
     const double textWidth = std::max(1.0, m_cell.width() - 2 * m_padding.width());
     m_editor->document()->setTextWidth(textWidth);
-    const double used = std::ceil(m_editor->document()->size().height());
+    QTextDocument *document = m_editor->document();
+    double used = document->size().height();
+    // An empty cell is held by a line break: the empty line after it and the spacing
+    // before that line are not the cell's, and would cover the row below.
+    if (const QTextBlock last = document->lastBlock(); document->blockCount() > 1 && last.length() <= 1) {
+        const QTextBlock text = last.previous();
+        used = document->documentLayout()->blockBoundingRect(text).top() + text.layout()->boundingRect().bottom();
+    }
+    used = std::ceil(used);
     const double height = std::max(m_cell.height(), used + 2 * m_padding.height());
     setGeometry(QRectF(m_cell.topLeft(), QSizeF(m_cell.width(), height)).toAlignedRect());
     m_editor->setGeometry(QRectF(QPointF(m_padding.width(), m_padding.height()),

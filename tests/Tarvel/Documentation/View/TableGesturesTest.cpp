@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace Tarvel {
@@ -353,6 +355,130 @@ TEST_F(TableEditingGestures, ARowDraggedOnTheRailMovesAsOneUndoStepAndEscapeCanc
     EXPECT_EQ(rails->selection(), TableLineSelection::column(1));
     saveScreenshot(window, QStringLiteral("table-rail-column"));
 }
+
+
+// A row inserted into a table taller than the page's viewport: the new row's cell
+// opens where the edited row was seen, and the page does not jump to the table's end.
+enum class RowInsertion { menuBelow, railDot, tabInLastCell };
+
+struct RowInsertionCase
+{
+    const char *name;
+    RowInsertion how;
+    qint64 row; // the clicked cell's, in a table of 150 body rows
+    qint64 column;
+    bool atTheViewportsBottom = false; // else in its middle when not shown at first
+
+    friend void PrintTo(const RowInsertionCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class TallTableRowInsertion : public TablePageWindowTest, public testing::WithParamInterface<RowInsertionCase>
+{
+protected:
+    static constexpr int bodyRows = 150;
+
+    static QByteArray tallTable()
+    {
+        QByteArray bytes = "# Field Guide\n\n| Step | Value |\n|---|---|\n";
+        for (int row = 1; row <= bodyRows; ++row)
+            bytes += "| step " + QByteArray::number(row) + " | value " + QByteArray::number(row) + " |\n";
+        for (int paragraph = 0; paragraph < 40; ++paragraph)
+            bytes += "\nAfter " + QByteArray::number(paragraph) + ".\n";
+        return bytes;
+    }
+
+    // The caret of the open cell editor in the page's viewport.
+    QRect caretInViewport() const
+    {
+        PageTextView *editor = view->tableController().cellEditor();
+        if (!editor)
+            return {};
+        const QRect caret = editor->cursorRect();
+        return QRect(editor->viewport()->mapTo(view->viewport(), caret.topLeft()), caret.size());
+    }
+};
+
+TEST_P(TallTableRowInsertion, TheNewRowsCellOpensInViewAndTypingGoesThere)
+{
+    const QByteArray initial = tallTable();
+    TableAttachmentView *table = openPage(initial);
+    ASSERT_NE(table, nullptr);
+    QScrollBar *scroll = view->verticalScrollBar();
+    TableRowsCanvas *grid = table->grid();
+    ASSERT_GT(grid->cellFrame(bodyRows, 0).bottom(), view->viewport()->height()) << "the table fits the viewport";
+    const auto [name, how, row, column, atTheViewportsBottom] = GetParam();
+    const int height = view->viewport()->height();
+    const int bottom = grid->mapTo(view->viewport(), grid->cellFrame(row, column).bottomLeft().toPoint()).y();
+    if (atTheViewportsBottom || bottom > height) {
+        const int y = grid->mapTo(view->viewport(), grid->cellFrame(row, column).center().toPoint()).y();
+        scroll->setValue(scroll->value() + (atTheViewportsBottom ? bottom - height + 2 : y - height / 2));
+        QApplication::processEvents();
+    }
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(row, column).center().toPoint());
+    PageTextView *editor = view->tableController().cellEditor();
+    ASSERT_NE(editor, nullptr);
+    const int clickedHeight = editor->parentWidget()->height();
+    QTest::keyClicks(editor, QStringLiteral("edited"));
+    const int before = scroll->value();
+
+    switch (how) {
+    case RowInsertion::menuBelow: {
+        QAction *below = menuItem(QStringLiteral("Format"), CommandID::insertRowBelow);
+        ASSERT_NE(below, nullptr);
+        ASSERT_TRUE(below->isEnabled());
+        below->trigger();
+        break;
+    }
+    case RowInsertion::railDot: {
+        TableRailsView *rails = view->tableController().rails();
+        ASSERT_NE(rails, nullptr);
+        ASSERT_TRUE(waitForCondition([&] { return rails->isVisible(); }));
+        std::optional<QPointF> dot;
+        for (const TableRails::Dot &each : rails->railsGeometry()->dots())
+            if (each.insertion == TableRails::Insertion::rowBelow(row))
+                dot = each.center;
+        ASSERT_TRUE(dot.has_value());
+        QTest::mouseClick(rails, Qt::LeftButton, {}, dot->toPoint());
+        break;
+    }
+    case RowInsertion::tabInLastCell: QTest::keyClick(editor, Qt::Key_Tab); break;
+    }
+    const qint64 opened = row + 1;
+    ASSERT_TRUE(waitForCondition([&] {
+        return view->tableController().cellEditor() && view->tableController().editedCell()->cell.row == opened;
+    }));
+    QTest::keyClicks(view->tableController().cellEditor(), QStringLiteral("new"));
+    QApplication::processEvents();
+    // The new cell's one line is edited in a frame as high as the clicked cell's: not
+    // over the row under it.
+    EXPECT_LE(view->tableController().cellEditor()->parentWidget()->height(), clickedHeight + 1);
+    saveScreenshot(window, QStringLiteral("tall-table-row-inserted-") + QLatin1String(name));
+
+    EXPECT_LT(std::abs(scroll->value() - before), view->viewport()->height() / 2)
+        << "the page jumped from " << before << " to " << scroll->value() << " of " << scroll->maximum();
+    const QRect shown = caretInViewport();
+    EXPECT_TRUE(view->viewport()->rect().contains(shown))
+        << "the cell's caret at " << shown.y() << " is outside the viewport of height " << view->viewport()->height();
+
+    // The clicked cell's text replaced, the new row under it, nothing else changed.
+    const QByteArray number = QByteArray::number(row);
+    const QByteArray edited = column == 0 ? "| edited | value " + number + " |\n" : "| step " + number + " | edited |\n";
+    const QByteArray added =
+        view->tableController().editedCell()->cell.column == 0 ? "| new |  |\n" : "|  | new |\n";
+    const qsizetype at = initial.indexOf("| step " + number + " |");
+    const qsizetype end = initial.indexOf('\n', at) + 1;
+    EXPECT_EQ(saved(initial), initial.left(at) + edited + added + initial.mid(end));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TallTableRowInsertion,
+                         testing::Values(RowInsertionCase{"menuBelowNearTheTop", RowInsertion::menuBelow, 3, 0},
+                                         RowInsertionCase{"menuBelowMidTable", RowInsertion::menuBelow, 75, 1},
+                                         RowInsertionCase{"railDotNearTheTop", RowInsertion::railDot, 3, 0},
+                                         RowInsertionCase{"railDotMidTable", RowInsertion::railDot, 75, 0},
+                                         RowInsertionCase{"menuBelowAtTheViewportsBottom", RowInsertion::menuBelow, 75, 0, true},
+                                         RowInsertionCase{"tabInLastCell", RowInsertion::tabInLastCell, 150, 1},
+                                         RowInsertionCase{"tabInLastCellAtTheViewportsBottom", RowInsertion::tabInLastCell, 150, 1, true}),
+                         [](const testing::TestParamInfo<RowInsertionCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace Tarvel
