@@ -334,8 +334,8 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
                 add(out.text, position, {*score, position, page, block, false});
         }
     };
-    // Most queries are done on this thread before woken helpers would have started:
-    // it works alone for a while, then wakes as many helpers as what is left is worth.
+    // A small query is done on this thread before woken helpers would have started: it
+    // works alone for a while, then wakes as many helpers as what is left is worth.
     std::size_t done = 0;
     int helpers = 0;
     if (m_sharing == Sharing::allCores) {
