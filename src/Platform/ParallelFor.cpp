@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -46,16 +47,23 @@ struct Shared
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t)> &fn)
 {
+    parallelFor(count, fn, pool().maxThreadCount());
+}
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t)> &fn, int maxHelpers)
+{
     if (count == 0)
         return;
-    if (count == 1) {
-        fn(0);
+    if (count == 1 || maxHelpers <= 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            fn(i);
         return;
     }
     auto shared = std::make_shared<Shared>();
     shared->count = count;
     shared->fn = &fn;
-    const int helpers = int(std::min<std::size_t>(count - 1, std::size_t(pool().maxThreadCount())));
+    const int helpers =
+        int(std::min({count - 1, std::size_t(pool().maxThreadCount()), std::size_t(maxHelpers)}));
     for (int k = 0; k < helpers; ++k) {
         pool().start([shared] {
             {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <numeric>
 #include <span>
 
@@ -21,6 +23,11 @@ using namespace Search;
 namespace {
 
 constexpr int cancellationStride = 64;
+
+// A query's pass runs on the calling thread alone this long; each helper woken for the
+// rest is to take about helperShare of it.
+constexpr std::chrono::microseconds aloneFor{100};
+constexpr std::chrono::microseconds helperShare{150};
 
 QByteArrayView foldedBlock(QByteArrayView folded, std::span<const std::int32_t> starts, qsizetype i)
 {
@@ -276,8 +283,9 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
     const TrigramIndex::Codes trigrams = TrigramIndex::queryCodes(bytes);
     const qsizetype pageCount = qsizetype(m_pages.size());
 
-    // Runs of pages are narrowed and matched on every core, each into lists of its own
-    // that are then joined in run order: the same matches in the same order as one pass.
+    // Runs of pages are narrowed and matched, each into lists of its own that are
+    // then joined in run order: the same matches in the same order however the runs
+    // are shared out.
     struct Found
     {
         QList<Match> pages, headings, text;
@@ -290,6 +298,12 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
         Found &out = found[run];
         const qsizetype begin = qsizetype(run) * runLength;
         const qsizetype end = std::min(pageCount, begin + runLength);
+        // A list that gets one match mostly gets one from each page after it.
+        const auto add = [end](QList<Match> &list, qsizetype position, Match match) {
+            if (list.isEmpty())
+                list.reserve(end - position);
+            list.append(match);
+        };
         // Narrowing costs about what matching a page that lacks the words does: once
         // most of a run's first pages pass, the rest of the run is matched outright.
         bool narrow = !trigrams.empty();
@@ -308,25 +322,54 @@ std::optional<SearchResults> SearchIndex::State::search(const QString &query, in
             const Indexed *page = m_pages[size_t(position)];
             const FoldedTexts &texts = m_foldedTexts[size_t(position)];
             if (auto score = byteMatchScore(texts.title, bytes))
-                out.pages.append({*score, position, page, 0, false});
+                add(out.pages, position, {*score, position, page, 0, false});
             else if (auto byName = byteMatchScore(texts.fileName, bytes))
-                out.pages.append({*byName - 1, position, page, 0, true});
+                add(out.pages, position, {*byName - 1, position, page, 0, true});
             for (qsizetype h = texts.headingsBegin; h < texts.headingsEnd; ++h) {
                 if (auto score = byteMatchScore(m_headings[size_t(h)], bytes))
                     out.headings.append({*score, position, page, h - texts.headingsBegin, false});
             }
             qsizetype block = 0;
             if (auto score = firstMatchingBlock(texts.blocks, texts.blockStarts, bytes, block))
-                out.text.append({*score, position, page, block, false});
+                add(out.text, position, {*score, position, page, block, false});
         }
     };
-    if (runs == 1)
-        matchRun(0);
-    else
-        parallelFor(std::size_t(runs), matchRun);
+    // A small query is done on this thread before woken helpers would have started: it
+    // works alone for a while, then wakes as many helpers as what is left is worth.
+    std::size_t done = 0;
+    int helpers = 0;
+    if (m_sharing == Sharing::allCores) {
+        helpers = std::numeric_limits<int>::max();
+    } else {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::duration elapsed{};
+        while (done < std::size_t(runs) && !cancelled) {
+            matchRun(done++);
+            elapsed = Clock::now() - start;
+            if (m_sharing == Sharing::automatic && elapsed >= aloneFor)
+                break;
+        }
+        const std::size_t left = std::size_t(runs) - done;
+        if (left > 0 && !cancelled) {
+            const auto leftTime = elapsed * double(left) / double(done);
+            helpers = int(std::min<double>(leftTime / helperShare, 64.0));
+        }
+    }
+    if (done < std::size_t(runs) && !cancelled)
+        parallelFor(std::size_t(runs) - done, [&](std::size_t run) { matchRun(done + run); }, helpers);
     if (cancelled || cancel.isCancelled())
         return std::nullopt;
     QList<Match> pageMatches, headingMatches, textMatches;
+    const auto total = [&](QList<Match> Found::*list) {
+        qsizetype size = 0;
+        for (const Found &run : found)
+            size += (run.*list).size();
+        return size;
+    };
+    pageMatches.reserve(total(&Found::pages));
+    headingMatches.reserve(total(&Found::headings));
+    textMatches.reserve(total(&Found::text));
     for (Found &run : found) {
         pageMatches.append(std::move(run.pages));
         headingMatches.append(std::move(run.headings));

@@ -67,6 +67,12 @@ public:
         std::optional<SearchResults> search(const QString &query, int limit, const CancelToken &cancel) const;
         std::optional<QHash<QString, FilterMatch>> filter(const QString &query, const CancelToken &cancel) const;
 
+        // How a query's pass over the pages shares its work: automatic runs on the
+        // calling thread and wakes helpers only for what remains after a short while;
+        // the others force one way, to compare them.
+        enum class Sharing { automatic, calling, allCores };
+        void setSharing(Sharing sharing) { m_sharing = sharing; }
+
     private:
         // The page order, the pages in that order and their trigrams follow the
         // entries on the first read after a change, so a run of updates sorts once.
@@ -88,6 +94,7 @@ public:
         mutable std::shared_ptr<Search::TrigramIndex> m_trigrams; // pages in m_order
         mutable bool m_stale = true;
         qint64 m_version = 0;
+        Sharing m_sharing = Sharing::automatic;
     };
 
     static Indexed indexed(PageEntry entry, qsizetype packLimit = PackedBlocks::defaultLimit);

@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tarvel::Search {
 
@@ -113,24 +118,54 @@ qsizetype findBytes(QByteArrayView haystack, QByteArrayView needle, qsizetype fr
         return from;
     if (length > haystack.size() - from)
         return -1;
-    // Every occurrence holds the needle's rarest byte at the same place: jump from one
-    // such byte to the next (in order, so the first that matches is the first
-    // occurrence) and compare the whole needle there.
-    qsizetype anchor = 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        if (byteCommonness[std::uint8_t(needle[i])] < byteCommonness[std::uint8_t(needle[anchor])])
-            anchor = i;
-    }
     const char *data = haystack.data();
-    const char *last = data + haystack.size() - length + anchor; // the last place the anchor can be
-    const char anchorByte = needle[anchor];
-    for (const char *at = data + from + anchor; at <= last; ++at) {
-        at = static_cast<const char *>(memchr(at, anchorByte, size_t(last - at + 1)));
+    if (length == 1) {
+        const void *at = memchr(data + from, needle[0], size_t(haystack.size() - from));
+        return at ? static_cast<const char *>(at) - data : -1;
+    }
+    // Every occurrence holds the needle's two rarest bytes at the same places: only
+    // where both stand is the whole needle compared.
+    qsizetype rare = 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if (byteCommonness[std::uint8_t(needle[i])] < byteCommonness[std::uint8_t(needle[rare])])
+            rare = i;
+    }
+    qsizetype second = rare == 0 ? 1 : 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (i != rare && byteCommonness[std::uint8_t(needle[i])] < byteCommonness[std::uint8_t(needle[second])])
+            second = i;
+    }
+    const char rareByte = needle[rare], secondByte = needle[second];
+    const qsizetype lastStart = haystack.size() - length;
+    const auto matchesAt = [&](qsizetype start) {
+        return data[start + second] == secondByte && memcmp(data + start, needle.data(), size_t(length)) == 0;
+    };
+    qsizetype start = from;
+#if defined(__SSE2__)
+    // Sixteen starts at a time, in order, so that the first that matches is the first
+    // occurrence.
+    const __m128i rares = _mm_set1_epi8(rareByte), seconds = _mm_set1_epi8(secondByte);
+    for (; start + 15 <= lastStart; start += 16) {
+        const __m128i atRare = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + start + rare));
+        const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + start + second));
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atRare, rares), _mm_cmpeq_epi8(atSecond, seconds))));
+        while (mask != 0) {
+            const qsizetype at = start + std::countr_zero(mask);
+            if (memcmp(data + at, needle.data(), size_t(length)) == 0)
+                return at;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    // Jump from one rarest byte to the next and compare there.
+    const char *last = data + lastStart + rare;
+    for (const char *at = data + start + rare; at <= last; ++at) {
+        at = static_cast<const char *>(memchr(at, rareByte, size_t(last - at + 1)));
         if (!at)
             return -1;
-        const char *start = at - anchor;
-        if (memcmp(start, needle.data(), size_t(length)) == 0)
-            return start - data;
+        if (matchesAt(at - rare - data))
+            return at - rare - data;
     }
     return -1;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Tarvel;
 using Ranges = QList<CharacterRange>;
 
@@ -94,6 +96,30 @@ TEST(FindBytes, AgreesWithIndexOf)
     for (const Case &c : cases) {
         EXPECT_EQ(Search::findBytes(c.haystack, c.needle, c.from), c.expected) << c.name;
         EXPECT_EQ(QByteArrayView(c.haystack).indexOf(c.needle, c.from), c.expected) << c.name;
+    }
+}
+
+// Long texts are searched sixteen starts at a time: every start, needle length and
+// place of the needle's rarest bytes still answers as indexOf does.
+TEST(FindBytes, AgreesWithIndexOfOverLongTexts)
+{
+    std::mt19937 random(66);
+    const QByteArray alphabet = QByteArray("fileab") + '\0' + "\xD1\x84";
+    std::uniform_int_distribution<int> pick(0, int(alphabet.size()) - 1), length(0, 70), needleLength(1, 9);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray haystack;
+        for (int i = length(random); i > 0; --i)
+            haystack += alphabet[pick(random)];
+        QByteArray needle;
+        if (haystack.size() > 9 && round % 2 == 0) {
+            needle = haystack.mid(std::uniform_int_distribution<int>(0, int(haystack.size()) - 9)(random), needleLength(random));
+        } else {
+            for (int i = needleLength(random); i > 0; --i)
+                needle += alphabet[pick(random)];
+        }
+        for (qsizetype from = 0; from <= haystack.size() + 1; ++from)
+            ASSERT_EQ(Search::findBytes(haystack, needle, from), QByteArrayView(haystack).indexOf(needle, from))
+                << haystack.toHex().constData() << " " << needle.toHex().constData() << " from " << from;
     }
 }
 

@@ -211,6 +211,22 @@ TEST_P(IndexedSearch, FindsWhatAScanOfEveryPageFinds)
     EXPECT_EQ(lines(filteredPages), lines(filteredByScan(*state, query)));
 }
 
+// The pass over the pages gives the same hits in the same order on the calling thread
+// alone as shared out to every core.
+TEST_P(IndexedSearch, CallingThreadAndAllCoresAgree)
+{
+    const QString query = QString::fromUtf8(GetParam().query);
+    for (const int limit : {5, 1'000'000}) {
+        state->setSharing(SearchIndex::State::Sharing::calling);
+        const std::optional<SearchResults> alone = state->search(query, limit, {});
+        state->setSharing(SearchIndex::State::Sharing::allCores);
+        const std::optional<SearchResults> shared = state->search(query, limit, {});
+        state->setSharing(SearchIndex::State::Sharing::automatic);
+        ASSERT_TRUE(alone && shared);
+        EXPECT_EQ(*shared, *alone) << "limit " << limit;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Queries, IndexedSearch,
     testing::Values(QueryCase{"prefix", "conf"}, QueryCase{"wholeWord", "Configuration"},
