@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(SourceText, SourceTextDifference, testing::Values(
 // which must keep the bytes it had.
 TEST(SourceText, EditsAnywhereKeepBytesAndTableInStepWithAPlainArray)
 {
-    const QByteArray unit = "ab\xc3\xa9 c\r\nd\xf0\x9f\x98\x80e\rf\n";
+    const QByteArray unit = "ab\xc3\xa9 c\r\nd\xf0\x9f\x98\x80" "e\rf\n";
     const QStringList texts = {QString(), QStringLiteral("x"), QStringLiteral("\u00e9"), QStringLiteral("\n"),
                                QStringLiteral("\U0001F600y"), QStringLiteral("z\r\n")};
     QByteArray expected = unit.repeated(600);
