@@ -759,14 +759,23 @@ void PageAreaView::fillHiddenVisual()
         return;
     // The view, hidden, writes the render in slices that yield to the keys; a render
     // still to be made comes through showRender.
-    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(currentKey());
+    const RenderKey key = currentKey();
+    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
     if (recent && recent->bytes == page->bytes() && recent->isCurrentFor(m_record.renderSettings())) {
         m_visualStale = false;
         present(recent);
         applyEditability(); // the hidden view is read only
-    } else if (!m_renders.isPending()) {
-        requestRender();
+        return;
     }
+    // Typed in since, the page takes its latest render meanwhile, made a few keys ago:
+    // a switch then writes only the blocks typed in since.
+    const std::shared_ptr<const PageSnapshot> latest = m_renders.latestBefore(key);
+    if (latest && latest != m_presented && latest->isCurrentFor(m_record.renderSettings())) {
+        present(latest);
+        applyEditability();
+    }
+    if (!m_renders.isPending())
+        requestRender();
 }
 
 void PageAreaView::presentCurrent()
