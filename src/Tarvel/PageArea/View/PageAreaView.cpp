@@ -313,6 +313,13 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_hiddenFill = new QTimer(this);
     m_hiddenFill->setSingleShot(true);
     connect(m_hiddenFill, &QTimer::timeout, this, &PageAreaView::fillHiddenVisual);
+    m_hiddenRender = new QTimer(this);
+    m_hiddenRender->setSingleShot(true);
+    m_hiddenRender->setInterval(hiddenFillOpenPauseMs - hiddenFillPauseMs);
+    connect(m_hiddenRender, &QTimer::timeout, this, [this] {
+        if (m_record.document() && !isUnreadable() && !visualShown() && m_visualStale && !m_renders.isPending())
+            requestRender();
+    });
     m_source->textView()->installEventFilter(this);
 
     m_releaseMemory = new QTimer(this);
@@ -735,6 +742,7 @@ void PageAreaView::holdHiddenFill()
         m_visual->holdMirrorSlices(true);
         m_heldVisual = m_visual;
     }
+    m_hiddenRender->stop();
     m_hiddenFill->start(hiddenFillPauseMs);
 }
 
@@ -748,6 +756,7 @@ void PageAreaView::releaseHeldFill()
 void PageAreaView::stopHiddenFill()
 {
     m_hiddenFill->stop();
+    m_hiddenRender->stop();
     releaseHeldFill();
 }
 
@@ -774,8 +783,10 @@ void PageAreaView::fillHiddenVisual()
         present(latest);
         applyEditability();
     }
-    if (!m_renders.isPending())
-        requestRender();
+    // The render of the bytes typed is asked for once the source has been left alone
+    // longer: renders coming in between keys would take their turns and write the
+    // view over again.
+    m_hiddenRender->start();
 }
 
 void PageAreaView::presentCurrent()

@@ -215,6 +215,8 @@ private:
     // source holds its slices until the source has been left alone again, so that no
     // key waits for a slice and a later switch finds the page written.
     QTimer *m_hiddenFill = nullptr;
+    // Then, left alone up to the longer pause, the render of the bytes typed is made.
+    QTimer *m_hiddenRender = nullptr;
     static constexpr int hiddenFillOpenPauseMs = 2000;
     static constexpr int hiddenFillPauseMs = 150;
     void fillHiddenVisual();
