@@ -6,7 +6,7 @@
 //   keystroke -> caret painted through the page area's Markdown source view (the page
 //   document behind it) vs a bare QPlainTextEdit, side by side per page size
 //   a page opened in Markdown mode, typed in, then switched to the rendered page:
-//   the switch at once and after the page was left alone
+//   the switch at once, after the page was left alone, and after it was typed in
 
 #include "MarkdownCore/MarkdownDocument.h"
 #include "PageGenerator.h"
@@ -44,8 +44,9 @@ namespace {
 const QByteArray &page(qsizetype size)
 {
     static const QByteArray oneMB = Bench::generatedPage(1 << 20);
+    static const QByteArray fourMB = Bench::generatedPage(4 << 20);
     static const QByteArray tenMB = Bench::generatedPage(10 << 20);
-    return size == (1 << 20) ? oneMB : tenMB;
+    return size == (1 << 20) ? oneMB : size == (4 << 20) ? fourMB : tenMB;
 }
 
 void reportSize(benchmark::State &state, qsizetype bytes)
@@ -266,14 +267,19 @@ void BM_SourceViewKey(benchmark::State &state)
     });
 }
 
-// A page opened in Markdown mode, left for settleMs with the event loop running
-// (turn_max_ms: its longest turn meanwhile), one key typed, then the switch to the
-// rendered page, timed until the rendered view holds the typed text.
+// A page opened in Markdown mode, then for settleMs either left alone or typed in
+// (typed: bursts of eight keys 40 ms apart, 300 ms between bursts, as a user types),
+// the event loop running (turn_max_ms: its longest turn meanwhile; key_turn_max_ms:
+// the longest within a burst, what a key arriving then waits for), one key typed,
+// then the switch to the rendered page, timed until the rendered view holds the
+// typed text.
 void BM_MarkdownThenVisual(benchmark::State &state)
 {
     const qint64 settleMs = state.range(1);
+    const bool typing = state.range(2) != 0;
     std::vector<double> switches;
     double longestTurn = 0;
+    double longestKeyTurn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -286,21 +292,35 @@ void BM_MarkdownThenVisual(benchmark::State &state)
                                                        QUrl::fromLocalFile(dir.filePath(QStringLiteral("page.md"))),
                                                        page(state.range(0)));
         area.showPage(document);
-        QElapsedTimer settled;
-        settled.start();
-        QElapsedTimer turn;
-        while (settled.elapsed() < settleMs) {
-            turn.start();
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
-        }
         SourceTextView *source = area.sourceView()->textView();
         source->setFocus();
         source->moveCursor(QTextCursor::End);
-        for (const auto &[key, text] : {std::pair{Qt::Key_Z, QStringLiteral("Z")}, std::pair{Qt::Key_Q, QStringLiteral("q")}}) {
+        const auto type = [&](Qt::Key key, const QString &text) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
             QApplication::sendEvent(source, &press);
+        };
+        QElapsedTimer settled;
+        settled.start();
+        QElapsedTimer turn;
+        QElapsedTimer sinceKey;
+        sinceKey.start();
+        int keys = 0;
+        while (settled.elapsed() < settleMs) {
+            const bool inBurst = typing && keys % 8 != 0;
+            if (typing && sinceKey.elapsed() >= (keys % 8 == 0 ? 300 : 40)) {
+                type(Qt::Key_X, QStringLiteral("x"));
+                ++keys;
+                sinceKey.start();
+            }
+            turn.start();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            const double took = double(turn.nsecsElapsed()) / 1e6;
+            longestTurn = std::max(longestTurn, took);
+            if (inBurst)
+                longestKeyTurn = std::max(longestKeyTurn, took);
         }
+        for (const auto &[key, text] : {std::pair{Qt::Key_Z, QStringLiteral("Z")}, std::pair{Qt::Key_Q, QStringLiteral("q")}})
+            type(key, text);
         QElapsedTimer timer;
         timer.start();
         presentation.setMode(EditorMode::visual);
@@ -312,6 +332,8 @@ void BM_MarkdownThenVisual(benchmark::State &state)
     }
     Bench::reportPercentiles(state, switches);
     state.counters["turn_max_ms"] = longestTurn;
+    if (typing)
+        state.counters["key_turn_max_ms"] = longestKeyTurn;
 }
 
 void BM_BareEditKey(benchmark::State &state)
@@ -338,7 +360,12 @@ BENCHMARK(BM_KeystrokeAnchor)->Arg(1 << 20)->Arg(10 << 20)->Iterations(400)->Uni
 BENCHMARK(BM_SourceViewKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(1 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceViewKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarkdownThenVisual)->Args({1 << 20, 500})->Args({1 << 20, 8000})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownThenVisual)
+    ->Args({1 << 20, 500, 0})
+    ->Args({1 << 20, 8000, 0})
+    ->Args({1 << 20, 8000, 1})
+    ->Args({4 << 20, 8000, 1})
+    ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEditKey)->Arg(10 << 20)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -232,7 +232,7 @@ bool PageEditCycle::show(const PageText &page, const PageStyle &style, bool repl
     m_rendered.reset();
     m_editedSinceShow = false;
     if (m_rest)
-        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
+        scheduleRestSlice();
     return true;
 }
 
@@ -255,6 +255,21 @@ void PageEditCycle::setPutsRestInSlices(bool on)
     m_putsRestInSlices = on;
     if (!on)
         putRest();
+}
+
+void PageEditCycle::setRestSlicesHeld(bool held)
+{
+    m_restSlicesHeld = held;
+    if (held)
+        m_restSlice.cancel();
+    else if (m_rest && !m_restSlice.isActive())
+        scheduleRestSlice();
+}
+
+void PageEditCycle::scheduleRestSlice()
+{
+    if (!m_restSlicesHeld)
+        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
 }
 
 void PageEditCycle::deferRestOf(QList<BlockRunDiff::Replacement> &replacements, const AttributedText &built,
@@ -294,7 +309,7 @@ void PageEditCycle::putRestSlice()
     if (!m_rest)
         return;
     if (!done) {
-        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
+        scheduleRestSlice();
         return;
     }
     finishRest();

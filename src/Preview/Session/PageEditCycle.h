@@ -92,6 +92,9 @@ public:
     // slices of a few milliseconds on later turns of the event loop, text() holding
     // the start of the page until then; a show puts it all in at once otherwise.
     void setPutsRestInSlices(bool on);
+    // While held, no slice of the rest goes in on a turn of the event loop; putRest()
+    // still puts it all in. Released, the slices go on.
+    void setRestSlicesHeld(bool held);
     // Whether text() holds the whole page shown last.
     bool holdsWholePage() const { return !m_rest; }
     // Puts what is left of the page shown last in now.
@@ -199,6 +202,8 @@ private:
     };
     bool m_putsRestInSlices = false;
     bool m_mayDeferRest = false; // while a show replaces blocks
+    bool m_restSlicesHeld = false;
+    void scheduleRestSlice();
     std::optional<Rest> m_rest;
     ScheduledTimer m_restSlice;
     std::optional<ListEditing::Edit> reverseListShift(Key key, const QByteArray &bytes, qsizetype caretByte) const;

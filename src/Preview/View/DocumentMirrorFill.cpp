@@ -62,7 +62,7 @@ void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double>
     while (!isComplete() && layout->blockBoundingRect(m_document.lastBlock()).bottom() < bottom)
         appendUntil(m_mirrored + stepLength);
     if (!isComplete())
-        m_slices.start();
+        scheduleSlice();
 }
 
 void DocumentMirrorFill::appendUntil(qsizetype until)
@@ -93,9 +93,24 @@ void DocumentMirrorFill::fillSlice()
     while (!isComplete() && clock.nsecsElapsed() < sliceMilliseconds * 1'000'000)
         appendUntil(m_mirrored + stepLength);
     if (!isComplete())
-        m_slices.start();
+        scheduleSlice();
     else
         MemoryPressure::releaseFreedMemory(); // what the document outgrew while it was written
+}
+
+void DocumentMirrorFill::scheduleSlice()
+{
+    if (!m_held)
+        m_slices.start();
+}
+
+void DocumentMirrorFill::setHeld(bool held)
+{
+    m_held = held;
+    if (held)
+        m_slices.stop();
+    else if (!isComplete() && !m_slices.isActive())
+        m_slices.start();
 }
 
 void DocumentMirrorFill::takeWholeText()
@@ -144,7 +159,7 @@ void DocumentMirrorFill::replace(const AttributedText &text, qsizetype location,
             if (lineFeed >= 0 && lineFeed + 1 < text.length()) {
                 DocumentMirror::replace(m_document, text, location, removed, lineFeed + 1 - location);
                 m_mirrored = lineFeed + 1;
-                m_slices.start();
+                scheduleSlice();
                 return;
             }
         }

@@ -56,6 +56,10 @@ public:
     // yet follows in slices as before.
     void takeWholeText();
 
+    // While held, no slice is written on a turn of the event loop (complete() still
+    // writes the rest); released, the slices go on.
+    void setHeld(bool held);
+
     bool isComplete() const;
     qsizetype mirroredLength() const { return m_mirrored; }
 
@@ -63,6 +67,7 @@ private:
     // Writes on up to the end of the paragraph that holds until (the text's end at most).
     void appendUntil(qsizetype until);
     void fillSlice();
+    void scheduleSlice();
 
     QTextDocument &m_document;
     const AttributedText *m_text = nullptr;
@@ -72,6 +77,7 @@ private:
     std::function<void()> m_beforeComplete;
     std::function<void()> m_takeRest;
     bool m_completing = false;
+    bool m_held = false;
 };
 
 } // namespace Tarvel

@@ -1250,6 +1250,12 @@ void PageTextView::setMirrorsInSlices(bool on)
         d->fill.complete();
 }
 
+void PageTextView::holdMirrorSlices(bool held)
+{
+    d->cycle.setRestSlicesHeld(held);
+    d->fill.setHeld(held);
+}
+
 bool PageTextView::isMirrorComplete() const
 {
     return d->fill.isComplete() && d->cycle.holdsWholePage();

@@ -67,6 +67,9 @@ public:
     // commands and finds write the rest first.
     void setMirrorsInSlices(bool on);
     bool isMirrorComplete() const;
+    // While held, the slices wait: no turn of the event loop writes the page's text
+    // into the document (input and completeMirror() still write it). Released, they go on.
+    void holdMirrorSlices(bool held);
     // Writes the rest of the page's text into the document now.
     void completeMirror();
     // The text edit's finds, over the whole page.

@@ -312,8 +312,15 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
 
     m_hiddenFill = new QTimer(this);
     m_hiddenFill->setSingleShot(true);
-    m_hiddenFill->setInterval(hiddenFillPauseMs);
     connect(m_hiddenFill, &QTimer::timeout, this, &PageAreaView::fillHiddenVisual);
+    m_hiddenRender = new QTimer(this);
+    m_hiddenRender->setSingleShot(true);
+    m_hiddenRender->setInterval(hiddenFillOpenPauseMs - hiddenFillPauseMs);
+    connect(m_hiddenRender, &QTimer::timeout, this, [this] {
+        if (m_record.document() && !isUnreadable() && !visualShown() && m_visualStale && !m_renders.isPending())
+            requestRender();
+    });
+    m_source->textView()->installEventFilter(this);
 
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
@@ -717,26 +724,74 @@ void PageAreaView::completeWhole()
     present(whole);
 }
 
+bool PageAreaView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_source->textView()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+        holdHiddenFill();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageAreaView::holdHiddenFill()
+{
+    if (!m_record.document() || isUnreadable() || visualShown())
+        return;
+    if (m_heldVisual != m_visual)
+        releaseHeldFill();
+    if (m_visual) {
+        m_visual->holdMirrorSlices(true);
+        m_heldVisual = m_visual;
+    }
+    m_hiddenRender->stop();
+    m_hiddenFill->start(hiddenFillPauseMs);
+}
+
+void PageAreaView::releaseHeldFill()
+{
+    if (PageTextView *held = m_heldVisual.data())
+        held->holdMirrorSlices(false);
+    m_heldVisual.clear();
+}
+
+void PageAreaView::stopHiddenFill()
+{
+    m_hiddenFill->stop();
+    m_hiddenRender->stop();
+    releaseHeldFill();
+}
+
 void PageAreaView::fillHiddenVisual()
 {
+    releaseHeldFill();
     const std::shared_ptr<PageDocument> &page = m_record.document();
     if (!page || isUnreadable() || visualShown() || !m_visualStale)
         return;
     // The view, hidden, writes the render in slices that yield to the keys; a render
     // still to be made comes through showRender.
-    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(currentKey());
+    const RenderKey key = currentKey();
+    const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
     if (recent && recent->bytes == page->bytes() && recent->isCurrentFor(m_record.renderSettings())) {
         m_visualStale = false;
         present(recent);
         applyEditability(); // the hidden view is read only
-    } else if (!m_renders.isPending()) {
-        requestRender();
+        return;
     }
+    // Typed in since, the page takes its latest render meanwhile, made a few keys ago:
+    // a switch then writes only the blocks typed in since.
+    const std::shared_ptr<const PageSnapshot> latest = m_renders.latestBefore(key);
+    if (latest && latest != m_presented && latest->isCurrentFor(m_record.renderSettings())) {
+        present(latest);
+        applyEditability();
+    }
+    // The render of the bytes typed is asked for once the source has been left alone
+    // longer: renders coming in between keys would take their turns and write the
+    // view over again.
+    m_hiddenRender->start();
 }
 
 void PageAreaView::presentCurrent()
 {
-    m_hiddenFill->stop();
+    stopHiddenFill();
     const QByteArray bytes = m_record.documentBytes();
     const auto isCurrent = [&](const std::shared_ptr<const PageSnapshot> &snapshot) {
         return snapshot && snapshot->bytes == bytes && snapshot->isCurrentFor(m_record.renderSettings());
@@ -1025,7 +1080,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
     // The first viewport is shown at once: the page's kept view when it still shows
     // these bytes, else a recent render of them, else one render now.
     m_hiddenRenderKey.reset();
-    m_hiddenFill->stop();
+    stopHiddenFill();
     if (isUnreadable()) {
         // Never rendered; the view shown last waits, hidden, without a host.
         if (m_visual)
@@ -1037,7 +1092,7 @@ void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSe
         // source. Its render is made meanwhile off this thread.
         if (m_visual)
             m_visual->setHost(nullptr);
-        m_hiddenFill->start();
+        m_hiddenFill->start(hiddenFillOpenPauseMs);
         const RenderKey key = currentKey();
         const std::shared_ptr<const PageSnapshot> recent = m_renders.recent().find(key);
         if (!recent || recent->bytes != page->bytes() || !recent->isCurrentFor(m_record.renderSettings())) {
@@ -1200,9 +1255,12 @@ void PageAreaView::showViews(bool movesCaret)
         m_source->documentChanged();
         m_sourceStale = false;
     }
-    if (showVisual && m_visualStale) {
-        m_visualStale = false;
-        presentCurrent();
+    if (showVisual) {
+        releaseHeldFill();
+        if (m_visualStale) {
+            m_visualStale = false;
+            presentCurrent();
+        }
     }
     m_showsSource = showSource;
     m_showsVisual = showVisual;
@@ -1306,7 +1364,7 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         } else {
             m_visualStale = true;
             if (!isUnreadable())
-                m_hiddenFill->start();
+                m_hiddenFill->start(hiddenFillPauseMs);
         }
     }
 }

@@ -146,6 +146,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyMode();
@@ -209,10 +210,20 @@ private:
     // shows it (or a render made from it) once it is shown.
     std::optional<RenderKey> m_hiddenRenderKey;
     // While the rendered view is hidden, it takes the page once the source has been
-    // left alone this long, so that a later switch finds it written.
+    // left alone a while (a page just opened, longer: the source lays it out and
+    // colours it first), and writes it on between bursts of keys: each key in the
+    // source holds its slices until the source has been left alone again, so that no
+    // key waits for a slice and a later switch finds the page written.
     QTimer *m_hiddenFill = nullptr;
-    static constexpr int hiddenFillPauseMs = 2000;
+    // Then, left alone up to the longer pause, the render of the bytes typed is made.
+    QTimer *m_hiddenRender = nullptr;
+    static constexpr int hiddenFillOpenPauseMs = 2000;
+    static constexpr int hiddenFillPauseMs = 150;
     void fillHiddenVisual();
+    void holdHiddenFill();
+    void stopHiddenFill();
+    void releaseHeldFill();
+    QPointer<PageTextView> m_heldVisual;
     bool m_presenting = false;
     QTimer *m_releaseMemory = nullptr;
 

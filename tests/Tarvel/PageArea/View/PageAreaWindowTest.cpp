@@ -362,6 +362,61 @@ TEST_F(PageAreaWindowTest, ALongPageTypedInMarkdownShowsTheTypedTextWhenSwitched
     }
 }
 
+// A long page opened in Markdown mode whose hidden rendered view is being written:
+// while keys come into the source no slice of that writing runs, between bursts it
+// goes on, and a switch right after continuous typing shows what was typed, with
+// the bytes on disk.
+TEST_F(PageAreaWindowTest, ALongPageTypedInMarkdownContinuouslyShowsTheTypedTextWhenSwitchedAtOnce)
+{
+    QByteArray bytes = "# Huge Read\n\n";
+    for (int n = 0; n < 12000; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " goes on with a few more words.\n\n";
+    writeText(page(QStringLiteral("huge.md")), bytes);
+    AppSettings(settings.get(), QStringLiteral("tarvel")).setDefaultMode(EditorMode::markdown);
+    DocumentationWindow *window = launch();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(open(window, QStringLiteral("huge.md")));
+    PageAreaView *pages = area(window);
+    // What of the page the hidden view holds: its text and its document.
+    const auto written = [&] {
+        return std::pair{pages->visualView()->cycle().text().length(), pages->visualView()->document()->characterCount()};
+    };
+    ASSERT_TRUE(waitForCondition([&] { return written().second > 1000; }, 20000));
+
+    SourceTextView *source = pages->sourceView()->textView();
+    source->setFocus();
+    QByteArray expected = bytes;
+    // Returns what the hidden view held once the first key was in.
+    const auto typeAt = [&](const QByteArray &before, const QString &text) {
+        const qsizetype at = expected.indexOf(before) + before.size();
+        source->placeCaret(at);
+        QTest::keyClick(source, text.at(0).toLatin1());
+        const auto held = written();
+        // a key every 40 ms: the source is never left alone meanwhile
+        QTest::keyClicks(source, text.mid(1), Qt::NoModifier, 40);
+        expected.insert(at, text.toUtf8());
+        return held;
+    };
+    const bool wasComplete = pages->visualView()->isMirrorComplete();
+    const auto before = typeAt("Paragraph 9000", QStringLiteral(" and on"));
+    EXPECT_EQ(window->shownDocument()->bytes(), expected);
+    if (!wasComplete) {
+        EXPECT_EQ(written(), before);
+        // Left alone, the view is written on.
+        EXPECT_TRUE(waitForCondition([&] { return written() != before; }, 5000));
+    }
+
+    typeAt("Paragraph 11999", QStringLiteral(" at last"));
+    press(window, CommandID::visual);
+    ASSERT_TRUE(pages->visualView()->isVisible());
+    pages->visualView()->completeMirror();
+    const QString shown = pages->visualView()->document()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Paragraph 9000 and on goes on")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Paragraph 11999 at last goes on")));
+    EXPECT_EQ(window->shownDocument()->bytes(), expected);
+    EXPECT_TRUE(waitForCondition([&] { return readFile(page(QStringLiteral("huge.md"))) == expected; }, 5000));
+}
+
 // The table at the source's caret (what Expand Table acts on) is found on a page
 // opened in Markdown mode, whose rendered view is not written.
 TEST_F(PageAreaWindowTest, TheTableAtTheSourceCaretIsCurrentOnAPageOpenedInMarkdown)
