@@ -32,19 +32,20 @@
 #include "Tarvel/Window/WindowPresentation.h"
 #include "Workspace/LinkIndex.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
-#include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -1273,11 +1274,18 @@ void PageAreaView::showViews(bool movesCaret)
     applySplit();
     // The caret moves without scrolling: the reading place stays where it was.
     const bool placesTop = movesCaret && chargeChanges && top;
+    // Another page shown takes the keyboard only from this area: keys typed in the
+    // sidebar, whose type-to-select opens pages, stay there and never reach a page.
+    // A new page, made to be typed into, takes it from anywhere.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool isNewPage = m_record.document()->pageID().startsWith(QLatin1String("new-page:"));
+    const bool takesFocus =
+        isNewPage || !focus || focus == this || isAncestorOf(focus) || !window()->isAncestorOf(focus);
     if (movesCaret)
         moveCaretTo(caret, top.has_value());
-    else if (showSource)
+    else if (takesFocus && showSource)
         m_source->textView()->setFocus(Qt::OtherFocusReason);
-    else if (showVisual && m_visual)
+    else if (takesFocus && showVisual && m_visual)
         m_visual->setFocus();
     if (!sourceJump) {
         if (const std::optional<qsizetype> jump = takeSourceJump())

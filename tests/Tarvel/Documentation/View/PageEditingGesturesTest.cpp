@@ -48,6 +48,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -472,6 +473,34 @@ TEST_F(PageGestures, ReturnAtTheEndOfACodeLineShowsOneNewLine)
                                             "line\nsecond line\n```\n\nafter\n");
     QApplication::processEvents();
     EXPECT_NEAR(gap(QStringLiteral("--nowecho"), QStringLiteral("first line")), toNextBlock, 0.5);
+}
+
+// Keys typed in the sidebar select its rows, which opens their pages: the page shown
+// takes none of them, in either mode.
+TEST_F(PageGestures, KeysTypedInTheSidebarNeverReachThePagesTheyOpen)
+{
+    ASSERT_NE(open("# Home\n\nWelcome.\n"), nullptr);
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
+    ASSERT_NE(tree, nullptr);
+    for (const bool markdown : {true, false}) {
+        SCOPED_TRACE(markdown ? "markdown" : "visual");
+        window->commandAction(markdown ? CommandID::markdown : CommandID::visual)->trigger();
+        tree->setFocus();
+        // As a user types: the page a row opens is shown between two keys.
+        for (const QChar key : QStringLiteral("Install the page, then Home again")) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(key));
+            QTest::qWait(15);
+        }
+        ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() != nullptr; }));
+        EXPECT_TRUE(QApplication::focusWidget() == tree || tree->isAncestorOf(QApplication::focusWidget()));
+        const std::shared_ptr<PageDocument> shown = window->shownDocument();
+        EXPECT_EQ(shown->bytes(), shown->pageID() == QStringLiteral("install.md") ? installBytes
+                                                                                 : QByteArray("# Home\n\nWelcome.\n"));
+    }
+    scheduler.advance(PageDocument::autosaveDelay);
+    QApplication::processEvents();
+    EXPECT_EQ(readFile(page(QStringLiteral("install.md"))), installBytes);
+    EXPECT_EQ(readFile(page(QStringLiteral("README.md"))), "# Home\n\nWelcome.\n");
 }
 
 TEST_F(PageGestures, InsertCodeBlockPutsAFenceAfterTheCaretsBlock)
