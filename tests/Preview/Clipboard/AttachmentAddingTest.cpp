@@ -93,6 +93,19 @@ protected:
         return path;
     }
 
+    // A file of the given size beside the folder that takes no room on disk, or an
+    // empty path when it cannot be made.
+    QString sparseFile(const QString &name, qint64 size) const
+    {
+        const QString path = QDir(outside.path()).filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0)
+            return QString();
+        const bool sized = ::ftruncate(fd, size) == 0;
+        ::close(fd);
+        return sized ? path : QString();
+    }
+
     QStringList folderEntries() const
     {
         return QDir(root.filePath(QStringLiteral("assets/page-abc123")))
@@ -203,11 +216,8 @@ TEST_F(AttachmentAdding, ADifferentFileOfTheSameNameIsKeptBesideIt)
 TEST_F(AttachmentAdding, CancelDuringACopyLeavesNoFile)
 {
     page.bytes = "Intro\n";
-    const QString source = QDir(outside.path()).filePath(QStringLiteral("big.bin"));
-    const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 400LL * 1024 * 1024), 0);
-    ::close(fd);
+    const QString source = sparseFile(QStringLiteral("big.bin"), 400LL * 1024 * 1024);
+    ASSERT_FALSE(source.isEmpty());
     ASSERT_TRUE(adder.add({{AttachmentSource::Tag::file, QUrl::fromLocalFile(source), {}}}, 5, false));
     AttachmentPlaceholder *placeholder = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -228,11 +238,8 @@ TEST_F(AttachmentAdding, CancelDuringACopyLeavesNoFile)
 TEST_F(AttachmentAdding, AnAdderClosedDuringACopyEditsNothingAndLeavesNoPartial)
 {
     page.bytes = "Intro\n";
-    const QString source = QDir(outside.path()).filePath(QStringLiteral("big.bin"));
-    const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 400LL * 1024 * 1024), 0);
-    ::close(fd);
+    const QString source = sparseFile(QStringLiteral("big.bin"), 400LL * 1024 * 1024);
+    ASSERT_FALSE(source.isEmpty());
     auto closing = std::make_unique<AttachmentAdder>(&page);
     closing->setSuffixSource([] { return QStringLiteral("abc123"); });
     ASSERT_TRUE(closing->add({{AttachmentSource::Tag::file, QUrl::fromLocalFile(source), {}}}, 5, false));

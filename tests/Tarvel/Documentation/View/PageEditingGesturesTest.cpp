@@ -159,16 +159,21 @@ TEST_F(PageGestures, TypingInAQuoteKeepsItsAutolink)
     EXPECT_EQ(saved(), "# Tool\n\n> More information typed: <https://example.org/x>.\n");
 }
 
+// 8,000 paragraphs between "First paragraph." and "The end.": long enough that its
+// whole render cannot be in before the window is shown, even on a fast machine.
+QByteArray longPage()
+{
+    QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
+    for (int n = 0; n < 8000; ++n)
+        bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
+    return bytes + "The end.\n";
+}
+
 // A long page opened shows its first screen before the rest is rendered: text typed
 // there at once goes in without waiting, is saved, and the whole page comes in with it.
 TEST_F(PageGestures, TypingInALongPageJustOpenedGoesInAtOnceAndIsSaved)
 {
-    // Long enough that its whole render cannot be in before the window is shown, even
-    // on a fast machine.
-    QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
-    for (int n = 0; n < 8000; ++n)
-        bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
-    bytes += "The end.\n";
+    const QByteArray bytes = longPage();
     PageTextView *view = open(bytes);
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->cycle().text().string().contains(u"The end.")) << "the long page was rendered whole at once";
@@ -189,10 +194,7 @@ TEST_F(PageGestures, TypingInALongPageJustOpenedGoesInAtOnceAndIsSaved)
 // stands for its bytes moved by the key, so that a key typed there lands right too.
 TEST_F(PageGestures, KeysTypedWhileALongPageComesInLandAtTheirBytes)
 {
-    QByteArray bytes = "# Long\n\nFirst paragraph.\n\n";
-    for (int n = 0; n < 8000; ++n)
-        bytes += "Paragraph " + QByteArray::number(n) + " with *a few* words of text.\n\n";
-    bytes += "The end.\n";
+    const QByteArray bytes = longPage();
     PageTextView *view = open(bytes);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitForCondition([&] { return !view->cycle().holdsWholePage(); }))

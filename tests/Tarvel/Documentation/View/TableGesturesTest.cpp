@@ -58,6 +58,26 @@ protected:
         return table;
     }
 
+    // The bottom of the paragraph above a table that ends "… the table below.", in
+    // the viewport.
+    std::optional<double> paragraphBottom() const
+    {
+        const QTextBlock paragraph = view->document()->find(QStringLiteral("below")).block();
+        if (!paragraph.isValid())
+            return std::nullopt;
+        return view->document()->documentLayout()->blockBoundingRect(paragraph).bottom()
+             - view->verticalScrollBar()->value();
+    }
+
+    int topInViewport(const QWidget *table) const
+    {
+        return table->mapToGlobal(QPoint(0, 0)).y() - view->viewport()->mapToGlobal(QPoint(0, 0)).y();
+    }
+
+    static inline const QByteArray paragraphAboveTable =
+        "# Field Guide\n\nA paragraph long enough to wrap onto a second line in the page's column, so "
+        "that its last line stands right above the table below.\n\n";
+
     DocumentationWindow *window = nullptr;
     PageTextView *view = nullptr;
 };
@@ -103,21 +123,17 @@ TEST_F(TableGestures, AWideTableScrollsSidewaysUnderItsBar)
 
 TEST_F(TableGestures, AWideTablesBarStandsBelowTheParagraphBeforeIt)
 {
-    QByteArray bytes = "# Field Guide\n\nA paragraph long enough to wrap onto a second line in the page's column, so "
-                       "that its last line stands right above the table below.\n\n"
-                       "| Operating System | Architectures | Versions | Support Type | Notes |\n|---|---|---|---|---|\n";
+    QByteArray bytes = paragraphAboveTable
+                     + "| Operating System | Architectures | Versions | Support Type | Notes |\n|---|---|---|---|---|\n";
     for (int row = 0; row < 5; ++row)
         bytes += "| GNU/Linux | x64 | kernel >= 4.18[^1], glibc >= 2.28 | Tier 1 | e.g. Ubuntu 20.04, Debian 10, RHEL 8 |\n"
                  "| GNU/Linux | x86 | kernel >= 3.10, glibc >= 2.17 | Experimental | Downgraded as of Node.js 10 |\n";
     TableAttachmentView *table = open(bytes + "\nAfter.\n\n[^1]: Older kernel versions may work.\n");
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->bar()->isVisible());
-    const QTextBlock paragraph = view->document()->find(QStringLiteral("below")).block();
-    ASSERT_TRUE(paragraph.isValid());
-    const double paragraphBottom = view->document()->documentLayout()->blockBoundingRect(paragraph).bottom()
-                                 - view->verticalScrollBar()->value();
-    const int tableTop = table->mapToGlobal(QPoint(0, 0)).y() - view->viewport()->mapToGlobal(QPoint(0, 0)).y();
-    EXPECT_GE(tableTop, int(paragraphBottom)) << "the table's bar covers the paragraph's last line";
+    const std::optional<double> paragraph = paragraphBottom();
+    ASSERT_TRUE(paragraph.has_value());
+    EXPECT_GE(topInViewport(table), int(*paragraph)) << "the table's bar covers the paragraph's last line";
 }
 
 // A view released far off screen leaves its measured height to the layout: the
@@ -125,9 +141,8 @@ TEST_F(TableGestures, AWideTablesBarStandsBelowTheParagraphBeforeIt)
 // paragraph above it.
 TEST_F(TableGestures, AWideTableReleasedOffScreenComesBackBelowTheParagraphBeforeIt)
 {
-    QByteArray bytes = "# Field Guide\n\nA paragraph long enough to wrap onto a second line in the page's column, so "
-                       "that its last line stands right above the table below.\n\n"
-                       "| one | two | three | four | five | six | seven | eight |\n|---|---|---|---|---|---|---|---|\n";
+    QByteArray bytes = paragraphAboveTable
+                     + "| one | two | three | four | five | six | seven | eight |\n|---|---|---|---|---|---|---|---|\n";
     for (int row = 0; row < 5; ++row)
         bytes += "| some longer words | in every cell | of this table | that is | much wider | than its column "
                  "| and then some | more of them |\n";
@@ -155,12 +170,9 @@ TEST_F(TableGestures, AWideTableReleasedOffScreenComesBackBelowTheParagraphBefor
         return again && again->isVisible();
     }));
     QApplication::processEvents();
-    const QTextBlock paragraph = view->document()->find(QStringLiteral("below")).block();
-    ASSERT_TRUE(paragraph.isValid());
-    const double paragraphBottom = view->document()->documentLayout()->blockBoundingRect(paragraph).bottom()
-                                 - view->verticalScrollBar()->value();
-    const int tableTop = again->mapToGlobal(QPoint(0, 0)).y() - view->viewport()->mapToGlobal(QPoint(0, 0)).y();
-    EXPECT_GE(tableTop, int(paragraphBottom)) << "the table's bar covers the paragraph's last line";
+    const std::optional<double> paragraph = paragraphBottom();
+    ASSERT_TRUE(paragraph.has_value());
+    EXPECT_GE(topInViewport(again), int(*paragraph)) << "the table's bar covers the paragraph's last line";
 }
 
 // Editing a table of the page in the real window: clicks and keys in the cells and
