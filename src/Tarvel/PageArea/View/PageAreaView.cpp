@@ -7,6 +7,7 @@
 
 #include "Platform/MemoryPressure.h"
 #include "Preview/Commands/SystemSpellChecker.h"
+#include "Preview/Editing/CodeEditing.h"
 #include "Preview/PageText/PageText.h"
 #include "Preview/View/Tables/TableController.h"
 #include "Preview/View/ImageCache.h"
@@ -1365,6 +1366,11 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
             found->second.edited = m_record.document();
             found->second.editedRevision = m_record.document()->revision();
         }
+        // Code typed in place keeps the colours of the code before it: once the typing
+        // pauses the page renders again (only the edited blocks), which colours it.
+        const PageEditCycle &cycle = m_visual->cycle();
+        if (visualShown() && CodeEditing::codeBox(cycle.text(), cycle.selection().location, 0))
+            requestRender();
     }
     if (origin != PageEditingRecord::Origin::visual) {
         if (visualShown()) {

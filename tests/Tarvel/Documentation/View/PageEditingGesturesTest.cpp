@@ -439,6 +439,38 @@ TEST_F(PageGestures, TypingInACodeBlockWritesOnlyItsBytes)
     EXPECT_EQ(window->shownDocument()->undoManager().undoActionName(), QStringLiteral("Typing"));
 }
 
+// Code typed in a block is coloured as the code rendered with it, once the typing
+// pauses: a comment typed at a line's end is drawn as the comment already there.
+TEST_F(PageGestures, CodeTypedInABlockTakesItsColoursWhenTheTypingPauses)
+{
+    PageTextView *view = open("# Tool\n\n```js\nlet a = 1;\nlet b = 2; // old\n```\n\nafter\n");
+    ASSERT_NE(view, nullptr);
+    caretAt(view, QStringLiteral("1;"), 2);
+    QTest::keyClicks(view, QStringLiteral(" // new"));
+    EXPECT_EQ(saved(), "# Tool\n\n```js\nlet a = 1; // new\nlet b = 2; // old\n```\n\nafter\n");
+    const auto colourAt = [&](const QString &needle) -> std::optional<Color> {
+        const qsizetype index = view->cycle().text().string().indexOf(needle);
+        const Color *colour = index < 0 ? nullptr : view->cycle().text().value<Color>(PageAttribute::foregroundColor, index);
+        return colour ? std::optional(*colour) : std::nullopt;
+    };
+    const auto drawnAt = [&](const QString &needle) {
+        view->completeMirror();
+        QTextCursor cursor(view->document());
+        cursor.setPosition(int(view->cycle().text().string().indexOf(needle)) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    ASSERT_TRUE(colourAt(QStringLiteral("// old")));
+    ASSERT_NE(colourAt(QStringLiteral("// old")), colourAt(QStringLiteral("let a")));
+    EXPECT_TRUE(waitForCondition([&] {
+        scheduler.advance(1000);
+        return colourAt(QStringLiteral("// new")) == colourAt(QStringLiteral("// old"));
+    }));
+    EXPECT_EQ(drawnAt(QStringLiteral("// new")), drawnAt(QStringLiteral("// old")));
+    // The caret stays after the typed text, and typing goes on there.
+    QTest::keyClicks(view, QStringLiteral("er"));
+    EXPECT_EQ(window->shownDocument()->bytes().toStdString(), "# Tool\n\n```js\nlet a = 1; // newer\nlet b = 2; // old\n```\n\nafter\n");
+}
+
 // A Return typed at the end of a code line shows one new line, not a blank one too.
 TEST_F(PageGestures, ReturnAtTheEndOfACodeLineShowsOneNewLine)
 {
