@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -33,6 +34,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// An outside program's save that replaces the file in one step. A truncate-then-write
+// can be scanned halfway, and the empty page's missing title turns that batch into a
+// tree change, which carries no files-changed announcement.
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.commit());
 }
 
 QByteArray readFile(const QString &path)
@@ -176,7 +188,7 @@ TEST_F(OpenFolderScenario, OutsideEditOfUnchangedOpenPage_ReloadsIt)
     QObject::connect(&NotificationHub::instance(), &NotificationHub::documentationFilesMayHaveChanged,
                      folder.get(), [&] { ++filesMayHaveChanged; });
 
-    writeFile(path("intro.md"), "# Intro\n\nRewritten elsewhere.\n");
+    replaceFile(path("intro.md"), "# Intro\n\nRewritten elsewhere.\n");
 
     ASSERT_TRUE(waitUntil([&] { return document->bytes() == "# Intro\n\nRewritten elsewhere.\n"; }, patience));
     EXPECT_EQ(document->baseBytes(), document->bytes());
@@ -197,7 +209,7 @@ TEST_F(OpenFolderScenario, OutsideEditOfLocallyEditedPage_GivesConflict)
     document->replace(0, 0, "Local line.\n", QStringLiteral("Typing"), false);
     const QByteArray mine = document->bytes();
 
-    writeFile(path("intro.md"), "# Intro\n\nTheirs.\n");
+    replaceFile(path("intro.md"), "# Intro\n\nTheirs.\n");
 
     ASSERT_TRUE(waitUntil([&] { return document->state().kind == PageDocumentState::Kind::conflict; }, patience));
     EXPECT_EQ(document->bytes(), mine) << "local edits are kept";
@@ -537,7 +549,7 @@ TEST_F(OpenFolderScenario, OutsideEditDuringAPageOperation_IsAnnouncedButLeavesD
                      folder.get(), [&] { ++filesMayHaveChanged; });
     folder->operations += 1;
 
-    writeFile(path("intro.md"), "# Intro\n\nMoved by the operation.\n");
+    replaceFile(path("intro.md"), "# Intro\n\nMoved by the operation.\n");
     ASSERT_TRUE(waitUntil([&] { return filesMayHaveChanged >= 1; }, patience));
     EXPECT_EQ(document->bytes(), before);
 
@@ -545,6 +557,41 @@ TEST_F(OpenFolderScenario, OutsideEditDuringAPageOperation_IsAnnouncedButLeavesD
     folder->operations -= 1;
     ASSERT_TRUE(waitFor(folder->refreshTree(), patience));
     EXPECT_TRUE(folder->tree().fileTable().contains(QStringLiteral("added.md")));
+}
+
+// The halfway state of a truncate-then-write, held still: the emptied page loses its
+// title, so the watcher's batch is a tree change, which the folder drops while an
+// operation runs.
+TEST_F(OpenFolderScenario, OutsideSaveSeenHalfWayDuringAPageOperation_LeavesDocumentsAndTreeAlone)
+{
+    openFolder();
+    std::shared_ptr<PageDocument> document = openPage(QStringLiteral("intro.md"));
+    const QByteArray before = document->bytes();
+    const auto titleOf = [](const DocumentationTree &tree) {
+        const std::optional<TreeNode> node = tree.node(tree.fileTable().value(QStringLiteral("intro.md")));
+        return node ? node->title : QString();
+    };
+    const auto workspaceTitle = [&] {
+        QFuture<std::optional<DocumentationTree>> tree = workspace->tree();
+        return waitFor(tree) && tree.result() ? titleOf(*tree.result()) : QString();
+    };
+    ASSERT_EQ(titleOf(folder->tree()), QStringLiteral("Intro"));
+    folder->operations += 1;
+
+    writeFile(path("intro.md"), "");
+    ASSERT_TRUE(waitUntil([&] { return workspaceTitle() != QStringLiteral("Intro"); }, patience));
+    Testing::drainEvents();
+    EXPECT_EQ(titleOf(folder->tree()), QStringLiteral("Intro")) << "the tree event is dropped";
+    EXPECT_EQ(document->bytes(), before);
+
+    writeFile(path("intro.md"), "# Intro\n\nMoved by the operation.\n");
+    ASSERT_TRUE(waitUntil([&] { return workspaceTitle() == QStringLiteral("Intro"); }, patience));
+    Testing::drainEvents();
+    EXPECT_EQ(document->bytes(), before);
+
+    folder->operations -= 1;
+    ASSERT_TRUE(waitFor(folder->refreshTree(), patience));
+    EXPECT_EQ(titleOf(folder->tree()), QStringLiteral("Intro"));
 }
 
 TEST_F(OpenFolderScenario, OpenPageRenamedWhileACheckRunsOnTheOldTree_KeepsSavingUnderItsNewName)

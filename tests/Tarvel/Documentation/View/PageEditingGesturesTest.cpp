@@ -30,6 +30,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -516,14 +517,28 @@ TEST_F(PageGestures, KeysTypedInTheSidebarNeverReachThePagesTheyOpen)
     ASSERT_NE(open("# Home\n\nWelcome.\n"), nullptr);
     auto *tree = window->findChild<QTreeView *>(QStringLiteral("sidebarTree"));
     ASSERT_NE(tree, nullptr);
+    auto *area = window->findChild<PageAreaView *>();
+    ASSERT_NE(area, nullptr);
+    const auto shows = [&](const QString &pageID) { return area->document() && area->document()->pageID() == pageID; };
     for (const bool markdown : {true, false}) {
         SCOPED_TRACE(markdown ? "markdown" : "visual");
         window->commandAction(markdown ? CommandID::markdown : CommandID::visual)->trigger();
         tree->setFocus();
-        // As a user types: the page a row opens is shown between two keys.
-        for (const QChar key : QStringLiteral("Install the page, then Home again")) {
-            QTest::keyClicks(QApplication::focusWidget(), QString(key));
-            QTest::qWait(15);
+        // As a user types: the first letter of a word picks a row, and the letters after
+        // it are already waiting when its page is shown. Event passes go one at a time
+        // until then, so that what the showing queues (the sidebar's taking the keyboard
+        // back, say) has not run when the next letter comes.
+        const std::pair<QString, QString> words[] = {{QStringLiteral("Install"), QStringLiteral("install.md")},
+                                                     {QStringLiteral("Home"), QStringLiteral("README.md")}};
+        for (const auto &[word, pageID] : words) {
+            SCOPED_TRACE(word.toStdString());
+            QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new type-to-select search
+            QTest::keyClicks(QApplication::focusWidget(), word.left(1));
+            QDeadlineTimer deadline(5000);
+            while (!shows(pageID) && !deadline.hasExpired())
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(shows(pageID));
+            QTest::keyClicks(QApplication::focusWidget(), word.mid(1));
         }
         ASSERT_TRUE(waitForCondition([&] { return window->shownDocument() != nullptr; }));
         EXPECT_TRUE(QApplication::focusWidget() == tree || tree->isAncestorOf(QApplication::focusWidget()));
