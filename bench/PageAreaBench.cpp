@@ -73,6 +73,49 @@ void BM_Keystroke(benchmark::State &state)
     reportPercentiles(state, times);
 }
 
+// A 1 MB page opening with a code block of the given lines, shown in the visual mode and
+// laid out whole, the caret in the block's middle line. Null when the line is not shown.
+PageTextView *showCodePage(benchmark::State &state, PageAreaView &area, const QTemporaryDir &dir,
+                           std::shared_ptr<PageDocument> &document, int lines = 5000,
+                           qsizetype pageBytes = 1024 * 1024)
+{
+    area.resize(1100, 800);
+    area.show();
+    QByteArray code = "# Code\n\n```cpp\n";
+    for (int line = 0; line < lines; ++line)
+        code += "    int value" + QByteArray::number(line) + " = compute(" + QByteArray::number(line) + ");\n";
+    code += "```\n\n";
+    const QByteArray bytes = code + generatedPage(std::max<qsizetype>(1024, pageBytes - code.size()));
+    document = benchDocument(dir, QStringLiteral("page.md"), bytes);
+    area.showPage(document);
+    QApplication::processEvents();
+    PageTextView *view = area.visualView();
+    view->completeMirror();
+    // The rest of the page laid out in the background first: its slices are turns of
+    // their own, not the key's.
+    QElapsedTimer settling;
+    settling.start();
+    while (LayoutCompletion::of(view).isRunning() && settling.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qsizetype caret =
+        view->cycle().text().string().indexOf(QStringLiteral("value%1 =").arg(lines / 2));
+    if (caret < 0) {
+        state.SkipWithError("the code line is not shown");
+        return nullptr;
+    }
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(int(caret + 5));
+    view->setTextCursor(cursor);
+    state.counters["page_bytes"] = double(bytes.size());
+    return view;
+}
+
+void typeX(PageTextView *view)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(view, &press);
+}
+
 // A keystroke inside a 5,000-line code block of a 1 MB page, in the visual mode: the key
 // through the code rules to the page document, the character shown in the view. What
 // is shown is what the event loop paints after the key: the area the key dirtied, then
@@ -84,41 +127,16 @@ void BM_CodeKeystroke(benchmark::State &state)
     WindowPresentation presentation;
     presentation.setMode(EditorMode::visual);
     PageAreaView area(presentation);
-    area.resize(1100, 800);
-    area.show();
-    QByteArray code = "# Code\n\n```cpp\n";
-    for (int line = 0; line < 5000; ++line)
-        code += "    int value" + QByteArray::number(line) + " = compute(" + QByteArray::number(line) + ");\n";
-    code += "```\n\n";
-    const QByteArray bytes = code + generatedPage(std::max<qsizetype>(1024, 1024 * 1024 - code.size()));
-    auto document = benchDocument(dir, QStringLiteral("page.md"), bytes);
-    area.showPage(document);
-    QApplication::processEvents();
-    PageTextView *view = area.visualView();
-    view->completeMirror();
-    // The rest of the page laid out in the background first: its slices are turns of
-    // their own, not the key's.
-    QElapsedTimer settling;
-    settling.start();
-    while (LayoutCompletion::of(view).isRunning() && settling.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qsizetype caret = view->cycle().text().string().indexOf(QStringLiteral("value2500 ="));
-    if (caret < 0) {
-        state.SkipWithError("the code line is not shown");
+    std::shared_ptr<PageDocument> document;
+    PageTextView *view = showCodePage(state, area, dir, document);
+    if (!view)
         return;
-    }
-    QTextCursor cursor = view->textCursor();
-    cursor.setPosition(int(caret + 5));
-    view->setTextCursor(cursor);
-    state.counters["page_bytes"] = double(bytes.size());
-
     std::vector<double> times;
     for (auto _ : state) {
         const qint64 before = document->revision();
         QElapsedTimer timer;
         timer.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(view, &press);
+        typeX(view);
         // The key's own paint and zero timers, then the paints those asked for.
         QApplication::processEvents();
         QApplication::processEvents();
@@ -130,6 +148,46 @@ void BM_CodeKeystroke(benchmark::State &state)
         state.ResumeTiming();
     }
     reportPercentiles(state, times);
+}
+
+// The pause after a keystroke in a code block of range(0) lines on a page of range(1)
+// bytes: the page
+// renders the edited block again and colours the typed line. The longest event-loop
+// turn from the key until the colours are shown (p50 and p99 over the pauses).
+void BM_CodeColoursAfterPause(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    presentation.setMode(EditorMode::visual);
+    PageAreaView area(presentation);
+    std::shared_ptr<PageDocument> document;
+    PageTextView *view = showCodePage(state, area, dir, document, int(state.range(0)), state.range(1));
+    if (!view)
+        return;
+    std::vector<double> longest;
+    for (auto _ : state) {
+        typeX(view);
+        double turnMax = 0;
+        QElapsedTimer pause;
+        pause.start();
+        // The settle delay, the render on a pool thread, then its show.
+        while (pause.elapsed() < 200 || area.renderScheduler().isPending()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            turnMax = std::max(turnMax, double(turn.nsecsElapsed()) / 1e6);
+        }
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 30) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            turnMax = std::max(turnMax, double(turn.nsecsElapsed()) / 1e6);
+        }
+        longest.push_back(turnMax);
+    }
+    reportPercentiles(state, longest);
 }
 
 // Switches to a page not among the recent renders, until its first viewport is painted
@@ -293,6 +351,12 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 BENCHMARK(BM_CodeKeystroke)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_CodeColoursAfterPause)
+    ->Args({20, 100 * 1024})
+    ->Args({20, 1024 * 1024})
+    ->Args({5000, 1024 * 1024})
+    ->ArgNames({"lines", "bytes"})
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SwitchPage)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageSettled)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SwitchPageRender)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -374,6 +374,9 @@ qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const
     QList<BlockRunDiff::Replacement> replacements;
     BlockRunDiff::diffBlockRuns(oldRuns, 0, oldRuns.size(), newRuns, 0, newRuns.size(), oldEnd, newEnd,
                                 replacements);
+    replacements.removeIf([&](const BlockRunDiff::Replacement &replacement) {
+        return takeCodeLook(built, replacement);
+    });
     if (replacements.isEmpty())
         return windowStart;
     if (m_mayDeferRest)
@@ -386,6 +389,38 @@ qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const
         },
         m_rest ? &m_rest->boxes : nullptr);
     return windowStart;
+}
+
+bool PageEditCycle::takeCodeLook(const AttributedText &built, const BlockRunDiff::Replacement &replacement)
+{
+    const qsizetype length = replacement.oldLength;
+    if (length == 0 || replacement.newLength != length)
+        return false;
+    const auto holdsCode = [length](const AttributedText &text, qsizetype at) {
+        bool code = false;
+        text.enumerate(A::container, at, length, [&](const AttributeValue *value, qsizetype, qsizetype) {
+            const auto *box = value ? boxOfType<const TextContainerBox>(*value) : nullptr;
+            code = code || (box && box->held().kind.tag == TextContainer::Kind::Tag::code);
+        });
+        return code;
+    };
+    if (QStringView(m_text.string()).sliced(replacement.oldLocation, length)
+            != QStringView(built.string()).sliced(replacement.newLocation, length)
+        || !holdsCode(m_text, replacement.oldLocation) || !holdsCode(built, replacement.newLocation))
+        return false;
+    const std::optional<TextReplacement::TakenLook> taken =
+        TextReplacement::takeLookOfEqualText(m_text, replacement.oldLocation, built, replacement.newLocation, length);
+    if (!taken)
+        return false;
+    if (m_sink) {
+        // The view writes again only the characters drawn differently.
+        for (const auto &[start, end] : taken->drawn)
+            m_sink->textReplaced(start, end - start, end - start, false);
+        if (!taken->undrawn.isEmpty())
+            m_sink->textRestyled(taken->undrawn.first().first,
+                                 taken->undrawn.last().second - taken->undrawn.first().first);
+    }
+    return true;
 }
 
 void PageEditCycle::restoreSelection(CharacterRange kept)

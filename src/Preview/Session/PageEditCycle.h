@@ -142,6 +142,9 @@ private:
     // starts to differ from built in anything but its containers' and offsets' bytes
     // (0 when unknown).
     qsizetype replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change);
+    // A code block shown with the characters of its render takes the render's look in
+    // place (code typed in it coloured and numbered); false when it is to be replaced.
+    bool takeCodeLook(const AttributedText &built, const BlockRunDiff::Replacement &replacement);
     // The last replacement reaching the ends of both texts, when it is long and the
     // shown text may hold only its start for a while: it is cut to its first block
     // runs and the rest kept to follow in slices.

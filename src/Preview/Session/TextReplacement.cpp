@@ -255,4 +255,112 @@ bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qs
     return true;
 }
 
+std::optional<TakenLook> takeLookOfEqualText(AttributedText &shown, qsizetype shownAt, const AttributedText &built,
+                                             qsizetype builtAt, qsizetype length)
+{
+    if (shownAt < 0 || builtAt < 0 || length <= 0 || shownAt + length > shown.length()
+        || builtAt + length > built.length())
+        return std::nullopt;
+    // Attachments at the same places, each able to stand for its new one.
+    struct Run
+    {
+        qsizetype start, end;
+        const AttributeValue *value;
+    };
+    const auto runsOf = [](const AttributedText &text, const QString &key, qsizetype at, qsizetype count,
+                           qsizetype shift) {
+        std::vector<Run> runs;
+        text.enumerate(key, at, count, [&](const AttributeValue *value, qsizetype start, qsizetype runLength) {
+            runs.push_back({start + shift, start + shift + runLength, value});
+        });
+        return runs;
+    };
+    const qsizetype shift = shownAt - builtAt;
+    const std::vector<Run> keptAttachments = runsOf(shown, A::attachment, shownAt, length, 0);
+    const std::vector<Run> freshAttachments = runsOf(built, A::attachment, builtAt, length, shift);
+    if (keptAttachments.size() != freshAttachments.size())
+        return std::nullopt;
+    QList<std::pair<PageAttachment *, const PageAttachment *>> pairs;
+    TakenLook taken;
+    for (size_t i = 0; i < keptAttachments.size(); ++i) {
+        const Run &kept = keptAttachments[i];
+        const Run &fresh = freshAttachments[i];
+        if (kept.start != fresh.start || kept.end != fresh.end || bool(kept.value) != bool(fresh.value))
+            return std::nullopt;
+        if (!kept.value)
+            continue;
+        auto *keptAttachment = boxOf<PageAttachment>(*kept.value);
+        const auto *freshAttachment = boxOf<const PageAttachment>(*fresh.value);
+        if (!keptAttachment || !freshAttachment || !canReuse(*keptAttachment, *freshAttachment))
+            return std::nullopt;
+        pairs.append({keptAttachment, freshAttachment});
+        // Its view shows what it holds now; a code header shows only its language.
+        if (keptAttachment->content.tag != Tag::codeHeader
+            || keptAttachment->content.language != freshAttachment->content.language)
+            taken.drawn.append({kept.start, kept.end});
+    }
+    for (const auto &[kept, fresh] : pairs) {
+        if (kept != fresh)
+            refresh(*kept, *fresh);
+    }
+
+    static const QStringList carried{A::container, A::sourceOffset, A::decoration, A::attachment};
+    static const QStringList drawnKeys{A::font,           A::foregroundColor, A::backgroundColor, A::paragraphStyle,
+                                       A::link,           A::underlineStyle,  A::underlineColor,  A::strikethroughStyle,
+                                       A::baselineOffset, A::kern};
+    QStringList keys = shown.keys();
+    for (const QString &key : built.keys()) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    const auto note = [](QList<std::pair<qsizetype, qsizetype>> &ranges, qsizetype start, qsizetype end) {
+        if (!ranges.isEmpty() && ranges.last().second >= start)
+            ranges.last().second = std::max(ranges.last().second, end);
+        else
+            ranges.append({start, end});
+    };
+    for (const QString &key : keys) {
+        if (carried.contains(key))
+            continue;
+        const std::vector<Run> kept = runsOf(shown, key, shownAt, length, 0);
+        const std::vector<Run> fresh = runsOf(built, key, builtAt, length, shift);
+        // The stretches where the two differ, with built's value.
+        std::vector<Run> changes;
+        size_t k = 0;
+        for (const Run &run : fresh) {
+            for (qsizetype at = run.start; at < run.end;) {
+                while (kept[k].end <= at)
+                    ++k;
+                const qsizetype end = std::min(run.end, kept[k].end);
+                const bool same = run.value && kept[k].value ? *run.value == *kept[k].value : run.value == kept[k].value;
+                if (!same) {
+                    if (!changes.empty() && changes.back().end == at && changes.back().value == run.value)
+                        changes.back().end = end;
+                    else
+                        changes.push_back({at, end, run.value});
+                }
+                at = end;
+            }
+        }
+        if (changes.empty())
+            continue;
+        for (const Run &change : changes) {
+            if (change.value)
+                shown.setAttribute(key, *change.value, change.start, change.end - change.start);
+            else
+                shown.removeAttribute(key, change.start, change.end - change.start);
+        }
+        QList<std::pair<qsizetype, qsizetype>> &ranges = drawnKeys.contains(key) ? taken.drawn : taken.undrawn;
+        // Merged with the ranges of the keys before, in order.
+        std::vector<std::pair<qsizetype, qsizetype>> all(ranges.begin(), ranges.end());
+        for (const Run &change : changes)
+            all.emplace_back(change.start, change.end);
+        std::sort(all.begin(), all.end());
+        ranges.clear();
+        for (const auto &[start, end] : all)
+            note(ranges, start, end);
+    }
+    return taken;
+}
+
 } // namespace Tarvel::TextReplacement

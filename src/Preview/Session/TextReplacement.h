@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Applying a new page text to the shown one block by block, keeping unchanged
 // characters and every attachment object that can stand for a new one (with it the
@@ -63,5 +65,22 @@ void appendFrom(AttributedText &shown, const AttributedText &built, qsizetype lo
 // in the runs of built that end after from (the text before it known to agree).
 // Returns false when the lengths differ and nothing was carried over.
 bool retagEqualLengthText(AttributedText &shown, const AttributedText &built, qsizetype from = 0);
+
+// Where taking a built text's look changed the shown one: ranges drawn differently
+// (formats the view writes) and ranges whose other values changed, in shown's
+// positions, each sorted.
+struct TakenLook
+{
+    QList<std::pair<qsizetype, qsizetype>> drawn;
+    QList<std::pair<qsizetype, qsizetype>> undrawn;
+};
+
+// When shown's [shownAt, shownAt + length) holds the same characters as built's from
+// builtAt: shown takes built's values there for every key but the boxes
+// retagEqualLengthText carries over (containers, source offsets, decorations), and
+// each attachment takes its new one's content. Nothing when an attachment stands
+// elsewhere in the two or cannot stand for its new one: the stretch is then replaced.
+std::optional<TakenLook> takeLookOfEqualText(AttributedText &shown, qsizetype shownAt, const AttributedText &built,
+                                             qsizetype builtAt, qsizetype length);
 
 } // namespace Tarvel::TextReplacement

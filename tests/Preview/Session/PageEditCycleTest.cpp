@@ -521,6 +521,69 @@ TEST(EditCycle, ReShowReplacesOnlyTheChangedBlock)
     EXPECT_EQ(page.cycle.selection().location, location + 3);
 }
 
+// Code typed in place is shown again from its render, which colours and numbers it:
+// the shown text then equals a whole render's, and the view is told only of the
+// characters drawn differently, never the block.
+struct CodeLookCase
+{
+    const char *name;
+    QByteArray page;
+    QString caretAfter;
+    std::optional<Key> key; // else typed is typed
+    QString typed;
+    QString drawnAgain; // the characters the view writes again, in order
+};
+
+void PrintTo(const CodeLookCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EditCycleCodeLook : public testing::TestWithParam<CodeLookCase>
+{
+};
+
+TEST_P(EditCycleCodeLook, TheRenderOfTypedCodeEqualsAWholeRenderAndRewritesOnlyWhatLooksNew)
+{
+    const CodeLookCase &row = GetParam();
+    Shown page(row.page);
+    page.caretAt(row.caretAfter, row.caretAfter.size());
+    const EditOutcome outcome = row.key ? page.cycle.ruleForKey(*row.key) : page.cycle.ruleForText(row.typed);
+    ASSERT_EQ(outcome.tag, EditOutcome::Tag::typing);
+    ASSERT_TRUE(page.cycle.perform(outcome));
+    const auto caret = page.cycle.selection();
+    RecordingSink sink;
+    page.cycle.setSink(&sink);
+    const auto render = page.host.renderCurrent();
+    ASSERT_TRUE(page.cycle.show(render, PageStyle{}, true));
+    std::string why;
+    EXPECT_TRUE(Testing::TextComparison().equal(page.cycle.text(), render->pageText.string, why)) << why;
+    EXPECT_EQ(sink.resets, 0);
+    QStringList drawn;
+    for (const auto &[location, removed, inserted] : sink.replaced) {
+        EXPECT_EQ(removed, inserted);
+        drawn.append(page.cycle.text().string().mid(location, inserted));
+    }
+    EXPECT_EQ(drawn.join(u'|'), row.drawnAgain);
+    EXPECT_EQ(page.cycle.selection(), caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCycleCodeLook,
+    testing::Values(
+        CodeLookCase{"CommentTypedAtALinesEnd", "# T\n\n```js\nlet a = 1;\nlet b;\n```\n\nafter\n", "1;",
+                     std::nullopt, " // c", "// c"},
+        CodeLookCase{"KeywordTyped", "# T\n\n```js\nlet a = 1;\n```\n", "1;", std::nullopt, " let", "let"},
+        // Every line after an opened block comment turns grey; the line numbers of the
+        // lines after a Return change without being written again.
+        CodeLookCase{"BlockCommentOpened", "# T\n\n```js\nlet a = 1;\nlet b = 2;\nlet c = 3;\n```\n", "1;",
+                     std::nullopt, " /*", "/*\nlet b = 2;\nlet c = 3;"},
+        CodeLookCase{"ReturnInTheMiddle", "# T\n\n```js\nlet a = 1;\nlet b = 2;\n```\n\nafter\n", "let a",
+                     Key::newline, {}, ""},
+        CodeLookCase{"TypedInAQuotedBlock", "> ```py\n> x = 1\n> ```\n", "x = 1", std::nullopt, " # note",
+                     " # note"}),
+    [](const testing::TestParamInfo<CodeLookCase> &info) { return std::string(info.param.name); });
+
 TEST(EditCycle, CommitWithoutChangeStillReportsAndRenders)
 {
     Shown page("- a\n");
