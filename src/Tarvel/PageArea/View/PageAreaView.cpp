@@ -323,6 +323,15 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
             requestRender();
     });
     m_source->textView()->installEventFilter(this);
+    // Asked for only once the keys pause: a render asked for holds the page's bytes, which
+    // the next key would have to copy whole.
+    m_codeLook = new QTimer(this);
+    m_codeLook->setSingleShot(true);
+    m_codeLook->setInterval(int(RenderScheduler::settleDelay));
+    connect(m_codeLook, &QTimer::timeout, this, [this] {
+        if (m_record.document() && visualShown())
+            m_renders.renderAtOnce(currentKey(), m_record.documentBytes(), m_record.renderSettings());
+    });
 
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
@@ -1025,6 +1034,7 @@ void PageAreaView::showLoading(const QString &title)
 void PageAreaView::showPage(std::shared_ptr<PageDocument> document, PageRenderSettings settings,
                             std::optional<PageLocation> location)
 {
+    m_codeLook->stop();
     if (!document) {
         showNoPage();
         return;
@@ -1370,7 +1380,7 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         // pauses the page renders again (only the edited blocks), which colours it.
         const PageEditCycle &cycle = m_visual->cycle();
         if (visualShown() && CodeEditing::codeBox(cycle.text(), cycle.selection().location, 0))
-            requestRender();
+            m_codeLook->start();
     }
     if (origin != PageEditingRecord::Origin::visual) {
         if (visualShown()) {

@@ -217,6 +217,8 @@ private:
     QTimer *m_hiddenFill = nullptr;
     // Then, left alone up to the longer pause, the render of the bytes typed is made.
     QTimer *m_hiddenRender = nullptr;
+    // Code typed in the visual view is rendered once the typing pauses, for its colours.
+    QTimer *m_codeLook = nullptr;
     static constexpr int hiddenFillOpenPauseMs = 2000;
     static constexpr int hiddenFillPauseMs = 150;
     void fillHiddenVisual();
