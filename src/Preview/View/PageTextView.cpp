@@ -26,6 +26,7 @@
 #include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageLayout.h"
+#include "Preview/View/PageScrollBar.h"
 #include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
@@ -935,6 +936,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);
+    setVerticalScrollBar(new PageScrollBar(this));
     setFrameShape(QFrame::NoFrame);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cmath>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace Tarvel {
@@ -336,6 +339,106 @@ TEST(PageTextView, DecorationsOfTheViewportPaintAsThoseOfThePage)
             visible.measure(document, view.cycle().text(), first.position(), last.position() + last.length());
             EXPECT_EQ(paintedDecorations(visible, exposed, view.palette()),
                       paintedDecorations(whole, exposed, view.palette()));
+        }
+    }
+}
+
+// Decorations painted as `before`, then `after` painted again only over the areas
+// changedAreas names, as the view repaints them.
+QImage repaintedDecorations(const PageDecorations &before, const PageDecorations &after, const QRectF &exposed,
+                            const QPalette &palette)
+{
+    QImage image = paintedDecorations(before, exposed, palette);
+    QRegion changed;
+    for (const QRectF &area : after.changedAreas(before))
+        changed += area.translated(-exposed.topLeft()).toAlignedRect();
+    QPainter painter(&image);
+    painter.setClipRegion(changed);
+    painter.fillRect(image.rect(), Qt::white);
+    painter.translate(-exposed.topLeft());
+    after.paintBehind(painter, exposed, palette);
+    after.paintOver(painter, exposed, palette);
+    return image;
+}
+
+// Boxes whose edges moved (a measure that runs on further or less far, lines added
+// or removed above or inside them) repaint only bands around the moved edges;
+// those bands make the old picture into the new one.
+TEST(PageTextView, ChangedAreasOfDecorationsRepaintThemAsPaintedAnew)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(ShownView &)> edit; // none: the measured range changes
+        std::pair<const char *, const char *> measuredBefore;
+        std::pair<const char *, const char *> measuredAfter;
+    };
+    const Change changes[] = {
+        {"a box measured further runs on lower", {}, {"Intro", "value40 "}, {"Intro", "value43 "}},
+        {"a box measured less far runs on higher", {}, {"Intro", "value43 "}, {"Intro", "value40 "}},
+        {"a box measured to its end", {}, {"value150 ", "value190 "}, {"value150 ", "See"}},
+        {"a code line added at the end of the box",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("value199 = compute(199);"));
+             QTest::keyClick(&page.view, Qt::Key_Return);
+             typeKeys(&page.view, QStringLiteral("next();"));
+         },
+         {}, {}},
+        {"a code line removed from the box",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("value198 = compute(198);"));
+             for (int key = 0; key < 29; ++key)
+                 QTest::keyClick(&page.view, Qt::Key_Backspace);
+         },
+         {}, {}},
+        {"the line above wraps and moves every box down",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("Intro line"));
+             typeKeys(&page.view, QStringLiteral(" that goes on and on, past the end of the column, until it wraps"
+                                                 " and takes a second line below the first one of the page"));
+         },
+         {}, {}},
+    };
+    for (const bool numbers : {false, true}) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(testing::Message() << change.name << " numbers " << numbers);
+            ShownView page(longCodePage());
+            PageStyle style;
+            style.codeLineNumbers = numbers;
+            page.view.show(page.host.renderCurrent(), style, false);
+            QApplication::processEvents();
+            const QTextDocument &document = *page.view.document();
+            const auto measure = [&](std::pair<const char *, const char *> range) {
+                for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                    document.documentLayout()->blockBoundingRect(block);
+                PageDecorations decorations;
+                const QString &string = page.view.cycle().text().string();
+                if (!range.first) {
+                    decorations.measure(document, page.view.cycle().text());
+                    return decorations;
+                }
+                const qsizetype from = string.indexOf(QString::fromUtf8(range.first));
+                const qsizetype to = string.indexOf(QString::fromUtf8(range.second));
+                EXPECT_GE(from, 0);
+                EXPECT_GT(to, from);
+                decorations.measure(document, page.view.cycle().text(), from, to);
+                return decorations;
+            };
+            const PageDecorations before = measure(change.measuredBefore);
+            if (change.edit) {
+                const QByteArray bytes = page.host.bytes;
+                change.edit(page);
+                QApplication::processEvents();
+                ASSERT_NE(page.host.bytes, bytes);
+            }
+            const PageDecorations after = measure(change.measuredAfter);
+            ASSERT_FALSE(after.boxes().isEmpty());
+            const QRectF exposed(0, 0, page.view.viewport()->width(),
+                                 std::ceil(document.documentLayout()->documentSize().height()) + 40);
+            const QImage repainted = repaintedDecorations(before, after, exposed, page.view.palette());
+            const QImage painted = paintedDecorations(after, exposed, page.view.palette());
+            EXPECT_TRUE(repainted == painted);
+            EXPECT_FALSE(painted == paintedDecorations(before, exposed, page.view.palette()));
         }
     }
 }
