@@ -519,6 +519,14 @@ public:
     {
         const double top = q->verticalScrollBar()->value();
         const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        // The walk below starts at the block the layout's sums find at the top: from
+        // the last top block, a jump far down the page would ask every block passed
+        // for its rectangle, laying each out on its own layout.
+        if (const auto *pageLayout = qobject_cast<const PageLayout *>(layout)) {
+            const int found = pageLayout->laidOutBlockAt(top);
+            if (found >= 0)
+                topBlockNumber = found;
+        }
         QTextBlock block = q->document()->findBlockByNumber(topBlockNumber);
         if (!block.isValid())
             block = q->document()->begin();
