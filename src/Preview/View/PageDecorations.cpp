@@ -282,6 +282,28 @@ QList<QRectF> PageDecorations::changedAreas(const PageDecorations &before) const
     return areas;
 }
 
+void PageDecorations::moveFrom(double y, double by)
+{
+    for (Box &box : m_boxes) {
+        if (box.rect.top() >= y)
+            box.rect.translate(0, by);
+        else if (box.rect.bottom() >= y)
+            box.rect.setBottom(box.rect.bottom() + by);
+    }
+    for (Placeholder &placeholder : m_placeholders) {
+        if (placeholder.origin.y() >= y)
+            placeholder.origin.ry() += by;
+    }
+    for (LinkMark &mark : m_linkMarks) {
+        if (mark.rect.top() >= y)
+            mark.rect.translate(0, by);
+    }
+    for (LineNumber &number : m_lineNumbers) {
+        if (number.end.y() >= y)
+            number.end.ry() += by;
+    }
+}
+
 DecorationTint decorationTint(const QPalette &palette, bool increasedContrast)
 {
     const bool dark = palette.color(QPalette::Base).lightness() < 128;

@@ -641,6 +641,30 @@ public:
             q->viewport()->update(changed);
     }
 
+    // After an edit that changed only the height of its blocks by whole pixels: what
+    // the viewport shows from document y on moves by `by`, as a scroll moves it, and
+    // the decorations measured for it move with it. False where a moved picture would
+    // be wrong: a view placed over that part (views move when placed again) or a
+    // flash fading there.
+    bool movePixelsBelow(double y, double by)
+    {
+        QWidget *port = q->viewport();
+        const int top = std::max(int(std::floor(y)) - q->verticalScrollBar()->value(), 0);
+        const QRect area(0, top, port->width(), port->height() - top);
+        if (!area.isEmpty()) {
+            if (q->isFlashing())
+                return false;
+            for (QObject *child : port->children()) {
+                const auto *widget = qobject_cast<QWidget *>(child);
+                if (widget && widget->isVisible() && widget->geometry().intersects(area))
+                    return false;
+            }
+            port->scroll(0, int(std::lround(by)), area);
+        }
+        decorations.moveFrom(y, by);
+        return true;
+    }
+
     const PageDecorations &visibleDecorations()
     {
         if (decorationsStale)
@@ -958,6 +982,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         this);
     document()->documentLayout()->registerHandler(TextFormats::pageAttachmentObject, objects);
     document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
+    if (auto *layout = qobject_cast<PageLayout *>(document()->documentLayout()))
+        layout->setMover([this](double y, double by) { return d->movePixelsBelow(y, by); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { d->layoutChanged(); });
     d->codeHeaders = new CodeHeaderController(this);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -439,6 +440,129 @@ TEST(PageTextView, ChangedAreasOfDecorationsRepaintThemAsPaintedAnew)
             const QImage painted = paintedDecorations(after, exposed, page.view.palette());
             EXPECT_TRUE(repainted == painted);
             EXPECT_FALSE(painted == paintedDecorations(before, exposed, page.view.palette()));
+        }
+    }
+}
+
+// Records the region of each paint event of the object it watches.
+class PaintRegions : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Keys that make a line take a row more or a row fewer move what lies below it as it
+// was shown: after each key the screen shows the viewport as painted whole, with the
+// line at the top, in the middle and at the bottom of the viewport, in code with and
+// without line numbers, in a callout above links, and in a paragraph above a picture.
+// Where no view stands over what moves and the line's rows are whole pixels high, a
+// key that rewraps leaves what lies below unpainted.
+TEST(PageTextView, KeysThatRewrapALineShowWhatIsBelowAsPaintedWhole)
+{
+    QApplication::setCursorFlashTime(0); // the caret stays shown in both pictures
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writePicture(folder, QStringLiteral("chart.png"), QSize(120, 60));
+    const QByteArray pictured = "A paragraph above the picture\n\n![Chart](chart.png)\n\n" + longCodePage();
+    QByteArray linked = longCodePage();
+    for (int line = 0; line < 20; ++line)
+        linked += "\nMore [links](https://example.com/" + QByteArray::number(line) + ") below\n";
+    struct Line
+    {
+        const char *name;
+        QByteArray page;
+        const char *caretAfter;
+        double shownAt; // of the viewport's height, where the line is scrolled to; < 0: as the caret left it
+        bool paintsLess;
+    };
+    const Line lines[] = {
+        {"code at the top", longCodePage(), "value3 = compute(3);", -1, true},
+        {"code in the middle", longCodePage(), "value60 = compute(60);", 0.5, true},
+        {"code at the bottom", longCodePage(), "value90 = compute(90);", -1, true},
+        // Its lines are not whole pixels high: what lies below is painted again.
+        {"a callout above links", linked, "the note", 0.3, false},
+        {"a paragraph above a picture", pictured, "above the picture", -1, false},
+    };
+    for (const bool numbers : {false, true}) {
+        for (const Line &line : lines) {
+            SCOPED_TRACE(testing::Message() << line.name << " numbers " << numbers);
+            MemoryPageHost host(line.page);
+            host.settings.root = QUrl::fromLocalFile(folder.path() + u'/');
+            host.settings.style.codeLineNumbers = numbers;
+            PageTextView view;
+            view.setHost(&host);
+            const auto snapshot = host.renderCurrent();
+            view.cycle().setEditStyle(snapshot->editStyle);
+            view.resize(600, 500);
+            view.QWidget::show();
+            PageStyle style;
+            style.codeLineNumbers = numbers;
+            view.show(snapshot, style, false);
+            QApplication::processEvents();
+            const qsizetype at = view.cycle().text().string().indexOf(QString::fromUtf8(line.caretAfter));
+            ASSERT_GE(at, 0);
+            const int caret = int(at + qstrlen(line.caretAfter));
+            QTextCursor cursor = view.textCursor();
+            cursor.setPosition(caret);
+            view.setTextCursor(cursor);
+            QApplication::processEvents();
+            if (line.shownAt >= 0) {
+                QScrollBar *bar = view.verticalScrollBar();
+                bar->setValue(bar->value() + view.cursorRect().top() - int(view.viewport()->height() * line.shownAt));
+                QApplication::processEvents();
+            }
+            PaintRegions regions;
+            view.viewport()->installEventFilter(&regions);
+            const auto rows = [&] {
+                const QTextBlock block = view.document()->findBlock(view.textCursor().position());
+                return block.layout()->lineCount();
+            };
+            const int before = rows();
+            bool wrapped = false;
+            bool rewrapped = false;
+            for (int key = 0; key < 200 && !rewrapped; ++key) {
+                const int shown = rows();
+                regions.painted = QRegion();
+                if (wrapped)
+                    QTest::keyClick(&view, Qt::Key_Backspace);
+                else
+                    typeKeys(&view, QStringLiteral("x"));
+                for (int turn = 0; turn < 3; ++turn)
+                    QApplication::processEvents();
+                SCOPED_TRACE(testing::Message() << "key " << key << " rows " << rows());
+                if (rows() != shown) {
+                    // A strip of the viewport below the line and the one after it (painted
+                    // again, as its gap may change), clear of the viewport's bottom (where
+                    // what moved up comes into view): it moved, and was not painted.
+                    const QTextBlock block = view.document()->findBlock(view.textCursor().position());
+                    const QRectF rect = view.document()->documentLayout()->blockBoundingRect(block);
+                    const int height = int(rect.height()) / std::max(rows(), 1);
+                    const int below = int(rect.bottom()) - view.verticalScrollBar()->value() + 3 * height;
+                    const QRect strip(0, below, view.viewport()->width(), view.viewport()->height() - 2 * height - below);
+                    if (line.paintsLess && strip.height() > 0)
+                        EXPECT_FALSE(regions.painted.intersects(strip)) << "painted below the line";
+                    if (wrapped)
+                        rewrapped = true;
+                    wrapped = true;
+                }
+                const QRect area(view.viewport()->mapTo(view.window(), QPoint(0, 0)), view.viewport()->size());
+                const QImage shownImage = view.screen()->grabWindow(view.window()->winId(), area.x(), area.y(), area.width(),
+                                                                    area.height()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(shownImage.size(), painted.size());
+                ASSERT_TRUE(shownImage == painted);
+            }
+            EXPECT_TRUE(rewrapped);
+            EXPECT_EQ(rows(), before);
+            view.viewport()->removeEventFilter(&regions);
         }
     }
 }
