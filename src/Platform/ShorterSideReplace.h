@@ -15,7 +15,9 @@ namespace Tarvel {
 // the array keeps there), so a key typed near the top of a long text moves the units
 // above it, not all below (a key a tenth into a text of a million units, measured:
 // 2.5 µs instead of 19 µs for bytes, 5 µs instead of 59 µs for characters). Shared
-// data is copied whole as replace copies it.
+// data is copied by the same edit, once: the copy then has its room on the side that
+// moves, so that the next edit there grows into it rather than moving the whole text
+// into a new allocation a second time.
 template<class Text>
 void replaceMovingShorterSide(Text &text, qsizetype start, qsizetype end, const Text &replacement)
 {
@@ -24,7 +26,13 @@ void replaceMovingShorterSide(Text &text, qsizetype start, qsizetype end, const 
     const qsizetype grown = replacement.size() - (end - start);
     const Unit *incoming = replacement.constData();
     const bool aliases = incoming >= text.constData() && incoming < text.constData() + text.size();
-    if (grown == 0 || start >= text.size() - end || !text.isDetached() || aliases) {
+    if (grown > 0 && start >= text.size() - end && !text.isDetached() && !aliases) {
+        // Copied with room after the units, half as much again: replace (and append)
+        // copy them without room when the shared data had some there.
+        const qsizetype grownSize = text.size() + grown;
+        text.reserve(grownSize + grownSize / 2);
+    }
+    if (grown == 0 || start >= text.size() - end || aliases) {
         text.replace(start, end - start, replacement);
         return;
     }

@@ -86,3 +86,55 @@ TEST(ShorterSideReplace, AppendsGoIntoTheRoomAfterTheUnits)
                   + QStringLiteral("d"));
     EXPECT_GE(text.data_ptr().freeSpaceAtEnd(), 0);
 }
+
+// The first edit of a text that shares its data copies it once, with room on the side
+// the edit moves: the edits after it on that side go into the room, in the same
+// allocation, and a copy taken before keeps the old text.
+TEST(ShorterSideReplace, AFirstEditOfSharedTextLeavesRoomForTheNext)
+{
+    struct Side
+    {
+        const char *name;
+        qsizetype at; // where the edits fall, from the start
+        const char *replacement;
+        qsizetype removed;
+    };
+    const Side sides[] = {
+        {"growing near the front", 40, "xy", 0},
+        {"growing near the back", 90000, "xy", 0},
+        {"shrinking near the front", 40, "", 3},
+        {"shrinking near the back", 90000, "", 3},
+    };
+    QByteArray start;
+    for (int line = 0; line < 5000; ++line)
+        start += "line " + QByteArray::number(line) + " of the text\n";
+    const auto check = [&](auto original, const Side &side) {
+        using Text = decltype(original);
+        Text replacement;
+        if constexpr (std::is_same_v<Text, QString>)
+            replacement = QString::fromUtf8(side.replacement);
+        else
+            replacement = QByteArray(side.replacement);
+        Text text = original;
+        Text plain = original;
+        plain.detach();
+        const void *allocation = nullptr;
+        for (int edit = 0; edit < 4; ++edit) {
+            SCOPED_TRACE(testing::Message() << side.name << " edit " << edit);
+            const qsizetype at = side.at + edit * 5;
+            replaceMovingShorterSide(text, at, at + side.removed, replacement);
+            plain.replace(at, side.removed, replacement);
+            ASSERT_EQ(text, plain);
+            if (edit == 0)
+                allocation = text.data_ptr().d_ptr();
+            else
+                EXPECT_EQ(text.data_ptr().d_ptr(), allocation) << "moved to a new allocation";
+        }
+        EXPECT_NE(text.data_ptr().d_ptr(), original.data_ptr().d_ptr());
+        EXPECT_EQ(original.size(), start.size());
+    };
+    for (const Side &side : sides) {
+        check(QByteArray(start), side);
+        check(QString::fromUtf8(start), side);
+    }
+}

@@ -46,6 +46,9 @@ namespace {
 // of the block after them: beyond its rounded corners.
 constexpr double runOnRoom = 12;
 
+// The radius of the rounded corners of callout and code boxes.
+constexpr double boxCornerRadius = 6;
+
 // The runs of a key that overlap [from, to), in text order.
 template<class Visit>
 void forSpansIn(const AttributedText &text, const QString &key, qsizetype from, qsizetype to, Visit visit)
@@ -219,16 +222,86 @@ void addChanges(const QList<Item> &before, const QList<Item> &after, QList<QRect
     addUnmatched(after, before, areas);
 }
 
+// Boxes of one decoration that only moved an edge (a line grew, the measured part
+// ran on further) paint alike but for the band between the old and the new edge and
+// the rounded corners beside it: only those bands change, not the whole box that a
+// code block filling the viewport makes.
+void addBoxChanges(const QList<PageDecorations::Box> &before, const QList<PageDecorations::Box> &after,
+                   QList<QRectF> &areas)
+{
+    QList<PageDecorations::Box> gone;
+    QList<PageDecorations::Box> come;
+    qsizetype next = 0;
+    for (const PageDecorations::Box &box : after) {
+        qsizetype found = next;
+        while (found < before.size() && before[found].decoration != box.decoration)
+            ++found;
+        if (found == before.size()) {
+            come.append(box);
+            continue;
+        }
+        for (qsizetype skipped = next; skipped < found; ++skipped)
+            gone.append(before[skipped]);
+        next = found + 1;
+        const QRectF old = before[found].rect;
+        const QRectF now = box.rect;
+        if (old == now)
+            continue;
+        // Corners are rounded with a smaller radius in a box lower than two radii.
+        const double lowest = 2 * boxCornerRadius;
+        if (old.left() != now.left() || old.right() != now.right() || old.height() < lowest || now.height() < lowest) {
+            gone.append(before[found]);
+            come.append(box);
+            continue;
+        }
+        const auto band = [&](double from, double to) {
+            areas.append(QRectF(QPointF(now.left(), from), QPointF(now.right(), to)).adjusted(-2, -2, 2, 2));
+        };
+        if (old.top() != now.top())
+            band(std::min(old.top(), now.top()), std::max(old.top(), now.top()) + boxCornerRadius);
+        if (old.bottom() != now.bottom())
+            band(std::min(old.bottom(), now.bottom()) - boxCornerRadius, std::max(old.bottom(), now.bottom()));
+    }
+    for (; next < before.size(); ++next)
+        gone.append(before[next]);
+    for (const auto *boxes : {&gone, &come}) {
+        for (const PageDecorations::Box &box : *boxes)
+            areas.append(paintedArea(box).adjusted(-2, -2, 2, 2));
+    }
+}
+
 } // namespace
 
 QList<QRectF> PageDecorations::changedAreas(const PageDecorations &before) const
 {
     QList<QRectF> areas;
-    addChanges(before.m_boxes, m_boxes, areas);
+    addBoxChanges(before.m_boxes, m_boxes, areas);
     addChanges(before.m_placeholders, m_placeholders, areas);
     addChanges(before.m_linkMarks, m_linkMarks, areas);
     addChanges(before.m_lineNumbers, m_lineNumbers, areas);
     return areas;
+}
+
+void PageDecorations::moveFrom(double y, double by)
+{
+    for (Box &box : m_boxes) {
+        if (box.rect.top() >= y)
+            box.rect.translate(0, by);
+        else if (box.rect.bottom() >= y)
+            box.rect.setBottom(box.rect.bottom() + by);
+    }
+    for (Placeholder &placeholder : m_placeholders) {
+        if (placeholder.origin.y() >= y)
+            placeholder.origin.ry() += by;
+    }
+    for (LinkMark &mark : m_linkMarks) {
+        if (mark.rect.top() >= y)
+            mark.rect.translate(0, by);
+    }
+    for (LineNumber &number : m_lineNumbers) {
+        if (number.end.y() >= y)
+            number.end.ry() += by;
+    }
 }
 
 DecorationTint decorationTint(const QPalette &palette, bool increasedContrast)
@@ -278,14 +351,14 @@ void PageDecorations::paintBehind(QPainter &painter, const QRectF &exposed, cons
             QColor bar = color;
             bar.setAlphaF(float(tint.barOpacity));
             QPainterPath path;
-            path.addRoundedRect(box.rect, 6, 6);
+            path.addRoundedRect(box.rect, boxCornerRadius, boxCornerRadius);
             painter.fillPath(path, blendColor(fill, base));
             painter.fillRect(QRectF(box.rect.left(), box.rect.top() + 2, 3, box.rect.height() - 4), bar);
             break;
         }
         case BlockDecoration::Kind::Tag::code: {
             QPainterPath path;
-            path.addRoundedRect(box.rect, 6, 6);
+            path.addRoundedRect(box.rect, boxCornerRadius, boxCornerRadius);
             painter.fillPath(path, palette.color(QPalette::AlternateBase));
             break;
         }

@@ -76,6 +76,9 @@ public:
     // Where what this paints differs from what before paints, in document
     // coordinates: the painted areas of everything either holds and the other does not.
     QList<QRectF> changedAreas(const PageDecorations &before) const;
+    // What lies from document y on moves down by `by` (up when negative): boxes that
+    // reach past y end that much lower.
+    void moveFrom(double y, double by);
     void paintBehind(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
     void paintOver(QPainter &painter, const QRectF &exposed, const QPalette &palette) const;
 

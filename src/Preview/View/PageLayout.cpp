@@ -320,6 +320,11 @@ void PageLayout::overlayChanged(const QTextBlock &block)
     Q_EMIT update(QRectF(QPointF(0, real(top(number))), QPointF(qreal(INT_MAX), qreal(INT_MAX))));
 }
 
+void PageLayout::setMover(Mover mover)
+{
+    m_mover = std::move(mover);
+}
+
 void PageLayout::setRoom(const QHash<int, double> &room)
 {
     if (room == m_room)
@@ -702,6 +707,10 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
             block.clearLayout();
         if (lastNumber < m_front && lastNumber - firstNumber < eagerBlocks) {
             const Fixed oldEnd = prefix(lastNumber + 1);
+            // With as many blocks as before, the old top of the blocks below the change
+            // and the gap above them.
+            const int below = std::min(lastNumber + 2, m_front);
+            const Fixed oldBelow = prefix(below);
             for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNumber; block = block.next()) {
                 const size_t changed = size_t(block.blockNumber() - firstNumber);
                 layOutBlock(block, block.blockNumber(), changed < hadOwnLayout.size() && hadOwnLayout[changed]);
@@ -714,8 +723,14 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
                 entry.gap = gap;
             }
             const Fixed newEnd = prefix(lastNumber + 1);
-            const double bottom = delta == 0 && oldEnd == newEnd ? real(contentTop() + prefix(std::min(lastNumber + 2, m_front)))
-                                                                 : qreal(INT_MAX);
+            const Fixed newBelow = prefix(below);
+            double bottom = delta == 0 && oldEnd == newEnd ? real(contentTop() + newBelow) : qreal(INT_MAX);
+            // Blocks that only grew or shrank by whole pixels: what lies below them is
+            // moved as it is shown, and only the changed blocks are painted again.
+            const Fixed moved = newBelow - oldBelow;
+            if (delta == 0 && oldEnd != newEnd && !frameChanged && m_mover && moved % 64 == 0
+                && m_mover(real(contentTop() + oldBelow), real(moved)))
+                bottom = real(contentTop() + std::max(oldBelow, newBelow));
             updated = QRectF(QPointF(0, real(before)), QPointF(qreal(INT_MAX), bottom));
         } else if (firstNumber < m_front) {
             m_front = firstNumber;

@@ -65,6 +65,12 @@ public:
     // block's (key -1), in pixels, for rows the view places there over no text.
     void setRoom(const QHash<int, double> &room);
     const QHash<int, double> &room() const { return m_room; }
+    // Moves what is shown below an edit that changed only the height of its blocks, by
+    // whole pixels: by is how far what lay from y on (document coordinates) goes down.
+    // True when it was moved: then only the changed blocks are painted again, else
+    // everything below them is.
+    using Mover = std::function<bool(double y, double by)>;
+    void setMover(Mover mover);
     // The block's own layout with its lines, when the block is laid out; else as it is.
     static const QTextLayout *ownLines(const QTextBlock &block);
 
@@ -112,6 +118,7 @@ private:
     mutable QList<QTextOption::Tab> m_tabs;
     mutable QBasicTimer m_sizeTimer;
     Overlay m_overlay;
+    Mover m_mover;
     QHash<int, double> m_room;
     Fixed m_frameTop = 0;
     Fixed m_frameBottom = 0;

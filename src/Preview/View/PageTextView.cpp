@@ -26,6 +26,7 @@
 #include "Preview/View/ListMarkerLabels.h"
 #include "Preview/View/PageInput.h"
 #include "Preview/View/PageLayout.h"
+#include "Preview/View/PageScrollBar.h"
 #include "Preview/View/PageMixedSelection.h"
 #include "Preview/View/PagePointer.h"
 #include "Preview/View/PageSound.h"
@@ -518,6 +519,14 @@ public:
     {
         const double top = q->verticalScrollBar()->value();
         const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
+        // The walk below starts at the block the layout's sums find at the top: from
+        // the last top block, a jump far down the page would ask every block passed
+        // for its rectangle, laying each out on its own layout.
+        if (const auto *pageLayout = qobject_cast<const PageLayout *>(layout)) {
+            const int found = pageLayout->laidOutBlockAt(top);
+            if (found >= 0)
+                topBlockNumber = found;
+        }
         QTextBlock block = q->document()->findBlockByNumber(topBlockNumber);
         if (!block.isValid())
             block = q->document()->begin();
@@ -630,6 +639,30 @@ public:
             changed += area.translated(-scroll).toAlignedRect().intersected(inside);
         if (!changed.isEmpty())
             q->viewport()->update(changed);
+    }
+
+    // After an edit that changed only the height of its blocks by whole pixels: what
+    // the viewport shows from document y on moves by `by`, as a scroll moves it, and
+    // the decorations measured for it move with it. False where a moved picture would
+    // be wrong: a view placed over that part (views move when placed again) or a
+    // flash fading there.
+    bool movePixelsBelow(double y, double by)
+    {
+        QWidget *port = q->viewport();
+        const int top = std::max(int(std::floor(y)) - q->verticalScrollBar()->value(), 0);
+        const QRect area(0, top, port->width(), port->height() - top);
+        if (!area.isEmpty()) {
+            if (q->isFlashing())
+                return false;
+            for (QObject *child : port->children()) {
+                const auto *widget = qobject_cast<QWidget *>(child);
+                if (widget && widget->isVisible() && widget->geometry().intersects(area))
+                    return false;
+            }
+            port->scroll(0, int(std::lround(by)), area);
+        }
+        decorations.moveFrom(y, by);
+        return true;
     }
 
     const PageDecorations &visibleDecorations()
@@ -935,6 +968,7 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
     setUndoRedoEnabled(false);
     setAcceptRichText(false);
     setTabChangesFocus(false);
+    setVerticalScrollBar(new PageScrollBar(this));
     setFrameShape(QFrame::NoFrame);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
@@ -948,6 +982,8 @@ PageTextView::PageTextView(QWidget *parent) : QTextEdit(parent), d(std::make_uni
         this);
     document()->documentLayout()->registerHandler(TextFormats::pageAttachmentObject, objects);
     document()->documentLayout()->registerHandler(TextFormats::symbolObject, objects);
+    if (auto *layout = qobject_cast<PageLayout *>(document()->documentLayout()))
+        layout->setMover([this](double y, double by) { return d->movePixelsBelow(y, by); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { d->layoutChanged(); });
     d->codeHeaders = new CodeHeaderController(this);

@@ -1,6 +1,7 @@
 #include "Preview/View/PageLayout.h"
 
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/TextFormats.h"
 #include "ShownPage.h"
@@ -237,6 +238,34 @@ TEST(PageLayoutInTheBackground, MeasuredBlocksGetTheirOwnLinesWhenAskedFor)
     ASSERT_GT(freshFar.layout()->lineCount(), 0);
     EXPECT_EQ(lines->lineCount(), freshFar.layout()->lineCount());
     expectSameGeometry(document, "measured in the background");
+}
+
+// A jump far down a page measured in the background gives lines of their own to the
+// blocks shown only: the blocks passed over stay measured, and what the view places
+// and decorates is what lies in the viewport.
+TEST(PageLayoutInTheBackground, AJumpDownThePageLaysOutOnlyTheBlocksShown)
+{
+    MemoryPageHost host(mixedPage() + mixedPage() + mixedPage() + mixedPage());
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    QApplication::processEvents();
+    QTextDocument &document = *view.document();
+    const QTextBlock passed = document.findBlockByNumber(document.blockCount() / 3);
+    ASSERT_EQ(passed.layout()->lineCount(), 0);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() * 3 / 4);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(passed.layout()->lineCount(), 0) << "passed over, still measured only";
+    const QRectF shown(0, bar->value(), view.viewport()->width(), view.viewport()->height());
+    const QList<PageDecorations::Box> &boxes = view.decorations().boxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    for (const PageDecorations::Box &box : boxes)
+        EXPECT_TRUE(box.rect.intersects(shown.adjusted(0, -60, 0, 60))) << box.rect.top() << " in " << shown.top();
 }
 
 // Attachments' formats hold no font: a large one in them moves no line.

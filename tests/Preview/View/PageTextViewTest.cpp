@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+
+#include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +340,229 @@ TEST(PageTextView, DecorationsOfTheViewportPaintAsThoseOfThePage)
             visible.measure(document, view.cycle().text(), first.position(), last.position() + last.length());
             EXPECT_EQ(paintedDecorations(visible, exposed, view.palette()),
                       paintedDecorations(whole, exposed, view.palette()));
+        }
+    }
+}
+
+// Decorations painted as `before`, then `after` painted again only over the areas
+// changedAreas names, as the view repaints them.
+QImage repaintedDecorations(const PageDecorations &before, const PageDecorations &after, const QRectF &exposed,
+                            const QPalette &palette)
+{
+    QImage image = paintedDecorations(before, exposed, palette);
+    QRegion changed;
+    for (const QRectF &area : after.changedAreas(before))
+        changed += area.translated(-exposed.topLeft()).toAlignedRect();
+    QPainter painter(&image);
+    painter.setClipRegion(changed);
+    painter.fillRect(image.rect(), Qt::white);
+    painter.translate(-exposed.topLeft());
+    after.paintBehind(painter, exposed, palette);
+    after.paintOver(painter, exposed, palette);
+    return image;
+}
+
+// Boxes whose edges moved (a measure that runs on further or less far, lines added
+// or removed above or inside them) repaint only bands around the moved edges;
+// those bands make the old picture into the new one.
+TEST(PageTextView, ChangedAreasOfDecorationsRepaintThemAsPaintedAnew)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(ShownView &)> edit; // none: the measured range changes
+        std::pair<const char *, const char *> measuredBefore;
+        std::pair<const char *, const char *> measuredAfter;
+    };
+    const Change changes[] = {
+        {"a box measured further runs on lower", {}, {"Intro", "value40 "}, {"Intro", "value43 "}},
+        {"a box measured less far runs on higher", {}, {"Intro", "value43 "}, {"Intro", "value40 "}},
+        {"a box measured to its end", {}, {"value150 ", "value190 "}, {"value150 ", "See"}},
+        {"a code line added at the end of the box",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("value199 = compute(199);"));
+             QTest::keyClick(&page.view, Qt::Key_Return);
+             typeKeys(&page.view, QStringLiteral("next();"));
+         },
+         {}, {}},
+        {"a code line removed from the box",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("value198 = compute(198);"));
+             for (int key = 0; key < 29; ++key)
+                 QTest::keyClick(&page.view, Qt::Key_Backspace);
+         },
+         {}, {}},
+        {"the line above wraps and moves every box down",
+         [](ShownView &page) {
+             page.caretAfter(QStringLiteral("Intro line"));
+             typeKeys(&page.view, QStringLiteral(" that goes on and on, past the end of the column, until it wraps"
+                                                 " and takes a second line below the first one of the page"));
+         },
+         {}, {}},
+    };
+    for (const bool numbers : {false, true}) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(testing::Message() << change.name << " numbers " << numbers);
+            ShownView page(longCodePage());
+            PageStyle style;
+            style.codeLineNumbers = numbers;
+            page.view.show(page.host.renderCurrent(), style, false);
+            QApplication::processEvents();
+            const QTextDocument &document = *page.view.document();
+            const auto measure = [&](std::pair<const char *, const char *> range) {
+                for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                    document.documentLayout()->blockBoundingRect(block);
+                PageDecorations decorations;
+                const QString &string = page.view.cycle().text().string();
+                if (!range.first) {
+                    decorations.measure(document, page.view.cycle().text());
+                    return decorations;
+                }
+                const qsizetype from = string.indexOf(QString::fromUtf8(range.first));
+                const qsizetype to = string.indexOf(QString::fromUtf8(range.second));
+                EXPECT_GE(from, 0);
+                EXPECT_GT(to, from);
+                decorations.measure(document, page.view.cycle().text(), from, to);
+                return decorations;
+            };
+            const PageDecorations before = measure(change.measuredBefore);
+            if (change.edit) {
+                const QByteArray bytes = page.host.bytes;
+                change.edit(page);
+                QApplication::processEvents();
+                ASSERT_NE(page.host.bytes, bytes);
+            }
+            const PageDecorations after = measure(change.measuredAfter);
+            ASSERT_FALSE(after.boxes().isEmpty());
+            const QRectF exposed(0, 0, page.view.viewport()->width(),
+                                 std::ceil(document.documentLayout()->documentSize().height()) + 40);
+            const QImage repainted = repaintedDecorations(before, after, exposed, page.view.palette());
+            const QImage painted = paintedDecorations(after, exposed, page.view.palette());
+            EXPECT_TRUE(repainted == painted);
+            EXPECT_FALSE(painted == paintedDecorations(before, exposed, page.view.palette()));
+        }
+    }
+}
+
+// Records the region of each paint event of the object it watches.
+class PaintRegions : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Keys that make a line take a row more or a row fewer move what lies below it as it
+// was shown: after each key the screen shows the viewport as painted whole, with the
+// line at the top, in the middle and at the bottom of the viewport, in code with and
+// without line numbers, in a callout above links, and in a paragraph above a picture.
+// Where no view stands over what moves and the line's rows are whole pixels high, a
+// key that rewraps leaves what lies below unpainted.
+TEST(PageTextView, KeysThatRewrapALineShowWhatIsBelowAsPaintedWhole)
+{
+    QApplication::setCursorFlashTime(0); // the caret stays shown in both pictures
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writePicture(folder, QStringLiteral("chart.png"), QSize(120, 60));
+    const QByteArray pictured = "A paragraph above the picture\n\n![Chart](chart.png)\n\n" + longCodePage();
+    QByteArray linked = longCodePage();
+    for (int line = 0; line < 20; ++line)
+        linked += "\nMore [links](https://example.com/" + QByteArray::number(line) + ") below\n";
+    struct Line
+    {
+        const char *name;
+        QByteArray page;
+        const char *caretAfter;
+        double shownAt; // of the viewport's height, where the line is scrolled to; < 0: as the caret left it
+        bool paintsLess;
+    };
+    const Line lines[] = {
+        {"code at the top", longCodePage(), "value3 = compute(3);", -1, true},
+        {"code in the middle", longCodePage(), "value60 = compute(60);", 0.5, true},
+        {"code at the bottom", longCodePage(), "value90 = compute(90);", -1, true},
+        // Its lines are not whole pixels high: what lies below is painted again.
+        {"a callout above links", linked, "the note", 0.3, false},
+        {"a paragraph above a picture", pictured, "above the picture", -1, false},
+    };
+    for (const bool numbers : {false, true}) {
+        for (const Line &line : lines) {
+            SCOPED_TRACE(testing::Message() << line.name << " numbers " << numbers);
+            MemoryPageHost host(line.page);
+            host.settings.root = QUrl::fromLocalFile(folder.path() + u'/');
+            host.settings.style.codeLineNumbers = numbers;
+            PageTextView view;
+            view.setHost(&host);
+            const auto snapshot = host.renderCurrent();
+            view.cycle().setEditStyle(snapshot->editStyle);
+            view.resize(600, 500);
+            view.QWidget::show();
+            PageStyle style;
+            style.codeLineNumbers = numbers;
+            view.show(snapshot, style, false);
+            QApplication::processEvents();
+            const qsizetype at = view.cycle().text().string().indexOf(QString::fromUtf8(line.caretAfter));
+            ASSERT_GE(at, 0);
+            const int caret = int(at + qstrlen(line.caretAfter));
+            QTextCursor cursor = view.textCursor();
+            cursor.setPosition(caret);
+            view.setTextCursor(cursor);
+            QApplication::processEvents();
+            if (line.shownAt >= 0) {
+                QScrollBar *bar = view.verticalScrollBar();
+                bar->setValue(bar->value() + view.cursorRect().top() - int(view.viewport()->height() * line.shownAt));
+                QApplication::processEvents();
+            }
+            PaintRegions regions;
+            view.viewport()->installEventFilter(&regions);
+            const auto rows = [&] {
+                const QTextBlock block = view.document()->findBlock(view.textCursor().position());
+                return block.layout()->lineCount();
+            };
+            const int before = rows();
+            bool wrapped = false;
+            bool rewrapped = false;
+            for (int key = 0; key < 200 && !rewrapped; ++key) {
+                const int shown = rows();
+                regions.painted = QRegion();
+                if (wrapped)
+                    QTest::keyClick(&view, Qt::Key_Backspace);
+                else
+                    typeKeys(&view, QStringLiteral("x"));
+                for (int turn = 0; turn < 3; ++turn)
+                    QApplication::processEvents();
+                SCOPED_TRACE(testing::Message() << "key " << key << " rows " << rows());
+                if (rows() != shown) {
+                    // A strip of the viewport below the line and the one after it (painted
+                    // again, as its gap may change), clear of the viewport's bottom (where
+                    // what moved up comes into view): it moved, and was not painted.
+                    const QTextBlock block = view.document()->findBlock(view.textCursor().position());
+                    const QRectF rect = view.document()->documentLayout()->blockBoundingRect(block);
+                    const int height = int(rect.height()) / std::max(rows(), 1);
+                    const int below = int(rect.bottom()) - view.verticalScrollBar()->value() + 3 * height;
+                    const QRect strip(0, below, view.viewport()->width(), view.viewport()->height() - 2 * height - below);
+                    if (line.paintsLess && strip.height() > 0)
+                        EXPECT_FALSE(regions.painted.intersects(strip)) << "painted below the line";
+                    if (wrapped)
+                        rewrapped = true;
+                    wrapped = true;
+                }
+                const QRect area(view.viewport()->mapTo(view.window(), QPoint(0, 0)), view.viewport()->size());
+                const QImage shownImage = view.screen()->grabWindow(view.window()->winId(), area.x(), area.y(), area.width(),
+                                                                    area.height()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(shownImage.size(), painted.size());
+                ASSERT_TRUE(shownImage == painted);
+            }
+            EXPECT_TRUE(rewrapped);
+            EXPECT_EQ(rows(), before);
+            view.viewport()->removeEventFilter(&regions);
         }
     }
 }
