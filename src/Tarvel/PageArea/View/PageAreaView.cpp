@@ -327,8 +327,12 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     // the next key would have to copy whole.
     m_codeLook = new QTimer(this);
     m_codeLook->setSingleShot(true);
-    m_codeLook->setInterval(int(RenderScheduler::settleDelay));
     connect(m_codeLook, &QTimer::timeout, this, [this] {
+        const qint64 quiet = m_codeTyped.elapsed();
+        if (quiet < RenderScheduler::settleDelay) {
+            m_codeLook->start(int(RenderScheduler::settleDelay - quiet));
+            return;
+        }
         if (m_record.document() && visualShown())
             m_renders.renderAtOnce(currentKey(), m_record.documentBytes(), m_record.renderSettings());
     });
@@ -1379,8 +1383,12 @@ void PageAreaView::documentChanged(PageEditingRecord::Origin origin)
         // Code typed in place keeps the colours of the code before it: once the typing
         // pauses the page renders again (only the edited blocks), which colours it.
         const PageEditCycle &cycle = m_visual->cycle();
-        if (visualShown() && CodeEditing::codeBox(cycle.text(), cycle.selection().location, 0))
-            m_codeLook->start();
+        if (visualShown() && CodeEditing::codeBox(cycle.text(), cycle.selection().location, 0)) {
+            // Restarting a timer at every key costs the key more than the check does.
+            m_codeTyped.start();
+            if (!m_codeLook->isActive())
+                m_codeLook->start(int(RenderScheduler::settleDelay));
+        }
     }
     if (origin != PageEditingRecord::Origin::visual) {
         if (visualShown()) {

@@ -11,6 +11,7 @@
 #include "Tarvel/PageArea/RenderScheduler.h"
 #include "Tarvel/PageArea/ScrollSync.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -219,6 +220,7 @@ private:
     QTimer *m_hiddenRender = nullptr;
     // Code typed in the visual view is rendered once the typing pauses, for its colours.
     QTimer *m_codeLook = nullptr;
+    QElapsedTimer m_codeTyped; // since the last key typed in code
     static constexpr int hiddenFillOpenPauseMs = 2000;
     static constexpr int hiddenFillPauseMs = 150;
     void fillHiddenVisual();
