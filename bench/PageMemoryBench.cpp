@@ -1,6 +1,7 @@
 // The memory an open page holds: a generated page of range(0) bytes opened in the page
-// area (visual or markdown mode), settled (whole render in, and the view's mirror
-// written and laid out to the end or the source coloured; freed memory released),
+// area (visual or markdown mode), settled (whole render in, the view's mirror written
+// to the end, hidden or not, and laid out when shown; in Markdown mode the source
+// coloured; freed memory released),
 // against the same area with no page.
 // Each figure comes from a process of its own, started from this program, so no
 // measurement inherits another's heap. Reports the resident set and proportional set
@@ -8,6 +9,8 @@
 // page over a 100 KB one.
 //
 // `BenchPageMemory --page <bytes> <visual|markdown>` runs one measurement and prints it.
+// Markdown mode's figures include the hidden rendered view, which is written once the
+// source has been left alone.
 
 #include "PageGenerator.h"
 #include "Platform/MemoryPressure.h"
@@ -96,10 +99,16 @@ int measureOnePage(int argc, char **argv, qsizetype bytes, bool markdown)
         auto document = std::make_shared<PageDocument>(name, QUrl::fromLocalFile(dir.filePath(name)), page);
         coloured = false;
         area.showPage(document);
+        // In Markdown mode the hidden rendered view takes the page once the source has
+        // been left alone a while, and writes it in slices (it is laid out when shown):
+        // settled when it holds it.
         settle([&] {
             PageTextView *view = area.visualView();
-            return !area.renderScheduler().isPending()
-                   && (markdown ? coloured : view->isMirrorComplete() && !LayoutCompletion::of(view).isRunning());
+            if (area.renderScheduler().isPending() || !view->isMirrorComplete())
+                return false;
+            if (markdown)
+                return coloured && area.renderedText() == &view->cycle().text();
+            return !LayoutCompletion::of(view).isRunning();
         });
         return document;
     };
@@ -113,6 +122,12 @@ int measureOnePage(int argc, char **argv, qsizetype bytes, bool markdown)
     const Footprint after = footprint();
     std::printf("%lld %.0f %.0f %.0f %.0f %.0f %.0f\n", static_cast<long long>(size), before.rssKiB, after.rssKiB,
                 before.pssKiB, after.pssKiB, before.heapBytes, after.heapBytes);
+    // With TARVEL_HOLD_EXIT set the process leaves without freeing anything, so that a
+    // heap profiler reports what the open page holds as never freed, by allocating call.
+    if (qEnvironmentVariableIsSet("TARVEL_HOLD_EXIT")) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -67,14 +67,14 @@ MarkdownBlock::Kind MarkdownBlock::Kind::fencedCode(char fence, int length, QStr
     Kind kind = plain(Tag::fencedCode);
     kind.fence = fence;
     kind.length = length;
-    kind.info = std::move(info);
+    kind.text = std::move(info);
     return kind;
 }
 
 MarkdownBlock::Kind MarkdownBlock::Kind::footnoteDefinition(QString label)
 {
     Kind kind = plain(Tag::footnoteDefinition);
-    kind.label = std::move(label);
+    kind.text = std::move(label);
     return kind;
 }
 
@@ -179,9 +179,9 @@ std::ostream &operator<<(std::ostream &out, const MarkdownBlock::Kind &kind)
     case Tag::alert:
         return out << '(' << MarkdownBlock::rawValue(kind.alert).toStdString() << ')';
     case Tag::fencedCode:
-        return out << '(' << kind.fence << ' ' << kind.length << " \"" << kind.info.toStdString() << "\")";
+        return out << '(' << kind.fence << ' ' << kind.length << " \"" << kind.info().toStdString() << "\")";
     case Tag::footnoteDefinition:
-        return out << "(\"" << kind.label.toStdString() << "\")";
+        return out << "(\"" << kind.label().toStdString() << "\")";
     default:
         return out;
     }

@@ -65,7 +65,7 @@ struct MarkdownBlock
             unknown,
             raw,
         };
-        // The small fields first, so that they share words: 72 bytes rather than 96.
+        // The small fields first, so that they share words: 48 bytes rather than 96.
         Tag tag = Tag::unknown;
         HeadingStyle style = HeadingStyle::atx;       // heading
         AlertType alert = AlertType::note;            // alert
@@ -74,8 +74,8 @@ struct MarkdownBlock
         int level = 0;                                // heading
         int length = 0;                               // fencedCode
         ListKind list;                                // list
-        QString info;                                 // fencedCode
-        QString label;                                // footnoteDefinition
+        // The one text a kind carries: no tag has both.
+        QString text;                                 // fencedCode: info; footnoteDefinition: label
 
         static Kind heading(int level, HeadingStyle style);
         static Kind makeList(ListKind list);
@@ -89,6 +89,9 @@ struct MarkdownBlock
             kind.tag = tag;
             return kind;
         }
+
+        const QString &info() const { return text; }  // fencedCode
+        const QString &label() const { return text; } // footnoteDefinition
 
         bool is(Tag t) const { return tag == t; }
         friend bool operator==(const Kind &, const Kind &) = default;

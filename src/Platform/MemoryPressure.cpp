@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -93,6 +96,27 @@ void MemoryPressure::releaseFreedMemory()
 #endif
 }
 
+namespace {
+
+constexpr int keptTrimThreshold = 64 * 1024 * 1024;
+std::atomic<bool> keepsFreedMemory = false;
+
+} // namespace
+
+void MemoryPressure::releaseThreadFreedMemory()
+{
+#if defined(__GLIBC__)
+    // glibc trims a thread's heap only when a block of 64 KiB or more is freed there
+    // and its top exceeds the threshold: lowered for one such free, the top goes back.
+    if (!keepsFreedMemory.load())
+        return; // glibc's own threshold is low: the top went back as it was freed
+    mallopt(M_TRIM_THRESHOLD, 0);
+    void *volatile block = std::malloc(256 * 1024); // volatile: the pair is not optimised away
+    std::free(block);
+    mallopt(M_TRIM_THRESHOLD, keptTrimThreshold);
+#endif
+}
+
 void MemoryPressure::keepFreedMemoryUntilReleased()
 {
 #if defined(__GLIBC__)
@@ -100,7 +124,8 @@ void MemoryPressure::keepFreedMemoryUntilReleased()
     // mappings of their own, so a long-held one leaves no hole in the heap when it
     // goes.
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, keptTrimThreshold);
+    keepsFreedMemory.store(true);
 #endif
 }
 

@@ -43,6 +43,12 @@ public:
     // free lists: call it when idle, not per keystroke.
     static void releaseFreedMemory();
 
+    // Hands back the free top of the calling thread's own heap. A pool thread's heap
+    // is not the main one: releaseFreedMemory frees the pages inside it but not its
+    // top, which keeps up to the trim threshold (64 MiB) resident for good. Call on a
+    // pool thread at the end of a job that freed much (a parse of a whole page).
+    static void releaseThreadFreedMemory();
+
     // Keeps freed heap memory for reuse until releaseFreedMemory hands it back. By
     // default glibc returns the heap's top and every block of a few megabytes as soon
     // as they are freed, so each edit of a large page faults the same pages in again.

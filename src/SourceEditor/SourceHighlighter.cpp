@@ -16,7 +16,8 @@ SourceHighlighter::SourceHighlighter(QTextDocument *document) : QObject(document
 
 SourceHighlighter::Run SourceHighlighter::at(size_t index) const
 {
-    Run run = m_runs[index];
+    const StoredRun &stored = m_runs[index];
+    Run run{stored.start, stored.end, stored.token};
     if (index >= m_shiftFrom) {
         run.start += m_shift;
         run.end += m_shift;
@@ -27,12 +28,12 @@ SourceHighlighter::Run SourceHighlighter::at(size_t index) const
 void SourceHighlighter::moveShiftTo(size_t index)
 {
     for (; m_shiftFrom < index; ++m_shiftFrom) {
-        m_runs[m_shiftFrom].start += m_shift;
-        m_runs[m_shiftFrom].end += m_shift;
+        m_runs[m_shiftFrom].start += qint32(m_shift);
+        m_runs[m_shiftFrom].end += qint32(m_shift);
     }
     for (; m_shiftFrom > index; --m_shiftFrom) {
-        m_runs[m_shiftFrom - 1].start -= m_shift;
-        m_runs[m_shiftFrom - 1].end -= m_shift;
+        m_runs[m_shiftFrom - 1].start -= qint32(m_shift);
+        m_runs[m_shiftFrom - 1].end -= qint32(m_shift);
     }
 }
 
@@ -50,6 +51,7 @@ std::vector<SourceHighlighter::Run> SourceHighlighter::runs() const
 void SourceHighlighter::clearRuns()
 {
     m_runs.clear();
+    m_runs.shrink_to_fit(); // the next page's runs come in a list of their own
     m_shiftFrom = 0;
     m_shift = 0;
     m_shownFrom = 0;
@@ -58,7 +60,12 @@ void SourceHighlighter::clearRuns()
 
 void SourceHighlighter::setRuns(std::vector<Run> runs)
 {
-    m_runs = std::move(runs);
+    m_runs.clear();
+    m_runs.shrink_to_fit();
+    m_runs.reserve(runs.size());
+    for (const Run &run : runs)
+        m_runs.push_back({qint32(run.start), qint32(run.end), run.token});
+    runs = {};
     m_shiftFrom = m_runs.size();
     m_shift = 0;
     forBlocks(m_shownFrom, m_shownTo, [this](const QTextBlock &block) { colourBlock(block); });
@@ -89,8 +96,8 @@ void SourceHighlighter::followChange(qsizetype position, qsizetype removed, qsiz
         // Overlapping the change: keep what lies outside it (nothing leaves it empty).
         const qsizetype start = std::min(run.start, position);
         const qsizetype end = std::max(start, run.end > changeEnd ? run.end + delta : position);
-        m_runs[i].start = start - shift;
-        m_runs[i].end = end - shift;
+        m_runs[i].start = qint32(start - shift);
+        m_runs[i].end = qint32(end - shift);
     }
     m_shift = shift;
 

@@ -62,7 +62,16 @@ private:
     template<typename Visit>
     void forBlocks(qsizetype from, qsizetype to, Visit visit) const;
 
-    std::vector<Run> m_runs;
+    // A run as stored: editor offsets fit in 32 bits (QTextDocument counts in int),
+    // which halves the runs of a long page.
+    struct StoredRun
+    {
+        qint32 start = 0;
+        qint32 end = 0;
+        MarkdownHighlighter::Token token = MarkdownHighlighter::Token::heading;
+    };
+
+    std::vector<StoredRun> m_runs;
     size_t m_shiftFrom = 0;
     qsizetype m_shift = 0;
 

@@ -3,6 +3,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "Platform/CommonEnds.h"
 #include "Platform/FutureJob.h"
+#include "Platform/MemoryPressure.h"
 #include "SourceEditor/CompletionPopup.h"
 #include "SourceEditor/MarkdownHighlighter.h"
 #include "SourceEditor/SourceGeometry.h"
@@ -641,7 +642,11 @@ void SourceTextView::startHighlightPass()
         Q_EMIT highlightApplied();
     });
     watcher->setFuture(runOnPool(highlightPool(), [bytes] {
-        return MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes)));
+        QList<MarkdownHighlighter::Span> runs =
+            MarkdownHighlighter::flattened(MarkdownHighlighter::spans(MarkdownDocument(bytes)));
+        // The parse is gone; its thread keeps nothing of it.
+        MemoryPressure::releaseThreadFreedMemory();
+        return runs;
     }));
 }
 

@@ -7,8 +7,10 @@ namespace Tarvel::TextOffsets {
 
 namespace {
 
-// Chunks are cut at the first character start at or past this many bytes.
+// Chunks are cut at the first character start at or past this many bytes; their
+// relative entries then fit in 16 bits.
 constexpr qsizetype chunkBytes = 16384;
+static_assert(chunkBytes + 3 <= 0xFFFF);
 
 } // namespace
 
@@ -62,18 +64,30 @@ qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView window, qsizetype
         chunk.byteStart = i;
         chunk.unitStart = unit;
         const qsizetype cut = std::min(to, i + chunkBytes);
+        const qsizetype s = chunk.byteStart;
+        // A stretch where each byte is one unit needs no entries.
+        qsizetype plain = i;
+        while (plain < cut && static_cast<unsigned char>(data[plain]) < 0x80 && data[plain] != '\r')
+            ++plain;
+        if (plain == cut) {
+            chunk.byteSize = qint32(cut - s);
+            unit += qint32(cut - s);
+            i = cut;
+            continue;
+        }
         // Room for a character that starts before the cut and ends after it.
         chunk.units.resize(size_t(std::min(to, cut + 3) - i));
-        const qsizetype s = chunk.byteStart;
-        qint32 *units = chunk.units.data();
-        qint32 u = unit;
+        quint16 *units = chunk.units.data();
+        for (; i < plain; ++i)
+            units[i - s] = quint16(i - s);
         const qint32 base = unit;
+        qint32 u = unit + qint32(plain - s);
         while (i < cut) {
             const unsigned char b = static_cast<unsigned char>(data[i]);
             if (b < 0x80) {
-                units[i - s] = u - base;
+                units[i - s] = quint16(u - base);
                 if (b == '\r' && i + 1 < limit && data[i + 1] == '\n') {
-                    units[i + 1 - s] = u - base;
+                    units[i + 1 - s] = quint16(u - base);
                     i += 2;
                 } else {
                     ++i;
@@ -83,15 +97,16 @@ qint32 Table::walkInto(std::vector<Chunk> &out, QByteArrayView window, qsizetype
             }
             const int length = sequenceLength(window, i - windowStart);
             if (length == 0) {
-                units[i++ - s] = u++ - base;
+                units[i++ - s] = quint16(u++ - base);
                 continue;
             }
             for (int k = 0; k < length; ++k)
-                units[i + k - s] = u - base;
+                units[i + k - s] = quint16(u - base);
             i += length;
             u += length == 4 ? 2 : 1;
         }
         chunk.units.resize(size_t(i - chunk.byteStart));
+        chunk.byteSize = qint32(i - chunk.byteStart);
         unit = u;
     }
     return unit;
@@ -120,7 +135,7 @@ qsizetype Table::utf16Offset(qsizetype byte) const
     if (byte <= 0)
         return 0;
     const Chunk &chunk = m_chunks[size_t(chunkAt(byte))];
-    return chunk.unitStart + chunk.units[size_t(byte - chunk.byteStart)];
+    return chunk.unitStart + chunk.entry(byte - chunk.byteStart);
 }
 
 qsizetype Table::byteOffset(qsizetype utf16) const
@@ -129,11 +144,16 @@ qsizetype Table::byteOffset(qsizetype utf16) const
         return 0;
     // The first chunk whose last entry reaches utf16 holds the answer.
     const auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(), [utf16](const Chunk &c) {
-        return c.unitStart + c.units.back() < utf16;
+        return c.unitStart + c.entry(c.byteSize - 1) < utf16;
     });
     if (chunk == m_chunks.end())
         return m_byteCount;
-    const auto found = std::lower_bound(chunk->units.begin(), chunk->units.end(), qint32(utf16 - chunk->unitStart));
+    // Above the last entry of every chunk before: above -1 here.
+    const qsizetype relative = utf16 - chunk->unitStart;
+    if (chunk->units.empty())
+        return chunk->byteStart + std::max<qsizetype>(relative, 0);
+    const auto found = std::lower_bound(chunk->units.begin(), chunk->units.end(), relative,
+                                        [](quint16 entry, qsizetype value) { return qsizetype(entry) < value; });
     return chunk->byteStart + qsizetype(found - chunk->units.begin());
 }
 

@@ -41,7 +41,9 @@ struct UninitialisedAllocator : std::allocator<T>
 // belongs to; the last entry is the editor text's length. Entries never decrease.
 // The entries are held in chunks of a few thousand bytes, each relative to its
 // chunk's start, so that a replacement rewrites the chunks it touches and moves only
-// the starts of the later chunks: its cost does not grow with the page.
+// the starts of the later chunks: its cost does not grow with the page. A chunk
+// holds two bytes an entry, and none where each byte is one unit (ASCII without a
+// CR), as most of a page is.
 class Table
 {
 public:
@@ -75,8 +77,11 @@ private:
     {
         qsizetype byteStart = 0;
         qint32 unitStart = 0;
-        // Entry of byte byteStart + k, less unitStart; never empty.
-        std::vector<qint32, UninitialisedAllocator<qint32>> units;
+        qint32 byteSize = 0; // never 0
+        // Entry of byte byteStart + k, less unitStart; empty where that is k.
+        std::vector<quint16, UninitialisedAllocator<quint16>> units;
+
+        qint32 entry(qsizetype k) const { return units.empty() ? qint32(k) : qint32(units[size_t(k)]); }
     };
 
     // The chunk holding byte (0 <= byte < byteCount).

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace Tarvel {
 namespace {
@@ -105,6 +107,51 @@ TEST(MemoryPressureRelease, FreedMemoryIsKeptForReuseUntilReleased)
     faultsToFill(); // the first fill faults its pages in
     EXPECT_LT(faultsToFill(), 64);
     MemoryPressure::releaseFreedMemory();
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// A pool job that builds and drops a whole page's structures leaves them free at the
+// top of its thread's heap (which the idle release does not reach); the job's own
+// release gives them back.
+TEST(MemoryPressureRelease, APoolThreadGivesBackWhatItsJobFreed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
+#endif
+#endif
+    if (residentMiB() == 0)
+        GTEST_SKIP() << "no resident set figure";
+    MemoryPressure::keepFreedMemoryUntilReleased();
+    double released = 0;
+    std::thread job([&] {
+        std::vector<char *> blocks(8192); // 32 MiB in small blocks, as a parse makes
+        for (char *&block : blocks) {
+            block = static_cast<char *>(std::malloc(4096));
+            std::memset(block, 1, 4096);
+        }
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+            std::free(*it);
+        blocks = {};
+        const double before = residentMiB();
+        MemoryPressure::releaseThreadFreedMemory();
+        released = before - residentMiB();
+    });
+    job.join();
+    EXPECT_GT(released, 24);
 }
 
 } // namespace

@@ -170,5 +170,70 @@ TEST(TextOffsets, PatchedTableOfALongPageMatchesRebuiltTable)
     }
 }
 
+
+// Entry k as the editor counts it, computed byte by byte from the editor text of the
+// bytes before each character.
+std::vector<qsizetype> countedEntries(const QByteArray &bytes)
+{
+    std::vector<qsizetype> result(size_t(bytes.size()) + 1);
+    qsizetype unit = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length =
+            bytes.mid(i, 2) == "\r\n" ? 2 : std::max<qsizetype>(TextOffsets::sequenceLength(bytes, i), 1);
+        for (qsizetype k = 0; k < length; ++k)
+            result[size_t(i + k)] = unit;
+        unit += TextOffsets::editorText(bytes.mid(i, length)).size();
+        i += length;
+    }
+    result.back() = unit;
+    return result;
+}
+
+// Long stretches of plain ASCII among other characters: edits that bring a letter of
+// two bytes, a CR LF or an astral scalar into such a stretch, and take them out
+// again, give the entries and byte offsets the editor counts.
+TEST(TextOffsets, PlainStretchesAndTheirEditsGiveCountedEntries)
+{
+    const QByteArray plain = QByteArray("plain ascii line\n").repeated(2000);
+    const QByteArray bytes0 = plain + "\xc3\xa9\r\n" + plain + "\xf0\x9f\x98\x80" + plain;
+    const struct
+    {
+        const char *name;
+        qsizetype from; // byte offsets
+        qsizetype to;
+        QByteArray replacement;
+    } edits[] = {
+        {"letterIntoAPlainStretch", 20000, 20000, "\xc3\xa9"},
+        {"letterTakenOutAgain", 20000, 20002, ""},
+        {"crlfAtAChunksEnd", 16384, 16384, "\r\n"},
+        {"astralAtTheStart", 0, 0, "\xf0\x9f\x98\x80"},
+        {"plainOverTheMixedMiddle", 30000, 40000, "x"},
+        {"plainStretchJoinsTheNext", 100, 50000, ""},
+        {"everythingPlain", 0, 1 << 30, plain},
+    };
+    QByteArray bytes = bytes0;
+    auto table = TextOffsets::Table::fromBytes(bytes);
+    const auto check = [&](const char *name) {
+        const std::vector<qsizetype> expected = countedEntries(bytes);
+        ASSERT_EQ(table.utf16Length(), expected.back()) << name;
+        for (qsizetype k = 0; k <= bytes.size(); ++k)
+            ASSERT_EQ(table.utf16Offset(k), expected[size_t(k)]) << name << " at byte " << k;
+        // The first byte whose character starts at or after each editor offset.
+        qsizetype byte = 0;
+        for (qsizetype u = 0; u <= expected.back(); ++u) {
+            const auto startsCharacter = [&](qsizetype k) { return k == 0 || expected[size_t(k)] != expected[size_t(k - 1)]; };
+            while (byte < bytes.size() && (expected[size_t(byte)] < u || !startsCharacter(byte)))
+                ++byte;
+            ASSERT_EQ(table.byteOffset(u), byte) << name << " at unit " << u;
+        }
+    };
+    check("built");
+    for (const auto &edit : edits) {
+        const qsizetype to = std::min(edit.to, bytes.size());
+        table.replace({edit.from, to}, edit.replacement.size(), bytes.replace(edit.from, to - edit.from, edit.replacement));
+        check(edit.name);
+    }
+}
+
 } // namespace
 } // namespace Tarvel

@@ -87,13 +87,13 @@ QByteArray removeOrphanedDefinitions(const QByteArray &before, const QByteArray 
     const QList<MarkdownBlock> &blocks = parsed.blocks();
     // From the end, so that the offsets of earlier definitions stay valid.
     for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        if (!block->kind.is(Tag::footnoteDefinition) || !orphaned.contains(block->kind.label))
+        if (!block->kind.is(Tag::footnoteDefinition) || !orphaned.contains(block->kind.label()))
             continue;
         const qsizetype start = block->range.start;
         const MarkdownDocument reparsed(bytes);
         const MarkdownBlock *current = topLevelBlockAt(start, reparsed);
         if (!current || current->range.start != start || !current->kind.is(Tag::footnoteDefinition)
-            || current->kind.label != block->kind.label)
+            || current->kind.label() != block->kind.label())
             continue;
         if (const auto range = AttachmentInsertion::blockRange(start, bytes))
             bytes.remove(range->start, range->size());

@@ -474,7 +474,7 @@ void PageBuilder::renderTopLevel(const MarkdownBlock &block, TopLevelState &stat
     };
     switch (block.kind.tag) {
     case Tag::footnoteDefinition:
-        state.definitionsFound.append({block.kind.label, &block});
+        state.definitionsFound.append({block.kind.label(), &block});
         return;
     case Tag::frontMatter:
         result.append({id, Kind::labelled({RenderBlock::Labelled::Kind::frontMatter(

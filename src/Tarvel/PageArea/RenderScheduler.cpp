@@ -1,5 +1,7 @@
 #include "Tarvel/PageArea/RenderScheduler.h"
 
+#include "Platform/MemoryPressure.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -37,7 +39,10 @@ RenderScheduler::RenderScheduler(Scheduler &scheduler, QThreadPool *pool, QObjec
       m_pool(pool ? pool : QThreadPool::globalInstance()),
       m_render([](const QByteArray &bytes, qint64 revision, const PageRenderSettings &settings,
                   const std::shared_ptr<const PageSnapshot> &previous) {
-          return PageSnapshot::render(bytes, revision, settings, previous);
+          std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes, revision, settings, previous);
+          // What the render built and dropped on its way: its thread keeps none of it.
+          MemoryPressure::releaseThreadFreedMemory();
+          return snapshot;
       }),
       m_shared(std::make_shared<Shared>(Shared{this}))
 {
