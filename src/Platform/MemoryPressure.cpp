@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -91,6 +94,17 @@ void MemoryPressure::releaseFreedMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+void MemoryPressure::releaseFreedMemoryInBackground()
+{
+    static std::atomic_bool running = false;
+    if (running.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([] {
+        releaseFreedMemory();
+        running = false;
+    });
 }
 
 void MemoryPressure::keepFreedMemoryUntilReleased()

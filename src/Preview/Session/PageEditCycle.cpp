@@ -1,6 +1,7 @@
 #include "Preview/Session/PageEditCycle.h"
 
 #include "Platform/PageBytes.h"
+#include "Platform/SliceTurns.h"
 #include "Preview/Editing/BlockDeletion.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/BlockRunDiff.h"
@@ -41,6 +42,19 @@ void releaseLater(std::shared_ptr<const void> held)
     if (!held || held.use_count() > 1 || !QCoreApplication::instance())
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)] {});
+}
+
+// Runs slice after delay on a turn of the event loop of its own among the loop's
+// slices, trying again after the pause until it gets one; handle holds the timer.
+void scheduleInTurn(ScheduledTimer &handle, const void *who, qint64 delay, std::function<void()> slice)
+{
+    handle = Scheduler::mainThread().after(delay, [&handle, who, slice = std::move(slice)]() mutable {
+        if (!SliceTurns::mainThread().mayRun(who)) {
+            scheduleInTurn(handle, who, SliceTurns::pauseMilliseconds, std::move(slice));
+            return;
+        }
+        slice();
+    });
 }
 
 // A replacement that ends the page and is longer than this many characters goes in in
@@ -269,7 +283,12 @@ void PageEditCycle::setRestSlicesHeld(bool held)
 void PageEditCycle::scheduleRestSlice()
 {
     if (!m_restSlicesHeld)
-        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
+        scheduleInTurn(m_restSlice, this, 0, [this] {
+            putRestSlice();
+            SliceTurns::mainThread().ran(this);
+            if (!m_rest)
+                SliceTurns::mainThread().leave(this);
+        });
 }
 
 void PageEditCycle::deferRestOf(QList<BlockRunDiff::Replacement> &replacements, const AttributedText &built,
@@ -328,6 +347,7 @@ void PageEditCycle::putRest()
 void PageEditCycle::finishRest()
 {
     m_restSlice.cancel();
+    SliceTurns::mainThread().leave(this);
     const Rest rest = std::move(*m_rest);
     m_rest.reset();
     // Edited meanwhile, the text waits for the render of its edit to be retagged.
