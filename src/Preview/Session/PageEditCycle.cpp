@@ -323,11 +323,14 @@ void PageEditCycle::putRestSlice()
     }
     m_boxes.reset();
     const bool done = m_rest->next >= length;
-    if (m_sink)
+    const bool appended = m_text.length() != at;
+    if (m_sink && appended)
         m_sink->textExtended(at, m_text.length() - at);
     if (!m_rest)
         return;
-    if (!done) {
+    // What the whole page takes once it is in (a pass over all of it) goes on a turn of
+    // its own, not on the one of the rest's last part.
+    if (!done || (appended && m_putsRestInSlices)) {
         scheduleRestSlice();
         return;
     }
