@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,13 +37,16 @@ namespace {
 
 // Freeing a page's parse, blocks and text takes as long as a good part of making
 // them (tens of milliseconds on a 1 MB page): what an edit or a new render leaves
-// behind goes on a thread of the global pool, as renders are made on one, so that no
-// turn of the event loop waits for it. Without an application it goes at once.
+// behind goes once the event loop is back, after the caret is shown, and then on a
+// thread of the global pool, as renders are made on one, so that no turn of the loop
+// waits for it. Without an event loop it goes at once.
 void releaseLater(std::shared_ptr<const void> held)
 {
     if (!held || held.use_count() > 1 || !QCoreApplication::instance())
         return;
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)]() mutable {
+        QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    });
 }
 
 // Runs slice after delay on a turn of the event loop of its own among the loop's
