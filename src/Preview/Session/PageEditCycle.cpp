@@ -279,10 +279,12 @@ void PageEditCycle::setPutsRestInSlices(bool on)
 void PageEditCycle::setRestSlicesHeld(bool held)
 {
     m_restSlicesHeld = held;
-    if (held)
+    if (held) {
         m_restSlice.cancel();
-    else if (m_rest && !m_restSlice.isActive())
+        SliceTurns::mainThread().leave(this);
+    } else if (m_rest && !m_restSlice.isActive()) {
         scheduleRestSlice();
+    }
 }
 
 void PageEditCycle::scheduleRestSlice()
@@ -362,8 +364,21 @@ void PageEditCycle::finishRest()
     if (!m_editedSinceShow && m_text.length() == rest.built.length())
         retagFrom(rest.built, rest.differs);
     updateDecorationSpacing();
-    if (!m_editedSinceReset && !m_editedSinceShow)
+    if (m_editedSinceReset || m_editedSinceShow)
+        return;
+    if (!m_putsRestInSlices) {
         m_text.shareStorage(rest.built, sameImmutableBox);
+        return;
+    }
+    // Put in in slices, the text takes the render's storage on a turn of its own (that
+    // is a pass over the whole page too), and the render's text goes on a pool thread.
+    scheduleInTurn(m_restSlice, this, 0, [this, built = rest.built]() mutable {
+        if (!m_editedSinceReset && !m_editedSinceShow)
+            m_text.shareStorage(built, sameImmutableBox);
+        SliceTurns::mainThread().ran(this);
+        SliceTurns::mainThread().leave(this);
+        QThreadPool::globalInstance()->start([built = std::move(built)]() mutable { built = AttributedText(); });
+    });
 }
 
 qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change)

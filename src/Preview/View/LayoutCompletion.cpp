@@ -47,6 +47,7 @@ void LayoutCompletion::schedule()
 {
     if (!m_running || !m_view->isVisible()) {
         m_next.cancel();
+        SliceTurns::mainThread().leave(this);
         return;
     }
     m_next = m_scheduler.after(pauseMilliseconds, [this] {
