@@ -734,6 +734,10 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
         } else if (firstNumber < m_front) {
             m_front = firstNumber;
             updated = QRectF(QPointF(0, real(before)), QPointF(qreal(INT_MAX), qreal(INT_MAX)));
+        } else {
+            // Wholly below the laid-out part (the rest of a page being written): what is
+            // shown stays as it is.
+            updated = QRectF(QPointF(0, real(contentTop() + prefix(m_front))), QPointF(qreal(INT_MAX), qreal(INT_MAX)));
         }
         if (frameChanged)
             updated = QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX));

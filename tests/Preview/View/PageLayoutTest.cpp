@@ -295,6 +295,16 @@ TEST(PageLayoutInTheBackground, TextWrittenAtTheEndIsLaidOutWhenAskedFor)
     };
     append(true);
     EXPECT_LT(layout->laidOutBlocks(), before) << "the written text was laid out at once";
+    // Written again wholly below the laid-out part, it asks for no repaint of that part.
+    const double laidOutBottom = layout->blockBoundingRect(view.document()->findBlockByNumber(layout->laidOutBlocks() - 1)).bottom();
+    QList<QRectF> updates;
+    const QMetaObject::Connection watching = QObject::connect(
+        layout, &QAbstractTextDocumentLayout::update, &view, [&](const QRectF &rect) { updates.append(rect); });
+    append(true);
+    QObject::disconnect(watching);
+    ASSERT_FALSE(updates.isEmpty());
+    for (const QRectF &rect : std::as_const(updates))
+        EXPECT_GE(rect.top(), laidOutBottom) << "the shown text was painted anew";
     expectSameGeometry(*view.document(), "written at the end, laid out when asked for");
     append(false);
     EXPECT_EQ(layout->laidOutBlocks(), view.document()->blockCount()) << "an edit at the end waits for the layout";
