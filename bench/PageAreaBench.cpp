@@ -3,8 +3,9 @@
 // switching to a 100 KB page until its first viewport is laid out (and until the whole
 // page is in the view), and switching between two kept 100 KB pages (one of them edited
 // in between) until the other is painted, and the first key typed at a given time
-// after opening a 1 MB page, with the longest event-loop turn until then. Reports p50
-// and p99.
+// after opening a 1 MB page, with the longest event-loop turn until then (in wall and
+// in processor time). Reports p50 and p99. TARVEL_BENCH_TURNS=<ms> lists what ran in
+// every event that took longer.
 
 #include "PageGenerator.h"
 #include "Preview/Session/PageSnapshot.h"
@@ -25,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Tarvel;
@@ -32,6 +35,13 @@ using Tarvel::Bench::reportPercentiles;
 using Tarvel::Bench::generatedPage;
 
 namespace {
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 std::shared_ptr<PageDocument> benchDocument(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -307,26 +317,37 @@ void BM_FirstKeyAfterOpening(benchmark::State &state)
     const QByteArray bytes = generatedPage(state.range(0));
     std::vector<double> keys;
     double longestTurn = 0;
+    double longestTurnCpu = 0;
+    double longestEvent = 0;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         while (area.renderScheduler().isPending())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         auto document = benchDocument(dir, QStringLiteral("opened-%1.md").arg(n++), bytes);
+        Bench::TurnLoggingApplication::takeLongestEvent();
         QElapsedTimer opened;
         opened.start();
         area.showPage(document);
         while (opened.elapsed() < state.range(1)) {
             QElapsedTimer turn;
             turn.start();
+            const double cpu = threadCpuMilliseconds();
+            Bench::TurnLoggingApplication::takeRecent();
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+            const double wall = double(turn.nsecsElapsed()) / 1e6;
+            longestTurn = std::max(longestTurn, wall);
+            longestTurnCpu = std::max(longestTurnCpu, threadCpuMilliseconds() - cpu);
+            if (const double threshold = Bench::TurnLoggingApplication::threshold(); threshold > 0 && wall >= threshold)
+                std::fprintf(stderr, "bench turn %.1f ms (%.1f ms cpu) at %lld ms:\n%s", wall, threadCpuMilliseconds() - cpu,
+                             opened.elapsed(), Bench::TurnLoggingApplication::takeRecent().constData());
         }
         PageTextView *view = area.visualView();
         QTextCursor cursor = view->textCursor();
         cursor.setPosition(20);
         view->setTextCursor(cursor);
         const qint64 before = document->revision();
+        longestEvent = std::max(longestEvent, Bench::TurnLoggingApplication::takeLongestEvent());
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -338,6 +359,12 @@ void BM_FirstKeyAfterOpening(benchmark::State &state)
     }
     reportPercentiles(state, keys);
     state.counters["longest_turn_ms"] = longestTurn;
+    // The same turn in this thread's processor time: on a loaded machine the wall time
+    // of a turn holds the time the thread waited for a processor.
+    state.counters["longest_turn_cpu_ms"] = longestTurnCpu;
+    // A turn above runs the loop for 5 ms or more; the longest single event in it is
+    // the longest a key waits behind other work.
+    state.counters["longest_event_ms"] = longestEvent;
 }
 
 } // namespace

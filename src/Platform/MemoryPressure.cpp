@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -115,6 +116,17 @@ void MemoryPressure::releaseThreadFreedMemory()
     std::free(block);
     mallopt(M_TRIM_THRESHOLD, keptTrimThreshold);
 #endif
+}
+
+void MemoryPressure::releaseFreedMemoryInBackground()
+{
+    static std::atomic_bool running = false;
+    if (running.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([] {
+        releaseFreedMemory();
+        running = false;
+    });
 }
 
 void MemoryPressure::keepFreedMemoryUntilReleased()

@@ -42,6 +42,10 @@ public:
     // a large page once rendered and dropped would stay resident). Costs a walk of the
     // free lists: call it when idle, not per keystroke.
     static void releaseFreedMemory();
+    // The same on a thread of the global pool, so that the walk (tens of milliseconds
+    // on a heap that held a large page) holds up no turn of the event loop. One at a
+    // time: asked again while one runs, nothing more is done.
+    static void releaseFreedMemoryInBackground();
 
     // Hands back the free top of the calling thread's own heap. A pool thread's heap
     // is not the main one: releaseFreedMemory frees the pages inside it but not its

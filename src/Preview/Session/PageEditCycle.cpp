@@ -1,6 +1,7 @@
 #include "Preview/Session/PageEditCycle.h"
 
 #include "Platform/PageBytes.h"
+#include "Platform/SliceTurns.h"
 #include "Preview/Editing/BlockDeletion.h"
 #include "Preview/Editing/CodeEditing.h"
 #include "Preview/Editing/BlockRunDiff.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,13 +36,30 @@ using PageEditing::CharacterRange;
 namespace {
 
 // Freeing a page's parse, blocks and text takes as long as a good part of making
-// them: what an edit leaves behind goes once the event loop is back, after the
-// caret is shown. Without an event loop it goes at once.
+// them (tens of milliseconds on a 1 MB page): what an edit or a new render leaves
+// behind goes once the event loop is back, after the caret is shown, and then on a
+// thread of the global pool, as renders are made on one, so that no turn of the loop
+// waits for it. Without an event loop it goes at once.
 void releaseLater(std::shared_ptr<const void> held)
 {
     if (!held || held.use_count() > 1 || !QCoreApplication::instance())
         return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)] {});
+    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(held)]() mutable {
+        QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    });
+}
+
+// Runs slice after delay on a turn of the event loop of its own among the loop's
+// slices, trying again after the pause until it gets one; handle holds the timer.
+void scheduleInTurn(ScheduledTimer &handle, const void *who, qint64 delay, std::function<void()> slice)
+{
+    handle = Scheduler::mainThread().after(delay, [&handle, who, slice = std::move(slice)]() mutable {
+        if (!SliceTurns::mainThread().mayRun(who)) {
+            scheduleInTurn(handle, who, SliceTurns::pauseMilliseconds, std::move(slice));
+            return;
+        }
+        slice();
+    });
 }
 
 // A replacement that ends the page and is longer than this many characters goes in in
@@ -260,16 +279,23 @@ void PageEditCycle::setPutsRestInSlices(bool on)
 void PageEditCycle::setRestSlicesHeld(bool held)
 {
     m_restSlicesHeld = held;
-    if (held)
+    if (held) {
         m_restSlice.cancel();
-    else if (m_rest && !m_restSlice.isActive())
+        SliceTurns::mainThread().leave(this);
+    } else if (m_rest && !m_restSlice.isActive()) {
         scheduleRestSlice();
+    }
 }
 
 void PageEditCycle::scheduleRestSlice()
 {
     if (!m_restSlicesHeld)
-        m_restSlice = Scheduler::mainThread().after(0, [this] { putRestSlice(); });
+        scheduleInTurn(m_restSlice, this, 0, [this] {
+            putRestSlice();
+            SliceTurns::mainThread().ran(this);
+            if (!m_rest)
+                SliceTurns::mainThread().leave(this);
+        });
 }
 
 void PageEditCycle::deferRestOf(QList<BlockRunDiff::Replacement> &replacements, const AttributedText &built,
@@ -304,11 +330,14 @@ void PageEditCycle::putRestSlice()
     }
     m_boxes.reset();
     const bool done = m_rest->next >= length;
-    if (m_sink)
+    const bool appended = m_text.length() != at;
+    if (m_sink && appended)
         m_sink->textExtended(at, m_text.length() - at);
     if (!m_rest)
         return;
-    if (!done) {
+    // What the whole page takes once it is in (a pass over all of it) goes on a turn of
+    // its own, not on the one of the rest's last part.
+    if (!done || (appended && m_putsRestInSlices)) {
         scheduleRestSlice();
         return;
     }
@@ -328,14 +357,28 @@ void PageEditCycle::putRest()
 void PageEditCycle::finishRest()
 {
     m_restSlice.cancel();
+    SliceTurns::mainThread().leave(this);
     const Rest rest = std::move(*m_rest);
     m_rest.reset();
     // Edited meanwhile, the text waits for the render of its edit to be retagged.
     if (!m_editedSinceShow && m_text.length() == rest.built.length())
         retagFrom(rest.built, rest.differs);
     updateDecorationSpacing();
-    if (!m_editedSinceReset && !m_editedSinceShow)
+    if (m_editedSinceReset || m_editedSinceShow)
+        return;
+    if (!m_putsRestInSlices) {
         m_text.shareStorage(rest.built, sameImmutableBox);
+        return;
+    }
+    // Put in in slices, the text takes the render's storage on a turn of its own (that
+    // is a pass over the whole page too), and the render's text goes on a pool thread.
+    scheduleInTurn(m_restSlice, this, 0, [this, built = rest.built]() mutable {
+        if (!m_editedSinceReset && !m_editedSinceShow)
+            m_text.shareStorage(built, sameImmutableBox);
+        SliceTurns::mainThread().ran(this);
+        SliceTurns::mainThread().leave(this);
+        QThreadPool::globalInstance()->start([built = std::move(built)]() mutable { built = AttributedText(); });
+    });
 }
 
 qsizetype PageEditCycle::replaceChangedBlocks(const AttributedText &built, const PageSnapshot::TextChange *change)

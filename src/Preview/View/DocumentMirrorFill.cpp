@@ -1,11 +1,14 @@
 #include "Preview/View/DocumentMirrorFill.h"
 
 #include "Platform/MemoryPressure.h"
+#include "Platform/SliceTurns.h"
 #include "Preview/View/DocumentMirror.h"
+#include "Preview/View/PageLayout.h"
 #include "Preview/View/TextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -30,6 +33,11 @@ DocumentMirrorFill::DocumentMirrorFill(QTextDocument &document) : m_document(doc
     QObject::connect(&m_slices, &QTimer::timeout, &m_slices, [this] { fillSlice(); });
 }
 
+DocumentMirrorFill::~DocumentMirrorFill()
+{
+    SliceTurns::mainThread().leave(this);
+}
+
 bool DocumentMirrorFill::isComplete() const
 {
     return !m_text || m_mirrored >= m_text->length();
@@ -46,6 +54,7 @@ void DocumentMirrorFill::reset(const AttributedText &text, std::optional<double>
     m_document.setPageSize(QSizeF(0, 0));
     m_document.clear();
     m_mirrored = 0;
+    m_inSlices = shownBottom.has_value();
     {
         QTextCursor cursor(&m_document);
         cursor.beginEditBlock();
@@ -76,9 +85,11 @@ void DocumentMirrorFill::appendUntil(qsizetype until)
     if (end <= m_mirrored)
         return;
     QTextCursor cursor(&m_document);
-    cursor.movePosition(QTextCursor::End);
-    // One edit: the layout hears of the whole chunk at once.
+    // One edit: the layout hears of the whole chunk at once. Moved inside it, the
+    // cursor does not ask the layout for its place (which would lay the page out to
+    // its end).
     cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
     // The last block may have been written for a paragraph that changed since.
     DocumentMirror::restyleBlocks(m_document, text, m_mirrored, 0);
     DocumentMirror::insertRange(cursor, text, m_mirrored, end);
@@ -88,29 +99,48 @@ void DocumentMirrorFill::appendUntil(qsizetype until)
 
 void DocumentMirrorFill::fillSlice()
 {
+    SliceTurns &turns = SliceTurns::mainThread();
+    if (!turns.mayRun(this)) {
+        m_slices.start(int(SliceTurns::pauseMilliseconds));
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
+    // What a slice writes is laid out by the layout's own slices, block by block, or
+    // when it is shown: a step costs its writing alone.
+    auto *layout = qobject_cast<PageLayout *>(m_document.documentLayout());
+    if (layout)
+        layout->setWritingAtEnd(true);
+    const auto written = qScopeGuard([layout] {
+        if (layout)
+            layout->setWritingAtEnd(false);
+    });
     while (!isComplete() && clock.nsecsElapsed() < sliceMilliseconds * 1'000'000)
         appendUntil(m_mirrored + stepLength);
-    if (!isComplete())
+    turns.ran(this);
+    if (!isComplete()) {
         scheduleSlice();
-    else
-        MemoryPressure::releaseFreedMemory(); // what the document outgrew while it was written
+    } else {
+        turns.leave(this);
+        MemoryPressure::releaseFreedMemoryInBackground(); // what the document outgrew while it was written
+    }
 }
 
 void DocumentMirrorFill::scheduleSlice()
 {
     if (!m_held)
-        m_slices.start();
+        m_slices.start(0);
 }
 
 void DocumentMirrorFill::setHeld(bool held)
 {
     m_held = held;
-    if (held)
+    if (held) {
         m_slices.stop();
-    else if (!isComplete() && !m_slices.isActive())
-        m_slices.start();
+        SliceTurns::mainThread().leave(this);
+    } else if (!isComplete() && !m_slices.isActive()) {
+        m_slices.start(0);
+    }
 }
 
 void DocumentMirrorFill::takeWholeText()
@@ -131,6 +161,7 @@ void DocumentMirrorFill::complete()
         m_completing = false;
     }
     m_slices.stop();
+    SliceTurns::mainThread().leave(this);
     if (isComplete())
         return;
     if (m_text->length() - m_mirrored <= bulkLength) {
@@ -153,8 +184,9 @@ void DocumentMirrorFill::replace(const AttributedText &text, qsizetype location,
     if (m_mirrored >= text.length() - inserted + removed) {
         // Complete before the change. A long change that ends the text (the rest of a
         // page first shown by its start) is written as a new page is: up to a
-        // paragraph's end at once, the rest in slices.
-        if (location + inserted == text.length() && inserted > bulkLength) {
+        // paragraph's end at once, the rest in slices. Where the text is written in
+        // slices anyway, so is every part of that rest beyond its first step.
+        if (location + inserted == text.length() && inserted > (m_inSlices ? firstLength : bulkLength)) {
             const qsizetype lineFeed = text.string().indexOf(u'\n', location + firstLength);
             if (lineFeed >= 0 && lineFeed + 1 < text.length()) {
                 DocumentMirror::replace(m_document, text, location, removed, lineFeed + 1 - location);

@@ -23,10 +23,12 @@ class DocumentMirrorFill
 public:
     // What reset() writes at least, in characters (rounded up to a paragraph end).
     static constexpr qsizetype firstLength = 1024;
-    // The length of one slice of the rest.
+    // The length of one slice of the rest; the slices take turns with the event loop's
+    // other slices (SliceTurns).
     static constexpr qint64 sliceMilliseconds = 4;
 
     explicit DocumentMirrorFill(QTextDocument &document);
+    ~DocumentMirrorFill();
 
     // In slices (shownBottom given: the bottom of what is shown, in document
     // coordinates), the document holds the start of text afterwards: at least
@@ -78,6 +80,7 @@ private:
     std::function<void()> m_takeRest;
     bool m_completing = false;
     bool m_held = false;
+    bool m_inSlices = false; // reset for a view shown before it is all written
 };
 
 } // namespace Tarvel

@@ -1,5 +1,6 @@
 #include "Preview/View/LayoutCompletion.h"
 
+#include "Platform/SliceTurns.h"
 #include "Preview/View/PageLayout.h"
 #include "Preview/View/PageTextView.h"
 
@@ -13,6 +14,20 @@ LayoutCompletion::LayoutCompletion(PageTextView *view, Clock &clock, Scheduler &
 {
     view->installEventFilter(this);
     connect(view, &PageTextView::textShown, this, &LayoutCompletion::start);
+    // Text written past the laid-out part (the rest of a page written in slices) is
+    // laid out in slices too.
+    connect(view->document(), &QTextDocument::contentsChange, this, [this] {
+        if (m_running)
+            return;
+        const auto *layout = qobject_cast<PageLayout *>(m_view->document()->documentLayout());
+        if (layout && layout->laidOutBlocks() < m_view->document()->blockCount())
+            start();
+    });
+}
+
+LayoutCompletion::~LayoutCompletion()
+{
+    SliceTurns::mainThread().leave(this);
 }
 
 LayoutCompletion &LayoutCompletion::of(PageTextView *view)
@@ -32,11 +47,21 @@ void LayoutCompletion::schedule()
 {
     if (!m_running || !m_view->isVisible()) {
         m_next.cancel();
+        SliceTurns::mainThread().leave(this);
         return;
     }
     m_next = m_scheduler.after(pauseMilliseconds, [this] {
-        if (runSlice())
+        SliceTurns &turns = SliceTurns::mainThread();
+        if (!turns.mayRun(this)) {
             schedule();
+            return;
+        }
+        const bool more = runSlice();
+        turns.ran(this);
+        if (more)
+            schedule();
+        else
+            turns.leave(this);
     });
 }
 

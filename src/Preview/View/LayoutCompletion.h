@@ -13,7 +13,8 @@ class PageTextView;
 // with 1 ms between them so that input and painting run in between. The layout
 // goes from the top, so the heights above the viewport are always exact and the
 // visible text does not move. A new show starts again; a view that is hidden
-// pauses and goes on when shown. Attached to its view (a child object). Main thread.
+// pauses and goes on when shown. The slices take turns with the event loop's other
+// slices (SliceTurns). Attached to its view (a child object). Main thread.
 class LayoutCompletion final : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 
     explicit LayoutCompletion(PageTextView *view, Clock &clock = Clock::system(),
                               Scheduler &scheduler = Scheduler::mainThread());
+    ~LayoutCompletion() override;
 
     static LayoutCompletion &of(PageTextView *view);
 

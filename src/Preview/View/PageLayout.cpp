@@ -493,11 +493,18 @@ void PageLayout::sizeMayHaveChanged(bool later) const
         return;
     // While painting, the scroll bars follow afterwards; asked for a place, at once.
     if (later || m_drawing) {
-        if (!m_sizeTimer.isActive())
+        // A report held back for an estimate goes out at once when the layout is done.
+        if (!m_sizeTimer.isActive() || m_front >= int(m_blocks.size()))
             m_sizeTimer.start(0, const_cast<PageLayout *>(this));
         return;
     }
+    reportSize(size);
+}
+
+void PageLayout::reportSize(const QSizeF &size) const
+{
     m_reportedSize = size;
+    m_sinceReport.start();
     Q_EMIT const_cast<PageLayout *>(this)->documentSizeChanged(size);
 }
 
@@ -518,10 +525,15 @@ void PageLayout::timerEvent(QTimerEvent *event)
     }
     m_sizeTimer.stop();
     const QSizeF size = currentSize();
-    if (size != m_reportedSize) {
-        m_reportedSize = size;
-        Q_EMIT documentSizeChanged(size);
+    if (size == m_reportedSize)
+        return;
+    const bool estimate = m_active && m_front < int(m_blocks.size());
+    const qint64 since = m_sinceReport.isValid() ? m_sinceReport.elapsed() : estimateReportMilliseconds;
+    if (estimate && since < estimateReportMilliseconds) {
+        m_sizeTimer.start(int(estimateReportMilliseconds - since), this);
+        return;
     }
+    reportSize(size);
 }
 
 int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
@@ -705,7 +717,9 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
             m_front = firstNumber;
         for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNumber; block = block.next())
             block.clearLayout();
-        if (lastNumber < m_front && lastNumber - firstNumber < eagerBlocks) {
+        // Text written at the end of the page is left to the layout asked for later.
+        const bool atEnd = m_writingAtEnd && lastNumber == count - 1 && delta > 0;
+        if (!atEnd && lastNumber < m_front && lastNumber - firstNumber < eagerBlocks) {
             const Fixed oldEnd = prefix(lastNumber + 1);
             // With as many blocks as before, the old top of the blocks below the change
             // and the gap above them.
@@ -735,6 +749,10 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
         } else if (firstNumber < m_front) {
             m_front = firstNumber;
             updated = QRectF(QPointF(0, real(before)), QPointF(qreal(INT_MAX), qreal(INT_MAX)));
+        } else {
+            // Wholly below the laid-out part (the rest of a page being written): what is
+            // shown stays as it is.
+            updated = QRectF(QPointF(0, real(contentTop() + prefix(m_front))), QPointF(qreal(INT_MAX), qreal(INT_MAX)));
         }
         if (frameChanged)
             updated = QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX));
@@ -745,8 +763,7 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
     const bool small = documentLength > 0 && (std::max(length, oldLength) * 100 / documentLength) < 5;
     const QSizeF size = currentSize();
     if (!small && size != m_reportedSize) {
-        m_reportedSize = size;
-        Q_EMIT documentSizeChanged(size);
+        reportSize(size);
     } else {
         sizeMayHaveChanged(small);
     }

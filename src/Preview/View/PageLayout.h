@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTextLayout>
 #include <QTextOption>
@@ -53,6 +54,14 @@ public:
     int laidOutBlockAt(double y) const;
     // Lays out the next block, reporting the new size afterwards; false at the end.
     bool layOutNextBlock();
+    // While set, text added at the end of the document (a page written into it in
+    // steps) is laid out as it is asked for (a paint, a hit test, layOutNextBlock)
+    // rather than at once.
+    void setWritingAtEnd(bool writing) { m_writingAtEnd = writing; }
+    // While the layout has not reached the end, the size is an estimate: a change of it
+    // reported later (not asked for a place) is reported at most this often, so that
+    // the scroll bars are not set and painted anew on every slice.
+    static constexpr int estimateReportMilliseconds = 100;
 
     // Formats laid over a block's text in its own layout (spelling marks), asked for
     // whenever the block's own layout is laid out. They must not change its metrics.
@@ -109,6 +118,7 @@ private:
     Fixed contentTop() const { return m_frameTop; }
     QSizeF currentSize() const;
     void sizeMayHaveChanged(bool later = false) const;
+    void reportSize(const QSizeF &size) const;
 
     mutable std::vector<Block> m_blocks;
     mutable std::vector<Fixed> m_sums; // Fenwick tree over gap + advance
@@ -117,6 +127,7 @@ private:
     mutable QVariant m_tabsProperty; // of the last block format with tab stops
     mutable QList<QTextOption::Tab> m_tabs;
     mutable QBasicTimer m_sizeTimer;
+    mutable QElapsedTimer m_sinceReport;
     Overlay m_overlay;
     Mover m_mover;
     QHash<int, double> m_room;
@@ -131,6 +142,7 @@ private:
     bool m_insideChange = false;
     bool m_active = false;
     bool m_drawing = false;
+    bool m_writingAtEnd = false;
     mutable bool m_applyingOverlay = false;
 };
 

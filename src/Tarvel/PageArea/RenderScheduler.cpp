@@ -129,10 +129,17 @@ void RenderScheduler::launch(Pending pending)
             return;
         QMetaObject::invokeMethod(
             application,
-            [job, snapshot = std::move(snapshot), shared] {
+            [job, snapshot = std::move(snapshot), shared]() mutable {
                 const auto alive = shared.lock();
                 if (RenderScheduler *owner = alive ? alive->owner : nullptr)
                     owner->deliver(*job, snapshot);
+                // The job's hold on the render it started from (and this one's) may be the
+                // last on a whole page's parse, blocks and text, whose freeing takes tens
+                // of milliseconds: it is let go on a pool thread, where renders are made.
+                QThreadPool::globalInstance()->start([job = std::move(job), snapshot = std::move(snapshot)]() mutable {
+                    snapshot.reset();
+                    job.reset();
+                });
             },
             Qt::QueuedConnection);
     });

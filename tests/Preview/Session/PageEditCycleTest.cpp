@@ -6,6 +6,7 @@
 #include "Preview/Session/PageHost.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,8 @@ TEST(EditCycle, StructuralEditFreesThePreviousRenderOnceTheEventLoopRuns)
     ASSERT_TRUE(page.cycle.perform(page.cycle.ruleForKey(Key::newline)));
     EXPECT_FALSE(previous.expired());
     QCoreApplication::processEvents();
+    // Then freed on a pool thread.
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(previous.expired());
     EXPECT_EQ(page.cycle.text().string(), page.rendered());
 }

@@ -1,6 +1,7 @@
 #include "Preview/View/PageLayout.h"
 
 #include "Preview/Session/MemoryPageHost.h"
+#include "Preview/View/LayoutCompletion.h"
 #include "Preview/View/PageDecorations.h"
 #include "Preview/View/PageTextView.h"
 #include "Preview/View/TextFormats.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -266,6 +269,107 @@ TEST(PageLayoutInTheBackground, AJumpDownThePageLaysOutOnlyTheBlocksShown)
     ASSERT_FALSE(boxes.isEmpty());
     for (const PageDecorations::Box &box : boxes)
         EXPECT_TRUE(box.rect.intersects(shown.adjusted(0, -60, 0, 60))) << box.rect.top() << " in " << shown.top();
+}
+
+// A page written into the view in slices is laid out by the layout's own slices as
+// the writing goes on, not by the writing itself; laid out to its end, its blocks stand
+// where Qt's layout puts them, and the scroll bar's range is that of the whole page.
+TEST(PageLayoutInTheBackground, APageWrittenInSlicesEndsLaidOutAsAFreshLayout)
+{
+    QByteArray bytes;
+    for (int copy = 0; copy < 12; ++copy)
+        bytes += mixedPage();
+    MemoryPageHost host(bytes);
+    PageTextView view;
+    view.setMirrorsInSlices(true);
+    LayoutCompletion &completion = LayoutCompletion::of(&view);
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_FALSE(view.isMirrorComplete());
+    for (int turn = 0; turn < 100000 && (!view.isMirrorComplete() || completion.isRunning()); ++turn)
+        QApplication::processEvents();
+    ASSERT_TRUE(view.isMirrorComplete());
+    EXPECT_FALSE(completion.isRunning());
+    EXPECT_EQ(layout->laidOutBlocks(), view.document()->blockCount()) << "the layout stopped before the end";
+    expectSameGeometry(*view.document(), "written in slices");
+    QTest::qWait(PageLayout::estimateReportMilliseconds + 50);
+    EXPECT_NEAR(view.verticalScrollBar()->maximum(), layout->documentSize().height() - view.viewport()->height(), 1);
+}
+
+// Text written at the end of a page laid out to its end waits, while the writing is
+// marked, for the layout asked for later; laid out then, it stands as in a fresh layout.
+TEST(PageLayoutInTheBackground, TextWrittenAtTheEndIsLaidOutWhenAskedFor)
+{
+    MemoryPageHost host(mixedPage());
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    const int before = view.document()->blockCount();
+    ASSERT_EQ(layout->laidOutBlocks(), before);
+    const auto append = [&](bool marked) {
+        layout->setWritingAtEnd(marked);
+        QTextCursor cursor(view.document());
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("Written later, a paragraph long enough to wrap in the column of the page once."));
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("And one more."));
+        cursor.insertBlock();
+        cursor.endEditBlock();
+        layout->setWritingAtEnd(false);
+    };
+    append(true);
+    EXPECT_LT(layout->laidOutBlocks(), before) << "the written text was laid out at once";
+    // Written again wholly below the laid-out part, it asks for no repaint of that part.
+    const double laidOutBottom = layout->blockBoundingRect(view.document()->findBlockByNumber(layout->laidOutBlocks() - 1)).bottom();
+    QList<QRectF> updates;
+    const QMetaObject::Connection watching = QObject::connect(
+        layout, &QAbstractTextDocumentLayout::update, &view, [&](const QRectF &rect) { updates.append(rect); });
+    append(true);
+    QObject::disconnect(watching);
+    ASSERT_FALSE(updates.isEmpty());
+    for (const QRectF &rect : std::as_const(updates))
+        EXPECT_GE(rect.top(), laidOutBottom) << "the shown text was painted anew";
+    expectSameGeometry(*view.document(), "written at the end, laid out when asked for");
+    append(false);
+    EXPECT_EQ(layout->laidOutBlocks(), view.document()->blockCount()) << "an edit at the end waits for the layout";
+    expectSameGeometry(*view.document(), "written at the end, laid out at once");
+}
+
+// While the layout has not reached the end, the page's estimated size goes to the scroll
+// bars at most every estimateReportMilliseconds, however many blocks are laid out in
+// between; the size once the end is reached goes at once.
+TEST(PageLayoutInTheBackground, AnEstimatedSizeIsReportedAtMostEveryFewTurns)
+{
+    MemoryPageHost host(mixedPage() + mixedPage() + mixedPage() + mixedPage());
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    std::vector<qint64> reports;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, &view,
+                     [&] { reports.push_back(clock.elapsed()); });
+    int blocks = 0;
+    while (layout->layOutNextBlock()) {
+        ++blocks;
+        QApplication::processEvents();
+        if (blocks % 4 == 0)
+            QTest::qWait(5);
+    }
+    ASSERT_GT(clock.elapsed(), 2 * PageLayout::estimateReportMilliseconds) << "too few blocks to tell";
+    const size_t during = reports.size();
+    for (size_t i = 1; i < during; ++i)
+        EXPECT_GE(reports[i] - reports[i - 1], PageLayout::estimateReportMilliseconds - 2) << i;
+    EXPECT_GE(during, size_t(1));
+    QApplication::processEvents();
+    ASSERT_EQ(reports.size(), during + 1) << "the final size waited";
+    EXPECT_NEAR(view.verticalScrollBar()->maximum(), layout->documentSize().height() - view.viewport()->height(), 1);
 }
 
 // Attachments' formats hold no font: a large one in them moves no line.

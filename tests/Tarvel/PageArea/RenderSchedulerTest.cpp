@@ -109,6 +109,32 @@ TEST_F(RenderSchedulerTest, RendersFromTheLatestRenderOfTheSamePage)
     EXPECT_EQ(startedFrom.back(), 4);
 }
 
+// A render delivered lets go of the render it started from and of itself (on a pool
+// thread): once nothing else holds them, both are freed.
+TEST_F(RenderSchedulerTest, ADeliveredRenderLetsGoOfWhatItStartedFrom)
+{
+    const auto renderNow = [&](const RenderKey &at, const QByteArray &bytes) {
+        const size_t before = delivered.size();
+        renders->request(at, bytes, {});
+        scheduler.advance(RenderScheduler::settleDelay);
+        ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() > before; }));
+        pool.waitForDone();
+        Testing::drainEvents();
+    };
+    renderNow(key(1), "a");
+    const std::weak_ptr<const PageSnapshot> first = delivered.back().second;
+    renderNow(key(2), "ab");
+    ASSERT_EQ(startedFrom.back(), 1);
+    const std::weak_ptr<const PageSnapshot> second = delivered.back().second;
+    renderNow(key(1, QStringLiteral("other.md")), "x");
+    delivered.clear();
+    renders->recent().clear();
+    QThreadPool::globalInstance()->waitForDone();
+    Testing::drainEvents();
+    EXPECT_TRUE(first.expired()) << "the render started from is still held";
+    EXPECT_TRUE(second.expired()) << "a delivered render is still held";
+}
+
 TEST_F(RenderSchedulerTest, RecentRenderIsDeliveredAtOnce)
 {
     renders->request(key(1), "a", {});

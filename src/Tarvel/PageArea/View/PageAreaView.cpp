@@ -340,7 +340,7 @@ PageAreaView::PageAreaView(WindowPresentation &presentation, QWidget *parent)
     m_releaseMemory = new QTimer(this);
     m_releaseMemory->setSingleShot(true);
     m_releaseMemory->setInterval(1000);
-    connect(m_releaseMemory, &QTimer::timeout, this, [] { MemoryPressure::releaseFreedMemory(); });
+    connect(m_releaseMemory, &QTimer::timeout, this, [] { MemoryPressure::releaseFreedMemoryInBackground(); });
     // The source's colouring parses the whole page on a pool thread, often after the
     // render is in: what that parse held goes back too (on a 10 MB page, ~380 MB).
     connect(m_source->textView(), &SourceTextView::highlightApplied, m_releaseMemory, qOverload<>(&QTimer::start));

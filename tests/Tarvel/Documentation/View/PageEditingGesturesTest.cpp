@@ -221,6 +221,61 @@ TEST_F(PageGestures, KeysTypedWhileALongPageComesInLandAtTheirBytes)
     EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
 }
 
+// The rest of a long page is written into its view ahead of its layout, which follows
+// in slices of its own. Where the page is written but not laid out yet, the caret moved
+// down from the last laid-out paragraph goes to the start of the next one, as a whole
+// layout puts it, and keys typed there and in a paragraph further down land at their bytes.
+TEST_F(PageGestures, KeysTypedWhereThePageIsWrittenButNotLaidOutLandAtTheirBytes)
+{
+    const QByteArray bytes = longPage();
+    PageTextView *view = open(bytes);
+    ASSERT_NE(view, nullptr);
+    auto *layout = qobject_cast<PageLayout *>(view->document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    const QRegularExpression numbered(QStringLiteral("^Paragraph (\\d+) with"));
+    const auto number = [&](int block) {
+        const QRegularExpressionMatch match = numbered.match(view->document()->findBlockByNumber(block).text());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    // The last laid-out paragraph, and one further down, written but not laid out.
+    int last = -1;
+    int further = -1;
+    ASSERT_TRUE(waitForCondition([&] {
+        const int laidOut = layout->laidOutBlocks();
+        for (int block = laidOut - 1; block > laidOut - 4 && block >= 0 && last < 0; --block)
+            last = number(block) >= 0 ? block : -1;
+        further = laidOut + 8 < view->document()->blockCount() ? laidOut + 6 : -1;
+        const bool ahead = !view->isMirrorComplete() && last >= 0 && number(further) >= 0;
+        if (!ahead)
+            last = -1;
+        return ahead;
+    })) << "the page was never written ahead of its layout";
+    const int lastNumber = number(last);
+    const int furtherNumber = number(further);
+    const int next = lastNumber + 1;
+    ASSERT_LT(next, furtherNumber);
+
+    QTextCursor cursor(view->document()->findBlockByNumber(last));
+    view->setTextCursor(cursor);
+    QTest::keyClick(view, Qt::Key_Down);
+    const QString nextStart = QStringLiteral("Paragraph %1 with").arg(next);
+    EXPECT_EQ(view->textCursor().position(), int(view->cycle().text().string().indexOf(nextStart)))
+        << "the caret went elsewhere than the start of the next paragraph";
+    QTest::keyClicks(view, QStringLiteral("Down "));
+    caretAt(view, QStringLiteral("Paragraph %1 with").arg(furtherNumber), 10);
+    QTest::keyClicks(view, QStringLiteral("late "));
+
+    QByteArray expected = bytes;
+    const QByteArray nextBytes = nextStart.toUtf8();
+    expected.replace(nextBytes, "Down " + nextBytes);
+    const QByteArray furtherBytes = "Paragraph " + QByteArray::number(furtherNumber) + " with";
+    expected.replace(furtherBytes, "Paragraph late " + QByteArray::number(furtherNumber) + " with");
+    EXPECT_EQ(saved(), expected);
+    ASSERT_TRUE(waitForCondition([&] { return view->isMirrorComplete() && view->cycle().holdsWholePage(); }));
+    view->completeMirror();
+    EXPECT_EQ(view->toPlainText().replace(QChar::ParagraphSeparator, u'\n'), view->cycle().text().string());
+}
+
 TEST_F(PageGestures, TypedMarkdownBecomesAListAndAHeading)
 {
     PageTextView *view = open("# Notes\n\nfirst\n\nsecond\n");
