@@ -7,8 +7,6 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
-#include <QElapsedTimer>
-#include <cstdio>
 
 #include <algorithm>
 #include <array>
@@ -204,7 +202,6 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
                              const QByteArray &mineBytes)
 {
     BlockMerge merge;
-    QElapsedTimer T; T.start(); auto lap=[&](const char*n){ if(qEnvironmentVariableIsSet("TT")) std::fprintf(stderr,"M %s %.2f\n",n,T.nsecsElapsed()/1e6); T.restart();};
     std::vector<SideHunk> hunks;
     {
         // Parsing takes most of a build of a long page; the versions share most of
@@ -215,7 +212,6 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         merge.base = std::move(versions.units[0]);
         merge.disk = std::move(versions.units[1]);
         merge.mine = std::move(versions.units[2]);
-        lap("units");
         QList<Hunk> sideHunks[2];
         parallelFor(2, [&](std::size_t side) {
             sideHunks[side] =
@@ -226,9 +222,7 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         for (Hunk &hunk : sideHunks[1])
             hunks.push_back({Side::mine, std::move(hunk)});
     }
-    lap("diff");
     const QStringList names = sectionNames(merge.base);
-    lap("names");
     std::stable_sort(hunks.begin(), hunks.end(), [](const SideHunk &a, const SideHunk &b) {
         if (a.hunk.range.lower != b.hunk.range.lower)
             return a.hunk.range.lower < b.hunk.range.lower;
@@ -253,7 +247,6 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
         QList<Change> changes;
         std::optional<Conflict> conflict;
     };
-    lap("groups");
     std::vector<Made> made(groups.size());
     parallelFor(groups.size(), [&](std::size_t index) {
         const auto &group = groups[index];
@@ -311,13 +304,11 @@ BlockMerge BlockMerge::build(const QByteArray &baseBytes, const QByteArray &disk
             out.conflict = std::move(conflict);
         }
     });
-    lap("made");
     for (Made &one : made) {
         merge.changes.append(std::move(one.changes));
         if (one.conflict)
             merge.conflicts.append(std::move(*one.conflict));
     }
-    lap("join");
     return merge;
 }
 
