@@ -165,7 +165,7 @@ class NodeTitles
 public:
     explicit NodeTitles(DocumentationTree tree) : m_tree(std::move(tree))
     {
-        std::vector<const TreeNode *> stack;
+        std::vector<const TreeNode *> stack, preOrder;
         for (auto it = m_tree.children().crbegin(); it != m_tree.children().crend(); ++it)
             stack.push_back(&*it);
         if (m_tree.home())
@@ -173,11 +173,15 @@ public:
         while (!stack.empty()) {
             const TreeNode *node = stack.back();
             stack.pop_back();
-            if (!m_titles.contains(node->id))
-                m_titles.insert(node->id, node->title);
+            preOrder.push_back(node);
             for (auto it = node->children.crbegin(); it != node->children.crend(); ++it)
                 stack.push_back(&*it);
         }
+        // Filed from the last node back, each written over by any before it with the
+        // same id: one look-up a node, in a table made large enough at once.
+        m_titles.reserve(qsizetype(preOrder.size()));
+        for (auto it = preOrder.crbegin(); it != preOrder.crend(); ++it)
+            m_titles.insert((*it)->id, (*it)->title);
     }
 
     std::optional<QString> title(const QString &id) const
@@ -192,7 +196,9 @@ public:
     // As pageTitle and locationText give them.
     QString pageTitle(const QString &pageID, const QString &filePath) const
     {
-        return title(pageID).value_or(filePath.section(u'/', -1));
+        if (std::optional<QString> found = title(pageID))
+            return *found;
+        return filePath.section(u'/', -1);
     }
     QString locationText(const QString &pageID) const
     {
@@ -384,7 +390,9 @@ struct OpenFolder::IndexWork
     const std::shared_ptr<const NodeTitles> titles;
     const QString prefix;
     const std::shared_ptr<LinkFactsCache> cache;
-    std::vector<Slot> slots; // one for each page, written only by the worker that took it
+    // One for each page, made and written only by the worker that took it: the main
+    // thread that makes the work only clears room for pointers.
+    std::vector<std::unique_ptr<Slot>> slots;
     std::unique_ptr<std::atomic<qint64>[]> unbuilt; // pages of each batch not yet made
     std::unique_ptr<QPromise<std::shared_ptr<PreparedPages>>[]> built; // one for each batch
     std::atomic<qint64> next{0}; // the next page to take
@@ -932,7 +940,7 @@ void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
         const RegularFileRead read =
             FileSystem::readRegularFile(pass.prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
         if (read.isOk()) {
-            IndexWork::Slot &slot = pass.slots[std::size_t(index)];
+            IndexWork::Slot &slot = *(pass.slots[std::size_t(index)] = std::make_unique<IndexWork::Slot>());
             slot.facts.size = read.size;
             slot.facts.date = FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds};
             slot.indexed = SearchIndex::indexed(buildEntry(page.pageID, page.filePath,
@@ -951,13 +959,13 @@ void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
         prepared->entries.reserve(end - begin);
         prepared->dates.reserve(end - begin);
         for (qint64 at = begin; at < end; ++at) {
-            IndexWork::Slot &slot = pass.slots[std::size_t(at)];
-            if (!slot.indexed)
+            const std::unique_ptr<IndexWork::Slot> made = std::move(pass.slots[std::size_t(at)]);
+            if (!made || !made->indexed)
                 continue;
+            IndexWork::Slot &slot = *made;
             prepared->dates.append(pass.pages[at].date.value_or(slot.facts.date));
             facts.append({pass.pages[at].filePath, std::move(slot.facts)});
             prepared->entries.append(std::move(*slot.indexed));
-            slot.indexed.reset();
         }
         pass.cache->recordAll(std::move(facts));
         pass.built[batch].addResult(std::move(prepared));
