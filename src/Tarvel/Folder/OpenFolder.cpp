@@ -396,10 +396,17 @@ struct OpenFolder::IndexWork
     std::unique_ptr<std::atomic<qint64>[]> unbuilt; // pages of each batch not yet made
     std::unique_ptr<QPromise<std::shared_ptr<PreparedPages>>[]> built; // one for each batch
     std::atomic<qint64> next{0}; // the next page to take
+    std::atomic_bool abandoned = false; // nothing will take the pages in
 };
 
 struct OpenFolder::IndexPass
 {
+    ~IndexPass()
+    {
+        if (work)
+            work->abandoned = true;
+    }
+
     std::shared_ptr<IndexWork> work;
     qint64 done = 0; // pages filed in the index
 };
@@ -920,7 +927,8 @@ void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
     // A worker gives way after a batch's worth of pages and queues itself again, so
     // that other work on the pool waits for a batch, not for the pass.
     for (qint64 taken = 0; taken < pass.batchSize; ++taken) {
-        if (workEnding.load(std::memory_order_relaxed))
+        // Also once the folder that awaits the pages has gone.
+        if (workEnding.load(std::memory_order_relaxed) || pass.abandoned.load(std::memory_order_relaxed))
             return;
         const qint64 index = pass.next.fetch_add(1, std::memory_order_relaxed);
         if (index >= total)
