@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <new>
 #include <vector>
 #include <numeric>
 #include <chrono>
@@ -372,7 +374,8 @@ struct OpenFolder::IndexWork
         , titles(std::move(nodeTitles))
         , prefix(std::move(rootPrefix))
         , cache(std::move(factsCache))
-        , slots(std::size_t(pages.size()))
+        , room(new SlotRoom[std::size_t(pages.size())])
+        , made(std::size_t(pages.size()), 0)
         , unbuilt(std::make_unique<std::atomic<qint64>[]>(std::size_t(batchCount)))
         , built(std::make_unique<QPromise<std::shared_ptr<PreparedPages>>[]>(std::size_t(batchCount)))
     {
@@ -382,7 +385,15 @@ struct OpenFolder::IndexWork
         }
     }
 
+    ~IndexWork()
+    {
+        for (std::size_t page = 0; page < made.size(); ++page)
+            if (made[page])
+                slot(page).~Slot();
+    }
+
     qint64 batchEnd(qint64 batch) const { return std::min(qint64(pages.size()), (batch + 1) * batchSize); }
+    Slot &slot(std::size_t page) { return *std::launder(reinterpret_cast<Slot *>(room[page].bytes)); }
 
     const QList<PageToIndex> pages;
     const qint64 batchSize;
@@ -390,9 +401,16 @@ struct OpenFolder::IndexWork
     const std::shared_ptr<const NodeTitles> titles;
     const QString prefix;
     const std::shared_ptr<LinkFactsCache> cache;
-    // One for each page, made and written only by the worker that took it: the main
-    // thread that makes the work only clears room for pointers.
-    std::vector<std::unique_ptr<Slot>> slots;
+    // Room for each page's slot, made and written only by the worker that takes the
+    // page: the main thread that makes the work does not clear it, and no slot is
+    // allocated on one thread to be freed on another (BM_IndexBuildOpenFolder/50000:
+    // 294–368 ms, against 402–428 ms with a slot allocated for each page).
+    struct SlotRoom
+    {
+        alignas(Slot) std::byte bytes[sizeof(Slot)];
+    };
+    std::unique_ptr<SlotRoom[]> room;
+    std::vector<char> made; // whether each page's slot is made and not yet handed over
     std::unique_ptr<std::atomic<qint64>[]> unbuilt; // pages of each batch not yet made
     std::unique_ptr<QPromise<std::shared_ptr<PreparedPages>>[]> built; // one for each batch
     std::atomic<qint64> next{0}; // the next page to take
@@ -948,7 +966,8 @@ void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
         const RegularFileRead read =
             FileSystem::readRegularFile(pass.prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
         if (read.isOk()) {
-            IndexWork::Slot &slot = *(pass.slots[std::size_t(index)] = std::make_unique<IndexWork::Slot>());
+            IndexWork::Slot &slot = *new (pass.room[std::size_t(index)].bytes) IndexWork::Slot();
+            pass.made[std::size_t(index)] = 1;
             slot.facts.size = read.size;
             slot.facts.date = FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds};
             slot.indexed = SearchIndex::indexed(buildEntry(page.pageID, page.filePath,
@@ -967,13 +986,16 @@ void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
         prepared->entries.reserve(end - begin);
         prepared->dates.reserve(end - begin);
         for (qint64 at = begin; at < end; ++at) {
-            const std::unique_ptr<IndexWork::Slot> made = std::move(pass.slots[std::size_t(at)]);
-            if (!made || !made->indexed)
+            if (!pass.made[std::size_t(at)])
                 continue;
-            IndexWork::Slot &slot = *made;
-            prepared->dates.append(pass.pages[at].date.value_or(slot.facts.date));
-            facts.append({pass.pages[at].filePath, std::move(slot.facts)});
-            prepared->entries.append(std::move(*slot.indexed));
+            IndexWork::Slot &slot = pass.slot(std::size_t(at));
+            if (slot.indexed) {
+                prepared->dates.append(pass.pages[at].date.value_or(slot.facts.date));
+                facts.append({pass.pages[at].filePath, std::move(slot.facts)});
+                prepared->entries.append(std::move(*slot.indexed));
+            }
+            slot.~Slot();
+            pass.made[std::size_t(at)] = 0;
         }
         pass.cache->recordAll(std::move(facts));
         pass.built[batch].addResult(std::move(prepared));
