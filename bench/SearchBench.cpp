@@ -205,20 +205,24 @@ void BM_IndexBuildOpenFolder(benchmark::State &state)
             return;
         }
         const qsizetype pages = tree->fileTable().size();
-        OpenFolder open(DocumentationID{QUuid::createUuid()}, url, workspace, *tree, false);
+        auto open = std::make_unique<OpenFolder>(DocumentationID{QUuid::createUuid()}, url, workspace, *tree, false);
         cpu.resume();
         state.ResumeTiming();
-        open.start();
+        open->start();
         // Waits for events as the application's loop does (the overload with a time
         // limit returns whenever none are pending, and calling it again spins a core).
-        while (open.indexProgress().has_value() || open.indexedDates().size() < pages)
+        while (open->indexProgress().has_value() || open->indexedDates().size() < pages)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // Ready once the index answers, as the direct build is once it has its order.
-        open.searchIndex().search(QStringLiteral("file"), 6).waitForFinished();
+        open->searchIndex().search(QStringLiteral("file"), 6).waitForFinished();
         state.PauseTiming();
         cpu.pause();
-        indexed = open.indexedDates().size();
-        open.stop();
+        indexed = open->indexedDates().size();
+        // Closed and freed outside the timed part, with what it was opened from.
+        open->stop();
+        QCoreApplication::processEvents();
+        open.reset();
+        workspace.reset();
         QCoreApplication::processEvents();
         cpu.resume();
         state.ResumeTiming();

@@ -1,5 +1,7 @@
 #include "Platform/UnicodeText.h"
 
+#include <algorithm>
+
 #include <QTextBoundaryFinder>
 
 namespace Tarvel::UnicodeText {
@@ -16,8 +18,22 @@ bool same(const QString &a, const QString &b)
 
 bool scalarLess(const QString &a, const QString &b)
 {
-    // UTF-8 byte order is Unicode scalar order.
-    return canonical(a).toUtf8() < canonical(b).toUtf8();
+    return scalarOrderLess(canonical(a), canonical(b));
+}
+
+bool scalarOrderLess(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    const auto [left, right] = std::mismatch(a.begin(), a.begin() + common, b.begin());
+    if (left == a.begin() + common)
+        return a.size() < b.size();
+    // Code unit order but for surrogates, whose pairs stand for scalars above every
+    // unit from U+E000 up.
+    const auto rank = [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit >= 0xE000 ? unit - 0x800 : unit >= 0xD800 ? unit + 0x2000 : int(unit);
+    };
+    return rank(*left) < rank(*right);
 }
 
 QString trimmedHorizontal(const QString &text)

@@ -18,6 +18,8 @@ bool same(const QString &a, const QString &b);
 // "Ascending" order of ids, paths and names: plain Unicode scalar order of the
 // canonical spellings (UTF-16 code unit order differs above U+FFFF).
 bool scalarLess(const QString &a, const QString &b);
+// The same order for texts already canonical, without copying them.
+bool scalarOrderLess(QStringView a, QStringView b);
 
 // The text without the characters strip holds at both ends.
 template<typename Predicate>

@@ -174,14 +174,72 @@ void SearchIndex::State::update(const QList<PageEntry> &entries)
     updateIndexed(std::move(pages));
 }
 
+namespace {
+
+// The page order: by title as the keys compare, then by id, as a stable sort of the
+// entries (kept by id) by title gives it.
+bool orderedBefore(const SearchIndex::Indexed *a, const SearchIndex::Indexed *b)
+{
+    if (const int byTitle = a->titleKey->compare(*b->titleKey); byTitle != 0)
+        return byTitle < 0;
+    return a->entry.id < b->entry.id;
+}
+
+} // namespace
+
 void SearchIndex::State::updateIndexed(QList<Indexed> pages)
 {
     if (pages.isEmpty())
         return;
-    // Pages mostly come in id order, which the hint at the end makes one comparison each.
+    // The sorted pages take the new ones in as they come, so that a pass that feeds
+    // the index batch by batch leaves nothing to sort at its end: a batch costs a
+    // search for each page's place and one copy of the order.
+    std::vector<const Indexed *> added;
+    added.reserve(size_t(pages.size()));
+    std::vector<std::size_t> replaced; // places in m_sorted of the pages replaced
     for (Indexed &page : pages) {
         const QString id = page.entry.id;
-        m_entries.insert_or_assign(m_entries.end(), id, std::move(page));
+        // Pages mostly come in id order, which the hint at the end makes one comparison each.
+        auto at = m_entries.end();
+        if (!m_entries.empty() && std::prev(at)->first < id)
+            at = m_entries.emplace_hint(at, id, std::move(page));
+        else if (const auto found = m_entries.find(id); found == m_entries.end())
+            at = m_entries.emplace(id, std::move(page)).first;
+        else {
+            // Its place goes with its old title; a run of replacements is sorted afresh.
+            if (m_sortedValid && (replaced.size() + 1) * 16 <= m_sorted.size()) {
+                const auto place = std::lower_bound(m_sorted.begin(), m_sorted.end(), &found->second, orderedBefore);
+                if (place != m_sorted.end() && *place == &found->second)
+                    replaced.push_back(std::size_t(place - m_sorted.begin()));
+                else
+                    m_sortedValid = false; // given twice in this list
+            } else {
+                m_sortedValid = false;
+            }
+            found->second = std::move(page);
+            at = found;
+        }
+        added.push_back(&at->second);
+    }
+    if (m_sortedValid) {
+        for (const std::size_t place : replaced)
+            m_sorted[place] = nullptr;
+        if (!replaced.empty())
+            std::erase(m_sorted, nullptr);
+        // A page given twice in one list is filed once.
+        std::sort(added.begin(), added.end(), orderedBefore);
+        added.erase(std::unique(added.begin(), added.end()), added.end());
+        m_merged.clear();
+        m_merged.reserve(m_sorted.size() + added.size());
+        auto from = m_sorted.cbegin();
+        for (const Indexed *page : added) {
+            const auto place = std::upper_bound(from, m_sorted.cend(), page, orderedBefore);
+            m_merged.insert(m_merged.end(), from, place);
+            m_merged.push_back(page);
+            from = place;
+        }
+        m_merged.insert(m_merged.end(), from, m_sorted.cend());
+        m_sorted.swap(m_merged);
     }
     m_stale = true;
     ++m_version;
@@ -193,6 +251,7 @@ void SearchIndex::State::remove(const QStringList &ids)
     for (const QString &id : ids)
         removed |= m_entries.erase(id) > 0;
     if (removed) {
+        m_sortedValid = false;
         m_stale = true;
         ++m_version;
     }
@@ -216,6 +275,7 @@ const QStringList &SearchIndex::State::order() const
 
 void SearchIndex::State::rebuildOrder()
 {
+    m_sortedValid = false;
     m_stale = true;
     refresh();
 }
@@ -225,13 +285,17 @@ void SearchIndex::State::refresh() const
     if (!m_stale)
         return;
     m_stale = false;
-    std::vector<const Indexed *> pages;
-    pages.reserve(m_entries.size());
-    for (const auto &[id, page] : m_entries)
-        pages.push_back(&page);
-    // Each page came with its title's collation key; the keys order as the titles compare.
-    std::stable_sort(pages.begin(), pages.end(),
-                     [](const Indexed *a, const Indexed *b) { return a->titleKey->compare(*b->titleKey) < 0; });
+    if (!m_sortedValid) {
+        m_sorted.clear();
+        m_sorted.reserve(m_entries.size());
+        for (const auto &[id, page] : m_entries)
+            m_sorted.push_back(&page);
+        // Each page came with its title's collation key; the keys order as the titles compare.
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [](const Indexed *a, const Indexed *b) { return a->titleKey->compare(*b->titleKey) < 0; });
+        m_sortedValid = true;
+    }
+    const std::vector<const Indexed *> &pages = m_sorted;
     // Queries read each page's texts where the page holds them: nothing is copied.
     m_order.clear();
     m_order.reserve(qsizetype(pages.size()));
@@ -253,7 +317,7 @@ void SearchIndex::State::refresh() const
         texts.headingsEnd = qsizetype(m_headings.size());
         trigrams.push_back(page->trigrams);
     }
-    m_pages = std::move(pages);
+    m_pages = pages;
     if (!m_trigrams)
         m_trigrams = std::make_shared<TrigramIndex>();
     m_trigrams->assign(std::move(trigrams));

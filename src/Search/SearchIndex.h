@@ -87,6 +87,9 @@ public:
         };
 
         std::map<QString, Indexed> m_entries;
+        // m_entries in page order, while m_sortedValid; m_merged is room for merging.
+        mutable std::vector<const Indexed *> m_sorted, m_merged;
+        mutable bool m_sortedValid = true;
         mutable QStringList m_order;
         mutable std::vector<const Indexed *> m_pages; // in m_order
         mutable std::vector<FoldedTexts> m_foldedTexts; // in m_order

@@ -17,6 +17,20 @@ TEST(UnicodeText, ScalarOrderAboveTheBasicPlaneAndAcrossSpellings)
     EXPECT_FALSE(UnicodeText::same(QStringLiteral("Cafe"), QStringLiteral("cafe")));
 }
 
+// Every pair of texts around the surrogate range and prefixes of each other: the
+// order of canonical texts compared in place is their UTF-8 byte order.
+TEST(UnicodeText, InPlaceScalarOrderIsUtf8ByteOrder)
+{
+    const QStringList texts{QString(), u"a"_qs, u"ab"_qs, u"b"_qs, u"\u00E9"_qs, u"\uD7FF"_qs, u"\uE000"_qs,
+                            u"\uFF5E"_qs, u"\uFFFF"_qs, u"a\uFFFF"_qs, QString::fromUcs4(U"\U00010000"),
+                            QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"a\U0001F600"),
+                            QString::fromUcs4(U"\U0001F600x"), QString::fromUcs4(U"\U0010FFFF")};
+    for (const QString &a : texts)
+        for (const QString &b : texts)
+            EXPECT_EQ(UnicodeText::scalarOrderLess(a, b), a.toUtf8() < b.toUtf8())
+                << a.toStdString() << " / " << b.toStdString();
+}
+
 TEST(UnicodeText, TrimmingKeepsLineBreaks)
 {
     struct Case { QString text, horizontal, spacesAndTabs; };

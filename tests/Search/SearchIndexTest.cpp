@@ -126,6 +126,43 @@ TEST(SearchIndex, ShuffledBatchesGiveTheTitleOrderWithTiesInIdOrder)
         EXPECT_EQ(state.entry(id), entry) << id.toStdString();
 }
 
+// The order kept between batches that add a few pages and feed a few again with
+// other titles (one of them twice in a batch), read after every batch: it is the
+// title compare's with ties in id order each time.
+TEST(SearchIndex, OrderKeptAcrossSmallBatchesIsTheTitleOrder)
+{
+    const QStringList titles{u"Page 10"_qs, u"page 2"_qs, u"\u00C4pfel"_qs, u"apfel"_qs, u"Zebra"_qs, u""_qs, u"9"_qs};
+    std::mt19937 random(23);
+    std::map<QString, PageEntry> last;
+    SearchIndex::State state;
+    int number = 0;
+    for (int batch = 0; batch < 60; ++batch) {
+        QList<PageEntry> fed;
+        for (int added = batch == 0 ? 400 : 4; added > 0; --added, ++number)
+            fed.append(page(QStringLiteral("p%1.md").arg(number), titles[qsizetype(random() % titles.size())]));
+        for (int again = 0; batch > 0 && again < 3; ++again) {
+            PageEntry changed = last.at(QStringLiteral("p%1.md").arg(random() % 400));
+            changed.title = titles[qsizetype(random() % titles.size())];
+            fed.append(changed);
+            if (batch % 7 == 0) {
+                changed.title = titles[qsizetype(random() % titles.size())];
+                fed.append(changed);
+            }
+        }
+        std::shuffle(fed.begin(), fed.end(), random);
+        state.update(fed);
+        for (const PageEntry &entry : fed)
+            last.insert_or_assign(entry.id, entry);
+        QStringList expected;
+        for (const auto &[id, entry] : last)
+            expected.append(id);
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+            return localizedStandardCompare(last.at(a).title, last.at(b).title) < 0;
+        });
+        ASSERT_EQ(state.order(), expected) << "after batch " << batch;
+    }
+}
+
 TEST(SearchIndex, EntryComesBackWithBlocksAndClampedOffsets)
 {
     SearchIndex::State state;

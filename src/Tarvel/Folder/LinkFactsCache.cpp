@@ -28,11 +28,24 @@ void LinkFactsCache::recordAll(QList<std::pair<QString, Entry>> entries)
 {
     std::lock_guard lock(m_lock);
     for (auto &[filePath, entry] : entries) {
-        const auto existing = m_entries.constFind(filePath);
-        if (existing == m_entries.cend() || !(existing->facts == entry.facts))
+        // One look-up, and the entry moved in.
+        const auto existing = m_entries.find(filePath);
+        if (existing == m_entries.end()) {
             ++m_changes;
-        m_entries.insert(filePath, std::move(entry));
+            m_entries.emplace(filePath, std::move(entry));
+        } else {
+            if (!(existing->facts == entry.facts))
+                ++m_changes;
+            *existing = std::move(entry);
+        }
     }
+}
+
+void LinkFactsCache::reserve(qsizetype entries)
+{
+    std::lock_guard lock(m_lock);
+    if (entries > m_entries.capacity())
+        m_entries.reserve(entries);
 }
 
 void LinkFactsCache::commit(const DocumentationTree::FileTable &fileTable, const Entries &newEntries)

@@ -40,6 +40,9 @@ public:
     // record for each (file path, entry), under one lock: the pages of a batch, read
     // in parallel, would otherwise queue on the lock one by one.
     void recordAll(QList<std::pair<QString, Entry>> entries);
+    // Room for this many entries, so that a pass's records do not grow the table
+    // while others wait on the lock.
+    void reserve(qsizetype entries);
     // Drops entries whose path is not in the file table and merges newEntries in;
     // counts one change when anything was dropped or a new entry's facts are new.
     void commit(const DocumentationTree::FileTable &fileTable, const Entries &newEntries);

@@ -22,7 +22,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <deque>
+#include <atomic>
+#include <cstddef>
+#include <new>
 #include <vector>
 #include <numeric>
 #include <chrono>
@@ -32,12 +34,14 @@ namespace Tarvel {
 namespace {
 
 QThreadPool *sharedWorkPool = nullptr;
+std::atomic_bool workEnding = false; // set as the program ends: jobs queue no more of themselves
 
 // Jobs still running when the program ends would outlive the statics they use (the
 // system locale among them): the application object, as it goes, drops the jobs not
 // started and waits for the running ones.
 void endWork()
 {
+    workEnding = true;
     sharedWorkPool->clear();
     sharedWorkPool->waitForDone();
 }
@@ -66,16 +70,6 @@ auto runDetached(Fn fn) -> QFuture<std::invoke_result_t<Fn>>
 void onMainThread(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-}
-
-// Batches read and prepared behind the one awaited: two for each core, so that the
-// pool has work while the main thread takes in the batch that finished (a batch takes
-// a millisecond or two on a full pool, a wake-up of a loaded main thread as long), yet
-// other work queued on the pool waits behind only a few batches.
-std::size_t indexBatchesAhead()
-{
-    static const std::size_t ahead = std::size_t(std::max(4, 2 * QThread::idealThreadCount()));
-    return ahead;
 }
 
 struct FileStamp
@@ -163,6 +157,8 @@ QString placeTitle(const DocumentationTree &tree, const QString &pageID)
     return tree.displayName();
 }
 
+} // namespace
+
 // The titles of a tree's nodes for many lookups: by exact id from one walk of the
 // tree, the first node in pre-order winning as in DocumentationTree::node, which
 // answers every other id.
@@ -171,7 +167,7 @@ class NodeTitles
 public:
     explicit NodeTitles(DocumentationTree tree) : m_tree(std::move(tree))
     {
-        std::vector<const TreeNode *> stack;
+        std::vector<const TreeNode *> stack, preOrder;
         for (auto it = m_tree.children().crbegin(); it != m_tree.children().crend(); ++it)
             stack.push_back(&*it);
         if (m_tree.home())
@@ -179,11 +175,15 @@ public:
         while (!stack.empty()) {
             const TreeNode *node = stack.back();
             stack.pop_back();
-            if (!m_titles.contains(node->id))
-                m_titles.insert(node->id, node->title);
+            preOrder.push_back(node);
             for (auto it = node->children.crbegin(); it != node->children.crend(); ++it)
                 stack.push_back(&*it);
         }
+        // Filed from the last node back, each written over by any before it with the
+        // same id: one look-up a node, in a table made large enough at once.
+        m_titles.reserve(qsizetype(preOrder.size()));
+        for (auto it = preOrder.crbegin(); it != preOrder.crend(); ++it)
+            m_titles.insert((*it)->id, (*it)->title);
     }
 
     std::optional<QString> title(const QString &id) const
@@ -198,7 +198,9 @@ public:
     // As pageTitle and locationText give them.
     QString pageTitle(const QString &pageID, const QString &filePath) const
     {
-        return title(pageID).value_or(filePath.section(u'/', -1));
+        if (std::optional<QString> found = title(pageID))
+            return *found;
+        return filePath.section(u'/', -1);
     }
     QString locationText(const QString &pageID) const
     {
@@ -214,6 +216,8 @@ private:
     DocumentationTree m_tree;
     QHash<QString, QString> m_titles;
 };
+
+namespace {
 
 // Reads a page's blocks once for both indexes, without a parse where ScannedBlocks
 // can, giving its link facts with the entry.
@@ -350,20 +354,79 @@ struct PreparedPages
     QList<FileTimestamp> dates; // one for each entry
 };
 
-struct OpenFolder::IndexBatch
+// A pass's pages, read and made for the index on the pool by workers that take them
+// one at a time in path order, all batches in one loop: a batch is handed over as soon
+// as its last page is made, and no core waits for a batch's slowest page while others
+// are still to be read.
+struct OpenFolder::IndexWork
 {
-    QFuture<std::shared_ptr<PreparedPages>> built;
-    qint64 size = 0;
+    struct Slot
+    {
+        std::optional<SearchIndex::Indexed> indexed;
+        LinkFactsCache::Entry facts;
+    };
+
+    IndexWork(QList<PageToIndex> chosen, qint64 size, std::shared_ptr<const NodeTitles> nodeTitles, QString rootPrefix,
+              std::shared_ptr<LinkFactsCache> factsCache)
+        : pages(std::move(chosen))
+        , batchSize(std::max<qint64>(1, size))
+        , batchCount((qint64(pages.size()) + batchSize - 1) / batchSize)
+        , titles(std::move(nodeTitles))
+        , prefix(std::move(rootPrefix))
+        , cache(std::move(factsCache))
+        , room(new SlotRoom[std::size_t(pages.size())])
+        , made(std::size_t(pages.size()), 0)
+        , unbuilt(std::make_unique<std::atomic<qint64>[]>(std::size_t(batchCount)))
+        , built(std::make_unique<QPromise<std::shared_ptr<PreparedPages>>[]>(std::size_t(batchCount)))
+    {
+        for (qint64 batch = 0; batch < batchCount; ++batch) {
+            unbuilt[batch].store(batchEnd(batch) - batch * batchSize, std::memory_order_relaxed);
+            built[batch].start();
+        }
+    }
+
+    ~IndexWork()
+    {
+        for (std::size_t page = 0; page < made.size(); ++page)
+            if (made[page])
+                slot(page).~Slot();
+    }
+
+    qint64 batchEnd(qint64 batch) const { return std::min(qint64(pages.size()), (batch + 1) * batchSize); }
+    Slot &slot(std::size_t page) { return *std::launder(reinterpret_cast<Slot *>(room[page].bytes)); }
+
+    const QList<PageToIndex> pages;
+    const qint64 batchSize;
+    const qint64 batchCount;
+    const std::shared_ptr<const NodeTitles> titles;
+    const QString prefix;
+    const std::shared_ptr<LinkFactsCache> cache;
+    // Room for each page's slot, made and written only by the worker that takes the
+    // page: the main thread that makes the work does not clear it, and no slot is
+    // allocated on one thread to be freed on another (BM_IndexBuildOpenFolder/50000:
+    // 294–368 ms, against 402–428 ms with a slot allocated for each page).
+    struct SlotRoom
+    {
+        alignas(Slot) std::byte bytes[sizeof(Slot)];
+    };
+    std::unique_ptr<SlotRoom[]> room;
+    std::vector<char> made; // whether each page's slot is made and not yet handed over
+    std::unique_ptr<std::atomic<qint64>[]> unbuilt; // pages of each batch not yet made
+    std::unique_ptr<QPromise<std::shared_ptr<PreparedPages>>[]> built; // one for each batch
+    std::atomic<qint64> next{0}; // the next page to take
+    std::atomic_bool abandoned = false; // nothing will take the pages in
 };
 
 struct OpenFolder::IndexPass
 {
-    QList<PageToIndex> pages;
-    std::shared_ptr<const NodeTitles> titles; // of the tree the pages were chosen from
-    QUrl root;
-    qint64 done = 0;    // pages filed in the index
-    qint64 started = 0; // pages whose preparation has begun
-    std::deque<IndexBatch> ahead; // batches being prepared after the one awaited
+    ~IndexPass()
+    {
+        if (work)
+            work->abandoned = true;
+    }
+
+    std::shared_ptr<IndexWork> work;
+    qint64 done = 0; // pages filed in the index
 };
 
 struct OpenFolder::RebuildTask
@@ -778,7 +841,7 @@ void OpenFolder::indexPages(Done done)
         {
             std::optional<FileTimestamp> date;
             bool changed = false;
-            QByteArray key; // changed pages only
+            QString key; // canonical path; changed pages only
         };
         std::vector<Candidate> candidates(files.size());
         parallelFor(candidates.size(), [&](size_t i) {
@@ -791,140 +854,165 @@ void OpenFolder::indexPages(Done done)
                 candidate.changed = true;
             }
             if (candidate.changed)
-                candidate.key = UnicodeText::canonical(files[i].first).toUtf8();
+                candidate.key = UnicodeText::canonical(files[i].first);
         });
-        std::vector<size_t> byPath;
+        std::vector<std::pair<QStringView, size_t>> byPath; // key, candidate
         for (size_t i = 0; i < candidates.size(); ++i) {
             if (candidates[i].changed)
-                byPath.push_back(i);
+                byPath.emplace_back(candidates[i].key, i);
         }
-        std::stable_sort(byPath.begin(), byPath.end(),
-                         [&](size_t a, size_t b) { return candidates[a].key < candidates[b].key; });
+        std::stable_sort(byPath.begin(), byPath.end(), [](const auto &a, const auto &b) {
+            return UnicodeText::scalarOrderLess(a.first, b.first);
+        });
         QList<PageToIndex> pages;
         pages.reserve(qsizetype(byPath.size()));
-        for (const size_t i : byPath)
+        for (const auto &[key, i] : byPath)
             pages.append({files[i].first, files[i].second, QString(), QString(), candidates[i].date});
         return pages;
     });
-    // Made beside the choice, from one walk of the tree.
+    // Made beside the choice: the ids the index keeps, and the titles from one walk
+    // of the tree.
+    QFuture<QSet<QString>> kept = runDetached([fileTable] {
+        QSet<QString> ids;
+        ids.reserve(fileTable.size());
+        for (const QString &id : fileTable)
+            ids.insert(id);
+        return ids;
+    });
     QFuture<std::shared_ptr<const NodeTitles>> titles =
         runDetached([tree] { return std::make_shared<const NodeTitles>(tree); });
-    whenFinished(this, chosen, [this, root, fileTable, done, titles](std::optional<QList<PageToIndex>> chosen) {
-        auto pass = std::make_shared<IndexPass>();
-        pass->root = root;
-        if (chosen)
-            pass->pages = std::move(*chosen);
-        const QList<QString> ids = fileTable.values();
-        const QSet<QString> pageIDs(ids.cbegin(), ids.cend());
-        whenFinished(this, m_searchIndex->retain(pageIDs), [this, pass, fileTable, done, titles] {
-            for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
-                if (fileTable.contains(it.key()))
-                    ++it;
-                else
-                    it = m_indexedDates.erase(it);
-            }
-            // Pages the folder is writing itself are indexed from their bytes when the
-            // write ends (ownWriteEnded), and so are those it wrote meanwhile.
-            pass->pages.removeIf([this](const PageToIndex &page) {
-                const auto indexed = m_indexedDates.constFind(page.filePath);
-                return m_ownWritesInFlight.contains(page.filePath)
-                       || (indexed != m_indexedDates.cend() && page.date && *indexed == *page.date);
-            });
-            if (pass->pages.isEmpty()) {
-                raiseSearchVersion();
-                rebuildLinkIndex();
-                done();
-                return;
-            }
-            setIndexProgress(IndexProgress{0, qint64(pass->pages.size())});
-            whenFinished(this, titles, [this, pass, done](std::optional<std::shared_ptr<const NodeTitles>> made) {
-                pass->titles = made ? *made : std::make_shared<const NodeTitles>(m_tree);
-                IndexBatch first = startIndexBatch(*pass);
-                while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
-                    pass->ahead.push_back(startIndexBatch(*pass));
-                indexBatch(pass, std::move(first), done);
+    whenFinished(this, kept, [this, root, fileTable, done, chosen, titles](std::optional<QSet<QString>> pageIDs) {
+        QSet<QString> ids = pageIDs ? std::move(*pageIDs) : QSet<QString>(fileTable.cbegin(), fileTable.cend());
+        whenFinished(this, m_searchIndex->retain(std::move(ids)), [this, root, fileTable, done, chosen, titles] {
+            whenFinished(this, chosen, [this, root, fileTable, done, titles](std::optional<QList<PageToIndex>> chosen) {
+                QList<PageToIndex> pages;
+                if (chosen)
+                    pages = std::move(*chosen);
+                startIndexPass(root, fileTable, std::move(pages), titles, done);
             });
         });
     });
 }
 
-OpenFolder::IndexBatch OpenFolder::startIndexBatch(IndexPass &pass) const
+void OpenFolder::startIndexPass(const QUrl &root, const DocumentationTree::FileTable &fileTable, QList<PageToIndex> pages,
+                                const QFuture<std::shared_ptr<const NodeTitles>> &titles, Done done)
 {
+    for (auto it = m_indexedDates.begin(); it != m_indexedDates.end();) {
+        if (fileTable.contains(it.key()))
+            ++it;
+        else
+            it = m_indexedDates.erase(it);
+    }
+    // Pages the folder is writing itself are indexed from their bytes when the
+    // write ends (ownWriteEnded), and so are those it wrote meanwhile.
+    pages.removeIf([this](const PageToIndex &page) {
+        const auto indexed = m_indexedDates.constFind(page.filePath);
+        return m_ownWritesInFlight.contains(page.filePath)
+               || (indexed != m_indexedDates.cend() && page.date && *indexed == *page.date);
+    });
+    if (pages.isEmpty()) {
+        raiseSearchVersion();
+        rebuildLinkIndex();
+        done();
+        return;
+    }
+    setIndexProgress(IndexProgress{0, qint64(pages.size())});
+    whenFinished(this, titles, [this, root, pages = std::move(pages), done](
+                                   std::optional<std::shared_ptr<const NodeTitles>> made) mutable {
+        auto pass = std::make_shared<IndexPass>();
+        pass->work = std::make_shared<IndexWork>(std::move(pages), indexBatchSize,
+                                                 made ? *made : std::make_shared<const NodeTitles>(m_tree),
+                                                 rootPrefix(root), m_linkFacts);
+        // Room at once for what the pass records, not grown batch by batch.
+        const qsizetype recorded = m_indexedDates.size() + pass->work->pages.size();
+        if (recorded > m_indexedDates.capacity())
+            m_indexedDates.reserve(recorded);
+        m_linkFacts->reserve(m_tree.fileTable().size());
+        const int workers = int(std::min<qint64>(workPool().maxThreadCount(), pass->work->pages.size()));
+        for (int worker = 0; worker < workers; ++worker)
+            workPool().start([work = pass->work] { buildIndexPages(work); });
+        indexBatch(pass, 0, done);
+    });
+}
+
+void OpenFolder::buildIndexPages(const std::shared_ptr<IndexWork> &work)
+{
+    IndexWork &pass = *work;
     const qint64 total = pass.pages.size();
-    const qint64 end = std::min(total, pass.started + qint64(std::max(1, indexBatchSize)));
-    QList<PageToIndex> slice = pass.pages.mid(pass.started, end - pass.started);
-    const qint64 size = slice.size();
-    pass.started = end;
-    const QString prefix = rootPrefix(pass.root);
-    std::shared_ptr<LinkFactsCache> cache = m_linkFacts;
-    // Pages are titled, folded and packed for the index here, in parallel, so that
-    // the index's own thread only files them.
-    QFuture<std::shared_ptr<PreparedPages>> built = runDetached([slice = std::move(slice), prefix, cache,
-                                                                 titles = pass.titles]() mutable {
-        // Pages of one folder share their location.
-        QHash<QString, QString> locations;
-        for (PageToIndex &page : slice) {
-            const QStringList ancestors = pageAncestorIDs(page.pageID);
-            const QString place = ancestors.isEmpty() ? QString() : ancestors.last();
-            auto location = locations.constFind(place);
-            if (location == locations.cend())
-                location = locations.insert(place, titles->locationText(page.pageID));
-            page.title = titles->pageTitle(page.pageID, page.filePath);
-            page.location = *location;
+    // Pages of one folder share their location, and come one after the other.
+    QString place, location;
+    bool placed = false;
+    // A worker gives way after a batch's worth of pages and queues itself again, so
+    // that other work on the pool waits for a batch, not for the pass.
+    for (qint64 taken = 0; taken < pass.batchSize; ++taken) {
+        // Also once the folder that awaits the pages has gone.
+        if (workEnding.load(std::memory_order_relaxed) || pass.abandoned.load(std::memory_order_relaxed))
+            return;
+        const qint64 index = pass.next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= total)
+            return;
+        const PageToIndex &page = pass.pages[index];
+        // What the ancestors come from: the id up to its last piece.
+        QStringView pagePlace(page.pageID);
+        while (pagePlace.endsWith(u'/'))
+            pagePlace.chop(1);
+        pagePlace.truncate(std::max<qsizetype>(pagePlace.lastIndexOf(u'/'), 0));
+        if (!placed || pagePlace != place) {
+            place = pagePlace.toString();
+            location = pass.titles->locationText(page.pageID);
+            placed = true;
         }
-        struct Slot
-        {
-            std::optional<SearchIndex::Indexed> indexed;
-            LinkFactsCache::Entry facts;
-        };
-        std::vector<Slot> slots(std::size_t(slice.size()));
-        parallelFor(slots.size(), [&](std::size_t index) {
-            const PageToIndex &page = slice[qsizetype(index)];
-            // The stamp is the opened file's, without looking its path up again.
-            const RegularFileRead read =
-                FileSystem::readRegularFile(prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
-            if (!read.isOk())
-                return;
-            Slot &slot = slots[index];
+        // The stamp is the opened file's, without looking its path up again.
+        const RegularFileRead read =
+            FileSystem::readRegularFile(pass.prefix + page.filePath, CoordinatedPageWriter::maximumPageSize);
+        if (read.isOk()) {
+            IndexWork::Slot &slot = *new (pass.room[std::size_t(index)].bytes) IndexWork::Slot();
+            pass.made[std::size_t(index)] = 1;
             slot.facts.size = read.size;
             slot.facts.date = FileTimestamp{read.modifiedSeconds, read.modifiedNanoseconds};
-            slot.indexed = SearchIndex::indexed(
-                buildEntry(page.pageID, page.filePath, page.title, page.location, read.bytes, slot.facts.facts));
-        });
+            slot.indexed = SearchIndex::indexed(buildEntry(page.pageID, page.filePath,
+                                                           pass.titles->pageTitle(page.pageID, page.filePath),
+                                                           location, read.bytes, slot.facts.facts));
+        }
+        const qint64 batch = index / pass.batchSize;
+        // The worker that makes a batch's last page sees every other page of it made.
+        if (pass.unbuilt[batch].fetch_sub(1, std::memory_order_acq_rel) != 1)
+            continue;
+        const qint64 begin = batch * pass.batchSize, end = pass.batchEnd(batch);
         // The batch's facts go to the cache at once, under one lock.
         QList<std::pair<QString, LinkFactsCache::Entry>> facts;
         auto prepared = std::make_shared<PreparedPages>();
-        facts.reserve(slice.size());
-        prepared->entries.reserve(slice.size());
-        prepared->dates.reserve(slice.size());
-        for (std::size_t index = 0; index < slots.size(); ++index) {
-            Slot &slot = slots[index];
-            if (!slot.indexed)
+        facts.reserve(end - begin);
+        prepared->entries.reserve(end - begin);
+        prepared->dates.reserve(end - begin);
+        for (qint64 at = begin; at < end; ++at) {
+            if (!pass.made[std::size_t(at)])
                 continue;
-            prepared->dates.append(slice[qsizetype(index)].date.value_or(slot.facts.date));
-            facts.append({slice[qsizetype(index)].filePath, std::move(slot.facts)});
-            prepared->entries.append(std::move(*slot.indexed));
+            IndexWork::Slot &slot = pass.slot(std::size_t(at));
+            if (slot.indexed) {
+                prepared->dates.append(pass.pages[at].date.value_or(slot.facts.date));
+                facts.append({pass.pages[at].filePath, std::move(slot.facts)});
+                prepared->entries.append(std::move(*slot.indexed));
+            }
+            slot.~Slot();
+            pass.made[std::size_t(at)] = 0;
         }
-        cache->recordAll(std::move(facts));
-        return prepared;
-    });
-    return {std::move(built), size};
+        pass.cache->recordAll(std::move(facts));
+        pass.built[batch].addResult(std::move(prepared));
+        pass.built[batch].finish();
+    }
+    if (!workEnding.load(std::memory_order_relaxed))
+        workPool().start([work] { buildIndexPages(work); });
 }
 
-void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done)
+void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, qint64 batch, Done done)
 {
-    const qint64 sliceSize = batch.size;
-    whenFinished(this, batch.built, [this, pass, sliceSize, done](std::optional<std::shared_ptr<PreparedPages>> prepared) {
+    const qint64 sliceSize = pass->work->batchEnd(batch) - batch * pass->work->batchSize;
+    whenFinished(this, pass->work->built[batch].future(), [this, pass, batch, sliceSize, done](
+                                                             std::optional<std::shared_ptr<PreparedPages>> prepared) {
         // A batch goes to the index as soon as it is ready, and the next one is awaited
-        // while the index files it; more are read and prepared meanwhile. The index's
-        // executor files the batches in order.
-        std::optional<IndexBatch> next;
-        if (!pass->ahead.empty()) {
-            next = std::move(pass->ahead.front());
-            pass->ahead.pop_front();
-        }
-        while (pass->ahead.size() < indexBatchesAhead() && pass->started < qint64(pass->pages.size()))
-            pass->ahead.push_back(startIndexBatch(*pass));
+        // while the index files it. The index's executor files the batches in order.
+        const bool last = batch + 1 >= pass->work->batchCount;
         PreparedPages pages;
         if (prepared && *prepared)
             pages = std::move(**prepared);
@@ -932,12 +1020,11 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
         fed.reserve(pages.entries.size());
         for (qsizetype index = 0; index < pages.entries.size(); ++index)
             fed.append({pages.entries[index].entry.file, pages.dates[index]});
-        const bool last = !next;
         whenFinished(this, m_searchIndex->updateIndexed(std::move(pages.entries)), [this, pass, fed, sliceSize, last, done] {
             for (const auto &[file, date] : fed)
                 m_indexedDates.insert(file, date);
             pass->done += sliceSize;
-            const qint64 total = pass->pages.size();
+            const qint64 total = pass->work->pages.size();
             setIndexProgress(pass->done < total ? std::optional(IndexProgress{pass->done, total}) : std::nullopt);
             raiseSearchVersion();
             if (pass->done >= total || last) {
@@ -945,8 +1032,8 @@ void OpenFolder::indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, D
                 done();
             }
         });
-        if (next)
-            indexBatch(pass, std::move(*next), done);
+        if (!last)
+            indexBatch(pass, batch + 1, done);
     });
 }
 

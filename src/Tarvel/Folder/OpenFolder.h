@@ -22,6 +22,8 @@
 
 namespace Tarvel {
 
+class NodeTitles;
+
 // What an open folder works with; tests put in their own timers and writer.
 struct OpenFolderServices
 {
@@ -153,10 +155,14 @@ private:
 
     void runReindexPass();
     void indexPages(Done done);
-    struct IndexBatch;
-    // Starts reading and preparing the pass's next pages.
-    IndexBatch startIndexBatch(IndexPass &pass) const;
-    void indexBatch(std::shared_ptr<IndexPass> pass, IndexBatch batch, Done done);
+    // Takes the chosen pages once the index holds only the tree's pages.
+    void startIndexPass(const QUrl &root, const DocumentationTree::FileTable &fileTable, QList<PageToIndex> pages,
+                        const QFuture<std::shared_ptr<const NodeTitles>> &titles, Done done);
+    struct IndexWork;
+    // On the pool: takes the pass's next pages and makes them for the index.
+    static void buildIndexPages(const std::shared_ptr<IndexWork> &work);
+    // Files the batch once it is made, then awaits the next.
+    void indexBatch(std::shared_ptr<IndexPass> pass, qint64 batch, Done done);
     // stamp: size in bytes and modification time of what was written; absent when
     // nothing was saved.
     void ownWriteEnded(const QString &path, const QByteArray &bytes,
