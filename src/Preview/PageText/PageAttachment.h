@@ -12,9 +12,10 @@
 
 namespace Tarvel {
 
-// A value of its own, kept apart: null until first changed, read as a default value
-// while null. For the members of an object of which most instances use none: each
-// costs a pointer, not its size. Copies copy the value.
+// A value of its own, kept apart: null until reached through a non-const object (made
+// then, as a default value), read as a default value while null; a const read never
+// writes. For the members of an object of which most instances use none: each costs
+// a pointer, not its size. Copies copy the value.
 template<class T>
 class ValueBox
 {
