@@ -83,8 +83,8 @@ static_assert(std::variant_size_v<AttributeValue> == 8
               && std::is_same_v<std::variant_alternative_t<1, AttributeValue>, qint64>
               && std::is_same_v<std::variant_alternative_t<2, AttributeValue>, double>
               && std::is_same_v<std::variant_alternative_t<3, AttributeValue>, QString>
-              && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, FontDescriptor>
-              && std::is_same_v<std::variant_alternative_t<5, AttributeValue>, Color>
+              && std::is_same_v<std::variant_alternative_t<4, AttributeValue>, SharedFont>
+              && std::is_same_v<std::variant_alternative_t<5, AttributeValue>, SharedColor>
               && std::is_same_v<std::variant_alternative_t<6, AttributeValue>, SharedParagraphStyle>
               && std::is_same_v<std::variant_alternative_t<7, AttributeValue>, std::shared_ptr<AttributeObject>>);
 
@@ -123,13 +123,13 @@ size_t valueHash(const AttributeValue &value)
     case 2: return mixed(kind, bitsOf(*std::get_if<double>(&value)));
     case 3: return stringHash(*std::get_if<QString>(&value), kind);
     case 4: {
-        const FontDescriptor &font = *std::get_if<FontDescriptor>(&value);
+        const FontDescriptor &font = std::get_if<SharedFont>(&value)->get();
         size_t hash = mixed(kind, quint64(font.family.size()) << 32 | font.traits);
         hash = mixed(hash, bitsOf(font.pointSize));
         return mixed(hash, bitsOf(font.weight));
     }
     case 5: {
-        const Color &color = *std::get_if<Color>(&value);
+        const Color &color = std::get_if<SharedColor>(&value)->get();
         size_t hash = mixed(kind, bitsOf(color.red));
         hash = mixed(hash, bitsOf(color.green));
         hash = mixed(hash, bitsOf(color.blue));
@@ -164,14 +164,16 @@ Q_ALWAYS_INLINE bool sameValue(const AttributeValue &a, const AttributeValue &b)
     case 2: return *std::get_if<double>(&a) == *std::get_if<double>(&b);
     case 3: return *std::get_if<QString>(&a) == *std::get_if<QString>(&b);
     case 4: {
-        const FontDescriptor &x = *std::get_if<FontDescriptor>(&a);
-        const FontDescriptor &y = *std::get_if<FontDescriptor>(&b);
+        const FontDescriptor &x = std::get_if<SharedFont>(&a)->get();
+        const FontDescriptor &y = std::get_if<SharedFont>(&b)->get();
+        if (&x == &y)
+            return true;
         // Fonts of one page share their family's characters.
         return x.pointSize == y.pointSize && x.weight == y.weight && x.traits == y.traits
             && ((x.family.constData() == y.family.constData() && x.family.size() == y.family.size())
                 || x.family == y.family);
     }
-    case 5: return *std::get_if<Color>(&a) == *std::get_if<Color>(&b);
+    case 5: return *std::get_if<SharedColor>(&a) == *std::get_if<SharedColor>(&b);
     case 6: return *std::get_if<SharedParagraphStyle>(&a) == *std::get_if<SharedParagraphStyle>(&b);
     case 7:
         return std::get_if<std::shared_ptr<AttributeObject>>(&a)->get()

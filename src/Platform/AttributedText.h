@@ -81,28 +81,48 @@ public:
     virtual ~AttributeObject() = default;
 };
 
-// A paragraph style as an attribute value. It is boxed: it is several times the size
-// of any other value, and every run of every key keeps room for the largest one.
-// Compares by the style.
-class SharedParagraphStyle
+// A value kept in a shared box: a font, a colour or a paragraph style is larger than
+// any other value, and every slot of every key keeps room for the largest one.
+// Compares by the value.
+template<class T>
+class BoxedValue
 {
 public:
-    SharedParagraphStyle(const ParagraphStyle &style) : m_style(std::make_shared<const ParagraphStyle>(style)) {}
-    const ParagraphStyle &get() const { return *m_style; }
-    friend bool operator==(const SharedParagraphStyle &a, const SharedParagraphStyle &b)
+    BoxedValue(const T &value) : m_value(std::make_shared<const T>(value)) {}
+    const T &get() const { return *m_value; }
+    friend bool operator==(const BoxedValue &a, const BoxedValue &b)
     {
-        return a.m_style == b.m_style || *a.m_style == *b.m_style;
+        return a.m_value == b.m_value || *a.m_value == *b.m_value;
     }
 
     // Its one member moves by its bytes (see RelocatesByBytes).
-    static constexpr bool relocatesByBytes = RelocatesByBytes<std::shared_ptr<const ParagraphStyle>>::value;
+    static constexpr bool relocatesByBytes = RelocatesByBytes<std::shared_ptr<const T>>::value;
 
 private:
-    std::shared_ptr<const ParagraphStyle> m_style; // never null
+    std::shared_ptr<const T> m_value; // never null
 };
 
-using AttributeValue = std::variant<bool, qint64, double, QString, FontDescriptor, Color, SharedParagraphStyle,
+using SharedFont = BoxedValue<FontDescriptor>;
+using SharedColor = BoxedValue<Color>;
+using SharedParagraphStyle = BoxedValue<ParagraphStyle>;
+
+using AttributeValue = std::variant<bool, qint64, double, QString, SharedFont, SharedColor, SharedParagraphStyle,
                                     std::shared_ptr<AttributeObject>>;
+
+// The value of type T a value holds (a font, colour or paragraph style from its box),
+// or null.
+template<class T>
+const T *valueOfType(const AttributeValue *value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, FontDescriptor> || std::is_same_v<T, Color> || std::is_same_v<T, ParagraphStyle>) {
+        const auto *shared = std::get_if<BoxedValue<T>>(value);
+        return shared ? &shared->get() : nullptr;
+    } else {
+        return std::get_if<T>(value);
+    }
+}
 
 // Data a reader derives from one text (an index over its runs), kept with the text.
 class AttributedTextDerived
@@ -370,13 +390,7 @@ public:
     template<class T>
     const T *value(const QString &key, qsizetype index) const
     {
-        const AttributeValue *found = attribute(key, index);
-        if constexpr (std::is_same_v<T, ParagraphStyle>) {
-            const auto *style = found ? std::get_if<SharedParagraphStyle>(found) : nullptr;
-            return style ? &style->get() : nullptr;
-        } else {
-            return found ? std::get_if<T>(found) : nullptr;
-        }
+        return valueOfType<T>(attribute(key, index));
     }
     template<class T>
     std::shared_ptr<T> object(const QString &key, qsizetype index) const

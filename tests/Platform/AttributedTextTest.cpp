@@ -1034,3 +1034,66 @@ TEST(AttributedText, ChangeSequencesReadAsThePlainModel)
             ASSERT_EQ(dumpAll(copy), dumped) << "seed " << seed << ": a copy changed with its original";
     }
 }
+
+// Fonts, colours and paragraph styles are kept in boxes: two boxes of equal values are
+// one value, whether set, appended or written, and each reads back as it was given.
+TEST(AttributedText, BoxedValuesCompareByWhatTheyHold)
+{
+    ParagraphStyle wide;
+    wide.headIndent = 12;
+    ParagraphStyle narrow = wide;
+    narrow.tailIndent = -4;
+    struct Case
+    {
+        const char *name;
+        std::function<AttributeValue()> make; // a new box of the same value each call
+        AttributeValue other;
+    };
+    const std::vector<Case> cases{
+        {"font", [] { return AttributeValue(FontDescriptor{QStringLiteral("system"), 15, 0.3, 0}); },
+         AttributeValue(FontDescriptor{QStringLiteral("system"), 15, 0.3, FontDescriptor::italicTrait})},
+        {"colour", [] { return AttributeValue(Color{0.1, 0.2, 0.3, 1}); }, AttributeValue(Color{0.1, 0.2, 0.3, 0.5})},
+        {"paragraph style", [&] { return AttributeValue(SharedParagraphStyle(wide)); },
+         AttributeValue(SharedParagraphStyle(narrow))},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.make(), c.make()) << c.name;
+        ASSERT_NE(c.make(), c.other) << c.name;
+
+        AttributedText set(QStringLiteral("abcdefgh"));
+        set.setAttribute("k", c.make(), 0, 4);
+        set.setAttribute("k", c.make(), 4, 4);
+        EXPECT_EQ(set.spans("k").size(), 1u) << c.name;
+        set.setAttribute("k", c.other, 2, 2);
+        set.setAttribute("k", c.make(), 2, 2);
+        EXPECT_EQ(set.spans("k").size(), 1u) << c.name;
+        set.setAttribute("k", c.other, 6, 2);
+        ASSERT_EQ(set.spans("k").size(), 2u) << c.name;
+        EXPECT_EQ(set.spans("k")[1].value, c.other) << c.name;
+
+        AttributedText appended(QStringLiteral("ab"), {{"k", c.make()}});
+        appended.append(QStringLiteral("cd"), {{"k", c.make()}});
+        EXPECT_EQ(appended.spans("k").size(), 1u) << c.name;
+
+        AttributedText written;
+        AttributedText::Writer writer(written);
+        writer.append(QStringLiteral("abcdef"));
+        writer.set("k", c.make(), 0, 2);
+        writer.set("k", c.other, 2, 4);
+        writer.set("k", c.make(), 4, 6);
+        writer.set("k", c.make(), 1, 2);
+        ASSERT_EQ(written.spans("k").size(), 3u) << c.name;
+        EXPECT_EQ(written.spans("k")[0].value, written.spans("k")[2].value) << c.name;
+        EXPECT_EQ(&written.spans("k")[0].value, &written.spans("k")[2].value) << c.name << ": equal boxes kept twice";
+    }
+    AttributedText text(QStringLiteral("ab"), {{"font", FontDescriptor{QStringLiteral("monospaced"), 13, 0, 0}},
+                                               {"colour", Color{1, 0, 0, 1}}, {"style", SharedParagraphStyle(wide)}});
+    ASSERT_NE(text.value<FontDescriptor>("font", 1), nullptr);
+    EXPECT_EQ(*text.value<FontDescriptor>("font", 1), (FontDescriptor{QStringLiteral("monospaced"), 13, 0, 0}));
+    ASSERT_NE(text.value<Color>("colour", 0), nullptr);
+    EXPECT_EQ(*text.value<Color>("colour", 0), (Color{1, 0, 0, 1}));
+    ASSERT_NE(text.value<ParagraphStyle>("style", 0), nullptr);
+    EXPECT_EQ(*text.value<ParagraphStyle>("style", 0), wide);
+    EXPECT_EQ(text.value<Color>("font", 0), nullptr);
+    EXPECT_EQ(text.value<FontDescriptor>("colour", 0), nullptr);
+}

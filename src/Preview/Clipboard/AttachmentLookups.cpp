@@ -63,9 +63,9 @@ std::optional<qint64> mediaSourceOffset(const AttributedText &text, qsizetype in
         return std::nullopt;
     std::optional<qint64> own;
     if (attachment->content.tag == Tag::image)
-        own = attachment->content.image.offset;
+        own = attachment->content.image->offset;
     else if (attachment->content.tag == Tag::fileChip)
-        own = attachment->content.chip.offset;
+        own = attachment->content.chip->offset;
     if (!own)
         return std::nullopt;
     return *block + *own;

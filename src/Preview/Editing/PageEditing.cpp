@@ -277,7 +277,7 @@ static void withoutFootnoteReference(AttributedText::Attributes &attributes, con
     }
     const FontDescriptor *current = nullptr;
     if (const AttributeValue *old = find(attributes, A::font))
-        current = std::get_if<FontDescriptor>(old);
+        current = valueOfType<FontDescriptor>(old);
     if (!font && current)
         font = FontCache::resized(*current, current->pointSize / 0.72);
     removeKeys(attributes, [](const QString &key) {

@@ -62,7 +62,7 @@ AttributedText::Attributes openedLineAttributes(const AttributedText &text, qsiz
             if (dropped.contains(key) || key == A::container || key == A::blockKey)
                 continue;
             if (plain && key == A::font) {
-                if (const auto *font = std::get_if<FontDescriptor>(&value)) {
+                if (const auto *font = valueOfType<FontDescriptor>(&value)) {
                     attributes.append({key, plainFont(*font)});
                     continue;
                 }

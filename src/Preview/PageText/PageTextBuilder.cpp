@@ -546,7 +546,7 @@ void PageTextBuilder::finishPageText(bool endsPage)
         while (fontIndex < fonts.size() && fonts[fontIndex].end <= last)
             ++fontIndex;
         const FontDescriptor *font = fontIndex < fonts.size() && fonts[fontIndex].start <= last
-            ? std::get_if<FontDescriptor>(&fonts[fontIndex].value)
+            ? valueOfType<FontDescriptor>(&fonts[fontIndex].value)
             : nullptr;
         const double size = font ? font->pointSize : bodyFont().pointSize;
         put(A::kern, double(std::round(size * 0.62)), last, last + 1);

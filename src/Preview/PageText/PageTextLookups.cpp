@@ -472,7 +472,7 @@ std::optional<std::pair<RenderBlock::Table, PageAttachment::TableInfo>> findTabl
         const auto attachment = value ? std::dynamic_pointer_cast<PageAttachment>(*value) : nullptr;
         if (attachment && attachment->tableInfo && attachment->tableInfo->ordinal == ordinal
             && attachment->content.tag == PageAttachment::Content::Tag::table)
-            return std::pair{attachment->content.table, *attachment->tableInfo};
+            return std::pair{*attachment->content.table, *attachment->tableInfo};
     }
     return std::nullopt;
 }

@@ -121,12 +121,12 @@ struct Mover
             copy->content.linkIndex += linkShift;
         // A table attachment holds its table twice, as one shared value: moved once.
         const bool sameTable = copy->tableInfo && copy->content.tag == C::table
-                            && copy->tableInfo->table.rows.constData() == copy->content.table.rows.constData()
-                            && copy->tableInfo->table.header.constData() == copy->content.table.header.constData()
-                            && copy->tableInfo->table.alignments == copy->content.table.alignments;
+                            && copy->tableInfo->table.rows.constData() == copy->content.table->rows.constData()
+                            && copy->tableInfo->table.header.constData() == copy->content.table->header.constData()
+                            && copy->tableInfo->table.alignments == copy->content.table->alignments;
         // A table moves by its shift alone: its cells keep their runs.
         if (copy->content.tag == C::table)
-            copy->content.table.shift += byteShift;
+            copy->content.table->shift += byteShift;
         if (copy->tableInfo) {
             copy->tableInfo->ordinal += tableShift;
             if (tableShift != 0)

@@ -137,7 +137,7 @@ std::optional<PageEditing::Change> change(qsizetype location, const AttributedTe
         const FontDescriptor *font = nullptr;
         for (const auto &[key, value] : itemAttributes) {
             if (key == A::font)
-                font = std::get_if<FontDescriptor>(&value);
+                font = valueOfType<FontDescriptor>(&value);
         }
         auto box = std::make_shared<SymbolAttachment>();
         box->symbolName = QStringLiteral("square");

@@ -93,9 +93,9 @@ bool canReuse(const PageAttachment &shown, const PageAttachment &built)
     const PageAttachment::Content &a = shown.content;
     const PageAttachment::Content &b = built.content;
     switch (a.tag) {
-    case Tag::image: return a.image.url == b.image.url && a.image.destination == b.image.destination;
-    case Tag::fileChip: return a.chip.url == b.chip.url;
-    case Tag::diagram: return a.diagram.notation == b.diagram.notation;
+    case Tag::image: return a.image->url == b.image->url && a.image->destination == b.image->destination;
+    case Tag::fileChip: return a.chip->url == b.chip->url;
+    case Tag::diagram: return a.diagram->notation == b.diagram->notation;
     case Tag::labelled: return a.labelled.kind.tag == b.labelled.kind.tag;
     case Tag::codeHeader:
     case Tag::table:

@@ -106,8 +106,8 @@ QString LabelledAttachmentView::titleOf(const PageAttachment &attachment)
     switch (content.tag) {
     case Tag::codeHeader: return content.language ? *content.language : tr("Code");
     case Tag::table: return QString();
-    case Tag::image: return content.image.alt;
-    case Tag::fileChip: return content.chip.name;
+    case Tag::image: return content.image->alt;
+    case Tag::fileChip: return content.chip->name;
     case Tag::labelled:
         switch (content.labelled.kind.tag) {
         case RenderBlock::Labelled::Kind::Tag::frontMatter: return tr("Front matter");

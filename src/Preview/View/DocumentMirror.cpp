@@ -45,10 +45,10 @@ size_t hashOf(const AttributeValue *value)
     const size_t hash = std::visit(
         [](const auto &item) -> size_t {
             using T = std::decay_t<decltype(item)>;
-            if constexpr (std::is_same_v<T, FontDescriptor>)
-                return qHashMulti(0, item.family, item.pointSize, item.weight, item.traits);
-            else if constexpr (std::is_same_v<T, Color>)
-                return qHashMulti(0, item.red, item.green, item.blue, item.alpha);
+            if constexpr (std::is_same_v<T, SharedFont>)
+                return qHashMulti(0, item.get().family, item.get().pointSize, item.get().weight, item.get().traits);
+            else if constexpr (std::is_same_v<T, SharedColor>)
+                return qHashMulti(0, item.get().red, item.get().green, item.get().blue, item.get().alpha);
             else if constexpr (std::is_same_v<T, SharedParagraphStyle>)
                 return 1;
             else if constexpr (std::is_same_v<T, std::shared_ptr<AttributeObject>>)

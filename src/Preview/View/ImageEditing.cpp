@@ -679,8 +679,8 @@ void ImageEditing::endResize(bool cancelled)
     std::optional<double> natural;
     if (resize.view && resize.view->naturalSize().width() > 0)
         natural = resize.view->naturalSize().width();
-    else if (resize.attachment->content.image.url)
-        natural = pixelWidth(*resize.attachment->content.image.url);
+    else if (resize.attachment->content.image->url)
+        natural = pixelWidth(*resize.attachment->content.image->url);
     const Width result = resizedWidth(resize.share, natural, resize.column);
     const bool same = result == resize.original;
     const auto restore = [&] {

@@ -975,10 +975,10 @@ QMenu *PageCommands::makeContextMenu(const QPoint &viewportPoint, QWidget *paren
         self->m_view->setTextCursor(cursor);
     };
     if (attachment && attachment->content.tag == PageAttachment::Content::Tag::diagram
-        && !attachment->content.diagram.isPreview) {
+        && !attachment->content.diagram->isPreview) {
         if (editable)
             selectAttachment();
-        const QString source = attachment->content.diagram.source;
+        const QString source = attachment->content.diagram->source;
         const auto offset = sourceOffsetAtCharacter(attachmentIndex, cycle.text());
         for (Item item : diagramMenuItems(editable)) {
             QAction *action = menu->addAction(menuTitle(item));
@@ -1015,8 +1015,8 @@ QMenu *PageCommands::makeContextMenu(const QPoint &viewportPoint, QWidget *paren
         return menu;
     }
     if (attachment && attachment->content.tag == PageAttachment::Content::Tag::fileChip) {
-        const RenderLink link = attachment->content.chip.link;
-        const QUrl url = attachment->content.chip.url;
+        const RenderLink link = attachment->content.chip->link;
+        const QUrl url = attachment->content.chip->url;
         for (Item item : fileChipMenuItems(editable)) {
             if (item == Item::separator) {
                 menu->addSeparator();

@@ -255,7 +255,7 @@ void PageInput::removeAttachment(qsizetype index, bool caretAtIndex)
     std::optional<ListEditing::Edit> edit;
     if (attachment->inRow) {
         // Only this image leaves the row, with the gap that separated it.
-        const auto &image = attachment->content.image;
+        const RenderBlock::Image &image = attachment->content.image;
         const auto found = attachment->content.tag == Tag::image && image.offset
                              ? ImageMarkdown::parse(bytes, *offset + *image.offset)
                              : std::nullopt;

@@ -80,12 +80,12 @@ std::optional<QString> PageInput::attachmentSourceText(qsizetype index) const
     if (!offset || !cycle.host())
         return std::nullopt;
     const QByteArray bytes = cycle.host()->documentBytes();
-    if (attachment->content.tag == Tag::image && attachment->content.image.offset) {
-        if (const auto image = ImageMarkdown::parse(bytes, *offset + *attachment->content.image.offset))
+    if (attachment->content.tag == Tag::image && attachment->content.image->offset) {
+        if (const auto image = ImageMarkdown::parse(bytes, *offset + *attachment->content.image->offset))
             return QString::fromUtf8(bytes.mid(image->range.start, image->range.size()));
     }
-    if (attachment->content.tag == Tag::fileChip && attachment->content.chip.offset) {
-        const qsizetype start = *offset + *attachment->content.chip.offset;
+    if (attachment->content.tag == Tag::fileChip && attachment->content.chip->offset) {
+        const qsizetype start = *offset + *attachment->content.chip->offset;
         if (const auto end = linkEnd(bytes, start))
             return QString::fromUtf8(bytes.mid(start, *end - start));
     }

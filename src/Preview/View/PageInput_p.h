@@ -21,9 +21,9 @@ inline std::optional<QUrl> mediaFile(const PageAttachment &attachment)
 {
     std::optional<QUrl> url;
     if (attachment.content.tag == Tag::image)
-        url = attachment.content.image.url;
+        url = attachment.content.image->url;
     else if (attachment.content.tag == Tag::fileChip)
-        url = attachment.content.chip.url;
+        url = attachment.content.chip->url;
     if (url && url->isLocalFile())
         return url;
     return std::nullopt;

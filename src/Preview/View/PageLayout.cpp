@@ -157,7 +157,7 @@ void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout
         entry.measured = true;
     }
     const QTextBlockFormat format = block.blockFormat();
-    entry.gap = gapAbove(block, format);
+    entry.gap = std::int32_t(gapAbove(block, format));
 
     const Qt::LayoutDirection direction = block.textDirection();
     QTextOption option = document()->defaultTextOption();
@@ -734,7 +734,7 @@ void PageLayout::documentChanged(int from, int oldLength, int length)
                 Block &entry = m_blocks[size_t(lastNumber + 1)];
                 const Fixed gap = gapAbove(next, next.blockFormat());
                 setExtent(lastNumber + 1, gap + entry.advance);
-                entry.gap = gap;
+                entry.gap = std::int32_t(gap);
             }
             const Fixed newEnd = prefix(lastNumber + 1);
             const Fixed newBelow = prefix(below);

@@ -91,10 +91,11 @@ protected:
 private:
     // Lengths in 1/64 units, as Qt's layout rounds them.
     using Fixed = std::int64_t;
+    // 16 bytes: a page holds one per line.
     struct Block
     {
-        Fixed gap = 0;         // collapsed margin above the block
         Fixed advance = 0;     // its lines
+        std::int32_t gap = 0;  // collapsed margin above the block: a margin, far within 32 bits
         bool measured = false; // on a scratch layout: the block's own holds no lines
     };
 

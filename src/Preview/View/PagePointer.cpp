@@ -50,7 +50,7 @@ bool isMedium(const PageAttachment &attachment)
     switch (attachment.content.tag) {
     case Tag::image:
     case Tag::fileChip: return true;
-    case Tag::diagram: return !attachment.content.diagram.isPreview;
+    case Tag::diagram: return !attachment.content.diagram->isPreview;
     default: return false;
     }
 }

@@ -93,9 +93,9 @@ QList<QUrl> cellPictureURLs(const PageText &text)
         const auto attachment = object ? std::dynamic_pointer_cast<PageAttachment>(*object) : nullptr;
         if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::table)
             return;
-        for (const auto &cell : attachment->content.table.header)
+        for (const auto &cell : attachment->content.table->header)
             collect(cell);
-        for (const auto &row : attachment->content.table.rows)
+        for (const auto &row : attachment->content.table->rows)
             for (const auto &cell : row)
                 collect(cell);
     });

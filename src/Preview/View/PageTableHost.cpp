@@ -278,13 +278,13 @@ std::optional<QUrl> PageTableHost::quickLookURL() const
         return std::nullopt;
     switch (attachment->content.tag) {
     case Tag::image:
-        if (attachment->content.image.url && attachment->content.image.url->isLocalFile()
-            && !attachment->content.image.isMissing)
-            return *attachment->content.image.url;
+        if (attachment->content.image->url && attachment->content.image->url->isLocalFile()
+            && !attachment->content.image->isMissing)
+            return *attachment->content.image->url;
         return std::nullopt;
     case Tag::fileChip:
-        if (attachment->content.chip.url.isLocalFile())
-            return attachment->content.chip.url;
+        if (attachment->content.chip->url.isLocalFile())
+            return attachment->content.chip->url;
         return std::nullopt;
     default: return std::nullopt;
     }

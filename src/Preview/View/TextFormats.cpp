@@ -81,7 +81,7 @@ enum CharacterSlot { fontValue, foregroundValue, backgroundValue, linkValue, str
 template<class T>
 const T *valueOf(const CharacterValues &values, CharacterSlot slot)
 {
-    return values[slot] ? std::get_if<T>(values[slot]) : nullptr;
+    return values[slot] ? valueOfType<T>(values[slot]) : nullptr;
 }
 
 template<class T>

@@ -104,10 +104,11 @@ private:
                     return 'd' + number(v);
                 else if constexpr (std::is_same_v<T, QString>)
                     return '"' + v + '"';
-                else if constexpr (std::is_same_v<T, FontDescriptor>)
-                    return describe(v);
-                else if constexpr (std::is_same_v<T, Color>)
-                    return 'c' + number(v.red) + ',' + number(v.green) + ',' + number(v.blue) + ',' + number(v.alpha);
+                else if constexpr (std::is_same_v<T, SharedFont>)
+                    return describe(v.get());
+                else if constexpr (std::is_same_v<T, SharedColor>)
+                    return 'c' + number(v.get().red) + ',' + number(v.get().green) + ',' + number(v.get().blue) + ','
+                         + number(v.get().alpha);
                 else if constexpr (std::is_same_v<T, SharedParagraphStyle>)
                     return describe(v.get());
                 else
@@ -149,8 +150,8 @@ private:
         else if (const auto *attachment = dynamic_cast<const PageAttachment *>(object))
             out += '{' + QString::number(int(attachment->content.tag)) + ' '
                 + attachment->content.language.value_or(QStringLiteral("-")) + ' ' + attachment->content.text + ' '
-                + QString::number(attachment->content.linkIndex) + ' ' + attachment->content.diagram.notation + ' '
-                + QString::number(attachment->content.diagram.isPreview) + " leading"
+                + QString::number(attachment->content.linkIndex) + ' ' + attachment->content.diagram->notation + ' '
+                + QString::number(attachment->content.diagram->isPreview) + " leading"
                 + QString::number(attachment->leading) + " row" + QString::number(attachment->inRow) + ' '
                 + attachment->diagramSlot.value_or(QStringLiteral("-")) + " table"
                 + (attachment->tableInfo ? QString::number(attachment->tableInfo->ordinal) + ' '

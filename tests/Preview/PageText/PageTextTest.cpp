@@ -204,7 +204,7 @@ TEST(PageStyle, DarkAppearanceResolvesEveryPageColourForDark)
     int compared = 0;
     for (const QString &key : {A::foregroundColor, A::backgroundColor, A::underlineColor}) {
         for (const auto &span : light.string.spans(key)) {
-            const Color *colour = std::get_if<Color>(&span.value);
+            const Color *colour = valueOfType<Color>(&span.value);
             const Color *other = shaded.string.value<Color>(key, span.start);
             ASSERT_TRUE(colour && other) << key.toStdString() << " at " << span.start;
             EXPECT_NE(*colour, *other) << key.toStdString() << " at " << span.start;
@@ -475,7 +475,7 @@ TEST(PageTextBuilder, TopLevelDiagramBecomesOneAttachmentLine)
     const auto attachment = page.string.object<PageAttachment>(A::attachment, 0);
     ASSERT_TRUE(attachment);
     EXPECT_EQ(attachment->content.tag, PageAttachment::Content::Tag::diagram);
-    EXPECT_EQ(attachment->content.diagram.source, QStringLiteral("graph A"));
+    EXPECT_EQ(attachment->content.diagram->source, QStringLiteral("graph A"));
     EXPECT_EQ(page.string.string().at(1), u'\n');
     EXPECT_TRUE(page.string.string().contains(QStringLiteral("graph B"))) << "inside a list it stays code";
 }
@@ -495,7 +495,7 @@ TEST(PageTextBuilder, EveryDiagramFenceWordIsDrawn)
         const auto attachment = page.string.object<PageAttachment>(A::attachment, 0);
         ASSERT_TRUE(attachment) << c.word;
         EXPECT_EQ(attachment->content.tag, PageAttachment::Content::Tag::diagram) << c.word;
-        EXPECT_EQ(attachment->content.diagram.notation, QLatin1String(c.notation)) << c.word;
+        EXPECT_EQ(attachment->content.diagram->notation, QLatin1String(c.notation)) << c.word;
     }
     EXPECT_FALSE(build("```bpmn\nA\n```\n", diagrams).string.object<PageAttachment>(A::attachment, 0)->content.tag
                  == PageAttachment::Content::Tag::diagram);
@@ -596,8 +596,8 @@ TEST(PageTextBuilder, OpenDiagramShowsItsCodeAbovePreview)
     EXPECT_EQ(text.object<PageAttachment>(A::attachment, 0)->content.tag, PageAttachment::Content::Tag::codeHeader);
     const auto preview = text.object<PageAttachment>(A::attachment, text.length() - 1);
     ASSERT_TRUE(preview);
-    EXPECT_TRUE(preview->content.diagram.isPreview);
-    EXPECT_TRUE(preview->content.diagram.chrome);
+    EXPECT_TRUE(preview->content.diagram->isPreview);
+    EXPECT_TRUE(preview->content.diagram->chrome);
     EXPECT_EQ(text.value<ParagraphStyle>(A::paragraphStyle, 2)->headIndent, 14);
 }
 
@@ -652,4 +652,42 @@ TEST(PageTextBuilder, ImagesOfOneDiagramFileGetTheirOwnSlots)
         slots.append(attachment->diagramSlot.value_or(QStringLiteral("none")));
     }
     EXPECT_EQ(slots, (QStringList{"/docs/flow.drawio#0", "none", "/docs/flow.drawio#1"}));
+}
+
+// An attachment keeps its larger parts in boxes of their own: a copy, as the page text's
+// update makes to move one, changes alone, and parts never set read as empty.
+TEST(PageAttachment, ACopyChangesItsBoxedPartsAlone)
+{
+    PageAttachment::Content content;
+    content.tag = PageAttachment::Content::Tag::table;
+    content.table->header = {{InlineRun(QStringLiteral("h"), {})}};
+    PageAttachment original(content, PageStyle{});
+    original.tableInfo = PageAttachment::TableInfo{2, QStringLiteral("Title"), *original.content.table, QStringLiteral("2-x")};
+    original.listMarker = AttributedText(QStringLiteral("1."));
+
+    PageAttachment copy = original;
+    copy.content.table->shift += 5;
+    copy.content.image->destination = QStringLiteral("a.png");
+    copy.tableInfo->ordinal = 3;
+    copy.listMarker->append(QStringLiteral(")"));
+    EXPECT_EQ(original.content.table->shift, 0);
+    EXPECT_EQ(copy.content.table->shift, 5);
+    EXPECT_EQ(original.content.table->header, copy.content.table->header);
+    EXPECT_EQ(std::as_const(original).content.image->destination, QString());
+    EXPECT_EQ(original.tableInfo->ordinal, 2);
+    EXPECT_EQ(original.listMarker->string(), QStringLiteral("1."));
+    EXPECT_EQ(copy.listMarker->string(), QStringLiteral("1.)"));
+
+    const PageAttachment plain(PageAttachment::Content{}, PageStyle{});
+    EXPECT_FALSE(plain.tableInfo);
+    EXPECT_FALSE(plain.listMarker);
+    EXPECT_EQ(plain.content.table.get(), RenderBlock::Table{});
+    EXPECT_EQ(plain.content.chip.get(), RenderBlock::FileChip{});
+    EXPECT_EQ(plain.content.diagram.get(), DiagramBlock{});
+    PageAttachment moved = plain;
+    moved.tableInfo = std::nullopt;
+    EXPECT_FALSE(moved.tableInfo);
+    moved.tableInfo = original.tableInfo;
+    ASSERT_TRUE(moved.tableInfo);
+    EXPECT_EQ(moved.tableInfo->title, QStringLiteral("Title"));
 }

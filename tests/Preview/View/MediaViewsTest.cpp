@@ -28,10 +28,10 @@ PageAttachment imageAttachment(const QString &path, Width width, std::optional<Q
 {
     PageAttachment::Content content;
     content.tag = PageAttachment::Content::Tag::image;
-    content.image.destination = QFileInfo(path).fileName();
-    content.image.url = QUrl::fromLocalFile(path);
-    content.image.width = width;
-    content.image.caption = std::move(caption);
+    content.image->destination = QFileInfo(path).fileName();
+    content.image->url = QUrl::fromLocalFile(path);
+    content.image->width = width;
+    content.image->caption = std::move(caption);
     return PageAttachment(content, PageStyle{});
 }
 
@@ -252,7 +252,7 @@ TEST(PageImageViewTest, MissingAndUndecodablePicturesShowTheirBox)
     EXPECT_EQ(failing.message(), QStringLiteral("Can’t load image · broken.png"));
 
     PageAttachment missing = imageAttachment(dir.filePath(QStringLiteral("gone.png")), Width::fit());
-    missing.content.image.isMissing = true;
+    missing.content.image->isMissing = true;
     PageImageView box(missing, cache);
     EXPECT_EQ(box.state(), PageImageView::State::missing);
     EXPECT_EQ(box.message(), QStringLiteral("gone.png can’t be found"));

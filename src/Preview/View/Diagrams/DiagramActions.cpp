@@ -51,7 +51,7 @@ DiagramAttachmentView *viewOf(const PageTextView &page, const PageAttachment *at
 bool revealSource(PageTextView &page, const PageAttachment *attachment)
 {
     if (!attachment || !isEditable(page) || attachment->content.tag != PageAttachment::Content::Tag::diagram
-        || attachment->content.diagram.isPreview || !page.hooks().onDiagramSource)
+        || attachment->content.diagram->isPreview || !page.hooks().onDiagramSource)
         return false;
     const std::optional<qsizetype> index = characterOf(page, attachment);
     const std::optional<qint64> offset = index ? sourceOffsetAtCharacter(*index, page.cycle().text()) : std::nullopt;
@@ -164,7 +164,7 @@ bool selectDiagram(PageTextView &page, qint64 offset)
     for (const auto &span : text.spans(A::attachment)) {
         const auto attachment = text.object<PageAttachment>(A::attachment, span.start);
         if (!attachment || attachment->content.tag != PageAttachment::Content::Tag::diagram
-            || attachment->content.diagram.isPreview || sourceOffsetAtCharacter(span.start, text) != offset)
+            || attachment->content.diagram->isPreview || sourceOffsetAtCharacter(span.start, text) != offset)
             continue;
         QTextCursor cursor = page.textCursor();
         cursor.setPosition(int(span.start));

@@ -47,7 +47,7 @@ LayoutText layoutText(const AttributedText &base, double fontSize)
                                                  0.2 * fontSize, picture.value_or(QImage())});
                    });
     base.enumerate(PageAttribute::font, 0, base.length(), [&](const AttributeValue *value, qsizetype start, qsizetype length) {
-        const auto *font = value ? std::get_if<FontDescriptor>(value) : nullptr;
+        const auto *font = value ? valueOfType<FontDescriptor>(value) : nullptr;
         if (!font)
             return;
         QTextLayout::FormatRange range;
@@ -417,7 +417,7 @@ double FontCellTextMeasurer::naturalWidth(const AttributedText &text) const
     double line = 0;
     const QString &string = text.string();
     text.enumerate(PageAttribute::font, 0, text.length(), [&](const AttributeValue *value, qsizetype start, qsizetype length) {
-        const auto *font = value ? std::get_if<FontDescriptor>(value) : nullptr;
+        const auto *font = value ? valueOfType<FontDescriptor>(value) : nullptr;
         const QFontMetricsF &metrics = metricsOf(font ? *font : FontDescriptor{});
         qsizetype from = start;
         const qsizetype end = start + length;
@@ -446,7 +446,7 @@ std::optional<double> FontCellTextMeasurer::naturalWidthBound(const AttributedTe
     text.enumerate(PageAttribute::font, 0, text.length(), [&](const AttributeValue *value, qsizetype start, qsizetype length) {
         if (!simple)
             return;
-        const auto *font = value ? std::get_if<FontDescriptor>(value) : nullptr;
+        const auto *font = value ? valueOfType<FontDescriptor>(value) : nullptr;
         FontMeasures &measures = measuresOf(font ? *font : FontDescriptor{});
         for (qsizetype index = start; index < start + length; ++index) {
             const char16_t c = string[index].unicode();
