@@ -120,6 +120,28 @@ PageTextView *showCodePage(benchmark::State &state, PageAreaView &area, const QT
     return view;
 }
 
+WindowPresentation &inVisualMode(WindowPresentation &presentation)
+{
+    presentation.setMode(EditorMode::visual);
+    return presentation;
+}
+
+// The page area in the visual mode showing a code page; view is null when it failed.
+struct CodePageArea
+{
+    explicit CodePageArea(benchmark::State &state, int lines = 5000, qsizetype pageBytes = 1024 * 1024)
+        : area(inVisualMode(presentation))
+    {
+        view = showCodePage(state, area, dir, document, lines, pageBytes);
+    }
+
+    QTemporaryDir dir;
+    WindowPresentation presentation;
+    PageAreaView area;
+    std::shared_ptr<PageDocument> document;
+    PageTextView *view = nullptr;
+};
+
 void typeX(PageTextView *view)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -133,12 +155,9 @@ void typeX(PageTextView *view)
 // viewport, which no key makes).
 void BM_CodeKeystroke(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    WindowPresentation presentation;
-    presentation.setMode(EditorMode::visual);
-    PageAreaView area(presentation);
-    std::shared_ptr<PageDocument> document;
-    PageTextView *view = showCodePage(state, area, dir, document);
+    CodePageArea page(state);
+    PageTextView *view = page.view;
+    const std::shared_ptr<PageDocument> &document = page.document;
     if (!view)
         return;
     std::vector<double> times;
@@ -161,17 +180,14 @@ void BM_CodeKeystroke(benchmark::State &state)
 }
 
 // The pause after a keystroke in a code block of range(0) lines on a page of range(1)
-// bytes: the page
-// renders the edited block again and colours the typed line. The longest event-loop
-// turn from the key until the colours are shown (p50 and p99 over the pauses).
+// bytes: the page renders the edited block again and colours the typed line. The
+// longest event-loop turn from the key until the colours are shown (p50 and p99 over
+// the pauses).
 void BM_CodeColoursAfterPause(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    WindowPresentation presentation;
-    presentation.setMode(EditorMode::visual);
-    PageAreaView area(presentation);
-    std::shared_ptr<PageDocument> document;
-    PageTextView *view = showCodePage(state, area, dir, document, int(state.range(0)), state.range(1));
+    CodePageArea page(state, int(state.range(0)), state.range(1));
+    PageTextView *view = page.view;
+    PageAreaView &area = page.area;
     if (!view)
         return;
     std::vector<double> longest;

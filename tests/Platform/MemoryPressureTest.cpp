@@ -81,16 +81,25 @@ TEST(MemoryPressure, PollEmitsOnlyWhenTheLevelRises)
     EXPECT_EQ(seen, std::vector<Level>{Level::critical});
 }
 
+// The address sanitizer's allocator keeps freed blocks aside: what these tests watch
+// does not happen under it.
+constexpr bool underAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 // A large block freed while editing comes back without faulting its pages in again.
 TEST(MemoryPressureRelease, FreedMemoryIsKeptForReuseUntilReleased)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
-#endif
-#endif
+    if (underAddressSanitizer())
+        GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
     MemoryPressure::keepFreedMemoryUntilReleased();
     constexpr size_t size = 3 * 1024 * 1024; // 768 pages
     const auto faultsToFill = [] {
@@ -126,13 +135,8 @@ double residentMiB()
 // release gives them back.
 TEST(MemoryPressureRelease, APoolThreadGivesBackWhatItsJobFreed)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
-#endif
-#endif
+    if (underAddressSanitizer())
+        GTEST_SKIP() << "the address sanitizer's allocator keeps freed blocks aside";
     if (residentMiB() == 0)
         GTEST_SKIP() << "no resident set figure";
     MemoryPressure::keepFreedMemoryUntilReleased();

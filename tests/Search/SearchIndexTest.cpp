@@ -91,6 +91,18 @@ TEST(SearchIndex, OrderFollowsTheTitleCompareOverTrickyTitles)
     EXPECT_EQ(state.order(), expected);
 }
 
+// The ids of the pages in the title compare's order, ties in id order.
+QStringList titleOrder(const std::map<QString, PageEntry> &pages)
+{
+    QStringList order;
+    for (const auto &[id, entry] : pages)
+        order.append(id);
+    std::stable_sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
+        return localizedStandardCompare(pages.at(a).title, pages.at(b).title) < 0;
+    });
+    return order;
+}
+
 // Many pages with few distinct titles, fed in shuffled batches that feed some pages
 // again with other titles: the order is the title compare's with ties in id order,
 // and every page is the one fed last.
@@ -115,13 +127,7 @@ TEST(SearchIndex, ShuffledBatchesGiveTheTitleOrderWithTiesInIdOrder)
     std::map<QString, PageEntry> last;
     for (const PageEntry &entry : fed)
         last.insert_or_assign(entry.id, entry);
-    QStringList expected;
-    for (const auto &[id, entry] : last)
-        expected.append(id);
-    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
-        return localizedStandardCompare(last.at(a).title, last.at(b).title) < 0;
-    });
-    EXPECT_EQ(state.order(), expected);
+    EXPECT_EQ(state.order(), titleOrder(last));
     for (const auto &[id, entry] : last)
         EXPECT_EQ(state.entry(id), entry) << id.toStdString();
 }
@@ -153,13 +159,7 @@ TEST(SearchIndex, OrderKeptAcrossSmallBatchesIsTheTitleOrder)
         state.update(fed);
         for (const PageEntry &entry : fed)
             last.insert_or_assign(entry.id, entry);
-        QStringList expected;
-        for (const auto &[id, entry] : last)
-            expected.append(id);
-        std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
-            return localizedStandardCompare(last.at(a).title, last.at(b).title) < 0;
-        });
-        ASSERT_EQ(state.order(), expected) << "after batch " << batch;
+        ASSERT_EQ(state.order(), titleOrder(last)) << "after batch " << batch;
     }
 }
 

@@ -303,6 +303,20 @@ QImage paintedDecorations(const PageDecorations &decorations, const QRectF &expo
     return image;
 }
 
+// Shows the host's page in the view at size, code lines numbered or not.
+void showWithLineNumbers(PageTextView &view, MemoryPageHost &host, QSize size, bool numbers)
+{
+    view.setHost(&host);
+    const auto snapshot = host.renderCurrent();
+    view.cycle().setEditStyle(snapshot->editStyle);
+    view.resize(size);
+    view.QWidget::show();
+    PageStyle style;
+    style.codeLineNumbers = numbers;
+    view.show(snapshot, style, false);
+    QApplication::processEvents();
+}
+
 // Measured over the blocks of a viewport only, the decorations paint that viewport as
 // measured over the whole page: a code block running past either edge included.
 TEST(PageTextView, DecorationsOfTheViewportPaintAsThoseOfThePage)
@@ -310,15 +324,7 @@ TEST(PageTextView, DecorationsOfTheViewportPaintAsThoseOfThePage)
     for (const bool numbers : {false, true}) {
         MemoryPageHost host(longCodePage());
         PageTextView view;
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(600, 300);
-        view.QWidget::show();
-        PageStyle style;
-        style.codeLineNumbers = numbers;
-        view.show(snapshot, style, false);
-        QApplication::processEvents();
+        showWithLineNumbers(view, host, QSize(600, 300), numbers);
         const QTextDocument &document = *view.document();
         // The whole page laid out, so that the whole measure finds every line.
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -498,15 +504,7 @@ TEST(PageTextView, KeysThatRewrapALineShowWhatIsBelowAsPaintedWhole)
             host.settings.root = QUrl::fromLocalFile(folder.path() + u'/');
             host.settings.style.codeLineNumbers = numbers;
             PageTextView view;
-            view.setHost(&host);
-            const auto snapshot = host.renderCurrent();
-            view.cycle().setEditStyle(snapshot->editStyle);
-            view.resize(600, 500);
-            view.QWidget::show();
-            PageStyle style;
-            style.codeLineNumbers = numbers;
-            view.show(snapshot, style, false);
-            QApplication::processEvents();
+            showWithLineNumbers(view, host, QSize(600, 500), numbers);
             const qsizetype at = view.cycle().text().string().indexOf(QString::fromUtf8(line.caretAfter));
             ASSERT_GE(at, 0);
             const int caret = int(at + qstrlen(line.caretAfter));
@@ -589,15 +587,7 @@ TEST(PageTextView, ScreenAfterKeysEqualsTheWholeViewportPainted)
     for (const bool numbers : {false, true}) {
         MemoryPageHost host(longCodePage());
         PageTextView view;
-        view.setHost(&host);
-        const auto snapshot = host.renderCurrent();
-        view.cycle().setEditStyle(snapshot->editStyle);
-        view.resize(600, 300);
-        view.QWidget::show();
-        PageStyle style;
-        style.codeLineNumbers = numbers;
-        view.show(snapshot, style, false);
-        QApplication::processEvents();
+        showWithLineNumbers(view, host, QSize(600, 300), numbers);
         for (const Edit &edit : edits) {
             SCOPED_TRACE(testing::Message() << "numbers " << numbers << " after " << edit.caretAfter);
             const qsizetype at = view.cycle().text().string().indexOf(QString::fromUtf8(edit.caretAfter));

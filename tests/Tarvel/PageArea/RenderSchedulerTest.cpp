@@ -54,6 +54,17 @@ protected:
         return {page, revision, 1000};
     }
 
+    // Asks for a render and waits until it is delivered and its job has ended.
+    void renderNow(const RenderKey &at, const QByteArray &bytes)
+    {
+        const size_t before = delivered.size();
+        renders->request(at, bytes, {});
+        scheduler.advance(RenderScheduler::settleDelay);
+        ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() > before; }));
+        pool.waitForDone();
+        Testing::drainEvents();
+    }
+
     ManualClock clock;
     ManualScheduler scheduler{clock};
     QThreadPool pool;
@@ -90,14 +101,6 @@ TEST_F(RenderSchedulerTest, ThreeFastKeysGiveOneRender)
 // page, or an older revision, from nothing.
 TEST_F(RenderSchedulerTest, RendersFromTheLatestRenderOfTheSamePage)
 {
-    const auto renderNow = [&](const RenderKey &at, const QByteArray &bytes) {
-        const size_t before = delivered.size();
-        renders->request(at, bytes, {});
-        scheduler.advance(RenderScheduler::settleDelay);
-        ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() > before; }));
-        pool.waitForDone();
-        Testing::drainEvents();
-    };
     renderNow(key(1), "a");
     renderNow(key(2), "ab");
     renderNow(key(1, QStringLiteral("other.md")), "x");
@@ -113,14 +116,6 @@ TEST_F(RenderSchedulerTest, RendersFromTheLatestRenderOfTheSamePage)
 // thread): once nothing else holds them, both are freed.
 TEST_F(RenderSchedulerTest, ADeliveredRenderLetsGoOfWhatItStartedFrom)
 {
-    const auto renderNow = [&](const RenderKey &at, const QByteArray &bytes) {
-        const size_t before = delivered.size();
-        renders->request(at, bytes, {});
-        scheduler.advance(RenderScheduler::settleDelay);
-        ASSERT_TRUE(Testing::waitUntil([&] { return delivered.size() > before; }));
-        pool.waitForDone();
-        Testing::drainEvents();
-    };
     renderNow(key(1), "a");
     const std::weak_ptr<const PageSnapshot> first = delivered.back().second;
     renderNow(key(2), "ab");
