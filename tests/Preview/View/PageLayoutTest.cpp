@@ -303,6 +303,30 @@ TEST(PageLayoutInTheBackground, DecorationsOfTheWholePageKeepNoLinesOfBlocksFarA
     EXPECT_EQ(ours.boxes().size(), theirs.boxes().size());
 }
 
+// A placeholder stands on its line's baseline, also with room kept above the first
+// block's lines (rows placed there): the room is counted once.
+TEST(PageLayoutRoom, APlaceholderInTheFirstBlockStandsOnItsLine)
+{
+    MemoryPageHost host("A line of text.\n");
+    host.settings.offersTitleLine = true;
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    for (const double room : {0.0, 40.0}) {
+        layout->setRoom({{-1, room}});
+        PageDecorations decorations;
+        decorations.measure(*view.document(), view.cycle().text());
+        ASSERT_FALSE(decorations.placeholders().isEmpty()) << "room " << room;
+        const QTextLayout *lines = PageLayout::ownLines(view.document()->firstBlock());
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GT(lines->lineCount(), 0);
+        const QTextLine line = lines->lineAt(0);
+        EXPECT_EQ(decorations.placeholders().first().origin.y(), lines->position().y() + line.y() + line.ascent())
+            << "room " << room;
+    }
+}
+
 // A page written into the view in slices is laid out by the layout's own slices as
 // the writing goes on, not by the writing itself; laid out to its end, its blocks stand
 // where Qt's layout puts them, and the scroll bar's range is that of the whole page.
