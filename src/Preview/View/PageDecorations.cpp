@@ -1,6 +1,7 @@
 #include "Preview/View/PageDecorations.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Preview/PageText/PageStyle.h"
 #include "Preview/PageText/PageText.h"
@@ -21,21 +22,39 @@ namespace A = PageAttribute;
 
 namespace {
 
+// Visits the block's laid-out lines, placed in document coordinates. Through the page
+// layout a block far from the view is measured on a scratch layout, so that measuring
+// keeps no layout of its own for it.
+void visitLines(const QTextDocument &document, const QTextBlock &block,
+                const std::function<void(const QTextLayout &)> &visit)
+{
+    if (const auto *pageLayout = qobject_cast<const PageLayout *>(document.documentLayout())) {
+        pageLayout->visitLines(block, visit);
+        return;
+    }
+    if (!block.isValid())
+        return;
+    document.documentLayout()->blockBoundingRect(block); // lays the block out
+    if (const QTextLayout *layout = block.layout())
+        visit(*layout);
+}
+
 // The x of a character in its laid-out line, in document coordinates.
 std::optional<QPointF> characterPoint(const QTextDocument &document, qsizetype index, double *lineHeight = nullptr)
 {
     const QTextBlock block = document.findBlock(int(index));
-    const QTextLayout *layout = PageLayout::ownLines(block);
-    if (!layout)
-        return std::nullopt;
     const int inBlock = int(index) - block.position();
-    const QTextLine line = layout->lineForTextPosition(inBlock);
-    if (!line.isValid())
-        return std::nullopt;
-    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
-    if (lineHeight)
-        *lineHeight = line.height();
-    return QPointF(blockRect.left() + line.cursorToX(inBlock), blockRect.top() + line.y() + line.ascent());
+    std::optional<QPointF> point;
+    visitLines(document, block, [&](const QTextLayout &layout) {
+        const QTextLine line = layout.lineForTextPosition(inBlock);
+        if (!line.isValid())
+            return;
+        if (lineHeight)
+            *lineHeight = line.height();
+        const QPointF origin = layout.position();
+        point = QPointF(origin.x() + line.cursorToX(inBlock), origin.y() + line.y() + line.ascent());
+    });
+    return point;
 }
 
 } // namespace
@@ -73,7 +92,6 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
     m_placeholders.clear();
     m_linkMarks.clear();
     m_lineNumbers.clear();
-    const QAbstractTextDocumentLayout *layout = document.documentLayout();
     const double margin = document.documentMargin();
     const double right = document.textWidth() > 0 ? document.textWidth() - margin : document.size().width() - margin;
 
@@ -88,14 +106,16 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
         // after them, its corners out of sight: what lies further is not laid out.
         const bool runsOn = span.end > to && to < text.length();
         const QTextBlock last = document.findBlock(int(runsOn ? to : std::max(span.start, span.end - 1)));
-        const auto lines = [&](const QTextBlock &block) -> std::optional<std::pair<double, double>> {
-            layout->blockBoundingRect(block); // lays the block out
-            const QTextLayout *lines = block.layout();
-            if (!lines || lines->lineCount() == 0)
-                return std::nullopt;
-            const double y = lines->position().y();
-            const QTextLine end = lines->lineAt(lines->lineCount() - 1);
-            return std::make_pair(y + lines->lineAt(0).y(), y + end.y() + end.height());
+        const auto lines = [&](const QTextBlock &block) {
+            std::optional<std::pair<double, double>> extent;
+            visitLines(document, block, [&](const QTextLayout &lines) {
+                if (lines.lineCount() == 0)
+                    return;
+                const double y = lines.position().y();
+                const QTextLine end = lines.lineAt(lines.lineCount() - 1);
+                extent = std::make_pair(y + lines.lineAt(0).y(), y + end.y() + end.height());
+            });
+            return extent;
         };
         const auto top = lines(first);
         const auto bottom = lines(last);
@@ -120,14 +140,17 @@ void PageDecorations::measure(const QTextDocument &document, const AttributedTex
         const QTextBlock block = document.findBlock(int(span.start));
         if (!block.isValid() || block.position() != span.start)
             return;
-        layout->blockBoundingRect(block); // lays the block out
-        const QTextLayout *lines = block.layout();
-        if (!lines || lines->lineCount() == 0)
+        std::optional<double> baseline;
+        visitLines(document, block, [&](const QTextLayout &lines) {
+            if (lines.lineCount() == 0)
+                return;
+            const QTextLine first = lines.lineAt(0);
+            baseline = lines.position().y() + first.y() + first.ascent();
+        });
+        if (!baseline)
             return;
-        const QTextLine first = lines->lineAt(0);
-        const double baseline = lines->position().y() + first.y() + first.ascent();
         const double end = margin + decoration->indent + decoration->gutter + 0.4 * decoration->padding;
-        m_lineNumbers.append({QPointF(end, baseline), QString::number(*number), TextFormats::font(*decoration->numberFont)});
+        m_lineNumbers.append({QPointF(end, *baseline), QString::number(*number), TextFormats::font(*decoration->numberFont)});
     });
 
     // Placeholders stand in empty lines only.

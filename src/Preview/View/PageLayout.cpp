@@ -132,7 +132,7 @@ PageLayout::Fixed PageLayout::gapAbove(const QTextBlock &block, const QTextBlock
     return fixed(std::max(format.topMargin(), previous.blockFormat().bottomMargin()));
 }
 
-void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout) const
+void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout, QTextLayout *into) const
 {
     ++m_layingOut;
     const auto done = qScopeGuard([this] { --m_layingOut; });
@@ -153,7 +153,7 @@ void PageLayout::layOutBlock(const QTextBlock &block, int number, bool ownLayout
         applyOverlay(block, *layout);
     } else {
         QTextBlock(block).clearLayout();
-        layout = &scratch.emplace(block);
+        layout = into ? into : &scratch.emplace(block);
         entry.measured = true;
     }
     const QTextBlockFormat format = block.blockFormat();
@@ -365,6 +365,24 @@ const QTextLayout *PageLayout::ownLines(const QTextBlock &block)
             layout->place(block, number);
     }
     return block.layout();
+}
+
+void PageLayout::visitLines(const QTextBlock &block, const std::function<void(const QTextLayout &)> &visit) const
+{
+    if (!block.isValid() || !block.isVisible() || block.document() != document())
+        return;
+    const int number = block.blockNumber();
+    if (!layOutTo(number))
+        return;
+    if (!m_blocks[size_t(number)].measured) {
+        place(block, number);
+        visit(*block.layout());
+        return;
+    }
+    QTextLayout scratch(block);
+    layOutBlock(block, number, false, &scratch);
+    scratch.setPosition(QPointF(real(m_left), real(top(number))));
+    visit(scratch);
 }
 
 bool PageLayout::layOutTo(int blockNumber) const

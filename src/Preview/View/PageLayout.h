@@ -82,6 +82,11 @@ public:
     void setMover(Mover mover);
     // The block's own layout with its lines, when the block is laid out; else as it is.
     static const QTextLayout *ownLines(const QTextBlock &block);
+    // Visits the block's lines, placed in document coordinates, laying out as far as
+    // the block: its own layout's when it holds lines, else a scratch layout's, so that
+    // a block only measured gets no layout of its own to keep. Nothing for a block not
+    // laid out.
+    void visitLines(const QTextBlock &block, const std::function<void(const QTextLayout &)> &visit) const;
 
 protected:
     void documentChanged(int from, int oldLength, int length) override;
@@ -106,8 +111,8 @@ private:
     bool layOutOnceTo(int blockNumber, bool reportLater) const;
     void layOutOnceToY(Fixed y, bool reportLater) const;
     void layOutNext() const;
-    // Measured on a scratch layout unless ownLayout.
-    void layOutBlock(const QTextBlock &block, int number, bool ownLayout = true) const;
+    // Measured on a scratch layout unless ownLayout: into when given.
+    void layOutBlock(const QTextBlock &block, int number, bool ownLayout = true, QTextLayout *into = nullptr) const;
     void applyOverlay(const QTextBlock &block, QTextLayout &layout) const;
     Fixed gapAbove(const QTextBlock &block, const QTextBlockFormat &format) const;
     Fixed top(int blockNumber) const;

@@ -540,14 +540,20 @@ public:
 
     int firstVisibleCharacter() { return firstVisibleBlock().position(); }
 
-    // The last character of the last block that reaches into the viewport.
+    // The last character of the last block that reaches into the viewport. A layout
+    // with no width yet (a view never shown) lays nothing out: then the first block,
+    // rather than every block with no place.
     int lastVisibleCharacter()
     {
         const double bottom = q->verticalScrollBar()->value() + q->viewport()->height();
         const QAbstractTextDocumentLayout *layout = q->document()->documentLayout();
         QTextBlock block = firstVisibleBlock();
-        while (block.next().isValid() && layout->blockBoundingRect(block.next()).top() < bottom)
+        while (block.next().isValid()) {
+            const QRectF rect = layout->blockBoundingRect(block.next());
+            if (rect.isNull() || rect.top() >= bottom)
+                break;
             block = block.next();
+        }
         return block.position() + std::max(block.length() - 1, 0);
     }
 

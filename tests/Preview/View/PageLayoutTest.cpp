@@ -271,6 +271,62 @@ TEST(PageLayoutInTheBackground, AJumpDownThePageLaysOutOnlyTheBlocksShown)
         EXPECT_TRUE(box.rect.intersects(shown.adjusted(0, -60, 0, 60))) << box.rect.top() << " in " << shown.top();
 }
 
+// Decorations measured over a whole page laid out in the background stand where they
+// stand measured over blocks that hold lines of their own, and measuring leaves the
+// blocks far from the view without lines of their own.
+TEST(PageLayoutInTheBackground, DecorationsOfTheWholePageKeepNoLinesOfBlocksFarAway)
+{
+    MemoryPageHost host(mixedPage() + mixedPage() + "A far [linked site](https://example.com) here.\n\n" + mixedPage());
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    while (layout->layOutNextBlock()) {
+    }
+    QApplication::processEvents();
+    QTextDocument &document = *view.document();
+    const QTextBlock far = document.findBlock(int(document.toPlainText().indexOf(u"linked site")));
+    const QTextBlock farCode = document.findBlock(int(document.toPlainText().lastIndexOf(u"indented code")));
+    ASSERT_EQ(far.layout()->lineCount(), 0);
+    ASSERT_EQ(farCode.layout()->lineCount(), 0);
+    PageDecorations ours;
+    ours.measure(document, view.cycle().text());
+    EXPECT_EQ(far.layout()->lineCount(), 0) << "a link's block keeps no lines";
+    EXPECT_EQ(farCode.layout()->lineCount(), 0) << "a code block's line keeps no lines";
+    EXPECT_EQ(ours.linkMarks().size(), 1);
+    EXPECT_GE(ours.boxes().size(), 18);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        ASSERT_GT(PageLayout::ownLines(block)->lineCount(), 0);
+    PageDecorations theirs;
+    theirs.measure(document, view.cycle().text());
+    EXPECT_EQ(ours.changedAreas(theirs), QList<QRectF>());
+    EXPECT_EQ(ours.boxes().size(), theirs.boxes().size());
+}
+
+// A placeholder stands on its line's baseline, also with room kept above the first
+// block's lines (rows placed there): the room is counted once.
+TEST(PageLayoutRoom, APlaceholderInTheFirstBlockStandsOnItsLine)
+{
+    MemoryPageHost host("A line of text.\n");
+    host.settings.offersTitleLine = true;
+    PageTextView view;
+    Testing::showHostedPage(view, host, QSize(700, 500));
+    auto *layout = qobject_cast<PageLayout *>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    for (const double room : {0.0, 40.0}) {
+        layout->setRoom({{-1, room}});
+        PageDecorations decorations;
+        decorations.measure(*view.document(), view.cycle().text());
+        ASSERT_FALSE(decorations.placeholders().isEmpty()) << "room " << room;
+        const QTextLayout *lines = PageLayout::ownLines(view.document()->firstBlock());
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GT(lines->lineCount(), 0);
+        const QTextLine line = lines->lineAt(0);
+        EXPECT_EQ(decorations.placeholders().first().origin.y(), lines->position().y() + line.y() + line.ascent())
+            << "room " << room;
+    }
+}
+
 // A page written into the view in slices is laid out by the layout's own slices as
 // the writing goes on, not by the writing itself; laid out to its end, its blocks stand
 // where Qt's layout puts them, and the scroll bar's range is that of the whole page.
