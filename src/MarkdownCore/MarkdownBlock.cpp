@@ -5,6 +5,8 @@
 
 namespace Tarvel {
 
+static_assert(sizeof(MarkdownBlock) <= 80, "a page holds a block for every paragraph and item");
+
 const std::array<MarkdownBlock::AlertType, 5> &MarkdownBlock::allAlertTypes()
 {
     static const std::array<AlertType, 5> all = {AlertType::note, AlertType::tip, AlertType::important,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -65,7 +66,7 @@ struct MarkdownBlock
             unknown,
             raw,
         };
-        // The small fields first, so that they share words: 48 bytes rather than 96.
+        // The small fields first, so that they share words: 32 bytes rather than 96.
         Tag tag = Tag::unknown;
         HeadingStyle style = HeadingStyle::atx;       // heading
         AlertType alert = AlertType::note;            // alert
@@ -74,8 +75,38 @@ struct MarkdownBlock
         int level = 0;                                // heading
         int length = 0;                               // fencedCode
         ListKind list;                                // list
-        // The one text a kind carries: no tag has both.
-        QString text;                                 // fencedCode: info; footnoteDefinition: label
+        // The one text a kind carries (no tag has both), boxed, a pointer wide: most
+        // blocks carry none.
+        class Text
+        {
+        public:
+            Text() = default;
+            Text(const Text &other) : m_text(other.m_text ? std::make_unique<QString>(*other.m_text) : nullptr) {}
+            Text(Text &&) noexcept = default;
+            Text &operator=(const Text &other)
+            {
+                if (this != &other)
+                    m_text = other.m_text ? std::make_unique<QString>(*other.m_text) : nullptr;
+                return *this;
+            }
+            Text &operator=(Text &&) noexcept = default;
+            // An empty text takes no box, so equal texts compare equal however set.
+            Text &operator=(QString text)
+            {
+                m_text = text.isEmpty() ? nullptr : std::make_unique<QString>(std::move(text));
+                return *this;
+            }
+            const QString &get() const
+            {
+                static const QString none;
+                return m_text ? *m_text : none;
+            }
+            friend bool operator==(const Text &a, const Text &b) { return a.get() == b.get(); }
+
+        private:
+            std::unique_ptr<QString> m_text;
+        };
+        Text text;                                    // fencedCode: info; footnoteDefinition: label
 
         static Kind heading(int level, HeadingStyle style);
         static Kind makeList(ListKind list);
@@ -90,8 +121,8 @@ struct MarkdownBlock
             return kind;
         }
 
-        const QString &info() const { return text; }  // fencedCode
-        const QString &label() const { return text; } // footnoteDefinition
+        const QString &info() const { return text.get(); }  // fencedCode
+        const QString &label() const { return text.get(); } // footnoteDefinition
 
         bool is(Tag t) const { return tag == t; }
         friend bool operator==(const Kind &, const Kind &) = default;

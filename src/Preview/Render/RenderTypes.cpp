@@ -108,7 +108,7 @@ CharacterOffsets CharacterOffsets::Builder::build() const
             : stepsSize <= plainSize                                     ? Form::steps
                                                                          : Form::plain;
         const qsizetype size = form == Form::stretches ? stretchesSize : form == Form::steps ? stepsSize : plainSize;
-        built.m_data = QByteArray(4 + size, Qt::Uninitialized);
+        built.m_data = Bytes(4 + size);
         char *data = built.m_data.data();
         writeInt(data, qint32(count * 4 + int(form)));
         char *body = data + 4;
@@ -241,6 +241,8 @@ QList<qint32> CharacterOffsets::toList() const
         list.append(offset);
     return list;
 }
+
+static_assert(sizeof(TextContainer) <= 80, "a page holds a container for every text");
 
 // One list has one encoding.
 bool operator==(const CharacterOffsets &a, const CharacterOffsets &b) { return a.m_data == b.m_data; }

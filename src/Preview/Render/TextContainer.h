@@ -8,7 +8,11 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <atomic>
+#include <cstring>
 #include <iterator>
+#include <new>
+#include <utility>
 #include <optional>
 #include <ostream>
 
@@ -129,23 +133,74 @@ public:
 private:
     enum class Form { steps, plain, stretches };
 
+    // Bytes that copies share, one pointer wide (a QByteArray takes three): the count
+    // and size sit before the bytes in one allocation.
+    class Bytes
+    {
+    public:
+        Bytes() = default;
+        explicit Bytes(qsizetype size)
+        {
+            if (size <= 0)
+                return;
+            m_box = new (::operator new(sizeof(Box) + size_t(size))) Box{{1}, qint32(size)};
+        }
+        Bytes(const Bytes &other) : m_box(other.m_box)
+        {
+            if (m_box)
+                m_box->count.fetch_add(1, std::memory_order_relaxed);
+        }
+        Bytes(Bytes &&other) noexcept : m_box(std::exchange(other.m_box, nullptr)) {}
+        Bytes &operator=(Bytes other) noexcept
+        {
+            std::swap(m_box, other.m_box);
+            return *this;
+        }
+        ~Bytes()
+        {
+            if (m_box && m_box->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                m_box->~Box();
+                ::operator delete(m_box);
+            }
+        }
+        bool isEmpty() const { return !m_box; }
+        qsizetype size() const { return m_box ? m_box->size : 0; }
+        const char *constData() const { return m_box ? reinterpret_cast<const char *>(m_box + 1) : nullptr; }
+        // For filling bytes just made, held by this copy alone.
+        char *data() { return m_box ? reinterpret_cast<char *>(m_box + 1) : nullptr; }
+        friend bool operator==(const Bytes &a, const Bytes &b)
+        {
+            return a.m_box == b.m_box
+                || (a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size())) == 0);
+        }
+
+    private:
+        struct Box
+        {
+            std::atomic<int> count;
+            qint32 size;
+        };
+        Box *m_box = nullptr;
+    };
+
     // Empty, or a qint32 of count * 4 + form followed by: (steps) the exact offset of
     // every 32nd entry and a step byte per entry; (plain) count qint32 offsets;
     // (stretches) each stretch's first index, then each stretch's first offset, as qint32.
-    QByteArray m_data;
+    Bytes m_data;
 };
 
 // Ties a piece of shown text to the page bytes it stands for (UTF-8 byte offsets,
 // half-open) and says what an edit must write around new text.
 struct TextContainer
 {
+    // Two bytes: it shares a word with the small fields below.
     struct Kind
     {
-        enum class Tag { heading, title, paragraph, nested, code, cell };
+        enum class Tag : quint8 { heading, title, paragraph, nested, code, cell };
         Tag tag = Tag::paragraph;
-        qint64 level = 0; // heading
+        qint8 level = 0; // heading, 1-6
 
-        static Kind heading(qint64 level) { return {Tag::heading, level}; }
+        static Kind heading(qint64 level) { return {Tag::heading, qint8(level)}; }
         static Kind of(Tag tag) { return {tag, 0}; }
         friend bool operator==(const Kind &, const Kind &) = default;
     };
@@ -153,14 +208,15 @@ struct TextContainer
     enum class Pending : quint8 { after, before };
     enum class ListType : quint8 { bulleted, numbered, task };
 
+    // The small fields together in one word: 80 bytes in all.
     ByteRange byteRange;            // empty for empty text; the insertion point when pending
     Kind kind;
-    QString continuationPrefix;     // what each new line typed inside must start with
-    ByteRange blockRange;           // the block that holds the text
     std::optional<Pending> pending; // the block does not exist in the source yet
     std::optional<ListType> listItem;
     bool isATX = false;             // headings and the title: written with "#" marks
     bool opensLine = false;
+    ByteRange blockRange;           // the block that holds the text
+    QString continuationPrefix;     // what each new line typed inside must start with
     // Where each UTF-16 unit of the shown text stands in the page, in bytes from
     // byteRange.start (the characters of an atom at its start), and last the range's
     // size; empty when not known. Follows from the bytes, so equality leaves it out.
@@ -170,8 +226,8 @@ struct TextContainer
     // blockRange absent means the same as byteRange.
     TextContainer(ByteRange byteRange, Kind kind, QString continuationPrefix, bool isATX,
                   std::optional<ByteRange> blockRange = {})
-        : byteRange(byteRange), kind(kind), continuationPrefix(std::move(continuationPrefix)),
-          blockRange(blockRange.value_or(byteRange)), isATX(isATX)
+        : byteRange(byteRange), kind(kind), isATX(isATX), blockRange(blockRange.value_or(byteRange)),
+          continuationPrefix(std::move(continuationPrefix))
     {
     }
 
