@@ -299,6 +299,22 @@ std::optional<TakenLook> takeLookOfEqualText(AttributedText &shown, qsizetype sh
             || keptAttachment->content.language != freshAttachment->content.language)
             taken.drawn.append({kept.start, kept.end});
     }
+    // The same container runs, holding equal containers: the boxes stay the shown
+    // text's, kept in step with the source by its edits, whether or not a retag follows.
+    const std::vector<Run> keptContainers = runsOf(shown, A::container, shownAt, length, 0);
+    const std::vector<Run> freshContainers = runsOf(built, A::container, builtAt, length, shift);
+    if (keptContainers.size() != freshContainers.size())
+        return std::nullopt;
+    for (size_t i = 0; i < keptContainers.size(); ++i) {
+        const Run &kept = keptContainers[i];
+        const Run &fresh = freshContainers[i];
+        if (kept.start != fresh.start || kept.end != fresh.end || bool(kept.value) != bool(fresh.value))
+            return std::nullopt;
+        const auto *keptBox = kept.value ? boxOf<const TextContainerBox>(*kept.value) : nullptr;
+        const auto *freshBox = fresh.value ? boxOf<const TextContainerBox>(*fresh.value) : nullptr;
+        if (bool(keptBox) != bool(freshBox) || (keptBox && !keptBox->holdsEqual(*freshBox)))
+            return std::nullopt;
+    }
     for (const auto &[kept, fresh] : pairs) {
         if (kept != fresh)
             refresh(*kept, *fresh);
