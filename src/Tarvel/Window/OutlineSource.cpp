@@ -3,6 +3,7 @@
 #include "MarkdownCore/MarkdownDocument.h"
 #include "MarkdownCore/PageOutline.h"
 #include "Platform/FutureJob.h"
+#include "Platform/MemoryPressure.h"
 #include "Tarvel/Documents/FutureSupport_p.h"
 #include "Tarvel/Documents/PageDocument.h"
 #include "Tarvel/Folder/OpenFolder.h"
@@ -104,7 +105,13 @@ void OutlineSource::parse()
     const QByteArray bytes = m_document->bytes();
     const QString page = m_document->pageID();
     QPointer<OutlineSource> self(this);
-    whenFinished(this, runOnPool(*m_pool, [bytes] { return PageOutline(MarkdownDocument(bytes, false)); }),
+    whenFinished(this, runOnPool(*m_pool,
+                                 [bytes] {
+                                     PageOutline outline(MarkdownDocument(bytes, false));
+                                     // The parse is dropped: its thread keeps none of it.
+                                     MemoryPressure::releaseThreadFreedMemory();
+                                     return outline;
+                                 }),
                  [self, generation, page](const std::optional<PageOutline> &outline) {
                      if (!self || !outline || generation != self->m_outlineGeneration || !self->m_presentation
                          || !self->m_navigation || self->m_navigation->selection() != page)

@@ -1,6 +1,7 @@
 #include "Tarvel/Inspector/View/ExpandedTablePane.h"
 
 #include "Platform/FutureJob.h"
+#include "Platform/MemoryPressure.h"
 #include "Platform/Utf8.h"
 #include "Preview/View/Tables/ExpandedTable.h"
 #include "Tarvel/Documents/PageDocument.h"
@@ -123,7 +124,10 @@ void ExpandedTablePane::startRender()
     watcher->setFuture(runOnPool(renderPool(), [bytes, revision, settings]() -> std::shared_ptr<const PageSnapshot> {
         if (!readable(bytes))
             return nullptr;
-        return PageSnapshot::render(bytes, revision, settings);
+        std::shared_ptr<const PageSnapshot> snapshot = PageSnapshot::render(bytes, revision, settings);
+        // What the render built and dropped on its way: its thread keeps none of it.
+        MemoryPressure::releaseThreadFreedMemory();
+        return snapshot;
     }));
 }
 
