@@ -308,28 +308,32 @@ void AttributedText::RunTable::shiftFrom(size_t index, qsizetype by)
     }
 }
 
+namespace {
+
+// The first run of table whose edge (its start or its end) lies after offset. Each part
+// is sorted by what it keeps: the settled runs by their place, the tail by its place less
+// the shift.
+template <typename Table, typename Edge>
+size_t firstAfter(const Table &table, qsizetype offset, Edge edge)
+{
+    const auto *first = table.runs.data();
+    const auto *middle = first + table.settledCount();
+    const auto after = [edge](qsizetype value, const auto &run) { return value < edge(run); };
+    if (middle != first && edge(*(middle - 1)) > offset)
+        return size_t(std::upper_bound(first, middle, offset, after) - first);
+    return size_t(std::upper_bound(middle, first + table.runs.size(), offset - table.shiftBy, after) - first);
+}
+
+} // namespace
+
 size_t AttributedText::RunTable::firstStartingAfter(qsizetype offset) const
 {
-    // Each part is sorted by what it keeps: the settled runs by their place, the tail by
-    // its place less the shift.
-    const size_t settled = settledCount();
-    const Run *first = runs.data();
-    const Run *middle = first + settled;
-    const auto after = [](qsizetype value, const Run &run) { return value < run.start(); };
-    if (settled > 0 && (middle - 1)->start() > offset)
-        return size_t(std::upper_bound(first, middle, offset, after) - first);
-    return size_t(std::upper_bound(middle, first + runs.size(), offset - shiftBy, after) - first);
+    return firstAfter(*this, offset, [](const Run &run) { return run.start(); });
 }
 
 size_t AttributedText::RunTable::firstEndingAfter(qsizetype offset) const
 {
-    const size_t settled = settledCount();
-    const Run *first = runs.data();
-    const Run *middle = first + settled;
-    const auto after = [](qsizetype value, const Run &run) { return value < run.end(); };
-    if (settled > 0 && (middle - 1)->end() > offset)
-        return size_t(std::upper_bound(first, middle, offset, after) - first);
-    return size_t(std::upper_bound(middle, first + runs.size(), offset - shiftBy, after) - first);
+    return firstAfter(*this, offset, [](const Run &run) { return run.end(); });
 }
 
 void AttributedText::RunTable::clearRange(qsizetype start, qsizetype end)

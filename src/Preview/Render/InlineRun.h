@@ -4,6 +4,7 @@
 #include "Preview/Render/SharedOptional.h"
 #include "Preview/Render/TextContainer.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -70,6 +71,22 @@ struct InlineRun
 size_t qHash(const LinkSource &source, size_t seed = 0);
 size_t qHash(const InlineRun &run, size_t seed = 0);
 void PrintTo(const InlineRun &run, std::ostream *out);
+
+// Edits each container the runs share once; the runs that shared it share the edited copy.
+template <typename Edit>
+void editContainers(QList<InlineRun> &runs, Edit edit)
+{
+    SharedOptional<TextContainer> from, edited;
+    for (InlineRun &run : runs) {
+        if (!run.container)
+            continue;
+        if (!run.container.sharesBoxWith(from)) {
+            from = edited = run.container;
+            edit(edited.edit());
+        }
+        run.container = edited;
+    }
+}
 
 } // namespace Tarvel
 

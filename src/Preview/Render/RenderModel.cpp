@@ -511,16 +511,9 @@ void PageBuilder::renderTopLevel(const MarkdownBlock &block, TopLevelState &stat
             result.append({id, Kind::titleLine(titleLine(titleLineForHeading(block))), {}});
         } else {
             QList<InlineRun> titleRuns = runs;
-            SharedOptional<TextContainer> from, titled;
-            for (InlineRun &run : titleRuns) {
-                if (!run.container)
-                    continue;
-                if (!run.container.sharesBoxWith(from)) {
-                    from = titled = run.container;
-                    titled.edit().kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
-                }
-                run.container = titled;
-            }
+            editContainers(titleRuns, [](TextContainer &container) {
+                container.kind = TextContainer::Kind::of(TextContainer::Kind::Tag::title);
+            });
             result.append({id, Kind::title(titleRuns), {}});
         }
         return;

@@ -497,18 +497,10 @@ QList<InlineRun> RenderBlock::Table::movedRuns(QList<InlineRun> runs, qint64 by)
 {
     if (by == 0)
         return runs;
-    SharedOptional<TextContainer> from, moved;
-    for (InlineRun &run : runs) {
-        if (!run.container)
-            continue;
-        if (!run.container.sharesBoxWith(from)) {
-            from = moved = run.container;
-            TextContainer &container = moved.edit();
-            container.byteRange = {container.byteRange.start + by, container.byteRange.end + by};
-            container.blockRange = {container.blockRange.start + by, container.blockRange.end + by};
-        }
-        run.container = moved;
-    }
+    editContainers(runs, [by](TextContainer &container) {
+        container.byteRange = {container.byteRange.start + by, container.byteRange.end + by};
+        container.blockRange = {container.blockRange.start + by, container.blockRange.end + by};
+    });
     return runs;
 }
 
